@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs; installs only what is missing.
+set -euo pipefail
+PACKAGES=(
+    cmake g++ make ccache pkg-config
+    libboost-dev libboost-regex-dev libboost-serialization-dev libboost-program-options-dev
+    libboost-thread-dev libboost-system-dev
+    libprotobuf-dev protobuf-compiler zlib1g-dev
+    libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
+    libavfilter-dev libpostproc-dev ffmpeg
+    qt6-base-dev libsqlite3-dev libpugixml-dev libgtest-dev libgmock-dev
+    xvfb x11-utils xauth libpulse-dev
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO=sudo
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

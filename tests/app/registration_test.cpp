@@ -1,0 +1,24 @@
+#include "app/component_registration.h"
+
+#include "app/component_accessor.h"
+#include "app/i_zo_program_info.h"
+#include "app/null_components.h"
+#include "app/zo_program_mgr.h"
+
+#include <gtest/gtest.h>
+
+TEST(RegisterComponents, RegistersTheProgramAndTheNullOnlyComponents) {
+    ZoProgramMgr mgr;
+    SetProgramMgr(&mgr);
+    RegisterComponents(nullptr);
+    EXPECT_TRUE(mgr.IsCreated("ZoProgramInfo"));
+    EXPECT_STREQ(GetComponent<IZoProgramInfo>()->GetVersionText(), L"1.0.3");
+    for (const char* name : {"ZoActiveEffectsQueue", "ZoEffectsMgr", "ZoHotkeys", "ZoProviderManager",
+                             "ZoThreadProcess", "ZoVideoEffectsQueue"}) {
+        EXPECT_TRUE(mgr.IsRegistered(name)) << name;
+        EXPECT_FALSE(mgr.IsCreated(name)) << name;
+    }
+    EXPECT_EQ(GetComponent<IZoProviderManager>()->QueryNumber6(0, 0, 0), 2);
+    EXPECT_TRUE(mgr.IsCreated("ZoProviderManager"));
+    SetProgramMgr(nullptr);
+}
