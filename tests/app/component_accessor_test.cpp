@@ -83,3 +83,28 @@ TEST(NullObjects, AnswerNeutrallyWithTheirListedExceptions) {
     EXPECT_EQ(ZoActiveEffectsQueueEmpty().PassThrough0(0, shared), shared);
     EXPECT_EQ(ZoEffectsMgrEmpty().QueryText10(0), "");
 }
+
+#include "player/i_zo_playback_volume.h"
+#include "player/i_zo_player_frame.h"
+#include "ui/i_zo_program_window.h"
+
+TEST(NullObjects, PreviewAndWindowBehaviourAnswerNeutrally) {
+    ZoProgramMgr mgr;
+    auto volume = ComponentAccessor<IZoPlaybackVolume>(&mgr).Get();
+    EXPECT_EQ(volume->GetVolume(), 100);
+    EXPECT_FALSE(volume->GetMute());
+    EXPECT_FALSE(volume->ConnectVolumeChanged([](int) {}, boost::signals2::at_back).connected());
+
+    auto frame = ComponentAccessor<IZoPlayerFrame>(&mgr).Get();
+    EXPECT_EQ(frame->GetWindow(), nullptr);
+    EXPECT_EQ(frame->GetMode(), 0);
+    EXPECT_EQ(frame->GetVideoSize().cx, 0);
+
+    auto window = ComponentAccessor<IZoProgramWindow>(&mgr).Get();
+    int level = 0;
+    EXPECT_FALSE(window->GetTransparency(level));
+    EXPECT_EQ(level, 75);
+    level = 0;
+    EXPECT_FALSE(window->GetDefaultTransparency(level));
+    EXPECT_EQ(level, 75);
+}
