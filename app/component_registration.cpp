@@ -5,6 +5,7 @@
 #include "app/null_components.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
+#include "engine/ff_library_loader.h"
 
 // The one list of the program's components. Names are the interface names without the leading "I";
 // dependencies only refuse cycles and order the release at shut-down.
@@ -22,4 +23,10 @@ void RegisterComponents(HINSTANCE instance) {
                                   {"ZoBaseProgramStuff"});
     registry->RegisterFactory("ZoVideoEffectsQueue",
                               ZoObjDelayCreate<IZoVideoEffectsQueue, ZoVideoEffectsQueueEmpty>(), "");
+
+    // Last: the FFmpeg libraries, from the system's library search. A failure leaves them unbound
+    // and the program goes on; probes and conversions then fail on their own.
+    LoadFfmpegLibraries(L"", kAvformatLibraryName, kAvcodecLibraryName, kAvutilLibraryName,
+                        kSwresampleLibraryName, kSwscaleLibraryName, kAvfilterLibraryName,
+                        kPostprocLibraryName);
 }

@@ -4,6 +4,7 @@
 #include "app/i_zo_program_info.h"
 #include "app/null_components.h"
 #include "app/zo_program_mgr.h"
+#include "engine/ff_api.h"
 
 #include <gtest/gtest.h>
 
@@ -20,5 +21,8 @@ TEST(RegisterComponents, RegistersTheProgramAndTheNullOnlyComponents) {
     }
     EXPECT_EQ(GetComponent<IZoProviderManager>()->QueryNumber6(0, 0, 0), 2);
     EXPECT_TRUE(mgr.IsCreated("ZoProviderManager"));
+    // The sequence ends by binding FFmpeg from the system.
+    EXPECT_TRUE(g_ffFormat.IsLoaded());
+    EXPECT_TRUE(g_ffPostproc.IsLoaded());
     SetProgramMgr(nullptr);
 }

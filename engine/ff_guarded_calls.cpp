@@ -1,0 +1,83 @@
+#include "engine/ff_guarded_calls.h"
+
+#include "engine/ff_api.h"
+
+#include <cstring>
+
+namespace {
+// AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX, the rounding every timestamp rescale uses.
+constexpr int kTimestampRounding = 8197;
+static_assert(kTimestampRounding == (AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+}  // namespace
+
+const AVCodec* FfFindDecoder(AVCodecID id) {
+    return g_ffCodec.IsLoaded() ? g_ffCodec.avcodec_find_decoder(id) : nullptr;
+}
+
+int FfOpenCodec(AVCodecContext* context, const AVCodec* codec, AVDictionary** options) {
+    return g_ffCodec.IsLoaded() ? g_ffCodec.avcodec_open2(context, codec, options) : -1;
+}
+
+int FfSendPacket(AVCodecContext* context, const AVPacket* packet) {
+    return g_ffCodec.IsLoaded() ? g_ffCodec.avcodec_send_packet(context, packet) : -1;
+}
+
+int FfReceiveFrame(AVCodecContext* context, AVFrame* frame) {
+    return g_ffCodec.IsLoaded() ? g_ffCodec.avcodec_receive_frame(context, frame) : -1;
+}
+
+void FfPacketUnref(AVPacket* packet) {
+    if (g_ffCodec.IsLoaded() && packet) g_ffCodec.av_packet_unref(packet);
+}
+
+void FfFrameSetChannelLayout(AVFrame* frame, std::uint64_t mask) {
+    if (!g_ffUtil.IsLoaded() || !frame) return;
+    g_ffUtil.av_channel_layout_uninit(&frame->ch_layout);
+    g_ffUtil.av_channel_layout_from_mask(&frame->ch_layout, mask);
+}
+
+void FfAudioFifoFree(AVAudioFifo* fifo) {
+    if (g_ffUtil.IsLoaded() && fifo) g_ffUtil.av_audio_fifo_free(fifo);
+}
+
+void FfSwsFreeContext(SwsContext* context) {
+    if (g_ffScale.IsLoaded()) g_ffScale.sws_freeContext(context);
+}
+
+std::int64_t FfRescaleQ(std::int64_t value, AVRational from, AVRational to) {
+    return g_ffUtil.IsLoaded() ? g_ffUtil.av_rescale_q(value, from, to) : 0;
+}
+
+std::int64_t FfRescaleQRnd(std::int64_t value, AVRational from, AVRational to) {
+    if (!g_ffUtil.IsLoaded()) return 0;
+    return g_ffUtil.av_rescale_q_rnd(value, from, to, static_cast<AVRounding>(kTimestampRounding));
+}
+
+std::int64_t FfRescaleDelta(AVRational inTb, std::int64_t inTs, AVRational fsTb, int duration,
+                            std::int64_t* last, AVRational outTb) {
+    if (!g_ffUtil.IsLoaded()) return 0;
+    return g_ffUtil.av_rescale_delta(inTb, inTs, fsTb, duration, last, outTb);
+}
+
+int FfDictSet(AVDictionary** dictionary, const char* key, const char* value) {
+    return g_ffUtil.IsLoaded() ? g_ffUtil.av_dict_set(dictionary, key, value, 0) : 0;
+}
+
+int FfGetSampleFmt(const char* name) {
+    if (!name) return -1;
+    if (g_ffUtil.IsLoaded()) return g_ffUtil.av_get_sample_fmt(name);
+    static const struct {
+        const char* name;
+        int value;
+    } kKnown[] = {{"fltp", 8}, {"flt", 3}, {"s16p", 6}, {"s16", 1}, {"s32", 2}};
+    for (const auto& known : kKnown) {
+        if (std::strcmp(name, known.name) == 0) return known.value;
+    }
+    return -1;
+}
+
+int FfGetPixFmt(const char* name) {
+    if (!name) return -1;
+    if (g_ffUtil.IsLoaded()) return g_ffUtil.av_get_pix_fmt(name);
+    return std::strcmp(name, "yuv420p") == 0 ? 0 : -1;
+}

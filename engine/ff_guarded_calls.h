@@ -1,0 +1,31 @@
+#pragma once
+// FFmpeg calls that test their library's loaded state themselves and answer neutrally when it is
+// not bound. Safe from any thread once the libraries are loaded.
+
+#include "engine/ff_libav.h"
+
+#include <cstdint>
+
+// Null when libavcodec is not bound or has no decoder for the id.
+const AVCodec* FfFindDecoder(AVCodecID id);
+// -1 when libavcodec is not bound; else avcodec_open2's result.
+int FfOpenCodec(AVCodecContext* context, const AVCodec* codec, AVDictionary** options);
+// -1 when libavcodec is not bound; else the send/receive call's result.
+int FfSendPacket(AVCodecContext* context, const AVPacket* packet);
+int FfReceiveFrame(AVCodecContext* context, AVFrame* frame);
+// Nothing is done when the owning library is not bound.
+void FfPacketUnref(AVPacket* packet);
+void FfFrameSetChannelLayout(AVFrame* frame, std::uint64_t mask);
+void FfAudioFifoFree(AVAudioFifo* fifo);
+void FfSwsFreeContext(SwsContext* context);
+// 0 when libavutil is not bound. FfRescaleQRnd always rounds to nearest and passes INT64_MIN/MAX.
+std::int64_t FfRescaleQ(std::int64_t value, AVRational from, AVRational to);
+std::int64_t FfRescaleQRnd(std::int64_t value, AVRational from, AVRational to);
+std::int64_t FfRescaleDelta(AVRational inTb, std::int64_t inTs, AVRational fsTb, int duration,
+                            std::int64_t* last, AVRational outTb);
+// Sets with flags 0; 0 when libavutil is not bound.
+int FfDictSet(AVDictionary** dictionary, const char* key, const char* value);
+// When libavutil is not bound, a built-in table of the formats the presets use answers; -1 for
+// any other name or none.
+int FfGetSampleFmt(const char* name);
+int FfGetPixFmt(const char* name);
