@@ -1,0 +1,38 @@
+#pragma once
+// One root key's store behind the registry calls. Key paths are backslash-separated components
+// without empty ones ("" is the root); names compare by FoldRegistryName. Safe from any thread.
+
+#include "platform/registry.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct RegistryValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+class RegistryHive {
+public:
+    virtual ~RegistryHive() = default;
+    // Creates the key with every missing key above it; *created tells whether it was new.
+    virtual LSTATUS CreateKey(const std::wstring& path, bool* created) = 0;
+    // ERROR_SUCCESS or ERROR_FILE_NOT_FOUND.
+    virtual LSTATUS OpenKey(const std::wstring& path) = 0;
+    virtual LSTATUS QueryValue(const std::wstring& path, const std::wstring& name, RegistryValue& value) = 0;
+    // ERROR_KEY_DELETED when the key is gone.
+    virtual LSTATUS SetValue(const std::wstring& path, const std::wstring& name, const RegistryValue& value) = 0;
+    virtual LSTATUS DeleteValue(const std::wstring& path, const std::wstring& name) = 0;
+    // Removes the key and its values; refused while it has sub-keys. The root cannot be deleted.
+    virtual LSTATUS DeleteKey(const std::wstring& path) = 0;
+};
+
+// The form under which names are compared and stored.
+std::wstring FoldRegistryName(const std::wstring& name);
+
+std::shared_ptr<RegistryHive> MakeMemoryHive();
+// Opens or creates the hive file. A file that is not a readable hive is renamed aside
+// ("<file>.corrupt-<time>") with a message on stderr and a fresh hive is started; when even that
+// fails, the result is an in-memory hive for the run (also with a message). Never null.
+std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file);

@@ -1,0 +1,311 @@
+#include "platform/registry_hive.h"
+
+#include "platform/utf16_bytes.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// How long a writer waits for another process's transaction before giving up.
+constexpr int kBusyTimeoutMs = 10000;
+
+std::vector<BYTE> Blob(const std::wstring& text) { return WideToUtf16Bytes(FoldRegistryName(text)); }
+
+std::wstring ParentOf(const std::wstring& path) {
+    auto slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt_); }
+
+    bool Prepare(sqlite3* db, const char* sql) { return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK; }
+    Statement& Bind(int index, const std::vector<BYTE>& blob) {
+        sqlite3_bind_blob(stmt_, index, blob.empty() ? "" : static_cast<const void*>(blob.data()),
+                          static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int index, sqlite3_int64 number) {
+        sqlite3_bind_int64(stmt_, index, number);
+        return *this;
+    }
+    int Step() { return sqlite3_step(stmt_); }
+    void Reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Resets a statement when the operation that used it ends, whatever the path.
+struct ResetOnExit {
+    Statement& statement;
+    ~ResetOnExit() { statement.Reset(); }
+};
+
+class SqliteHive final : public RegistryHive {
+public:
+    // close_v2 waits for the statements, which are finalised after this body as members.
+    ~SqliteHive() override { sqlite3_close_v2(db_); }
+
+    // Null with a reason when the file is not a usable hive; *corrupt tells whether the file itself
+    // is at fault (as opposed to a busy or failing disk).
+    static std::shared_ptr<SqliteHive> Open(const std::string& file, std::string& reason, bool& corrupt) {
+        auto hive = std::shared_ptr<SqliteHive>(new SqliteHive(file));
+        corrupt = false;
+        int rc = sqlite3_open_v2(file.c_str(), &hive->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(hive->db_, kBusyTimeoutMs);
+            rc = hive->Setup(reason);
+        } else {
+            reason = sqlite3_errstr(rc);
+        }
+        if (rc == SQLITE_OK) return hive;
+        switch (rc & 0xFF) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_AUTH:
+        case SQLITE_ERROR:  // a database of some other layout
+            corrupt = true;
+            break;
+        default:
+            break;
+        }
+        return nullptr;
+    }
+
+    LSTATUS CreateKey(const std::wstring& path, bool* created) override {
+        std::lock_guard lock(mutex_);
+        if (!Begin()) return Fail("create key");
+        bool isNew = !KeyExists(path);
+        bool ok = true;
+        for (std::wstring k = path; ok && !k.empty(); k = ParentOf(k)) {
+            ResetOnExit reset{insertKey_};
+            ok = insertKey_.Bind(1, Blob(k)).Bind(2, Blob(ParentOf(k))).Step() == SQLITE_DONE;
+        }
+        if (!ok || !Commit()) return Fail("create key");
+        if (created) *created = isNew;
+        return ERROR_SUCCESS;
+    }
+
+    LSTATUS OpenKey(const std::wstring& path) override {
+        std::lock_guard lock(mutex_);
+        return KeyExists(path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    }
+
+    LSTATUS QueryValue(const std::wstring& path, const std::wstring& name, RegistryValue& value) override {
+        std::lock_guard lock(mutex_);
+        ResetOnExit reset{selectValue_};
+        int rc = selectValue_.Bind(1, Blob(path)).Bind(2, Blob(name)).Step();
+        if (rc == SQLITE_DONE) return KeyExists(path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+        if (rc != SQLITE_ROW) return Fail("read");
+        value.type = static_cast<DWORD>(sqlite3_column_int64(selectValue_.get(), 0));
+        auto* bytes = static_cast<const BYTE*>(sqlite3_column_blob(selectValue_.get(), 1));
+        value.data.assign(bytes, bytes + sqlite3_column_bytes(selectValue_.get(), 1));
+        return ERROR_SUCCESS;
+    }
+
+    LSTATUS SetValue(const std::wstring& path, const std::wstring& name, const RegistryValue& value) override {
+        std::lock_guard lock(mutex_);
+        if (!Begin()) return Fail("write");
+        if (!KeyExists(path)) {
+            Rollback();
+            return ERROR_KEY_DELETED;
+        }
+        ResetOnExit reset{upsertValue_};
+        upsertValue_.Bind(1, Blob(path)).Bind(2, Blob(name)).Bind(3, static_cast<sqlite3_int64>(value.type));
+        upsertValue_.Bind(4, value.data);
+        if (upsertValue_.Step() != SQLITE_DONE || !Commit()) return Fail("write");
+        return ERROR_SUCCESS;
+    }
+
+    LSTATUS DeleteValue(const std::wstring& path, const std::wstring& name) override {
+        std::lock_guard lock(mutex_);
+        ResetOnExit reset{deleteValue_};
+        if (deleteValue_.Bind(1, Blob(path)).Bind(2, Blob(name)).Step() != SQLITE_DONE) return Fail("delete value");
+        return sqlite3_changes(db_) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    }
+
+    LSTATUS DeleteKey(const std::wstring& path) override {
+        std::lock_guard lock(mutex_);
+        if (path.empty()) return ERROR_ACCESS_DENIED;
+        if (!Begin()) return Fail("delete key");
+        LSTATUS result = ERROR_SUCCESS;
+        if (!KeyExists(path)) {
+            result = ERROR_FILE_NOT_FOUND;
+        } else {
+            ResetOnExit reset{selectChild_};
+            if (selectChild_.Bind(1, Blob(path)).Step() == SQLITE_ROW) result = ERROR_ACCESS_DENIED;
+        }
+        if (result != ERROR_SUCCESS) {
+            Rollback();
+            return result;
+        }
+        ResetOnExit resetKey{deleteKey_};
+        ResetOnExit resetValues{deleteKeyValues_};
+        if (deleteKeyValues_.Bind(1, Blob(path)).Step() != SQLITE_DONE ||
+            deleteKey_.Bind(1, Blob(path)).Step() != SQLITE_DONE || !Commit())
+            return Fail("delete key");
+        return ERROR_SUCCESS;
+    }
+
+private:
+    explicit SqliteHive(std::string file) : file_(std::move(file)) {}
+
+    int Exec(const char* sql, std::string& reason) {
+        char* message = nullptr;
+        int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) reason = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        return rc;
+    }
+
+    int Setup(std::string& reason) {
+        // quick_check reads every page, so a damaged file is found here and not halfway through a run.
+        Statement check;
+        if (!check.Prepare(db_, "PRAGMA quick_check")) {
+            reason = sqlite3_errmsg(db_);
+            return sqlite3_extended_errcode(db_);
+        }
+        int rc = check.Step();
+        if (rc != SQLITE_ROW) {
+            reason = sqlite3_errmsg(db_);
+            return sqlite3_extended_errcode(db_);
+        }
+        const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        if (!verdict || std::string(verdict) != "ok") {
+            reason = std::string("integrity check failed: ") + (verdict ? verdict : "");
+            return SQLITE_CORRUPT;
+        }
+        check.Reset();
+        // Write-ahead logging lets readers of other processes go on while one of them writes.
+        if ((rc = Exec("PRAGMA journal_mode=WAL", reason)) != SQLITE_OK) return rc;
+        if ((rc = Exec("PRAGMA synchronous=NORMAL", reason)) != SQLITE_OK) return rc;
+        rc = Exec("CREATE TABLE IF NOT EXISTS reg_keys(path BLOB PRIMARY KEY, parent BLOB NOT NULL) WITHOUT ROWID;"
+                  "CREATE INDEX IF NOT EXISTS reg_keys_parent ON reg_keys(parent);"
+                  "CREATE TABLE IF NOT EXISTS reg_values(key BLOB NOT NULL, name BLOB NOT NULL,"
+                  " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;",
+                  reason);
+        if (rc != SQLITE_OK) return rc;
+        const std::pair<Statement*, const char*> statements[] = {
+            {&selectKey_, "SELECT 1 FROM reg_keys WHERE path = ?1"},
+            {&insertKey_, "INSERT OR IGNORE INTO reg_keys(path, parent) VALUES(?1, ?2)"},
+            {&selectValue_, "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2"},
+            {&upsertValue_, "INSERT OR REPLACE INTO reg_values(key, name, type, data) VALUES(?1, ?2, ?3, ?4)"},
+            {&deleteValue_, "DELETE FROM reg_values WHERE key = ?1 AND name = ?2"},
+            {&selectChild_, "SELECT 1 FROM reg_keys WHERE parent = ?1 LIMIT 1"},
+            {&deleteKey_, "DELETE FROM reg_keys WHERE path = ?1"},
+            {&deleteKeyValues_, "DELETE FROM reg_values WHERE key = ?1"},
+        };
+        for (auto& [statement, sql] : statements) {
+            if (!statement->Prepare(db_, sql)) {
+                reason = sqlite3_errmsg(db_);
+                return SQLITE_ERROR;
+            }
+        }
+        return SQLITE_OK;
+    }
+
+    // The root always exists; other keys when they have a row.
+    bool KeyExists(const std::wstring& path) {
+        if (path.empty()) return true;
+        ResetOnExit reset{selectKey_};
+        return selectKey_.Bind(1, Blob(path)).Step() == SQLITE_ROW;
+    }
+
+    // IMMEDIATE takes the write lock at once, so two writers never deadlock upgrading read locks.
+    bool Begin() { return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Commit() {
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        Rollback();
+        return false;
+    }
+    void Rollback() {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    LSTATUS Fail(const char* what) {
+        std::fprintf(stderr, "registry: %s: %s failed: %s\n", file_.c_str(), what, sqlite3_errmsg(db_));
+        Rollback();
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+
+    std::string file_;
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;  // guards db_ and the statements
+    Statement selectKey_, insertKey_, selectValue_, upsertValue_, deleteValue_, selectChild_, deleteKey_,
+        deleteKeyValues_;
+};
+
+std::string AsideName(const std::string& file) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string aside = file + ".corrupt-" + stamp;
+    for (int n = 2; std::filesystem::exists(aside); ++n) aside = file + ".corrupt-" + stamp + "-" + std::to_string(n);
+    return aside;
+}
+
+// Serialises opening (and the recovery of a damaged file) between processes.
+class OpenLock {
+public:
+    explicit OpenLock(const std::string& file) : fd_(::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~OpenLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenLock(const OpenLock&) = delete;
+    OpenLock& operator=(const OpenLock&) = delete;
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    OpenLock lock(file);
+    std::string reason;
+    bool corrupt = false;
+    if (auto hive = SqliteHive::Open(file, reason, corrupt)) return hive;
+    if (corrupt && std::filesystem::exists(file, ec)) {
+        const std::string aside = AsideName(file);
+        if (std::rename(file.c_str(), aside.c_str()) == 0) {
+            // The journal files belong to the damaged file; a fresh hive must not replay them.
+            for (const char* suffix : {"-wal", "-shm"})
+                if (std::filesystem::exists(file + suffix, ec)) std::rename((file + suffix).c_str(), (aside + suffix).c_str());
+            std::fprintf(stderr, "registry: %s is not a readable settings store (%s); kept as %s, starting afresh\n",
+                         file.c_str(), reason.c_str(), aside.c_str());
+            if (auto hive = SqliteHive::Open(file, reason, corrupt)) return hive;
+        }
+    }
+    std::fprintf(stderr, "registry: cannot use %s (%s); settings are kept for this run only\n", file.c_str(),
+                 reason.c_str());
+    return MakeMemoryHive();
+}

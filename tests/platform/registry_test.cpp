@@ -1,0 +1,226 @@
+#include "platform/registry.h"
+
+#include "platform/registry_hive.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Sets a REG_DWORD through a fresh handle, as the settings store does for every access.
+LSTATUS WriteDword(const wchar_t* keyPath, const wchar_t* name, DWORD value) {
+    HKEY key = nullptr;
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                     KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    status = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+    return status;
+}
+
+// The REG_DWORD, or -1 when it cannot be read.
+long long ReadDword(const wchar_t* keyPath, const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+    DWORD type = 0, value = 0, size = sizeof value;
+    LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS && type == REG_DWORD && size == 4 ? value : -1;
+}
+
+class RegistryCalls : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam())
+            SetRegistryStorageFolder(dir_.path().string());
+        else
+            UseMemoryRegistry();
+    }
+    void TearDown() override { UseMemoryRegistry(); }
+
+    test::TempDir dir_;
+};
+
+}  // namespace
+
+TEST_P(RegistryCalls, KeysAreCreatedWithTheirParentsAndFoundWithoutRegardToCase) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Maker\\Product", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Maker\\Product", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_READ | KEY_WRITE, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\maker\\PRODUCT", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_READ, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    RegCloseKey(key);
+
+    HKEY parent = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Maker", 0, KEY_READ, &parent), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExW(parent, L"product", 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    RegCloseKey(parent);
+    // The other root is a separate hive.
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Maker", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_P(RegistryCalls, ValuesKeepTheirTypeAndBytes) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\T", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const BYTE text[] = {'a', 0, 'b', 0, 0, 0};
+    ASSERT_EQ(RegSetValueExW(key, L"Name", 0, REG_SZ, text, sizeof text), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+
+    DWORD type = 0, size = 0;
+    ASSERT_EQ(RegQueryValueExW(key, L"NAME", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, sizeof text);
+    BYTE small[2] = {};
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExW(key, L"Name", nullptr, &type, small, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, sizeof text);
+    std::vector<BYTE> buffer(16, 0xEE);
+    size = static_cast<DWORD>(buffer.size());
+    ASSERT_EQ(RegQueryValueExW(key, L"Name", nullptr, &type, buffer.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::vector<BYTE>(buffer.begin(), buffer.begin() + size), std::vector<BYTE>(text, text + sizeof text));
+
+    size = 4;
+    ASSERT_EQ(RegQueryValueExW(key, L"", nullptr, &type, buffer.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(size, 0u);
+
+    EXPECT_EQ(RegDeleteValueW(key, L"name"), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, L"Name", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValueW(key, L"name"), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+TEST_P(RegistryCalls, RefusesWritesWithoutAccessAndOnDeletedKeys) {
+    HKEY readOnly = nullptr, writable = nullptr, child = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"A\\B", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                              nullptr, &child, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"A", 0, KEY_READ, &readOnly), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"A", 0, KEY_READ | KEY_WRITE, &writable), ERROR_SUCCESS);
+    const DWORD one = 1;
+    EXPECT_EQ(RegSetValueExW(readOnly, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_ACCESS_DENIED);
+
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"A"), ERROR_ACCESS_DENIED);  // it has a sub-key
+    EXPECT_EQ(RegDeleteKeyW(writable, L"b"), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(child, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteKeyW(writable, L"b"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"A"), ERROR_SUCCESS);
+    for (HKEY key : {readOnly, writable, child}) RegCloseKey(key);
+    EXPECT_EQ(RegSetValueExW(writable, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_INVALID_HANDLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryAndFile, RegistryCalls, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
+
+TEST(RegistryFile, ValuesSurviveReopening) {
+    test::TempDir dir;
+    SetRegistryStorageFolder(dir.path().string());
+    ASSERT_EQ(WriteDword(L"Software\\Maker\\Product\\General", L"Count", 42), ERROR_SUCCESS);
+    // Pointing at the folder again opens the hive afresh, as a new run would.
+    SetRegistryStorageFolder(dir.path().string());
+    EXPECT_EQ(ReadDword(L"Software\\Maker\\Product\\General", L"Count"), 42);
+    UseMemoryRegistry();
+    EXPECT_EQ(ReadDword(L"Software\\Maker\\Product\\General", L"Count"), -1);
+}
+
+TEST(RegistryFile, ADamagedFileIsKeptAsideAndAFreshStoreStarted) {
+    test::TempDir dir;
+    const std::string garbage(8192, 'x');
+    auto file = dir.Write("current-user.reg", garbage);
+    SetRegistryStorageFolder(dir.path().string());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadDword(L"Software\\X", L"v"), -1);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("current-user.reg"), std::string::npos) << message;
+    EXPECT_NE(message.find("kept as"), std::string::npos) << message;
+
+    std::vector<std::filesystem::path> aside;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().filename().string().rfind("current-user.reg.corrupt-", 0) == 0) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream kept(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+
+    ASSERT_EQ(WriteDword(L"Software\\X", L"v", 7), ERROR_SUCCESS);
+    SetRegistryStorageFolder(dir.path().string());
+    EXPECT_EQ(ReadDword(L"Software\\X", L"v"), 7);
+    UseMemoryRegistry();
+}
+
+// Run only as the child of the test below: writes REELSMITH_CHILD_COUNT values under its key.
+TEST(RegistryChild, DISABLED_WriteValues) {
+    const char* folder = std::getenv("REELSMITH_CHILD_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    SetRegistryStorageFolder(folder);
+    const int count = std::atoi(std::getenv("REELSMITH_CHILD_COUNT"));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(WriteDword(L"Software\\Child", std::to_wstring(i).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+}
+
+namespace {
+
+pid_t StartChild(const std::string& folder, int count) {
+    std::string folderVar = "REELSMITH_CHILD_FOLDER=" + folder;
+    std::string countVar = "REELSMITH_CHILD_COUNT=" + std::to_string(count);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(folderVar.data());
+    env.push_back(countVar.data());
+    env.push_back(nullptr);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=RegistryChild.DISABLED_WriteValues";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, env.data()) != 0) return -1;
+    return pid;
+}
+
+}  // namespace
+
+TEST(RegistryFile, TwoProcessesWritingAtOnceLoseNothingAndSeeEachOther) {
+    test::TempDir dir;
+    SetRegistryStorageFolder(dir.path().string());
+    ASSERT_EQ(WriteDword(L"Software\\Child", L"0", 999), ERROR_SUCCESS);
+    EXPECT_EQ(ReadDword(L"Software\\Child", L"0"), 999);
+
+    constexpr int kCount = 150;
+    pid_t child = StartChild(dir.path().string(), kCount);
+    ASSERT_GT(child, 0);
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(WriteDword(L"Software\\Parent", std::to_wstring(i).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // Read through the hive this process already had open: the child's writes are seen.
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(ReadDword(L"Software\\Parent", std::to_wstring(i).c_str()), i);
+        EXPECT_EQ(ReadDword(L"Software\\Child", std::to_wstring(i).c_str()), i);
+    }
+    UseMemoryRegistry();
+}
