@@ -1,0 +1,44 @@
+#include "playlist/classic_number_text.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+#include <locale.h>
+
+namespace {
+
+// The C library's readers follow the process locale; these take the "C" locale explicitly.
+locale_t ClassicCLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+}  // namespace
+
+std::wstring DoubleToText(double value) {
+    std::wostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+double TextToDouble(const std::string& text) {
+    return strtod_l(text.c_str(), nullptr, ClassicCLocale());
+}
+
+std::int64_t TextToInt64(const std::string& text) {
+    return strtoll_l(text.c_str(), nullptr, 10, ClassicCLocale());
+}
+
+std::int64_t TruncateToInt64(double value) {
+    if (std::isnan(value)) return 0;
+    // 2^63 is exact as a double; everything below it truncates into range.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
+    if (value < -kLimit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}

@@ -1,0 +1,123 @@
+#include "playlist/media_value_format.h"
+
+#include "app/path_utils.h"
+#include "playlist/classic_number_text.h"
+
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+std::wostringstream ClassicStream() {
+    std::wostringstream out;
+    out.imbue(std::locale::classic());
+    return out;
+}
+
+void SetIfNotEmpty(PlaylistItemMeta& meta, MetaType code, const std::wstring& text) {
+    if (!text.empty()) meta[code] = text;
+}
+
+// The user's formats for dates and times; the classic ones when the environment names a locale
+// that does not exist.
+const std::locale& UserLocale() {
+    static const std::locale locale = [] {
+        try {
+            return std::locale("");
+        } catch (const std::exception&) {
+            return std::locale::classic();
+        }
+    }();
+    return locale;
+}
+
+std::wstring FormatLocalTime(const std::tm& time, const wchar_t* format) {
+    std::wostringstream out;
+    out.imbue(UserLocale());
+    out << std::put_time(&time, format);
+    return out.str();
+}
+
+}  // namespace
+
+std::wstring FormatDuration(std::int64_t seconds) {
+    std::wostringstream out = ClassicStream();
+    out << std::setfill(L'0');
+    std::int64_t hours = seconds / 3600;
+    if (hours != 0) out << std::setw(2) << hours << L':';
+    out << std::setw(2) << (seconds / 60) % 60 << L':' << std::setw(2) << seconds % 60;
+    return out.str();
+}
+
+std::wstring FormatDurationMs(double seconds) {
+    std::int64_t whole = TruncateToInt64(seconds);
+    std::int64_t ms = TruncateToInt64((seconds - static_cast<double>(whole)) * 1000.0 + 0.5);
+    std::wostringstream out = ClassicStream();
+    out << FormatDuration(whole) << L'.' << std::setfill(L'0') << std::setw(3) << ms;
+    return out.str();
+}
+
+std::wstring FormatFileSizeText(std::int64_t bytes) {
+    static const wchar_t* const kUnits[] = {L" bytes", L" KB", L" MB", L" GB", L" TB"};
+    double x = static_cast<double>(bytes);
+    int unit = 0;
+    while (x >= 1000.0 && unit < 4) {
+        x /= 1024.0;
+        ++unit;
+    }
+    std::wostringstream out = ClassicStream();
+    out << std::fixed << std::setprecision(unit == 0 ? 0 : 2) << x << kUnits[unit];
+    return out.str();
+}
+
+std::wstring GetSubsongText(const std::wstring& path) {
+    return IsCueTrackPath(path) ? path.substr(8, 2) : L"00";
+}
+
+void SetPathMeta(PlaylistItemMeta& meta, const std::wstring& path) {
+    std::wstring filePath = StripCueTrackPrefix(path);
+    std::wstring name = GetFileName(filePath);
+    if (!name.empty()) {
+        SetIfNotEmpty(meta, MetaType::Filename, GetFileTitle(filePath));
+        SetIfNotEmpty(meta, MetaType::FilenameExt, name);
+    }
+    SetIfNotEmpty(meta, MetaType::FilePath, filePath);
+    SetIfNotEmpty(meta, MetaType::ItemPath, path);
+    if (IsCueTrackPath(path)) SetIfNotEmpty(meta, MetaType::Subsong, GetSubsongText(path));
+}
+
+void SetDurationMeta(PlaylistItemMeta& meta, double seconds) {
+    std::int64_t rounded = TruncateToInt64(seconds + 0.5);
+    SetIfNotEmpty(meta, MetaType::LengthHhmmss, FormatDuration(rounded));
+    SetIfNotEmpty(meta, MetaType::LengthHhmmssxxx, FormatDurationMs(seconds));
+    SetIfNotEmpty(meta, MetaType::LengthSeconds, std::to_wstring(rounded));
+    SetIfNotEmpty(meta, MetaType::LengthSecondsFloat, DoubleToText(seconds));
+}
+
+void SetFileSizeMeta(PlaylistItemMeta& meta, std::int64_t bytes) {
+    SetIfNotEmpty(meta, MetaType::FileSizeBytes, std::to_wstring(bytes));
+    SetIfNotEmpty(meta, MetaType::FileSizeNatural, FormatFileSizeText(bytes));
+}
+
+void SetBitrateMeta(PlaylistItemMeta& meta, double kbps) {
+    SetIfNotEmpty(meta, MetaType::Bitrate, std::to_wstring(TruncateToInt64(kbps + 0.5)) + L" kbps");
+    SetIfNotEmpty(meta, MetaType::BitrateFloat, DoubleToText(kbps));
+}
+
+void SetCreationTimeMeta(PlaylistItemMeta& meta, std::uint64_t fileTime) {
+    SetIfNotEmpty(meta, MetaType::CreationTimeRaw, std::to_wstring(fileTime));
+    constexpr std::uint64_t kTicksPerSecond = 10000000;
+    constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+    std::time_t unixTime =
+        static_cast<std::time_t>(static_cast<std::int64_t>(fileTime / kTicksPerSecond) - kSecondsFrom1601To1970);
+    std::tm local{};
+    if (!localtime_r(&unixTime, &local)) return;
+    std::wstring date = FormatLocalTime(local, L"%x");
+    std::wstring time = FormatLocalTime(local, L"%X");
+    if (date.empty() || time.empty()) return;
+    meta[MetaType::WhenCreatedTime] = time;
+    meta[MetaType::WhenCreatedDate] = date;
+    meta[MetaType::WhenCreated] = date + L" " + time;
+}
