@@ -6,6 +6,7 @@
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
 #include "engine/ff_library_loader.h"
+#include "playlist/zo_playlist_mgr.h"
 
 // The one list of the program's components. Names are the interface names without the leading "I";
 // dependencies only refuse cycles and order the release at shut-down.
@@ -18,6 +19,8 @@ void RegisterComponents(HINSTANCE instance) {
                               ZoObjDelayCreate<IZoActiveEffectsQueue, ZoActiveEffectsQueueEmpty>(), "");
     registry->RegisterFactory("ZoEffectsMgr", ZoObjDelayCreate<IZoEffectsMgr, ZoEffectsMgrEmpty>(), "");
     registry->RegisterFactory("ZoHotkeys", ZoObjDelayCreate<IZoHotkeys, ZoHotkeysEmpty>(), "");
+    registry->RegisterFactoryList("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
+                                  {"ZoPlaybackNavigate", "ZoProgramSettings"});
     registry->RegisterFactory("ZoProviderManager", ZoObjDelayCreate<IZoProviderManager, ZoProviderManagerEmpty>(), "");
     registry->RegisterFactoryList("ZoThreadProcess", ZoObjDelayCreate<IZoThreadProcess, ZoThreadProcess>(),
                                   {"ZoBaseProgramStuff"});

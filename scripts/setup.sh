@@ -6,6 +6,7 @@ PACKAGES=(
     libboost-dev libboost-regex-dev libboost-serialization-dev libboost-program-options-dev
     libboost-thread-dev libboost-system-dev
     libprotobuf-dev protobuf-compiler zlib1g-dev
+    locales-all  # a decimal-comma locale for the tests of numbers stored as text
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     libavfilter-dev libpostproc-dev ffmpeg
     qt6-base-dev libsqlite3-dev libpugixml-dev libgtest-dev libgmock-dev

@@ -1,0 +1,71 @@
+#include "playlist/playlist_proto.h"
+
+#include "app/text_convert.h"
+#include "playlist/classic_number_text.h"
+#include "playlist/media_value_format.h"
+
+void PlaylistItemToProto(const PlaylistItem& item, playlist::PlaylistItem& message) {
+    message.set_kind(item.kind);
+    for (const auto& [code, text] : item.meta) {
+        if (!IsStoredMetaType(code)) continue;
+        playlist::Meta* meta = message.add_meta();
+        meta->set_code(static_cast<std::int32_t>(code));
+        meta->set_value(WideToUtf8(text));
+    }
+    for (const auto& [key, value] : item.tech) {
+        playlist::Tech* tech = message.add_tech();
+        tech->set_key(key);
+        tech->set_value(value);
+    }
+    message.mutable_unknown_fields()->append(item.unknownFields);
+}
+
+void PlaylistToProto(const Playlist& list, playlist::Playlist& message) {
+    message.set_name(WideToUtf8(list.name));
+    for (const Playlist::Entry& entry : list.items) {
+        playlist::PlaylistItem* item = message.add_items();
+        if (entry.item) PlaylistItemToProto(*entry.item, *item);
+    }
+    message.set_current_index(list.currentIndex);
+    message.mutable_unknown_fields()->append(list.unknownFields);
+}
+
+PlaylistItemPtr PlaylistItemFromProto(const playlist::PlaylistItem& message) {
+    auto item = std::make_shared<PlaylistItem>();
+    item->kind = message.kind();
+    for (const playlist::Meta& meta : message.meta()) {
+        const std::string& value = meta.value();
+        switch (static_cast<MetaType>(meta.code())) {
+        case MetaType::LengthSecondsFloat:
+            SetDurationMeta(item->meta, TextToDouble(value));
+            break;
+        case MetaType::ItemPath:
+            SetPathMeta(item->meta, Utf8ToWide(value));
+            break;
+        case MetaType::FileSizeBytes:
+            SetFileSizeMeta(item->meta, TextToInt64(value));
+            break;
+        case MetaType::BitrateFloat:
+            SetBitrateMeta(item->meta, TextToDouble(value));
+            break;
+        case MetaType::CreationTimeRaw:
+            SetCreationTimeMeta(item->meta, static_cast<std::uint64_t>(TextToInt64(value)));
+            break;
+        default:
+            item->meta.emplace(static_cast<MetaType>(meta.code()), Utf8ToWide(value));
+            break;
+        }
+    }
+    for (const playlist::Tech& tech : message.tech()) item->tech.emplace_back(tech.key(), tech.value());
+    item->unknownFields = message.unknown_fields();
+    return item;
+}
+
+PlaylistPtr PlaylistFromProto(const playlist::Playlist& message) {
+    auto list = std::make_shared<Playlist>();
+    list->name = Utf8ToWide(message.name());
+    for (const playlist::PlaylistItem& item : message.items()) list->AddItem(PlaylistItemFromProto(item));
+    list->currentIndex = message.current_index();
+    list->unknownFields = message.unknown_fields();
+    return list;
+}

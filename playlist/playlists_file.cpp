@@ -1,0 +1,79 @@
+#include "playlist/playlists_file.h"
+
+#include "playlist/playlist_proto.h"
+#include "playlist/whole_file.h"
+
+#include <set>
+
+namespace {
+
+constexpr std::uint64_t kReadLimit = 4294967294u;
+
+bool ParseMessage(const std::string& bytes, PlaylistsFileData& data) {
+    playlist::PlaylistManagerData message;
+    if (!message.ParseFromString(bytes)) return false;
+    data.activeIndex = message.active_index();
+    data.playingIndex = message.playing_index();
+    for (const playlist::PlaylistManagerData::Item& stored : message.items()) {
+        PlaylistsFileData::Entry entry;
+        entry.id = stored.id();
+        entry.playlist = PlaylistFromProto(stored.playlist());
+        entry.unknownFields = stored.unknown_fields();
+        data.playlists.push_back(std::move(entry));
+    }
+    data.unknownFields = message.unknown_fields();
+    return true;
+}
+
+void GiveUniqueIds(PlaylistsFileData& data) {
+    std::set<PlaylistId> used;
+    for (const auto& entry : data.playlists) used.insert(entry.id);
+    std::set<PlaylistId> kept;
+    for (auto& entry : data.playlists) {
+        if (entry.id != 0 && kept.insert(entry.id).second) continue;
+        PlaylistId id = 1;
+        while (used.count(id)) ++id;
+        entry.id = id;
+        used.insert(id);
+        kept.insert(id);
+    }
+}
+
+}  // namespace
+
+PlaylistsFileData ParsePlaylistsFile(const std::string& bytes, const LegacyItemFilter& keep) {
+    PlaylistsFileData data;
+    if (!ParseMessage(bytes, data)) {
+        data = PlaylistsFileData();
+        if (!ReadLegacyPlaylistArchive(bytes, keep, data)) return PlaylistsFileData();
+    }
+    const auto count = static_cast<std::int64_t>(data.playlists.size());
+    if (data.playingIndex < 0 || data.playingIndex >= count) return PlaylistsFileData();
+    if (data.activeIndex < 0 || data.activeIndex >= count) data.activeIndex = data.playingIndex;
+    GiveUniqueIds(data);
+    return data;
+}
+
+PlaylistsFileData LoadPlaylistsFile(const std::wstring& path, const LegacyItemFilter& keep) {
+    std::string bytes;
+    if (!ReadWholeFile(bytes, path, kReadLimit)) return PlaylistsFileData();
+    return ParsePlaylistsFile(bytes, keep);
+}
+
+std::string SerializePlaylistsFile(const PlaylistsFileData& data) {
+    playlist::PlaylistManagerData message;
+    for (const auto& entry : data.playlists) {
+        playlist::PlaylistManagerData::Item* stored = message.add_items();
+        stored->set_id(entry.id);
+        if (entry.playlist) PlaylistToProto(*entry.playlist, *stored->mutable_playlist());
+        stored->mutable_unknown_fields()->append(entry.unknownFields);
+    }
+    message.set_active_index(data.activeIndex);
+    message.set_playing_index(data.playingIndex);
+    message.mutable_unknown_fields()->append(data.unknownFields);
+    return message.SerializeAsString();
+}
+
+bool SavePlaylistsFile(const std::wstring& path, const PlaylistsFileData& data) {
+    return WriteWholeFile(SerializePlaylistsFile(data), path);
+}
