@@ -1,0 +1,47 @@
+#pragma once
+// Starting programs, opening documents with the desktop's handler, and the process's own command
+// line. Nothing is ever looked up through a search path and nothing goes through a shell: a program
+// is named by its absolute path, and arguments travel as an argument vector.
+
+#include "platform/win_types.h"
+
+#include <string>
+#include <vector>
+
+struct STARTUPINFOW {
+    DWORD cb = sizeof(STARTUPINFOW);
+};
+
+struct PROCESS_INFORMATION {
+    HANDLE hProcess = nullptr;  // signalled when the process ends; close with CloseHandle
+    HANDLE hThread = nullptr;   // not made here: always null
+    DWORD dwProcessId = 0;
+    DWORD dwThreadId = 0;
+};
+
+// applicationName must be an absolute path (ERROR_PATH_NOT_FOUND otherwise); when it is null, the
+// first word of commandLine must be one. commandLine is split by the Windows rules (quotes and
+// backslashes) into the argument vector, its first word becoming argv[0]; null means argv[0] alone.
+// currentDirectory, when given, is the new process's working folder. Handles are not inherited.
+BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLine, void* processAttributes,
+                    void* threadAttributes, BOOL inheritHandles, DWORD creationFlags, void* environment,
+                    const wchar_t* currentDirectory, STARTUPINFOW* startupInfo, PROCESS_INFORMATION* info);
+// STILL_ACTIVE while it runs; a process ended by a signal reports 128 + the signal number.
+BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
+
+// Opens a file or URL with the desktop's default handler (the system's xdg-open, by absolute path).
+// Only the verbs null and "open" are known, and parameters are not passed on. A relative file is
+// taken against directory (else the current folder). Answers a value above 32 on success, else
+// ERROR_FILE_NOT_FOUND (2, handler or file missing) or SE_ERR_NOASSOC (31, unknown verb).
+constexpr INT_PTR SE_ERR_NOASSOC = 31;
+HINSTANCE ShellExecuteW(HWND hwnd, const wchar_t* operation, const wchar_t* file, const wchar_t* parameters,
+                        const wchar_t* directory, int showCommand);
+
+// The whole command line: the arguments the process was started with, each quoted by the Windows
+// rules where needed, joined by blanks. The narrow form is the same text in UTF-8.
+const wchar_t* GetCommandLineW();
+const char* GetCommandLineA();
+
+// The Windows splitting rules, also used by CreateProcessW.
+std::vector<std::wstring> CommandLineToArgs(const std::wstring& commandLine);
+std::wstring QuoteCommandLineArg(const std::wstring& arg);

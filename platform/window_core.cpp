@@ -1,0 +1,557 @@
+// Window records: classes, creation and destruction, window longs, text and state.
+
+#include "platform/win_user.h"
+
+#include "platform/win_error.h"
+#include "platform/win_sync.h"
+#include "platform/window_core_state.h"
+#include "platform/wnd_proc_thunk_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+
+namespace wincore {
+namespace {
+
+constexpr unsigned kGenerationShift = 24;
+constexpr std::uintptr_t kIndexMask = (std::uintptr_t{1} << kGenerationShift) - 1;
+
+std::wstring Lower(const wchar_t* text) {
+    std::wstring out;
+    for (; text && *text; ++text) out.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(*text))));
+    return out;
+}
+
+bool IsAtom(const wchar_t* name) { return reinterpret_cast<std::uintptr_t>(name) < 0x10000; }
+
+// Under the lock.
+std::shared_ptr<ClassRecord> FindClass(CoreState& state, const wchar_t* name) {
+    if (!name) return nullptr;
+    if (IsAtom(name)) {
+        auto atom = static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
+        for (auto& [key, cls] : state.classes)
+            if (cls->atom == atom) return cls;
+        return nullptr;
+    }
+    auto it = state.classes.find(Lower(name));
+    return it == state.classes.end() ? nullptr : it->second;
+}
+
+ATOM AddClass(CoreState& state, const WNDCLASSEXW& wc) {
+    auto cls = std::make_shared<ClassRecord>();
+    cls->name = wc.lpszClassName;
+    if (wc.lpszMenuName && !IsAtom(wc.lpszMenuName)) cls->menuName = wc.lpszMenuName;
+    cls->atom = state.nextAtom++;
+    cls->wc = wc;
+    cls->wc.lpszClassName = cls->name.c_str();
+    if (!cls->menuName.empty()) cls->wc.lpszMenuName = cls->menuName.c_str();
+    state.classes.emplace(Lower(wc.lpszClassName), cls);
+    return cls->atom;
+}
+
+// Under the lock.
+std::shared_ptr<WindowRecord> LookupLocked(CoreState& state, HWND hwnd) {
+    auto value = reinterpret_cast<std::uintptr_t>(hwnd);
+    std::size_t index = value & kIndexMask;
+    auto generation = static_cast<std::uint32_t>(value >> kGenerationShift);
+    if (index == 0 || index > state.slots.size()) return nullptr;
+    Slot& slot = state.slots[index - 1];
+    if (slot.generation != generation || !slot.record || !slot.record->alive) return nullptr;
+    return slot.record;
+}
+
+// Under the lock: the handle dies at once, the record lives on while a call still holds it.
+void RemoveRecord(CoreState& state, WindowRecord& record) {
+    record.alive = false;
+    record.cls->windows--;
+    if (state.foreground == record.hwnd) state.foreground = nullptr;
+    if (auto parent = LookupLocked(state, record.parent)) {
+        auto& siblings = parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), record.hwnd), siblings.end());
+    }
+    auto value = reinterpret_cast<std::uintptr_t>(record.hwnd);
+    std::size_t index = value & kIndexMask;
+    Slot& slot = state.slots[index - 1];
+    auto keep = std::move(slot.record);
+    slot.generation = (slot.generation + 1) & 0xFFFFFF;
+    if (slot.generation == 0) slot.generation = 1;
+    state.freeSlots.push_back(index - 1);
+}
+
+void EnsureSystemClasses(CoreState& state) {
+    for (const wchar_t* name : {L"Message", L"STATIC"}) {
+        WNDCLASSEXW wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = name;
+        AddClass(state, wc);
+    }
+}
+
+void FinishDestroy(const std::shared_ptr<WindowRecord>& record) {
+    CoreState& state = State();
+    {
+        std::lock_guard lock(state.lock);
+        if (!record->alive) return;
+        RemoveRecord(state, *record);
+    }
+    ForgetWindow(*record->queue, record->hwnd);
+}
+
+// WM_DESTROY top-down, WM_NCDESTROY bottom-up; owned windows go before their owner.
+void DestroyTree(const std::shared_ptr<WindowRecord>& record) {
+    CoreState& state = State();
+    std::vector<HWND> owned;
+    {
+        std::lock_guard lock(state.lock);
+        record->destroying = true;
+        for (auto& slot : state.slots)
+            if (slot.record && slot.record->alive && slot.record->owner == record->hwnd)
+                owned.push_back(slot.record->hwnd);
+    }
+    for (HWND hwnd : owned) DestroyWindow(hwnd);
+    SendMessageW(record->hwnd, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    {
+        std::lock_guard lock(state.lock);
+        children = record->children;
+    }
+    for (HWND child : children) {
+        auto childRecord = Lookup(child);
+        if (childRecord && !childRecord->destroying) DestroyTree(childRecord);
+    }
+    SendMessageW(record->hwnd, WM_NCDESTROY, 0, 0);
+    FinishDestroy(record);
+}
+
+}  // namespace
+
+CoreState& State() {
+    static CoreState* state = [] {
+        auto* made = new CoreState;  // lives for the whole process: threads may end after main
+        EnsureSystemClasses(*made);
+        return made;
+    }();
+    return *state;
+}
+
+std::shared_ptr<WindowRecord> Lookup(HWND hwnd) {
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    auto record = LookupLocked(state, hwnd);
+    if (!record) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return record;
+}
+
+LRESULT CallCurrentProc(const std::shared_ptr<WindowRecord>& record, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LONG_PTR proc;
+    {
+        std::lock_guard lock(State().lock);
+        proc = record->proc;
+    }
+    return CallWindowProcW(reinterpret_cast<WNDPROC>(proc), record->hwnd, msg, wParam, lParam);
+}
+
+void AbandonThreadWindows(DWORD threadId) {
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    for (auto& slot : state.slots)
+        if (slot.record && slot.record->alive && slot.record->threadId == threadId) RemoveRecord(state, *slot.record);
+}
+
+}  // namespace wincore
+
+using namespace wincore;
+
+ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
+    if (!wc || !wc->lpszClassName || IsAtom(wc->lpszClassName) || !*wc->lpszClassName || !wc->lpfnWndProc ||
+        wc->cbWndExtra < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    if (FindClass(state, wc->lpszClassName)) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    return AddClass(state, *wc);
+}
+
+BOOL UnregisterClassW(const wchar_t* className, HINSTANCE) {
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    auto cls = FindClass(state, className);
+    if (!cls) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    if (cls->windows > 0) {
+        SetLastError(ERROR_CLASS_HAS_WINDOWS);
+        return FALSE;
+    }
+    state.classes.erase(Lower(cls->name.c_str()));
+    return TRUE;
+}
+
+BOOL GetClassInfoExW(HINSTANCE, const wchar_t* className, WNDCLASSEXW* wc) {
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    auto cls = FindClass(state, className);
+    if (!cls || !wc) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    *wc = cls->wc;
+    return TRUE;
+}
+
+int GetClassNameW(HWND hwnd, wchar_t* buffer, int size) {
+    auto record = Lookup(hwnd);
+    if (!record || !buffer || size <= 0) return 0;
+    const std::wstring& name = record->cls->name;
+    int n = std::min<int>(size - 1, static_cast<int>(name.size()));
+    std::wmemcpy(buffer, name.data(), static_cast<std::size_t>(n));
+    buffer[n] = L'\0';
+    return n;
+}
+
+HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+    CoreState& state = State();
+    auto queue = CurrentQueue();
+    auto record = std::make_shared<WindowRecord>();
+    {
+        std::lock_guard lock(state.lock);
+        record->cls = FindClass(state, className);
+        if (!record->cls) {
+            SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+            return nullptr;
+        }
+        if (parent == HWND_MESSAGE) {
+            record->messageOnly = true;
+        } else if (parent) {
+            if (!LookupLocked(state, parent)) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return nullptr;
+            }
+            if (style & WS_CHILD) record->parent = parent;
+            else record->owner = parent;
+        } else if (style & WS_CHILD) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        std::size_t index;
+        if (!state.freeSlots.empty()) {
+            index = state.freeSlots.back();
+            state.freeSlots.pop_back();
+        } else {
+            if (state.slots.size() >= kIndexMask - 1) {
+                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                return nullptr;
+            }
+            state.slots.emplace_back();
+            index = state.slots.size() - 1;
+        }
+        Slot& slot = state.slots[index];
+        record->hwnd = reinterpret_cast<HWND>((static_cast<std::uintptr_t>(slot.generation) << kGenerationShift) |
+                                              (index + 1));
+        record->queue = queue;
+        record->threadId = queue->threadId;
+        record->serial = state.nextSerial++;
+        record->proc = reinterpret_cast<LONG_PTR>(record->cls->wc.lpfnWndProc);
+        record->instance = instance;
+        record->style = style;
+        record->exStyle = exStyle;
+        record->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
+        record->extra.assign(static_cast<std::size_t>(record->cls->wc.cbWndExtra), 0);
+        record->cls->windows++;
+        slot.record = record;
+        if (auto parentRecord = LookupLocked(state, record->parent)) parentRecord->children.push_back(record->hwnd);
+    }
+    HWND hwnd = record->hwnd;
+    CREATESTRUCTW cs;
+    cs.lpCreateParams = param;
+    cs.hInstance = instance;
+    cs.hMenu = menu;
+    cs.hwndParent = parent;
+    cs.x = x;
+    cs.y = y;
+    cs.cx = width;
+    cs.cy = height;
+    cs.style = static_cast<LONG>(style);
+    cs.lpszName = windowName;
+    cs.lpszClass = className;
+    cs.dwExStyle = exStyle;
+    CBT_CREATEWNDW cbt;
+    cbt.lpcs = &cs;
+    bool hooked = false;
+    if (CallHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt), &hooked) &&
+        hooked) {
+        FinishDestroy(record);
+        return nullptr;
+    }
+    if (!SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+        if (IsWindow(hwnd)) {
+            SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
+            FinishDestroy(record);
+        }
+        return nullptr;
+    }
+    if (SendMessageW(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+    auto record = Lookup(hwnd);
+    if (!record) return FALSE;
+    if (record->threadId != GetCurrentThreadId()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (record->destroying) return TRUE;
+    bool hooked = false;
+    if (CallHooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hwnd), 0, &hooked) && hooked) return FALSE;
+    DestroyTree(record);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) {
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    return LookupLocked(state, hwnd) ? TRUE : FALSE;
+}
+
+BOOL IsWindowUnicode(HWND hwnd) { return IsWindow(hwnd); }
+
+HWND GetParent(HWND hwnd) {
+    auto record = Lookup(hwnd);
+    if (!record) return nullptr;
+    return record->parent ? record->parent : record->owner;
+}
+
+HWND GetOwnerWindow(HWND hwnd) {
+    auto record = Lookup(hwnd);
+    return record ? record->owner : nullptr;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
+    auto record = Lookup(hwnd);
+    if (!record) return 0;
+    if (processId) *processId = GetCurrentProcessId();
+    return record->threadId;
+}
+
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    auto record = LookupLocked(state, hwnd);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (index) {
+    case GWLP_WNDPROC: return record->proc;
+    case GWLP_USERDATA: return record->userData;
+    case GWLP_ID: return record->id;
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(record->instance);
+    case GWL_STYLE: return static_cast<LONG_PTR>(record->style);
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(record->exStyle);
+    default: break;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > record->extra.size()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    LONG_PTR value;
+    std::memcpy(&value, record->extra.data() + index, sizeof value);
+    return value;
+}
+
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    auto record = LookupLocked(state, hwnd);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    SetLastError(ERROR_SUCCESS);
+    auto swap = [value](auto& field) {
+        LONG_PTR old = static_cast<LONG_PTR>(field);
+        field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+        return old;
+    };
+    switch (index) {
+    case GWLP_WNDPROC:
+        if (!value) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        return swap(record->proc);
+    case GWLP_USERDATA: return swap(record->userData);
+    case GWLP_ID: return swap(record->id);
+    case GWL_STYLE: return swap(record->style);
+    case GWL_EXSTYLE: return swap(record->exStyle);
+    default: break;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > record->extra.size()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    LONG_PTR old;
+    std::memcpy(&old, record->extra.data() + index, sizeof old);
+    std::memcpy(record->extra.data() + index, &value, sizeof value);
+    return old;
+}
+
+BOOL SetWindowTextW(HWND hwnd, const wchar_t* text) {
+    if (!IsWindow(hwnd)) return FALSE;
+    return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : L"")) ? TRUE : FALSE;
+}
+
+int GetWindowTextW(HWND hwnd, wchar_t* buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = L'\0';
+    auto record = Lookup(hwnd);
+    if (!record) return 0;
+    // Another thread's window is not asked (it may be busy): its stored text is read.
+    if (record->threadId == GetCurrentThreadId())
+        return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(DefWindowProcW(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLengthW(HWND hwnd) {
+    auto record = Lookup(hwnd);
+    if (!record) return 0;
+    if (record->threadId == GetCurrentThreadId()) return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    return static_cast<int>(DefWindowProcW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+HWND FindWindowW(const wchar_t* className, const wchar_t* windowName) {
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    std::shared_ptr<WindowRecord> best;
+    std::wstring wanted = className && !IsAtom(className) ? Lower(className) : std::wstring();
+    for (auto& slot : state.slots) {
+        auto& record = slot.record;
+        if (!record || !record->alive || record->messageOnly || (record->style & WS_CHILD)) continue;
+        if (className) {
+            bool match = IsAtom(className)
+                             ? record->cls->atom == static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(className))
+                             : Lower(record->cls->name.c_str()) == wanted;
+            if (!match) continue;
+        }
+        if (windowName && record->text != windowName) continue;
+        if (!best || record->serial < best->serial) best = record;
+    }
+    return best ? best->hwnd : nullptr;
+}
+
+BOOL ShowWindow(HWND hwnd, int command) {
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    auto record = LookupLocked(state, hwnd);
+    if (!record) return FALSE;
+    BOOL wasVisible = (record->style & WS_VISIBLE) ? TRUE : FALSE;
+    switch (command) {
+    case SW_HIDE: record->style &= ~WS_VISIBLE; break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        record->style |= WS_VISIBLE;
+        record->minimized = true;
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+        record->style |= WS_VISIBLE;
+        record->minimized = false;
+        break;
+    default: record->style |= WS_VISIBLE; break;
+    }
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+    auto record = Lookup(hwnd);
+    return record && (record->style & WS_VISIBLE) ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND hwnd) {
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    auto record = LookupLocked(state, hwnd);
+    return record && record->minimized ? TRUE : FALSE;
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    auto record = LookupLocked(state, hwnd);
+    if (!record || record->messageOnly) return FALSE;
+    state.foreground = hwnd;
+    return TRUE;
+}
+
+HWND GetForegroundWindow() {
+    CoreState& state = State();
+    std::lock_guard lock(state.lock);
+    return LookupLocked(state, state.foreground) ? state.foreground : nullptr;
+}
+
+BOOL AllowSetForegroundWindow(DWORD) { return TRUE; }
+
+LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!proc) return 0;
+    if (IsThunkValue(proc)) {
+        WndProcThunk::Handler handler;
+        if (!FindThunkHandler(proc, &handler)) return DefWindowProcW(hwnd, msg, wParam, lParam);
+        return handler(hwnd, msg, wParam, lParam);
+    }
+    return proc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!hwnd) return 0;
+    switch (msg) {
+    case WM_NCCREATE: {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        if (cs && cs->lpszName) {
+            CoreState& state = State();
+            std::lock_guard lock(state.lock);
+            if (auto record = LookupLocked(state, hwnd)) record->text = cs->lpszName;
+        }
+        return TRUE;
+    }
+    case WM_SETTEXT: {
+        CoreState& state = State();
+        std::lock_guard lock(state.lock);
+        auto record = LookupLocked(state, hwnd);
+        if (!record) return FALSE;
+        record->text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+        if (!buffer || wParam == 0) return 0;
+        CoreState& state = State();
+        std::lock_guard lock(state.lock);
+        auto record = LookupLocked(state, hwnd);
+        if (!record) return 0;
+        std::size_t n = std::min<std::size_t>(wParam - 1, record->text.size());
+        std::wmemcpy(buffer, record->text.data(), n);
+        buffer[n] = L'\0';
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: {
+        CoreState& state = State();
+        std::lock_guard lock(state.lock);
+        auto record = LookupLocked(state, hwnd);
+        return record ? static_cast<LRESULT>(record->text.size()) : 0;
+    }
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    default: return 0;
+    }
+}

@@ -1,0 +1,108 @@
+#include "platform/win_error.h"
+#include "platform/dynamic_library.h"
+#include "platform/module_file.h"
+#include "platform/win_process.h"
+#include "platform/win_sync.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Starts the peer with its arguments; the handle is the process's.
+HANDLE StartPeer(const std::wstring& args) {
+    std::string peer = SYNC_PEER_PATH;
+    std::wstring line = QuoteCommandLineArg(std::wstring(peer.begin(), peer.end())) + L" " + args;
+    PROCESS_INFORMATION info;
+    STARTUPINFOW startup;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return nullptr;
+    return info.hProcess;
+}
+
+}  // namespace
+
+TEST(Process, NamedMutexAcrossTwoProcesses) {
+    for (const wchar_t* mode : {L"release", L"die"}) {
+        std::wstring id = L"ZoPeer" + std::to_wstring(GetCurrentProcessId()) + mode;
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, (id + L"-r").c_str());
+        HANDLE leave = CreateEventW(nullptr, TRUE, FALSE, (id + L"-x").c_str());
+        HANDLE process = StartPeer(id + L" " + mode);
+        ASSERT_TRUE(process);
+        ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0) << "peer did not take the mutex";
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, (id + L"-m").c_str());
+        EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+        EXPECT_EQ(WaitForSingleObject(mutex, 100), WAIT_TIMEOUT);
+        SetEvent(leave);
+        // Released, or freed with the process that ended holding it.
+        EXPECT_EQ(WaitForSingleObject(mutex, 10000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+        DWORD code = STILL_ACTIVE;
+        EXPECT_TRUE(GetExitCodeProcess(process, &code));
+        EXPECT_EQ(code, std::wstring(mode) == L"die" ? 7u : 0u);
+        ReleaseMutex(mutex);
+        for (HANDLE h : {mutex, ready, leave, process}) CloseHandle(h);
+    }
+}
+
+TEST(Process, OnlyAbsoluteProgramPathsAreStarted) {
+    PROCESS_INFORMATION info;
+    std::wstring line = L"sync_peer x release";
+    EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(CreateProcessW(L"true", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+    EXPECT_FALSE(CreateProcessW(L"/nonexistent/program", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                nullptr, &info));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Process, WorkingFolderAndArgumentsReachTheProgram) {
+    // /bin/sh is started by path with an argument vector: the text is an argument, not shell input
+    // of ours, and the working folder is the one given.
+    std::wstring line = L"/bin/sh -c \"test \\\"$(pwd)\\\" = /tmp && test \\\"$0\\\" = 'a b'\" \"a b\"";
+    PROCESS_INFORMATION info;
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, L"/tmp", nullptr, &info));
+    ASSERT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(info.hProcess);
+}
+
+TEST(Process, CommandLineSplittingAndQuotingRoundTrip) {
+    struct Case {
+        std::wstring line;
+        std::vector<std::wstring> args;
+    };
+    const Case cases[] = {
+        {L"a b  c", {L"a", L"b", L"c"}},
+        {L"\"a b\" c", {L"a b", L"c"}},
+        {L"a\\\\\\\"b", {L"a\\\"b"}},
+        {L"\"c:\\dir\\\\\" x", {L"c:\\dir\\", L"x"}},
+        {L"\"\"", {L""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CommandLineToArgs(c.line), c.args);
+        std::wstring rebuilt;
+        for (const auto& arg : c.args) rebuilt += (rebuilt.empty() ? L"" : L" ") + QuoteCommandLineArg(arg);
+        EXPECT_EQ(CommandLineToArgs(rebuilt), c.args);
+    }
+    std::wstring own = GetCommandLineW();
+    EXPECT_NE(own.find(L"platform_tests"), std::wstring::npos);
+    EXPECT_NE(std::string(GetCommandLineA()).find("platform_tests"), std::string::npos);
+}
+
+TEST(ModuleFile, NamesTheProgramAndALoadedLibrary) {
+    wchar_t path[512];
+    EXPECT_GT(GetModuleFileNameW(nullptr, path, 512), 0u);
+    EXPECT_NE(std::wstring(path).find(L"platform_tests"), std::wstring::npos);
+    EXPECT_EQ(GetModuleFileNameW(nullptr, path, 4), 3u);  // cut, with its NUL
+    HMODULE module = LoadLibraryW(L"libm.so.6");
+    ASSERT_TRUE(module);
+    EXPECT_GT(GetModuleFileNameW(module, path, 512), 0u);
+    EXPECT_EQ(path[0], L'/');
+    EXPECT_NE(std::wstring(path).find(L"libm"), std::wstring::npos);
+    FreeLibrary(module);
+}
