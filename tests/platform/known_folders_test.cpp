@@ -1,49 +1,23 @@
 #include "platform/known_folders.h"
 
 #include "platform/file_attributes.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
-namespace {
-
-// Sets an environment variable for the scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-}  // namespace
 
 TEST(KnownFolders, FollowTheXdgVariablesWithTheirHomeDefaults) {
     test::TempDir home;
     const std::string h = home.path().string();
-    ScopedEnv setHome("HOME", h.c_str());
+    test::ScopedEnv setHome("HOME", h.c_str());
     std::wstring path;
     {
-        ScopedEnv config("XDG_CONFIG_HOME", (h + "/cfg").c_str());
-        ScopedEnv data("XDG_DATA_HOME", "relative/ignored");
+        test::ScopedEnv config("XDG_CONFIG_HOME", (h + "/cfg").c_str());
+        test::ScopedEnv data("XDG_DATA_HOME", "relative/ignored");
         ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path), S_OK);
         EXPECT_EQ(path, home.Wide("cfg"));
         EXPECT_FALSE(std::filesystem::exists(home.path() / "cfg"));
@@ -59,7 +33,7 @@ TEST(KnownFolders, FollowTheXdgVariablesWithTheirHomeDefaults) {
         ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_MYVIDEO, nullptr, 0, path), S_OK);
         EXPECT_EQ(path, home.Wide("Films"));
     }
-    ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
+    test::ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
     ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path), S_OK);
     EXPECT_EQ(path, home.Wide(".config"));
 

@@ -1,20 +1,14 @@
 #include "platform/registry.h"
 
-#include "platform/registry_hive.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -181,26 +175,6 @@ TEST(RegistryChild, DISABLED_WriteValues) {
         ASSERT_EQ(WriteDword(L"Software\\Child", std::to_wstring(i).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
 }
 
-namespace {
-
-pid_t StartChild(const std::string& folder, int count) {
-    std::string folderVar = "REELSMITH_CHILD_FOLDER=" + folder;
-    std::string countVar = "REELSMITH_CHILD_COUNT=" + std::to_string(count);
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back(folderVar.data());
-    env.push_back(countVar.data());
-    env.push_back(nullptr);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=RegistryChild.DISABLED_WriteValues";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, env.data()) != 0) return -1;
-    return pid;
-}
-
-}  // namespace
 
 TEST(RegistryFile, TwoProcessesWritingAtOnceLoseNothingAndSeeEachOther) {
     test::TempDir dir;
@@ -209,13 +183,13 @@ TEST(RegistryFile, TwoProcessesWritingAtOnceLoseNothingAndSeeEachOther) {
     EXPECT_EQ(ReadDword(L"Software\\Child", L"0"), 999);
 
     constexpr int kCount = 150;
-    pid_t child = StartChild(dir.path().string(), kCount);
+    pid_t child = test::StartSelf("RegistryChild.DISABLED_WriteValues",
+                                  {{"REELSMITH_CHILD_FOLDER", dir.path().string()},
+                                   {"REELSMITH_CHILD_COUNT", std::to_string(kCount)}});
     ASSERT_GT(child, 0);
     for (int i = 0; i < kCount; ++i)
         ASSERT_EQ(WriteDword(L"Software\\Parent", std::to_wstring(i).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(test::WaitSucceeded(child));
 
     // Read through the hive this process already had open: the child's writes are seen.
     for (int i = 0; i < kCount; ++i) {
