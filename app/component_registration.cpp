@@ -5,6 +5,8 @@
 #include "app/null_components.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
+#include "app/zo_program_settings.h"
+#include "platform/known_folders.h"
 #include "engine/ff_library_loader.h"
 #include "playlist/zo_playlist_mgr.h"
 
@@ -21,11 +23,19 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactory("ZoHotkeys", ZoObjDelayCreate<IZoHotkeys, ZoHotkeysEmpty>(), "");
     registry->RegisterFactoryList("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
                                   {"ZoPlaybackNavigate", "ZoProgramSettings"});
+    registry->RegisterFactoryList("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),
+                                  {"ZoProgramInfo", "ZoMultiMonitor"});
     registry->RegisterFactory("ZoProviderManager", ZoObjDelayCreate<IZoProviderManager, ZoProviderManagerEmpty>(), "");
     registry->RegisterFactoryList("ZoThreadProcess", ZoObjDelayCreate<IZoThreadProcess, ZoThreadProcess>(),
                                   {"ZoBaseProgramStuff"});
     registry->RegisterFactory("ZoVideoEffectsQueue",
                               ZoObjDelayCreate<IZoVideoEffectsQueue, ZoVideoEffectsQueueEmpty>(), "");
+
+    // The settings store is created here at the latest: the default output folder is the user's
+    // Videos folder.
+    registry->GetInitParam("ZoEncodingDestination")
+        ->SetString("DefaultFolder", ComponentAccessor<IZoProgramSettings>(registry).Get()->GetKnownFolderPath(
+                                         CSIDL_MYVIDEO, &FOLDERID_Videos));
 
     // Last: the FFmpeg libraries, from the system's library search. A failure leaves them unbound
     // and the program goes on; probes and conversions then fail on their own.

@@ -3,11 +3,14 @@
 
 #include "app/component_accessor.h"
 #include "app/component_registration.h"
+#include "app/program_registry_storage.h"
+#include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
 
 int main(int argc, char** argv) {
     int result = 0;
     {
+        UseProgramRegistryStorage(*GetStaticProgramInfo(nullptr));
         ZoProgramMgr registry;
         SetProgramMgr(&registry);
         RegisterComponents(nullptr);

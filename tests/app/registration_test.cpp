@@ -21,6 +21,8 @@ TEST(RegisterComponents, RegistersTheProgramAndTheNullOnlyComponents) {
     }
     EXPECT_EQ(GetComponent<IZoProviderManager>()->QueryNumber6(0, 0, 0), 2);
     EXPECT_TRUE(mgr.IsCreated("ZoProviderManager"));
+    // The settings store is made during the sequence, for the default output folder.
+    EXPECT_TRUE(mgr.IsCreated("ZoProgramSettings"));
     // The sequence ends by binding FFmpeg from the system.
     EXPECT_TRUE(g_ffFormat.IsLoaded());
     EXPECT_TRUE(g_ffPostproc.IsLoaded());
