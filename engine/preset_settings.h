@@ -14,5 +14,8 @@ struct PresetSettings {
     FfStreamVideo video;
     FfStreamAudio audio;
 
-    bool operator==(const PresetSettings&) const = default;
+    // Compares what a preset decides about the output: the name, the container's muxer and the
+    // streams' codec settings. Extensions, long names, counts, durations, bit rates of the file,
+    // dispositions and tags do not take part.
+    bool operator==(const PresetSettings& other) const;
 };
