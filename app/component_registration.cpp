@@ -8,6 +8,7 @@
 #include "app/zo_program_settings.h"
 #include "platform/known_folders.h"
 #include "engine/ff_library_loader.h"
+#include "engine/zo_rs_presets.h"
 #include "playlist/zo_playlist_mgr.h"
 
 // The one list of the program's components. Names are the interface names without the leading "I";
@@ -28,6 +29,8 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactory("ZoProviderManager", ZoObjDelayCreate<IZoProviderManager, ZoProviderManagerEmpty>(), "");
     registry->RegisterFactoryList("ZoThreadProcess", ZoObjDelayCreate<IZoThreadProcess, ZoThreadProcess>(),
                                   {"ZoBaseProgramStuff"});
+    registry->RegisterFactoryList("ZoRsPresets", ZoObjDelayCreate<IZoRsPresets, ZoRsPresets>(),
+                                  {"ZoProgramInfo", "ZoProgramSettings", "ZoUiMgr"});
     registry->RegisterFactory("ZoVideoEffectsQueue",
                               ZoObjDelayCreate<IZoVideoEffectsQueue, ZoVideoEffectsQueueEmpty>(), "");
 

@@ -34,7 +34,7 @@ public:
     PresetSettings GetCurrentPreset(bool* modified) override;
     void SetCurrentPreset(const PresetSettings& preset) override;
     boost::signals2::connection ConnectCurrentPresetChanged(const CurrentPresetChangedSignal::slot_type& slot,
-                                                            boost::signals2::connect_position at) override;
+                                                            boost::signals2::connect_position at = boost::signals2::at_back) override;
     bool GetPreset(int index, PresetSettings& preset) override;
     int GetPresetCount() override;
 
