@@ -1,8 +1,10 @@
 #include "app/component_registration.h"
 
 #include "app/component_accessor.h"
+#include "app/i_zo_our_products.h"
 #include "app/i_zo_thread_process.h"
 #include "app/null_components.h"
+#include "app/path_utils.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_settings.h"
@@ -40,9 +42,16 @@ void RegisterComponents(HINSTANCE instance) {
         ->SetString("DefaultFolder", ComponentAccessor<IZoProgramSettings>(registry).Get()->GetKnownFolderPath(
                                          CSIDL_MYVIDEO, &FOLDERID_Videos));
 
-    // Last: the FFmpeg libraries, from the system's library search. A failure leaves them unbound
-    // and the program goes on; probes and conversions then fail on their own.
-    LoadFfmpegLibraries(L"", kAvformatLibraryName, kAvcodecLibraryName, kAvutilLibraryName,
+    // Last: the FFmpeg libraries, from the "ffmpeg" folder beside the companion player when it is
+    // installed, else through the system's library search (a relative folder would hang on the
+    // current folder). A failure leaves them unbound and the program goes on; probes and
+    // conversions then fail on their own.
+    std::wstring playerPath;
+    std::wstring ffmpegFolder;
+    if (ComponentAccessor<IZoOurProducts>(registry).Get()->GetProductExePath("TSP", playerPath)) {
+        ffmpegFolder = MakeAbsolutePath(L"ffmpeg/", playerPath);
+    }
+    LoadFfmpegLibraries(ffmpegFolder, kAvformatLibraryName, kAvcodecLibraryName, kAvutilLibraryName,
                         kSwresampleLibraryName, kSwscaleLibraryName, kAvfilterLibraryName,
                         kPostprocLibraryName);
 }
