@@ -3,8 +3,11 @@
 #include "app/i_zo_program_settings.h"
 #include "app/text_convert.h"
 #include "app/zo_obj_delay_create.h"
+#include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
+#include "app/zo_program_settings.h"
 #include "engine/preset_proto.h"
+#include "platform/registry.h"
 
 #include "rs_preset.pb.h"
 
@@ -12,61 +15,18 @@
 
 #include <zlib.h>
 
-#include <map>
 
 namespace {
 
-// Keeps binary values in memory and counts what the component reads and writes.
-class FakeSettings final : public IZoProgramSettings {
-public:
-    std::map<std::wstring, std::vector<BYTE>> binaries;
-    int binaryReads = 0;
-    int binaryWrites = 0;
-
-    std::vector<BYTE> ReadBinary(const std::wstring& key, const std::vector<BYTE>& def) override {
-        ++binaryReads;
-        auto it = binaries.find(key);
-        return it == binaries.end() ? def : it->second;
-    }
-    bool WriteBinary(const std::wstring& key, const std::vector<BYTE>& value) override {
-        ++binaryWrites;
-        binaries[key] = value;
-        return true;
-    }
-    std::string Stored() const {
-        auto it = binaries.find(L"Rs\\ActivePreset");
-        return it == binaries.end() ? std::string() : std::string(it->second.begin(), it->second.end());
-    }
-    void Store(const std::string& bytes) { binaries[L"Rs\\ActivePreset"] = std::vector<BYTE>(bytes.begin(), bytes.end()); }
-
-    float ReadFloat(const std::wstring&, float def) override { return def; }
-    bool WriteFloat(const std::wstring&, float) override { return false; }
-    int ReadInt(const std::wstring&, int def) override { return def; }
-    bool WriteInt(const std::wstring&, int) override { return false; }
-    std::wstring ReadString(const std::wstring&, const std::wstring& def) override { return def; }
-    bool WriteString(const std::wstring&, const std::wstring&) override { return false; }
-    bool WriteStringList(const std::vector<std::wstring>&, const std::wstring&) override { return false; }
-    bool ReadStringList(std::vector<std::wstring>&, const std::wstring&) override { return false; }
-    void RestoreWindowPlacement(const std::wstring&, HWND, int*, bool) override {}
-    void SaveWindowPlacement(const std::wstring&, HWND) override {}
-    void RestoreControlState(HWND, ControlStateKind) override {}
-    void SaveControlState(HWND, ControlStateKind) override {}
-    std::wstring GetAppDataFolder(const std::wstring&, bool) override { return {}; }
-    std::wstring GetLocalAppDataFolder(const std::wstring&, bool) override { return {}; }
-    std::wstring GetCommonAppDataFolder(const std::wstring&, bool) override { return {}; }
-    std::wstring GetRegistryPath(bool*) override { return {}; }
-    void ConnectValueChanged(const ValueChangedSignal::slot_type&, const std::wstring&) override {}
-    std::wstring GetKnownFolderPath(int, const KNOWNFOLDERID*) override { return {}; }
-    std::wstring GetFolderDisplayName(const std::wstring& path) override { return path; }
-    std::wstring GetKnownFolderDisplayName(int, const KNOWNFOLDERID*) override { return {}; }
-};
-
-// One run of the program as far as the presets go: the component is created on first request and
-// stores its current preset when the registry is torn down.
+// One run of the program as far as the presets go: the real settings store over the process's
+// in-memory registry, and the component created on first request, which stores its current preset
+// when the registry is torn down.
 class ProgramRun {
 public:
-    explicit ProgramRun(const std::shared_ptr<FakeSettings>& settings, int keepCurrentPreset = -1) {
-        mgr_.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings), "");
+    explicit ProgramRun(int keepCurrentPreset = -1) {
+        mgr_.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
+        mgr_.RegisterFactoryList("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),
+                                 {"ZoProgramInfo"});
         mgr_.RegisterFactoryList("ZoRsPresets", ZoObjDelayCreate<IZoRsPresets, ZoRsPresets>(), {"ZoProgramSettings"});
         if (keepCurrentPreset >= 0) mgr_.GetInitParam("ZoRsPresets")->SetInt("KeepCurrentPreset", keepCurrentPreset);
     }
@@ -74,11 +34,39 @@ public:
         presets_ = ComponentAccessor<IZoRsPresets>(&mgr_).Get();
         return *static_cast<ZoRsPresets*>(presets_.get());
     }
-    ~ProgramRun() { presets_.reset(); }
+    IZoProgramSettings& Settings() {
+        settings_ = ComponentAccessor<IZoProgramSettings>(&mgr_).Get();
+        return *settings_;
+    }
+    ~ProgramRun() {
+        presets_.reset();
+        settings_.reset();
+    }
 
 private:
     ZoProgramMgr mgr_;
     std::shared_ptr<IZoRsPresets> presets_;
+    std::shared_ptr<IZoProgramSettings> settings_;
+};
+
+const wchar_t kActivePreset[] = L"Rs\\ActivePreset";
+
+std::string StoredPreset() {
+    ProgramRun run;
+    const std::vector<BYTE> bytes = run.Settings().ReadBinary(kActivePreset, {});
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void StorePreset(const std::string& bytes) {
+    ProgramRun run;
+    ASSERT_TRUE(run.Settings().WriteBinary(kActivePreset, std::vector<BYTE>(bytes.begin(), bytes.end())));
+}
+
+// Every test starts with an empty registry.
+class ZoRsPresetsTest : public testing::Test {
+protected:
+    void SetUp() override { UseMemoryRegistry(); }
+    void TearDown() override { UseMemoryRegistry(); }
 };
 
 std::string Serialize(const PresetSettings& preset) {
@@ -121,7 +109,7 @@ const char kFmtFltp = 8, kFmtFlt = 3, kFmtS16p = 6, kFmtS16 = 1, kFmtS32 = 2;
 
 }  // namespace
 
-TEST(ZoRsPresets, ShippedCatalogueHoldsEveryPresetWithItsDefaults) {
+TEST_F(ZoRsPresetsTest, ShippedCatalogueHoldsEveryPresetWithItsDefaults) {
     struct Row {
         const char* name;
         const wchar_t* group;
@@ -156,8 +144,7 @@ TEST(ZoRsPresets, ShippedCatalogueHoldsEveryPresetWithItsDefaults) {
         {"WavPack", L"Audio", "wv", "wv", "", "wavpack", 0, 0, 2, 2, kFmtFltp},
         {"WMA", L"Audio", "wma", "asf", "", "wmav2", 0, 0, 0, 192, kFmtFltp},
     };
-    auto settings = std::make_shared<FakeSettings>();
-    ProgramRun run(settings);
+    ProgramRun run;
     ZoRsPresets& presets = run.Presets();
     ASSERT_EQ(presets.GetPresetCount(), static_cast<int>(std::size(rows)));
     for (int i = 0; i < presets.GetPresetCount(); ++i) {
@@ -197,9 +184,8 @@ TEST(ZoRsPresets, ShippedCatalogueHoldsEveryPresetWithItsDefaults) {
     EXPECT_EQ(menu.groups[1].items.back().id, 23u);
 }
 
-TEST(ZoRsPresets, LookUpsFollowPresetThenContainer) {
-    auto settings = std::make_shared<FakeSettings>();
-    ProgramRun run(settings);
+TEST_F(ZoRsPresetsTest, LookUpsFollowPresetThenContainer) {
+    ProgramRun run;
     ZoRsPresets& presets = run.Presets();
     auto byName = [&](const std::string& name) {
         for (int i = 0; i < presets.GetPresetCount(); ++i)
@@ -247,20 +233,18 @@ TEST(ZoRsPresets, LookUpsFollowPresetThenContainer) {
     EXPECT_EQ(presets.GetPropertyMap()->Name(), L"map");
 }
 
-TEST(ZoRsPresets, CurrentPresetSurvivesTheNextRun) {
-    auto settings = std::make_shared<FakeSettings>();
+TEST_F(ZoRsPresetsTest, CurrentPresetSurvivesTheNextRun) {
     PresetSettings avi;
     {
-        ProgramRun first(settings);
+        ProgramRun first;
         avi = CatalogueEntry(first.Presets(), 0);
         EXPECT_EQ(first.Presets().GetCurrentPreset(nullptr), avi);  // first start: the first preset
     }
-    EXPECT_EQ(settings->binaryWrites, 1);
-    EXPECT_EQ(Parse(settings->Stored()), avi);
+    EXPECT_EQ(Parse(StoredPreset()), avi);
 
     PresetSettings changed;
     {
-        ProgramRun second(settings);
+        ProgramRun second;
         changed = CatalogueEntry(second.Presets(), 3);  // MP4
         changed.video.mode_value = 23;
         second.Presets().SetCurrentPreset(changed);
@@ -268,7 +252,7 @@ TEST(ZoRsPresets, CurrentPresetSurvivesTheNextRun) {
         EXPECT_EQ(second.Presets().GetCurrentPreset(&modified), changed);
         EXPECT_TRUE(modified);
     }
-    ProgramRun third(settings);
+    ProgramRun third;
     bool modified = false;
     EXPECT_EQ(third.Presets().GetCurrentPreset(&modified), changed);
     EXPECT_TRUE(modified);
@@ -278,7 +262,7 @@ TEST(ZoRsPresets, CurrentPresetSurvivesTheNextRun) {
     EXPECT_FALSE(modified);
 }
 
-TEST(ZoRsPresets, StoredPresetIsTakenOrReplaced) {
+TEST_F(ZoRsPresetsTest, StoredPresetIsTakenOrReplaced) {
     PresetSettings foreign;  // parses, but no catalogue entry has its name
     foreign.name = "Mine";
     foreign.file.format_name = "matroska";
@@ -302,9 +286,9 @@ TEST(ZoRsPresets, StoredPresetIsTakenOrReplaced) {
         {"empty", std::string(), "AVI"},
     };
     for (const Case& c : cases) {
-        auto settings = std::make_shared<FakeSettings>();
-        settings->Store(c.stored);
-        ProgramRun run(settings);
+        UseMemoryRegistry();
+        if (!c.stored.empty()) StorePreset(c.stored);
+        ProgramRun run;
         EXPECT_EQ(run.Presets().GetCurrentPreset(nullptr).name, c.expectedName) << c.what;
         bool modified = true;
         run.Presets().GetCurrentPreset(&modified);  // "Mine" is in no entry: the flag stays as set
@@ -312,25 +296,21 @@ TEST(ZoRsPresets, StoredPresetIsTakenOrReplaced) {
     }
 }
 
-TEST(ZoRsPresets, KeepCurrentPresetZeroNeitherReadsNorWrites) {
-    auto settings = std::make_shared<FakeSettings>();
+TEST_F(ZoRsPresetsTest, KeepCurrentPresetZeroNeitherReadsNorWrites) {
     PresetSettings mp3;
     mp3.name = "MP3";
     mp3.audio.codec_name = "libmp3lame";
-    settings->Store(Serialize(mp3));
+    StorePreset(Serialize(mp3));
     {
-        ProgramRun run(settings, /*keepCurrentPreset=*/0);
-        EXPECT_EQ(run.Presets().GetCurrentPreset(nullptr).name, "AVI");
+        ProgramRun run(/*keepCurrentPreset=*/0);
+        EXPECT_EQ(run.Presets().GetCurrentPreset(nullptr).name, "AVI");  // the stored MP3 was not read
         run.Presets().SetCurrentPreset(CatalogueEntry(run.Presets(), 5));
     }
-    EXPECT_EQ(settings->binaryReads, 0);
-    EXPECT_EQ(settings->binaryWrites, 0);
-    EXPECT_EQ(Parse(settings->Stored()).name, "MP3");
+    EXPECT_EQ(Parse(StoredPreset()), mp3);  // and nothing was written over it
 }
 
-TEST(ZoRsPresets, SetCurrentPresetSignalsOncePerRealChange) {
-    auto settings = std::make_shared<FakeSettings>();
-    ProgramRun run(settings);
+TEST_F(ZoRsPresetsTest, SetCurrentPresetSignalsOncePerRealChange) {
+    ProgramRun run;
     ZoRsPresets& presets = run.Presets();
     int signals = 0;
     boost::signals2::scoped_connection connection = presets.ConnectCurrentPresetChanged([&] { ++signals; });
@@ -390,9 +370,8 @@ TEST(ZoRsPresets, SetCurrentPresetSignalsOncePerRealChange) {
     }
 }
 
-TEST(ZoRsPresets, MenuChoiceSignalsOnlyForAnotherPreset) {
-    auto settings = std::make_shared<FakeSettings>();
-    ProgramRun run(settings);
+TEST_F(ZoRsPresetsTest, MenuChoiceSignalsOnlyForAnotherPreset) {
+    ProgramRun run;
     ZoRsPresets& presets = run.Presets();
     int signals = 0;
     boost::signals2::scoped_connection connection = presets.ConnectCurrentPresetChanged([&] { ++signals; });
@@ -416,7 +395,7 @@ TEST(ZoRsPresets, MenuChoiceSignalsOnlyForAnotherPreset) {
     }
 }
 
-TEST(ZoRsPresets, CatalogueKeepsOnlyCompleteElements) {
+TEST_F(ZoRsPresetsTest, CatalogueKeepsOnlyCompleteElements) {
     const std::string map = std::string("\xEF\xBB\xBF") + R"(<?xml version="1.0" encoding="UTF-8"?>
 <map>
   <presets default="Two">
@@ -460,7 +439,7 @@ TEST(ZoRsPresets, CatalogueKeepsOnlyCompleteElements) {
     EXPECT_EQ(presets.GetCurrentPreset(nullptr).audio.mode_value, 64);
 }
 
-TEST(ZoRsPresets, DamagedMapLeavesAnEmptyCatalogue) {
+TEST_F(ZoRsPresetsTest, DamagedMapLeavesAnEmptyCatalogue) {
     const CompressedMap noMark("<?xml version=\"1.0\"?><map><presets/></map>");
     const CompressedMap noPresets("\xEF\xBB\xBF<map><formats/></map>");
     const CompressedMap notXml("\xEF\xBB\xBF<map><presets>");
