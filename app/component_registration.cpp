@@ -6,6 +6,7 @@
 #include "app/null_components.h"
 #include "app/path_utils.h"
 #include "app/zo_obj_delay_create.h"
+#include "app/zo_our_products.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_settings.h"
 #include "platform/known_folders.h"
@@ -24,6 +25,11 @@ void RegisterComponents(HINSTANCE instance) {
                               ZoObjDelayCreate<IZoActiveEffectsQueue, ZoActiveEffectsQueueEmpty>(), "");
     registry->RegisterFactory("ZoEffectsMgr", ZoObjDelayCreate<IZoEffectsMgr, ZoEffectsMgrEmpty>(), "");
     registry->RegisterFactory("ZoHotkeys", ZoObjDelayCreate<IZoHotkeys, ZoHotkeysEmpty>(), "");
+    registry->RegisterFactoryList("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(), {"ZoProgramInfo"});
+    // The catalogue is made now and asked for the companion player, whose folder holds the crash
+    // reporter; the reporter is registered only when the player is installed.
+    std::wstring playerPath;
+    ComponentAccessor<IZoOurProducts>(registry).Get()->GetProductExePath("TSP", playerPath);
     registry->RegisterFactoryList("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
                                   {"ZoPlaybackNavigate", "ZoProgramSettings"});
     registry->RegisterFactoryList("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),

@@ -23,6 +23,8 @@ TEST(RegisterComponents, RegistersTheProgramAndTheNullOnlyComponents) {
     EXPECT_TRUE(mgr.IsCreated("ZoProviderManager"));
     // The settings store is made during the sequence, for the default output folder.
     EXPECT_TRUE(mgr.IsCreated("ZoProgramSettings"));
+    EXPECT_TRUE(mgr.IsCreated("ZoOurProducts"));
+    EXPECT_FALSE(mgr.IsRegistered("ZoCrashReport"));  // no companion player in the test's home
     // The sequence ends by binding FFmpeg from the system.
     EXPECT_TRUE(g_ffFormat.IsLoaded());
     EXPECT_TRUE(g_ffPostproc.IsLoaded());
