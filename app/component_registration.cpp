@@ -28,8 +28,8 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactoryList("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(), {"ZoProgramInfo"});
     // The catalogue is made now and asked for the companion player, whose folder holds the crash
     // reporter; the reporter is registered only when the player is installed.
-    std::wstring playerPath;
-    ComponentAccessor<IZoOurProducts>(registry).Get()->GetProductExePath("TSP", playerPath);
+    std::wstring companionPlayer;
+    ComponentAccessor<IZoOurProducts>(registry).Get()->GetProductExePath("TSP", companionPlayer);
     registry->RegisterFactoryList("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
                                   {"ZoPlaybackNavigate", "ZoProgramSettings"});
     registry->RegisterFactoryList("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),
