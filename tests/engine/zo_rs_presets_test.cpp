@@ -296,6 +296,25 @@ TEST_F(ZoRsPresetsTest, StoredPresetIsTakenOrReplaced) {
     }
 }
 
+TEST_F(ZoRsPresetsTest, PresetBytesRoundTripAndBadBytesLeaveThePresetAlone) {
+    ProgramRun run;
+    ZoRsPresets& presets = run.Presets();
+    PresetSettings mp4 = CatalogueEntry(presets, 3);
+    mp4.file.tags.emplace_back("title", "t");
+    std::string bytes = "stale";
+    ASSERT_TRUE(presets.SerializePreset(mp4, bytes));
+    PresetSettings parsed;
+    ASSERT_TRUE(presets.ParsePreset(bytes, parsed));
+    EXPECT_EQ(parsed, mp4);
+    EXPECT_EQ(parsed.file.tags, mp4.file.tags);
+    for (const std::string& bad : {std::string(), bytes.substr(0, bytes.size() / 2), std::string("\x08\xFF", 2)}) {
+        PresetSettings untouched;
+        untouched.name = "kept";
+        EXPECT_FALSE(presets.ParsePreset(bad, untouched));
+        EXPECT_EQ(untouched.name, "kept");
+    }
+}
+
 TEST_F(ZoRsPresetsTest, KeepCurrentPresetZeroNeitherReadsNorWrites) {
     PresetSettings mp3;
     mp3.name = "MP3";
