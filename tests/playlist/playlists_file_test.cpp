@@ -1,0 +1,334 @@
+#include "playlist/playlists_file.h"
+
+#include "playlist/media_value_format.h"
+#include "playlist/whole_file.h"
+#include "protobuf/playlist.pb.h"
+#include "tests/playlist/legacy_archive_builder.h"
+#include "tests/playlist/manager_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+
+#include <sys/resource.h>
+
+namespace {
+
+std::string ReadFile(const std::wstring& path) {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(bytes, path, 1u << 30));
+    return bytes;
+}
+
+void WriteFile(const std::wstring& path, const std::string& bytes) { ASSERT_TRUE(WriteWholeFile(bytes, path)); }
+
+PlaylistItemPtr MakeFileItem(const std::wstring& path, double seconds) {
+    auto item = std::make_shared<PlaylistItem>();
+    item->meta[MetaType::Title] = L"Title \u00e9";
+    SetPathMeta(item->meta, path);
+    SetDurationMeta(item->meta, seconds);
+    SetFileSizeMeta(item->meta, 123456789);
+    SetBitrateMeta(item->meta, 1500.25);
+    SetCreationTimeMeta(item->meta, 133000000000000000ull);
+    item->meta[MetaType::LengthSamples] = L"1000";  // provider-only: not kept
+    item->SetTech("program_key", "RS");
+    item->SetTech("rs_video", std::string("\0\x01\xff video", 9));
+    return item;
+}
+
+// Everything a reader can compare: the item fields without the provider-only ones.
+PlaylistItemMeta Comparable(PlaylistItemMeta meta) {
+    meta.erase(MetaType::LengthSamples);
+    meta.erase(MetaType::ProviderTag6);
+    return meta;
+}
+
+void ExpectSameItems(const PlaylistItemPtr& read, const PlaylistItemPtr& written) {
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->kind, written->kind);
+    EXPECT_EQ(read->meta, Comparable(written->meta));
+    EXPECT_EQ(read->tech, written->tech);
+}
+
+TEST(PlaylistsFile, ManagerWithThreePlaylistsReadsBackEqual) {
+    test::ManagerEnvironment env;
+    std::vector<std::vector<PlaylistItemPtr>> written(3);
+    PlaylistItemId playingId = 0;
+    {
+        auto mgr = env.MakeManager();
+        ASSERT_EQ(mgr->CreatePlaylist(L"Holidays"), 2u);
+        ASSERT_EQ(mgr->CreatePlaylist(L"Empty"), 3u);
+        written[0] = {MakeFileItem(L"/films/a.mp4", 65.25), MakeFileItem(L"\\\\.\\CUE?03:/music/b.flac", 3725.5)};
+        auto dvd = std::make_shared<PlaylistItem>();
+        dvd->kind = kPlaylistItemDvd;
+        SetPathMeta(dvd->meta, L"/discs/film");
+        dvd->meta[MetaType::Title] = L"DVD (film)";
+        auto odd = std::make_shared<PlaylistItem>();
+        odd->kind = 77;
+        odd->meta[static_cast<MetaType>(4321)] = L"kept";
+        odd->meta[MetaType::Album] = L"";
+        odd->tech = {{"k", "1"}, {"k", "2"}};
+        written[1] = {dvd, odd, MakeFileItem(L"/films/c.mkv", 0)};
+        for (const auto& item : written[0]) mgr->AddItem(item, 1);
+        for (const auto& item : written[1]) mgr->AddItem(item, 2);
+        ASSERT_TRUE(mgr->SelectPlaylist(3));
+        PlaylistItemId third = 0;
+        ASSERT_TRUE(mgr->SelectPlaylist(2));
+        mgr->GetItemAt(2, &third);
+        ASSERT_TRUE(mgr->SetPlayingItem(2, third));
+        ASSERT_TRUE(mgr->SelectPlaylist(3));
+        playingId = third;
+    }
+    ASSERT_NE(playingId, 0u);
+
+    const std::string firstSave = ReadFile(env.FilePath());
+    playlist::PlaylistManagerData message;
+    ASSERT_TRUE(message.ParseFromString(firstSave));
+    ASSERT_EQ(message.items_size(), 3);
+    EXPECT_EQ(message.active_index(), 2);
+    EXPECT_EQ(message.playing_index(), 1);
+    const playlist::PlaylistItem& stored = message.items(0).playlist().items(0);
+    std::vector<int> codes;
+    for (const auto& meta : stored.meta()) codes.push_back(meta.code());
+    EXPECT_EQ(codes, (std::vector<int>{0, 1012, 1017, 1019, 1022, 1023}));
+    EXPECT_EQ(stored.tech(1).value(), std::string("\0\x01\xff video", 9));
+
+    auto mgr = env.MakeManager();
+    ASSERT_EQ(mgr->GetPlaylistCount(), 3);
+    const std::wstring names[] = {L"New Playlist", L"Holidays", L"Empty"};
+    for (int i = 0; i < 3; ++i) {
+        PlaylistId id = 0;
+        std::wstring name;
+        ASSERT_TRUE(mgr->GetPlaylistAt(i, id, name));
+        EXPECT_EQ(id, static_cast<PlaylistId>(i + 1));
+        EXPECT_EQ(name, names[i]);
+        ASSERT_TRUE(mgr->SelectPlaylist(id));
+        ASSERT_EQ(mgr->GetItemCount(), static_cast<std::int32_t>(written[i].size()));
+        for (size_t k = 0; k < written[i].size(); ++k) ExpectSameItems(mgr->GetItemAt(k, nullptr), written[i][k]);
+    }
+    EXPECT_EQ(mgr->GetPlayingPlaylistId(), 2u);
+    PlaylistItemPtr playing = mgr->GetPlayingItem(nullptr);
+    ExpectSameItems(playing, written[1][2]);
+    mgr->SelectPlaylist(3);
+    mgr.reset();
+    EXPECT_EQ(ReadFile(env.FilePath()), firstSave) << "a second save writes the same bytes";
+}
+
+TEST(PlaylistsFile, FreshManagerWritesItsOneEmptyPlaylist) {
+    test::ManagerEnvironment env;
+    env.MakeManager().reset();
+    playlist::PlaylistManagerData message;
+    ASSERT_TRUE(message.ParseFromString(ReadFile(env.FilePath())));
+    ASSERT_EQ(message.items_size(), 1);
+    EXPECT_EQ(message.items(0).id(), 1u);
+    EXPECT_EQ(message.items(0).playlist().name(), "New Playlist");
+    EXPECT_EQ(message.items(0).playlist().items_size(), 0);
+    EXPECT_TRUE(message.items(0).playlist().has_current_index());
+    EXPECT_EQ(message.items(0).playlist().current_index(), -1);
+    EXPECT_TRUE(message.has_active_index());
+    EXPECT_TRUE(message.has_playing_index());
+    EXPECT_EQ(message.playing_index(), 0);
+}
+
+TEST(PlaylistsFile, StoreStateZeroNeitherReadsNorWrites) {
+    test::ManagerEnvironment env;
+    env.dir.Write("playlists.bin", "not a playlists file");
+    env.SetStoreState(0);
+    env.MakeManager().reset();
+    EXPECT_EQ(ReadFile(env.FilePath()), "not a playlists file");
+}
+
+// Field 15 as a varint, field 14 as bytes: numbers no schema level of this program declares.
+const std::string kUnknown = std::string("\x78\x2a", 2) + std::string("\x72\x03new", 5);
+
+TEST(PlaylistsFile, FieldsOfANewerProgramSurviveReadingAndWriting) {
+    test::ManagerEnvironment env;
+    playlist::PlaylistManagerData message;
+    playlist::PlaylistManagerData::Item* entry = message.add_items();
+    entry->set_id(4);
+    playlist::Playlist* list = entry->mutable_playlist();
+    list->set_name("Newer");
+    list->set_current_index(0);
+    playlist::PlaylistItem* item = list->add_items();
+    item->set_kind(2);
+    playlist::Meta* meta = item->add_meta();
+    meta->set_code(0);
+    meta->set_value("t");
+    item->mutable_unknown_fields()->append(kUnknown);
+    list->mutable_unknown_fields()->append(kUnknown);
+    entry->mutable_unknown_fields()->append(kUnknown);
+    message.mutable_unknown_fields()->append(kUnknown);
+    message.set_active_index(0);
+    message.set_playing_index(0);
+    WriteFile(env.FilePath(), message.SerializeAsString());
+
+    {
+        auto mgr = env.MakeManager();
+        ASSERT_EQ(mgr->GetPlaylistCount(), 1);
+        mgr->AddItem(std::make_shared<PlaylistItem>(), 0);
+    }
+    playlist::PlaylistManagerData saved;
+    ASSERT_TRUE(saved.ParseFromString(ReadFile(env.FilePath())));
+    EXPECT_EQ(saved.unknown_fields(), kUnknown);
+    ASSERT_EQ(saved.items_size(), 1);
+    EXPECT_EQ(saved.items(0).unknown_fields(), kUnknown);
+    EXPECT_EQ(saved.items(0).playlist().unknown_fields(), kUnknown);
+    ASSERT_EQ(saved.items(0).playlist().items_size(), 2);
+    EXPECT_EQ(saved.items(0).playlist().items(0).unknown_fields(), kUnknown);
+    EXPECT_EQ(saved.items(0).playlist().items(1).unknown_fields(), "");
+}
+
+playlist::PlaylistManagerData ThreeEmptyPlaylists(std::vector<std::uint32_t> ids, int active, int playing) {
+    playlist::PlaylistManagerData message;
+    for (std::uint32_t id : ids) {
+        auto* entry = message.add_items();
+        entry->set_id(id);
+        entry->mutable_playlist()->set_name("list " + std::to_string(id));
+    }
+    message.set_active_index(active);
+    message.set_playing_index(playing);
+    return message;
+}
+
+std::vector<PlaylistId> IdsOf(const PlaylistsFileData& data) {
+    std::vector<PlaylistId> ids;
+    for (const auto& entry : data.playlists) ids.push_back(entry.id);
+    return ids;
+}
+
+TEST(PlaylistsFile, IdsAndIndexesFromTheFileAreCheckedBeforeUse) {
+    const LegacyItemFilter keepAll = [](const PlaylistItemPtr& item) { return item; };
+    struct Case {
+        std::vector<std::uint32_t> ids;
+        int active;
+        int playing;
+        std::vector<PlaylistId> expectedIds;  // empty: everything dropped
+        int expectedActive;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, 1, 2, {1, 2, 3}, 1},
+        {{2, 2, 0}, 0, 0, {2, 1, 3}, 0},     // a repeated id and id 0 get the lowest free ids
+        {{150, 150, 7}, 0, 1, {150, 1, 7}, 0},  // ids above 99 stay, as long as they are unique
+        {{1, 2, 3}, 3, 1, {1, 2, 3}, 1},      // an active index past the end follows the playing one
+        {{1, 2, 3}, -4, 2, {1, 2, 3}, 2},
+        {{1, 2, 3}, 0, 3, {}, -1},           // a bad playing index drops the file's playlists
+        {{1, 2, 3}, 0, -1, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "active " << c.active << " playing " << c.playing);
+        PlaylistsFileData data =
+            ParsePlaylistsFile(ThreeEmptyPlaylists(c.ids, c.active, c.playing).SerializeAsString(), keepAll);
+        EXPECT_EQ(IdsOf(data), c.expectedIds);
+        EXPECT_EQ(data.activeIndex, c.expectedActive);
+    }
+    // An empty file (what a failed write used to leave) is a message with playing index 0 and no
+    // playlists: nothing is loaded.
+    EXPECT_TRUE(ParsePlaylistsFile("", keepAll).playlists.empty());
+}
+
+TEST(PlaylistsFile, StoredCurrentIndexIsTakenAsItIs) {
+    test::ManagerEnvironment env;
+    playlist::PlaylistManagerData message = ThreeEmptyPlaylists({1}, 0, 0);
+    auto* list = message.mutable_items(0)->mutable_playlist();
+    for (int i = 0; i < 3; ++i) list->add_items()->set_kind(2);
+    list->set_current_index(7);
+    WriteFile(env.FilePath(), message.SerializeAsString());
+    auto mgr = env.MakeManager();
+    EXPECT_EQ(mgr->GetItemCount(), 3);
+    EXPECT_EQ(mgr->GetPlayingItem(nullptr), nullptr);
+    // The next entry wraps into the list: (7 + 1) mod 3.
+    EXPECT_TRUE(mgr->MoveToNextItem());
+    PlaylistItemId expected = 0;
+    mgr->GetItemAt(2, &expected);
+    PlaylistItemId playing = 0;
+    mgr->GetPlayingItem(&playing);
+    EXPECT_EQ(playing, expected);
+}
+
+// A write that fails half-way (here: the file-size limit, as a full disk would) keeps the old file.
+TEST(PlaylistsFile, FailedWriteKeepsThePreviousFile) {
+    test::TempDir dir;
+    const std::wstring path = dir.Wide("playlists.bin");
+    const std::string old(100, 'o');
+    WriteFile(path, old);
+
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteWholeFile(std::string(5000, 'n'), path);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile(path), old);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+    EXPECT_FALSE(WriteWholeFile("x", dir.Wide("missing/playlists.bin")));
+}
+
+TEST(PlaylistsFile, ReadWholeFileRespectsItsLimit) {
+    test::TempDir dir;
+    dir.Write("f", "12345");
+    std::string bytes = "untouched";
+    EXPECT_FALSE(ReadWholeFile(bytes, dir.Wide("f"), 4));
+    EXPECT_EQ(bytes, "untouched");
+    EXPECT_TRUE(ReadWholeFile(bytes, dir.Wide("f"), 5));
+    EXPECT_EQ(bytes, "12345");
+    EXPECT_FALSE(ReadWholeFile(bytes, dir.Wide("absent"), 5));
+    EXPECT_FALSE(ReadWholeFile(bytes, dir.Wide(), 5));
+}
+
+// Damaged files of either format never crash the manager nor throw out of it: it starts with what
+// it could read, at least one playlist.
+TEST(PlaylistsFile, DamagedFilesNeverBreakTheManager) {
+    test::ManagerEnvironment env;
+    std::vector<std::string> valid;
+    {
+        PlaylistsFileData data;
+        data.playlists.push_back({1, std::make_shared<Playlist>(), {}});
+        data.playlists[0].playlist->AddItem(MakeFileItem(L"/a.mp4", 12.5));
+        data.playlists[0].playlist->AddItem(MakeFileItem(L"/b.mp4", 1));
+        data.activeIndex = data.playingIndex = 0;
+        valid.push_back(SerializePlaylistsFile(data));
+    }
+    test::LegacyArchive archive;
+    test::LegacyItem item;
+    item.meta = {{1017, std::string("/x.mp4")}, {1012, 2.0}};
+    item.tech = {{"program_key", "RS"}};
+    archive.playlists = {{1, u"Old", {item, item}, 0}};
+    valid.push_back(archive.Build());
+
+    auto survive = [&](const std::string& bytes) {
+        WriteFile(env.FilePath(), bytes);
+        env.SetStoreState(1);
+        std::unique_ptr<ZoPlaylistMgr> mgr;
+        EXPECT_NO_THROW(mgr = env.MakeManager());
+        EXPECT_GE(mgr->GetPlaylistCount(), 1);
+        EXPECT_NE(mgr->GetActivePlaylistId(), 0u);
+        mgr->AddItem(std::make_shared<PlaylistItem>(), 0);
+        mgr->MoveToNextItem();
+        env.SetStoreState(0);
+    };
+    for (const std::string& bytes : valid)
+        for (size_t length = 0; length < bytes.size(); ++length) survive(bytes.substr(0, length));
+
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes(random() % 400, '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        // Half of the rounds keep a valid start so that the damage lies deeper in the file.
+        if (round % 2) {
+            const std::string& base = valid[round % valid.size()];
+            bytes = base.substr(0, random() % base.size()) + bytes;
+        }
+        survive(bytes);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+#include "playlist/zo_playlist_mgr.h"
+
+#include "tests/playlist/manager_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records every signal of a manager as one line each, in emission order.
+class SignalLog {
+public:
+    explicit SignalLog(IZoPlaylistMgr& mgr) {
+        auto add = [this](std::string line) { lines.push_back(std::move(line)); };
+        auto id = [](auto value) { return std::to_string(value); };
+        auto at = boost::signals2::at_back;
+        mgr.ConnectPlaylistAdded([=](const PlaylistAddedData* d) {
+            add("PlaylistAdded " + id(d->playlistId) + " after " + id(d->afterPlaylistId));
+        }, at);
+        mgr.ConnectPlaylistRenamed([=](PlaylistId p, const std::wstring&) { add("PlaylistRenamed " + id(p)); }, at);
+        mgr.ConnectPlaylistRemoved([=](PlaylistId p) { add("PlaylistRemoved " + id(p)); }, at);
+        mgr.ConnectActivePlaylistChanging([=] { add("ActivePlaylistChanging"); }, at);
+        mgr.ConnectActivePlaylistChanged([=] { add("ActivePlaylistChanged"); }, at);
+        mgr.ConnectItemAdded([=](const ItemAddedData* d) {
+            add("ItemAdded " + id(d->itemId) + " after " + id(d->afterItemId));
+        }, at);
+        mgr.ConnectItemRemoved([=](PlaylistItemId i) { add("ItemRemoved " + id(i)); }, at);
+        mgr.ConnectItemsCleared([=] { add("ItemsCleared"); }, at);
+        mgr.ConnectItemCountChanged([=](std::int32_t n) { add("ItemCountChanged " + id(n)); }, at);
+        mgr.ConnectItemChanged([=](const PlaylistItemPtr&, PlaylistItemId i) { add("ItemChanged " + id(i)); }, at);
+        mgr.ConnectPlayingItemChanged([=](const PlaylistItemPtr& item, PlaylistItemId i) {
+            add("PlayingItemChanged " + id(i) + (item ? "" : " empty"));
+        }, at);
+        mgr.ConnectPlayingPlaylistChanged([=] { add("PlayingPlaylistChanged"); }, at);
+        mgr.ConnectNavigationChanged([=] { add("NavigationChanged"); }, at);
+    }
+    std::vector<std::string> Take() { return std::exchange(lines, {}); }
+
+    std::vector<std::string> lines;
+};
+
+using Lines = std::vector<std::string>;
+
+std::string Id(PlaylistItemId id) { return std::to_string(id); }
+
+class PlaylistMgrTest : public testing::Test {
+protected:
+    void SetUp() override {
+        env.SetStoreState(0);
+        mgr = env.MakeManager();
+        log = std::make_unique<SignalLog>(*mgr);
+    }
+    void TearDown() override {
+        log.reset();
+        mgr.reset();
+    }
+    std::vector<PlaylistItemId> AddItems(int count) {
+        std::vector<PlaylistItemId> ids;
+        for (int i = 0; i < count; ++i) ids.push_back(mgr->AddItem(std::make_shared<PlaylistItem>(), 0));
+        log->Take();
+        return ids;
+    }
+
+    test::ManagerEnvironment env;
+    std::unique_ptr<ZoPlaylistMgr> mgr;
+    std::unique_ptr<SignalLog> log;
+};
+
+TEST_F(PlaylistMgrTest, FreshManagerHasOneActivePlayingPlaylist) {
+    EXPECT_EQ(mgr->GetPlaylistCount(), 1);
+    std::wstring name;
+    EXPECT_TRUE(mgr->GetPlaylistName(1, name));
+    EXPECT_EQ(name, L"New Playlist");
+    EXPECT_EQ(mgr->GetActivePlaylistId(), 1u);
+    EXPECT_EQ(mgr->GetPlayingPlaylistId(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(env.FilePath()));
+}
+
+TEST_F(PlaylistMgrTest, AddingToThePlayingPlaylistMakesTheFirstItemPlay) {
+    auto item = std::make_shared<PlaylistItem>();
+    PlaylistItemId first = mgr->AddItem(item, 0);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(log->Take(), (Lines{"ItemAdded " + Id(first) + " after 0", "PlayingItemChanged " + Id(first),
+                                  "ItemCountChanged 1"}));
+    PlaylistItemId second = mgr->AddItem(std::make_shared<PlaylistItem>(), 0);
+    EXPECT_EQ(log->Take(), (Lines{"ItemAdded " + Id(second) + " after " + Id(first), "ItemCountChanged 2",
+                                  "NavigationChanged"}));
+    PlaylistItemId playing = 0;
+    EXPECT_EQ(mgr->GetPlayingItem(&playing), item);
+    EXPECT_EQ(playing, first);
+    EXPECT_EQ(mgr->GetItemById(second), mgr->GetItemAt(1, &playing));
+    EXPECT_EQ(playing, second);
+    EXPECT_EQ(mgr->GetItemAt(2, &playing), nullptr);
+    EXPECT_EQ(playing, 0u);
+}
+
+TEST_F(PlaylistMgrTest, ClearingThePlayingPlaylistStopsThePlayingItem) {
+    AddItems(2);
+    mgr->ClearActivePlaylist();
+    EXPECT_EQ(log->Take(),
+              (Lines{"ItemsCleared", "PlayingItemChanged 0 empty", "ItemCountChanged 0", "NavigationChanged"}));
+    mgr->ClearActivePlaylist();
+    EXPECT_TRUE(log->Take().empty());
+}
+
+TEST_F(PlaylistMgrTest, RemovingThePlayingItemPlaysTheOneBeforeIt) {
+    auto ids = AddItems(3);
+    ASSERT_TRUE(mgr->SetPlayingItem(1, ids[1]));
+    log->Take();
+    mgr->RemoveItem(ids[1]);
+    EXPECT_EQ(log->Take(), (Lines{"ItemRemoved " + Id(ids[1]), "PlayingItemChanged " + Id(ids[0]),
+                                  "ItemCountChanged 2", "NavigationChanged"}));
+    mgr->RemoveItem(ids[1]);
+    EXPECT_TRUE(log->Take().empty());
+    mgr->RemoveItem(ids[0]);
+    EXPECT_EQ(log->Take(), (Lines{"ItemRemoved " + Id(ids[0]), "PlayingItemChanged " + Id(ids[2]),
+                                  "ItemCountChanged 1", "NavigationChanged"}));
+    mgr->RemoveItem(ids[2]);
+    EXPECT_EQ(log->Take(), (Lines{"ItemRemoved " + Id(ids[2]), "PlayingItemChanged 0 empty", "ItemCountChanged 0"}));
+}
+
+TEST_F(PlaylistMgrTest, SettingTheItemThatPlaysAlreadyEmitsNothing) {
+    auto ids = AddItems(2);
+    EXPECT_TRUE(mgr->SetPlayingItem(1, ids[0]));
+    EXPECT_TRUE(log->Take().empty());
+    EXPECT_FALSE(mgr->SetPlayingItem(7, ids[1]));
+    EXPECT_FALSE(mgr->SetPlayingItem(1, 999999));
+    EXPECT_TRUE(log->Take().empty());
+    EXPECT_TRUE(mgr->SetPlayingItem(1, ids[1]));
+    EXPECT_EQ(log->Take(), (Lines{"PlayingItemChanged " + Id(ids[1]), "NavigationChanged"}));
+}
+
+TEST_F(PlaylistMgrTest, NotifyItemChangedAlsoReachesThePlayingItemListeners) {
+    auto ids = AddItems(2);
+    mgr->NotifyItemChanged(ids[1]);
+    mgr->NotifyItemChanged(ids[0]);
+    mgr->NotifyItemChanged(424242);
+    EXPECT_EQ(log->Take(), (Lines{"ItemChanged " + Id(ids[1]), "ItemChanged " + Id(ids[0]),
+                                  "PlayingItemChanged " + Id(ids[0])}));
+}
+
+// Each row starts with three items and the one at `start` playing.
+TEST_F(PlaylistMgrTest, MovesThroughThePlayingPlaylistInThePlayOrder) {
+    struct Case {
+        Navigation mode;
+        int start;
+        bool nextMoves;
+        int afterNext;  // -1: any other entry
+        bool previousMoves;
+        int afterPrevious;
+    };
+    const Case cases[] = {
+        {Navigation::InOrder, 2, false, 2, true, 1},   {Navigation::InOrder, 0, true, 1, false, 0},
+        {Navigation::RepeatAll, 2, true, 0, true, 1},  {Navigation::RepeatAll, 0, true, 1, true, 2},
+        {Navigation::RepeatOne, 1, true, 1, false, 1}, {Navigation::PlayOne, 1, false, 1, false, 1},
+        {Navigation::Shuffle, 0, true, -1, false, 0},
+    };
+    auto ids = AddItems(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " from " << c.start);
+        env.navigate->SetNavigation(c.mode);
+        ASSERT_TRUE(mgr->SetPlayingItem(1, ids[c.start]));
+        log->Take();
+        PlaylistItemId peeked = 0;
+        mgr->PeekAdjacentItem(true, &peeked);
+        if (c.mode != Navigation::Shuffle) {
+            EXPECT_EQ(peeked, c.nextMoves ? ids[c.afterNext] : 0u);
+        }
+        EXPECT_EQ(mgr->MoveToNextItem(), c.nextMoves);
+        PlaylistItemId playing = 0;
+        mgr->GetPlayingItem(&playing);
+        if (c.afterNext >= 0) {
+            EXPECT_EQ(playing, ids[c.afterNext]);
+        } else {
+            EXPECT_NE(playing, ids[c.start]);
+        }
+        const Lines lines = log->Take();
+        const auto announced = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("PlayingItemChanged", 0) == 0;
+        });
+        EXPECT_EQ(announced, playing != ids[c.start] ? 1 : 0);
+
+        ASSERT_TRUE(mgr->SetPlayingItem(1, ids[c.start]));
+        EXPECT_EQ(mgr->MoveToPreviousItem(), c.previousMoves);
+        mgr->GetPlayingItem(&playing);
+        EXPECT_EQ(playing, ids[c.afterPrevious]);
+    }
+}
+
+TEST_F(PlaylistMgrTest, RepeatOneMovesOnWithoutAnnouncingTheSameItem) {
+    auto ids = AddItems(3);
+    env.navigate->SetNavigation(Navigation::RepeatOne);
+    EXPECT_EQ(log->Take(), (Lines{"NavigationChanged"}));
+    EXPECT_TRUE(mgr->MoveToNextItem());
+    EXPECT_TRUE(log->Take().empty());
+    EXPECT_TRUE(mgr->HasNextItem());
+    EXPECT_TRUE(mgr->HasPreviousItem());
+    EXPECT_FALSE(mgr->MoveToPreviousItem());
+}
+
+TEST_F(PlaylistMgrTest, NewPlaylistsTakeTheLowestFreeIdAndANumberedName) {
+    EXPECT_EQ(mgr->CreatePlaylist(L""), 2u);
+    EXPECT_EQ(mgr->CreatePlaylist(L""), 3u);
+    EXPECT_EQ(mgr->CreatePlaylist(L""), 4u);
+    EXPECT_EQ(log->Take(), (Lines{"PlaylistAdded 2 after 1", "PlaylistAdded 3 after 2", "PlaylistAdded 4 after 3"}));
+    std::wstring name;
+    PlaylistId id = 0;
+    EXPECT_TRUE(mgr->GetPlaylistAt(3, id, name));
+    EXPECT_EQ(id, 4u);
+    EXPECT_EQ(name, L"New Playlist (4)");
+    EXPECT_TRUE(mgr->RemovePlaylist(3));
+    EXPECT_EQ(mgr->CreatePlaylist(L""), 3u);
+    EXPECT_TRUE(mgr->GetPlaylistName(3, name));
+    EXPECT_EQ(name, L"New Playlist (3)");
+    EXPECT_EQ(mgr->CreatePlaylist(L"Mine"), 5u);
+    EXPECT_EQ(mgr->GetActivePlaylistId(), 1u);
+}
+
+TEST_F(PlaylistMgrTest, At99PlaylistsNoneIsCreated) {
+    for (int i = 2; i <= 99; ++i) ASSERT_EQ(mgr->CreatePlaylist(L"p"), static_cast<PlaylistId>(i));
+    log->Take();
+    EXPECT_EQ(mgr->CreatePlaylist(L""), 0u);
+    EXPECT_TRUE(log->Take().empty());
+}
+
+TEST_F(PlaylistMgrTest, RemovingTheActivePlaylistSelectsTheNextOneFirst) {
+    mgr->CreatePlaylist(L"two");
+    mgr->CreatePlaylist(L"three");
+    mgr->AddItem(std::make_shared<PlaylistItem>(), 3);
+    ASSERT_TRUE(mgr->SelectPlaylist(2));
+    log->Take();
+    EXPECT_TRUE(mgr->SelectPlaylist(2));
+    EXPECT_TRUE(log->Take().empty());
+
+    EXPECT_TRUE(mgr->RemovePlaylist(2));
+    EXPECT_EQ(log->Take(),
+              (Lines{"ActivePlaylistChanging", "ActivePlaylistChanged", "ItemCountChanged 1", "PlaylistRemoved 2"}));
+    EXPECT_EQ(mgr->GetActivePlaylistId(), 3u);
+    EXPECT_EQ(mgr->GetPlayingPlaylistId(), 1u);
+    EXPECT_EQ(mgr->GetItemCount(), 1);
+}
+
+TEST_F(PlaylistMgrTest, RemovingThePlayingPlaylistHandsPlayingToTheActiveOne) {
+    mgr->CreatePlaylist(L"two");
+    PlaylistItemId item = mgr->AddItem(std::make_shared<PlaylistItem>(), 2);
+    ASSERT_TRUE(mgr->SelectPlaylist(2));
+    log->Take();
+    EXPECT_TRUE(mgr->RemovePlaylist(1));
+    EXPECT_EQ(log->Take(),
+              (Lines{"PlaylistRemoved 1", "PlayingPlaylistChanged", "PlayingItemChanged " + Id(item)}));
+    EXPECT_EQ(mgr->GetPlayingPlaylistId(), 2u);
+    EXPECT_FALSE(mgr->RemovePlaylist(2));
+    EXPECT_FALSE(mgr->RemovePlaylist(77));
+}
+
+TEST_F(PlaylistMgrTest, AddingToAnotherPlaylistLeavesThePlayingItemAlone) {
+    mgr->CreatePlaylist(L"two");
+    log->Take();
+    PlaylistItemId id = mgr->AddItem(std::make_shared<PlaylistItem>(), 2);
+    EXPECT_EQ(log->Take(), (Lines{"ItemAdded " + Id(id) + " after 0"}));
+    EXPECT_EQ(mgr->GetItemCount(), 0);
+    EXPECT_EQ(mgr->AddItem(std::make_shared<PlaylistItem>(), 50), 0u);
+}
+
+TEST_F(PlaylistMgrTest, RenameSignalsOnlyARealChange) {
+    mgr->RenamePlaylist(1, L"New Playlist");
+    mgr->RenamePlaylist(9, L"x");
+    EXPECT_TRUE(log->Take().empty());
+    mgr->RenamePlaylist(1, L"Films");
+    EXPECT_EQ(log->Take(), (Lines{"PlaylistRenamed 1"}));
+    std::wstring name;
+    mgr->GetPlaylistName(1, name);
+    EXPECT_EQ(name, L"Films");
+}
+
+TEST(PlaylistMgrNullObject, AnswersNeutrally) {
+    ZoProgramMgr registry;
+    auto mgr = ComponentAccessor<IZoPlaylistMgr>(&registry).Get();
+    EXPECT_EQ(mgr->GetPlaylistCount(), 0);
+    EXPECT_EQ(mgr->CreatePlaylist(L"x"), 0u);
+    EXPECT_EQ(mgr->AddItem(std::make_shared<PlaylistItem>(), 0), 0u);
+    EXPECT_EQ(mgr->GetPlayingItem(nullptr), nullptr);
+    EXPECT_FALSE(mgr->MoveToNextItem());
+    EXPECT_FALSE(mgr->ConnectItemAdded([](const ItemAddedData*) {}, boost::signals2::at_back).connected());
+}
+
+}  // namespace
