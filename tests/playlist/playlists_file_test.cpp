@@ -305,7 +305,7 @@ TEST(PlaylistsFile, DamagedFilesNeverBreakTheManager) {
     valid.push_back(archive.Build());
 
     auto survive = [&](const std::string& bytes) {
-        WriteFile(env.FilePath(), bytes);
+        env.dir.Write("playlists.bin", bytes);
         env.SetStoreState(1);
         std::unique_ptr<ZoPlaylistMgr> mgr;
         EXPECT_NO_THROW(mgr = env.MakeManager());
