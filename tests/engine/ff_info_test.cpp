@@ -12,6 +12,7 @@
 #include <bit>
 #include <fstream>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -221,6 +222,35 @@ TEST_F(FfInfoTest, OpensPathsWithNonAsciiCharacters) {
     // A name that is not valid UTF-8 survives as its own bytes.
     std::filesystem::path latin1 = dir.Write("caf\xE9.mp4", ReadAll(file));
     EXPECT_TRUE(info.Open(Utf8ToWide(latin1.string())));
+}
+
+TEST_F(FfInfoTest, ProbesOnSeveralThreadsAtOnce) {
+    std::vector<std::string> names = test::Media::Names();
+    std::vector<std::wstring> paths;
+    std::vector<FfFile> alone;
+    for (const std::string& name : names) {
+        paths.push_back(test::Media::Get(name).wstring());
+        FfInfo info;
+        ASSERT_TRUE(info.Open(paths.back()));
+        alone.push_back(info.file);
+    }
+    std::vector<FfFile> together(paths.size());
+    std::vector<char> opened(paths.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t i = t; i < paths.size(); i += 4) {
+                FfInfo info;
+                opened[i] = info.Open(paths[i]);
+                together[i] = info.file;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_TRUE(opened[i]) << names[i];
+        EXPECT_EQ(together[i], alone[i]) << names[i];
+    }
 }
 
 TEST_F(FfInfoTest, ReadWithoutIoContextFails) {
