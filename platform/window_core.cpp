@@ -265,6 +265,8 @@ HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* win
         record->exStyle = exStyle;
         record->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
         record->extra.assign(static_cast<std::size_t>(record->cls->wc.cbWndExtra), 0);
+        record->rect = PlacedRect(x, y, width, height);
+        record->normalRect = record->rect;
         record->cls->windows++;
         slot.record = record;
         if (auto parentRecord = LookupLocked(state, record->parent)) parentRecord->children.push_back(record->hwnd);
@@ -464,10 +466,19 @@ BOOL ShowWindow(HWND hwnd, int command) {
         record->style |= WS_VISIBLE;
         record->minimized = true;
         break;
+    case SW_SHOWMAXIMIZED:
+        record->style |= WS_VISIBLE;
+        record->minimized = false;
+        MaximizeLocked(*record);
+        break;
     case SW_SHOWNORMAL:
     case SW_RESTORE:
         record->style |= WS_VISIBLE;
         record->minimized = false;
+        if (record->maximized) {
+            record->maximized = false;
+            record->rect = record->normalRect;
+        }
         break;
     default: record->style |= WS_VISIBLE; break;
     }

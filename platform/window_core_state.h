@@ -45,6 +45,9 @@ struct WindowRecord {
     HWND owner = nullptr;
     bool messageOnly = false;
     bool minimized = false;
+    bool maximized = false;
+    RECT rect;        // screen coordinates for top-level windows, the parent's client area for children
+    RECT normalRect;  // where the window goes back to from maximised
     std::vector<HWND> children;
     std::vector<unsigned char> extra;
     bool destroying = false;
@@ -118,6 +121,10 @@ LRESULT CallCurrentProc(const std::shared_ptr<WindowRecord>& record, UINT msg, W
 void ForgetWindow(ThreadQueue& queue, HWND hwnd);
 // Runs the hooks of a type on the calling thread; *called is false when none is installed.
 LRESULT CallHooks(int type, int code, WPARAM wParam, LPARAM lParam, bool* called);
+// The rectangle of a new window; CW_USEDEFAULT places it at 0 with no size.
+RECT PlacedRect(int x, int y, int width, int height);
+// Keeps the normal rectangle and covers the work area of the window's monitor (top-level windows).
+void MaximizeLocked(WindowRecord& record);
 // Called when a thread that used windows ends: its windows die without messages.
 void AbandonThreadWindows(DWORD threadId);
 

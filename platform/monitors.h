@@ -1,0 +1,53 @@
+#pragma once
+// The display monitors under the Windows calls. The set comes from a provider: one virtual screen
+// until the window layer installs the desktop's real screens. A monitor handle names a position in
+// the current set; after the set changes, GetMonitorInfoW fails for a position that is gone.
+// Safe from any thread.
+
+#include "platform/win_structs.h"
+#include "platform/win_types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct MonitorDescription {
+    std::wstring device;  // "\\.\DISPLAY1"
+    RECT monitor;
+    RECT work;            // the monitor without task bars and panels
+    bool primary = false;
+};
+
+class MonitorProvider {
+public:
+    virtual ~MonitorProvider() = default;
+    // In the desktop's order; the primary monitor has its top-left corner at (0, 0).
+    virtual std::vector<MonitorDescription> GetMonitors() = 0;
+};
+
+// Null puts the virtual screen back. Windows that follow display changes are sent WM_DISPLAYCHANGE
+// by whoever changes the set (the window layer); this call does not notify.
+void SetMonitorProvider(std::shared_ptr<MonitorProvider> provider);
+
+// The virtual screen: 1920 x 1080, device "\\.\DISPLAY1".
+std::shared_ptr<MonitorProvider> MakeVirtualScreenProvider();
+
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+
+constexpr DWORD MONITOR_DEFAULTTONULL = 0;
+constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+
+using MONITORENUMPROC = BOOL (*)(HMONITOR monitor, HDC dc, RECT* rect, LPARAM data);
+
+// Calls proc for each monitor (that meets clip, when given) until it answers FALSE.
+BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC proc, LPARAM data);
+// Fills a MONITORINFO, or a MONITORINFOEXW when cbSize says so; FALSE for an unknown handle.
+BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
+// The monitor the rectangle overlaps most; without overlap, the flags decide.
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+// The primary screen's size for SM_CXSCREEN and SM_CYSCREEN; 0 otherwise.
+int GetScreenMetric(int index);

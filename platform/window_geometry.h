@@ -1,0 +1,32 @@
+#pragma once
+// Where windows are and how big: rectangles, moving and sizing, the maximised state and the
+// placement record. Top-level windows are placed in screen coordinates, child windows in their
+// parent's client area, which here is the parent's whole rectangle. Used on the window's own thread.
+
+#include "platform/win_structs.h"
+#include "platform/win_user.h"
+
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
+
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOREDRAW = 0x0008;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MAXIMIZED = 2;
+
+// FALSE for a window that does not exist.
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+// The client area from (0, 0).
+BOOL GetClientRect(HWND hwnd, RECT* rect);
+// Moves and sizes (x, y in the parent's client area for a child). WM_MOVE and WM_SIZE are sent when
+// the position or the size changed. The z-order is not kept, so insertAfter is ignored.
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL IsZoomed(HWND hwnd);
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+// Sets the normal rectangle and shows the window by showCmd (maximised, minimised or normal).
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
+// The monitor that the window's rectangle overlaps most; flags as for MonitorFromRect.
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
