@@ -6,6 +6,7 @@
 #include "app/null_components.h"
 #include "app/path_utils.h"
 #include "app/zo_obj_delay_create.h"
+#include "app/zo_multi_monitor.h"
 #include "app/zo_our_products.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_settings.h"
@@ -25,6 +26,7 @@ void RegisterComponents(HINSTANCE instance) {
                               ZoObjDelayCreate<IZoActiveEffectsQueue, ZoActiveEffectsQueueEmpty>(), "");
     registry->RegisterFactory("ZoEffectsMgr", ZoObjDelayCreate<IZoEffectsMgr, ZoEffectsMgrEmpty>(), "");
     registry->RegisterFactory("ZoHotkeys", ZoObjDelayCreate<IZoHotkeys, ZoHotkeysEmpty>(), "");
+    registry->RegisterFactory("ZoMultiMonitor", ZoObjDelayCreate<IZoMultiMonitor, ZoMultiMonitor>(), "");
     registry->RegisterFactoryList("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(), {"ZoProgramInfo"});
     // The catalogue is made now and asked for the companion player, whose folder holds the crash
     // reporter; the reporter is registered only when the player is installed.
