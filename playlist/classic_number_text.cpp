@@ -1,11 +1,10 @@
 #include "playlist/classic_number_text.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale>
-#include <sstream>
 
 #include <locale.h>
 
@@ -20,10 +19,11 @@ locale_t ClassicCLocale() {
 }  // namespace
 
 std::wstring DoubleToText(double value) {
-    std::wostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    return out.str();
+    // to_chars with a precision is printf's "%.*g" in the "C" locale.
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    if (result.ec != std::errc()) return {};
+    return std::wstring(buffer, result.ptr);
 }
 
 double TextToDouble(const std::string& text) {

@@ -3,6 +3,7 @@
 #include "app/path_utils.h"
 #include "playlist/classic_number_text.h"
 
+#include <charconv>
 #include <ctime>
 #include <iomanip>
 #include <locale>
@@ -10,32 +11,39 @@
 
 namespace {
 
-std::wostringstream ClassicStream() {
-    std::wostringstream out;
-    out.imbue(std::locale::classic());
-    return out;
-}
-
 void SetIfNotEmpty(PlaylistItemMeta& meta, MetaType code, const std::wstring& text) {
     if (!text.empty()) meta[code] = text;
 }
 
-// The user's formats for dates and times; the classic ones when the environment names a locale
-// that does not exist.
-const std::locale& UserLocale() {
-    static const std::locale locale = [] {
-        try {
-            return std::locale("");
-        } catch (const std::exception&) {
-            return std::locale::classic();
-        }
-    }();
-    return locale;
+// Decimal, zero-padded to at least width digits.
+void AppendPadded(std::wstring& out, std::int64_t value, size_t width) {
+    std::wstring digits = std::to_wstring(value);
+    if (value >= 0 && digits.size() < width) out.append(width - digits.size(), L'0');
+    out += digits;
 }
 
+// printf's "%.*f" in the "C" locale, whatever the process locale is.
+std::wstring FixedText(double value, int precision) {
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    if (result.ec != std::errc()) return {};
+    return std::wstring(buffer, result.ptr);
+}
+
+// The user's formats for dates and times; the classic ones when the environment names a locale
+// that does not exist. One stream per thread: making and imbuing one per call is the slow part.
 std::wstring FormatLocalTime(const std::tm& time, const wchar_t* format) {
-    std::wostringstream out;
-    out.imbue(UserLocale());
+    thread_local std::wostringstream out = [] {
+        std::wostringstream stream;
+        try {
+            stream.imbue(std::locale(""));
+        } catch (const std::exception&) {
+            stream.imbue(std::locale::classic());
+        }
+        return stream;
+    }();
+    out.str(std::wstring());
+    out.clear();
     out << std::put_time(&time, format);
     return out.str();
 }
@@ -43,20 +51,25 @@ std::wstring FormatLocalTime(const std::tm& time, const wchar_t* format) {
 }  // namespace
 
 std::wstring FormatDuration(std::int64_t seconds) {
-    std::wostringstream out = ClassicStream();
-    out << std::setfill(L'0');
+    std::wstring out;
     std::int64_t hours = seconds / 3600;
-    if (hours != 0) out << std::setw(2) << hours << L':';
-    out << std::setw(2) << (seconds / 60) % 60 << L':' << std::setw(2) << seconds % 60;
-    return out.str();
+    if (hours != 0) {
+        AppendPadded(out, hours, 2);
+        out += L':';
+    }
+    AppendPadded(out, (seconds / 60) % 60, 2);
+    out += L':';
+    AppendPadded(out, seconds % 60, 2);
+    return out;
 }
 
 std::wstring FormatDurationMs(double seconds) {
     std::int64_t whole = TruncateToInt64(seconds);
     std::int64_t ms = TruncateToInt64((seconds - static_cast<double>(whole)) * 1000.0 + 0.5);
-    std::wostringstream out = ClassicStream();
-    out << FormatDuration(whole) << L'.' << std::setfill(L'0') << std::setw(3) << ms;
-    return out.str();
+    std::wstring out = FormatDuration(whole);
+    out += L'.';
+    AppendPadded(out, ms, 3);
+    return out;
 }
 
 std::wstring FormatFileSizeText(std::int64_t bytes) {
@@ -67,9 +80,7 @@ std::wstring FormatFileSizeText(std::int64_t bytes) {
         x /= 1024.0;
         ++unit;
     }
-    std::wostringstream out = ClassicStream();
-    out << std::fixed << std::setprecision(unit == 0 ? 0 : 2) << x << kUnits[unit];
-    return out.str();
+    return FixedText(x, unit == 0 ? 0 : 2) + kUnits[unit];
 }
 
 std::wstring GetSubsongText(const std::wstring& path) {

@@ -3,6 +3,8 @@
 #include "playlist/playlist_proto.h"
 #include "playlist/whole_file.h"
 
+#include <google/protobuf/arena.h>
+
 #include <set>
 
 namespace {
@@ -10,7 +12,9 @@ namespace {
 constexpr std::uint64_t kReadLimit = 4294967294u;
 
 bool ParseMessage(const std::string& bytes, PlaylistsFileData& data) {
-    playlist::PlaylistManagerData message;
+    // One arena for the whole message: thousands of small parts are then freed at once.
+    google::protobuf::Arena arena;
+    auto& message = *google::protobuf::Arena::CreateMessage<playlist::PlaylistManagerData>(&arena);
     if (!message.ParseFromString(bytes)) return false;
     data.activeIndex = message.active_index();
     data.playingIndex = message.playing_index();
@@ -61,7 +65,8 @@ PlaylistsFileData LoadPlaylistsFile(const std::wstring& path, const LegacyItemFi
 }
 
 std::string SerializePlaylistsFile(const PlaylistsFileData& data) {
-    playlist::PlaylistManagerData message;
+    google::protobuf::Arena arena;
+    auto& message = *google::protobuf::Arena::CreateMessage<playlist::PlaylistManagerData>(&arena);
     for (const auto& entry : data.playlists) {
         playlist::PlaylistManagerData::Item* stored = message.add_items();
         stored->set_id(entry.id);
