@@ -15,7 +15,7 @@ TEST(RegisterComponents, RegistersTheProgramAndTheNullOnlyComponents) {
     EXPECT_TRUE(mgr.IsCreated("ZoProgramInfo"));
     EXPECT_STREQ(GetComponent<IZoProgramInfo>()->GetVersionText(), L"1.0.3");
     for (const char* name : {"ZoActiveEffectsQueue", "ZoEffectsMgr", "ZoHotkeys", "ZoProviderManager",
-                             "ZoThreadProcess", "ZoVideoEffectsQueue", "ZoRsPresets"}) {
+                             "ZoThreadProcess", "ZoVideoEffectsQueue", "ZoRsPresets", "ZoPlaylistMgr"}) {
         EXPECT_TRUE(mgr.IsRegistered(name)) << name;
         EXPECT_FALSE(mgr.IsCreated(name)) << name;
     }

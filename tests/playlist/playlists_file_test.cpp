@@ -1,6 +1,7 @@
 #include "playlist/playlists_file.h"
 
 #include "playlist/media_value_format.h"
+#include "app/zo_program_settings.h"
 #include "playlist/whole_file.h"
 #include "protobuf/playlist.pb.h"
 #include "tests/playlist/legacy_archive_builder.h"
@@ -329,6 +330,31 @@ TEST(PlaylistsFile, DamagedFilesNeverBreakTheManager) {
         }
         survive(bytes);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// With the program's own settings the file lives in the maker's and product's folder under the
+// local data folder ($XDG_DATA_HOME in the tests).
+TEST(PlaylistsFile, ManagerKeepsItsFileInTheLocalDataFolder) {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (!dataHome) GTEST_SKIP() << "XDG_DATA_HOME is not set; the test would touch the real home";
+    const std::filesystem::path file = std::filesystem::path(dataHome) / "Quorrin" / "Reelsmith" / "playlists.bin";
+    std::filesystem::remove(file);
+    auto registry = std::make_unique<ZoProgramMgr>();
+    registry->RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
+    registry->RegisterFactory("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(), "");
+    registry->RegisterFactoryList("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
+                                  {"ZoProgramSettings"});
+    ComponentAccessor<IZoPlaylistMgr>(registry.get()).Get()->RenamePlaylist(1, L"Kept");
+    // The registry releases the manager at shut-down, which writes the file.
+    registry.reset();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    playlist::PlaylistManagerData message;
+    ASSERT_TRUE(message.ParseFromString(ReadFile(file.wstring())));
+    EXPECT_EQ(message.items(0).playlist().name(), "Kept");
 }
 
 }  // namespace
