@@ -2,12 +2,18 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_program_info.h"
+#include "app/i_zo_multi_monitor.h"
 #include "app/path_utils.h"
 #include "app/zo_registry.h"
 #include "platform/file_attributes.h"
 #include "platform/known_folders.h"
+#include "platform/monitors.h"
 #include "platform/registry.h"
+#include "platform/win_commctrl.h"
+#include "platform/window_geometry.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -33,6 +39,38 @@ float BytesFloat(const std::vector<BYTE>& bytes) {
 void AppendLevel(std::wstring& path, const std::wstring& level, bool create) {
     path += level;
     if (create && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(path.c_str(), nullptr);
+}
+
+// Centres a window over its parent or owner, else over its monitor's work area, and keeps it inside
+// that work area.
+void CenterWindow(HWND window) {
+    RECT rect;
+    if (!GetWindowRect(window, &rect)) return;
+    const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
+    MONITORINFO monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT area = monitor.rcWork;
+    RECT over = area;
+    HWND parent = GetParent(window);
+    if (parent) GetWindowRect(parent, &over);
+    LONG x = over.left + ((over.right - over.left) - width) / 2;
+    LONG y = over.top + ((over.bottom - over.top) - height) / 2;
+    x = std::max(area.left, std::min(x, area.right - width));
+    y = std::max(area.top, std::min(y, area.bottom - height));
+    // A child is placed in its parent's client area.
+    if (parent && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)) {
+        RECT parentRect;
+        GetWindowRect(parent, &parentRect);
+        x = over.left + ((over.right - over.left) - width) / 2 - parentRect.left;
+        y = over.top + ((over.bottom - over.top) - height) / 2 - parentRect.top;
+    }
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::wstring ColumnKey(const std::wstring& base, int index) {
+    wchar_t digits[16];
+    std::swprintf(digits, 16, L"%02d", index);
+    return base + L"Column" + digits;
 }
 
 }  // namespace
@@ -203,7 +241,76 @@ std::wstring ZoProgramSettings::GetKnownFolderDisplayName(int csidl, const KNOWN
     return GetFolderDisplayName(GetKnownFolderPath(csidl, id));
 }
 
-void ZoProgramSettings::RestoreWindowPlacement(const std::wstring&, HWND, int*, bool) {}
-void ZoProgramSettings::SaveWindowPlacement(const std::wstring&, HWND) {}
-void ZoProgramSettings::RestoreControlState(HWND, ControlStateKind) {}
-void ZoProgramSettings::SaveControlState(HWND, ControlStateKind) {}
+void ZoProgramSettings::RestoreWindowPlacement(const std::wstring& windowName, HWND window, int* showCmd,
+                                               bool positionOnly) {
+    if (!IsWindow(window)) return;
+    const std::wstring base = L"Controls\\" + windowName + L"\\";
+    const RECT rect{ReadInt(base + L"WinPosX0", 0), ReadInt(base + L"WinPosY0", 0), ReadInt(base + L"WinPosX1", 0),
+                    ReadInt(base + L"WinPosY1", 0)};
+    if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0) {
+        CenterWindow(window);
+    } else {
+        SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | (positionOnly ? SWP_NOSIZE : 0));
+        ComponentAccessor<IZoMultiMonitor>(impl_->registry, "ZoProgramSettings").Get()->EnsureWindowOnMonitor(window);
+    }
+    if (showCmd && ReadInt(base + L"WinMaximized", 0) != 0) *showCmd = SW_SHOWMAXIMIZED;
+}
+
+void ZoProgramSettings::SaveWindowPlacement(const std::wstring& windowName, HWND window) {
+    if (!IsWindow(window) || IsIconic(window)) return;
+    const std::wstring base = L"Controls\\" + windowName + L"\\";
+    // A maximised window keeps the rectangle of its last normal placement.
+    if (IsZoomed(window)) {
+        WriteInt(base + L"WinMaximized", 1);
+        return;
+    }
+    RECT rect;
+    if (!GetWindowRect(window, &rect)) return;
+    WriteInt(base + L"WinPosX0", rect.left);
+    WriteInt(base + L"WinPosY0", rect.top);
+    WriteInt(base + L"WinPosX1", rect.right);
+    WriteInt(base + L"WinPosY1", rect.bottom);
+    WriteInt(base + L"WinMaximized", 0);
+}
+
+void ZoProgramSettings::RestoreControlState(HWND control, ControlStateKind kind) {
+    if (!IsWindow(control)) return;
+    const std::wstring base = L"Controls\\" + std::to_wstring(GetWindowLongPtrW(control, GWLP_ID)) + L"\\";
+    if (kind == ControlStateListViewColumns) {
+        HWND header = nullptr;
+        if (GetWindowLongPtrW(control, GWLP_ID) == 0 || !(GetWindowLongPtrW(control, GWL_STYLE) & LVS_REPORT) ||
+            !(header = reinterpret_cast<HWND>(SendMessageW(control, LVM_GETHEADER, 0, 0))))
+            return;
+        const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        const int count = std::min(columns, ReadInt(base + L"ColumnsCount", 0));
+        for (int i = 0; i < count; ++i) {
+            const int width = ReadInt(ColumnKey(base, i), -1);
+            if (width != -1)
+                SendMessageW(control, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELONG(LOWORD(width), 0));
+        }
+    } else if (kind == ControlStateListBoxSelection) {
+        const LRESULT items = SendMessageW(control, LB_GETCOUNT, 0, 0);
+        if (items <= 0) return;
+        const int selection = ReadInt(base + L"CurrentSel", 0);
+        SendMessageW(control, LB_SETCURSEL, selection < items ? static_cast<WPARAM>(selection) : 0, 0);
+    }
+}
+
+void ZoProgramSettings::SaveControlState(HWND control, ControlStateKind kind) {
+    if (!IsWindow(control)) return;
+    const std::wstring base = L"Controls\\" + std::to_wstring(GetWindowLongPtrW(control, GWLP_ID)) + L"\\";
+    if (kind == ControlStateListViewColumns) {
+        HWND header = nullptr;
+        if (GetWindowLongPtrW(control, GWLP_ID) == 0 || !(GetWindowLongPtrW(control, GWL_STYLE) & LVS_REPORT) ||
+            !(header = reinterpret_cast<HWND>(SendMessageW(control, LVM_GETHEADER, 0, 0))))
+            return;
+        const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        WriteInt(base + L"ColumnsCount", columns);
+        for (int i = 0; i < columns; ++i)
+            WriteInt(ColumnKey(base, i), static_cast<int>(SendMessageW(control, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0)));
+    } else if (kind == ControlStateListBoxSelection) {
+        const LRESULT selection = SendMessageW(control, LB_GETCURSEL, 0, 0);
+        if (selection != LB_ERR) WriteInt(base + L"CurrentSel", static_cast<int>(selection));
+    }
+}
