@@ -1,5 +1,7 @@
 #include "app/text_convert.h"
 
+#include "platform/wide_text.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 
 namespace {
 
+// Bytes a code page cannot decode are escaped as the platform's UTF-8 codec escapes them.
 constexpr char32_t kEscapeBase = 0xDC00;
 
 void AppendEscaped(std::wstring& out, unsigned char byte) {
@@ -16,73 +19,6 @@ void AppendEscaped(std::wstring& out, unsigned char byte) {
 }
 
 bool IsEscapedByte(char32_t c) { return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF; }
-
-std::wstring DecodeUtf8(const std::string& in) {
-    std::wstring out;
-    out.reserve(in.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
-    size_t n = in.size();
-    size_t i = 0;
-    while (i < n) {
-        unsigned char b = s[i];
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        int len = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; min = 0x80; }
-        else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; min = 0x800; }
-        else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; min = 0x10000; }
-        bool ok = len > 0 && i + len <= n;
-        for (int k = 1; ok && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8.
-        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-        if (!ok) {
-            AppendEscaped(out, b);
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<wchar_t>(cp));
-        i += len;
-    }
-    return out;
-}
-
-std::string EncodeUtf8(const std::wstring& in) {
-    std::string out;
-    out.reserve(in.size());
-    for (wchar_t wc : in) {
-        auto cp = static_cast<char32_t>(wc);
-        if (IsEscapedByte(cp)) {
-            out.push_back(static_cast<char>(cp - kEscapeBase));
-        } else if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            // A lone surrogate that is not an escaped byte cannot be encoded: U+FFFD stands in.
-            if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp <= 0x10FFFF) {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out += "\xEF\xBF\xBD";
-        }
-    }
-    return out;
-}
 
 bool IsUtf8(unsigned codePage) { return codePage == kCodePageUtf8 || codePage == kCodePageAnsi; }
 
@@ -112,7 +48,7 @@ std::string IconvConvert(iconv_t cd, const char* in, size_t inSize, bool& failed
 
 std::wstring MultiByteToWide(const std::string& bytes, unsigned codePage) {
     if (bytes.empty()) return {};
-    if (IsUtf8(codePage)) return DecodeUtf8(bytes);
+    if (IsUtf8(codePage)) return PlatformUtf8ToWide(bytes);
     iconv_t cd = iconv_open("WCHAR_T", CodePageName(codePage).c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) return {};
     std::wstring out;
@@ -133,7 +69,7 @@ std::wstring MultiByteToWide(const std::string& bytes, unsigned codePage) {
 
 std::string WideToMultiByte(const std::wstring& text, unsigned codePage) {
     if (text.empty()) return {};
-    if (IsUtf8(codePage)) return EncodeUtf8(text);
+    if (IsUtf8(codePage)) return PlatformWideToUtf8(text);
     iconv_t cd = iconv_open(CodePageName(codePage).c_str(), "WCHAR_T");
     if (cd == reinterpret_cast<iconv_t>(-1)) return {};
     std::string out;
@@ -150,6 +86,6 @@ std::string WideToMultiByte(const std::wstring& text, unsigned codePage) {
     return out;
 }
 
-std::wstring Utf8ToWide(const std::string& utf8) { return DecodeUtf8(utf8); }
+std::wstring Utf8ToWide(const std::string& utf8) { return PlatformUtf8ToWide(utf8); }
 
-std::string WideToUtf8(const std::wstring& text) { return EncodeUtf8(text); }
+std::string WideToUtf8(const std::wstring& text) { return PlatformWideToUtf8(text); }
