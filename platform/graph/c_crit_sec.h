@@ -1,0 +1,25 @@
+#pragma once
+// A recursive lock and its scoped holder, as the base classes take them.
+
+#include <mutex>
+
+class CCritSec {
+public:
+    void Lock() { mutex_.lock(); }
+    void Unlock() { mutex_.unlock(); }
+    std::recursive_mutex& Native() { return mutex_; }
+
+private:
+    std::recursive_mutex mutex_;
+};
+
+class CAutoLock {
+public:
+    explicit CAutoLock(CCritSec* lock) : lock_(lock) { lock_->Lock(); }
+    ~CAutoLock() { lock_->Unlock(); }
+    CAutoLock(const CAutoLock&) = delete;
+    CAutoLock& operator=(const CAutoLock&) = delete;
+
+private:
+    CCritSec* lock_;
+};

@@ -1,0 +1,980 @@
+#include "platform/graph/c_filter_graph.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "platform/graph/c_enum_filters.h"
+#include "platform/graph/c_media_type.h"
+#include "platform/graph/c_system_clock.h"
+#include "platform/graph/com_runtime.h"
+#include "platform/graph/filter_registry.h"
+
+namespace {
+
+constexpr int kMaxConnectDepth = 4;
+
+std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter)
+{
+    std::vector<ComPtr<IPin>> pins;
+    ComPtr<IEnumPins> e;
+    if (FAILED(filter->EnumPins(e.Out()))) {
+        return pins;
+    }
+    for (;;) {
+        ComPtr<IPin> pin;
+        if (e->Next(1, pin.Out(), nullptr) != S_OK) {
+            break;
+        }
+        pins.push_back(pin);
+    }
+    return pins;
+}
+
+PIN_DIRECTION DirectionOf(IPin* pin)
+{
+    PIN_DIRECTION dir = PINDIR_INPUT;
+    pin->QueryDirection(&dir);
+    return dir;
+}
+
+bool IsConnected(IPin* pin)
+{
+    ComPtr<IPin> peer;
+    return SUCCEEDED(pin->ConnectedTo(peer.Out()));
+}
+
+ComPtr<IBaseFilter> FilterOf(IPin* pin)
+{
+    PIN_INFO info{};
+    if (FAILED(pin->QueryPinInfo(&info))) {
+        return {};
+    }
+    return ComPtr<IBaseFilter>::Attach(info.pFilter);
+}
+
+std::wstring GuidText(REFGUID guid)
+{
+    wchar_t text[40] = {};
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+}  // namespace
+
+CFilterGraph::CFilterGraph(const wchar_t* name, IUnknown* outer) : CUnknown(name, outer) {}
+
+CFilterGraph::~CFilterGraph()
+{
+    Stop();
+    // Break every connection first: connected pins hold their peers' filters.
+    std::vector<ComPtr<IBaseFilter>> filters = Snapshot();
+    for (const ComPtr<IBaseFilter>& f : filters) {
+        for (const ComPtr<IPin>& pin : PinsOf(f.Get())) {
+            pin->Disconnect();
+        }
+    }
+    for (const ComPtr<IBaseFilter>& f : filters) {
+        f->SetSyncSource(nullptr);
+        f->JoinFilterGraph(nullptr, nullptr);
+    }
+    filters_.clear();
+}
+
+HRESULT CFilterGraph::CreateInstance(IUnknown* outer, REFIID iid, void** out)
+{
+    if (!out) {
+        return E_POINTER;
+    }
+    *out = nullptr;
+    if (outer && iid != IID_IUnknown) {
+        return CLASS_E_NOAGGREGATION;
+    }
+    auto* graph = new CFilterGraph(L"filter graph", outer);
+    graph->NonDelegatingAddRef();
+    HRESULT hr = graph->NonDelegatingQueryInterface(iid, out);
+    graph->NonDelegatingRelease();
+    return hr;
+}
+
+HRESULT CFilterGraph::NonDelegatingQueryInterface(REFIID iid, void** out)
+{
+    if (iid == IID_IFilterGraph || iid == IID_IGraphBuilder || iid == IID_IFilterGraph2) {
+        return GetInterface(static_cast<IFilterGraph2*>(this), out);
+    }
+    if (iid == IID_IMediaControl) {
+        return GetInterface(static_cast<IMediaControl*>(this), out);
+    }
+    if (iid == IID_IMediaSeeking) {
+        return GetInterface(static_cast<IMediaSeeking*>(this), out);
+    }
+    if (iid == IID_IMediaEventEx || iid == IID_IMediaEvent) {
+        return GetInterface(static_cast<IMediaEventEx*>(this), out);
+    }
+    if (iid == IID_IMediaEventSink) {
+        return GetInterface(static_cast<IMediaEventSink*>(this), out);
+    }
+    if (iid == IID_IMediaFilter || iid == IID_IPersist) {
+        return GetInterface(static_cast<IMediaFilter*>(this), out);
+    }
+    if (iid == IID_IObjectWithSite) {
+        return GetInterface(static_cast<IObjectWithSite*>(this), out);
+    }
+    if (iid == IID_IPersistStream) {
+        return GetInterface(static_cast<IPersistStream*>(this), out);
+    }
+    return CUnknown::NonDelegatingQueryInterface(iid, out);
+}
+
+bool CFilterGraph::Contains(IBaseFilter* filter)
+{
+    CAutoLock lock(&lock_);
+    return std::any_of(filters_.begin(), filters_.end(), [&](const Entry& e) { return e.filter.Get() == filter; });
+}
+
+std::vector<ComPtr<IBaseFilter>> CFilterGraph::Snapshot()
+{
+    CAutoLock lock(&lock_);
+    std::vector<ComPtr<IBaseFilter>> result;
+    for (const Entry& e : filters_) {
+        result.push_back(e.filter);
+    }
+    return result;
+}
+
+HRESULT CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name)
+{
+    if (!filter) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    if (Contains(filter)) {
+        return VFW_E_DUPLICATE_NAME;
+    }
+    std::wstring base = name ? name : L"";
+    std::wstring unique = base;
+    auto taken = [&](const std::wstring& n) {
+        return std::any_of(filters_.begin(), filters_.end(), [&](const Entry& e) { return e.name == n; });
+    };
+    HRESULT result = S_OK;
+    for (int i = 1; taken(unique); ++i) {
+        wchar_t suffix[16];
+        std::swprintf(suffix, 16, L" %04d", i);
+        unique = base + suffix;
+        result = VFW_S_DUPLICATE_NAME;
+    }
+    HRESULT hr = filter->JoinFilterGraph(static_cast<IFilterGraph2*>(this), unique.c_str());
+    if (FAILED(hr)) {
+        return hr;
+    }
+    filters_.push_back({ComPtr<IBaseFilter>(filter), unique});
+    if (clock_) {
+        filter->SetSyncSource(clock_.Get());
+    }
+    return result;
+}
+
+HRESULT CFilterGraph::RemoveFilter(IBaseFilter* filter)
+{
+    if (!filter) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    auto it = std::find_if(filters_.begin(), filters_.end(), [&](const Entry& e) { return e.filter.Get() == filter; });
+    if (it == filters_.end()) {
+        return VFW_E_NOT_FOUND;
+    }
+    ComPtr<IBaseFilter> keep = it->filter;
+    for (const ComPtr<IPin>& pin : PinsOf(filter)) {
+        ComPtr<IPin> peer;
+        if (SUCCEEDED(pin->ConnectedTo(peer.Out()))) {
+            peer->Disconnect();
+            pin->Disconnect();
+        }
+    }
+    filter->SetSyncSource(nullptr);
+    filter->JoinFilterGraph(nullptr, nullptr);
+    filters_.erase(it);
+    return S_OK;
+}
+
+HRESULT CFilterGraph::EnumFilters(IEnumFilters** e)
+{
+    if (!e) {
+        return E_POINTER;
+    }
+    *e = new CEnumFilters(Snapshot());
+    (*e)->AddRef();
+    return S_OK;
+}
+
+HRESULT CFilterGraph::FindFilterByName(LPCWSTR name, IBaseFilter** filter)
+{
+    if (!name || !filter) {
+        return E_POINTER;
+    }
+    *filter = nullptr;
+    CAutoLock lock(&lock_);
+    for (const Entry& e : filters_) {
+        if (e.name == name) {
+            *filter = ComPtr<IBaseFilter>(e.filter).Detach();
+            return S_OK;
+        }
+    }
+    return VFW_E_NOT_FOUND;
+}
+
+HRESULT CFilterGraph::ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt)
+{
+    if (!out || !in) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    ComPtr<IBaseFilter> outFilter = FilterOf(out);
+    ComPtr<IBaseFilter> inFilter = FilterOf(in);
+    if (!outFilter || !inFilter || !Contains(outFilter.Get()) || !Contains(inFilter.Get())) {
+        return VFW_E_NOT_IN_GRAPH;
+    }
+    if (DirectionOf(out) != PINDIR_OUTPUT || DirectionOf(in) != PINDIR_INPUT) {
+        return VFW_E_INVALID_DIRECTION;
+    }
+    return out->Connect(in, mt);
+}
+
+HRESULT CFilterGraph::Connect(IPin* out, IPin* in)
+{
+    if (!out || !in) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    return ConnectRecursive(out, in, 0);
+}
+
+HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth)
+{
+    HRESULT hr = ConnectDirect(out, in, nullptr);
+    if (SUCCEEDED(hr) || depth >= kMaxConnectDepth) {
+        return hr;
+    }
+    ComPtr<IBaseFilter> outFilter = FilterOf(out);
+    ComPtr<IBaseFilter> inFilter = FilterOf(in);
+    // Filters already in the graph come first.
+    for (const ComPtr<IBaseFilter>& candidate : Snapshot()) {
+        if (candidate == outFilter || candidate == inFilter) {
+            continue;
+        }
+        if (SUCCEEDED(ConnectVia(out, in, candidate.Get(), depth))) {
+            return S_OK;
+        }
+    }
+    // Then registered filters that take one of the types the output offers.
+    std::vector<RegisteredFilter> candidates;
+    std::set<CLSID, GuidLess> seen;
+    ComPtr<IEnumMediaTypes> types;
+    if (SUCCEEDED(out->EnumMediaTypes(types.Out()))) {
+        for (;;) {
+            AM_MEDIA_TYPE* mt = nullptr;
+            ULONG fetched = 0;
+            if (types->Next(1, &mt, &fetched) != S_OK || fetched != 1) {
+                break;
+            }
+            for (const RegisteredFilter& f : FilterRegistry::Instance().MatchingInputs(mt->majortype, mt->subtype)) {
+                if (seen.insert(f.clsid).second) {
+                    candidates.push_back(f);
+                }
+            }
+            DeleteMediaType(mt);
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const RegisteredFilter& a, const RegisteredFilter& b) { return a.merit > b.merit; });
+    ComPtr<IAMGraphBuilderCallback> callback = site_.As<IAMGraphBuilderCallback>();
+    for (const RegisteredFilter& f : candidates) {
+        if (callback && FAILED(callback->SelectedFilter(nullptr))) {
+            continue;
+        }
+        ComPtr<IBaseFilter> filter;
+        if (FAILED(CoCreateInstance(f.clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter, filter.OutVoid()))) {
+            continue;
+        }
+        if (callback && FAILED(callback->CreatedFilter(filter.Get()))) {
+            continue;
+        }
+        if (FAILED(AddFilter(filter.Get(), f.name.c_str()))) {
+            continue;
+        }
+        if (SUCCEEDED(ConnectVia(out, in, filter.Get(), depth))) {
+            return S_OK;
+        }
+        RemoveFilter(filter.Get());
+    }
+    return VFW_E_CANNOT_CONNECT;
+}
+
+HRESULT CFilterGraph::ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int depth)
+{
+    std::vector<ComPtr<IPin>> pins = PinsOf(through);
+    for (const ComPtr<IPin>& candidateIn : pins) {
+        if (DirectionOf(candidateIn.Get()) != PINDIR_INPUT || IsConnected(candidateIn.Get())) {
+            continue;
+        }
+        if (FAILED(out->Connect(candidateIn.Get(), nullptr))) {
+            continue;
+        }
+        // Pins may appear once the input is connected.
+        for (const ComPtr<IPin>& candidateOut : PinsOf(through)) {
+            if (DirectionOf(candidateOut.Get()) != PINDIR_OUTPUT || IsConnected(candidateOut.Get())) {
+                continue;
+            }
+            if (SUCCEEDED(ConnectRecursive(candidateOut.Get(), in, depth + 1))) {
+                return S_OK;
+            }
+        }
+        out->Disconnect();
+        candidateIn->Disconnect();
+    }
+    return VFW_E_CANNOT_CONNECT;
+}
+
+HRESULT CFilterGraph::AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** filter)
+{
+    if (!file || !filter) {
+        return E_POINTER;
+    }
+    *filter = nullptr;
+    RegisteredFilter source;
+    if (!FilterRegistry::Instance().FindSource(file, &source)) {
+        return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
+    }
+    ComPtr<IBaseFilter> created;
+    HRESULT hr = CoCreateInstance(source.clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter, created.OutVoid());
+    if (FAILED(hr)) {
+        return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
+    }
+    ComPtr<IFileSourceFilter> loader = created.As<IFileSourceFilter>();
+    if (!loader) {
+        return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
+    }
+    hr = loader->Load(file, nullptr);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    hr = AddFilter(created.Get(), name ? name : file);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    *filter = created.Detach();
+    return S_OK;
+}
+
+HRESULT CFilterGraph::Reconnect(IPin* pin) { return ReconnectEx(pin, nullptr); }
+
+HRESULT CFilterGraph::ReconnectEx(IPin* pin, const AM_MEDIA_TYPE* mt)
+{
+    if (!pin) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    ComPtr<IPin> peer;
+    if (FAILED(pin->ConnectedTo(peer.Out()))) {
+        return VFW_E_NOT_CONNECTED;
+    }
+    IPin* out = DirectionOf(pin) == PINDIR_OUTPUT ? pin : peer.Get();
+    IPin* in = out == pin ? peer.Get() : pin;
+    // The old type is the fallback when the requested one is refused.
+    AM_MEDIA_TYPE old{};
+    bool hadType = SUCCEEDED(out->ConnectionMediaType(&old));
+    out->Disconnect();
+    in->Disconnect();
+    HRESULT hr = out->Connect(in, mt);
+    if (FAILED(hr) && hadType) {
+        out->Connect(in, &old);
+    }
+    if (hadType) {
+        FreeMediaType(old);
+    }
+    return hr;
+}
+
+HRESULT CFilterGraph::Disconnect(IPin* pin)
+{
+    if (!pin) {
+        return E_POINTER;
+    }
+    return pin->Disconnect();
+}
+
+HRESULT CFilterGraph::ChooseClock()
+{
+    if (clockChosen_ && clock_) {
+        return S_OK;
+    }
+    ComPtr<IReferenceClock> clock;
+    for (const ComPtr<IBaseFilter>& f : Renderers()) {
+        if ((clock = f.As<IReferenceClock>())) {
+            break;
+        }
+    }
+    if (!clock) {
+        HRESULT hr = CSystemClock::CreateInstance(nullptr, IID_IReferenceClock, clock.OutVoid());
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+    clock_ = clock;
+    clockChosen_ = true;
+    for (const ComPtr<IBaseFilter>& f : Snapshot()) {
+        f->SetSyncSource(clock_.Get());
+    }
+    return S_OK;
+}
+
+HRESULT CFilterGraph::SetDefaultSyncSource()
+{
+    CAutoLock lock(&lock_);
+    clockChosen_ = false;
+    return ChooseClock();
+}
+
+REFERENCE_TIME CFilterGraph::ClockNow()
+{
+    REFERENCE_TIME now = 0;
+    if (clock_) {
+        clock_->GetTime(&now);
+    }
+    return now;
+}
+
+REFERENCE_TIME CFilterGraph::StreamTime()
+{
+    if (state_ == State_Running) {
+        return std::max<REFERENCE_TIME>(0, ClockNow() - base_);
+    }
+    return pausedAt_;
+}
+
+std::vector<ComPtr<IBaseFilter>> CFilterGraph::SortedDownstreamFirst()
+{
+    std::vector<ComPtr<IBaseFilter>> all = Snapshot();
+    std::vector<ComPtr<IBaseFilter>> sorted;
+    std::set<IBaseFilter*> visited;
+    std::function<void(IBaseFilter*)> visit = [&](IBaseFilter* f) {
+        if (!visited.insert(f).second) {
+            return;
+        }
+        for (const ComPtr<IPin>& pin : PinsOf(f)) {
+            ComPtr<IPin> peer;
+            if (DirectionOf(pin.Get()) == PINDIR_OUTPUT && SUCCEEDED(pin->ConnectedTo(peer.Out()))) {
+                ComPtr<IBaseFilter> next = FilterOf(peer.Get());
+                if (next && Contains(next.Get())) {
+                    visit(next.Get());
+                }
+            }
+        }
+        sorted.emplace_back(f);
+    };
+    for (const ComPtr<IBaseFilter>& f : all) {
+        visit(f.Get());
+    }
+    return sorted;
+}
+
+std::vector<ComPtr<IBaseFilter>> CFilterGraph::Renderers()
+{
+    std::vector<ComPtr<IBaseFilter>> result;
+    for (const ComPtr<IBaseFilter>& f : Snapshot()) {
+        bool hasOutput = false;
+        bool connectedInput = false;
+        for (const ComPtr<IPin>& pin : PinsOf(f.Get())) {
+            if (DirectionOf(pin.Get()) == PINDIR_OUTPUT) {
+                hasOutput = true;
+            } else if (IsConnected(pin.Get())) {
+                connectedInput = true;
+            }
+        }
+        if (connectedInput && !hasOutput) {
+            result.push_back(f);
+        }
+    }
+    return result;
+}
+
+HRESULT CFilterGraph::PauseFilters()
+{
+    HRESULT result = S_OK;
+    for (const ComPtr<IBaseFilter>& f : SortedDownstreamFirst()) {
+        HRESULT hr = f->Pause();
+        if (FAILED(hr)) {
+            return hr;
+        }
+        if (hr != S_OK) {
+            result = hr;
+        }
+    }
+    return result;
+}
+
+HRESULT CFilterGraph::RunFilters(REFERENCE_TIME base)
+{
+    for (const ComPtr<IBaseFilter>& f : SortedDownstreamFirst()) {
+        HRESULT hr = f->Run(base);
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CFilterGraph::Run() { return Run(REFERENCE_TIME{0}); }
+
+HRESULT CFilterGraph::Run(REFERENCE_TIME)
+{
+    CAutoLock lock(&lock_);
+    if (state_ == State_Running) {
+        return S_OK;
+    }
+    if (state_ == State_Stopped) {
+        HRESULT hr = Pause();
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+    base_ = ClockNow() - pausedAt_;
+    state_ = State_Running;
+    HRESULT hr = RunFilters(base_);
+    if (FAILED(hr)) {
+        Stop();
+    }
+    return hr;
+}
+
+HRESULT CFilterGraph::Pause()
+{
+    CAutoLock lock(&lock_);
+    if (state_ == State_Paused) {
+        return S_OK;
+    }
+    if (state_ == State_Stopped) {
+        HRESULT hr = ChooseClock();
+        if (FAILED(hr)) {
+            return hr;
+        }
+        pausedAt_ = 0;
+        events_.ResetCompletion(static_cast<int>(Renderers().size()));
+    } else {
+        pausedAt_ = StreamTime();
+    }
+    state_ = State_Paused;
+    HRESULT hr = PauseFilters();
+    if (FAILED(hr)) {
+        Stop();
+    }
+    return hr;
+}
+
+HRESULT CFilterGraph::Stop()
+{
+    CAutoLock lock(&lock_);
+    HRESULT result = S_OK;
+    state_ = State_Stopped;
+    pausedAt_ = 0;
+    for (const ComPtr<IBaseFilter>& f : SortedDownstreamFirst()) {
+        HRESULT hr = f->Stop();
+        if (FAILED(hr) && SUCCEEDED(result)) {
+            result = hr;
+        }
+    }
+    return result;
+}
+
+HRESULT CFilterGraph::GetState(DWORD msTimeout, FILTER_STATE* state)
+{
+    if (!state) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    *state = state_;
+    HRESULT result = S_OK;
+    for (const ComPtr<IBaseFilter>& f : Snapshot()) {
+        FILTER_STATE filterState;
+        HRESULT hr = f->GetState(msTimeout, &filterState);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        if (hr == VFW_S_STATE_INTERMEDIATE) {
+            result = hr;
+        }
+    }
+    return result;
+}
+
+HRESULT CFilterGraph::GetState(long msTimeout, OAFilterState* state)
+{
+    if (!state) {
+        return E_POINTER;
+    }
+    FILTER_STATE s;
+    HRESULT hr = GetState(static_cast<DWORD>(msTimeout < 0 ? INFINITE : msTimeout), &s);
+    *state = s;
+    return hr;
+}
+
+HRESULT CFilterGraph::GetClassID(CLSID* clsid)
+{
+    if (!clsid) {
+        return E_POINTER;
+    }
+    *clsid = CLSID_FilterGraph;
+    return S_OK;
+}
+
+HRESULT CFilterGraph::SetSyncSource(IReferenceClock* clock)
+{
+    CAutoLock lock(&lock_);
+    if (state_ != State_Stopped) {
+        return VFW_E_NOT_STOPPED;
+    }
+    clock_ = ComPtr<IReferenceClock>(clock);
+    clockChosen_ = clock != nullptr;
+    for (const ComPtr<IBaseFilter>& f : Snapshot()) {
+        f->SetSyncSource(clock);
+    }
+    return S_OK;
+}
+
+HRESULT CFilterGraph::GetSyncSource(IReferenceClock** clock)
+{
+    if (!clock) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    *clock = ComPtr<IReferenceClock>(clock_).Detach();
+    return S_OK;
+}
+
+HRESULT CFilterGraph::GetCapabilities(DWORD* capabilities)
+{
+    if (!capabilities) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    DWORD all = ~DWORD{0};
+    bool any = false;
+    for (const ComPtr<IBaseFilter>& f : Renderers()) {
+        DWORD caps = 0;
+        ComPtr<IMediaSeeking> seeking = f.As<IMediaSeeking>();
+        if (seeking && SUCCEEDED(seeking->GetCapabilities(&caps))) {
+            all &= caps;
+            any = true;
+        }
+    }
+    *capabilities = any ? all : 0;
+    return any ? S_OK : E_NOTIMPL;
+}
+
+HRESULT CFilterGraph::CheckCapabilities(DWORD* capabilities)
+{
+    if (!capabilities) {
+        return E_POINTER;
+    }
+    DWORD have = 0;
+    GetCapabilities(&have);
+    DWORD wanted = *capabilities;
+    *capabilities &= have;
+    if (*capabilities == wanted) {
+        return S_OK;
+    }
+    return *capabilities ? S_FALSE : E_FAIL;
+}
+
+HRESULT CFilterGraph::IsFormatSupported(const GUID* format)
+{
+    if (!format) {
+        return E_POINTER;
+    }
+    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
+}
+
+HRESULT CFilterGraph::QueryPreferredFormat(GUID* format) { return GetTimeFormat(format); }
+
+HRESULT CFilterGraph::GetTimeFormat(GUID* format)
+{
+    if (!format) {
+        return E_POINTER;
+    }
+    *format = TIME_FORMAT_MEDIA_TIME;
+    return S_OK;
+}
+
+HRESULT CFilterGraph::IsUsingTimeFormat(const GUID* format)
+{
+    if (!format) {
+        return E_POINTER;
+    }
+    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
+}
+
+HRESULT CFilterGraph::SetTimeFormat(const GUID* format)
+{
+    if (!format) {
+        return E_POINTER;
+    }
+    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CFilterGraph::GetDuration(LONGLONG* duration)
+{
+    if (!duration) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    *duration = 0;
+    HRESULT result = E_NOTIMPL;
+    for (const ComPtr<IBaseFilter>& f : Renderers()) {
+        LONGLONG d = 0;
+        ComPtr<IMediaSeeking> seeking = f.As<IMediaSeeking>();
+        if (seeking && SUCCEEDED(seeking->GetDuration(&d))) {
+            *duration = std::max(*duration, d);
+            result = S_OK;
+        }
+    }
+    return result;
+}
+
+HRESULT CFilterGraph::GetStopPosition(LONGLONG* stop) { return GetDuration(stop); }
+
+HRESULT CFilterGraph::GetCurrentPosition(LONGLONG* current)
+{
+    if (!current) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    *current = segmentStart_ + StreamTime();
+    return S_OK;
+}
+
+HRESULT CFilterGraph::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
+                                        const GUID* sourceFormat)
+{
+    if (!target) {
+        return E_POINTER;
+    }
+    auto media = [](const GUID* f) { return !f || *f == TIME_FORMAT_MEDIA_TIME; };
+    if (!media(targetFormat) || !media(sourceFormat)) {
+        return E_INVALIDARG;
+    }
+    *target = source;
+    return S_OK;
+}
+
+HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags)
+{
+    CAutoLock lock(&lock_);
+    DWORD positioning = currentFlags & AM_SEEKING_PositioningBitsMask;
+    LONGLONG target = 0;
+    if (positioning != AM_SEEKING_NoPositioning) {
+        if (!current) {
+            return E_POINTER;
+        }
+        target = *current;
+        if (positioning == AM_SEEKING_RelativePositioning) {
+            target += segmentStart_ + StreamTime();
+        }
+    }
+    bool wasRunning = state_ == State_Running;
+    if (wasRunning) {
+        // Sources flush and restart while the graph holds still.
+        Pause();
+    }
+    HRESULT result = E_NOTIMPL;
+    std::vector<ComPtr<IBaseFilter>> renderers = Renderers();
+    for (const ComPtr<IBaseFilter>& f : renderers) {
+        ComPtr<IMediaSeeking> seeking = f.As<IMediaSeeking>();
+        if (!seeking) {
+            continue;
+        }
+        LONGLONG start = target;
+        LONGLONG end = stop ? *stop : 0;
+        DWORD startFlags = positioning == AM_SEEKING_NoPositioning ? AM_SEEKING_NoPositioning
+                                                                   : AM_SEEKING_AbsolutePositioning;
+        HRESULT hr = seeking->SetPositions(&start, startFlags, stop ? &end : nullptr, stopFlags);
+        if (SUCCEEDED(hr) || result == E_NOTIMPL) {
+            if (FAILED(result)) {
+                result = hr;
+            }
+        }
+    }
+    if (SUCCEEDED(result) && positioning != AM_SEEKING_NoPositioning) {
+        segmentStart_ = target;
+        pausedAt_ = 0;
+        if (state_ != State_Stopped) {
+            events_.ResetCompletion(static_cast<int>(renderers.size()));
+        }
+    }
+    if (wasRunning) {
+        Run();
+    }
+    return result;
+}
+
+HRESULT CFilterGraph::GetPositions(LONGLONG* current, LONGLONG* stop)
+{
+    if (current) {
+        GetCurrentPosition(current);
+    }
+    if (stop) {
+        return GetStopPosition(stop);
+    }
+    return S_OK;
+}
+
+HRESULT CFilterGraph::GetAvailable(LONGLONG* earliest, LONGLONG* latest)
+{
+    if (earliest) {
+        *earliest = 0;
+    }
+    return latest ? GetDuration(latest) : S_OK;
+}
+
+HRESULT CFilterGraph::SetRate(double rate) { return rate == 1.0 ? S_OK : E_NOTIMPL; }
+
+HRESULT CFilterGraph::GetRate(double* rate)
+{
+    if (!rate) {
+        return E_POINTER;
+    }
+    *rate = 1.0;
+    return S_OK;
+}
+
+HRESULT CFilterGraph::GetPreroll(LONGLONG* preroll)
+{
+    if (!preroll) {
+        return E_POINTER;
+    }
+    *preroll = 0;
+    return S_OK;
+}
+
+HRESULT CFilterGraph::GetEventHandle(LONG_PTR* handle)
+{
+    if (!handle) {
+        return E_POINTER;
+    }
+    *handle = reinterpret_cast<LONG_PTR>(events_.Handle());
+    return S_OK;
+}
+
+HRESULT CFilterGraph::GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long msTimeout)
+{
+    return events_.GetEvent(code, param1, param2, msTimeout);
+}
+
+HRESULT CFilterGraph::WaitForCompletion(long msTimeout, long* code)
+{
+    return events_.WaitForCompletion(msTimeout, code);
+}
+
+HRESULT CFilterGraph::CancelDefaultHandling(long code)
+{
+    events_.SetDefaultHandling(code, false);
+    return S_OK;
+}
+
+HRESULT CFilterGraph::RestoreDefaultHandling(long code)
+{
+    events_.SetDefaultHandling(code, true);
+    return S_OK;
+}
+
+HRESULT CFilterGraph::SetNotifyWindow(LONG_PTR window, long message, LONG_PTR instance)
+{
+    events_.SetNotifyWindow(window, message, instance);
+    return S_OK;
+}
+
+HRESULT CFilterGraph::SetNotifyFlags(long flags)
+{
+    events_.SetNotifyFlags(flags);
+    return S_OK;
+}
+
+HRESULT CFilterGraph::GetNotifyFlags(long* flags)
+{
+    if (!flags) {
+        return E_POINTER;
+    }
+    *flags = events_.NotifyFlags();
+    return S_OK;
+}
+
+HRESULT CFilterGraph::Notify(long code, LONG_PTR param1, LONG_PTR param2)
+{
+    events_.Notify(code, param1, param2);
+    return S_OK;
+}
+
+HRESULT CFilterGraph::SetSite(IUnknown* site)
+{
+    CAutoLock lock(&lock_);
+    site_ = ComPtr<IUnknown>(site);
+    return S_OK;
+}
+
+HRESULT CFilterGraph::GetSite(REFIID iid, void** site)
+{
+    if (!site) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    *site = nullptr;
+    return site_ ? site_->QueryInterface(iid, site) : E_FAIL;
+}
+
+HRESULT CFilterGraph::Save(IStream* stream, BOOL)
+{
+    if (!stream) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    std::wstring text = L"FILTERS\n";
+    for (const Entry& e : filters_) {
+        CLSID clsid{};
+        ComPtr<IPersist> persist = e.filter.As<IPersist>();
+        if (persist) {
+            persist->GetClassID(&clsid);
+        }
+        text += L"\"" + e.name + L"\" " + GuidText(clsid) + L"\n";
+    }
+    text += L"CONNECTIONS\n";
+    for (const Entry& e : filters_) {
+        for (const ComPtr<IPin>& pin : PinsOf(e.filter.Get())) {
+            ComPtr<IPin> peer;
+            if (DirectionOf(pin.Get()) != PINDIR_OUTPUT || FAILED(pin->ConnectedTo(peer.Out()))) {
+                continue;
+            }
+            PIN_INFO from{};
+            PIN_INFO to{};
+            pin->QueryPinInfo(&from);
+            peer->QueryPinInfo(&to);
+            ComPtr<IBaseFilter> toFilter = ComPtr<IBaseFilter>::Attach(to.pFilter);
+            ComPtr<IBaseFilter> fromFilter = ComPtr<IBaseFilter>::Attach(from.pFilter);
+            std::wstring toName;
+            for (const Entry& other : filters_) {
+                if (other.filter == toFilter) {
+                    toName = other.name;
+                }
+            }
+            text += L"\"" + e.name + L"\" \"" + from.achName + L"\" -> \"" + toName + L"\" \"" + to.achName + L"\"\n";
+        }
+    }
+    std::string bytes;
+    for (wchar_t c : text) {
+        // The listing is for people; names outside ASCII are marked rather than encoded.
+        bytes.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+    ULONG written = 0;
+    return stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+}

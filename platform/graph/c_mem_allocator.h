@@ -1,0 +1,44 @@
+#pragma once
+// A pool of equal buffers. GetBuffer blocks until a buffer is free; Decommit wakes every waiter and
+// the memory goes when the last sample handed out comes back.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/graph/c_unknown.h"
+#include "platform/graph/graph_interfaces.h"
+
+class CMediaSample;
+
+class CMemAllocator : public CUnknown, public IMemAllocator {
+public:
+    // outer: the aggregating object or null.
+    CMemAllocator(const wchar_t* name, IUnknown* outer, HRESULT* result = nullptr);
+    ~CMemAllocator() override;
+
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
+
+    HRESULT SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override;
+    HRESULT GetProperties(ALLOCATOR_PROPERTIES* props) override;
+    HRESULT Commit() override;
+    HRESULT Decommit() override;
+    HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end, DWORD flags) override;
+    HRESULT ReleaseBuffer(IMediaSample* sample) override;
+
+    // For the class table.
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out);
+
+private:
+    void FreeLocked();
+
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    ALLOCATOR_PROPERTIES props_{};                      // guarded by mutex_
+    bool propsSet_ = false;                             // guarded by mutex_
+    bool committed_ = false;                            // guarded by mutex_
+    std::vector<std::unique_ptr<CMediaSample>> all_;    // guarded by mutex_
+    std::vector<CMediaSample*> free_;                   // guarded by mutex_
+};

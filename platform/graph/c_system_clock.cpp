@@ -1,0 +1,39 @@
+#include "platform/graph/c_system_clock.h"
+
+#include <chrono>
+
+CSystemClock::CSystemClock(const wchar_t* name, IUnknown* outer) : CUnknown(name, outer) {}
+
+HRESULT CSystemClock::NonDelegatingQueryInterface(REFIID iid, void** out)
+{
+    if (iid == IID_IReferenceClock) {
+        return GetInterface(static_cast<IReferenceClock*>(this), out);
+    }
+    return CUnknown::NonDelegatingQueryInterface(iid, out);
+}
+
+HRESULT CSystemClock::GetTime(REFERENCE_TIME* time)
+{
+    if (!time) {
+        return E_POINTER;
+    }
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    *time = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
+    return S_OK;
+}
+
+HRESULT CSystemClock::CreateInstance(IUnknown* outer, REFIID iid, void** out)
+{
+    if (!out) {
+        return E_POINTER;
+    }
+    *out = nullptr;
+    if (outer && iid != IID_IUnknown) {
+        return CLASS_E_NOAGGREGATION;
+    }
+    auto* clock = new CSystemClock(L"system clock", outer);
+    clock->NonDelegatingAddRef();
+    HRESULT hr = clock->NonDelegatingQueryInterface(iid, out);
+    clock->NonDelegatingRelease();
+    return hr;
+}
