@@ -1,7 +1,7 @@
 #pragma once
 // An event object: manual-reset (stays set until Reset) or auto-reset (one waiter takes it).
-// Every operation may be called from any thread. Where an interface passes an event as a HANDLE,
-// the handle is a CAMEvent*.
+// Every operation may be called from any thread. Events passed between filters as a HANDLE are
+// the platform's (CreateEventW/SetEvent); this one stays inside a filter.
 
 #include <condition_variable>
 #include <cstdint>
@@ -23,7 +23,6 @@ public:
     bool Wait(DWORD timeoutMs = 0xFFFFFFFFu);
     // True when set, without waiting (takes an auto-reset event).
     bool Check() { return Wait(0); }
-    HANDLE Handle() { return this; }
 
 private:
     std::mutex mutex_;

@@ -7,33 +7,19 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/win_hresult.h"
+#include "platform/win_structs.h"
 #include "platform/win_types.h"
 
-struct GUID {
-    std::uint32_t Data1 = 0;
-    std::uint16_t Data2 = 0;
-    std::uint16_t Data3 = 0;
-    std::uint8_t Data4[8] = {};
-};
 using IID = GUID;
 using CLSID = GUID;
 using REFGUID = const GUID&;
 using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 
-constexpr bool operator==(const GUID& a, const GUID& b)
-{
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) {
-        return false;
-    }
-    for (int i = 0; i < 8; ++i) {
-        if (a.Data4[i] != b.Data4[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 constexpr bool IsEqualGUID(const GUID& a, const GUID& b) { return a == b; }
+
+// S_OK, S_FALSE, E_FAIL and E_INVALIDARG come from win_hresult.h.
 
 // Orders GUIDs so they can key ordered containers.
 struct GuidLess {
@@ -49,17 +35,13 @@ using LONG_PTR = std::intptr_t;
 using REFERENCE_TIME = LONGLONG;
 
 #define MAKE_HRESULT_VALUE(v) static_cast<HRESULT>(static_cast<std::uint32_t>(v))
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT E_NOTIMPL = MAKE_HRESULT_VALUE(0x80004001u);
 inline constexpr HRESULT E_NOINTERFACE = MAKE_HRESULT_VALUE(0x80004002u);
 inline constexpr HRESULT E_POINTER = MAKE_HRESULT_VALUE(0x80004003u);
 inline constexpr HRESULT E_ABORT = MAKE_HRESULT_VALUE(0x80004004u);
-inline constexpr HRESULT E_FAIL = MAKE_HRESULT_VALUE(0x80004005u);
 inline constexpr HRESULT E_UNEXPECTED = MAKE_HRESULT_VALUE(0x8000FFFFu);
 inline constexpr HRESULT E_HANDLE = MAKE_HRESULT_VALUE(0x80070006u);
 inline constexpr HRESULT E_OUTOFMEMORY = MAKE_HRESULT_VALUE(0x8007000Eu);
-inline constexpr HRESULT E_INVALIDARG = MAKE_HRESULT_VALUE(0x80070057u);
 inline constexpr HRESULT CLASS_E_NOAGGREGATION = MAKE_HRESULT_VALUE(0x80040110u);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = MAKE_HRESULT_VALUE(0x80040111u);
 inline constexpr HRESULT REGDB_E_CLASSNOTREG = MAKE_HRESULT_VALUE(0x80040154u);

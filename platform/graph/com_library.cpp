@@ -1,20 +1,19 @@
-// Class objects from filter libraries: the one place the graph framework loads code.
 #include "platform/graph/com_runtime.h"
 
-#include <dlfcn.h>
+#include "platform/dynamic_library.h"
 
-HRESULT CoGetLibraryClassObject(const std::string& path, REFCLSID clsid, REFIID iid, void** out)
+HRESULT CoGetLibraryClassObject(const std::wstring& path, REFCLSID clsid, REFIID iid, void** out)
 {
     if (!out) {
         return E_POINTER;
     }
     *out = nullptr;
     // Never closed: objects of the library may outlive any owner we could tie the handle to.
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    HMODULE library = LoadLibraryW(path.c_str());
     if (!library) {
         return CO_E_DLLNOTFOUND;
     }
-    auto entry = reinterpret_cast<DllGetClassObjectFn>(dlsym(library, "DllGetClassObject"));
+    auto entry = reinterpret_cast<DllGetClassObjectFn>(GetProcAddress(library, "DllGetClassObject"));
     if (!entry) {
         return CO_E_ERRORINDLL;
     }

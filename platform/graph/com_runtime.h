@@ -38,7 +38,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
 // Loads a library (it stays loaded for the process's life) and asks its exported
 // DllGetClassObject for clsid's class object. CO_E_DLLNOTFOUND when it cannot be loaded,
 // CO_E_ERRORINDLL when it has no such export.
-HRESULT CoGetLibraryClassObject(const std::string& path, REFCLSID clsid, REFIID iid, void** out);
+HRESULT CoGetLibraryClassObject(const std::wstring& path, REFCLSID clsid, REFIID iid, void** out);
 
 // The signature a filter library exports under the name DllGetClassObject.
 using DllGetClassObjectFn = HRESULT (*)(REFCLSID clsid, REFIID iid, void** out);

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/graph/graph_message_poster.h"
+#include "platform/win_user.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void GraphEventQueue::Queue(const Event& e, std::unique_lock<std::mutex>& lock)
     bool post = window && !(notifyFlags_ & kNoNotify);
     lock.unlock();
     if (post) {
-        PostGraphMessage(window, message, 0, static_cast<LPARAM>(instance));
+        PostMessageW(window, message, 0, static_cast<LPARAM>(instance));
     }
 }
 

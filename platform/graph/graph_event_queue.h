@@ -1,6 +1,6 @@
 #pragma once
-// The graph's events: a queue the application reads, a window notified by message whenever an
-// event is queued, and the default handling of EC_COMPLETE (one event once every renderer has
+// The graph's events: a queue the application reads, a window notified by a posted message whenever
+// an event is queued, and the default handling of EC_COMPLETE (one event once every renderer has
 // finished). Every operation may be called from any thread.
 
 #include <condition_variable>

@@ -3,6 +3,7 @@
 // properties, pin and filter information, states and events.
 
 #include "platform/graph/com_base.h"
+#include "platform/win_sync.h"
 
 // Result codes of the graph, with the values callers compare.
 inline constexpr HRESULT VFW_S_NO_MORE_ITEMS = 0x00040103;
@@ -236,5 +237,3 @@ inline constexpr long EC_LENGTH_CHANGED = 0x1E;
 
 inline constexpr REFERENCE_TIME UNITS = 10000000;  // 100 ns units per second
 inline constexpr REFERENCE_TIME MILLISECONDS = 10000;
-
-inline constexpr DWORD INFINITE = 0xFFFFFFFFu;

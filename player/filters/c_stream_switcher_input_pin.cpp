@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/graph/com_runtime.h"
+#include "platform/win_sync.h"
 #include "player/filters/c_stream_switcher_filter.h"
 #include "player/filters/c_stream_switcher_output_pin.h"
 #include "player/graph/graph_utils.h"
@@ -408,8 +409,8 @@ HRESULT CStreamSwitcherInputPin::EndOfStream()
     if (!IsConnected() || !filter_->OutputPin()->IsConnected()) {
         return VFW_E_NOT_CONNECTED;
     }
-    if (CAMEvent* event = notifyEvent_.exchange(nullptr)) {
-        event->Set();
+    if (HANDLE event = notifyEvent_.exchange(nullptr)) {
+        SetEvent(event);
         return S_OK;
     }
     std::lock_guard delivery(filter_->DeliveryLock());
@@ -433,8 +434,8 @@ HRESULT CStreamSwitcherInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME
 
 HRESULT CStreamSwitcherInputPin::NotifyEndOfStream(HANDLE event)
 {
-    if (CAMEvent* previous = notifyEvent_.exchange(static_cast<CAMEvent*>(event))) {
-        previous->Set();
+    if (HANDLE previous = notifyEvent_.exchange(event)) {
+        SetEvent(previous);
     }
     return S_OK;
 }

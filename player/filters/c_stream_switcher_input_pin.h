@@ -67,7 +67,7 @@ private:
     bool usingOwnAllocator_ = false;
     CAMEvent blockEvent_{true, false};
     std::atomic<bool> canBlock_{false};
-    std::atomic<CAMEvent*> notifyEvent_{nullptr};
+    std::atomic<HANDLE> notifyEvent_{nullptr};
     ComPtr<IAMStreamSelect> streamSelector_;
     CCritSec receiveLock_;
 };

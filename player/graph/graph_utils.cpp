@@ -1,7 +1,5 @@
 #include "player/graph/graph_utils.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "platform/graph/c_unknown.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/running_object_table.h"
+#include "platform/win_sync.h"
 
 namespace {
 
@@ -93,7 +92,7 @@ HRESULT AddGraphToRot(IUnknown* graph, DWORD* cookie, const wchar_t* suffix)
     wchar_t name[1024];
     std::swprintf(name, 1024, L"FilterGraph %08llX pid %08x%ls",
                   static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(graph)),
-                  static_cast<unsigned>(getpid()), suffix ? suffix : L"");
+                  static_cast<unsigned>(GetCurrentProcessId()), suffix ? suffix : L"");
     return RotRegister(name, graph, cookie);
 }
 

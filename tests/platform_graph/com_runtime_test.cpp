@@ -77,18 +77,18 @@ TEST(ComRuntime, CreateInstanceGoesThroughTheClassTable)
 TEST(ComRuntime, ClassObjectFromALoadedLibrary)
 {
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(CoGetLibraryClassObject(TEST_CLASS_LIBRARY, kLibraryClass, IID_IClassFactory, factory.OutVoid()), S_OK);
+    ASSERT_EQ(CoGetLibraryClassObject(L"" TEST_CLASS_LIBRARY, kLibraryClass, IID_IClassFactory, factory.OutVoid()), S_OK);
     ComPtr<IUnknown> object;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, object.OutVoid()), S_OK);
     EXPECT_TRUE(object);
     // The library refuses classes it does not serve.
     ComPtr<IClassFactory> other;
-    EXPECT_EQ(CoGetLibraryClassObject(TEST_CLASS_LIBRARY, CLSID_FilterGraph, IID_IClassFactory, other.OutVoid()),
+    EXPECT_EQ(CoGetLibraryClassObject(L"" TEST_CLASS_LIBRARY, CLSID_FilterGraph, IID_IClassFactory, other.OutVoid()),
               CLASS_E_CLASSNOTAVAILABLE);
 
-    EXPECT_EQ(CoGetLibraryClassObject("/nonexistent/filters.so", kLibraryClass, IID_IClassFactory, other.OutVoid()),
+    EXPECT_EQ(CoGetLibraryClassObject(L"/nonexistent/filters.so", kLibraryClass, IID_IClassFactory, other.OutVoid()),
               CO_E_DLLNOTFOUND);
-    EXPECT_EQ(CoGetLibraryClassObject("libm.so.6", kLibraryClass, IID_IClassFactory, other.OutVoid()),
+    EXPECT_EQ(CoGetLibraryClassObject(L"libm.so.6", kLibraryClass, IID_IClassFactory, other.OutVoid()),
               CO_E_ERRORINDLL);
 }
 

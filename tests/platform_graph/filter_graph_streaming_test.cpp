@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <utility>
 #include <thread>
 #include <vector>
 
-#include "platform/graph/graph_message_poster.h"
+#include "platform/win_user.h"
 #include "tests/graph_support/test_clock.h"
 #include "tests/graph_support/test_push_source.h"
 #include "tests/graph_support/test_sink.h"
@@ -145,58 +145,74 @@ TEST(FilterGraphStreaming, PositionFollowsTheClockFromTheSeekPoint)
     EXPECT_EQ(position, UNITS / 2 + UNITS / 10);
 }
 
+// Messages the notify window received, in order: (message, lParam).
+std::vector<std::pair<UINT, LPARAM>> g_windowMessages;
+
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= WM_APP) {
+        g_windowMessages.emplace_back(message, lParam);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 TEST(FilterGraphStreaming, EventsReachTheWindowInOrderFromAnyThread)
 {
-    struct Post {
-        HWND window;
-        UINT message;
-        LPARAM lParam;
-    };
-    std::mutex mutex;
-    std::vector<Post> posts;
-    SetGraphMessagePoster([&](HWND window, UINT message, WPARAM, LPARAM lParam) {
-        std::lock_guard lock(mutex);
-        posts.push_back({window, message, lParam});
-        return true;
-    });
-    Chain chain;
-    HWND window = reinterpret_cast<HWND>(0x1234);
-    ASSERT_EQ(chain.events->SetNotifyWindow(reinterpret_cast<LONG_PTR>(window), 0x8001, 77), S_OK);
+    WNDCLASSEXW wc;
+    wc.lpfnWndProc = &RecordingProc;
+    wc.lpszClassName = L"ZoGraphEventsTest";
+    RegisterClassExW(&wc);
+    HWND window = CreateWindowExW(0, L"ZoGraphEventsTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    g_windowMessages.clear();
 
+    Chain chain;
+    const UINT notifyMessage = WM_APP + 5;
+    ASSERT_EQ(chain.events->SetNotifyWindow(reinterpret_cast<LONG_PTR>(window), notifyMessage, 77), S_OK);
     std::thread streaming([&] {
         for (long i = 0; i < 20; ++i) {
             chain.sink->NotifyEvent(EC_VIDEO_SIZE_CHANGED, i, 0);
         }
     });
     streaming.join();
-    for (long i = 0; i < 20; ++i) {
+
+    // Each notification makes the window read the queue, as a player's window procedure does.
+    std::vector<long> read;
+    MSG msg;
+    while (PeekMessageW(&msg, window, 0, 0, PM_REMOVE)) {
+        DispatchMessageW(&msg);
         long code = 0;
         LONG_PTR p1 = 0;
         LONG_PTR p2 = 0;
-        ASSERT_EQ(chain.events->GetEvent(&code, &p1, &p2, 0), S_OK);
-        EXPECT_EQ(code, EC_VIDEO_SIZE_CHANGED);
-        EXPECT_EQ(p1, i);
-        chain.events->FreeEventParams(code, p1, p2);
+        while (chain.events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
+            EXPECT_EQ(code, EC_VIDEO_SIZE_CHANGED);
+            read.push_back(static_cast<long>(p1));
+            chain.events->FreeEventParams(code, p1, p2);
+        }
     }
+    std::vector<long> expected;
+    for (long i = 0; i < 20; ++i) {
+        expected.push_back(i);
+    }
+    EXPECT_EQ(read, expected);
+    ASSERT_EQ(g_windowMessages.size(), 20u);
+    for (const auto& [message, lParam] : g_windowMessages) {
+        EXPECT_EQ(message, notifyMessage);
+        EXPECT_EQ(lParam, 77);
+    }
+
+    // Without a window nothing is posted, and an empty queue answers E_ABORT.
+    chain.events->SetNotifyWindow(0, 0, 0);
+    chain.sink->NotifyEvent(EC_VIDEO_SIZE_CHANGED, 0, 0);
+    EXPECT_FALSE(PeekMessageW(&msg, window, 0, 0, PM_REMOVE));
     long code = 0;
     LONG_PTR p1 = 0;
     LONG_PTR p2 = 0;
+    EXPECT_EQ(chain.events->GetEvent(&code, &p1, &p2, 0), S_OK);
     EXPECT_EQ(chain.events->GetEvent(&code, &p1, &p2, 0), E_ABORT);
-    {
-        std::lock_guard lock(mutex);
-        ASSERT_EQ(posts.size(), 20u);
-        for (const Post& p : posts) {
-            EXPECT_EQ(p.window, window);
-            EXPECT_EQ(p.message, 0x8001u);
-            EXPECT_EQ(p.lParam, 77);
-        }
-    }
-    // Without a window nothing is posted.
-    chain.events->SetNotifyWindow(0, 0, 0);
-    chain.sink->NotifyEvent(EC_VIDEO_SIZE_CHANGED, 0, 0);
-    SetGraphMessagePoster({});
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(posts.size(), 20u);
+    DestroyWindow(window);
+    UnregisterClassW(L"ZoGraphEventsTest", nullptr);
 }
 
 TEST(FilterGraphStreaming, CompleteComesOnceAfterEveryRendererFinished)
