@@ -1,5 +1,6 @@
 #include "playlist/zo_playlist_mgr.h"
 
+#include "player/i_zo_playback.h"
 #include "tests/playlist/manager_environment.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,18 @@ TEST(PlaylistMgrNullObject, AnswersNeutrally) {
     EXPECT_EQ(mgr->GetPlayingItem(nullptr), nullptr);
     EXPECT_FALSE(mgr->MoveToNextItem());
     EXPECT_FALSE(mgr->ConnectItemAdded([](const ItemAddedData*) {}, boost::signals2::at_back).connected());
+
+    // The preview's components, which the manager and the playlist view ask.
+    auto playback = ComponentAccessor<IZoPlayback>(&registry).Get();
+    EXPECT_EQ(playback->GetDuration(), -1.0f);
+    EXPECT_EQ(playback->GetPosition(), 0.0f);
+    EXPECT_EQ(playback->GetState(), ZoPlayerState::Stopped);
+    ULONG id = 7;
+    EXPECT_EQ(playback->GetCurrentItem(&id), nullptr);
+    auto navigate = ComponentAccessor<IZoPlaybackNavigate>(&registry).Get();
+    navigate->SetNavigation(Navigation::Shuffle);
+    EXPECT_EQ(navigate->GetNavigation(), Navigation::InOrder);
+    EXPECT_FALSE(navigate->ConnectNavigationChanged([](const Navigation&) {}, boost::signals2::at_back).connected());
 }
 
 }  // namespace
