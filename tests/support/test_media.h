@@ -22,6 +22,8 @@
 //   flv_flv1_mp3          flv; flv1 160x120 15 fps; mp3 44100 Hz mono
 //   wmv_wmv2_wmav2        asf (.wmv); wmv2 160x120 25 fps; wmav2 44100 Hz stereo
 //   ogv_theora_vorbis     ogg (.ogv); theora 160x120 24 fps; vorbis 44100 Hz stereo
+//   mkv_h264_vfr          matroska; h264 160x120 25 fps with frames 5 to 14 left out (a 0.4 s
+//                         gap, variable frame rate); aac 44100 Hz stereo
 //   mp3_audio             mp3; no video; mp3 44100 Hz stereo; all six tags
 //   wav_pcm               wav; no video; pcm_s16le 8000 Hz mono
 //   flac_audio            flac; no video; flac 48000 Hz stereo; all six tags

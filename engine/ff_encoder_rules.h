@@ -1,0 +1,42 @@
+#pragma once
+// The value rules of the encoder set-up that need no FFmpeg call: picture size, sample rate,
+// bit rate and sample format choices. Pure functions, safe from any thread.
+
+#include "engine/ff_libav.h"
+#include "engine/ff_stream_video.h"
+
+#include <cstdint>
+
+struct FfFrameSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const FfFrameSize&) const = default;
+};
+
+// The output picture for a box (the settings' width and height) and a source size under the
+// zoom rule (0 fill the box, 1 fit the width, 2 fit the height, 3 fit inside the box); the
+// source size when any of the four is below 1. Both sides are rounded down to even.
+FfFrameSize FitFrameSize(int boxWidth, int boxHeight, int srcWidth, int srcHeight, int zoom);
+
+// The wanted rate when the encoder lists none (null) or lists it; otherwise the nearest listed
+// rate, the higher one on a tie. Never 0 while the list has an entry.
+int NearestSampleRate(int wanted, const int* supported);
+
+// The FLV muxer only takes 11025, 22050 and 44100 Hz.
+int FlvSampleRate(int rate);
+
+// The video encoder's bit rate in bit/s: the value as it stands in constant bit rate mode (the
+// track's settings carry bit/s there); average bit rate mode carries kbit/s.
+std::int64_t VideoBitRate(const FfStreamVideo& settings);
+
+// MPEG audio Layer II rates: the first table entry not below the rate, from the full-rate table
+// at 32000 Hz and above, the low-rate table below.
+std::int64_t SnapLayer2BitRate(std::int64_t bitRate, int sampleRate);
+
+// FFmpeg's AAC encoder refuses more than 6144 bits per channel and frame; such a rate is cut to
+// just below that limit. A rate of 0 Hz leaves the bit rate as it is.
+std::int64_t CapAacBitRate(int channels, int sampleRate, std::int64_t bitRate);
+
+// The wanted format when the encoder lists none (null) or lists it; else the first listed one in
+// the order fltp, flt, s16p, s16, s32p, s32, dblp, dbl, u8p, u8; -1 when none is listed.
+int PreferredSampleFormat(int wanted, const AVSampleFormat* supported);

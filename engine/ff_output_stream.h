@@ -1,0 +1,41 @@
+#pragma once
+// One stream of the output file: where its frames come from, its encoder and what converts the
+// frames for it. Owned by FfTranscoder.
+
+#include "engine/ff_libav.h"
+#include "engine/swr_helper.h"
+#include "engine/sws_helper.h"
+
+#include <cstdint>
+#include <memory>
+
+struct FfOutputStream {
+    int source_file = 0;
+    int source_stream = 0;
+    // Timestamp in the encoder's time base for the next frame that has none of its own
+    // (video) or for the next audio frame.
+    std::int64_t next_pts = 0;
+    // The source timestamp of the first video frame, the output's time zero (the audio counts
+    // from zero too).
+    std::int64_t video_origin = AV_NOPTS_VALUE;
+    // The last video pts handed to the encoder; timestamps must rise strictly.
+    std::int64_t last_video_pts = AV_NOPTS_VALUE;
+    std::int64_t last_muxed_dts = AV_NOPTS_VALUE;
+    // The end of the latest packet written, in the output stream's time base.
+    std::int64_t end_pts = 0;
+    std::shared_ptr<AVCodecContext> encoder;
+    // The encoder was told that no more frames come.
+    bool draining = false;
+    // Audio only: the converter when the frames' format differs from the encoder's (null
+    // otherwise), the frame format the stream is set up for, and the FIFO that cuts the
+    // encoder's frames.
+    std::shared_ptr<SwrHelper> resampler;
+    int audio_in_format = -1;
+    int audio_in_rate = 0;
+    std::uint64_t audio_in_layout = 0;
+    int audio_in_channels = 0;
+    bool resampler_drained = false;
+    std::shared_ptr<AVAudioFifo> fifo;
+    // Video only.
+    std::shared_ptr<SwsHelper> scaler;
+};

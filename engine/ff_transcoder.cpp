@@ -1,0 +1,646 @@
+#include "engine/ff_transcoder.h"
+
+#include "app/text_convert.h"
+#include "engine/ff_api.h"
+#include "engine/ff_guarded_calls.h"
+#include "engine/ff_packet_timestamps.h"
+
+#include <algorithm>
+
+namespace {
+
+// The result of a call whose library is not bound.
+constexpr int kNotBound = -1;
+
+void FreeFrame(AVFrame* frame) {
+    if (g_ffUtil.IsLoaded()) g_ffUtil.av_frame_free(&frame);
+}
+
+std::shared_ptr<AVFrame> NewFrame() {
+    AVFrame* frame = g_ffUtil.IsLoaded() ? g_ffUtil.av_frame_alloc() : nullptr;
+    return frame ? std::shared_ptr<AVFrame>(frame, FreeFrame) : nullptr;
+}
+
+void FreeCodecContext(AVCodecContext* context) {
+    if (g_ffCodec.IsLoaded()) g_ffCodec.avcodec_free_context(&context);
+}
+
+void CloseInput(AVFormatContext* format) {
+    if (g_ffFormat.IsLoaded()) g_ffFormat.avformat_close_input(&format);
+}
+
+void CloseOutput(AVFormatContext* format) {
+    if (!g_ffFormat.IsLoaded()) return;
+    bool ownsFile = format->oformat && !(format->oformat->flags & AVFMT_NOFILE) &&
+                    !(format->flags & AVFMT_FLAG_CUSTOM_IO);
+    if (format->pb && ownsFile) g_ffFormat.avio_close(format->pb);
+    format->pb = nullptr;
+    g_ffFormat.avformat_free_context(format);
+}
+
+void FreePackets(std::vector<AVPacket*>& packets, std::size_t from = 0) {
+    for (std::size_t i = from; i < packets.size(); ++i) {
+        if (g_ffCodec.IsLoaded()) g_ffCodec.av_packet_free(&packets[i]);
+    }
+    packets.clear();
+}
+
+void FreeDictionary(AVDictionary** dictionary) {
+    if (g_ffUtil.IsLoaded()) g_ffUtil.av_dict_free(dictionary);
+}
+
+// FFmpeg reads a name with a protocol prefix ("http:", "concat:", "pipe:") as that protocol;
+// the paths here are always local files.
+std::string LocalFileUrl(const std::string& path) { return "file:" + path; }
+
+std::string StreamName(int file, int stream) {
+    return std::to_string(file) + ":" + std::to_string(stream);
+}
+
+std::uint64_t LayoutMask(const AVChannelLayout& layout) {
+    return layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
+}
+
+}  // namespace
+
+FfTranscoder::FfTranscoder() {
+    if (g_ffCodec.IsLoaded()) packet_ = g_ffCodec.av_packet_alloc();
+}
+
+FfTranscoder::~FfTranscoder() {
+    Finish();
+    if (packet_ && g_ffCodec.IsLoaded()) g_ffCodec.av_packet_free(&packet_);
+}
+
+int FfTranscoder::SetError(int code, const std::string& message) {
+    // The first failure is the one reported; what follows from it adds nothing.
+    if (errorCode_ < 0) return errorCode_;
+    std::string text = message;
+    if (code < 0 && g_ffUtil.IsLoaded()) {
+        char buffer[1024] = {};
+        g_ffUtil.av_strerror(code, buffer, sizeof buffer);
+        if (buffer[0] != '\0') text += (text.empty() ? "" : ": ") + std::string(buffer);
+    }
+    errorText_ = text.empty() ? "Unknown error" : text;
+    errorCode_ = code < 0 ? code : AVERROR_UNKNOWN;
+    return errorCode_;
+}
+
+bool FfTranscoder::OpenInput(const std::wstring& path) {
+    if (errorCode_ < 0) return false;
+    if (!g_ffFormat.IsLoaded()) {
+        SetError(kNotBound, "Cannot open input file");
+        return false;
+    }
+    AVFormatContext* format = nullptr;
+    int result = g_ffFormat.avformat_open_input(&format, LocalFileUrl(WideToUtf8(path)).c_str(),
+                                                nullptr, nullptr);
+    if (result < 0) {
+        SetError(result, "Cannot open input file");
+        return false;
+    }
+    return AddInput(format);
+}
+
+bool FfTranscoder::AddInput(AVFormatContext* format) {
+    std::shared_ptr<AVFormatContext> holder(format, CloseInput);
+    if (errorCode_ < 0 || !format) return false;
+    int result = g_ffFormat.IsLoaded() ? g_ffFormat.avformat_find_stream_info(format, nullptr) : kNotBound;
+    if (result < 0) {
+        SetError(result, "Cannot find stream information");
+        return false;
+    }
+    FfInputFile input;
+    input.format = std::move(holder);
+    input.decoders.resize(format->nb_streams);
+    inputs_.push_back(std::move(input));
+    return true;
+}
+
+bool FfTranscoder::OpenOutput(const std::wstring& path, std::shared_ptr<const FfStreamVideo> video,
+                              std::shared_ptr<const FfStreamAudio> audio, const std::string& muxer) {
+    if (errorCode_ < 0) return false;
+    bool wantVideo = video && !video->codec_name.empty();
+    bool videoMapped = false;
+    std::vector<FfStreamMapEntry> map;
+    for (std::size_t f = 0; f < inputs_.size(); ++f) {
+        const AVFormatContext* format = inputs_[f].format.get();
+        bool audioMapped = false;
+        for (unsigned s = 0; s < format->nb_streams; ++s) {
+            AVMediaType type = format->streams[s]->codecpar->codec_type;
+            if (type == AVMEDIA_TYPE_VIDEO && wantVideo && !videoMapped) {
+                videoMapped = true;
+                map.push_back({static_cast<int>(f), static_cast<int>(s),
+                               std::make_shared<FfStreamVideo>(*video)});
+            } else if (type == AVMEDIA_TYPE_AUDIO && (wantVideo || !audioMapped)) {
+                if (!audio) {
+                    SetError(AVERROR(EINVAL), "Invalid audio settings");
+                    return false;
+                }
+                audioMapped = true;
+                map.push_back({static_cast<int>(f), static_cast<int>(s),
+                               std::make_shared<FfStreamAudio>(*audio)});
+            }
+        }
+    }
+    return CreateOutput(map, WideToUtf8(path), muxer);
+}
+
+bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const std::string& path,
+                                const std::string& muxer) {
+    if (errorCode_ < 0) return false;
+    AVFormatContext* context = nullptr;
+    int result = kNotBound;
+    if (g_ffFormat.IsLoaded()) {
+        result = g_ffFormat.avformat_alloc_output_context2(
+            &context, nullptr, muxer.empty() ? nullptr : muxer.c_str(), path.c_str());
+    }
+    if (result < 0 || !context) {
+        SetError(result < 0 ? result : AVERROR_UNKNOWN, "Could not create output context");
+        return false;
+    }
+    output_.reset(context, CloseOutput);
+
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        const FfStreamMapEntry& entry = map[i];
+        const std::string index = std::to_string(i);
+        if (!OpenDecoder(entry.file, entry.stream)) return false;
+        const FfInputFile& input = inputs_[static_cast<std::size_t>(entry.file)];
+        const AVStream* source = input.format->streams[entry.stream];
+        const AVCodecContext* decoder = input.decoders[static_cast<std::size_t>(entry.stream)].get();
+
+        FfStreamType type = entry.settings ? entry.settings->type : FfStreamTypeUnknown;
+        AVMediaType sourceType = source->codecpar->codec_type;
+        bool video = type == FfStreamTypeVideo && sourceType == AVMEDIA_TYPE_VIDEO;
+        bool audio = type == FfStreamTypeAudio && sourceType == AVMEDIA_TYPE_AUDIO;
+        if (!video && !audio) {
+            SetError(AVERROR_UNKNOWN,
+                     (type == FfStreamTypeVideo || type == FfStreamTypeAudio
+                          ? "Incompatible source and destination stream types for output stream #"
+                          : "Unknown destination stream type for output stream #") + index);
+            return false;
+        }
+
+        AVStream* stream = g_ffFormat.avformat_new_stream(context, nullptr);
+        if (!stream) {
+            SetError(AVERROR_UNKNOWN, "Failed allocating output stream");
+            return false;
+        }
+        FfOutputStream output;
+        output.source_file = entry.file;
+        output.source_stream = entry.stream;
+        outputs_.push_back(std::move(output));
+
+        AVDictionary* options = nullptr;
+        const AVCodec* encoder =
+            video ? SetupVideoEncoder(source, decoder, static_cast<int>(i), &options,
+                                      static_cast<const FfStreamVideo&>(*entry.settings))
+                  : SetupAudioEncoder(source, decoder, static_cast<int>(i), &options,
+                                      static_cast<const FfStreamAudio&>(*entry.settings));
+        if (!encoder) {
+            FreeDictionary(&options);
+            SetError(AVERROR_UNKNOWN, "Cannot prepare encoder for output stream #" + index);
+            return false;
+        }
+        AVCodecContext* encoderContext = outputs_.back().encoder.get();
+        if (context->oformat->flags & AVFMT_GLOBALHEADER) {
+            encoderContext->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        FfDictSet(&options, "threads", "auto");
+        result = FfOpenCodec(encoderContext, encoder, &options);
+        FreeDictionary(&options);
+        if (result >= 0) result = g_ffCodec.avcodec_parameters_from_context(stream->codecpar, encoderContext);
+        if (result < 0) {
+            SetError(result, "Cannot open encoder for output stream #" + index);
+            return false;
+        }
+        stream->time_base = encoderContext->time_base;
+        if (video) {
+            stream->sample_aspect_ratio = encoderContext->sample_aspect_ratio;
+            stream->avg_frame_rate = encoderContext->framerate;
+        }
+    }
+
+    if (!(context->oformat->flags & AVFMT_NOFILE)) {
+        result = g_ffFormat.avio_open(&context->pb, LocalFileUrl(path).c_str(), AVIO_FLAG_WRITE);
+        if (result < 0) {
+            SetError(result, "Could not open output file '" + path + "'");
+            return false;
+        }
+    }
+    result = g_ffFormat.avformat_write_header(context, nullptr);
+    if (result < 0) {
+        SetError(result, "Error occurred when opening output file" + (path.empty() ? "" : " '" + path + "'"));
+        return false;
+    }
+    return true;
+}
+
+bool FfTranscoder::OpenDecoder(int file, int stream) {
+    if (file < 0 || static_cast<std::size_t>(file) >= inputs_.size() || !inputs_[file].format) {
+        SetError(AVERROR(EINVAL), "Cannot find source file (stream " + StreamName(file, stream) + ")");
+        return false;
+    }
+    FfInputFile& input = inputs_[static_cast<std::size_t>(file)];
+    if (stream < 0 || static_cast<unsigned>(stream) >= input.format->nb_streams) {
+        SetError(AVERROR_STREAM_NOT_FOUND, "Cannot find source stream " + StreamName(file, stream));
+        return false;
+    }
+    auto& slot = input.decoders[static_cast<std::size_t>(stream)];
+    if (slot && g_ffCodec.IsLoaded() && g_ffCodec.avcodec_is_open(slot.get()) > 0) return true;
+
+    const AVStream* source = input.format->streams[stream];
+    AVMediaType type = source->codecpar->codec_type;
+    if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) {
+        SetError(AVERROR(EINVAL), "Invalid stream type (" + std::to_string(static_cast<int>(type)) +
+                                      ") for stream " + StreamName(file, stream));
+        return false;
+    }
+    const std::string failure = "Failed to open decoder for stream " + StreamName(file, stream);
+    if (!g_ffCodec.IsLoaded()) {
+        SetError(kNotBound, failure);
+        return false;
+    }
+    const AVCodec* decoder = FfFindDecoder(source->codecpar->codec_id);
+    if (!decoder) {
+        SetError(AVERROR_DECODER_NOT_FOUND, failure);
+        return false;
+    }
+    std::shared_ptr<AVCodecContext> context(g_ffCodec.avcodec_alloc_context3(decoder), FreeCodecContext);
+    if (!context) {
+        SetError(AVERROR(ENOMEM), failure);
+        return false;
+    }
+    int result = g_ffCodec.avcodec_parameters_to_context(context.get(), source->codecpar);
+    if (result >= 0) {
+        context->pkt_timebase = source->time_base;
+        AVDictionary* options = nullptr;
+        FfDictSet(&options, "threads", "auto");
+        result = FfOpenCodec(context.get(), decoder, &options);
+        FreeDictionary(&options);
+    }
+    if (result < 0) {
+        SetError(result, failure);
+        return false;
+    }
+    slot = std::move(context);
+    return true;
+}
+
+int FfTranscoder::ReadPacket(FfInputFile& input, AVPacket* packet) {
+    int result = g_ffFormat.IsLoaded() ? g_ffFormat.av_read_frame(input.format.get(), packet) : kNotBound;
+    if (result == AVERROR_EOF) {
+        input.end_of_input = true;
+        packet->stream_index = 0;
+        return 0;
+    }
+    if (result >= 0) input.current_stream = packet->stream_index;
+    return result;
+}
+
+int FfTranscoder::ReceiveFrames(FfInputFile& input, AVCodecContext* decoder) {
+    for (;;) {
+        std::shared_ptr<AVFrame> frame = NewFrame();
+        if (!frame) return AVERROR(ENOMEM);
+        int result = FfReceiveFrame(decoder, frame.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
+        if (result < 0) return result;
+        input.frames.push_back(std::move(frame));
+    }
+}
+
+int FfTranscoder::DecodePacket(FfInputFile& input, int stream, const AVPacket* packet) {
+    AVCodecContext* decoder = input.decoders[static_cast<std::size_t>(stream)].get();
+    if (!decoder || packet->size <= 0) return 0;
+    int result = FfSendPacket(decoder, packet);
+    if (result == AVERROR(EAGAIN)) {
+        // The decoder holds frames from before (left there by a damaged packet): take them first.
+        result = ReceiveFrames(input, decoder);
+        if (result < 0) return result;
+        result = FfSendPacket(decoder, packet);
+    }
+    if (result < 0) return result;
+    return ReceiveFrames(input, decoder);
+}
+
+int FfTranscoder::DrainDecoders(FfInputFile& input) {
+    // One decoder per call, so that the frames in the list always belong to current_stream.
+    while (input.next_drain < input.decoders.size()) {
+        std::size_t stream = input.next_drain++;
+        AVCodecContext* decoder = input.decoders[stream].get();
+        if (!decoder) continue;
+        input.current_stream = static_cast<int>(stream);
+        int result = FfSendPacket(decoder, nullptr);
+        if (result < 0 && result != AVERROR_EOF) return result;
+        result = ReceiveFrames(input, decoder);
+        if (result < 0 && result != AVERROR_INVALIDDATA) return result;
+        if (!input.frames.empty()) return 0;
+    }
+    input.finished = true;
+    return 0;
+}
+
+bool FfTranscoder::Step() {
+    if (errorCode_ < 0) return false;
+    if (!packet_) {
+        SetError(AVERROR(ENOMEM), {});
+        return false;
+    }
+    for (std::size_t f = 0; f < inputs_.size(); ++f) {
+        FfInputFile& input = inputs_[f];
+        if (input.finished || !input.frames.empty()) continue;
+        if (!input.end_of_input) {
+            int result = ReadPacket(input, packet_);
+            if (result < 0) {
+                SetError(result, {});
+                return false;
+            }
+            if (!input.end_of_input) {
+                int stream = packet_->stream_index;
+                bool mapped = std::any_of(outputs_.begin(), outputs_.end(), [&](const FfOutputStream& o) {
+                    return o.source_file == static_cast<int>(f) && o.source_stream == stream;
+                });
+                result = mapped ? DecodePacket(input, stream, packet_) : 0;
+                FfPacketUnref(packet_);
+                if (!mapped || result == AVERROR_INVALIDDATA) return true;
+                if (result < 0) {
+                    SetError(result, {});
+                    return false;
+                }
+                if (input.frames.empty()) return true;
+                continue;
+            }
+        }
+        int result = DrainDecoders(input);
+        if (result < 0) {
+            SetError(result, {});
+            return false;
+        }
+    }
+    if (std::all_of(inputs_.begin(), inputs_.end(), [](const FfInputFile& i) { return i.finished; })) {
+        return false;
+    }
+    return EncodeWaitingFrames();
+}
+
+double FfTranscoder::StreamEndSeconds(int output) const {
+    const AVStream* stream = output_->streams[output];
+    return static_cast<double>(outputs_[static_cast<std::size_t>(output)].end_pts) *
+           av_q2d(stream->time_base);
+}
+
+bool FfTranscoder::EncodeWaitingFrames() {
+    // Of the output streams fed by waiting frames, the one furthest behind goes first.
+    int chosen = -1;
+    double chosenEnd = 0;
+    for (std::size_t o = 0; o < outputs_.size(); ++o) {
+        const FfInputFile& input = inputs_[static_cast<std::size_t>(outputs_[o].source_file)];
+        if (input.finished || input.frames.empty() || outputs_[o].source_stream != input.current_stream) {
+            continue;
+        }
+        double end = StreamEndSeconds(static_cast<int>(o));
+        if (chosen < 0 || end < chosenEnd) {
+            chosen = static_cast<int>(o);
+            chosenEnd = end;
+        }
+    }
+    if (chosen < 0) return true;
+
+    const int file = outputs_[static_cast<std::size_t>(chosen)].source_file;
+    const int stream = outputs_[static_cast<std::size_t>(chosen)].source_stream;
+    FfInputFile& input = inputs_[static_cast<std::size_t>(file)];
+    for (std::size_t o = 0; o < outputs_.size(); ++o) {
+        if (outputs_[o].source_file != file || outputs_[o].source_stream != stream) continue;
+        for (const auto& frame : input.frames) {
+            bool produced = false;
+            int result = EncodeFrame(frame.get(), static_cast<int>(o), &produced);
+            if (result < 0) {
+                SetError(result, {});
+                return false;
+            }
+        }
+    }
+    input.frames.clear();
+    progress_ = std::max(progress_, StreamEndSeconds(chosen));
+    return true;
+}
+
+int FfTranscoder::EncodeFrame(const AVFrame* frame, int output, bool* produced) {
+    *produced = false;
+    FfOutputStream& out = outputs_[static_cast<std::size_t>(output)];
+    AVCodecContext* encoder = out.encoder.get();
+    std::vector<AVPacket*> packets;
+    int result = AVERROR_UNKNOWN;
+    if (encoder->codec_type == AVMEDIA_TYPE_AUDIO) {
+        result = EncodeAudio(packets, frame, output);
+    } else if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+        result = EncodeVideo(packets, frame, output);
+    }
+    if (result < 0) {
+        FreePackets(packets);
+        return result;
+    }
+    *produced = !packets.empty();
+    const AVRational streamBase = output_->streams[output]->time_base;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        AVPacket* packet = packets[i];
+        // A video packet without a duration lasts one frame; muxers need it for the last one.
+        if (encoder->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration <= 0) packet->duration = 1;
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts = FfRescaleQRnd(packet->pts, encoder->time_base, streamBase);
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts = FfRescaleQRnd(packet->dts, encoder->time_base, streamBase);
+        if (packet->duration > 0) packet->duration = FfRescaleQ(packet->duration, encoder->time_base, streamBase);
+        result = WritePacket(packet, output);
+        if (result < 0) {
+            FreePackets(packets, i);
+            return result;
+        }
+    }
+    int count = static_cast<int>(packets.size());
+    FreePackets(packets);
+    return count;
+}
+
+int FfTranscoder::SendAndReceive(std::vector<AVPacket*>& packets, FfOutputStream& stream, AVFrame* frame) {
+    AVCodecContext* encoder = stream.encoder.get();
+    if (frame || !stream.draining) {
+        int result = g_ffCodec.avcodec_send_frame(encoder, frame);
+        if (!frame) stream.draining = true;
+        if (result < 0 && result != AVERROR_EOF) return result;
+    }
+    for (;;) {
+        AVPacket* packet = g_ffCodec.av_packet_alloc();
+        if (!packet) return AVERROR(ENOMEM);
+        int result = g_ffCodec.avcodec_receive_packet(encoder, packet);
+        if (result < 0) {
+            g_ffCodec.av_packet_free(&packet);
+            return result == AVERROR(EAGAIN) || result == AVERROR_EOF ? 0 : result;
+        }
+        packets.push_back(packet);
+    }
+}
+
+int FfTranscoder::PrepareAudioInput(FfOutputStream& stream, const AVFrame* frame) {
+    std::uint64_t layout = LayoutMask(frame->ch_layout);
+    int channels = frame->ch_layout.nb_channels;
+    if (frame->format == stream.audio_in_format && frame->sample_rate == stream.audio_in_rate &&
+        channels == stream.audio_in_channels && layout == stream.audio_in_layout) {
+        return 0;
+    }
+    // The source changed its format midway: convert from what the frames now carry.
+    const AVCodecContext* encoder = stream.encoder.get();
+    std::uint64_t encoderLayout = LayoutMask(encoder->ch_layout);
+    stream.resampler.reset();
+    stream.audio_in_format = frame->format;
+    stream.audio_in_rate = frame->sample_rate;
+    stream.audio_in_channels = channels;
+    stream.audio_in_layout = layout;
+    if (frame->format == encoder->sample_fmt && frame->sample_rate == encoder->sample_rate &&
+        channels == encoder->ch_layout.nb_channels && layout == encoderLayout) {
+        return 0;
+    }
+    return SwrHelper::Create(frame->format, layout, frame->sample_rate, channels, encoder->sample_rate,
+                             encoder->ch_layout.nb_channels, encoder->sample_fmt, encoderLayout,
+                             frame->nb_samples, std::nullopt, stream.resampler);
+}
+
+int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame, int output) {
+    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
+    AVCodecContext* encoder = stream.encoder.get();
+    AVAudioFifo* fifo = stream.fifo.get();
+    if (!fifo) return AVERROR(EINVAL);
+
+    auto store = [fifo](const std::uint8_t* const* data, int count) {
+        if (count <= 0) return 0;
+        int result = g_ffUtil.av_audio_fifo_realloc(fifo, g_ffUtil.av_audio_fifo_size(fifo) + count);
+        if (result < 0) return result;
+        int written = g_ffUtil.av_audio_fifo_write(fifo, reinterpret_cast<void**>(const_cast<std::uint8_t**>(data)), count);
+        if (written < count) return written < 0 ? written : AVERROR(ENOMEM);
+        return 0;
+    };
+
+    if (frame) {
+        int result = PrepareAudioInput(stream, frame);
+        if (result < 0) return result;
+        const std::uint8_t* const* data = frame->extended_data;
+        int count = frame->nb_samples;
+        if (stream.resampler) {
+            count = stream.resampler->Convert(data, count);
+            if (count < 0) return count;
+            data = stream.resampler->Output();
+        }
+        if ((result = store(data, count)) < 0) return result;
+    } else if (stream.resampler && !stream.resampler_drained) {
+        // The converter keeps a few samples back until it sees the end.
+        stream.resampler_drained = true;
+        int count = stream.resampler->Convert(nullptr, 0);
+        if (count < 0) return count;
+        int result = store(stream.resampler->Output(), count);
+        if (result < 0) return result;
+    }
+
+    int chunk = (encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) ? encoder->sample_rate / 50
+                                                                                 : encoder->frame_size;
+    // An encoder that names no frame size would otherwise never be fed.
+    if (chunk <= 0) chunk = std::max(1, encoder->sample_rate / 50);
+
+    for (;;) {
+        int available = g_ffUtil.av_audio_fifo_size(fifo);
+        if (frame && available < chunk) return 0;
+        std::size_t before = packets.size();
+        int result = 0;
+        if (available > 0) {
+            int count = std::min(chunk, available);
+            std::shared_ptr<AVFrame> chunkFrame = NewFrame();
+            if (!chunkFrame) return AVERROR(ENOMEM);
+            chunkFrame->nb_samples = count;
+            chunkFrame->format = encoder->sample_fmt;
+            chunkFrame->sample_rate = encoder->sample_rate;
+            if ((result = g_ffUtil.av_channel_layout_copy(&chunkFrame->ch_layout, &encoder->ch_layout)) < 0 ||
+                (result = g_ffUtil.av_frame_get_buffer(chunkFrame.get(), 0)) < 0) {
+                return result;
+            }
+            int read = g_ffUtil.av_audio_fifo_read(fifo, reinterpret_cast<void**>(chunkFrame->data), count);
+            if (read < count) return read < 0 ? read : AVERROR_UNKNOWN;
+            chunkFrame->pts = stream.next_pts;
+            stream.next_pts += count;
+            result = SendAndReceive(packets, stream, chunkFrame.get());
+        } else {
+            result = SendAndReceive(packets, stream, nullptr);
+        }
+        if (result < 0) return result;
+        if (!frame && available == 0 && packets.size() == before) return 0;
+    }
+}
+
+int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, const AVFrame* frame, int output) {
+    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
+    if (!frame) return SendAndReceive(packets, stream, nullptr);
+
+    AVCodecContext* encoder = stream.encoder.get();
+    AVFrame* scaled = nullptr;
+    int result = stream.scaler->Scale(frame, &scaled);
+    if (result < 0) return result;
+    std::shared_ptr<AVFrame> holder(scaled, FreeFrame);
+    // The decoder's picture type would force the encoder's choice of frame type.
+    scaled->pict_type = AV_PICTURE_TYPE_NONE;
+    if (encoder->flags & AV_CODEC_FLAG_QSCALE) scaled->quality = encoder->global_quality;
+
+    // The source's own timestamps keep a variable frame rate and the place against the audio.
+    std::int64_t pts = stream.next_pts;
+    std::int64_t sourceTs = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    if (sourceTs != AV_NOPTS_VALUE) {
+        const FfInputFile& input = inputs_[static_cast<std::size_t>(stream.source_file)];
+        const AVStream* source = input.format->streams[stream.source_stream];
+        if (stream.video_origin == AV_NOPTS_VALUE) stream.video_origin = sourceTs;
+        pts = FfRescaleQRnd(sourceTs - stream.video_origin, source->time_base, encoder->time_base);
+    }
+    if (stream.last_video_pts != AV_NOPTS_VALUE && pts <= stream.last_video_pts) pts = stream.last_video_pts + 1;
+    scaled->pts = pts;
+    stream.last_video_pts = pts;
+    stream.next_pts = pts + 1;
+    return SendAndReceive(packets, stream, scaled);
+}
+
+int FfTranscoder::WritePacket(AVPacket* packet, int output) {
+    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
+    const AVOutputFormat* format = output_->oformat;
+    AVMediaType type = output_->streams[output]->codecpar->codec_type;
+    if (!(format->flags & AVFMT_NOTIMESTAMPS) && (type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO)) {
+        RaiseMuxTimestamps(packet->pts, packet->dts, stream.last_muxed_dts,
+                           (format->flags & AVFMT_TS_NONSTRICT) != 0);
+    }
+    stream.last_muxed_dts = packet->dts;
+    if (packet->pts != AV_NOPTS_VALUE) {
+        stream.end_pts = std::max(stream.end_pts, packet->pts + std::max<std::int64_t>(packet->duration, 0));
+    }
+    packet->stream_index = output;
+    return g_ffFormat.IsLoaded() ? g_ffFormat.av_interleaved_write_frame(output_.get(), packet) : kNotBound;
+}
+
+bool FfTranscoder::FlushEncoder(int output) {
+    bool produced = true;
+    while (produced) {
+        int result = EncodeFrame(nullptr, output, &produced);
+        if (result < 0) {
+            SetError(result, "Flushing encoder failed");
+            return false;
+        }
+    }
+    return true;
+}
+
+void FfTranscoder::Finish() {
+    if (errorCode_ >= 0 && output_) {
+        for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o) FlushEncoder(static_cast<int>(o));
+        if (errorCode_ >= 0) {
+            int result = g_ffFormat.IsLoaded() ? g_ffFormat.av_write_trailer(output_.get()) : kNotBound;
+            if (result < 0) SetError(result, "Write stream trailer failed");
+        }
+        for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o) {
+            progress_ = std::max(progress_, StreamEndSeconds(static_cast<int>(o)));
+        }
+    }
+    outputs_.clear();
+    output_.reset();
+    inputs_.clear();
+}

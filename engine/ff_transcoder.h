@@ -1,0 +1,113 @@
+#pragma once
+// Converts source files into one output file, one step at a time: it reads a packet, decodes it,
+// converts the frames for each output stream, encodes them and hands the packets to the muxer.
+// Every stream that reaches the output is re-encoded.
+//
+//     FfTranscoder t;
+//     if (t.OpenInput(source) && t.OpenOutput(target, video, audio, "matroska")) {
+//         while (t.Step()) { /* test cancellation, read GetProgressSeconds() */ }
+//     }
+//     t.Finish();  // GetErrorCode() < 0: GetErrorText() says why
+//
+// Used by one thread at a time. The first failure is kept: every later open or step returns
+// false at once, and Finish then only releases (no flush, no trailer).
+
+#include "engine/ff_input_file.h"
+#include "engine/ff_libav.h"
+#include "engine/ff_output_stream.h"
+#include "engine/ff_stream.h"
+#include "engine/ff_stream_audio.h"
+#include "engine/ff_stream_video.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Sets the encoder's profile by its name as the encoder lists it; an empty name changes
+// nothing. False when the encoder has no profile of that name.
+bool SelectProfileByName(const std::string& name, AVCodecContext* context, const AVCodec* encoder);
+// The tuning every libx264 output gets; replaces the settings' key-frame interval and B-frames.
+void ApplyX264Defaults(AVCodecContext* context, AVDictionary** options);
+
+// One output stream to make: the source stream and the settings (an FfStreamVideo or an
+// FfStreamAudio, by its type).
+struct FfStreamMapEntry {
+    int file = 0;
+    int stream = 0;
+    std::shared_ptr<const FfStream> settings;
+};
+
+class FfTranscoder {
+public:
+    FfTranscoder();
+    ~FfTranscoder();
+    FfTranscoder(const FfTranscoder&) = delete;
+    FfTranscoder& operator=(const FfTranscoder&) = delete;
+
+    // Opens a source file and appends it. False on failure ("Cannot open input file", "Cannot
+    // find stream information").
+    bool OpenInput(const std::wstring& path);
+    // Takes over an opened demuxer (also on failure) and appends it.
+    bool AddInput(AVFormatContext* format);
+
+    // Maps the sources' streams (the first video stream when video is wanted, i.e. the video
+    // codec name is not empty; every audio stream, or the first of each file for an output
+    // without video) and creates the output. A stream to map without settings fails.
+    bool OpenOutput(const std::wstring& path, std::shared_ptr<const FfStreamVideo> video,
+                    std::shared_ptr<const FfStreamAudio> audio, const std::string& muxer);
+    // Creates the output file with one encoded stream per map entry and writes its header.
+    bool CreateOutput(const std::vector<FfStreamMapEntry>& map, const std::string& path,
+                      const std::string& muxer);
+    // Opens the decoder of a source stream unless it is open. False on failure.
+    bool OpenDecoder(int file, int stream);
+
+    // Converts a little more. True: call again; false: the sources are done (every frame
+    // encoded) or a failure happened (GetErrorCode() < 0).
+    bool Step();
+    // Drains the encoders and writes the trailer unless a failure happened; then closes the
+    // output and the sources in every case. A second call does nothing.
+    void Finish();
+
+    // Stores the first failure: message, then ": " and FFmpeg's text for the code. Returns the
+    // stored code (AVERROR_UNKNOWN for a code that is not negative).
+    int SetError(int code, const std::string& message);
+    int GetErrorCode() const { return errorCode_; }
+    const std::string& GetErrorText() const { return errorText_; }
+    // Seconds of output written; never decreases.
+    double GetProgressSeconds() const { return progress_; }
+
+private:
+    int ReadPacket(FfInputFile& input, AVPacket* packet);
+    int DecodePacket(FfInputFile& input, int stream, const AVPacket* packet);
+    int DrainDecoders(FfInputFile& input);
+    int ReceiveFrames(FfInputFile& input, AVCodecContext* decoder);
+    int EncodeFrame(const AVFrame* frame, int output, bool* produced);
+    int EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame, int output);
+    int EncodeVideo(std::vector<AVPacket*>& packets, const AVFrame* frame, int output);
+    int SendAndReceive(std::vector<AVPacket*>& packets, FfOutputStream& stream, AVFrame* frame);
+    int WritePacket(AVPacket* packet, int output);
+    bool FlushEncoder(int output);
+    int PrepareAudioInput(FfOutputStream& stream, const AVFrame* frame);
+    double StreamEndSeconds(int output) const;
+    bool EncodeWaitingFrames();
+
+    // Encoder set-up (ff_transcoder_encoders.cpp): fills the output stream's new encoder
+    // context from the settings and the source. The encoder, or null when it cannot be prepared
+    // (the error is set when the reason has a message of its own).
+    const AVCodec* SetupVideoEncoder(const AVStream* input, const AVCodecContext* decoder,
+                                     int output, AVDictionary** options,
+                                     const FfStreamVideo& settings);
+    const AVCodec* SetupAudioEncoder(const AVStream* input, const AVCodecContext* decoder,
+                                     int output, AVDictionary** options,
+                                     const FfStreamAudio& settings);
+
+    int errorCode_ = 0;
+    std::string errorText_;
+    double progress_ = 0;
+    std::vector<FfInputFile> inputs_;
+    // Position i is stream i of the output context.
+    std::vector<FfOutputStream> outputs_;
+    std::shared_ptr<AVFormatContext> output_;
+    AVPacket* packet_ = nullptr;
+};

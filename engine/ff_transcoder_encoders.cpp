@@ -1,0 +1,300 @@
+// The encoder set-up of FfTranscoder: which values come from the settings and which from the
+// source, how values an encoder cannot take are replaced, and the fixed tuning of some encoders.
+
+#include "engine/ff_transcoder.h"
+
+#include "engine/ff_api.h"
+#include "engine/ff_encoder_rules.h"
+#include "engine/ff_guarded_calls.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// FFmpeg's factor from a quantiser to its lambda scale (FF_QP2LAMBDA).
+constexpr int kQpToLambda = 118;
+
+const AVCodec* FindEncoder(const std::string& name) {
+    if (!g_ffCodec.IsLoaded() || name.empty()) return nullptr;
+    if (const AVCodec* encoder = g_ffCodec.avcodec_find_encoder_by_name(name.c_str())) return encoder;
+    const AVCodecDescriptor* descriptor = g_ffCodec.avcodec_descriptor_get_by_name(name.c_str());
+    return descriptor ? g_ffCodec.avcodec_find_encoder(descriptor->id) : nullptr;
+}
+
+void FreeCodecContext(AVCodecContext* context) {
+    if (g_ffCodec.IsLoaded()) g_ffCodec.avcodec_free_context(&context);
+}
+
+std::shared_ptr<AVCodecContext> NewEncoderContext(const AVCodec* encoder) {
+    AVCodecContext* context = g_ffCodec.avcodec_alloc_context3(encoder);
+    return context ? std::shared_ptr<AVCodecContext>(context, FreeCodecContext) : nullptr;
+}
+
+void SetLayoutMask(AVCodecContext* context, std::uint64_t mask) {
+    g_ffUtil.av_channel_layout_uninit(&context->ch_layout);
+    g_ffUtil.av_channel_layout_from_mask(&context->ch_layout, mask);
+}
+
+void SetDefaultLayout(AVCodecContext* context, int channels) {
+    g_ffUtil.av_channel_layout_uninit(&context->ch_layout);
+    g_ffUtil.av_channel_layout_default(&context->ch_layout, channels);
+}
+
+std::uint64_t LayoutMask(const AVChannelLayout& layout) {
+    return layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
+}
+
+// The channel count when one of the encoder's layouts has it; else the largest listed count
+// below it, 0 when there is none (the encoder then refuses to open).
+int SupportedChannels(int channels, const AVChannelLayout* layouts) {
+    if (!layouts) return channels;
+    int below = 0;
+    for (const AVChannelLayout* layout = layouts; layout->nb_channels != 0; ++layout) {
+        if (layout->nb_channels == channels) return channels;
+        if (layout->nb_channels < channels) below = std::max(below, layout->nb_channels);
+    }
+    return below;
+}
+
+bool Is(const AVCodec* encoder, const char* name) {
+    return encoder->name && std::strcmp(encoder->name, name) == 0;
+}
+
+void SetOption(AVDictionary** options, const char* key, const std::string& value) {
+    FfDictSet(options, key, value.c_str());
+}
+
+}  // namespace
+
+bool SelectProfileByName(const std::string& name, AVCodecContext* context, const AVCodec* encoder) {
+    if (name.empty()) return true;
+    context->profile = FF_PROFILE_UNKNOWN;
+    bool found = false;
+    for (const AVProfile* p = encoder->profiles; p && p->profile != FF_PROFILE_UNKNOWN; ++p) {
+        if (p->name && name == p->name) {
+            context->profile = p->profile;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void ApplyX264Defaults(AVCodecContext* context, AVDictionary** options) {
+    context->flags |= AV_CODEC_FLAG_LOOP_FILTER | static_cast<int>(AV_CODEC_FLAG_CLOSED_GOP);
+    context->me_cmp |= FF_CMP_CHROMA | FF_CMP_SSE;
+    context->me_subpel_quality = 2;
+    context->me_range = 16;
+    context->gop_size = 250;
+    context->keyint_min = 25;
+    context->i_quant_factor = 0.71f;
+    context->qcompress = 0.6f;
+    context->qmin = 0;
+    context->qmax = 69;
+    context->max_qdiff = 4;
+    context->max_b_frames = 3;
+    context->refs = 1;
+    context->trellis = 0;
+    // Arithmetic coding, hexagon motion search, B-frame decision and scene-cut threshold are
+    // encoder options since FFmpeg 5.0 dropped their context fields.
+    static const char* const kOptions[][2] = {
+        {"coder", "ac"},        {"motion-est", "hex"},     {"b_strategy", "1"},
+        {"sc_threshold", "40"}, {"partitions", "i8x8,i4x4,p8x8,b8x8"},
+        {"direct-pred", "1"},   {"b-pyramid", "1"},        {"mixed-refs", "0"},
+        {"wpredp", "1"},        {"8x8dct", "1"},           {"fast-pskip", "1"},
+        {"rc-lookahead", "10"}, {"preset", "veryfast"},
+    };
+    for (const auto& option : kOptions) FfDictSet(options, option[0], option[1]);
+}
+
+const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCodecContext* decoder,
+                                               int output, AVDictionary** options,
+                                               const FfStreamVideo& settings) {
+    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
+    const AVCodec* encoder = FindEncoder(settings.codec_name);
+    if (!encoder || !g_ffUtil.IsLoaded()) return nullptr;
+    stream.encoder = NewEncoderContext(encoder);
+    AVCodecContext* context = stream.encoder.get();
+    if (!context || !SelectProfileByName(settings.profile, context, encoder)) return nullptr;
+
+    FfFrameSize size = FitFrameSize(settings.width, settings.height, decoder->width, decoder->height, settings.zoom);
+    context->width = size.width;
+    context->height = size.height;
+    context->sample_aspect_ratio = AVRational{1, 1};
+    if (settings.aspect_ratio_num >= 1 && settings.aspect_ratio_den >= 1 && size.width > 0 && size.height > 0) {
+        context->sample_aspect_ratio = g_ffUtil.av_mul_q(AVRational{settings.aspect_ratio_num, settings.aspect_ratio_den},
+                                                        AVRational{size.height, size.width});
+    }
+
+    int pixelFormat = settings.pix_fmt != -1 ? settings.pix_fmt : decoder->pix_fmt;
+    if (encoder->pix_fmts) {
+        bool listed = false;
+        for (const AVPixelFormat* f = encoder->pix_fmts; *f != AV_PIX_FMT_NONE; ++f) listed |= *f == pixelFormat;
+        if (!listed) pixelFormat = encoder->pix_fmts[0];
+    }
+    context->pix_fmt = static_cast<AVPixelFormat>(pixelFormat);
+    context->gop_size = settings.gop_size;
+    context->max_b_frames = settings.b_frames;
+
+    if (settings.mode == RateModeQuality) {
+        context->flags |= AV_CODEC_FLAG_QSCALE;
+        context->global_quality = settings.mode_value * kQpToLambda;
+    } else {
+        context->bit_rate = VideoBitRate(settings);
+    }
+
+    if (encoder->id == AV_CODEC_ID_MPEG1VIDEO) {
+        context->mb_decision = FF_MB_DECISION_RD;
+    } else if (Is(encoder, "libvpx") || Is(encoder, "libvpx-vp9")) {
+        if (settings.mode != RateModeConstantBitRate) {
+            context->qmin = context->qmax = settings.mode_value;
+            // Without a bit rate libvpx 1.x falls back to a quality level of its own and refuses
+            // it when it lies outside qmin..qmax; the constant quantiser is that level.
+            SetOption(options, "crf", std::to_string(settings.mode_value));
+        } else {
+            context->rc_min_rate = context->rc_max_rate = context->bit_rate;
+        }
+    } else if (Is(encoder, "libx264")) {
+        context->global_quality = 0;
+        if (settings.mode == RateModeQuality) SetOption(options, "crf", std::to_string(settings.mode_value));
+        ApplyX264Defaults(context, options);
+    } else if (Is(encoder, "libx265")) {
+        if (settings.mode == RateModeQuality) {
+            SetOption(options, "x265-params", "crf=" + std::to_string(settings.mode_value));
+        }
+        SetOption(options, "preset", "veryfast");
+    }
+
+    int result = SwsHelper::Create(decoder->width, decoder->height, decoder->pix_fmt, context->width,
+                                   context->height, context->pix_fmt, stream.scaler);
+    if (result < 0) {
+        SetError(result, "Cannot init rescaling");
+        return nullptr;
+    }
+
+    AVRational rate = input->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
+    if (encoder->supported_framerates) {
+        rate = encoder->supported_framerates[g_ffUtil.av_find_nearest_q_idx(rate, encoder->supported_framerates)];
+    }
+    if (encoder->id == AV_CODEC_ID_MPEG4) {
+        // MPEG-4 part 2 stores the time base in 16 bits.
+        g_ffUtil.av_reduce(&rate.num, &rate.den, rate.num, rate.den, 65535);
+    }
+    context->framerate = rate;
+    context->time_base = AVRational{rate.den, rate.num};
+    return encoder;
+}
+
+const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/, const AVCodecContext* decoder,
+                                               int output, AVDictionary** options,
+                                               const FfStreamAudio& settings) {
+    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
+    const AVCodec* encoder = FindEncoder(settings.codec_name);
+    if (!encoder || !g_ffUtil.IsLoaded()) return nullptr;
+    stream.encoder = NewEncoderContext(encoder);
+    AVCodecContext* context = stream.encoder.get();
+    if (!context) return nullptr;
+    context->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+    if (!SelectProfileByName(settings.profile, context, encoder)) return nullptr;
+
+    int rate = settings.sample_rate != 0 ? settings.sample_rate : decoder->sample_rate;
+    rate = NearestSampleRate(rate, encoder->supported_samplerates);
+    if (output_->oformat->name && std::strcmp(output_->oformat->name, "flv") == 0) rate = FlvSampleRate(rate);
+
+    int channels = settings.channels != 0 ? settings.channels : decoder->ch_layout.nb_channels;
+    channels = SupportedChannels(channels, encoder->ch_layouts);
+    SetDefaultLayout(context, channels);
+
+    int sampleFormat = settings.sample_fmt != -1 ? settings.sample_fmt : decoder->sample_fmt;
+    sampleFormat = PreferredSampleFormat(sampleFormat, encoder->sample_fmts);
+
+    switch (settings.mode) {
+    case RateModeQuality:
+        context->flags |= AV_CODEC_FLAG_QSCALE;
+        context->global_quality = settings.mode_value * kQpToLambda;
+        break;
+    case RateModeCompressionLevel: context->compression_level = settings.mode_value; break;
+    case RateModeConstantBitRate:
+    case RateModeAverageBitRate:
+    default:
+        context->bit_rate = settings.mode_value;
+        if (settings.mode == RateModeAverageBitRate && (Is(encoder, "libmp3lame") || Is(encoder, "libspeex"))) {
+            SetOption(options, "abr", "1");
+        }
+        break;
+    }
+
+    if (Is(encoder, "alac")) {
+        if (channels == 8) SetLayoutMask(context, 0xFF);
+    } else if (Is(encoder, "dca")) {
+        if (channels == 4) SetLayoutMask(context, 0x603);
+        if (channels == 5) SetLayoutMask(context, 0x607);
+        if (channels == 6) SetLayoutMask(context, 0x60F);
+    } else if (Is(encoder, "aac")) {
+        context->bit_rate = CapAacBitRate(channels, rate, context->bit_rate);
+        if (channels == 3) SetLayoutMask(context, 0x7);
+    } else if (Is(encoder, "libopus")) {
+        if (channels == 3) SetLayoutMask(context, 0x7);
+        if (channels == 4) SetLayoutMask(context, 0x33);
+        context->compression_level = 5;
+        context->bit_rate = std::clamp<std::int64_t>(context->bit_rate, 500, 1536000);
+    } else if (Is(encoder, "libspeex")) {
+        context->compression_level = 1;
+    } else if (Is(encoder, "libtwolame") || Is(encoder, "mp2")) {
+        if (settings.mode == RateModeConstantBitRate) context->bit_rate = SnapLayer2BitRate(context->bit_rate, rate);
+    } else if (Is(encoder, "libvo_aacenc")) {
+        context->bit_rate = std::min<std::int64_t>(context->bit_rate, 320000);
+        if (channels > 2) {
+            channels = 2;
+            SetLayoutMask(context, 0x3);
+        }
+    } else if (Is(encoder, "libvorbis")) {
+        if (channels == 3) SetLayoutMask(context, 0x7);
+        if (channels == 4) SetLayoutMask(context, 0x33);
+    } else if (Is(encoder, "pcm_alaw") || Is(encoder, "pcm_mulaw")) {
+        rate = 8000;
+        channels = 1;
+        SetLayoutMask(context, 0x4);
+    } else if (Is(encoder, "wmav1") || Is(encoder, "wmav2")) {
+        if (context->bit_rate != 0 && context->bit_rate < 24000) context->bit_rate = 24000;
+        rate = std::min(rate, 48000);
+        if (channels > 2) {
+            channels = 2;
+            SetLayoutMask(context, 0x3);
+        }
+    }
+
+    context->sample_rate = rate;
+    context->sample_fmt = static_cast<AVSampleFormat>(sampleFormat);
+    if (rate > 0) context->time_base = AVRational{1, rate};
+
+    // A rate, channel count or format replaced by nothing usable is left for the encoder to
+    // refuse when it is opened.
+    if (rate <= 0 || channels <= 0 || sampleFormat < 0) return encoder;
+
+    std::uint64_t sourceLayout = LayoutMask(decoder->ch_layout);
+    std::uint64_t layout = LayoutMask(context->ch_layout);
+    stream.audio_in_format = decoder->sample_fmt;
+    stream.audio_in_rate = decoder->sample_rate;
+    stream.audio_in_channels = decoder->ch_layout.nb_channels;
+    stream.audio_in_layout = sourceLayout;
+    if (rate != decoder->sample_rate || sampleFormat != decoder->sample_fmt ||
+        channels != decoder->ch_layout.nb_channels || layout != sourceLayout) {
+        int result = SwrHelper::Create(decoder->sample_fmt, sourceLayout, decoder->sample_rate,
+                                       decoder->ch_layout.nb_channels, rate, channels, sampleFormat, layout,
+                                       10000, std::nullopt, stream.resampler);
+        if (result < 0) {
+            SetError(result, {});
+            return nullptr;
+        }
+    }
+
+    AVAudioFifo* fifo = g_ffUtil.av_audio_fifo_alloc(static_cast<AVSampleFormat>(sampleFormat), channels, 1);
+    if (!fifo) {
+        SetError(AVERROR(ENOMEM), "Could not allocate FIFO");
+        return nullptr;
+    }
+    stream.fifo.reset(fifo, FfAudioFifoFree);
+    return encoder;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Picture size and pixel format conversion for one video output stream. Used on the
+// transcoding thread only.
+
+#include "engine/ff_libav.h"
+
+#include <memory>
+
+class SwsHelper {
+public:
+    // 0, or AVERROR_UNKNOWN when a format is -1 or the scaling context cannot be made (also when
+    // libswscale is not bound); the holder stays empty on failure. Equal geometry and format
+    // need no scaling context.
+    static int Create(int srcWidth, int srcHeight, int srcFormat, int dstWidth, int dstHeight,
+                      int dstFormat, std::shared_ptr<SwsHelper>& holder);
+
+    // A new frame of the destination geometry and format holding the source picture, handed to
+    // the caller (free it with av_frame_free). A source whose geometry or format differs from
+    // the one set up (a stream that changes size midway) gets a scaling context of its own.
+    // 0 or more on success, or a negative FFmpeg code.
+    int Scale(const AVFrame* source, AVFrame** out);
+
+private:
+    int UseSource(int width, int height, int format);
+
+    int srcWidth_ = 0;
+    int srcHeight_ = 0;
+    int srcFormat_ = -1;
+    int dstWidth_ = 0;
+    int dstHeight_ = 0;
+    int dstFormat_ = -1;
+    std::shared_ptr<SwsContext> context_;
+};

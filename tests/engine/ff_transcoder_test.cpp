@@ -1,0 +1,401 @@
+#include "engine/ff_transcoder.h"
+
+#include "engine/ff_api.h"
+#include "engine/ff_guarded_calls.h"
+#include "engine/ff_info.h"
+#include "tests/engine/ff_test_libraries.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_media.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+class FfTranscoderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(test::BindSystemFfmpeg());
+        // The damaged-input cases make decoders complain; the tests read the results instead.
+        g_ffUtil.av_log_set_level(AV_LOG_QUIET);
+    }
+    test::TempDir dir;
+};
+
+std::shared_ptr<FfStreamVideo> Video(const std::string& codec, RateMode mode, int value, int gop = 12) {
+    auto video = std::make_shared<FfStreamVideo>();
+    video->codec_name = codec;
+    video->width = 128;
+    video->height = 96;
+    video->pix_fmt = FfGetPixFmt("yuv420p");
+    video->mode = mode;
+    video->mode_value = value;
+    video->gop_size = gop;
+    return video;
+}
+
+std::shared_ptr<FfStreamAudio> Audio(const std::string& codec, RateMode mode, int value, const char* sampleFmt) {
+    auto audio = std::make_shared<FfStreamAudio>();
+    audio->codec_name = codec;
+    audio->sample_fmt = FfGetSampleFmt(sampleFmt);
+    audio->mode = mode;
+    audio->mode_value = value;
+    return audio;
+}
+
+struct Outcome {
+    bool opened = false;
+    int steps = 0;
+    std::vector<double> progress;
+    int errorCode = 0;
+    std::string errorText;
+    double finalProgress = 0;
+};
+
+// Opens, steps to the end (or maxSteps) and finishes, as the encoding queue does.
+Outcome Convert(const std::filesystem::path& source, const std::filesystem::path& target,
+            std::shared_ptr<FfStreamVideo> video, std::shared_ptr<FfStreamAudio> audio,
+            const std::string& muxer, int maxSteps = -1) {
+    Outcome run;
+    FfTranscoder transcoder;
+    run.opened = transcoder.OpenInput(source.wstring()) &&
+                 transcoder.OpenOutput(target.wstring(), video, audio, muxer);
+    if (run.opened) {
+        while ((maxSteps < 0 || run.steps < maxSteps) && transcoder.Step()) {
+            ++run.steps;
+            run.progress.push_back(transcoder.GetProgressSeconds());
+        }
+    }
+    transcoder.Finish();
+    run.errorCode = transcoder.GetErrorCode();
+    run.errorText = transcoder.GetErrorText();
+    run.finalProgress = transcoder.GetProgressSeconds();
+    return run;
+}
+
+double ProbeDuration(const std::filesystem::path& file) {
+    FfInfo info;
+    EXPECT_TRUE(info.Open(file.wstring())) << file;
+    return info.GetDurationSeconds();
+}
+
+// Every codec and container pair of the shipped presets that Debian's FFmpeg can encode, with
+// the presets' rate settings (bit rates as the tracks carry them, in bit/s).
+struct PresetCase {
+    const char* preset;
+    const char* muxer;
+    const char* extension;
+    const char* videoCodec;  // empty: audio only
+    RateMode videoMode;
+    int videoValue;
+    int gop;
+    const char* audioCodec;
+    RateMode audioMode;
+    int audioValue;
+    const char* sampleFmt;
+    // What the probe of the output reports.
+    const char* demuxer;
+    const char* videoDecoder;
+    const char* audioDecoder;
+    int sampleRate;
+};
+
+const PresetCase kPresets[] = {
+    {"AVI", "avi", "avi", "mpeg4", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality, 2, "fltp", "avi", "mpeg4", "mp3float", 44100},
+    {"FLV", "flv", "flv", "flv", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality, 2, "fltp", "flv", "flv", "mp3float", 44100},
+    {"MKV", "matroska", "mkv", "libx264", RateModeQuality, 20, 12, "libmp3lame", RateModeQuality, 2, "fltp", "matroska,webm", "h264", "mp3float", 44100},
+    {"MP4", "mp4", "mp4", "libx264", RateModeQuality, 20, 12, "aac", RateModeQuality, 8, "fltp", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac", 44100},
+    {"MPEG-1", "mpeg", "mpg", "mpeg1video", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality, 2, "fltp", "mpeg", "mpeg1video", "mp3float", 44100},
+    {"MPEG-2", "mpeg", "mpg", "mpeg2video", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality, 2, "fltp", "mpeg", "mpeg2video", "mp3float", 44100},
+    {"OGV", "ogg", "ogv", "libtheora", RateModeQuality, 7, 12, "libvorbis", RateModeQuality, 7, "fltp", "ogg", "theora", "vorbis", 44100},
+    {"WebM", "webm", "webm", "libvpx", RateModeQuality, 3, 128, "libvorbis", RateModeQuality, 7, "fltp", "matroska,webm", "vp8", "vorbis", 44100},
+    {"WMV", "asf", "wmv", "wmv2", RateModeQuality, 3, 12, "wmav2", RateModeConstantBitRate, 192000, "fltp", "asf", "wmv2", "wmav2", 44100},
+    {"AAC", "adts", "aac", "", RateModeQuality, 0, 0, "aac", RateModeQuality, 8, "fltp", "aac", "", "aac", 44100},
+    {"AC3", "ac3", "ac3", "", RateModeQuality, 0, 0, "ac3", RateModeConstantBitRate, 192000, "fltp", "ac3", "", "ac3", 44100},
+    {"ALAC", "ipod", "m4a", "", RateModeQuality, 0, 0, "alac", RateModeCompressionLevel, 1, "s16p", "mov,mp4,m4a,3gp,3g2,mj2", "", "alac", 44100},
+    {"DTS", "dts", "dts", "", RateModeQuality, 0, 0, "dca", RateModeConstantBitRate, 768000, "s32", "dts", "", "dca", 44100},
+    {"FLAC", "flac", "flac", "", RateModeQuality, 0, 0, "flac", RateModeCompressionLevel, 8, "s16", "flac", "", "flac", 44100},
+    {"M4A", "ipod", "m4a", "", RateModeQuality, 0, 0, "aac", RateModeQuality, 8, "fltp", "mov,mp4,m4a,3gp,3g2,mj2", "", "aac", 44100},
+    {"MP2", "mp2", "mp2", "", RateModeQuality, 0, 0, "libtwolame", RateModeConstantBitRate, 192000, "fltp", "mp3", "", "mp2", 44100},
+    {"MP3", "mp3", "mp3", "", RateModeQuality, 0, 0, "libmp3lame", RateModeQuality, 2, "fltp", "mp3", "", "mp3float", 44100},
+    // Opus and Speex take neither 44100 Hz nor anything below it in their lists: the nearest rate.
+    {"Opus", "opus", "opus", "", RateModeQuality, 0, 0, "libopus", RateModeAverageBitRate, 192000, "flt", "ogg", "", "opus", 48000},
+    {"OGG", "ogg", "ogg", "", RateModeQuality, 0, 0, "libvorbis", RateModeQuality, 7, "fltp", "ogg", "", "vorbis", 44100},
+    {"Speex", "spx", "spx", "", RateModeQuality, 0, 0, "libspeex", RateModeQuality, 7, "s16", "ogg", "", "speex", 32000},
+    {"WAV", "wav", "wav", "", RateModeQuality, 0, 0, "pcm_s16le", RateModeCompressionLevel, 0, "s16", "wav", "", "pcm_s16le", 44100},
+    {"WMA", "asf", "wma", "", RateModeQuality, 0, 0, "wmav2", RateModeConstantBitRate, 192000, "fltp", "asf", "", "wmav2", 44100},
+};
+
+TEST_F(FfTranscoderTest, EveryPresetConvertsTheWholeSource) {
+    const std::filesystem::path source = test::Media::Get("mp4_h264_aac");
+    const test::MediaClip& made = test::Media::Describe("mp4_h264_aac");
+    const double sourceDuration = ProbeDuration(source);
+    const double frame = static_cast<double>(made.video.rate_den) / made.video.rate_num;
+
+    for (const PresetCase& c : kPresets) {
+        SCOPED_TRACE(c.preset);
+        bool withVideo = c.videoCodec[0] != '\0';
+        std::filesystem::path target = dir.path() / (std::string("out-") + c.extension + "-" + c.audioCodec + "." + c.extension);
+        auto video = withVideo ? Video(c.videoCodec, c.videoMode, c.videoValue, c.gop) : Video("", RateModeQuality, 0);
+        Outcome run = Convert(source, target, video, Audio(c.audioCodec, c.audioMode, c.audioValue, c.sampleFmt), c.muxer);
+        ASSERT_TRUE(run.opened) << run.errorText;
+        ASSERT_EQ(run.errorCode, 0) << run.errorText;
+
+        FfInfo info;
+        ASSERT_TRUE(info.Open(target.wstring()));
+        EXPECT_EQ(info.file.format_name, c.demuxer);
+        auto outVideo = info.FirstVideoStream();
+        if (withVideo) {
+            ASSERT_NE(outVideo, nullptr);
+            EXPECT_EQ(outVideo->codec_name, c.videoDecoder);
+            EXPECT_EQ(outVideo->width, 128);
+            EXPECT_EQ(outVideo->height, 96);
+        } else {
+            EXPECT_EQ(outVideo, nullptr);
+        }
+        auto outAudio = info.FirstAudioStream();
+        ASSERT_NE(outAudio, nullptr);
+        EXPECT_EQ(outAudio->codec_name, c.audioDecoder);
+        EXPECT_EQ(outAudio->sample_rate, c.sampleRate);
+        EXPECT_EQ(outAudio->channels, 2);
+        info.NextAudioStream(outAudio);
+        EXPECT_EQ(outAudio, nullptr);
+
+        // The tail survives: at most one video frame (or one audio frame of at most 2048
+        // samples) short. Audio encoders add their start-up delay and pad the last frame, so
+        // an output may run a few audio frames longer.
+        double shortBy = withVideo ? frame : 2048.0 / c.sampleRate;
+        EXPECT_GE(info.GetDurationSeconds(), sourceDuration - shortBy);
+        EXPECT_LE(info.GetDurationSeconds(), sourceDuration + 0.1);
+        if (withVideo && outVideo->duration > 0) {
+            // AVI and ASF count a frame or their preroll on top.
+            EXPECT_GE(outVideo->duration / 1e6, made.seconds - frame);
+            EXPECT_LE(outVideo->duration / 1e6, made.seconds + 2 * frame);
+        }
+        EXPECT_GE(run.finalProgress, sourceDuration - shortBy);
+        EXPECT_LE(run.finalProgress, sourceDuration + 0.1);
+    }
+}
+
+TEST_F(FfTranscoderTest, OutputFollowsSourceTimestampsOfAVariableFrameRate) {
+    // Frames 5 to 14 are missing from the source: a counter of frames would shorten the
+    // video by 0.4 s and pull it out of step with the audio.
+    const std::filesystem::path source = test::Media::Get("mkv_h264_vfr");
+    const std::filesystem::path target = dir.path() / "vfr.mp4";
+    Outcome run = Convert(source, target, Video("libx264", RateModeQuality, 23), Audio("aac", RateModeConstantBitRate, 96000, "fltp"), "mp4");
+    ASSERT_EQ(run.errorCode, 0) << run.errorText;
+
+    FfInfo info;
+    ASSERT_TRUE(info.Open(target.wstring()));
+    auto video = info.FirstVideoStream();
+    auto audio = info.FirstAudioStream();
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_NEAR(video->duration / 1e6, 1.0, 0.05);
+    EXPECT_NEAR(video->duration / 1e6, audio->duration / 1e6, 0.05);
+}
+
+TEST_F(FfTranscoderTest, FailuresCarryTheirTexts) {
+    const std::filesystem::path source = test::Media::Get("mp4_h264_aac");
+    const std::filesystem::path missing = dir.path() / "missing.mp4";
+    auto x264 = Video("libx264", RateModeQuality, 20);
+    auto aac = Audio("aac", RateModeQuality, 8, "fltp");
+    struct Case {
+        const char* name;
+        std::filesystem::path source;
+        std::filesystem::path target;
+        std::shared_ptr<FfStreamVideo> video;
+        std::shared_ptr<FfStreamAudio> audio;
+        const char* muxer;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"missing input", missing, dir.path() / "a.mkv", x264, aac, "matroska",
+         "Cannot open input file: No such file or directory"},
+        {"unknown muxer", source, dir.path() / "b.xyz", x264, aac, "no-such-muxer",
+         "Could not create output context: Invalid argument"},
+        {"unwritable folder", source, dir.path() / "no-folder" / "c.mkv", x264, aac, "matroska",
+         "Could not open output file '" + (dir.path() / "no-folder" / "c.mkv").string() +
+             "': No such file or directory"},
+        {"missing encoder", source, dir.path() / "d.mp4", x264, Audio("libvo_aacenc", RateModeConstantBitRate, 128000, "s16"),
+         "mp4", "Cannot prepare encoder for output stream #1"},
+        {"missing audio encoder", source, dir.path() / "e.wv", Video("", RateModeQuality, 0),
+         Audio("libwavpack", RateModeCompressionLevel, 2, "s32"), "wv", "Cannot prepare encoder for output stream #0"},
+        {"no audio settings", source, dir.path() / "f.mkv", x264, nullptr, "matroska", "Invalid audio settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome run = Convert(c.source, c.target, c.video, c.audio, c.muxer);
+        EXPECT_FALSE(run.opened);
+        EXPECT_LT(run.errorCode, 0);
+        EXPECT_EQ(run.errorText.substr(0, c.expected.size()), c.expected);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.mkv"));
+}
+
+TEST_F(FfTranscoderTest, TheFirstFailureWins) {
+    FfTranscoder transcoder;
+    EXPECT_FALSE(transcoder.OpenInput((dir.path() / "missing.mp4").wstring()));
+    const std::string first = transcoder.GetErrorText();
+    const int code = transcoder.GetErrorCode();
+    EXPECT_FALSE(transcoder.OpenInput(test::Media::Get("mp4_h264_aac").wstring()));
+    EXPECT_FALSE(transcoder.OpenOutput((dir.path() / "x.mkv").wstring(), nullptr, nullptr, "no-such-muxer"));
+    EXPECT_FALSE(transcoder.Step());
+    transcoder.Finish();
+    EXPECT_EQ(transcoder.GetErrorText(), first);
+    EXPECT_EQ(transcoder.GetErrorCode(), code);
+    EXPECT_EQ(transcoder.SetError(AVERROR(EINVAL), "later"), code);
+    EXPECT_EQ(transcoder.GetErrorText(), first);
+}
+
+TEST_F(FfTranscoderTest, AFullDiskIsReportedAsAFailure) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    Outcome run = Convert(test::Media::Get("mp4_h264_aac"), "/dev/full", Video("mpeg4", RateModeQuality, 2),
+                          Audio("pcm_s16le", RateModeCompressionLevel, 0, "s16"), "avi");
+    EXPECT_LT(run.errorCode, 0);
+    EXPECT_NE(run.errorText.find("No space left on device"), std::string::npos) << run.errorText;
+}
+
+// A demuxer over the bytes of a file whose reads fail with EIO past a given offset.
+class FailingInput {
+public:
+    FailingInput(std::string bytes, std::size_t failAt) : bytes_(std::move(bytes)), failAt_(failAt) {
+        constexpr int kBufferSize = 4096;
+        auto* buffer = static_cast<unsigned char*>(g_ffUtil.av_malloc(kBufferSize));
+        io_ = g_ffFormat.avio_alloc_context(buffer, kBufferSize, 0, this, &FailingInput::Read, nullptr, nullptr);
+        format_ = g_ffFormat.avformat_alloc_context();
+        format_->pb = io_;
+        if (g_ffFormat.avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0) format_ = nullptr;
+    }
+    ~FailingInput() {
+        g_ffUtil.av_free(io_->buffer);
+        g_ffUtil.av_free(io_);
+    }
+    // Handed over to the transcoder, which closes it.
+    AVFormatContext* Release() { return std::exchange(format_, nullptr); }
+
+private:
+    static int Read(void* opaque, std::uint8_t* buffer, int size) {
+        auto* self = static_cast<FailingInput*>(opaque);
+        if (self->position_ >= self->failAt_) return AVERROR(EIO);
+        int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(size), self->failAt_ - self->position_));
+        std::memcpy(buffer, self->bytes_.data() + self->position_, static_cast<std::size_t>(n));
+        self->position_ += static_cast<std::size_t>(n);
+        return n;
+    }
+    std::string bytes_;
+    std::size_t failAt_;
+    std::size_t position_ = 0;
+    AVIOContext* io_ = nullptr;
+    AVFormatContext* format_ = nullptr;
+};
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FfTranscoderTest, AFailureInAStepEndsTheRunWithoutFlushOrTrailer) {
+    std::string bytes = ReadAll(test::Media::Get("avi_mpeg4_mp3"));
+    FailingInput input(bytes, bytes.size() * 2 / 3);
+    const std::filesystem::path target = dir.path() / "broken.avi";
+    FfTranscoder transcoder;
+    ASSERT_TRUE(transcoder.AddInput(input.Release()));
+    ASSERT_TRUE(transcoder.OpenOutput(target.wstring(), Video("mpeg4", RateModeQuality, 3),
+                                      Audio("libmp3lame", RateModeQuality, 2, "fltp"), "avi"));
+    int steps = 0;
+    while (transcoder.Step()) ++steps;
+    EXPECT_GT(steps, 5);
+    EXPECT_EQ(transcoder.GetErrorCode(), AVERROR(EIO));
+    EXPECT_EQ(transcoder.GetErrorText(), "Input/output error");
+    EXPECT_FALSE(transcoder.Step());
+    transcoder.Finish();
+    EXPECT_EQ(transcoder.GetErrorText(), "Input/output error");
+    // The AVI trailer is its index; it was not written.
+    EXPECT_EQ(ReadAll(target).find("idx1"), std::string::npos);
+}
+
+std::vector<std::string> OpenFileLinks() {
+    std::vector<std::string> links;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error) links.push_back(target.string());
+    }
+    return links;
+}
+
+TEST_F(FfTranscoderTest, CancellingBetweenStepsClosesEverything) {
+    const std::filesystem::path source = test::Media::Get("mp4_h264_aac");
+    const std::filesystem::path target = dir.path() / "cancelled.mkv";
+    Outcome run = Convert(source, target, Video("libx264", RateModeQuality, 20), Audio("libvorbis", RateModeQuality, 5, "fltp"),
+                      "matroska", /*maxSteps=*/20);
+    ASSERT_EQ(run.errorCode, 0) << run.errorText;
+    EXPECT_EQ(run.steps, 20);
+    for (const std::string& link : OpenFileLinks()) {
+        EXPECT_EQ(link.find(target.string()), std::string::npos);
+        EXPECT_EQ(link.find(source.string()), std::string::npos);
+    }
+    // The trailer was written: the part converted so far is a readable file.
+    double duration = ProbeDuration(target);
+    EXPECT_GT(duration, 0);
+    EXPECT_LT(duration, 0.9);
+}
+
+TEST_F(FfTranscoderTest, ProgressNeverGoesBackAndEndsAtTheSourceDuration) {
+    const std::filesystem::path source = test::Media::Get("mkv_h264_2audio_sub");
+    const std::filesystem::path target = dir.path() / "progress.mkv";
+    Outcome run = Convert(source, target, Video("libx264", RateModeQuality, 20), Audio("libopus", RateModeAverageBitRate, 64000, "flt"),
+                      "matroska");
+    ASSERT_EQ(run.errorCode, 0) << run.errorText;
+    ASSERT_GT(run.progress.size(), 10u);
+    for (std::size_t i = 1; i < run.progress.size(); ++i) EXPECT_GE(run.progress[i], run.progress[i - 1]) << i;
+    EXPECT_GE(run.finalProgress, run.progress.back());
+    EXPECT_NEAR(run.finalProgress, ProbeDuration(source), 0.034);
+
+    // Both audio streams are kept and the subtitle's packets were passed over.
+    FfInfo info;
+    ASSERT_TRUE(info.Open(target.wstring()));
+    EXPECT_EQ(info.file.stream_count, 3);
+}
+
+TEST_F(FfTranscoderTest, AudioOnlyOutputTakesTheFirstAudioStreamOfEachFile) {
+    const std::filesystem::path target = dir.path() / "first-audio.mka";
+    Outcome run = Convert(test::Media::Get("mkv_h264_2audio_sub"), target, Video("", RateModeQuality, 0),
+                      Audio("flac", RateModeCompressionLevel, 5, "s16"), "matroska");
+    ASSERT_EQ(run.errorCode, 0) << run.errorText;
+    FfInfo info;
+    ASSERT_TRUE(info.Open(target.wstring()));
+    EXPECT_EQ(info.file.stream_count, 1);
+    ASSERT_NE(info.FirstAudioStream(), nullptr);
+    EXPECT_EQ(info.FirstAudioStream()->channels, 2);  // the stereo stream, not the mono one
+}
+
+// The payload of the n-th video chunk ("00dc") of an AVI file.
+std::size_t FindVideoChunk(const std::string& bytes, int n) {
+    std::size_t at = bytes.find("movi");
+    for (int i = 0; at != std::string::npos && i <= n; ++i) at = bytes.find("00dc", at + 4);
+    return at == std::string::npos ? at : at + 8;
+}
+
+TEST_F(FfTranscoderTest, ADamagedPacketIsSkippedAndTheRestConverts) {
+    std::string bytes = ReadAll(test::Media::Get("avi_mpeg4_mp3"));
+    std::size_t payload = FindVideoChunk(bytes, 6);
+    ASSERT_NE(payload, std::string::npos);
+    // Keep the start code, scramble the picture header and data after it.
+    for (std::size_t i = payload + 4; i < payload + 40 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xFF - i % 7);
+    const std::filesystem::path source = dir.Write("damaged.avi", bytes);
+
+    const std::filesystem::path target = dir.path() / "repaired.mkv";
+    Outcome run = Convert(source, target, Video("mpeg4", RateModeQuality, 3), Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
+    ASSERT_EQ(run.errorCode, 0) << run.errorText;
+    EXPECT_NEAR(ProbeDuration(target), ProbeDuration(source), 0.08);
+}
+
+}  // namespace
