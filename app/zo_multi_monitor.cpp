@@ -134,7 +134,8 @@ void ZoMultiMonitor::PlaceRectNear(HMONITOR monitor, const RECT& anchor, RECT& r
     RECT placed{anchor.right, anchor.top - height, anchor.right + width, anchor.top};
     MONITORINFO info;
     if (monitor && GetMonitorInfoW(monitor, &info)) {
-        if (placed.right > info.rcWork.right) placed = {anchor.left - width, anchor.top - height, anchor.left, anchor.top};
+        if (placed.right > info.rcWork.right)
+            placed = {anchor.left - width, anchor.top - height, anchor.left, anchor.top};
         if (placed.top < info.rcWork.top) {
             placed.bottom += info.rcWork.top - placed.top;
             placed.top = info.rcWork.top;

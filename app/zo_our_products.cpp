@@ -57,7 +57,8 @@ ZoOurProducts::ZoOurProducts(IZoQueryInterface* registry) : impl_(std::make_uniq
         {"TPC", 2, L"Tapecatcher", 11176}, {"SDL", 2, L"Soundloom", 11177},  {"PCT", 3, L"Pictoria", 11179},
         {"CLV", 3, L"Cleanvault", 11180},  {"SYW", 3, L"Syncwell", 11181},
     };
-    for (const auto& row : kBuiltIn) impl_->records.push_back({row.code, row.category, row.name, true, row.iconId, {}, {}, true});
+    for (const auto& row : kBuiltIn)
+        impl_->records.push_back({row.code, row.category, row.name, true, row.iconId, {}, {}, true});
 }
 
 ZoOurProducts::~ZoOurProducts() = default;
@@ -86,9 +87,9 @@ bool ZoOurProducts::GetProductVersion(const std::string&, int&, int&, int&) { re
 bool ZoOurProducts::GetProductExePath(const std::string& code, std::wstring& path) {
     const ProductRecord* record = impl_->Find(code);
     if (!record) return false;
-    const std::wstring keyPath = record->builtIn
-                                     ? L"Software\\" + std::wstring(impl_->Info()->GetCompanyName()) + L"\\" + record->name
-                                     : record->registryKeyPath;
+    const std::wstring keyPath =
+        record->builtIn ? L"Software\\" + std::wstring(impl_->Info()->GetCompanyName()) + L"\\" + record->name
+                        : record->registryKeyPath;
     const HKEY root = !record->builtIn && !record->useCurrentUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     // Both values sit in the product's key itself: "" is its default value.
     const ZoRegistry store(keyPath, root);

@@ -308,7 +308,8 @@ void ZoProgramSettings::SaveControlState(HWND control, ControlStateKind kind) {
         const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
         WriteInt(base + L"ColumnsCount", columns);
         for (int i = 0; i < columns; ++i)
-            WriteInt(ColumnKey(base, i), static_cast<int>(SendMessageW(control, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0)));
+            WriteInt(ColumnKey(base, i),
+                     static_cast<int>(SendMessageW(control, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0)));
     } else if (kind == ControlStateListBoxSelection) {
         const LRESULT selection = SendMessageW(control, LB_GETCURSEL, 0, 0);
         if (selection != LB_ERR) WriteInt(base + L"CurrentSel", static_cast<int>(selection));

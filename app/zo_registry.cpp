@@ -17,7 +17,8 @@ void SplitValuePath(const std::wstring& full, std::wstring& keyPath, std::wstrin
 }
 
 bool EndsWithNulUnit(const std::vector<BYTE>& data, std::size_t fromEnd) {
-    return data.size() >= 2 * fromEnd && data[data.size() - 2 * fromEnd] == 0 && data[data.size() - 2 * fromEnd + 1] == 0;
+    return data.size() >= 2 * fromEnd && data[data.size() - 2 * fromEnd] == 0 &&
+           data[data.size() - 2 * fromEnd + 1] == 0;
 }
 
 std::vector<BYTE> TextBytes(const std::wstring& text) {
@@ -88,7 +89,8 @@ bool ZoRegistry::ReadInt(const std::wstring& key, int& value) const {
     std::vector<BYTE> data;
     if (!Read(key, type, data) || type != REG_DWORD || data.size() != 4) return false;
     const std::uint32_t bits = static_cast<std::uint32_t>(data[0]) | (static_cast<std::uint32_t>(data[1]) << 8) |
-                               (static_cast<std::uint32_t>(data[2]) << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
+                               (static_cast<std::uint32_t>(data[2]) << 16) |
+                               (static_cast<std::uint32_t>(data[3]) << 24);
     value = static_cast<int>(bits);
     return true;
 }

@@ -35,7 +35,8 @@ public:
             if (folder_.empty())
                 hive = MakeMemoryHive();
             else
-                hive = OpenFileHive(folder_ + (root == HKEY_LOCAL_MACHINE ? "/local-machine.reg" : "/current-user.reg"));
+                hive =
+                    OpenFileHive(folder_ + (root == HKEY_LOCAL_MACHINE ? "/local-machine.reg" : "/current-user.reg"));
         }
         return hive;
     }

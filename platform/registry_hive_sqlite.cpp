@@ -33,7 +33,9 @@ public:
     Statement& operator=(const Statement&) = delete;
     ~Statement() { sqlite3_finalize(stmt_); }
 
-    bool Prepare(sqlite3* db, const char* sql) { return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK; }
+    bool Prepare(sqlite3* db, const char* sql) {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
+    }
     Statement& Bind(int index, const std::vector<BYTE>& blob) {
         sqlite3_bind_blob(stmt_, index, blob.empty() ? "" : static_cast<const void*>(blob.data()),
                           static_cast<int>(blob.size()), SQLITE_TRANSIENT);
@@ -70,8 +72,8 @@ public:
     static std::shared_ptr<SqliteHive> Open(const std::string& file, std::string& reason, bool& corrupt) {
         auto hive = std::shared_ptr<SqliteHive>(new SqliteHive(file));
         corrupt = false;
-        int rc = sqlite3_open_v2(file.c_str(), &hive->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(file.c_str(), &hive->db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(hive->db_, kBusyTimeoutMs);
             rc = hive->Setup(reason);
@@ -272,7 +274,8 @@ std::string AsideName(const std::string& file) {
 // Serialises opening (and the recovery of a damaged file) between processes.
 class OpenLock {
 public:
-    explicit OpenLock(const std::string& file) : fd_(::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    explicit OpenLock(const std::string& file)
+        : fd_(::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
     ~OpenLock() {
@@ -299,7 +302,8 @@ std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file) {
         if (std::rename(file.c_str(), aside.c_str()) == 0) {
             // The journal files belong to the damaged file; a fresh hive must not replay them.
             for (const char* suffix : {"-wal", "-shm"})
-                if (std::filesystem::exists(file + suffix, ec)) std::rename((file + suffix).c_str(), (aside + suffix).c_str());
+                if (std::filesystem::exists(file + suffix, ec))
+                    std::rename((file + suffix).c_str(), (aside + suffix).c_str());
             std::fprintf(stderr, "registry: %s is not a readable settings store (%s); kept as %s, starting afresh\n",
                          file.c_str(), reason.c_str(), aside.c_str());
             if (auto hive = SqliteHive::Open(file, reason, corrupt)) return hive;

@@ -89,7 +89,8 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
         now = rect;
     }
     if (moved)
-        SendMessageW(hwnd, WM_MOVE, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(now.left), static_cast<WORD>(now.top))));
+        SendMessageW(hwnd, WM_MOVE, 0,
+                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(now.left), static_cast<WORD>(now.top))));
     if (sized)
         SendMessageW(hwnd, WM_SIZE, IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED,
                      static_cast<LPARAM>(MAKELONG(static_cast<WORD>(now.right - now.left),

@@ -201,7 +201,8 @@ TEST_F(SettingsTest, SubscribersHearEachChangeOnce) {
 }
 
 TEST_F(SettingsTest, LocalMachineWhenCurrentUserIsOff) {
-    ASSERT_TRUE(mgr_.RegisterFactory("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(), ""));
+    ASSERT_TRUE(
+        mgr_.RegisterFactory("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(), ""));
     mgr_.GetInitParam("ZoProgramSettings")->SetInt("CurrentUser", 0);
     auto settings = ComponentAccessor<IZoProgramSettings>(&mgr_).Get();
     bool flag = true;
@@ -274,7 +275,8 @@ TEST(SettingsFile, TwoProcessesShareTheStore) {
     ASSERT_TRUE(settings.WriteString(L"Shared\\Value", L"from the parent"));
     EXPECT_EQ(settings.ReadString(L"Shared\\Value", L""), L"from the parent");
 
-    pid_t child = test::StartSelf("SettingsChild.DISABLED_WriteValues", {{"REELSMITH_CHILD_FOLDER", dir.path().string()}});
+    pid_t child =
+        test::StartSelf("SettingsChild.DISABLED_WriteValues", {{"REELSMITH_CHILD_FOLDER", dir.path().string()}});
     ASSERT_GT(child, 0);
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(settings.WriteInt(L"Parent\\" + std::to_wstring(i), i));
     ASSERT_TRUE(test::WaitSucceeded(child));

@@ -177,7 +177,8 @@ TEST_F(WindowStateTest, ListViewColumnsRestoreAsManyAsBothSidesHave) {
     // A missing column value leaves that column alone; only the low 16 bits are the width.
     settings_->WriteInt(L"Controls\\1301\\ColumnsCount", 5);
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quorrin\\Reelsmith\\Controls\\1301", 0, KEY_READ | KEY_WRITE, &key),
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quorrin\\Reelsmith\\Controls\\1301", 0, KEY_READ | KEY_WRITE,
+                            &key),
               ERROR_SUCCESS);
     RegDeleteValueW(key, L"Column01");
     RegCloseKey(key);

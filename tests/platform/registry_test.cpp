@@ -115,7 +115,8 @@ TEST_P(RegistryCalls, RefusesWritesWithoutAccessAndOnDeletedKeys) {
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"A", 0, KEY_READ, &readOnly), ERROR_SUCCESS);
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"A", 0, KEY_READ | KEY_WRITE, &writable), ERROR_SUCCESS);
     const DWORD one = 1;
-    EXPECT_EQ(RegSetValueExW(readOnly, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegSetValueExW(readOnly, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&one), 4),
+              ERROR_ACCESS_DENIED);
 
     EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"A"), ERROR_ACCESS_DENIED);  // it has a sub-key
     EXPECT_EQ(RegDeleteKeyW(writable, L"b"), ERROR_SUCCESS);
