@@ -26,9 +26,15 @@ struct PlaylistItem {
     PlaylistItemMeta meta;
     std::int32_t kind = kPlaylistItemFile;
     PlaylistItemTech tech;
-    // Fields of the stored item message that this program does not know, kept as their encoded
-    // bytes so that a newer program's data survives being read and written again.
-    std::string unknownFields;
+    // Fields of the stored messages that this program does not know, kept as their encoded bytes so
+    // that a newer program's data survives being read and written again: those of the item, and
+    // those of each field (by code) and named value (by key) as first read.
+    struct UnknownFields {
+        std::string item;
+        std::map<MetaType, std::string> meta;
+        std::map<std::string, std::string> tech;
+    };
+    UnknownFields unknownFields;
 
     // True when the field is present, also with an empty text; the text is copied out then.
     bool GetMeta(MetaType code, std::wstring& text) const;

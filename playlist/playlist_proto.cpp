@@ -4,20 +4,28 @@
 #include "playlist/classic_number_text.h"
 #include "playlist/media_value_format.h"
 
+#include <set>
+
 void PlaylistItemToProto(const PlaylistItem& item, playlist::PlaylistItem& message) {
     message.set_kind(item.kind);
+    const PlaylistItem::UnknownFields& unknown = item.unknownFields;
     for (const auto& [code, text] : item.meta) {
         if (!IsStoredMetaType(code)) continue;
         playlist::Meta* meta = message.add_meta();
         meta->set_code(static_cast<std::int32_t>(code));
         meta->set_value(WideToUtf8(text));
+        auto it = unknown.meta.find(code);
+        if (it != unknown.meta.end()) meta->mutable_unknown_fields()->append(it->second);
     }
+    std::set<std::string> keysDone;
     for (const auto& [key, value] : item.tech) {
         playlist::Tech* tech = message.add_tech();
         tech->set_key(key);
         tech->set_value(value);
+        auto it = unknown.tech.find(key);
+        if (it != unknown.tech.end() && keysDone.insert(key).second) tech->mutable_unknown_fields()->append(it->second);
     }
-    message.mutable_unknown_fields()->append(item.unknownFields);
+    message.mutable_unknown_fields()->append(unknown.item);
 }
 
 void PlaylistToProto(const Playlist& list, playlist::Playlist& message) {
@@ -33,8 +41,11 @@ void PlaylistToProto(const Playlist& list, playlist::Playlist& message) {
 PlaylistItemPtr PlaylistItemFromProto(const playlist::PlaylistItem& message) {
     auto item = std::make_shared<PlaylistItem>();
     item->kind = message.kind();
+    PlaylistItem::UnknownFields& unknown = item->unknownFields;
     for (const playlist::Meta& meta : message.meta()) {
         const std::string& value = meta.value();
+        if (!meta.unknown_fields().empty())
+            unknown.meta.emplace(static_cast<MetaType>(meta.code()), meta.unknown_fields());
         switch (static_cast<MetaType>(meta.code())) {
         case MetaType::LengthSecondsFloat:
             SetDurationMeta(item->meta, TextToDouble(value));
@@ -56,8 +67,11 @@ PlaylistItemPtr PlaylistItemFromProto(const playlist::PlaylistItem& message) {
             break;
         }
     }
-    for (const playlist::Tech& tech : message.tech()) item->tech.emplace_back(tech.key(), tech.value());
-    item->unknownFields = message.unknown_fields();
+    for (const playlist::Tech& tech : message.tech()) {
+        item->tech.emplace_back(tech.key(), tech.value());
+        if (!tech.unknown_fields().empty()) unknown.tech.emplace(tech.key(), tech.unknown_fields());
+    }
+    unknown.item = message.unknown_fields();
     return item;
 }
 

@@ -157,6 +157,15 @@ TEST(PlaylistsFile, FieldsOfANewerProgramSurviveReadingAndWriting) {
     playlist::Meta* meta = item->add_meta();
     meta->set_code(0);
     meta->set_value("t");
+    meta->mutable_unknown_fields()->append(kUnknown);
+    playlist::Meta* duration = item->add_meta();
+    duration->set_code(1012);
+    duration->set_value("2.5");
+    duration->mutable_unknown_fields()->append(kUnknown);
+    playlist::Tech* tech = item->add_tech();
+    tech->set_key("k");
+    tech->set_value("v");
+    tech->mutable_unknown_fields()->append(kUnknown);
     item->mutable_unknown_fields()->append(kUnknown);
     list->mutable_unknown_fields()->append(kUnknown);
     entry->mutable_unknown_fields()->append(kUnknown);
@@ -177,7 +186,14 @@ TEST(PlaylistsFile, FieldsOfANewerProgramSurviveReadingAndWriting) {
     EXPECT_EQ(saved.items(0).unknown_fields(), kUnknown);
     EXPECT_EQ(saved.items(0).playlist().unknown_fields(), kUnknown);
     ASSERT_EQ(saved.items(0).playlist().items_size(), 2);
-    EXPECT_EQ(saved.items(0).playlist().items(0).unknown_fields(), kUnknown);
+    const playlist::PlaylistItem& kept = saved.items(0).playlist().items(0);
+    EXPECT_EQ(kept.unknown_fields(), kUnknown);
+    ASSERT_EQ(kept.meta_size(), 2);
+    EXPECT_EQ(kept.meta(0).unknown_fields(), kUnknown);
+    EXPECT_EQ(kept.meta(1).code(), 1012);
+    EXPECT_EQ(kept.meta(1).unknown_fields(), kUnknown);
+    ASSERT_EQ(kept.tech_size(), 1);
+    EXPECT_EQ(kept.tech(0).unknown_fields(), kUnknown);
     EXPECT_EQ(saved.items(0).playlist().items(1).unknown_fields(), "");
 }
 
