@@ -13,6 +13,7 @@
 #include "platform/known_folders.h"
 #include "engine/ff_library_loader.h"
 #include "engine/zo_rs_presets.h"
+#include "playlist/zo_playlist_fill.h"
 #include "playlist/zo_playlist_mgr.h"
 
 // The one list of the program's components. Names are the interface names without the leading "I";
@@ -32,6 +33,9 @@ void RegisterComponents(HINSTANCE instance) {
     // reporter; the reporter is registered only when the player is installed.
     std::wstring companionPlayer;
     ComponentAccessor<IZoOurProducts>(registry).Get()->GetProductExePath("TSP", companionPlayer);
+    registry->RegisterFactoryList("ZoPlaylistFill", ZoObjDelayCreate<IZoPlaylistFill, ZoPlaylistFill>(),
+                                  {"ZoMultiLanguage", "ZoOurProducts", "ZoPlayback", "ZoPlayerFrame", "ZoPlaylistMgr",
+                                   "ZoProgramSettings", "ZoProgramWindow", "ZoProviderManager", "ZoUiMgr"});
     registry->RegisterFactoryList("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
                                   {"ZoPlaybackNavigate", "ZoProgramSettings"});
     registry->RegisterFactoryList("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),

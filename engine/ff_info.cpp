@@ -148,6 +148,12 @@ std::shared_ptr<FfStream> DescribeStream(const AVStream* stream, AVCodecContext*
     return record;
 }
 
+// FFmpeg's interrupt callback: non-zero stops the blocking work in progress.
+int AskInterrupt(void* opaque) {
+    const auto* ask = static_cast<const std::function<bool()>*>(opaque);
+    return (*ask)() ? 1 : 0;
+}
+
 }  // namespace
 
 FfInfo::FfInfo(std::uint32_t flags) : flags(flags) {}
@@ -161,9 +167,11 @@ bool FfInfo::Open(const std::wstring& path) {
 
 bool FfInfo::Read(AVIOContext* io) {
     if (!io || !g_ffFormat.IsLoaded()) return false;
+    if (interrupt && interrupt()) return false;
     AVFormatContext* format = g_ffFormat.avformat_alloc_context();
     if (!format) return false;
     format->pb = io;
+    if (interrupt) format->interrupt_callback = AVIOInterruptCB{&AskInterrupt, &interrupt};
 
     file = FfFile{};
     streams.clear();
@@ -174,6 +182,8 @@ bool FfInfo::Read(AVIOContext* io) {
     if (g_ffFormat.avformat_open_input(&format, nullptr, nullptr, nullptr) < 0) return false;
     input.format() = format;
     if (g_ffFormat.avformat_find_stream_info(format, nullptr) < 0) return false;
+    // The stream search may end early without an error when interrupted.
+    if (interrupt && interrupt()) return false;
 
     file.extension = ExtensionOf(format->url);
     if (format->iformat) {

@@ -10,6 +10,7 @@
 #include "engine/ff_stream_video.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     std::vector<std::shared_ptr<FfStream>> streams;
     // FFmpeg's confidence in the detected format (0 to 100) from the last probe.
     int probe_score = 0;
+
+    // Asked on the probing thread while the probe reads; true makes it give up, and Open or Read
+    // answers false. Lets a caller that is being cancelled leave a slow probe early.
+    std::function<bool()> interrupt;
 
 private:
     std::shared_ptr<FfStream> NextOfType(const FfStream* after, FfStreamType type) const;

@@ -141,6 +141,13 @@ public:
         return in_.I32(data.activeIndex) && in_.I32(data.playingIndex);
     }
 
+    // A list file: one playlist held by a shared pointer at the top of the archive.
+    bool ReadListFile(PlaylistPtr& list) {
+        if (!ReadHeader()) return false;
+        if (!ObjectPreamble(playlistShared_) || !ReadPlaylistPointer(list)) return false;
+        return list != nullptr;
+    }
+
 private:
     bool ReadHeader() {
         std::string signature;
@@ -404,4 +411,8 @@ private:
 
 bool ReadLegacyPlaylistArchive(const std::string& bytes, const LegacyItemFilter& keep, PlaylistsFileData& data) {
     return ArchiveReader(bytes, keep).Read(data);
+}
+
+bool ReadLegacyPlaylistListFile(const std::string& bytes, const LegacyItemFilter& keep, PlaylistPtr& list) {
+    return ArchiveReader(bytes, keep).ReadListFile(list);
 }

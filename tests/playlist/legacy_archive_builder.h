@@ -61,6 +61,22 @@ struct LegacyArchive {
         return out;
     }
 
+    // A list file of earlier versions: the first playlist alone, held by a shared pointer.
+    std::string BuildListFile() {
+        out.clear();
+        seen.clear();
+        objects = 0;
+        String("serialization::archive");
+        out.push_back(static_cast<char>(libraryVersion));
+        if (libraryVersion >= 6) out.push_back('\0');
+        for (char size : {4, 4, 4, 8}) out.push_back(size);
+        U32(1);
+        Value("shared playlist", 1);
+        Pointer(4, "playlist", playlistVersion);
+        if (playlistVersion >= 2) Playlist(playlists.at(0));
+        return out;
+    }
+
 private:
     void Playlist(const LegacyPlaylist& list) {
         U32(static_cast<std::uint32_t>(list.name.size()));

@@ -1,0 +1,296 @@
+#include "playlist/playlist_fill_dlg.h"
+
+#include "app/component_accessor.h"
+#include "app/i_zo_multi_language.h"
+#include "app/i_zo_program_settings.h"
+#include "app/zo_temp_path.h"
+#include "platform/win_user.h"
+#include "playlist/i_zo_playlist_mgr.h"
+#include "playlist/media_file_types.h"
+#include "playlist/path_resolver.h"
+#include "playlist/playlist_list_file.h"
+#include "playlist/zo_playlist_fill.h"
+#include "ui/i_zo_program_window.h"
+
+namespace {
+
+constexpr char kUseKey[] = "ZoPlaylistFill";
+constexpr wchar_t kClassName[] = L"ZoPlaylistFillDlg";
+constexpr UINT kStartDelayMs = 100;
+constexpr UINT kShowDelayMs = 1000;
+constexpr UINT kProgressPeriodMs = 500;
+
+const wchar_t* WindowClass(WNDPROC proc) {
+    static const bool registered = [proc] {
+        WNDCLASSEXW wc{};
+        wc.lpfnWndProc = proc;
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    return registered ? kClassName : nullptr;
+}
+
+}  // namespace
+
+PlaylistFillDlg::PlaylistFillDlg(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job,
+                                 std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
+                                 std::shared_ptr<ZoTempPath> listFile)
+    : owner_(owner),
+      registry_(registry),
+      job_(job),
+      kind_(kind),
+      replaceAndPlay_(replaceAndPlay),
+      ask3dLayout_(ask3dLayout),
+      listFile_(std::move(listFile)) {}
+
+PlaylistFillDlg::~PlaylistFillDlg() {
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+PlaylistFillDlg* PlaylistFillDlg::Start(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job,
+                                        std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
+                                        std::shared_ptr<ZoTempPath> listFile, HWND parent) {
+    auto* dialog = new PlaylistFillDlg(owner, registry, job, kind, replaceAndPlay, ask3dLayout, std::move(listFile));
+    const wchar_t* windowClass = WindowClass(&PlaylistFillDlg::WindowProc);
+    HWND hwnd = windowClass ? CreateWindowExW(0, windowClass, L"Adding in progress...", WS_POPUP, 0, 0, 0, 0, parent,
+                                              nullptr, nullptr, dialog)
+                            : nullptr;
+    if (!hwnd) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->selfOwned_ = true;
+    return dialog;
+}
+
+LRESULT PlaylistFillDlg::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<PlaylistFillDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    switch (msg) {
+    case WM_CREATE:
+        self->hwnd_ = hwnd;
+        self->OnCreate();
+        return 0;
+    case WM_TIMER:
+        if (wParam == kTimerId) self->OnTimer();
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kResultsReady) self->OnResultsReady();
+        if (LOWORD(wParam) == kCancel) self->Cancel();
+        return 0;
+    case WM_DESTROY:
+        self->OnDestroy();
+        return 0;
+    case WM_NCDESTROY: {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        const LRESULT result = DefWindowProcW(hwnd, msg, wParam, lParam);
+        self->hwnd_ = nullptr;
+        if (self->selfOwned_) {
+            ZoPlaylistFill* owner = self->owner_;
+            // The list file goes with the dialog; the owner may start a queued job after this.
+            delete self;
+            owner->DialogGone(self);
+        }
+        return result;
+    }
+    default:
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+void PlaylistFillDlg::OnCreate() {
+    ComponentAccessor<IZoProgramWindow>(registry_, kUseKey).Get()->AddWindow(hwnd_);
+    if (job_ != PlaylistFillJob::SavePlaylistJob) stage_ = StageStart;
+    SetTimer(hwnd_, kTimerId, kStartDelayMs, nullptr);
+}
+
+void PlaylistFillDlg::OnTimer() {
+    if (job_ == PlaylistFillJob::SavePlaylistJob) {
+        KillTimer(hwnd_, kTimerId);
+        RunSaveJob();
+        Finish();
+        return;
+    }
+    switch (stage_) {
+    case StageStart:
+        KillTimer(hwnd_, kTimerId);
+        StartJob();
+        return;
+    case StageShow:
+        ShowWindow(hwnd_, SW_SHOW);
+        stage_ = StageProgress;
+        SetTimer(hwnd_, kTimerId, kProgressPeriodMs, nullptr);
+        return;
+    case StageProgress:
+        UpdateProgressText();
+        return;
+    case StageNone:
+        Finish();
+        return;
+    }
+}
+
+void PlaylistFillDlg::StartJob() {
+    const PlaylistFillPickers& pickers = owner_->GetPickers();
+    auto settings = ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get();
+    switch (job_) {
+    case PlaylistFillJob::FolderJob: {
+        std::wstring title;
+        auto language = ComponentAccessor<IZoMultiLanguage>(registry_, kUseKey).Get();
+        if (kind_ == kPlaylistItemDvd) {
+            language->FormatString(title, 11232, L"Please select DVD disc");
+        } else {
+            language->FormatString(title, 11231, L"Please select directory");
+        }
+        std::wstring folder = settings->ReadString(L"Playlist\\LastFolderPath", L"");
+        if (pickers.pickFolder && pickers.pickFolder(hwnd_, title, folder) && !folder.empty()) {
+            settings->WriteString(L"Playlist\\LastFolderPath", folder);
+            paths_.push_back(folder);
+        }
+        break;
+    }
+    case PlaylistFillJob::FilesJob: {
+        std::wstring filter;
+        int index = 0;
+        BuildMediaFileFilter(filter, registry_, &index);
+        if (pickers.pickFiles) pickers.pickFiles(hwnd_, filter, index, paths_);
+        if (!paths_.empty() && kind_ == kPlaylistItemFile && ask3dLayout_) {
+            int layout = settings->ReadInt(L"Playback\\Last3dOpenLayout", 0);
+            if (pickers.pick3dLayout && pickers.pick3dLayout(hwnd_, layout)) {
+                settings->WriteInt(L"Playback\\Last3dOpenLayout", layout);
+                layout_ = layout;
+            } else {
+                paths_.clear();
+            }
+        }
+        break;
+    }
+    case PlaylistFillJob::PlaylistFileJob:
+        if (listFile_) {
+            paths_.push_back(listFile_->GetPath());
+        } else {
+            std::wstring filter;
+            std::wstring extension;
+            BuildPlaylistFileFilter(filter, registry_, false, extension);
+            if (pickers.pickFiles) pickers.pickFiles(hwnd_, filter, 1, paths_);
+        }
+        break;
+    case PlaylistFillJob::SavePlaylistJob:
+        break;
+    }
+
+    if (!paths_.empty()) {
+        try {
+            worker_ = std::thread([this] { Worker(); });
+        } catch (const std::system_error&) {
+            // No thread: nothing is added, as when nothing was chosen.
+        }
+    }
+    if (!worker_.joinable()) {
+        Finish();
+        return;
+    }
+    stage_ = StageShow;
+    SetTimer(hwnd_, kTimerId, kShowDelayMs, nullptr);
+}
+
+void PlaylistFillDlg::RunSaveJob() {
+    const PlaylistFillPickers& pickers = owner_->GetPickers();
+    auto manager = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
+    std::wstring path;
+    manager->GetPlaylistName(manager->GetActivePlaylistId(), path);
+    std::wstring filter;
+    std::wstring extension;
+    BuildPlaylistFileFilter(filter, registry_, true, extension);
+    if (pickers.pickSavePath && pickers.pickSavePath(hwnd_, filter, extension, path)) {
+        SavePlaylistFile(path, registry_);
+    }
+}
+
+void PlaylistFillDlg::Worker() {
+    PathResolver resolver(registry_, [this] { return stop_.load(); });
+    std::vector<PlaylistItemPtr> local;
+    if (job_ == PlaylistFillJob::FolderJob) {
+        const std::wstring& folder = paths_.front();
+        if (kind_ == kPlaylistItemDvd) {
+            resolver.Resolve(local, folder, kPlaylistItemDvd, false);
+            if (local.empty()) resolver.ScanFolder(local, folder);
+        } else {
+            resolver.ScanFolder(local, folder);
+        }
+    } else {
+        for (const std::wstring& path : paths_) {
+            if (stop_) break;
+            resolver.Resolve(local, path, kind_, true);
+        }
+    }
+    if (stop_) return;  // a stopped job hands nothing over
+    HandOver(local);
+}
+
+bool PlaylistFillDlg::HandOver(std::vector<PlaylistItemPtr>& local) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        results_.insert(results_.end(), local.begin(), local.end());
+        if (layout_ != -1) {
+            for (const PlaylistItemPtr& item : results_) item->SetTech("3d", std::to_string(layout_));
+        }
+        handedOver_ = true;
+    }
+    return PostMessageW(hwnd_, WM_COMMAND, kResultsReady, 0) != FALSE;
+}
+
+void PlaylistFillDlg::OnResultsReady() {
+    KillTimer(hwnd_, kTimerId);
+    if (worker_.joinable()) worker_.join();
+    AddHandedOverResults();
+    Finish();
+}
+
+void PlaylistFillDlg::AddHandedOverResults() {
+    std::vector<PlaylistItemPtr> items;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!handedOver_ || resultsAdded_) return;
+        items = results_;
+        resultsAdded_ = true;
+    }
+    owner_->AddFiles(items, replaceAndPlay_);
+}
+
+void PlaylistFillDlg::Cancel() {
+    cancelled_ = true;
+    Finish();
+}
+
+void PlaylistFillDlg::Finish() {
+    owner_->ClearBusy();
+    DestroyWindow(hwnd_);
+}
+
+void PlaylistFillDlg::OnDestroy() {
+    KillTimer(hwnd_, kTimerId);
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
+    // A window closed by anything but the user's Cancel still delivers what the worker handed over.
+    if (!cancelled_) AddHandedOverResults();
+    ComponentAccessor<IZoProgramWindow>(registry_, kUseKey).Get()->RemoveWindow(hwnd_);
+}
+
+void PlaylistFillDlg::UpdateProgressText() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    progressText_.clear();
+    if (results_.empty()) return;
+    std::wstring path;
+    results_.back()->GetMeta(MetaType::FilePath, path);
+    progressText_ = L"(#" + std::to_wstring(results_.size()) + L") " + path;
+}
+
+void PlaylistFillDlg::FlashForeground() {
+    if (hwnd_ && IsWindowVisible(hwnd_)) SetForegroundWindow(hwnd_);
+}

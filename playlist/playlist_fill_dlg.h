@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/win_types.h"
+#include "playlist/playlist_item.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class IZoQueryInterface;
+class ZoPlaylistFill;
+class ZoTempPath;
+
+enum class PlaylistFillJob : std::int32_t {
+    FolderJob = 0,        // a picked folder, scanned on the worker
+    FilesJob = 1,         // picked files, optionally with a 3D layout, resolved on the worker
+    PlaylistFileJob = 2,  // a given list file, or picked ones, resolved on the worker
+    SavePlaylistJob = 3,  // a picked file name; the active playlist is saved, no worker
+};
+
+// Runs one job of the adding component ("Adding in progress..."): asks for paths where the job
+// needs them, resolves them on a worker, shows its window only once the work has lasted about a
+// second, and hands the items to the owner's AddFiles on the main thread. Lives on the main thread,
+// owns itself and deletes itself once its window is gone.
+//
+// The worker is stopped by a flag that it asks between files and inside probes, and is always
+// joined, never killed. Items it handed over reach the playlist even when the window goes before
+// the hand-over message is handled; only the user's Cancel drops them.
+class PlaylistFillDlg {
+public:
+    static constexpr UINT_PTR kTimerId = 46;
+    static constexpr WORD kResultsReady = 11;
+    static constexpr WORD kCancel = 2;
+
+    enum Stage { StageNone = 0, StageStart = 1, StageShow = 2, StageProgress = 3 };
+
+    // Makes the dialog and its hidden window (owned by parent, which may be null); the job starts
+    // from the window's timer. Null when the window cannot be made. The dialog owns itself.
+    static PlaylistFillDlg* Start(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job,
+                                  std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
+                                  std::shared_ptr<ZoTempPath> listFile, HWND parent);
+    PlaylistFillDlg(const PlaylistFillDlg&) = delete;
+    PlaylistFillDlg& operator=(const PlaylistFillDlg&) = delete;
+
+    HWND GetHwnd() const { return hwnd_; }
+    // A request while this job runs: activates and flashes the visible window.
+    void FlashForeground();
+    // "(#count) path of the last result", or empty; shown once the window is visible.
+    std::wstring GetProgressText() const { return progressText_; }
+    // The user's "Cancel": the results found so far are dropped.
+    void Cancel();
+
+private:
+    PlaylistFillDlg(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job, std::int32_t kind,
+                    bool replaceAndPlay, bool ask3dLayout, std::shared_ptr<ZoTempPath> listFile);
+    ~PlaylistFillDlg();
+
+    static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void OnCreate();
+    void OnTimer();
+    void OnResultsReady();
+    void OnDestroy();
+    void StartJob();
+    void RunSaveJob();
+    void UpdateProgressText();
+    void Worker();
+    bool HandOver(std::vector<PlaylistItemPtr>& local);
+    void AddHandedOverResults();
+    // Clears the owner's busy flag and destroys the window; this object is gone afterwards.
+    void Finish();
+
+    ZoPlaylistFill* owner_;
+    IZoQueryInterface* registry_;
+    PlaylistFillJob job_;
+    Stage stage_ = StageNone;
+    std::int32_t kind_;
+    bool replaceAndPlay_;
+    bool ask3dLayout_;
+    int layout_ = -1;
+    std::vector<std::wstring> paths_;
+    std::shared_ptr<ZoTempPath> listFile_;
+    HWND hwnd_ = nullptr;
+    bool selfOwned_ = false;  // from a successful creation on: deleted when the window is gone
+    std::wstring progressText_;
+
+    mutable std::mutex mutex_;
+    std::vector<PlaylistItemPtr> results_;  // guarded by mutex_
+    bool handedOver_ = false;               // guarded by mutex_
+    bool resultsAdded_ = false;             // main thread
+    bool cancelled_ = false;                // main thread
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};

@@ -1,0 +1,57 @@
+#include "playlist/temp_path_list.h"
+
+#include "app/path_utils.h"
+#include "app/text_convert.h"
+#include "app/zo_temp_path.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::wstring GetTempFolderPath() {
+    std::wstring folder;
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) folder = Utf8ToWide(tmp);
+    if (folder.empty() || !DirectoryExists(folder)) folder = L"/tmp";
+    if (!DirectoryExists(folder)) return GetPathDirectory(GetModuleFilePath());
+    if (folder.back() != L'/') folder += L'/';
+    return folder;
+}
+
+std::shared_ptr<ZoTempPath> WriteTempPathList(const std::vector<std::wstring>& paths, const std::wstring& folder,
+                                              const std::wstring& prefix, const std::wstring& extension) {
+    std::wstring base = folder;
+    if (!base.empty() && base.back() != L'/') base += L'/';
+    const std::string suffix = extension.empty() ? std::string() : "." + WideToUtf8(extension);
+    std::string name = WideToUtf8(base + prefix) + "XXXXXX" + suffix;
+    // mkstemps opens with O_CREAT | O_EXCL and random characters in place of the X's.
+    const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+    if (fd < 0) return nullptr;
+    auto holder = std::make_shared<ZoTempPath>(ZoTempPath::Adopt(Utf8ToWide(name)));
+
+    std::string bytes;
+    for (const std::wstring& path : paths) {
+        if (path.find_first_of(L"\r\n") != std::wstring::npos) continue;
+        bytes += WideToUtf8(path);
+        bytes += '\n';
+    }
+    const bool written = WriteAll(fd, bytes);
+    if (::close(fd) != 0 || !written) return nullptr;  // the holder removes the partial file
+    return holder;
+}

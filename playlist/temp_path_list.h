@@ -1,0 +1,19 @@
+#pragma once
+// The temporary list through which dropped and command-line paths reach the adding worker.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ZoTempPath;
+
+// The folder for temporary files: $TMPDIR when it is an existing folder, else "/tmp", else the
+// program's own folder. Ends with "/".
+std::wstring GetTempFolderPath();
+// Writes the paths, one a line in UTF-8, to a new file prefix + random characters + "." + extension
+// in the folder. The file is created exclusively, so an existing file is never opened or replaced,
+// and with an unpredictable name. A path holding a line break cannot be a line of the list and is
+// left out. The holder removes the file when the last reference goes. Empty when the file cannot
+// be created or written; nothing is left behind then.
+std::shared_ptr<ZoTempPath> WriteTempPathList(const std::vector<std::wstring>& paths, const std::wstring& folder,
+                                              const std::wstring& prefix, const std::wstring& extension);

@@ -1,0 +1,140 @@
+#include "playlist/zo_playlist_fill.h"
+
+#include "app/component_accessor.h"
+#include "app/zo_temp_path.h"
+#include "platform/win_user.h"
+#include "player/i_zo_playback.h"
+#include "player/i_zo_player_frame.h"
+#include "playlist/i_zo_playlist_mgr.h"
+#include "playlist/path_resolver.h"
+#include "playlist/temp_path_list.h"
+
+namespace {
+
+constexpr char kUseKey[] = "ZoPlaylistFill";
+
+}  // namespace
+
+ZoPlaylistFill::ZoPlaylistFill(IZoQueryInterface* registry) : registry_(registry) {}
+
+ZoPlaylistFill::~ZoPlaylistFill() {
+    closing_ = true;
+    queued_.clear();
+    if (dialog_ && dialog_->GetHwnd()) DestroyWindow(dialog_->GetHwnd());
+}
+
+boost::signals2::connection ZoPlaylistFill::ConnectBulkAdd(const BulkAddSignal::slot_type& slot, Position position) {
+    return bulkAdd_.connect(slot, position);
+}
+
+bool ZoPlaylistFill::RefuseWhileBusy() {
+    if (!busy_) return false;
+    if (dialog_) dialog_->FlashForeground();
+    return true;
+}
+
+void ZoPlaylistFill::AddFiles(const std::vector<PlaylistItemPtr>& items, bool replaceAndPlay) {
+    if (items.empty()) return;
+    const bool bulk = items.size() >= 2;
+    if (bulk) bulkAdd_(true);
+    auto manager = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
+    PlaylistItemId firstId = 0;
+    boost::signals2::scoped_connection catchFirst;
+    if (replaceAndPlay) {
+        manager->ClearActivePlaylist();
+        catchFirst = manager->ConnectItemAdded(
+            [&firstId](const ItemAddedData* data) {
+                if (firstId == 0 && data) firstId = data->itemId;
+            },
+            boost::signals2::at_back);
+    }
+    for (const PlaylistItemPtr& item : items) manager->AddItem(item, 0);
+    if (replaceAndPlay && firstId != 0) {
+        manager->SetPlayingItem(manager->GetActivePlaylistId(), firstId);
+        auto playback = ComponentAccessor<IZoPlayback>(registry_, kUseKey).Get();
+        playback->Stop();
+        playback->Play();
+    }
+    if (bulk) bulkAdd_(false);
+}
+
+bool ZoPlaylistFill::OpenPath(const std::wstring& path, std::int32_t kind) {
+    if (RefuseWhileBusy()) return false;
+    busy_ = true;
+    ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get()->ClearActivePlaylist();
+    std::vector<PlaylistItemPtr> items;
+    ResolvePathToItems(items, registry_, path, kind, true, nullptr);
+    AddFiles(items, true);
+    busy_ = false;
+    return !items.empty();
+}
+
+bool ZoPlaylistFill::AddPath(const std::wstring& path) {
+    if (RefuseWhileBusy()) return false;
+    busy_ = true;
+    std::vector<PlaylistItemPtr> items;
+    ResolvePathToItems(items, registry_, path, kPlaylistItemDvd, true, nullptr);
+    AddFiles(items, false);
+    busy_ = false;
+    return !items.empty();
+}
+
+void ZoPlaylistFill::OpenPathList(const std::vector<std::wstring>& paths, bool replaceAndPlay) {
+    if (paths.empty()) return;
+    const std::wstring folder = tempFolder_.empty() ? GetTempFolderPath() : tempFolder_;
+    std::shared_ptr<ZoTempPath> list = WriteTempPathList(paths, folder, L"zoautoplay", L"m3u8");
+    if (!list) return;
+    if (busy_) {
+        // Dropped while a job runs: resolved after it rather than lost.
+        queued_.emplace_back(replaceAndPlay, std::move(list));
+        if (dialog_) dialog_->FlashForeground();
+        return;
+    }
+    OpenPlaylistFile(replaceAndPlay, list);
+}
+
+void ZoPlaylistFill::AddFolderDialog(bool dvd, bool replaceAndPlay) {
+    if (RefuseWhileBusy()) return;
+    StartDialog(PlaylistFillJob::FolderJob, dvd ? kPlaylistItemDvd : kPlaylistItemFile, replaceAndPlay, false, {});
+}
+
+void ZoPlaylistFill::AddFilesDialog(std::int32_t kind, bool replaceAndPlay, bool ask3dLayout) {
+    if (RefuseWhileBusy()) return;
+    StartDialog(PlaylistFillJob::FilesJob, kind, replaceAndPlay, ask3dLayout, {});
+}
+
+void ZoPlaylistFill::OpenPlaylistFile(bool replaceAndPlay, const std::shared_ptr<ZoTempPath>& listFile) {
+    if (RefuseWhileBusy()) return;
+    // Picked list files are appended; only a given one may replace the playlist.
+    StartDialog(PlaylistFillJob::PlaylistFileJob, kPlaylistItemFile, listFile ? replaceAndPlay : false, false,
+                listFile);
+}
+
+void ZoPlaylistFill::SavePlaylistDialog() {
+    if (RefuseWhileBusy()) return;
+    StartDialog(PlaylistFillJob::SavePlaylistJob, kPlaylistItemFile, false, false, {});
+}
+
+void ZoPlaylistFill::StartDialog(PlaylistFillJob job, std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
+                                 std::shared_ptr<ZoTempPath> listFile) {
+    busy_ = true;
+    HWND parent = ComponentAccessor<IZoPlayerFrame>(registry_, kUseKey).Get()->GetWindow();
+    dialog_ = PlaylistFillDlg::Start(this, registry_, job, kind, replaceAndPlay, ask3dLayout, std::move(listFile),
+                                     parent);
+    if (!dialog_) busy_ = false;
+}
+
+void ZoPlaylistFill::DialogGone(const PlaylistFillDlg* dialog) {
+    if (dialog != dialog_) return;
+    dialog_ = nullptr;
+    busy_ = false;
+    if (!closing_) StartQueuedJob();
+}
+
+void ZoPlaylistFill::StartQueuedJob() {
+    while (!busy_ && !queued_.empty()) {
+        auto [replaceAndPlay, list] = std::move(queued_.front());
+        queued_.pop_front();
+        OpenPlaylistFile(replaceAndPlay, list);
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "playlist/i_zo_playlist_fill.h"
+#include "playlist/playlist_fill_dlg.h"
+#include "playlist/playlist_fill_pickers.h"
+
+#include <deque>
+#include <memory>
+#include <utility>
+
+class IZoQueryInterface;
+
+// The adding component. Jobs that resolve paths run one at a time in a PlaylistFillDlg; list files
+// of drops that arrive while one runs wait in a queue and start, in order, when it ends. Main
+// thread only.
+class ZoPlaylistFill final : public IZoPlaylistFill {
+public:
+    explicit ZoPlaylistFill(IZoQueryInterface* registry);
+    // Ends a running job (its worker is stopped and joined) and drops the queued ones.
+    ~ZoPlaylistFill() override;
+
+    boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type& slot, Position position) override;
+    bool OpenPath(const std::wstring& path, std::int32_t kind) override;
+    void AddFolderDialog(bool dvd, bool replaceAndPlay) override;
+    void AddFilesDialog(std::int32_t kind, bool replaceAndPlay, bool ask3dLayout) override;
+    void OpenPlaylistFile(bool replaceAndPlay, const std::shared_ptr<ZoTempPath>& listFile) override;
+    void SavePlaylistDialog() override;
+    void AddFiles(const std::vector<PlaylistItemPtr>& items, bool replaceAndPlay) override;
+    void OpenPathList(const std::vector<std::wstring>& paths, bool replaceAndPlay) override;
+    bool AddPath(const std::wstring& path) override;
+    void Reserved(std::intptr_t, std::intptr_t) override {}
+
+    // The pickers the jobs ask the user through; until set, every picker answers as cancelled.
+    void SetPickers(PlaylistFillPickers pickers) { pickers_ = std::move(pickers); }
+    const PlaylistFillPickers& GetPickers() const { return pickers_; }
+    // Where OpenPathList writes its temporary lists; the system's temporary folder by default.
+    void SetTempFolder(const std::wstring& folder) { tempFolder_ = folder; }
+    bool IsBusy() const { return busy_; }
+    // The running job's dialog, null when none.
+    PlaylistFillDlg* GetDialog() const { return dialog_; }
+
+    // For the dialog: its job has ended.
+    void ClearBusy() { busy_ = false; }
+    // For the dialog: its window is gone and the object deleted; the pointer only identifies it.
+    void DialogGone(const PlaylistFillDlg* dialog);
+
+private:
+    // Busy rule of the job requests: true when a job runs, after drawing the user to it.
+    bool RefuseWhileBusy();
+    void StartDialog(PlaylistFillJob job, std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
+                     std::shared_ptr<ZoTempPath> listFile);
+    void StartQueuedJob();
+
+    IZoQueryInterface* registry_;
+    BulkAddSignal bulkAdd_;
+    bool busy_ = false;
+    bool closing_ = false;
+    PlaylistFillDlg* dialog_ = nullptr;
+    PlaylistFillPickers pickers_;
+    std::wstring tempFolder_;
+    std::deque<std::pair<bool, std::shared_ptr<ZoTempPath>>> queued_;
+};

@@ -1,0 +1,158 @@
+#pragma once
+// A registry for the adding tests: settings kept in memory, English texts, a playlist manager that
+// stores nothing, a playback component that notes Stop and Play, the system's FFmpeg, and helpers
+// that place clips and run the thread's messages.
+
+#include "app/component_accessor.h"
+#include "app/i_zo_program_settings.h"
+#include "app/zo_obj_delay_create.h"
+#include "app/zo_program_info.h"
+#include "app/zo_program_mgr.h"
+#include "player/i_zo_playback.h"
+#include "playlist/i_zo_playlist_mgr.h"
+#include "playlist/zo_playlist_mgr.h"
+#include "tests/engine/ff_test_libraries.h"
+#include "tests/playlist/manager_environment.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_media.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test {
+
+class MemorySettings final : public IZoProgramSettings {
+public:
+    explicit MemorySettings(std::wstring folder) : folder_(std::move(folder)) {}
+    float ReadFloat(const std::wstring&, float def) override { return def; }
+    bool WriteFloat(const std::wstring&, float) override { return false; }
+    int ReadInt(const std::wstring& key, int def) override {
+        auto it = ints.find(key);
+        return it == ints.end() ? def : it->second;
+    }
+    bool WriteInt(const std::wstring& key, int value) override {
+        ints[key] = value;
+        return true;
+    }
+    std::wstring ReadString(const std::wstring& key, const std::wstring& def) override {
+        auto it = strings.find(key);
+        return it == strings.end() ? def : it->second;
+    }
+    bool WriteString(const std::wstring& key, const std::wstring& value) override {
+        strings[key] = value;
+        return true;
+    }
+    bool WriteStringList(const std::vector<std::wstring>&, const std::wstring&) override { return false; }
+    bool ReadStringList(std::vector<std::wstring>&, const std::wstring&) override { return false; }
+    std::vector<BYTE> ReadBinary(const std::wstring&, const std::vector<BYTE>& def) override { return def; }
+    bool WriteBinary(const std::wstring&, const std::vector<BYTE>&) override { return false; }
+    void RestoreWindowPlacement(const std::wstring&, HWND, int*, bool) override {}
+    void SaveWindowPlacement(const std::wstring&, HWND) override {}
+    void RestoreControlState(HWND, ControlStateKind) override {}
+    void SaveControlState(HWND, ControlStateKind) override {}
+    std::wstring GetAppDataFolder(const std::wstring&, bool) override { return {}; }
+    std::wstring GetLocalAppDataFolder(const std::wstring& sub, bool) override { return folder_ + sub; }
+    std::wstring GetCommonAppDataFolder(const std::wstring&, bool) override { return {}; }
+    std::wstring GetRegistryPath(bool*) override { return {}; }
+    void ConnectValueChanged(const ValueChangedSignal::slot_type&, const std::wstring&) override {}
+    std::wstring GetKnownFolderPath(int, const KNOWNFOLDERID*) override { return {}; }
+    std::wstring GetFolderDisplayName(const std::wstring& path) override { return path; }
+    std::wstring GetKnownFolderDisplayName(int, const KNOWNFOLDERID*) override { return {}; }
+
+    std::map<std::wstring, int> ints;
+    std::map<std::wstring, std::wstring> strings;
+
+private:
+    std::wstring folder_;
+};
+
+// Notes "stop" and "play" in calls; everything else answers as the null object does.
+class RecordingPlayback final : public IZoPlayback {
+public:
+    void PlayNext() override {}
+    void PlayPrevious() override {}
+    std::shared_ptr<PlaylistItem> GetCurrentItem(ULONG* id) override { return empty_.GetCurrentItem(id); }
+    boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type&, Position) override { return {}; }
+    void SetPosition(float) override {}
+    void StepForward() override {}
+    void StepBackward() override {}
+    float GetPosition() override { return 0.0f; }
+    boost::signals2::connection ConnectPositionChanged(const SecondsSignal::slot_type&, Position) override {
+        return {};
+    }
+    boost::signals2::connection ConnectPositionChangedFast(const SecondsSignal::slot_type&, Position) override {
+        return {};
+    }
+    float GetDuration() override { return -1.0f; }
+    boost::signals2::connection ConnectDurationChanged(const SecondsSignal::slot_type&, Position) override {
+        return {};
+    }
+    void Play() override { calls.push_back("play"); }
+    void TogglePlayPause() override {}
+    void TogglePause() override {}
+    void Stop() override { calls.push_back("stop"); }
+    void Restart() override {}
+    ZoPlayerState GetState() override { return ZoPlayerState::Stopped; }
+    boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type&, Position) override { return {}; }
+    boost::signals2::connection ConnectError(const ErrorSignal::slot_type&, Position) override { return {}; }
+    void RegisterPlayerFactory(const ZoPlayerFactory&, int) override {}
+    int QueryPlayerFlag() override { return 0; }
+    ZoPlaybackImpl* GetImpl() override { return nullptr; }
+
+    std::vector<std::string> calls;
+
+private:
+    ZoPlaybackEmpty empty_;
+};
+
+struct FillEnvironment {
+    FillEnvironment() {
+        settings = std::make_shared<MemorySettings>(dir.Wide() + L"/");
+        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings), "");
+        registry.RegisterInstance("ZoMultiLanguage", AsRegistered<IZoMultiLanguage>(language), "");
+        registry.RegisterInstance("ZoPlaybackNavigate", AsRegistered<IZoPlaybackNavigate>(navigate), "");
+        registry.RegisterInstance("ZoPlayback", AsRegistered<IZoPlayback>(playback), "");
+        registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
+        registry.RegisterFactory("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(), "");
+        registry.GetInitParam("ZoPlaylistMgr")->SetInt("StoreState", 0);
+    }
+
+    std::shared_ptr<IZoPlaylistMgr> Manager() { return ComponentAccessor<IZoPlaylistMgr>(&registry).Get(); }
+
+    // The full paths of the active playlist's items, in order.
+    std::vector<std::wstring> ActivePaths() {
+        std::vector<std::wstring> paths;
+        auto manager = Manager();
+        for (std::int32_t i = 0; i < manager->GetItemCount(); ++i) {
+            std::wstring path;
+            manager->GetItemAt(i, nullptr)->GetMeta(MetaType::ItemPath, path);
+            paths.push_back(path);
+        }
+        return paths;
+    }
+
+    TempDir dir;
+    ZoProgramMgr registry;
+    std::shared_ptr<MemorySettings> settings;
+    std::shared_ptr<EnglishLanguage> language = std::make_shared<EnglishLanguage>();
+    std::shared_ptr<SettableNavigate> navigate = std::make_shared<SettableNavigate>();
+    std::shared_ptr<RecordingPlayback> playback = std::make_shared<RecordingPlayback>();
+};
+
+// A link named name (inside folder, made as needed) to the clip; its path as wide text.
+std::wstring LinkClip(const std::filesystem::path& folder, const std::string& name, const std::string& clip);
+// The items' full paths, in order.
+std::vector<std::wstring> ItemPaths(const std::vector<PlaylistItemPtr>& items);
+// Wide text of a path's bytes.
+std::wstring Wide(const std::filesystem::path& path);
+
+// Dispatches the thread's messages until done() answers true or timeoutMs have passed; false on
+// time-out. A 10 ms timer keeps the loop turning; longestGapMs, when given, receives the longest
+// time between two of its ticks.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs, double* longestGapMs = nullptr);
+
+}  // namespace test
