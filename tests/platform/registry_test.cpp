@@ -142,28 +142,32 @@ TEST(RegistryFile, ValuesSurviveReopening) {
     EXPECT_EQ(ReadDword(L"Software\\Maker\\Product\\General", L"Count"), -1);
 }
 
-TEST(RegistryFile, ADamagedFileIsKeptAsideAndAFreshStoreStarted) {
-    test::TempDir dir;
-    const std::string garbage(8192, 'x');
-    auto file = dir.Write("current-user.reg", garbage);
-    SetRegistryStorageFolder(dir.path().string());
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadDword(L"Software\\X", L"v"), -1);
-    const std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_NE(message.find("current-user.reg"), std::string::npos) << message;
-    EXPECT_NE(message.find("kept as"), std::string::npos) << message;
+TEST(RegistryFile, ADamagedOrUnreadableFileIsKeptAsideAndAFreshStoreStarted) {
+    // Garbage in place of the hive, and a folder where the file should be (it cannot be opened).
+    for (const bool folder : {false, true}) {
+        test::TempDir dir;
+        const std::string garbage(8192, 'x');
+        dir.Write(folder ? "current-user.reg/inside" : "current-user.reg", garbage);
+        SetRegistryStorageFolder(dir.path().string());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadDword(L"Software\\X", L"v"), -1);
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find("current-user.reg"), std::string::npos) << message;
+        EXPECT_NE(message.find("kept as"), std::string::npos) << message;
 
-    std::vector<std::filesystem::path> aside;
-    for (auto& entry : std::filesystem::directory_iterator(dir.path()))
-        if (entry.path().filename().string().rfind("current-user.reg.corrupt-", 0) == 0) aside.push_back(entry.path());
-    ASSERT_EQ(aside.size(), 1u);
-    std::ifstream kept(aside[0], std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+        std::vector<std::filesystem::path> aside;
+        for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().rfind("current-user.reg.corrupt-", 0) == 0)
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u) << folder;
+        std::ifstream keptFile(folder ? aside[0] / "inside" : aside[0], std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptFile), {}), garbage);
 
-    ASSERT_EQ(WriteDword(L"Software\\X", L"v", 7), ERROR_SUCCESS);
-    SetRegistryStorageFolder(dir.path().string());
-    EXPECT_EQ(ReadDword(L"Software\\X", L"v"), 7);
-    UseMemoryRegistry();
+        ASSERT_EQ(WriteDword(L"Software\\X", L"v", 7), ERROR_SUCCESS);
+        SetRegistryStorageFolder(dir.path().string());
+        EXPECT_EQ(ReadDword(L"Software\\X", L"v"), 7);
+        UseMemoryRegistry();
+    }
 }
 
 // Run only as the child of the test below: writes REELSMITH_CHILD_COUNT values under its key.
