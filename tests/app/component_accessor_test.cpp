@@ -108,3 +108,19 @@ TEST(NullObjects, PreviewAndWindowBehaviourAnswerNeutrally) {
     EXPECT_FALSE(window->GetDefaultTransparency(level));
     EXPECT_EQ(level, 75);
 }
+
+#include "playlist/i_zo_playlist_view.h"
+
+TEST(NullObjects, PlaylistViewAnswersNothing) {
+    ZoProgramMgr mgr;
+    auto view = ComponentAccessor<IZoPlaylistView>(&mgr).Get();
+    std::vector<unsigned long> ids{1, 2};
+    view->GetSelectedItemIds(ids);
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(view->GetSelectedCount(), 0);
+    EXPECT_EQ(view->GetFocusedItemId(), 0u);
+    EXPECT_FALSE(view->Attach(nullptr));
+    std::vector<IZoPlaylistView::ColumnInfo> columns(3);
+    view->GetColumns(columns);
+    EXPECT_TRUE(columns.empty());
+}
