@@ -3,6 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
+#include "app/program_registry_storage.h"
 #include "app/zo_program_mgr.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
@@ -253,6 +254,17 @@ TEST(SettingsFile, SettingsSurviveARestart) {
     std::vector<std::wstring> list;
     EXPECT_TRUE(settings.ReadStringList(list, L"Recent\\Files"));
     EXPECT_EQ(list, (std::vector<std::wstring>{L"a", L"b"}));
+    UseMemoryRegistry();
+}
+
+TEST(SettingsFile, TheProgramKeepsItsHivesInItsConfigurationFolder) {
+    test::TempDir dir;
+    test::ScopedEnv config("XDG_CONFIG_HOME", dir.path().string().c_str());
+    UseProgramRegistryStorage(*GetStaticProgramInfo(nullptr));
+    ZoProgramMgr mgr;
+    mgr.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
+    ASSERT_TRUE(ZoProgramSettings(&mgr).WriteInt(L"General\\Runs", 1));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "Quorrin/Reelsmith/current-user.reg"));
     UseMemoryRegistry();
 }
 
