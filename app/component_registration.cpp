@@ -5,6 +5,8 @@
 #include "app/i_zo_thread_process.h"
 #include "app/null_components.h"
 #include "app/path_utils.h"
+#include "app/zo_base_program_stuff.h"
+#include "app/zo_event_proxy.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_multi_monitor.h"
 #include "app/zo_our_products.h"
@@ -25,7 +27,12 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(instance), "");
     registry->RegisterFactory("ZoActiveEffectsQueue",
                               ZoObjDelayCreate<IZoActiveEffectsQueue, ZoActiveEffectsQueueEmpty>(), "");
+    registry->RegisterFactoryList("ZoBaseProgramStuff", ZoObjDelayCreate<IZoBaseProgramStuff, ZoBaseProgramStuff>(),
+                                  {"ZoProgramInfo", "ZoEventProxy"});
     registry->RegisterFactory("ZoEffectsMgr", ZoObjDelayCreate<IZoEffectsMgr, ZoEffectsMgrEmpty>(), "");
+    // Made at once, on this (the user-interface) thread, which its hidden window belongs to.
+    registry->RegisterFactory("ZoEventProxy", ZoObjDelayCreate<IZoEventProxy, ZoEventProxy>(), "");
+    registry->AutoCreate("ZoEventProxy", {});
     registry->RegisterFactory("ZoHotkeys", ZoObjDelayCreate<IZoHotkeys, ZoHotkeysEmpty>(), "");
     registry->RegisterFactory("ZoMultiMonitor", ZoObjDelayCreate<IZoMultiMonitor, ZoMultiMonitor>(), "");
     registry->RegisterFactoryList("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(), {"ZoProgramInfo"});

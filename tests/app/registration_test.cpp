@@ -21,6 +21,10 @@ TEST(RegisterComponents, RegistersTheProgramAndTheNullOnlyComponents) {
     }
     EXPECT_EQ(GetComponent<IZoProviderManager>()->QueryNumber6(0, 0, 0), 2);
     EXPECT_TRUE(mgr.IsCreated("ZoProviderManager"));
+    // The event proxy is made during the sequence; the base program component on its first request.
+    EXPECT_TRUE(mgr.IsCreated("ZoEventProxy"));
+    EXPECT_TRUE(mgr.IsRegistered("ZoBaseProgramStuff"));
+    EXPECT_FALSE(mgr.IsCreated("ZoBaseProgramStuff"));
     // The settings store is made during the sequence, for the default output folder.
     EXPECT_TRUE(mgr.IsCreated("ZoProgramSettings"));
     EXPECT_TRUE(mgr.IsCreated("ZoOurProducts"));
