@@ -5,6 +5,7 @@
 #include "platform/win_error.h"
 #include "platform/win_sync.h"
 #include "platform/window_core_state.h"
+#include "platform/window_view.h"
 #include "platform/wnd_proc_thunk_table.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 
 namespace wincore {
 namespace {
+
+std::atomic<IWindowView*> g_view{nullptr};
 
 constexpr unsigned kGenerationShift = 24;
 constexpr std::uintptr_t kIndexMask = (std::uintptr_t{1} << kGenerationShift) - 1;
@@ -96,6 +99,7 @@ void FinishDestroy(const std::shared_ptr<WindowRecord>& record) {
         RemoveRecord(state, *record);
     }
     ForgetWindow(*record->queue, record->hwnd);
+    if (IWindowView* view = g_view.load()) view->Destroyed(record->hwnd);
 }
 
 // WM_DESTROY top-down, WM_NCDESTROY bottom-up; owned windows go before their owner.
@@ -162,6 +166,9 @@ void AbandonThreadWindows(DWORD threadId) {
 }  // namespace wincore
 
 using namespace wincore;
+
+void SetWindowView(IWindowView* view) { g_view = view; }
+IWindowView* GetWindowView() { return g_view.load(); }
 
 ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
     if (!wc || !wc->lpszClassName || IsAtom(wc->lpszClassName) || !*wc->lpszClassName || !wc->lpfnWndProc ||
@@ -300,6 +307,7 @@ HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* win
         }
         return nullptr;
     }
+    if (IWindowView* view = g_view.load()) view->Created(hwnd, cs);
     if (SendMessageW(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(hwnd);
         return nullptr;
@@ -454,34 +462,38 @@ HWND FindWindowW(const wchar_t* className, const wchar_t* windowName) {
 }
 
 BOOL ShowWindow(HWND hwnd, int command) {
-    CoreState& state = State();
-    std::lock_guard lock(state.lock);
-    auto record = LookupLocked(state, hwnd);
-    if (!record) return FALSE;
-    BOOL wasVisible = (record->style & WS_VISIBLE) ? TRUE : FALSE;
-    switch (command) {
-    case SW_HIDE: record->style &= ~WS_VISIBLE; break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-        record->style |= WS_VISIBLE;
-        record->minimized = true;
-        break;
-    case SW_SHOWMAXIMIZED:
-        record->style |= WS_VISIBLE;
-        record->minimized = false;
-        MaximizeLocked(*record);
-        break;
-    case SW_SHOWNORMAL:
-    case SW_RESTORE:
-        record->style |= WS_VISIBLE;
-        record->minimized = false;
-        if (record->maximized) {
-            record->maximized = false;
-            record->rect = record->normalRect;
+    BOOL wasVisible = FALSE;
+    {
+        CoreState& state = State();
+        std::lock_guard lock(state.lock);
+        auto record = LookupLocked(state, hwnd);
+        if (!record) return FALSE;
+        wasVisible = (record->style & WS_VISIBLE) ? TRUE : FALSE;
+        switch (command) {
+        case SW_HIDE: record->style &= ~WS_VISIBLE; break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+            record->style |= WS_VISIBLE;
+            record->minimized = true;
+            break;
+        case SW_SHOWMAXIMIZED:
+            record->style |= WS_VISIBLE;
+            record->minimized = false;
+            MaximizeLocked(*record);
+            break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+            record->style |= WS_VISIBLE;
+            record->minimized = false;
+            if (record->maximized) {
+                record->maximized = false;
+                record->rect = record->normalRect;
+            }
+            break;
+        default: record->style |= WS_VISIBLE; break;
         }
-        break;
-    default: record->style |= WS_VISIBLE; break;
     }
+    if (IWindowView* view = g_view.load()) view->Shown(hwnd, command);
     return wasVisible;
 }
 
@@ -537,11 +549,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case WM_SETTEXT: {
-        CoreState& state = State();
-        std::lock_guard lock(state.lock);
-        auto record = LookupLocked(state, hwnd);
-        if (!record) return FALSE;
-        record->text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        std::wstring text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        {
+            CoreState& state = State();
+            std::lock_guard lock(state.lock);
+            auto record = LookupLocked(state, hwnd);
+            if (!record) return FALSE;
+            record->text = text;
+        }
+        if (IWindowView* view = g_view.load()) view->TextChanged(hwnd, text);
         return TRUE;
     }
     case WM_GETTEXT: {

@@ -2,6 +2,7 @@
 
 #include "platform/monitors.h"
 #include "platform/window_core_state.h"
+#include "platform/window_view.h"
 
 namespace wincore {
 
@@ -65,7 +66,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
     return TRUE;
 }
 
-BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     auto record = wincore::Lookup(hwnd);
     if (!record) return FALSE;
     bool moved = false, sized = false;
@@ -88,6 +89,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
         if (!record->maximized) record->normalRect = rect;
         now = rect;
     }
+    if (IWindowView* view = GetWindowView()) view->Placed(hwnd, now, insertAfter, flags);
     if (moved)
         SendMessageW(hwnd, WM_MOVE, 0,
                      static_cast<LPARAM>(MAKELONG(static_cast<WORD>(now.left), static_cast<WORD>(now.top))));

@@ -22,7 +22,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect);
 // The client area from (0, 0).
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 // Moves and sizes (x, y in the parent's client area for a child). WM_MOVE and WM_SIZE are sent when
-// the position or the size changed. The z-order is not kept, so insertAfter is ignored.
+// the position or the size changed. The z-order is not kept by the core; a display backend applies
+// insertAfter to its view.
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL IsZoomed(HWND hwnd);
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);

@@ -1,0 +1,123 @@
+// Push buttons, check boxes, radio buttons and group boxes.
+
+#include "platform/qt_control.h"
+#include "platform/qt_window_classes.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class ButtonControl final : public QtControl {
+public:
+    DWORD Kind() const { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
+    bool IsCheck() const { return Kind() == BS_CHECKBOX || Kind() == BS_AUTOCHECKBOX; }
+    bool IsRadio() const { return Kind() == BS_RADIOBUTTON || Kind() == BS_AUTORADIOBUTTON; }
+
+    QWidget* MakeWidget(QWidget* parent) override {
+        QString text = QString::fromStdWString(Text()).replace('&', "&&");
+        QAbstractButton* button = nullptr;
+        if (Kind() == BS_GROUPBOX) return new QGroupBox(text, parent);
+        if (IsCheck()) button = new QCheckBox(text, parent);
+        else if (IsRadio()) {
+            auto* radio = new QRadioButton(text, parent);
+            radio->setAutoExclusive(false);
+            button = radio;
+        } else {
+            auto* push = new QPushButton(text, parent);
+            push->setDefault(Kind() == BS_DEFPUSHBUTTON);
+            push->setAutoDefault(false);
+            button = push;
+        }
+        button->setFocusPolicy(Qt::StrongFocus);
+        QObject::connect(button, &QAbstractButton::clicked, [this] {
+            if (!syncing) Click();
+        });
+        Sync();
+        return button;
+    }
+
+    void Sync() {
+        SyncGuard guard(this);
+        if (auto* b = qobject_cast<QAbstractButton*>(widget.data()); b && (IsCheck() || IsRadio()))
+            b->setChecked(check_ == BST_CHECKED);
+    }
+
+    void Click() {
+        if (Kind() == BS_AUTOCHECKBOX) check_ = check_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+        if (Kind() == BS_AUTORADIOBUTTON) {
+            check_ = BST_CHECKED;
+            UncheckGroupSiblings();
+        }
+        Sync();
+        Command(BN_CLICKED);
+    }
+
+    // The other auto radio buttons of the group (up to the next WS_GROUP control) lose the mark.
+    void UncheckGroupSiblings() {
+        HWND parent = GetParent(hwnd);
+        if (!parent) return;
+        HWND first = hwnd;
+        while (!(GetWindowLongPtrW(first, GWL_STYLE) & WS_GROUP)) {
+            HWND prev = GetWindow(first, GW_HWNDPREV);
+            if (!prev) break;
+            first = prev;
+        }
+        for (HWND w = first; w; w = GetWindow(w, GW_HWNDNEXT)) {
+            if (w != first && (GetWindowLongPtrW(w, GWL_STYLE) & WS_GROUP)) break;
+            if (w == hwnd) continue;
+            auto* other = dynamic_cast<ButtonControl*>(qtcontrol::Find(w));
+            if (other && other->Kind() == BS_AUTORADIOBUTTON && other->check_ == BST_CHECKED) {
+                other->check_ = BST_UNCHECKED;
+                other->Sync();
+            }
+        }
+    }
+
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        switch (msg) {
+        case BM_GETCHECK: return static_cast<LRESULT>(check_);
+        case BM_SETCHECK:
+            check_ = wParam;
+            Sync();
+            return 0;
+        case BM_CLICK:
+            if (IsWindowEnabled(hwnd)) Click();
+            return 0;
+        case BM_SETSTYLE: {
+            auto s = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+            SetWindowLongPtrW(hwnd, GWL_STYLE, (s & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF));
+            if (auto* push = qobject_cast<QPushButton*>(widget.data())) push->setDefault(Kind() == BS_DEFPUSHBUTTON);
+            return 0;
+        }
+        case WM_GETDLGCODE: {
+            LRESULT code = DLGC_BUTTON;
+            if (Kind() == BS_DEFPUSHBUTTON) code |= DLGC_DEFPUSHBUTTON;
+            else if (Kind() == BS_PUSHBUTTON) code |= DLGC_UNDEFPUSHBUTTON;
+            return code;
+        }
+        case WM_SETTEXT: {
+            LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
+            QString text = QString::fromStdWString(Text()).replace('&', "&&");
+            if (auto* b = qobject_cast<QAbstractButton*>(widget.data())) b->setText(text);
+            if (auto* g = qobject_cast<QGroupBox*>(widget.data())) g->setTitle(text);
+            return r;
+        }
+        default: return QtControl::Proc(msg, wParam, lParam);
+        }
+    }
+
+private:
+    WPARAM check_ = BST_UNCHECKED;
+};
+
+}  // namespace
+
+void RegisterButtonClass() {
+    WNDCLASSEXW wc;
+    wc.lpfnWndProc = qtcontrol::WndProc<ButtonControl>;
+    wc.lpszClassName = WC_BUTTON;
+    RegisterClassExW(&wc);
+}

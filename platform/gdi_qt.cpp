@@ -1,0 +1,217 @@
+// Device contexts and drawing objects over QPainter.
+
+#include "platform/win_gdi.h"
+
+#include "platform/qt_view.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct GdiObject {
+    enum Kind { kBrush, kPen } kind = kBrush;
+    QColor color;
+    int width = 1;
+    bool stock = false;
+};
+
+struct DeviceContext {
+    HWND hwnd = nullptr;
+    QPainter* painter = nullptr;
+    GdiObject* brush = nullptr;
+    GdiObject* pen = nullptr;
+    QColor text = Qt::black;
+    QColor back = Qt::white;
+    int bkMode = OPAQUE;
+    QPoint position;
+};
+
+QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+COLORREF FromQColor(const QColor& c) {
+    return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
+}
+
+DeviceContext* Dc(HDC dc) { return reinterpret_cast<DeviceContext*>(dc); }
+
+HDC MakeDc(HWND hwnd) {
+    auto* dc = new DeviceContext;
+    dc->hwnd = hwnd;
+    dc->painter = qtview::CurrentPainter(hwnd);
+    return reinterpret_cast<HDC>(dc);
+}
+
+QFont CurrentFont() { return qtview::Active() ? QApplication::font() : QFont(); }
+
+}  // namespace
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+    if (!IsWindow(hwnd) || !paint) return nullptr;
+    paint->hdc = MakeDc(hwnd);
+    GetClientRect(hwnd, &paint->rcPaint);
+    paint->fErase = FALSE;
+    return paint->hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+    if (!paint) return FALSE;
+    delete Dc(paint->hdc);
+    return TRUE;
+}
+
+HDC GetDC(HWND hwnd) { return MakeDc(hwnd); }
+
+int ReleaseDC(HWND, HDC dc) {
+    delete Dc(dc);
+    return 1;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    auto* object = new GdiObject;
+    object->color = ToQColor(color);
+    return reinterpret_cast<HBRUSH>(object);
+}
+
+HBRUSH GetSysColorBrush(int index) {
+    static std::map<int, std::unique_ptr<GdiObject>> brushes;
+    auto& slot = brushes[index];
+    if (!slot) {
+        slot = std::make_unique<GdiObject>();
+        slot->color = ToQColor(GetSysColor(index));
+        slot->stock = true;
+    }
+    return reinterpret_cast<HBRUSH>(slot.get());
+}
+
+HPEN CreatePen(int, int width, COLORREF color) {
+    auto* object = new GdiObject;
+    object->kind = GdiObject::kPen;
+    object->color = ToQColor(color);
+    object->width = width;
+    return reinterpret_cast<HPEN>(object);
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    DeviceContext* d = Dc(dc);
+    auto* o = static_cast<GdiObject*>(object);
+    if (!d || !o) return nullptr;
+    GdiObject*& slot = o->kind == GdiObject::kBrush ? d->brush : d->pen;
+    GdiObject* old = slot;
+    slot = o;
+    return old;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    auto* o = static_cast<GdiObject*>(object);
+    if (!o || o->stock) return FALSE;
+    delete o;
+    return TRUE;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    DeviceContext* d = Dc(dc);
+    auto* b = reinterpret_cast<GdiObject*>(brush);
+    if (!d || !rect || !b) return 0;
+    if (d->painter) d->painter->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), b->color);
+    return 1;
+}
+
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    DeviceContext* d = Dc(dc);
+    auto* b = reinterpret_cast<GdiObject*>(brush);
+    if (!d || !rect || !b) return 0;
+    if (d->painter) {
+        d->painter->save();
+        d->painter->setPen(QPen(b->color, 1));
+        d->painter->setBrush(Qt::NoBrush);
+        d->painter->drawRect(QRect(rect->left, rect->top, rect->right - rect->left - 1, rect->bottom - rect->top - 1));
+        d->painter->restore();
+    }
+    return 1;
+}
+
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
+    DeviceContext* d = Dc(dc);
+    if (!d) return FALSE;
+    if (previous) *previous = POINT{d->position.x(), d->position.y()};
+    d->position = QPoint(x, y);
+    return TRUE;
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+    DeviceContext* d = Dc(dc);
+    if (!d) return FALSE;
+    if (d->painter) {
+        d->painter->save();
+        d->painter->setPen(d->pen ? QPen(d->pen->color, d->pen->width) : QPen(Qt::black));
+        d->painter->drawLine(d->position, QPoint(x, y));
+        d->painter->restore();
+    }
+    d->position = QPoint(x, y);
+    return TRUE;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    DeviceContext* d = Dc(dc);
+    if (!d) return 0;
+    COLORREF old = FromQColor(d->text);
+    d->text = ToQColor(color);
+    return old;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+    DeviceContext* d = Dc(dc);
+    if (!d) return 0;
+    COLORREF old = FromQColor(d->back);
+    d->back = ToQColor(color);
+    return old;
+}
+
+int SetBkMode(HDC dc, int mode) {
+    DeviceContext* d = Dc(dc);
+    if (!d) return 0;
+    int old = d->bkMode;
+    d->bkMode = mode;
+    return old;
+}
+
+int DrawTextW(HDC dc, const wchar_t* text, int length, RECT* rect, UINT format) {
+    DeviceContext* d = Dc(dc);
+    if (!d || !text || !rect) return 0;
+    QString s = length < 0 ? QString::fromWCharArray(text) : QString::fromWCharArray(text, length);
+    QFontMetrics metrics(CurrentFont());
+    QRect box(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    int flags = (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    if (format & DT_WORDBREAK) flags |= Qt::TextWordWrap;
+    if (format & DT_SINGLELINE) flags |= Qt::TextSingleLine;
+    if (format & DT_CALCRECT) {
+        QRect needed = metrics.boundingRect(QRect(box.left(), box.top(), (format & DT_WORDBREAK) ? box.width() : 100000, 100000),
+                                            flags, s);
+        rect->right = rect->left + needed.width();
+        rect->bottom = rect->top + needed.height();
+        return needed.height();
+    }
+    if (format & DT_END_ELLIPSIS) s = metrics.elidedText(s, Qt::ElideRight, box.width());
+    if (d->painter) {
+        d->painter->save();
+        if (d->bkMode == OPAQUE) d->painter->fillRect(box, d->back);
+        d->painter->setPen(d->text);
+        d->painter->drawText(box, flags, s);
+        d->painter->restore();
+    }
+    return metrics.boundingRect(box, flags, s).height();
+}
+
+BOOL GetTextExtentPoint32W(HDC dc, const wchar_t* text, int length, SIZE* size) {
+    if (!Dc(dc) || !text || !size) return FALSE;
+    QFontMetrics metrics(CurrentFont());
+    QString s = QString::fromWCharArray(text, length);
+    size->cx = metrics.horizontalAdvance(s);
+    size->cy = metrics.height();
+    return TRUE;
+}

@@ -1,0 +1,564 @@
+// The Qt view of the window core: every window with a display gets a widget; widget events become
+// messages and the core's changes are carried to the widgets.
+
+#include "platform/qt_view.h"
+
+#include "platform/message_waiter_qt.h"
+#include "platform/qt_window_classes.h"
+#include "platform/win_error.h"
+#include "platform/win_window.h"
+#include "platform/window_layer.h"
+#include "platform/window_core_state.h"
+#include "platform/window_view.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QThread>
+#include <QWheelEvent>
+
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace qtview {
+namespace {
+
+constexpr const char* kHwndProperty = "zo_hwnd";
+
+struct ViewRecord {
+    QPointer<QWidget> widget;
+};
+
+struct PendingKey {
+    std::uint32_t number = 0;
+    QPointer<QObject> receiver;
+    std::unique_ptr<QKeyEvent> event;
+};
+
+struct ViewState {
+    bool active = false;
+    QThread* uiThread = nullptr;
+    std::map<HWND, ViewRecord> records;
+    std::map<HWND, WidgetMaker> makers;
+    std::map<HWND, QPainter*> painters;
+    std::deque<PendingKey> pendingKeys;  // oldest first, bounded
+    std::uint32_t nextKey = 1;
+    bool replaying = false;
+    Qt::KeyboardModifiers modifiers;
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    bool settingFocus = false;
+};
+
+ViewState& S() {
+    static ViewState state;
+    return state;
+}
+
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+    WPARAM keys = 0;
+    if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (mods & Qt::ControlModifier) keys |= MK_CONTROL;
+    return keys;
+}
+
+LPARAM PointParam(const QPoint& p) { return MAKELPARAM(p.x(), p.y()); }
+
+UINT VirtualKey(const QKeyEvent* e) {
+    int key = e->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<UINT>('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<UINT>(0x70 + (key - Qt::Key_F1));
+    switch (key) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
+    case Qt::Key_Pause: return 0x13;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return 0xBB;
+    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_Minus: return 0xBD;
+    case Qt::Key_Period: return 0xBE;
+    default: return 0;
+    }
+}
+
+// The widget of a window that is not a control.
+class WindowWidget final : public QWidget {
+public:
+    WindowWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd_(hwnd) {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::ClickFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        S().painters[hwnd_] = &painter;
+        SendMessageW(hwnd_, WM_PAINT, 0, 0);
+        S().painters.erase(hwnd_);
+    }
+    void mousePressEvent(QMouseEvent* e) override { Mouse(e, true); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, false); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            PostMessageW(hwnd_, WM_LBUTTONDBLCLK, MouseKeys(e->buttons(), e->modifiers()),
+                         PointParam(e->position().toPoint()));
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        PostMessageW(hwnd_, WM_MOUSEMOVE, MouseKeys(e->buttons(), e->modifiers()), PointParam(e->position().toPoint()));
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        int delta = e->angleDelta().y();
+        QPoint global = e->globalPosition().toPoint();
+        PostMessageW(hwnd_, WM_MOUSEWHEEL,
+                     MAKEWPARAM(static_cast<int>(MouseKeys(e->buttons(), e->modifiers())), delta),
+                     PointParam(global));
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        PostMessageW(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd_), PointParam(e->globalPos()));
+    }
+    void closeEvent(QCloseEvent* e) override {
+        // The window decides: its WM_CLOSE destroys it or not.
+        e->ignore();
+        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    }
+    void resizeEvent(QResizeEvent*) override { Synced(); }
+    void moveEvent(QMoveEvent*) override { Synced(); }
+
+public:
+    bool placing = false;
+
+private:
+    void Mouse(QMouseEvent* e, bool down) {
+        UINT msg = 0;
+        switch (e->button()) {
+        case Qt::LeftButton: msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+        case Qt::RightButton: msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+        case Qt::MiddleButton: msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+        default: return;
+        }
+        PostMessageW(hwnd_, msg, MouseKeys(e->buttons(), e->modifiers()), PointParam(e->position().toPoint()));
+    }
+    // A size or position the desktop gave the window (the user dragged it) goes to the core, which
+    // tells the window.
+    void Synced() {
+        if (placing || !isWindow() || !IsWindow(hwnd_)) return;
+        RECT was;
+        GetWindowRect(hwnd_, &was);
+        QRect now = geometry();
+        if (now.x() == was.left && now.y() == was.top && now.width() == was.right - was.left &&
+            now.height() == was.bottom - was.top)
+            return;
+        placing = true;
+        SetWindowPos(hwnd_, nullptr, now.x(), now.y(), now.width(), now.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        placing = false;
+    }
+
+    HWND hwnd_;
+};
+
+class KeyFilter final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto type = event->type();
+        if (type == QEvent::FocusIn) {
+            if (auto* w = qobject_cast<QWidget*>(watched); w && !S().settingFocus) {
+                HWND hwnd = HwndOf(w);
+                if (hwnd) NoteFocus(hwnd);
+            }
+            return false;
+        }
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        S().modifiers = key->modifiers();
+        if (S().replaying) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        HWND hwnd = widget ? HwndOf(widget) : nullptr;
+        if (!hwnd) return false;
+        // Queued first, so message filters (accelerators, dialog navigation) see the key.
+        PendingKey pending;
+        pending.number = S().nextKey++;
+        pending.receiver = watched;
+        pending.event.reset(static_cast<QKeyEvent*>(key->clone()));
+        if (S().pendingKeys.size() >= 64) S().pendingKeys.pop_front();
+        LPARAM lParam = static_cast<LPARAM>((static_cast<std::uint64_t>(pending.number) << 32) | 1u);
+        if (type == QEvent::KeyRelease) lParam |= static_cast<LPARAM>(0xC0000000u);
+        bool alt = key->modifiers() & Qt::AltModifier;
+        UINT msg = type == QEvent::KeyPress ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        S().pendingKeys.push_back(std::move(pending));
+        PostMessageW(hwnd, msg, VirtualKey(key), lParam);
+        return true;
+    }
+};
+
+Qt::WindowFlags FlagsFor(const CREATESTRUCTW& cs, bool owned) {
+    DWORD style = static_cast<DWORD>(cs.style);
+    Qt::WindowFlags flags = owned ? Qt::Dialog : Qt::Window;
+    if (cs.dwExStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
+    if ((style & WS_POPUP) && !(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
+    if (cs.dwExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    return flags;
+}
+
+class QtWindowView final : public IWindowView {
+public:
+    void Created(HWND hwnd, const CREATESTRUCTW& cs) override {
+        if (!Active()) return;
+        ViewRecord record;
+        DWORD style = static_cast<DWORD>(cs.style);
+        bool child = style & WS_CHILD;
+        if (cs.hwndParent == HWND_MESSAGE) return;
+        QWidget* parent = cs.hwndParent ? WidgetOf(cs.hwndParent) : nullptr;
+        if (child && !parent) return;
+        RECT placed = wincore::PlacedRect(cs.x, cs.y, cs.cx, cs.cy);
+        int x = placed.left, y = placed.top;
+        int w = placed.right - placed.left, h = placed.bottom - placed.top;
+        QWidget* widget = nullptr;
+        auto maker = S().makers.find(hwnd);
+        if (maker != S().makers.end()) {
+            widget = maker->second(child ? parent : nullptr);
+            S().makers.erase(maker);
+        }
+        if (!widget) widget = new WindowWidget(hwnd, child ? parent : nullptr, Qt::Widget);
+        if (!child) {
+            widget->setParent(parent, FlagsFor(cs, parent != nullptr));
+            widget->setAttribute(Qt::WA_DeleteOnClose, false);
+        }
+        widget->setProperty(kHwndProperty, QVariant::fromValue(reinterpret_cast<qulonglong>(hwnd)));
+        widget->installEventFilter(&filter_);
+        if (!child && cs.lpszName) widget->setWindowTitle(QString::fromWCharArray(cs.lpszName));
+        widget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+        widget->setEnabled(!(style & WS_DISABLED));
+        record.widget = widget;
+        S().records[hwnd] = record;
+        if (style & WS_VISIBLE) widget->show();
+    }
+
+    void Destroyed(HWND hwnd) override {
+        S().makers.erase(hwnd);
+        if (S().focus == hwnd) S().focus = nullptr;
+        if (S().capture == hwnd) S().capture = nullptr;
+        auto it = S().records.find(hwnd);
+        if (it == S().records.end()) return;
+        if (QWidget* widget = it->second.widget) {
+            widget->hide();
+            widget->setProperty(kHwndProperty, QVariant());
+            // Later: the window may be destroyed from inside one of its widget's own events.
+            widget->deleteLater();
+        }
+        S().records.erase(it);
+    }
+
+    void Shown(HWND hwnd, int command) override {
+        QWidget* widget = WidgetOf(hwnd);
+        if (!widget) return;
+        switch (command) {
+        case SW_HIDE: widget->hide(); break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED: widget->showMinimized(); break;
+        case SW_SHOWMAXIMIZED: widget->showMaximized(); break;
+        case SW_RESTORE: widget->showNormal(); break;
+        default: widget->show(); break;
+        }
+    }
+
+    void Placed(HWND hwnd, const RECT& local, HWND insertAfter, UINT flags) override {
+        QWidget* w = WidgetOf(hwnd);
+        if (!w) return;
+        auto* own = dynamic_cast<WindowWidget*>(w);
+        if (own) own->placing = true;
+        w->setGeometry(local.left, local.top, local.right - local.left, local.bottom - local.top);
+        if (own) own->placing = false;
+        if (flags & SWP_NOZORDER) return;
+        if (insertAfter == HWND_BOTTOM) w->lower();
+        else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) w->raise();
+        else if (QWidget* above = WidgetOf(insertAfter)) w->stackUnder(above);
+        if (w->isWindow() && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
+            bool visible = w->isVisible();
+            w->setWindowFlag(Qt::WindowStaysOnTopHint, insertAfter == HWND_TOPMOST);
+            if (visible) w->show();
+        }
+    }
+
+    void TextChanged(HWND hwnd, const std::wstring& text) override {
+        QWidget* widget = WidgetOf(hwnd);
+        if (widget && widget->isWindow()) widget->setWindowTitle(QString::fromStdWString(text));
+    }
+
+    KeyFilter filter_;
+};
+
+QtWindowView* g_view = nullptr;
+QApplication* g_app = nullptr;
+bool g_initDone = false;
+bool g_initResult = false;
+
+}  // namespace
+
+bool Active() { return S().active && QThread::currentThread() == S().uiThread; }
+
+QWidget* WidgetOf(HWND hwnd) {
+    if (!hwnd) return nullptr;
+    auto it = S().records.find(hwnd);
+    return it == S().records.end() ? nullptr : it->second.widget.data();
+}
+
+HWND HwndOf(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        QVariant value = widget->property(kHwndProperty);
+        if (value.isValid()) {
+            auto hwnd = reinterpret_cast<HWND>(value.toULongLong());
+            if (IsWindow(hwnd)) return hwnd;
+        }
+    }
+    return nullptr;
+}
+
+void SetWidgetMaker(HWND hwnd, WidgetMaker maker) {
+    if (Active()) S().makers[hwnd] = std::move(maker);
+}
+
+void ReplayKey(HWND hwnd, UINT, LPARAM lParam) {
+    auto number = static_cast<std::uint32_t>(static_cast<std::uint64_t>(lParam) >> 32);
+    if (!number) return;
+    auto& keys = S().pendingKeys;
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        if (it->number != number) continue;
+        PendingKey pending = std::move(*it);
+        keys.erase(it);
+        QObject* receiver = pending.receiver.data();
+        if (!receiver) return;
+        S().replaying = true;
+        QCoreApplication::sendEvent(receiver, pending.event.get());
+        S().replaying = false;
+        return;
+    }
+}
+
+WPARAM KeyModifiers(LPARAM lParam) {
+    auto number = static_cast<std::uint32_t>(static_cast<std::uint64_t>(lParam) >> 32);
+    Qt::KeyboardModifiers mods = S().modifiers;
+    for (auto& pending : S().pendingKeys)
+        if (pending.number == number && number) mods = pending.event->modifiers();
+    return MouseKeys(Qt::NoButton, mods) | ((mods & Qt::AltModifier) ? 0x20 : 0);
+}
+
+QPainter* CurrentPainter(HWND hwnd) {
+    auto it = S().painters.find(hwnd);
+    return it == S().painters.end() ? nullptr : it->second;
+}
+
+void NoteFocus(HWND hwnd) {
+    HWND old = S().focus;
+    if (old == hwnd) return;
+    S().focus = hwnd;
+    if (old && IsWindow(old)) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd) SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+}
+
+}  // namespace qtview
+
+using namespace qtview;
+
+bool InitWindowLayer(int& argc, char** argv) {
+    if (g_initDone) return g_initResult;
+    g_initDone = true;
+    RegisterWindowClasses();
+    if (!QCoreApplication::instance()) {
+        // Qt needs a platform plugin; without a display it refuses to start, so the offscreen
+        // platform is taken when no display is named.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY") &&
+            !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        g_app = new QApplication(argc, argv);
+    }
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return false;
+    app->setQuitOnLastWindowClosed(false);
+    S().active = true;
+    S().uiThread = QThread::currentThread();
+    QThread* uiThread = S().uiThread;
+    SetMessageWaiterFactory([uiThread]() -> std::unique_ptr<IMessageWaiter> {
+        if (QThread::currentThread() == uiThread) return MakeQtMessageWaiter();
+        return MakeHeadlessMessageWaiter();
+    });
+    g_view = new QtWindowView;
+    app->installEventFilter(&g_view->filter_);
+    SetWindowView(g_view);
+    g_initResult = true;
+    return true;
+}
+
+void ShutdownWindowLayer() {
+    if (!g_initResult) return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Geometry, focus and state.
+
+namespace {
+
+POINT Origin(HWND hwnd) {
+    // Screen position of the window's client area.
+    RECT r;
+    if (!GetWindowRect(hwnd, &r)) return POINT{};
+    return POINT{r.left, r.top};
+}
+
+}  // namespace
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* point) {
+    if (!point || !IsWindow(hwnd)) return FALSE;
+    POINT origin = Origin(hwnd);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, POINT* point) {
+    if (!point || !IsWindow(hwnd)) return FALSE;
+    POINT origin = Origin(hwnd);
+    point->x += origin.x;
+    point->y += origin.y;
+    return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+    POINT a = from ? Origin(from) : POINT{};
+    POINT b = to ? Origin(to) : POINT{};
+    for (UINT i = 0; i < count; ++i) {
+        points[i].x += a.x - b.x;
+        points[i].y += a.y - b.y;
+    }
+    return MAKELONG(static_cast<WORD>(a.x - b.x), static_cast<WORD>(a.y - b.y));
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    if (!IsWindow(hwnd)) return FALSE;
+    auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    BOOL wasDisabled = (style & WS_DISABLED) ? TRUE : FALSE;
+    if (static_cast<bool>(enable) == !wasDisabled) return wasDisabled;
+    SetWindowLongPtrW(hwnd, GWL_STYLE, enable ? (style & ~WS_DISABLED) : (style | WS_DISABLED));
+    if (QWidget* w = WidgetOf(hwnd)) w->setEnabled(enable);
+    if (!enable && S().focus == hwnd) S().focus = nullptr;
+    SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    if (!IsWindow(hwnd)) return FALSE;
+    return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_DISABLED) ? FALSE : TRUE;
+}
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+    if (!parent || !IsWindow(hwnd)) return FALSE;
+    for (HWND w = hwnd; w && (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD); w = GetParent(w))
+        if (GetParent(w) == parent) return TRUE;
+    return FALSE;
+}
+
+HWND SetFocus(HWND hwnd) {
+    HWND old = S().focus;
+    if (hwnd && !IsWindow(hwnd)) return nullptr;
+    if (QWidget* w = WidgetOf(hwnd)) {
+        S().settingFocus = true;
+        w->setFocus(Qt::OtherFocusReason);
+        S().settingFocus = false;
+    }
+    NoteFocus(hwnd);
+    return old;
+}
+
+HWND GetFocus() { return IsWindow(S().focus) ? S().focus : nullptr; }
+
+HWND GetActiveWindow() {
+    HWND w = GetFocus();
+    while (w && (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD)) w = GetParent(w);
+    return w;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
+    if (!IsWindow(hwnd)) return FALSE;
+    if (QWidget* w = WidgetOf(hwnd)) {
+        if (rect) w->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+        else w->update();
+    }
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+    if (!IsWindow(hwnd)) return FALSE;
+    if (QWidget* w = WidgetOf(hwnd); w && w->isVisible()) w->repaint();
+    return TRUE;
+}
+
+HWND SetCapture(HWND hwnd) {
+    HWND old = S().capture;
+    S().capture = hwnd;
+    if (QWidget* w = WidgetOf(hwnd)) w->grabMouse();
+    return old;
+}
+
+BOOL ReleaseCapture() {
+    HWND old = S().capture;
+    S().capture = nullptr;
+    if (QWidget* w = WidgetOf(old)) w->releaseMouse();
+    if (old) SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture() { return IsWindow(S().capture) ? S().capture : nullptr; }
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF, BYTE alpha, DWORD flags) {
+    if (!IsWindow(hwnd)) return FALSE;
+    if (QWidget* w = WidgetOf(hwnd); w && (flags & LWA_ALPHA)) w->setWindowOpacity(alpha / 255.0);
+    return TRUE;
+}
+
+BOOL GetCursorPos(POINT* point) {
+    if (!point) return FALSE;
+    QPoint p = QCursor::pos();
+    point->x = p.x();
+    point->y = p.y();
+    return TRUE;
+}
+
+short GetKeyState(int virtualKey) {
+    Qt::KeyboardModifiers mods = S().modifiers;
+    bool down = false;
+    switch (virtualKey) {
+    case 0x10: down = mods & Qt::ShiftModifier; break;
+    case 0x11: down = mods & Qt::ControlModifier; break;
+    case 0x12: down = mods & Qt::AltModifier; break;
+    default: break;
+    }
+    return down ? static_cast<short>(0x8000) : 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Internal to the Qt backend of the window layer: the widget that mirrors each window, and the
+// input that widgets turn into messages. UI thread only.
+
+#include "platform/win_user.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+
+namespace qtview {
+
+// Whether a display backend runs and the caller is on its thread.
+bool Active();
+QWidget* WidgetOf(HWND hwnd);
+// The window of the widget or of its nearest ancestor that mirrors one.
+HWND HwndOf(const QWidget* widget);
+
+// A widget maker for windows of control classes: a control registers one for its window in
+// WM_NCCREATE, before the view makes the widget.
+using WidgetMaker = std::function<QWidget*(QWidget* parent)>;
+void SetWidgetMaker(HWND hwnd, WidgetMaker maker);
+
+// Key input is queued as messages first; a control replays the original Qt event to its widget
+// when the message reaches it unhandled by filters. lParam carries the event's number.
+void ReplayKey(HWND hwnd, UINT msg, LPARAM lParam);
+// Modifier state (MK_ bits) of the key event behind a key message, or the current state.
+WPARAM KeyModifiers(LPARAM lParam);
+
+// The painter of the paint event in progress for the window, or null.
+QPainter* CurrentPainter(HWND hwnd);
+
+// Notes a focus change made by the user (clicks, Qt's own Tab handling).
+void NoteFocus(HWND hwnd);
+
+}  // namespace qtview

@@ -1,0 +1,17 @@
+#include "platform/qt_window_classes.h"
+
+#include "platform/win_user.h"
+
+void RegisterWindowClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterButtonClass();
+    RegisterStaticClass();
+    RegisterEditClass();
+    RegisterComboBoxClass();
+    RegisterListViewClass();
+    RegisterProgressClasses();
+    RegisterLinkClass();
+    RegisterDialogClass();
+}

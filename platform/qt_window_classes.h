@@ -1,0 +1,12 @@
+#pragma once
+// Internal to the Qt backend: the window classes of the controls and of dialogs.
+
+void RegisterWindowClasses();
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterEditClass();
+void RegisterComboBoxClass();
+void RegisterListViewClass();
+void RegisterProgressClasses();
+void RegisterLinkClass();
+void RegisterDialogClass();

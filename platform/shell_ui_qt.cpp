@@ -1,0 +1,116 @@
+// Message boxes, file and folder choosers and the clipboard over Qt.
+
+#include "platform/win_shell_ui.h"
+
+#include "platform/qt_view.h"
+#include "platform/ui_script.h"
+#include "platform/win_ctrl.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace {
+
+int CancelAnswer(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
+    }
+}
+
+QWidget* OwnerWidget(HWND owner) {
+    while (owner && (GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
+    return qtview::WidgetOf(owner);
+}
+
+}  // namespace
+
+int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
+    std::wstring body = text ? text : L"";
+    uiscript::LogQuestion("messagebox", body);
+    if (auto answer = uiscript::TakeAnswer("messagebox")) return static_cast<int>(std::wcstol(answer->c_str(), nullptr, 10));
+    if (uiscript::Scripted() || !qtview::Active()) return CancelAnswer(type);
+    QMessageBox box(OwnerWidget(owner));
+    box.setWindowTitle(QString::fromWCharArray(caption ? caption : L"Error"));
+    box.setText(QString::fromStdWString(body));
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int id;
+    };
+    std::vector<Choice> choices;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNOCANCEL:
+        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    default: choices = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (auto& c : choices) buttons |= c.button;
+    box.setStandardButtons(buttons);
+    box.exec();
+    auto* clicked = box.clickedButton();
+    for (auto& c : choices)
+        if (clicked == box.button(c.button)) return c.id;
+    return CancelAnswer(type);
+}
+
+std::vector<std::wstring> ChooseOpenFiles(HWND owner, const std::wstring& title, const std::wstring& folder,
+                                          const std::vector<std::pair<std::wstring, std::wstring>>& filters,
+                                          bool multiple) {
+    uiscript::LogQuestion("file", title);
+    std::vector<std::wstring> out;
+    if (uiscript::Scripted() || !qtview::Active()) {
+        while (auto answer = uiscript::TakeAnswer("file")) {
+            if (answer->empty()) break;
+            out.push_back(*answer);
+            if (!multiple) break;
+        }
+        return out;
+    }
+    QStringList filterList;
+    for (auto& [name, patterns] : filters)
+        filterList << QStringLiteral("%1 (%2)").arg(QString::fromStdWString(name), QString::fromStdWString(patterns).replace(';', ' '));
+    QString filter = filterList.join(QStringLiteral(";;"));
+    if (multiple) {
+        for (auto& f : QFileDialog::getOpenFileNames(OwnerWidget(owner), QString::fromStdWString(title),
+                                                     QString::fromStdWString(folder), filter))
+            out.push_back(f.toStdWString());
+    } else {
+        QString f = QFileDialog::getOpenFileName(OwnerWidget(owner), QString::fromStdWString(title),
+                                                 QString::fromStdWString(folder), filter);
+        if (!f.isEmpty()) out.push_back(f.toStdWString());
+    }
+    return out;
+}
+
+std::wstring ChooseFolder(HWND owner, const std::wstring& title, const std::wstring& folder) {
+    uiscript::LogQuestion("folder", title);
+    if (uiscript::Scripted() || !qtview::Active()) return uiscript::TakeAnswer("folder").value_or(L"");
+    return QFileDialog::getExistingDirectory(OwnerWidget(owner), QString::fromStdWString(title),
+                                             QString::fromStdWString(folder))
+        .toStdWString();
+}
+
+BOOL SetClipboardText(const std::wstring& text) {
+    if (!qtview::Active()) return FALSE;
+    QGuiApplication::clipboard()->setText(QString::fromStdWString(text));
+    return TRUE;
+}
+
+std::wstring GetClipboardText() {
+    if (!qtview::Active()) return {};
+    return QGuiApplication::clipboard()->text().toStdWString();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The drawing calls the windows use, over the painter of the paint in progress: fills, pens,
+// brushes, text with DT_ flags and system colours. UI thread only.
+
+#include "platform/sys_color.h"
+#include "platform/win_window.h"
+
+struct PAINTSTRUCT {
+    HDC hdc = nullptr;
+    BOOL fErase = FALSE;
+    RECT rcPaint;
+};
+
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+constexpr int PS_SOLID = 0;
+
+constexpr UINT DT_LEFT = 0x0;
+constexpr UINT DT_CENTER = 0x1;
+constexpr UINT DT_RIGHT = 0x2;
+constexpr UINT DT_VCENTER = 0x4;
+constexpr UINT DT_BOTTOM = 0x8;
+constexpr UINT DT_WORDBREAK = 0x10;
+constexpr UINT DT_SINGLELINE = 0x20;
+constexpr UINT DT_CALCRECT = 0x400;
+constexpr UINT DT_NOPREFIX = 0x800;
+constexpr UINT DT_END_ELLIPSIS = 0x8000;
+
+// In a WM_PAINT of a window with a display: a device context over the paint's painter. Outside a
+// paint (or without a display) the context draws nothing but still measures text.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+
+HBRUSH CreateSolidBrush(COLORREF color);
+HBRUSH GetSysColorBrush(int index);
+HPEN CreatePen(int style, int width, COLORREF color);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+BOOL DeleteObject(HGDIOBJ object);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+BOOL LineTo(HDC dc, int x, int y);
+COLORREF SetTextColor(HDC dc, COLORREF color);
+COLORREF SetBkColor(HDC dc, COLORREF color);
+int SetBkMode(HDC dc, int mode);
+// The height of the text drawn; with DT_CALCRECT the rectangle is set to the text's size instead.
+int DrawTextW(HDC dc, const wchar_t* text, int length, RECT* rect, UINT format);
+BOOL GetTextExtentPoint32W(HDC dc, const wchar_t* text, int length, SIZE* size);

@@ -1,0 +1,91 @@
+#pragma once
+// The report-style list view: columns, items with sub-item texts, item data and state.
+
+#include "platform/win_commctrl.h"
+#include "platform/win_ctrl.h"
+
+constexpr DWORD LVS_SINGLESEL = 0x0004;
+constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+
+constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
+constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
+constexpr UINT LVM_DELETECOLUMN = LVM_FIRST + 28;
+constexpr UINT LVM_GETTOPINDEX = LVM_FIRST + 39;
+constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
+constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
+constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
+constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
+constexpr UINT LVM_SETITEMW = LVM_FIRST + 76;
+constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;
+constexpr UINT LVM_FINDITEMW = LVM_FIRST + 83;
+constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
+constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;
+constexpr UINT LVM_SETITEMTEXTW = LVM_FIRST + 116;
+
+constexpr UINT LVIF_TEXT = 0x1;
+constexpr UINT LVIF_IMAGE = 0x2;
+constexpr UINT LVIF_PARAM = 0x4;
+constexpr UINT LVIF_STATE = 0x8;
+constexpr UINT LVIS_FOCUSED = 0x1;
+constexpr UINT LVIS_SELECTED = 0x2;
+constexpr LPARAM LVNI_ALL = 0x0;
+constexpr LPARAM LVNI_FOCUSED = 0x1;
+constexpr LPARAM LVNI_SELECTED = 0x2;
+constexpr UINT LVFI_PARAM = 0x1;
+constexpr UINT LVFI_STRING = 0x2;
+constexpr UINT LVCF_FMT = 0x1;
+constexpr UINT LVCF_WIDTH = 0x2;
+constexpr UINT LVCF_TEXT = 0x4;
+constexpr int LVCFMT_LEFT = 0;
+constexpr int LVCFMT_RIGHT = 1;
+constexpr int LVCFMT_CENTER = 2;
+constexpr DWORD LVS_EX_FULLROWSELECT = 0x20;
+
+constexpr UINT LVN_ITEMCHANGING = static_cast<UINT>(-100);
+constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+constexpr UINT LVN_DELETEITEM = static_cast<UINT>(-103);
+constexpr UINT LVN_DELETEALLITEMS = static_cast<UINT>(-104);
+constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
+constexpr UINT LVIF_ALLCHANGED = LVIF_STATE;
+
+struct LVCOLUMNW {
+    UINT mask = 0;
+    int fmt = 0;
+    int cx = 0;
+    wchar_t* pszText = nullptr;
+    int cchTextMax = 0;
+    int iSubItem = 0;
+};
+
+struct LVITEMW {
+    UINT mask = 0;
+    int iItem = 0;
+    int iSubItem = 0;
+    UINT state = 0;
+    UINT stateMask = 0;
+    wchar_t* pszText = nullptr;
+    int cchTextMax = 0;
+    int iImage = 0;
+    LPARAM lParam = 0;
+};
+
+struct LVFINDINFOW {
+    UINT flags = 0;
+    const wchar_t* psz = nullptr;
+    LPARAM lParam = 0;
+};
+
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem = 0;
+    int iSubItem = 0;
+    UINT uNewState = 0;
+    UINT uOldState = 0;
+    UINT uChanged = 0;
+    POINT ptAction;
+    LPARAM lParam = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Message boxes, the open-file and folder choosers and the clipboard's text. UI thread only. Each
+// question can be answered by a script (ui_script.h) so that nothing waits for a user in tests.
+
+#include "platform/win_window.h"
+
+#include <string>
+#include <vector>
+
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONEXCLAMATION = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_TYPEMASK = 0xF;
+constexpr UINT MB_ICONMASK = 0xF0;
+
+// The button id; a null caption is "Error". Without a display or a script the box cannot be shown
+// and the answer is the cancelling button (IDCANCEL, else IDNO, else IDOK).
+int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+
+// Empty when cancelled. Filters are pairs of a description and ";"-separated patterns ("*.mp4").
+std::vector<std::wstring> ChooseOpenFiles(HWND owner, const std::wstring& title, const std::wstring& folder,
+                                          const std::vector<std::pair<std::wstring, std::wstring>>& filters,
+                                          bool multiple);
+std::wstring ChooseFolder(HWND owner, const std::wstring& title, const std::wstring& folder);
+
+BOOL SetClipboardText(const std::wstring& text);
+std::wstring GetClipboardText();

@@ -1,0 +1,29 @@
+#pragma once
+// A display backend mirrors the core's windows through this observer. It is called on the window's
+// own thread and never under the core's lock; a backend that is not set costs nothing.
+
+#include "platform/win_user.h"
+
+#include <string>
+
+class IWindowView {
+public:
+    // After WM_NCCREATE accepted the window and before WM_CREATE, so children made in WM_CREATE
+    // find their parent's view.
+    virtual void Created(HWND hwnd, const CREATESTRUCTW& cs) = 0;
+    // After WM_NCDESTROY; the handle is already dead. Children are reported before their parent.
+    virtual void Destroyed(HWND hwnd) = 0;
+    // After SetWindowPos changed the stored rectangle (local: the parent's client area for a child).
+    virtual void Placed(HWND hwnd, const RECT& local, HWND insertAfter, UINT flags) = 0;
+    // After ShowWindowW changed the stored state.
+    virtual void Shown(HWND hwnd, int command) = 0;
+    // After the default procedure stored a new window text.
+    virtual void TextChanged(HWND hwnd, const std::wstring& text) = 0;
+
+protected:
+    ~IWindowView() = default;
+};
+
+// Not owned; null removes it. Set before windows are made.
+void SetWindowView(IWindowView* view);
+IWindowView* GetWindowView();

@@ -1,0 +1,192 @@
+#include "platform/qt_view.h"
+#include "platform/win_list_view.h"
+#include "tests/platform_qt/test_dialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ItemChange {
+    int item;
+    UINT oldState;
+    UINT newState;
+    bool operator==(const ItemChange&) const = default;
+};
+
+void InsertRow(HWND list, int at, const wchar_t* text, LPARAM data) {
+    LVITEMW item;
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = at;
+    item.pszText = const_cast<wchar_t*>(text);
+    item.lParam = data;
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void SetState(HWND list, int index, UINT state, UINT mask) {
+    LVITEMW item;
+    item.state = state;
+    item.stateMask = mask;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace
+
+TEST(ListView, ItemDataTextsFindAndSelectionNotifications) {
+    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
+    std::vector<ItemChange> changes;
+    dialog.react = [&](HWND, UINT msg, WPARAM, LPARAM lParam) {
+        if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == LVN_ITEMCHANGED) {
+            auto* nm = reinterpret_cast<NMLISTVIEW*>(lParam);
+            changes.push_back({nm->iItem, nm->uOldState, nm->uNewState});
+        }
+        return false;
+    };
+    HWND hwnd = dialog.CreateModeless();
+    HWND list = GetDlgItem(hwnd, 100);
+    LVCOLUMNW column;
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<wchar_t*>(L"Name");
+    column.cx = 80;
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    InsertRow(list, 0, L"b", 20);
+    InsertRow(list, 0, L"a", 10);
+    InsertRow(list, 5, L"c", 30);  // past the end appends
+    LVITEMW sub;
+    sub.iSubItem = 1;
+    sub.pszText = const_cast<wchar_t*>(L"two");
+    SendMessageW(list, LVM_SETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&sub));
+
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    LVFINDINFOW find;
+    find.flags = LVFI_PARAM;
+    find.lParam = 30;
+    EXPECT_EQ(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+    find.flags = LVFI_STRING;
+    find.psz = L"B";
+    EXPECT_EQ(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 1);
+    wchar_t buffer[16];
+    LVITEMW get;
+    get.mask = LVIF_TEXT | LVIF_PARAM;
+    get.iItem = 1;
+    get.iSubItem = 1;
+    get.pszText = buffer;
+    get.cchTextMax = 16;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+    EXPECT_STREQ(buffer, L"two");
+    EXPECT_EQ(get.lParam, 20);
+
+    SetState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    changes.clear();
+    // Moving the focus to row 2: row 0 loses the focus before row 2 gains it.
+    SetState(list, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(changes, (std::vector<ItemChange>{{0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED},
+                                                 {2, 0, LVIS_SELECTED | LVIS_FOCUSED}}));
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 2);
+    // Setting the same state again raises nothing.
+    changes.clear();
+    SetState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(changes.empty());
+
+    // The user's selection in the widget comes back as the same notifications: deselections first.
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_TRUE(tree);
+    tree->setCurrentItem(tree->topLevelItem(1), 0, QItemSelectionModel::ClearAndSelect);
+    ASSERT_GE(changes.size(), 3u);
+    EXPECT_EQ(changes[0].item, 0);
+    EXPECT_EQ(changes[0].newState & LVIS_SELECTED, 0u);
+    EXPECT_EQ(changes.back().item, 1);
+    EXPECT_EQ(changes.back().newState, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+
+    EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 0, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+    EXPECT_TRUE(SendMessageW(list, LVM_ENSUREVISIBLE, 1, FALSE));
+    EXPECT_FALSE(SendMessageW(list, LVM_ENSUREVISIBLE, 9, FALSE));
+    DestroyWindow(hwnd);
+}
+
+TEST(ComboBox, ProgramChangesAreSilentUserChoicesNotify) {
+    TestDialog dialog({Item(WC_COMBOBOX, L"", 200, CBS_DROPDOWNLIST | WS_TABSTOP, 5, 5, 100, 60),
+                       Item(WC_COMBOBOX, L"", 201, CBS_DROPDOWN | WS_TABSTOP, 5, 25, 100, 60)});
+    HWND hwnd = dialog.CreateModeless();
+    HWND combo = GetDlgItem(hwnd, 200);
+    for (const wchar_t* text : {L"one", L"two", L"three"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageW(combo, CB_SETITEMDATA, 1, 222);
+    EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 9, 0), CB_ERR);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"TWO")), 1);
+    EXPECT_TRUE(dialog.commands.empty());
+
+    // The user steps to the next entry with the arrow key.
+    QWidget* widget = qtview::WidgetOf(combo);
+    ASSERT_TRUE(widget);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+    PumpUntil([&] { return !dialog.commands.empty(); });
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 1, 0), 222);
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{200, CBN_SELENDOK}, {200, CBN_SELCHANGE}}));
+
+    // Typing into the editable one.
+    dialog.commands.clear();
+    HWND editable = GetDlgItem(hwnd, 201);
+    QWidget* editWidget = qtview::WidgetOf(editable);
+    ASSERT_TRUE(editWidget);
+    QWidget* line = editWidget->focusProxy() ? editWidget->focusProxy() : editWidget;
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    QApplication::sendEvent(line, &typed);
+    PumpUntil([&] { return !dialog.commands.empty(); });
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{201, CBN_EDITCHANGE}}));
+    wchar_t text[8];
+    GetWindowTextW(editable, text, 8);
+    EXPECT_STREQ(text, L"q");
+    DestroyWindow(hwnd);
+}
+
+TEST(Button, AutoRadioGroupAndCheckBoxFollowClicks) {
+    TestDialog dialog({Item(WC_BUTTON, L"A", 1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 5, 50, 10),
+                       Item(WC_BUTTON, L"B", 2, BS_AUTORADIOBUTTON, 5, 15, 50, 10),
+                       Item(WC_BUTTON, L"C", 3, BS_AUTORADIOBUTTON | WS_GROUP, 5, 25, 50, 10),
+                       Item(WC_BUTTON, L"Check", 4, BS_AUTOCHECKBOX | WS_TABSTOP, 5, 35, 50, 10)});
+    dialog.endOnOkCancel = false;
+    HWND hwnd = dialog.CreateModeless();
+    CheckDlgButton(hwnd, 1, BST_CHECKED);
+    CheckDlgButton(hwnd, 3, BST_CHECKED);
+    SendDlgItemMessageW(hwnd, 2, BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(hwnd, 1), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(hwnd, 2), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(hwnd, 3), BST_CHECKED);  // another group
+    SendDlgItemMessageW(hwnd, 4, BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(hwnd, 4), BST_CHECKED);
+    EnableWindow(GetDlgItem(hwnd, 4), FALSE);
+    SendDlgItemMessageW(hwnd, 4, BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(hwnd, 4), BST_CHECKED);
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{2, BN_CLICKED}, {4, BN_CLICKED}}));
+    DestroyWindow(hwnd);
+}
+
+TEST(Progress, PositionStaysInsideTheRange) {
+    TestDialog dialog({Item(PROGRESS_CLASS, L"", 5, 0, 5, 5, 100, 10), Item(TRACKBAR_CLASS, L"", 6, 0, 5, 20, 100, 10)});
+    HWND hwnd = dialog.CreateModeless();
+    HWND bar = GetDlgItem(hwnd, 5);
+    SendMessageW(bar, PBM_SETRANGE32, 0, 50);
+    SendMessageW(bar, PBM_SETPOS, 80, 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 50);
+    HWND track = GetDlgItem(hwnd, 6);
+    SendMessageW(track, TBM_SETRANGE, TRUE, MAKELPARAM(10, 20));
+    SendMessageW(track, TBM_SETPOS, TRUE, 5);
+    EXPECT_EQ(SendMessageW(track, TBM_GETPOS, 0, 0), 10);
+    DestroyWindow(hwnd);
+}

@@ -1,0 +1,166 @@
+#include "platform/qt_view.h"
+#include "platform/ui_script.h"
+#include "tests/platform_qt/test_dialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+RECT RectIn(HWND dialog, int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    POINT origin;
+    ClientToScreen(dialog, &origin);
+    return RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+}
+
+}  // namespace
+
+TEST(Dialog, ControlsSitWhereTheTemplateInDialogUnitsPutsThem) {
+    TestDialog dialog({Item(WC_STATIC, L"Name", 10, 0, 7, 7, 40, 8),
+                       Item(WC_EDIT, L"", 11, WS_TABSTOP, 50, 7, 100, 12),
+                       Item(WC_BUTTON, L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 100, 80, 50, 14)});
+    HWND hwnd = dialog.CreateModeless();
+    ASSERT_TRUE(hwnd);
+    RECT label = RectIn(hwnd, 10), edit = RectIn(hwnd, 11), ok = RectIn(hwnd, IDOK);
+    // Same row, edit to the right of the label, button below both.
+    EXPECT_EQ(label.top, edit.top);
+    EXPECT_GT(edit.left, label.right - 1);
+    EXPECT_GT(ok.top, edit.bottom);
+    // MapDialogRect converts the template's units the same way.
+    RECT units{50, 7, 150, 19};
+    ASSERT_TRUE(MapDialogRect(hwnd, &units));
+    EXPECT_EQ(units.left, edit.left);
+    EXPECT_EQ(units.right, edit.right);
+    EXPECT_EQ(units.bottom, edit.bottom);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    EXPECT_GT(client.right, ok.right);
+    EXPECT_EQ(GetDlgCtrlID(GetDlgItem(hwnd, 11)), 11);
+    DestroyWindow(hwnd);
+}
+
+TEST(Dialog, TabEnterAndEscapeNavigateAndEnd) {
+    TestDialog dialog({Item(WC_EDIT, L"", 11, WS_TABSTOP, 5, 5, 80, 12),
+                       Item(WC_BUTTON, L"Off", 12, WS_TABSTOP | WS_DISABLED, 5, 20, 50, 14),
+                       Item(WC_BUTTON, L"Go", 13, BS_DEFPUSHBUTTON | WS_TABSTOP, 5, 40, 50, 14),
+                       Item(WC_BUTTON, L"Cancel", IDCANCEL, WS_TABSTOP, 60, 40, 50, 14)});
+    std::vector<int> focusSeen;
+    int step = 0;
+    dialog.react = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+        if (msg == WM_INITDIALOG) {
+            PostMessageW(hwnd, WM_APP, 0, 0);
+            return false;
+        }
+        if (msg == WM_APP) {
+            focusSeen.push_back(GetDlgCtrlID(GetFocus()));
+            if (step++ == 0) {
+                // The first tab stop has the focus; Tab skips the disabled button.
+                PostKey(GetFocus(), VK_TAB);
+                PostMessageW(hwnd, WM_APP, 0, 0);
+            } else {
+                // Enter in the edit presses the default button.
+                SetFocus(GetDlgItem(hwnd, 11));
+                PostKey(GetFocus(), VK_RETURN);
+            }
+            return true;
+        }
+        if (msg == WM_COMMAND && LOWORD(wParam) == 13) {
+            PostKey(GetFocus(), VK_ESCAPE);
+            return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(dialog.RunModal(), IDCANCEL);
+    ASSERT_EQ(focusSeen.size(), 2u);
+    EXPECT_EQ(focusSeen[0], 11);
+    EXPECT_EQ(focusSeen[1], 13);
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{
+                                   {11, EN_SETFOCUS}, {11, EN_KILLFOCUS}, {11, EN_SETFOCUS}, {13, BN_CLICKED},
+                                   {IDCANCEL, BN_CLICKED}}));
+}
+
+TEST(Dialog, TypedKeysReachTheEditThroughTheQueue) {
+    TestDialog dialog({Item(WC_EDIT, L"", 11, WS_TABSTOP, 5, 5, 80, 12)});
+    HWND hwnd = dialog.CreateModeless();
+    HWND edit = GetDlgItem(hwnd, 11);
+    dialog.commands.clear();
+    QWidget* widget = qtview::WidgetOf(edit);
+    ASSERT_TRUE(widget);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(widget, &press);
+    // Nothing reached the edit yet: the key waits in the queue as WM_KEYDOWN.
+    EXPECT_EQ(GetWindowTextLengthW(edit), 0);
+    PumpUntil([&] { return GetWindowTextLengthW(edit) == 1; });
+    wchar_t text[8];
+    GetWindowTextW(edit, text, 8);
+    EXPECT_STREQ(text, L"x");
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{11, EN_CHANGE}}));
+    DestroyWindow(hwnd);
+}
+
+TEST(Dialog, NestedModalDialogsStillDeliverTimers) {
+    int ticks = 0;
+    TestDialog inner({Item(WC_BUTTON, L"OK", IDOK, WS_TABSTOP, 5, 5, 50, 14)});
+    TestDialog outer({Item(WC_BUTTON, L"OK", IDOK, WS_TABSTOP, 5, 5, 50, 14)});
+    INT_PTR innerResult = 0;
+    outer.react = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_INITDIALOG) {
+            SetTimer(hwnd, 7, 10, nullptr);
+            PostMessageW(hwnd, WM_APP, 0, 0);
+        }
+        if (msg == WM_APP) {
+            innerResult = inner.RunModal(hwnd);
+            EndDialog(hwnd, 42);
+            return true;
+        }
+        // The outer dialog's timer runs while the inner dialog's loop is the one running.
+        if (msg == WM_TIMER) ++ticks;
+        return false;
+    };
+    inner.react = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_INITDIALOG) SetTimer(hwnd, 1, 10, nullptr);
+        if (msg == WM_TIMER && ticks >= 3) EndDialog(hwnd, 5);
+        return false;
+    };
+    EXPECT_EQ(outer.RunModal(), 42);
+    EXPECT_EQ(innerResult, 5);
+    EXPECT_GE(ticks, 3);
+}
+
+TEST(Dialog, ScriptedAnswerEndsAModalDialogAndQuitPassesThrough) {
+    uiscript::PushAnswer("dialog", L"7");
+    TestDialog dialog({Item(WC_BUTTON, L"OK", IDOK, WS_TABSTOP, 5, 5, 50, 14)});
+    EXPECT_EQ(dialog.RunModal(), 7);
+    uiscript::Reset();
+
+    TestDialog quitting({});
+    quitting.react = [](HWND, UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_INITDIALOG) PostQuitMessage(3);
+        return false;
+    };
+    EXPECT_EQ(quitting.RunModal(), -1);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST(Dialog, CloseBoxSendsCancelAndOwnerIsDisabledMeanwhile) {
+    TestDialog owner({}, 100, 50);
+    HWND ownerHwnd = owner.CreateModeless();
+    TestDialog dialog({Item(WC_BUTTON, L"Cancel", IDCANCEL, WS_TABSTOP, 5, 5, 50, 14)});
+    bool ownerDisabled = false;
+    dialog.react = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_INITDIALOG) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        if (msg == WM_COMMAND) ownerDisabled = !IsWindowEnabled(ownerHwnd);
+        return false;
+    };
+    EXPECT_EQ(dialog.RunModal(ownerHwnd), IDCANCEL);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(ownerHwnd));
+    DestroyWindow(ownerHwnd);
+}
