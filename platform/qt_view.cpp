@@ -8,7 +8,6 @@
 #include "platform/win_error.h"
 #include "platform/win_window.h"
 #include "platform/window_layer.h"
-#include "platform/window_core_state.h"
 #include "platform/window_view.h"
 
 #include <QApplication>
@@ -234,7 +233,15 @@ public:
         if (cs.hwndParent == HWND_MESSAGE) return;
         QWidget* parent = cs.hwndParent ? WidgetOf(cs.hwndParent) : nullptr;
         if (child && !parent) return;
-        RECT placed = wincore::PlacedRect(cs.x, cs.y, cs.cx, cs.cy);
+        // Where the core placed the window (a default position and size are 0).
+        RECT placed;
+        GetWindowRect(hwnd, &placed);
+        if (child) {
+            RECT parentRect;
+            GetWindowRect(cs.hwndParent, &parentRect);
+            placed = RECT{placed.left - parentRect.left, placed.top - parentRect.top, placed.right - parentRect.left,
+                          placed.bottom - parentRect.top};
+        }
         int x = placed.left, y = placed.top;
         int w = placed.right - placed.left, h = placed.bottom - placed.top;
         QWidget* widget = nullptr;
