@@ -16,6 +16,10 @@
 #include "engine/ff_library_loader.h"
 #include "engine/zo_rs_presets.h"
 #include "playlist/zo_playlist_fill.h"
+#include "playlist/encoding_destination.h"
+#include "playlist/encoding_out_files.h"
+#include "playlist/video_encoding_mgr.h"
+#include "playlist/zo_playlist_item_meta.h"
 #include "playlist/zo_playlist_mgr.h"
 
 // The one list of the program's components. Names are the interface names without the leading "I";
@@ -30,6 +34,8 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactoryList("ZoBaseProgramStuff", ZoObjDelayCreate<IZoBaseProgramStuff, ZoBaseProgramStuff>(),
                                   {"ZoProgramInfo", "ZoEventProxy"});
     registry->RegisterFactory("ZoEffectsMgr", ZoObjDelayCreate<IZoEffectsMgr, ZoEffectsMgrEmpty>(), "");
+    registry->RegisterFactoryList("ZoEncodingOutFiles", ZoObjDelayCreate<IZoEncodingOutFiles, EncodingOutFiles>(),
+                                  {"ZoMultiLanguage", "ZoProgramSettings", "ZoPlaylistItemMeta"});
     // Made at once, on this (the user-interface) thread, which its hidden window belongs to.
     registry->RegisterFactory("ZoEventProxy", ZoObjDelayCreate<IZoEventProxy, ZoEventProxy>(), "");
     registry->AutoCreate("ZoEventProxy", {});
@@ -43,6 +49,8 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactoryList("ZoPlaylistFill", ZoObjDelayCreate<IZoPlaylistFill, ZoPlaylistFill>(),
                                   {"ZoMultiLanguage", "ZoOurProducts", "ZoPlayback", "ZoPlayerFrame", "ZoPlaylistMgr",
                                    "ZoProgramSettings", "ZoProgramWindow", "ZoProviderManager", "ZoUiMgr"});
+    registry->RegisterFactoryList("ZoPlaylistItemMeta", ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(),
+                                  {"ZoMultiLanguage"});
     registry->RegisterFactoryList("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
                                   {"ZoPlaybackNavigate", "ZoProgramSettings"});
     registry->RegisterFactoryList("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),
@@ -54,6 +62,12 @@ void RegisterComponents(HINSTANCE instance) {
                                   {"ZoProgramInfo", "ZoProgramSettings", "ZoUiMgr"});
     registry->RegisterFactory("ZoVideoEffectsQueue",
                               ZoObjDelayCreate<IZoVideoEffectsQueue, ZoVideoEffectsQueueEmpty>(), "");
+    registry->RegisterFactoryList("ZoEncodingMgr", ZoObjDelayCreate<IZoEncodingMgr, VideoEncodingMgr>(),
+                                  {"ZoEncodingDestination", "ZoEncodingOutFiles", "ZoEventProxy", "ZoMultiLanguage",
+                                   "ZoUiMgr", "ZoRsPresets"});
+    registry->RegisterFactoryList("ZoEncodingDestination",
+                                  ZoObjDelayCreate<IZoEncodingDestination, EncodingDestination>(),
+                                  {"ZoProgramSettings"});
 
     // The settings store is created here at the latest: the default output folder is the user's
     // Videos folder.

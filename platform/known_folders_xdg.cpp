@@ -13,7 +13,7 @@
 
 namespace {
 
-enum class Folder { None, Roaming, Local, Common, Videos };
+enum class Folder { None, Roaming, Local, Common, Videos, Music };
 
 std::string AbsoluteEnv(const char* name) {
     const char* value = std::getenv(name);
@@ -40,14 +40,14 @@ std::string BaseFolder(const char* variable, const char* underHome) {
     return home.empty() ? std::string() : home + underHome;
 }
 
-// XDG_VIDEOS_DIR of user-dirs.dirs: a quoted path, absolute or starting with $HOME/.
-std::string VideosFolder() {
+// A key of user-dirs.dirs (XDG_VIDEOS_DIR...): a quoted path, absolute or starting with $HOME/.
+std::string UserDirsFolder(const std::string& name, const char* underHome) {
     std::string home = HomeFolder();
     std::string config = BaseFolder("XDG_CONFIG_HOME", "/.config");
     if (!config.empty()) {
         std::ifstream dirs(config + "/user-dirs.dirs");
         std::string line;
-        const std::string key = "XDG_VIDEOS_DIR=\"";
+        const std::string key = name + "=\"";
         while (std::getline(dirs, line)) {
             if (line.compare(0, key.size(), key) != 0) continue;
             auto end = line.find('"', key.size());
@@ -58,7 +58,7 @@ std::string VideosFolder() {
             break;
         }
     }
-    return home.empty() ? std::string() : home + "/Videos";
+    return home.empty() ? std::string() : home + underHome;
 }
 
 std::string FolderPath(Folder folder) {
@@ -71,7 +71,9 @@ std::string FolderPath(Folder folder) {
         if (access("/var/lib", W_OK) == 0) return "/var/lib";
         return BaseFolder("XDG_DATA_HOME", "/.local/share");
     case Folder::Videos:
-        return VideosFolder();
+        return UserDirsFolder("XDG_VIDEOS_DIR", "/Videos");
+    case Folder::Music:
+        return UserDirsFolder("XDG_MUSIC_DIR", "/Music");
     case Folder::None:
         break;
     }
@@ -97,6 +99,7 @@ HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, std::wstring& path) {
     case CSIDL_LOCAL_APPDATA: folder = Folder::Local; break;
     case CSIDL_COMMON_APPDATA: folder = Folder::Common; break;
     case CSIDL_MYVIDEO: folder = Folder::Videos; break;
+    case CSIDL_MYMUSIC: folder = Folder::Music; break;
     default: return E_FAIL;
     }
     return Resolve(folder, (csidl & CSIDL_FLAG_CREATE) != 0, path);
@@ -108,6 +111,7 @@ HRESULT SHGetKnownFolderPath(const KNOWNFOLDERID& id, DWORD flags, HANDLE, std::
     else if (id == FOLDERID_LocalAppData) folder = Folder::Local;
     else if (id == FOLDERID_ProgramData) folder = Folder::Common;
     else if (id == FOLDERID_Videos) folder = Folder::Videos;
+    else if (id == FOLDERID_Music) folder = Folder::Music;
     else return E_INVALIDARG;
     return Resolve(folder, (flags & KF_FLAG_CREATE) != 0, path);
 }

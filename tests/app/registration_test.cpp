@@ -15,7 +15,8 @@ TEST(RegisterComponents, RegistersTheProgramAndTheNullOnlyComponents) {
     EXPECT_TRUE(mgr.IsCreated("ZoProgramInfo"));
     EXPECT_STREQ(GetComponent<IZoProgramInfo>()->GetVersionText(), L"1.0.3");
     for (const char* name : {"ZoActiveEffectsQueue", "ZoEffectsMgr", "ZoHotkeys", "ZoProviderManager",
-                             "ZoThreadProcess", "ZoVideoEffectsQueue", "ZoRsPresets", "ZoPlaylistMgr"}) {
+                             "ZoThreadProcess", "ZoVideoEffectsQueue", "ZoRsPresets", "ZoPlaylistMgr",
+                             "ZoEncodingOutFiles", "ZoPlaylistItemMeta", "ZoEncodingMgr", "ZoEncodingDestination"}) {
         EXPECT_TRUE(mgr.IsRegistered(name)) << name;
         EXPECT_FALSE(mgr.IsCreated(name)) << name;
     }

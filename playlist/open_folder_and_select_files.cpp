@@ -1,0 +1,71 @@
+#include "playlist/open_folder_and_select_files.h"
+
+#include "app/text_convert.h"
+#include "platform/win_process.h"
+#include "platform/win_sync.h"
+#include "platform/win_user.h"
+
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kBusTool[] = L"/usr/bin/gdbus";
+constexpr DWORD kBusWaitMs = 10000;
+
+bool ShowItemsOnBus(const std::set<std::wstring>& files) {
+    std::vector<std::wstring> args = {
+        kBusTool, L"call", L"--session", L"--timeout", L"5",
+        L"--dest", L"org.freedesktop.FileManager1",
+        L"--object-path", L"/org/freedesktop/FileManager1",
+        L"--method", L"org.freedesktop.FileManager1.ShowItems",
+        Utf8ToWide(MakeShowItemsArgument(files)), L"",
+    };
+    std::wstring commandLine;
+    for (const auto& arg : args) {
+        if (!commandLine.empty()) commandLine += L' ';
+        commandLine += QuoteCommandLineArg(arg);
+    }
+    STARTUPINFOW startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessW(kBusTool, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return false;
+    DWORD exitCode = 1;
+    bool answered = WaitForSingleObject(process.hProcess, kBusWaitMs) == WAIT_OBJECT_0 &&
+                    GetExitCodeProcess(process.hProcess, &exitCode) && exitCode == 0;
+    CloseHandle(process.hProcess);
+    return answered;
+}
+
+}  // namespace
+
+std::string MakeFileUri(const std::wstring& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : WideToUtf8(path)) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0xF];
+        }
+    }
+    return uri;
+}
+
+std::string MakeShowItemsArgument(const std::set<std::wstring>& files) {
+    std::string argument = "[";
+    for (const auto& file : files) {
+        if (argument.size() > 1) argument += ", ";
+        argument += "'" + MakeFileUri(file) + "'";
+    }
+    return argument + "]";
+}
+
+void OpenFolderAndSelectFiles(const std::wstring& folder, const std::set<std::wstring>& files) {
+    if (!files.empty() && ShowItemsOnBus(files)) return;
+    ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
