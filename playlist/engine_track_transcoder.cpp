@@ -1,22 +1,27 @@
 #include "playlist/track_transcoder.h"
 
+#include "engine/ff_transcoder.h"
+
 namespace {
 
-// Until the engine's transcoder is part of the build, every track reports that it cannot be
-// converted instead of pretending to.
-class UnavailableTranscoder final : public ITrackTranscoder {
+class EngineTrackTranscoder final : public ITrackTranscoder {
 public:
-    bool OpenInput(const std::wstring&) override { return false; }
-    bool OpenOutput(const std::wstring&, const FfStreamVideo&, const FfStreamAudio&, const std::string&) override {
-        return false;
+    bool OpenInput(const std::wstring& source) override { return transcoder_.OpenInput(source); }
+    bool OpenOutput(const std::wstring& path, const FfStreamVideo& video, const FfStreamAudio& audio,
+                    const std::string& muxer) override {
+        return transcoder_.OpenOutput(path, std::make_shared<const FfStreamVideo>(video),
+                                      std::make_shared<const FfStreamAudio>(audio), muxer);
     }
-    bool Step() override { return false; }
-    void Finish() override {}
-    int GetErrorCode() const override { return -1; }
-    std::string GetErrorText() const override { return "The transcoder is not available in this build"; }
-    double GetProgressSeconds() const override { return 0; }
+    bool Step() override { return transcoder_.Step(); }
+    void Finish() override { transcoder_.Finish(); }
+    int GetErrorCode() const override { return transcoder_.GetErrorCode(); }
+    std::string GetErrorText() const override { return transcoder_.GetErrorText(); }
+    double GetProgressSeconds() const override { return transcoder_.GetProgressSeconds(); }
+
+private:
+    FfTranscoder transcoder_;
 };
 
 }  // namespace
 
-std::unique_ptr<ITrackTranscoder> MakeEngineTrackTranscoder() { return std::make_unique<UnavailableTranscoder>(); }
+std::unique_ptr<ITrackTranscoder> MakeEngineTrackTranscoder() { return std::make_unique<EngineTrackTranscoder>(); }

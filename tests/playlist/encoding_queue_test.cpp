@@ -1,0 +1,474 @@
+#include "playlist/video_encoding_mgr.h"
+
+#include "app/text_convert.h"
+#include "engine/ff_api.h"
+#include "engine/ff_info.h"
+#include "engine/ff_library_loader.h"
+#include "engine/ff_record_archive.h"
+#include "platform/message_box_codes.h"
+#include "platform/win_sync.h"
+#include "tests/playlist/encoding_environment.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_media.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::MakeItem;
+
+struct Event {
+    std::string name;
+    std::thread::id thread;
+    unsigned long track = 0;
+    float a = 0;
+    float b = 0;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::wstring Wide(const fs::path& path) { return Utf8ToWide(path.string()); }
+
+// Names of temporary outputs ("title.tmp.ext", "title-N.tmp.ext") left anywhere below folder.
+std::vector<std::string> LeftoverTemporaries(const fs::path& folder) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path().filename().string().find(".tmp") != std::string::npos) found.push_back(it->path().string());
+    }
+    return found;
+}
+
+// The name a probe gives to what an encoder writes: the name of the decoder that reads it
+// ("libmp3lame" -> "mp3float").
+std::string DecoderOfEncoder(const std::string& encoder) {
+    const AVCodec* codec = g_ffCodec.avcodec_find_encoder_by_name(encoder.c_str());
+    if (!codec) return "?" + encoder;
+    const AVCodec* decoder = g_ffCodec.avcodec_find_decoder(codec->id);
+    return decoder ? decoder->name : "?";
+}
+
+// Passes every call on to a real transcoder and reports each step.
+class SteppingHook final : public ITrackTranscoder {
+public:
+    SteppingHook(std::unique_ptr<ITrackTranscoder> inner, std::function<void(int)> onStep)
+        : inner_(std::move(inner)), onStep_(std::move(onStep)) {}
+    bool OpenInput(const std::wstring& source) override { return inner_->OpenInput(source); }
+    bool OpenOutput(const std::wstring& path, const FfStreamVideo& video, const FfStreamAudio& audio,
+                    const std::string& muxer) override {
+        return inner_->OpenOutput(path, video, audio, muxer);
+    }
+    bool Step() override {
+        bool more = inner_->Step();
+        onStep_(++steps_);
+        return more;
+    }
+    void Finish() override { inner_->Finish(); }
+    int GetErrorCode() const override { return inner_->GetErrorCode(); }
+    std::string GetErrorText() const override { return inner_->GetErrorText(); }
+    double GetProgressSeconds() const override { return inner_->GetProgressSeconds(); }
+
+private:
+    std::unique_ptr<ITrackTranscoder> inner_;
+    std::function<void(int)> onStep_;
+    int steps_ = 0;
+};
+
+class EncodingQueueTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(LoadFfmpegLibraries(L"", kAvformatLibraryName, kAvcodecLibraryName, kAvutilLibraryName,
+                                        kSwresampleLibraryName, kSwscaleLibraryName, kAvfilterLibraryName,
+                                        kPostprocLibraryName));
+    }
+
+    void SetUp() override {
+        mainThread = std::this_thread::get_id();
+        preset = env.Get<IZoRsPresets>()->GetCurrentPreset(nullptr);
+        ASSERT_FALSE(preset.file.extension.empty());
+        UseFolder(dir.path() / "out");
+        env.Get<IZoEncodingDestination>()->SetFolderType(DestinationSpecificFolder);
+        env.Get<IZoEncodingOutFiles>()->SetPattern(L"<Title>");
+        queue = std::make_unique<VideoEncodingMgr>(&env.registry);
+        queue->ConnectStarted([this] { Record({"Started", {}, 0, 0, 0}); });
+        queue->ConnectProgress([this](const float& done, const float& total) {
+            Record({"Progress", {}, 0, done, total});
+        });
+        queue->ConnectTime([this](const float& elapsed, const float& remaining) {
+            Record({"Time", {}, 0, elapsed, remaining});
+        });
+        queue->ConnectTrackStarted([this](const PlaylistItemPtr&, const unsigned long& id) {
+            encodingWhileRunning = queue->IsEncoding();
+            Record({"TrackStarted", {}, id});
+        });
+        queue->ConnectTrackFinished([this](const ZoTrackFinishedParam* result) {
+            results.push_back(*result);
+            Record({"TrackFinished", {}, result->trackId});
+        });
+        queue->ConnectFinished([this](const bool& canceled) {
+            finishedCanceled = canceled;
+            Record({"Finished", {}, 0, 0, 0});
+        });
+        queue->ConnectLog([this](const std::wstring& line) {
+            std::lock_guard lock(mutex);
+            logs.push_back(line);
+        });
+    }
+
+    void UseFolder(const fs::path& folder) {
+        out = folder;
+        fs::create_directories(out);
+        env.Get<IZoEncodingDestination>()->SetFolder(Wide(out));
+    }
+
+    void Record(Event event) {
+        std::lock_guard lock(mutex);
+        event.thread = std::this_thread::get_id();
+        events.push_back(event);
+    }
+
+    // The settings records as the convert command stores them: bit rates in bit/s.
+    void StoreRecords(PlaylistItem& item) const {
+        FfStreamVideo video = preset.video;
+        FfStreamAudio audio = preset.audio;
+        if (video.mode == RateModeConstantBitRate) video.mode_value *= 1000;
+        if (audio.mode == RateModeConstantBitRate || audio.mode == RateModeAverageBitRate) audio.mode_value *= 1000;
+        std::string text;
+        ASSERT_TRUE(SaveFfFileText(preset.file, text));
+        item.SetTech("rs_file", text);
+        ASSERT_TRUE(SaveFfStreamVideoText(video, text));
+        item.SetTech("rs_video", text);
+        ASSERT_TRUE(SaveFfStreamAudioText(audio, text));
+        item.SetTech("rs_audio", text);
+    }
+
+    PlaylistItemPtr Track(const fs::path& source, std::initializer_list<std::pair<MetaType, std::wstring>> tags) {
+        auto item = MakeItem(tags);
+        item->meta[MetaType::ItemPath] = Wide(source);
+        item->meta[MetaType::LengthSecondsFloat] = L"1";
+        StoreRecords(*item);
+        return item;
+    }
+
+    PlaylistItemPtr Clip(const std::string& media, std::initializer_list<std::pair<MetaType, std::wstring>> tags) {
+        return Track(test::Media::Get(media), tags);
+    }
+
+    fs::path Output(const std::string& relativeTitle) const {
+        return out / (relativeTitle + "." + preset.file.extension);
+    }
+
+    void Reset() {
+        events.clear();
+        results.clear();
+        logs.clear();
+        finishedCanceled = false;
+    }
+
+    void ExpectProbesAsThePreset(const fs::path& path) const {
+        FfInfo info;
+        ASSERT_TRUE(info.Open(Wide(path))) << path;
+        EXPECT_NE(info.file.format_name.find(preset.file.format_name), std::string::npos) << info.file.format_name;
+        if (!preset.video.codec_name.empty()) {
+            ASSERT_TRUE(info.FirstVideoStream()) << path;
+            EXPECT_EQ(info.FirstVideoStream()->codec_name, DecoderOfEncoder(preset.video.codec_name));
+        }
+        if (!preset.audio.codec_name.empty()) {
+            ASSERT_TRUE(info.FirstAudioStream()) << path;
+            EXPECT_EQ(info.FirstAudioStream()->codec_name, DecoderOfEncoder(preset.audio.codec_name));
+        }
+        EXPECT_NEAR(info.GetDurationSeconds(), 1.0, 0.35) << path;
+    }
+
+    test::EncodingEnvironment env;
+    test::TempDir dir;
+    fs::path out;
+    PresetSettings preset;
+    std::unique_ptr<VideoEncodingMgr> queue;
+    std::thread::id mainThread;
+    std::mutex mutex;
+    std::vector<Event> events;
+    std::vector<ZoTrackFinishedParam> results;
+    std::vector<std::wstring> logs;
+    bool finishedCanceled = false;
+    bool encodingWhileRunning = false;
+};
+
+TEST_F(EncodingQueueTest, ConvertsEachTrackOnAWorkerAndGoesOnAfterAFailure) {
+    env.Get<IZoEncodingOutFiles>()->SetPattern(L"<Artist>\\[<Track Number>. ]<Title>");
+    fs::path broken = dir.Write("broken.mp4", "this is not a video at all");
+    const ZoEncodingTrackList tracks = {
+        {11, Clip("mp4_h264_aac", {{MetaType::TrackArtist, L"Band"}, {MetaType::TrackNumber, L"1"},
+                                   {MetaType::Title, L"First"}})},
+        {12, Track(broken, {{MetaType::TrackArtist, L"Band"}, {MetaType::Title, L"Broken"}})},
+        {13, Clip("avi_mpeg4_mp3", {{MetaType::TrackArtist, L"..\\..\\Other"}, {MetaType::Title, L"Second"}})},
+        {14, Clip("webm_vp8_vorbis", {{MetaType::Title, L"Third"}})},
+    };
+    queue->EncodeTracks(tracks, nullptr, nullptr);
+
+    EXPECT_TRUE(encodingWhileRunning);
+    EXPECT_FALSE(queue->IsEncoding());
+    const fs::path expected[] = {Output("Band/1. First"), Output("Band/Broken"), Output("Other/Second"),
+                                 Output("Third")};
+    ASSERT_EQ(results.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(results[i].trackId, tracks[i].first);
+        EXPECT_EQ(results[i].outputPath, Wide(expected[i]));
+        EXPECT_NE(std::find(logs.begin(), logs.end(), L"Output file: " + Wide(expected[i])), logs.end());
+    }
+    for (size_t i : {0u, 2u, 3u}) {
+        EXPECT_TRUE(results[i].succeeded) << i;
+        EXPECT_EQ(results[i].message, L"") << i;
+        ExpectProbesAsThePreset(expected[i]);
+    }
+    EXPECT_FALSE(results[1].succeeded);
+    EXPECT_EQ(results[1].message.rfind(L"Cannot open input file", 0), 0u) << results[1].message;
+    EXPECT_FALSE(fs::exists(expected[1]));
+    EXPECT_EQ(LeftoverTemporaries(dir.path()), std::vector<std::string>{});
+
+    // Started and the first progress, then each track between its start and finish, then the end;
+    // everything on the main thread except what a worker reports while converting.
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[0].name, "Started");
+    EXPECT_EQ(events[1].name, "Progress");
+    EXPECT_EQ(events[1].b, 4.0f);
+    EXPECT_EQ(events.back().name, "Finished");
+    EXPECT_FALSE(finishedCanceled);
+    size_t at = 2;
+    for (const auto& [id, item] : tracks) {
+        ASSERT_LT(at, events.size());
+        EXPECT_EQ(events[at].name, "TrackStarted");
+        EXPECT_EQ(events[at].track, id);
+        int workerReports = 0;
+        for (++at; at < events.size() && events[at].name != "TrackFinished"; ++at) {
+            EXPECT_TRUE(events[at].name == "Progress" || events[at].name == "Time") << events[at].name;
+            EXPECT_NE(events[at].thread, mainThread) << events[at].name;
+            ++workerReports;
+        }
+        ASSERT_LT(at, events.size());
+        EXPECT_EQ(events[at].track, id);
+        EXPECT_GE(workerReports, 2) << id;  // the end-of-track progress and time at least
+        ++at;
+    }
+    EXPECT_EQ(at, events.size() - 1);
+    for (const Event& event : events) {
+        if (event.name != "Progress" && event.name != "Time") {
+            EXPECT_EQ(event.thread, mainThread) << event.name;
+        }
+    }
+    // The failed track's second leaves the total; every other second is done.
+    const Event* lastProgress = nullptr;
+    for (const Event& event : events) {
+        if (event.name == "Progress") lastProgress = &event;
+    }
+    ASSERT_TRUE(lastProgress);
+    EXPECT_FLOAT_EQ(lastProgress->a, 3.0f);
+    EXPECT_FLOAT_EQ(lastProgress->b, 3.0f);
+}
+
+TEST_F(EncodingQueueTest, CancellingDuringTheSecondTrackStopsAndKeepsTheFirstOutput) {
+    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(stop);
+    std::atomic<int> made{0};
+    std::atomic<int> stepsAfterStop{0};
+    std::chrono::steady_clock::time_point stoppedAt;
+    queue->SetTranscoderFactory([&]() -> std::unique_ptr<ITrackTranscoder> {
+        int index = ++made;
+        return std::make_unique<SteppingHook>(MakeEngineTrackTranscoder(), [&, index](int step) {
+            if (index != 2) return;
+            if (step == 3) {
+                stoppedAt = std::chrono::steady_clock::now();
+                SetEvent(stop);
+            } else if (step > 3) {
+                ++stepsAfterStop;
+            }
+        });
+    });
+    std::uintmax_t firstSize = 0;
+    queue->ConnectTrackFinished([&](const ZoTrackFinishedParam* result) {
+        if (result->trackId == 1) firstSize = fs::file_size(Output("one"));
+    });
+    queue->ConnectFinished([&](const bool&) {
+        EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(1));
+    });
+    queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"one"}})},
+                         {2, Clip("mkv_h264_2audio_sub", {{MetaType::Title, L"two"}})},
+                         {3, Clip("avi_mpeg4_mp3", {{MetaType::Title, L"three"}})}},
+                        stop, nullptr);
+    CloseHandle(stop);
+
+    EXPECT_TRUE(finishedCanceled);
+    EXPECT_EQ(made.load(), 2);
+    EXPECT_EQ(stepsAfterStop.load(), 0);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[0].succeeded);
+    EXPECT_FALSE(results[1].succeeded);
+    EXPECT_EQ(results[1].message, L"Canceled by user");
+    EXPECT_FALSE(fs::exists(Output("two")));
+    EXPECT_FALSE(fs::exists(Output("three")));
+    EXPECT_EQ(LeftoverTemporaries(out), std::vector<std::string>{});
+    EXPECT_EQ(fs::file_size(Output("one")), firstSize);
+    ExpectProbesAsThePreset(Output("one"));
+}
+
+struct IfExistCase {
+    const char* label;
+    DestinationIfExist action;
+    std::deque<int> answers;
+    bool replaced;
+    const wchar_t* message;
+    bool canceled;
+};
+
+TEST_F(EncodingQueueTest, AppliesTheIfExistsAction) {
+    const IfExistCase cases[] = {
+        {"overwrite", DestinationOverwrite, {}, true, L"", false},
+        {"skip", DestinationSkip, {}, false, L"Output file already exist, skipped", false},
+        {"ask yes", DestinationAsk, {IDYES}, true, L"", false},
+        {"ask no", DestinationAsk, {IDNO}, false, L"Output file already exist, skipped by user permission", false},
+        {"ask unanswered", DestinationAsk, {}, false, L"Output file already exist, skipped by user permission", false},
+        {"ask cancel", DestinationAsk, {IDCANCEL}, false, L"Canceled by user", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Reset();
+        UseFolder(dir.path() / c.label);
+        env.Get<IZoEncodingDestination>()->SetIfExist(c.action);
+        env.ui->answers = c.answers;
+        env.ui->questions.clear();
+        WriteAll(Output("clip"), "old");
+        // The second track has no settings records: it fails on its own and the run goes on.
+        auto unset = MakeItem({{MetaType::Title, L"next"}, {MetaType::ItemPath, L"/nowhere.mp4"}});
+        HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}, {2, unset}}, stop, nullptr);
+        bool stopSet = WaitForSingleObject(stop, 0) == WAIT_OBJECT_0;
+        CloseHandle(stop);
+
+        ASSERT_FALSE(results.empty());
+        EXPECT_EQ(results[0].succeeded, c.replaced);
+        EXPECT_EQ(results[0].message, c.message);
+        EXPECT_EQ(ReadAll(Output("clip")) != "old", c.replaced);
+        if (c.replaced) ExpectProbesAsThePreset(Output("clip"));
+        EXPECT_EQ(finishedCanceled, c.canceled);
+        EXPECT_EQ(stopSet, c.canceled);
+        if (c.action == DestinationAsk) {
+            ASSERT_EQ(env.ui->questions.size(), 1u);
+            EXPECT_EQ(env.ui->questions[0],
+                      L"Destination file already exist:\n\n" + Wide(Output("clip")) + L"\n\nOverwrite it?");
+        }
+        if (c.canceled) {
+            EXPECT_EQ(results.size(), 1u);
+        } else {
+            ASSERT_EQ(results.size(), 2u);
+            EXPECT_EQ(results[1].message, L"Could not init output format settings");
+            EXPECT_FALSE(fs::exists(Output("next")));
+        }
+        EXPECT_EQ(LeftoverTemporaries(out), std::vector<std::string>{});
+    }
+}
+
+TEST_F(EncodingQueueTest, AddsTheFirstFreeNumber) {
+    env.Get<IZoEncodingDestination>()->SetIfExist(DestinationAddNumber);
+    WriteAll(Output("clip"), "old");
+    WriteAll(Output("clip (1)"), "older");
+    queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].succeeded) << results[0].message;
+    EXPECT_EQ(results[0].outputPath, Wide(Output("clip (2)")));
+    EXPECT_NE(std::find(logs.begin(), logs.end(),
+                        L"Output file already exist, name changed to clip (2)." + Utf8ToWide(preset.file.extension)),
+              logs.end());
+    EXPECT_EQ(ReadAll(Output("clip")), "old");
+    EXPECT_EQ(ReadAll(Output("clip (1)")), "older");
+    ExpectProbesAsThePreset(Output("clip (2)"));
+}
+
+TEST_F(EncodingQueueTest, RefusesOutputFoldersItCannotMake) {
+    fs::path file = dir.Write("plain-file", "x");
+    UseFolder(dir.path() / "unused");
+    env.Get<IZoEncodingDestination>()->SetFolder(Wide(file / "sub"));
+    queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
+    // Beside a source named by a relative path: the folder would depend on the current folder.
+    env.Get<IZoEncodingDestination>()->SetFolderType(DestinationSourceFolder);
+    auto relative = Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}});
+    relative->meta[MetaType::ItemPath] = L"relative.mp4";
+    queue->EncodeTracks({{2, relative}}, nullptr, nullptr);
+    ASSERT_EQ(results.size(), 2u);
+    for (const auto& result : results) {
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_EQ(result.message, L"Error creating output directory");
+    }
+    EXPECT_EQ(ReadAll(file), "x");
+}
+
+// Stands for a disk that fills up while the trailer is written.
+class FullDiskTranscoder final : public ITrackTranscoder {
+public:
+    bool OpenInput(const std::wstring&) override { return true; }
+    bool OpenOutput(const std::wstring& path, const FfStreamVideo&, const FfStreamAudio&, const std::string&) override {
+        WriteAll(WideToUtf8(path), "partial");
+        return true;
+    }
+    bool Step() override { return false; }
+    void Finish() override {
+        code_ = -28;
+        text_ = "Error writing trailer: No space left on device";
+    }
+    int GetErrorCode() const override { return code_; }
+    std::string GetErrorText() const override { return text_; }
+    double GetProgressSeconds() const override { return 1; }
+
+private:
+    int code_ = 0;
+    std::string text_;
+};
+
+TEST_F(EncodingQueueTest, AWriteFailureKeepsTheTargetAndRemovesTheTemporaryFile) {
+    env.Get<IZoEncodingDestination>()->SetIfExist(DestinationOverwrite);
+    WriteAll(Output("clip"), "old");
+    queue->SetTranscoderFactory([] { return std::make_unique<FullDiskTranscoder>(); });
+    queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].succeeded);
+    EXPECT_EQ(results[0].message, L"Error writing trailer: No space left on device");
+    EXPECT_EQ(ReadAll(Output("clip")), "old");
+    EXPECT_EQ(LeftoverTemporaries(out), std::vector<std::string>{});
+}
+
+TEST_F(EncodingQueueTest, AFullDiskFailsTheTrackAndKeepsTheTarget) {
+    fs::path small = dir.path() / "small";
+    fs::create_directories(small);
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{small};
+    UseFolder(small);
+    env.Get<IZoEncodingDestination>()->SetIfExist(DestinationOverwrite);
+    WriteAll(Output("clip"), "old");
+    queue->EncodeTracks({{1, Clip("mkv_h264_2audio_sub", {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].succeeded);
+    EXPECT_FALSE(results[0].message.empty());
+    EXPECT_EQ(ReadAll(Output("clip")), "old");
+    EXPECT_EQ(LeftoverTemporaries(out), std::vector<std::string>{});
+}
+
+}  // namespace
