@@ -1,0 +1,306 @@
+#include "playlist/zo_playlist_fill.h"
+
+#include "app/text_convert.h"
+#include "app/zo_temp_path.h"
+#include "platform/win_user.h"
+#include "playlist/playlist_item_factory.h"
+#include "tests/playlist/fill_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ZoPlaylistFillTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(test::BindSystemFfmpeg()); }
+
+    ZoPlaylistFillTest() {
+        fs::create_directories(tmp);
+        fill->SetTempFolder(test::Wide(tmp));
+    }
+    // Runs messages until the running job has ended.
+    bool WaitForJob(int timeoutMs = 20000, double* longestGapMs = nullptr) {
+        return test::PumpUntil([this] { return !fill->IsBusy(); }, timeoutMs, longestGapMs);
+    }
+
+    // A folder of count links to one copy of a clip whose probe is quick. The short relative target
+    // keeps each link inside its inode, so that removing thousands of them stays quick.
+    fs::path ManyClips(int count) {
+        const fs::path folder = env.dir.path() / "many";
+        fs::create_directories(folder);
+        fs::copy_file(test::Media::Get("avi_mpeg4_mp3"), env.dir.path() / "c.avi");
+        for (int i = 0; i < count; ++i) fs::create_symlink("../c.avi", folder / ("clip" + std::to_string(10000 + i) + ".avi"));
+        return folder;
+    }
+
+    test::FillEnvironment env;
+    fs::path tmp = env.dir.path() / "tmp";
+    std::unique_ptr<ZoPlaylistFill> fill = std::make_unique<ZoPlaylistFill>(&env.registry);
+};
+
+PlaylistItemPtr Item(const std::wstring& path) { return MakeFilePlaylistItem(path, 1.0, kPlaylistItemFile); }
+
+TEST_F(ZoPlaylistFillTest, AddFilesBracketsBulkAddsAroundTheItems) {
+    std::vector<std::string> journal;
+    fill->ConnectBulkAdd([&journal](const bool& on) { journal.push_back(on ? "bulk+" : "bulk-"); },
+                         boost::signals2::at_back);
+    env.Manager()->ConnectItemAdded([&journal](const ItemAddedData*) { journal.push_back("add"); },
+                                    boost::signals2::at_back);
+    const struct {
+        int count;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {0, {}},
+        {1, {"add"}},
+        {2, {"bulk+", "add", "add", "bulk-"}},
+        {3, {"bulk+", "add", "add", "add", "bulk-"}},
+    };
+    for (const auto& c : cases) {
+        journal.clear();
+        std::vector<PlaylistItemPtr> items;
+        for (int i = 0; i < c.count; ++i) items.push_back(Item(L"/m/" + std::to_wstring(i) + L".mkv"));
+        fill->AddFiles(items, false);
+        EXPECT_EQ(journal, c.expected) << c.count;
+    }
+    EXPECT_EQ(env.Manager()->GetItemCount(), 6);
+    fill->AddFiles({}, true);  // nothing to add: the playlist stays as it was
+    EXPECT_EQ(env.Manager()->GetItemCount(), 6);
+    EXPECT_TRUE(env.playback->calls.empty());
+}
+
+TEST_F(ZoPlaylistFillTest, ReplaceAndPlayLeavesTheNewItemsAndPlaysTheFirst) {
+    fill->AddFiles({Item(L"/m/old.mkv")}, false);
+    fill->AddFiles({Item(L"/m/a.mkv"), Item(L"/m/b.mkv")}, true);
+    EXPECT_EQ(env.ActivePaths(), (std::vector<std::wstring>{L"/m/a.mkv", L"/m/b.mkv"}));
+    PlaylistItemId firstId = 0;
+    env.Manager()->GetItemAt(0, &firstId);
+    PlaylistItemId playingId = 0;
+    env.Manager()->GetPlayingItem(&playingId);
+    EXPECT_EQ(playingId, firstId);
+    EXPECT_EQ(env.playback->calls, (std::vector<std::string>{"stop", "play"}));
+}
+
+TEST_F(ZoPlaylistFillTest, OpenPathReplacesAndAddPathAppends) {
+    const std::wstring video = test::LinkClip(env.dir.path(), "v.mp4", "mp4_h264_aac");
+    const std::wstring audio = test::LinkClip(env.dir.path(), "a.mp3", "mp3_audio");
+    fs::create_directories(env.dir.path() / "Disc" / "VIDEO_TS");
+    fill->AddFiles({Item(L"/m/old.mkv")}, false);
+
+    EXPECT_TRUE(fill->OpenPath(video, kPlaylistItemFile));
+    EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{video});
+    EXPECT_TRUE(fill->AddPath(env.dir.Wide("Disc")));
+    EXPECT_TRUE(fill->AddPath(audio));  // unprobed, as a plain file
+    EXPECT_FALSE(fill->AddPath(env.dir.Wide("missing.mp4")));
+    EXPECT_EQ(env.ActivePaths(), (std::vector<std::wstring>{video, env.dir.Wide("Disc"), audio}));
+    EXPECT_FALSE(fill->IsBusy());
+
+    EXPECT_FALSE(fill->OpenPath(env.dir.Wide("missing.mp4"), kPlaylistItemFile));
+    EXPECT_EQ(env.Manager()->GetItemCount(), 0);  // cleared before resolving
+}
+
+TEST_F(ZoPlaylistFillTest, DroppedPathsGoThroughAPrivateTemporaryListThatIsRemovedAfterwards) {
+    const std::wstring video = test::LinkClip(env.dir.path(), "v.mp4", "mp4_h264_aac");
+    const std::wstring inFolder = test::LinkClip(env.dir.path() / "folder", "f.avi", "avi_mpeg4_mp3");
+    const std::wstring audio = test::LinkClip(env.dir.path(), "a.mp3", "mp3_audio");
+    std::ofstream(tmp / "zoautoplay.m3u8") << "keep me\n";
+
+    fill->OpenPathList({}, false);
+    EXPECT_FALSE(fill->IsBusy());
+    EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{"zoautoplay.m3u8"});
+
+    const std::vector<std::wstring> paths = {video, env.dir.Wide("missing.mp4"), env.dir.Wide("folder"), audio};
+    fill->OpenPathList(paths, false);
+    ASSERT_TRUE(fill->IsBusy());
+    std::vector<std::string> names = FolderNames(tmp);
+    ASSERT_EQ(names.size(), 2u);
+    const std::string listName = names[0] == "zoautoplay.m3u8" ? names[1] : names[0];
+    EXPECT_EQ(listName.rfind("zoautoplay", 0), 0u);
+    EXPECT_EQ(listName.size(), std::string("zoautoplay").size() + 6 + std::string(".m3u8").size());
+    std::ifstream list(tmp / listName);
+    std::stringstream lines;
+    lines << list.rdbuf();
+    std::string expected;
+    for (const std::wstring& path : paths) expected += WideToUtf8(path) + "\n";
+    EXPECT_EQ(lines.str(), expected);
+    EXPECT_EQ(fs::status(tmp / listName).permissions() & fs::perms::others_read, fs::perms::none);
+
+    ASSERT_TRUE(WaitForJob());
+    // The audio-only file of a list is skipped; the missing one too.
+    EXPECT_EQ(env.ActivePaths(), (std::vector<std::wstring>{video, inFolder}));
+    EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{"zoautoplay.m3u8"});
+    std::ifstream kept(tmp / "zoautoplay.m3u8");
+    std::string line;
+    std::getline(kept, line);
+    EXPECT_EQ(line, "keep me");
+}
+
+TEST_F(ZoPlaylistFillTest, TemporaryListThatCannotBeWrittenStartsNoJob) {
+    fill->SetTempFolder(env.dir.Wide("no-such-folder"));
+    fill->OpenPathList({env.dir.Wide("x.mp4")}, false);
+    EXPECT_FALSE(fill->IsBusy());
+    EXPECT_EQ(fill->GetDialog(), nullptr);
+}
+
+TEST_F(ZoPlaylistFillTest, ShortJobStaysHiddenAndDropsDuringAJobAreQueuedBehindIt) {
+    const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
+    const std::wstring b = test::LinkClip(env.dir.path(), "b.webm", "webm_vp8_vorbis");
+    const std::wstring c = test::LinkClip(env.dir.path(), "c.ts", "ts_mpeg2_mp2");
+    fill->OpenPathList({a}, false);
+    HWND first = fill->GetDialog()->GetHwnd();
+    fill->OpenPathList({b, c}, false);
+    // Synchronous requests are refused while the job runs.
+    EXPECT_FALSE(fill->OpenPath(b, kPlaylistItemFile));
+    EXPECT_FALSE(fill->AddPath(b));
+    EXPECT_EQ(env.Manager()->GetItemCount(), 0);
+
+    bool everVisible = false;
+    ASSERT_TRUE(test::PumpUntil(
+        [&] {
+            if (PlaylistFillDlg* dialog = fill->GetDialog()) everVisible |= IsWindowVisible(dialog->GetHwnd()) != FALSE;
+            return !fill->IsBusy() && env.Manager()->GetItemCount() == 3;
+        },
+        20000));
+    EXPECT_FALSE(everVisible);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(env.ActivePaths(), (std::vector<std::wstring>{a, b, c}));
+    EXPECT_TRUE(FolderNames(tmp).empty());
+}
+
+TEST_F(ZoPlaylistFillTest, HandedOverItemsReachThePlaylistWhenTheWindowGoesFirst) {
+    const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
+    fill->OpenPathList({a}, true);
+    HWND dialog = fill->GetDialog()->GetHwnd();
+    // Run messages until the worker's hand-over arrives, and hold that one back.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    bool handedOver = false;
+    MSG msg;
+    while (!handedOver && Clock::now() < deadline && GetMessageW(&msg, nullptr, 0, 0)) {
+        handedOver = msg.hwnd == dialog && msg.message == WM_COMMAND && LOWORD(msg.wParam) == 11;
+        if (!handedOver) DispatchMessageW(&msg);
+    }
+    ASSERT_TRUE(handedOver);
+    DestroyWindow(dialog);
+    EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
+    EXPECT_EQ(env.playback->calls, (std::vector<std::string>{"stop", "play"}));
+    EXPECT_FALSE(fill->IsBusy());
+    EXPECT_TRUE(FolderNames(tmp).empty());
+}
+
+TEST_F(ZoPlaylistFillTest, ALargeJobLeavesTheMainThreadFree) {
+    const fs::path folder = ManyClips(2000);
+    fill->OpenPathList({test::Wide(folder)}, false);
+    double longestGapMs = 0;
+    ASSERT_TRUE(WaitForJob(120000, &longestGapMs));
+    EXPECT_EQ(env.Manager()->GetItemCount(), 2000);
+    EXPECT_LT(longestGapMs, 1000.0);
+}
+
+TEST_F(ZoPlaylistFillTest, CancelStopsTheWorkerAtOnceAndAddsNothing) {
+    const fs::path folder = ManyClips(2000);
+    fill->OpenPathList({test::Wide(folder)}, false);
+    HWND dialog = fill->GetDialog()->GetHwnd();
+    // Let the worker get going.
+    test::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(fill->IsBusy());
+    const Clock::time_point start = Clock::now();
+    SendMessageW(dialog, WM_COMMAND, 2, 0);
+    const double cancelMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    EXPECT_LT(cancelMs, 1000.0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_FALSE(fill->IsBusy());
+    test::PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(env.Manager()->GetItemCount(), 0);
+    EXPECT_TRUE(FolderNames(tmp).empty());
+}
+
+TEST_F(ZoPlaylistFillTest, ComponentGoingAwayStopsItsJob) {
+    const fs::path folder = ManyClips(300);
+    fill->OpenPathList({test::Wide(folder)}, false);
+    fill->OpenPathList({test::Wide(folder)}, false);  // queued, dropped with the component
+    test::PumpUntil([] { return false; }, 150);
+    fill.reset();
+    EXPECT_TRUE(FolderNames(tmp).empty());
+}
+
+TEST_F(ZoPlaylistFillTest, PickerJobsFolderFilesWithLayoutAndSave) {
+    const std::wstring a = test::LinkClip(env.dir.path() / "pick", "a.mp4", "mp4_h264_aac");
+    const std::wstring audio = test::LinkClip(env.dir.path(), "s.mp3", "mp3_audio");
+    env.settings->strings[L"Playlist\\LastFolderPath"] = L"/start";
+    std::vector<std::wstring> seen;
+    PlaylistFillPickers pickers;
+    pickers.pickFolder = [&](HWND, const std::wstring& title, std::wstring& folder) {
+        seen.push_back(title + L"|" + folder);
+        folder = env.dir.Wide("pick");
+        return true;
+    };
+    pickers.pickFiles = [&](HWND, const std::wstring&, int index, std::vector<std::wstring>& files) {
+        seen.push_back(L"files " + std::to_wstring(index));
+        files = {a, audio};
+        return true;
+    };
+    int chosenLayout = 2;
+    pickers.pick3dLayout = [&](HWND, int& layout) {
+        seen.push_back(L"layout " + std::to_wstring(layout));
+        layout = chosenLayout;
+        return chosenLayout >= 0;
+    };
+    pickers.pickSavePath = [&](HWND owner, const std::wstring&, const std::wstring& extension, std::wstring& path) {
+        seen.push_back(L"save " + extension + L" " + path + (IsWindowVisible(owner) ? L" shown" : L""));
+        path = env.dir.Wide("saved.m3u");
+        return true;
+    };
+    fill->SetPickers(pickers);
+
+    fill->AddFolderDialog(false, false);
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
+    EXPECT_EQ(env.settings->strings[L"Playlist\\LastFolderPath"], env.dir.Wide("pick"));
+
+    fill->AddFilesDialog(kPlaylistItemFile, true, true);
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(env.ActivePaths(), (std::vector<std::wstring>{a, audio}));
+    for (std::int32_t i = 0; i < 2; ++i) EXPECT_EQ(env.Manager()->GetItemAt(i, nullptr)->GetTech("3d", ""), "2");
+    EXPECT_EQ(env.settings->ints[L"Playback\\Last3dOpenLayout"], 2);
+
+    chosenLayout = -1;  // the layout dialog cancelled: nothing is added
+    fill->AddFilesDialog(kPlaylistItemFile, false, true);
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(env.Manager()->GetItemCount(), 2);
+
+    fill->SavePlaylistDialog();
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_TRUE(fs::exists(env.dir.path() / "saved.m3u"));
+
+    std::wstring playlistName;
+    env.Manager()->GetPlaylistName(env.Manager()->GetActivePlaylistId(), playlistName);
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"Please select directory|/start", L"files 2", L"layout 0",
+                                               L"files 2", L"layout 2", L"save tsppl " + playlistName}));
+}
+
+TEST_F(ZoPlaylistFillTest, JobsWithoutPickersEndWithNothing) {
+    fill->AddFolderDialog(true, false);
+    ASSERT_TRUE(WaitForJob());
+    fill->AddFilesDialog(kPlaylistItemFile, false, false);
+    ASSERT_TRUE(WaitForJob());
+    fill->OpenPlaylistFile(false, nullptr);
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(env.Manager()->GetItemCount(), 0);
+    EXPECT_EQ(fill->GetDialog(), nullptr);
+}
+
+}  // namespace
