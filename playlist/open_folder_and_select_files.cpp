@@ -18,7 +18,7 @@ bool ShowItemsOnBus(const std::set<std::wstring>& files) {
         L"--dest", L"org.freedesktop.FileManager1",
         L"--object-path", L"/org/freedesktop/FileManager1",
         L"--method", L"org.freedesktop.FileManager1.ShowItems",
-        Utf8ToWide(MakeShowItemsArgument(files)), L"",
+        Utf8ToWide(MakeShowItemsArgument(files)), L"''",
     };
     std::wstring commandLine;
     for (const auto& arg : args) {

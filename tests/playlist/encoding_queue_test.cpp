@@ -241,6 +241,9 @@ TEST_F(EncodingQueueTest, ConvertsEachTrackOnAWorkerAndGoesOnAfterAFailure) {
     EXPECT_FALSE(results[1].succeeded);
     EXPECT_EQ(results[1].message.rfind(L"Cannot open input file", 0), 0u) << results[1].message;
     EXPECT_FALSE(fs::exists(expected[1]));
+    // FFmpeg's own complaint about the broken source reaches the log.
+    auto ffmpegLine = [](const std::wstring& line) { return line.rfind(L"Error: ", 0) == 0; };
+    EXPECT_NE(std::find_if(logs.begin(), logs.end(), ffmpegLine), logs.end());
     EXPECT_EQ(LeftoverTemporaries(dir.path()), std::vector<std::string>{});
 
     // Started and the first progress, then each track between its start and finish, then the end;

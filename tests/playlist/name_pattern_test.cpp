@@ -1,5 +1,6 @@
 #include "playlist/zo_playlist_item_meta.h"
 
+#include "app/i_zo_multi_language.h"
 #include "playlist/encoding_out_files.h"
 #include "tests/playlist/encoding_environment.h"
 
@@ -100,6 +101,59 @@ TEST(ItemMeta, DescribesPatternsAndLooksUpTags) {
         EXPECT_FALSE(meta->GetTagInfo(untagged, description, nullptr));
         EXPECT_EQ(description, L"kept");
     }
+}
+
+// Gives "<language>:<id>" for every text and announces a reload when told.
+class SwitchableLanguage final : public IZoMultiLanguage {
+public:
+    std::wstring code = L"de";
+    LanguageReloadedSignal reloaded;
+
+    const LanguageInfo& GetCurrentLanguage() override { return empty_.GetCurrentLanguage(); }
+    const std::vector<LanguageInfo>& GetLanguages() override { return empty_.GetLanguages(); }
+    HINSTANCE GetResourceModule() override { return nullptr; }
+    void SetAppModule(CAppModule*) override {}
+    void SelectLanguage(int) override {}
+    boost::signals2::connection ConnectLanguageSelected(const LanguageSelectedSignal::slot_type&) override {
+        return {};
+    }
+    boost::signals2::connection ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type& slot) override {
+        return reloaded.connect(slot);
+    }
+    std::wstring& FormatString(std::wstring& out, UINT id, const wchar_t*, ...) override {
+        out = code + L":" + std::to_wstring(id);
+        return out;
+    }
+    bool LoadLanguageString(const std::wstring&, UINT, std::wstring&) override { return false; }
+    const LanguageInfo& GetSavedLanguage() override { return empty_.GetSavedLanguage(); }
+    std::wstring& FormatSize(std::wstring& out, std::int64_t) override { return out; }
+    std::wstring& FormatByteCount(std::wstring& out, std::int64_t) override { return out; }
+    std::wstring& FormatSpeed(std::wstring& out, std::int64_t) override { return out; }
+
+private:
+    ZoMultiLanguageEmpty empty_;
+};
+
+TEST(ItemMeta, TakesDescriptionsFromTheCurrentLanguage) {
+    test::EncodingEnvironment env;
+    auto language = std::make_shared<SwitchableLanguage>();
+    env.registry.RegisterInstance("ZoMultiLanguage", AsRegistered<IZoMultiLanguage>(language), "");
+    env.registry.GetInitParam("ZoPlaylistItemMeta")->SetInt("ArtistId", 999);
+    auto meta = env.Get<IZoPlaylistItemMeta>();
+    std::wstring description;
+    std::wstring tag;
+    ASSERT_TRUE(meta->GetTagInfo(0, description, &tag));
+    EXPECT_EQ(description, L"de:11501");
+    ASSERT_TRUE(meta->GetTagInfo(1, description, nullptr));
+    EXPECT_EQ(description, L"de:999");
+    language->code = L"fr";
+    language->reloaded();
+    ASSERT_TRUE(meta->GetTagInfo(0, description, &tag));
+    EXPECT_EQ(description, L"fr:11501");
+    EXPECT_EQ(tag, L"<Title>");
+    std::wstring described;
+    meta->DescribePattern(L"[<Date>] <Title>", described);
+    EXPECT_EQ(described, L"fr:11512 fr:11501");
 }
 
 struct NameCase {
