@@ -1,0 +1,213 @@
+#pragma once
+// Stand-ins for the components the main window's commands reach: playback, volume, the list
+// view and the command-state store, each recording what it was asked and firing its signals when
+// the test changes it.
+
+#include "app/i_zo_ui_update.h"
+#include "engine/i_zo_rs_presets.h"
+#include "player/i_zo_playback.h"
+#include "player/i_zo_playback_volume.h"
+#include "playlist/i_zo_playlist_fill.h"
+#include "playlist/i_zo_playlist_view.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace test {
+
+class FakePlayback final : public IZoPlayback {
+public:
+    std::vector<std::string> calls;
+    ZoPlayerState state = ZoPlayerState::Stopped;
+    void SetState(ZoPlayerState s) {
+        state = s;
+        stateChanged_(s);
+    }
+
+    void PlayNext() override { calls.push_back("PlayNext"); }
+    void PlayPrevious() override { calls.push_back("PlayPrevious"); }
+    std::shared_ptr<PlaylistItem> GetCurrentItem(ULONG*) override { return {}; }
+    boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type&, Position) override { return {}; }
+    void SetPosition(float) override {}
+    void StepForward() override {}
+    void StepBackward() override {}
+    float GetPosition() override { return 0.0f; }
+    boost::signals2::connection ConnectPositionChanged(const SecondsSignal::slot_type&, Position) override {
+        return {};
+    }
+    boost::signals2::connection ConnectPositionChangedFast(const SecondsSignal::slot_type&, Position) override {
+        return {};
+    }
+    float GetDuration() override { return -1.0f; }
+    boost::signals2::connection ConnectDurationChanged(const SecondsSignal::slot_type&, Position) override {
+        return {};
+    }
+    void Play() override { calls.push_back("Play"); }
+    void TogglePlayPause() override { calls.push_back("TogglePlayPause"); }
+    void TogglePause() override { calls.push_back("TogglePause"); }
+    void Stop() override { calls.push_back("Stop"); }
+    void Restart() override { calls.push_back("Restart"); }
+    ZoPlayerState GetState() override { return state; }
+    boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type& slot, Position position) override {
+        return stateChanged_.connect(slot, position);
+    }
+    boost::signals2::connection ConnectError(const ErrorSignal::slot_type&, Position) override { return {}; }
+    void RegisterPlayerFactory(const ZoPlayerFactory&, int) override {}
+    int QueryPlayerFlag() override { return 0; }
+    ZoPlaybackImpl* GetImpl() override { return nullptr; }
+
+private:
+    StateSignal stateChanged_;
+};
+
+class FakeVolume final : public IZoPlaybackVolume {
+public:
+    std::vector<bool> setMuteCalls;
+    void StepVolume(bool) override {}
+    void SetVolume(int) override {}
+    int GetVolume() override { return 100; }
+    boost::signals2::connection ConnectVolumeChanged(const VolumeSignal::slot_type&,
+                                                     boost::signals2::connect_position) override {
+        return {};
+    }
+    void SetMute(bool mute) override {
+        setMuteCalls.push_back(mute);
+        muted_ = mute;
+        muteChanged_(mute);
+    }
+    bool GetMute() override { return muted_; }
+    boost::signals2::connection ConnectMuteChanged(const MuteSignal::slot_type& slot,
+                                                   boost::signals2::connect_position position) override {
+        return muteChanged_.connect(slot, position);
+    }
+
+private:
+    bool muted_ = false;
+    MuteSignal muteChanged_;
+};
+
+class FakeView final : public IZoPlaylistView {
+public:
+    void Select(std::vector<unsigned long> ids) {
+        selected_ = std::move(ids);
+        selectionChanged_();
+    }
+    void Focus(unsigned long id) {
+        focused_ = id;
+        focusChanged_();
+    }
+
+    void SetOptions(const ViewOptions&) override {}
+    void GetOptions(ViewOptions&) override {}
+    void SetColumns(const std::vector<ColumnInfo>&) override {}
+    void GetColumns(std::vector<ColumnInfo>& columns) override { columns.clear(); }
+    void SetGroupView(bool) override {}
+    bool IsGroupView() override { return false; }
+    MessageHandler Attach(HWND) override { return {}; }
+    void Detach() override {}
+    unsigned long GetFocusedItemId() override { return focused_; }
+    boost::signals2::connection ConnectFocusChanged(const ChangeSignal::slot_type& slot,
+                                                    boost::signals2::connect_position position) override {
+        return focusChanged_.connect(slot, position);
+    }
+    void GetSelectedItemIds(std::vector<unsigned long>& ids) override { ids = selected_; }
+    int GetSelectedCount() override { return static_cast<int>(selected_.size()); }
+    boost::signals2::connection ConnectSelectionChanged(const ChangeSignal::slot_type& slot,
+                                                        boost::signals2::connect_position position) override {
+        return selectionChanged_.connect(slot, position);
+    }
+
+private:
+    std::vector<unsigned long> selected_;
+    unsigned long focused_ = 0;
+    ChangeSignal selectionChanged_;
+    ChangeSignal focusChanged_;
+};
+
+// Keeps the last enabled and checked state given for each id.
+class RecordingUiUpdate final : public IZoUiUpdate {
+public:
+    std::map<UINT, bool> enabled;
+    std::map<UINT, bool> checked;
+    std::map<UINT, WORD> registered;
+
+    void SetAccelText(UINT, const std::wstring&) override {}
+    void LoadAccelTexts(HACCEL) override {}
+    void ClearAccelTexts() override {}
+    void ExcludeAccelRange(UINT, UINT) override {}
+    WNDPROC HookWindow(HWND) override { return nullptr; }
+    bool AddToolBar(HWND) override { return false; }
+    bool AddChildWindowContainer(HWND) override { return false; }
+    bool RemoveUpdateElement(UINT id) override { return registered.erase(id) == 1; }
+    void SetMessageLoop(CMessageLoop*) override {}
+    void UpdateNow(bool) override {}
+    bool AddUpdateElement(UINT id, WORD type) override { return registered.emplace(id, type).second; }
+    bool Enable(UINT id, bool enable, bool) override {
+        enabled[id] = enable;
+        return true;
+    }
+    bool SetCheck(UINT id, bool check, bool) override {
+        checked[id] = check;
+        return true;
+    }
+    bool SetRadioMenuItem(UINT, UINT, UINT, bool) override { return false; }
+    void SetMenuPosition(const char*, int) override {}
+    int GetMenuPosition(const char*, int def) override { return def; }
+};
+
+// A catalogue of named presets; the current one is whatever was set last.
+class ListPresets final : public IZoRsPresets {
+public:
+    std::vector<PresetSettings> catalogue;
+    PresetSettings current;
+    int setCount = 0;
+
+    bool ParsePreset(const std::string&, PresetSettings&) override { return false; }
+    bool SerializePreset(const PresetSettings&, std::string&) override { return false; }
+    std::wstring GetPresetDisplayName(const std::string&) override { return {}; }
+    const XmlNode* FindCodecListNode(const PresetSettings&, bool) override { return nullptr; }
+    const XmlNode* FindPropertyParamsNode(const PresetSettings&, const std::wstring&, bool) override { return nullptr; }
+    bool GetDefaultCodec(const PresetSettings&, bool, std::string&) override { return false; }
+    bool GetPropertyDefault(const PresetSettings&, const std::wstring&, bool, int&) override { return false; }
+    const XmlNode* GetPropertyMap() override { return nullptr; }
+    bool ParsePropertyValue(const std::wstring&, const std::wstring&, int&) override { return false; }
+    void ShowPresetMenu(HWND) override {}
+    PresetSettings GetCurrentPreset(bool*) override { return current; }
+    void SetCurrentPreset(const PresetSettings& preset) override {
+        current = preset;
+        ++setCount;
+    }
+    boost::signals2::connection ConnectCurrentPresetChanged(const CurrentPresetChangedSignal::slot_type&,
+                                                            boost::signals2::connect_position) override {
+        return {};
+    }
+    bool GetPreset(int index, PresetSettings& preset) override {
+        if (index < 0 || index >= static_cast<int>(catalogue.size())) return false;
+        preset = catalogue[static_cast<std::size_t>(index)];
+        return true;
+    }
+    int GetPresetCount() override { return static_cast<int>(catalogue.size()); }
+};
+
+class RecordingFill final : public IZoPlaylistFill {
+public:
+    std::vector<std::vector<std::wstring>> openedLists;
+    std::vector<bool> replaceFlags;
+
+    boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type&, Position) override { return {}; }
+    bool OpenPath(const std::wstring&, std::int32_t) override { return false; }
+    void AddFolderDialog(bool, bool) override {}
+    void AddFilesDialog(std::int32_t, bool, bool) override {}
+    void OpenPlaylistFile(bool, const std::shared_ptr<ZoTempPath>&) override {}
+    void SavePlaylistDialog() override {}
+    void AddFiles(const std::vector<PlaylistItemPtr>&, bool) override {}
+    void OpenPathList(const std::vector<std::wstring>& paths, bool replaceAndPlay) override {
+        openedLists.push_back(paths);
+        replaceFlags.push_back(replaceAndPlay);
+    }
+    bool AddPath(const std::wstring&) override { return false; }
+    void Reserved(std::intptr_t, std::intptr_t) override {}
+};
+
+}  // namespace test
