@@ -4,31 +4,22 @@
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_settings.h"
 #include "app/zo_temp_path.h"
+#include "platform/win_dialog.h"
 #include "platform/win_user.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/media_file_types.h"
 #include "playlist/path_resolver.h"
 #include "playlist/playlist_list_file.h"
 #include "playlist/zo_playlist_fill.h"
+#include "resources/playlist_fill_dialog.h"
 #include "ui/i_zo_program_window.h"
 
 namespace {
 
 constexpr char kUseKey[] = "ZoPlaylistFill";
-constexpr wchar_t kClassName[] = L"ZoPlaylistFillDlg";
 constexpr UINT kStartDelayMs = 100;
 constexpr UINT kShowDelayMs = 1000;
 constexpr UINT kProgressPeriodMs = 500;
-
-const wchar_t* WindowClass(WNDPROC proc) {
-    static const bool registered = [proc] {
-        WNDCLASSEXW wc{};
-        wc.lpfnWndProc = proc;
-        wc.lpszClassName = kClassName;
-        return RegisterClassExW(&wc) != 0;
-    }();
-    return registered ? kClassName : nullptr;
-}
 
 }  // namespace
 
@@ -52,10 +43,8 @@ PlaylistFillDlg* PlaylistFillDlg::Start(ZoPlaylistFill* owner, IZoQueryInterface
                                         std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
                                         std::shared_ptr<ZoTempPath> listFile, HWND parent) {
     auto* dialog = new PlaylistFillDlg(owner, registry, job, kind, replaceAndPlay, ask3dLayout, std::move(listFile));
-    const wchar_t* windowClass = WindowClass(&PlaylistFillDlg::WindowProc);
-    HWND hwnd = windowClass ? CreateWindowExW(0, windowClass, L"Adding in progress...", WS_POPUP, 0, 0, 0, 0, parent,
-                                              nullptr, nullptr, dialog)
-                            : nullptr;
+    HWND hwnd = CreateDialogIndirectParamW(nullptr, &PlaylistFillDialogTemplate(), parent, &PlaylistFillDlg::DialogProc,
+                                           reinterpret_cast<LPARAM>(dialog));
     if (!hwnd) {
         delete dialog;
         return nullptr;
@@ -64,31 +53,35 @@ PlaylistFillDlg* PlaylistFillDlg::Start(ZoPlaylistFill* owner, IZoQueryInterface
     return dialog;
 }
 
-LRESULT PlaylistFillDlg::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<PlaylistFillDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    switch (msg) {
-    case WM_CREATE:
+INT_PTR PlaylistFillDlg::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+        auto* self = reinterpret_cast<PlaylistFillDlg*>(lParam);
         self->hwnd_ = hwnd;
-        self->OnCreate();
-        return 0;
+        self->OnInitDialog();
+        return TRUE;
+    }
+    auto* self = reinterpret_cast<PlaylistFillDlg*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    if (!self) return FALSE;
+    switch (msg) {
     case WM_TIMER:
         if (wParam == kTimerId) self->OnTimer();
-        return 0;
+        return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == kResultsReady) self->OnResultsReady();
-        if (LOWORD(wParam) == kCancel) self->Cancel();
-        return 0;
+        if (LOWORD(wParam) == kResultsReady) {
+            self->OnResultsReady();
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            self->Cancel();
+            return TRUE;
+        }
+        return FALSE;
     case WM_DESTROY:
         self->OnDestroy();
-        return 0;
-    case WM_NCDESTROY: {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        const LRESULT result = DefWindowProcW(hwnd, msg, wParam, lParam);
+        return FALSE;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         self->hwnd_ = nullptr;
         if (self->selfOwned_) {
             ZoPlaylistFill* owner = self->owner_;
@@ -96,14 +89,18 @@ LRESULT PlaylistFillDlg::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
             delete self;
             owner->DialogGone(self);
         }
-        return result;
-    }
+        return FALSE;
     default:
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+        return FALSE;
     }
 }
 
-void PlaylistFillDlg::OnCreate() {
+void PlaylistFillDlg::OnInitDialog() {
+    if (HWND bar = GetDlgItem(hwnd_, IDC_PLAYLIST_FILL_PROGRESS)) {
+        const LONG_PTR style = GetWindowLongPtrW(bar, GWL_STYLE);
+        if (!(style & PBS_MARQUEE)) SetWindowLongPtrW(bar, GWL_STYLE, style | PBS_MARQUEE);
+        SendMessageW(bar, PBM_SETMARQUEE, TRUE, 0);
+    }
     ComponentAccessor<IZoProgramWindow>(registry_, kUseKey).Get()->AddWindow(hwnd_);
     if (job_ != PlaylistFillJob::SavePlaylistJob) stage_ = StageStart;
     SetTimer(hwnd_, kTimerId, kStartDelayMs, nullptr);
@@ -283,12 +280,16 @@ void PlaylistFillDlg::OnDestroy() {
 }
 
 void PlaylistFillDlg::UpdateProgressText() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    progressText_.clear();
-    if (results_.empty()) return;
-    std::wstring path;
-    results_.back()->GetMeta(MetaType::FilePath, path);
-    progressText_ = L"(#" + std::to_wstring(results_.size()) + L") " + path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        progressText_.clear();
+        if (!results_.empty()) {
+            std::wstring path;
+            results_.back()->GetMeta(MetaType::FilePath, path);
+            progressText_ = L"(#" + std::to_wstring(results_.size()) + L") " + path;
+        }
+    }
+    SetDlgItemTextW(hwnd_, IDC_PLAYLIST_FILL_TEXT, progressText_.c_str());
 }
 
 void PlaylistFillDlg::FlashForeground() {

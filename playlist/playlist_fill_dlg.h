@@ -34,12 +34,12 @@ class PlaylistFillDlg {
 public:
     static constexpr UINT_PTR kTimerId = 46;
     static constexpr WORD kResultsReady = 11;
-    static constexpr WORD kCancel = 2;
 
     enum Stage { StageNone = 0, StageStart = 1, StageShow = 2, StageProgress = 3 };
 
-    // Makes the dialog and its hidden window (owned by parent, which may be null); the job starts
-    // from the window's timer. Null when the window cannot be made. The dialog owns itself.
+    // Makes the dialog and its hidden modeless window from its template (owned by parent, which may
+    // be null); the job starts from the window's timer. Null when the window cannot be made (also
+    // when the window layer is not running). The dialog owns itself.
     static PlaylistFillDlg* Start(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job,
                                   std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
                                   std::shared_ptr<ZoTempPath> listFile, HWND parent);
@@ -59,8 +59,8 @@ private:
                     bool replaceAndPlay, bool ask3dLayout, std::shared_ptr<ZoTempPath> listFile);
     ~PlaylistFillDlg();
 
-    static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    void OnCreate();
+    static INT_PTR DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void OnInitDialog();
     void OnTimer();
     void OnResultsReady();
     void OnDestroy();

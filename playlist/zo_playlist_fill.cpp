@@ -2,6 +2,7 @@
 
 #include "app/component_accessor.h"
 #include "app/zo_temp_path.h"
+#include "platform/win_shell_ui.h"
 #include "platform/win_user.h"
 #include "player/i_zo_playback.h"
 #include "player/i_zo_player_frame.h"
@@ -9,13 +10,48 @@
 #include "playlist/path_resolver.h"
 #include "playlist/temp_path_list.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kUseKey[] = "ZoPlaylistFill";
 
+// A picker filter (description, NUL, masks, NUL, ..., NUL) as the chooser's pairs.
+std::vector<std::pair<std::wstring, std::wstring>> FilterPairs(const std::wstring& filter) {
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (size_t end; (end = filter.find(L'\0', start)) != std::wstring::npos && end > start; start = end + 1) {
+        parts.push_back(filter.substr(start, end - start));
+    }
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
+    return pairs;
+}
+
+// The system's folder and file choosers. The chooser preselects its first filter, so the entry the
+// job asks for is moved to the front.
+PlaylistFillPickers SystemPickers() {
+    PlaylistFillPickers pickers;
+    pickers.pickFolder = [](HWND owner, const std::wstring& title, std::wstring& folder) {
+        std::wstring chosen = ChooseFolder(owner, title, folder);
+        if (chosen.empty()) return false;
+        folder = chosen;
+        return true;
+    };
+    pickers.pickFiles = [](HWND owner, const std::wstring& filter, int index, std::vector<std::wstring>& files) {
+        auto pairs = FilterPairs(filter);
+        if (index >= 1 && static_cast<size_t>(index) <= pairs.size()) {
+            std::rotate(pairs.begin(), pairs.begin() + (index - 1), pairs.begin() + index);
+        }
+        files = ChooseOpenFiles(owner, L"", L"", pairs, true);
+        return !files.empty();
+    };
+    return pickers;
+}
+
 }  // namespace
 
-ZoPlaylistFill::ZoPlaylistFill(IZoQueryInterface* registry) : registry_(registry) {}
+ZoPlaylistFill::ZoPlaylistFill(IZoQueryInterface* registry) : registry_(registry), pickers_(SystemPickers()) {}
 
 ZoPlaylistFill::~ZoPlaylistFill() {
     closing_ = true;

@@ -30,7 +30,8 @@ public:
     bool AddPath(const std::wstring& path) override;
     void Reserved(std::intptr_t, std::intptr_t) override {}
 
-    // The pickers the jobs ask the user through; until set, every picker answers as cancelled.
+    // The pickers the jobs ask the user through: the system's folder and file choosers by default;
+    // the save chooser and the 3D layout dialog answer as cancelled until they are set.
     void SetPickers(PlaylistFillPickers pickers) { pickers_ = std::move(pickers); }
     const PlaylistFillPickers& GetPickers() const { return pickers_; }
     // Where OpenPathList writes its temporary lists; the system's temporary folder by default.

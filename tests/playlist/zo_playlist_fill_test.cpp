@@ -2,6 +2,8 @@
 
 #include "app/text_convert.h"
 #include "app/zo_temp_path.h"
+#include "platform/ui_script.h"
+#include "platform/win_dialog.h"
 #include "platform/win_user.h"
 #include "playlist/playlist_item_factory.h"
 #include "tests/playlist/fill_environment.h"
@@ -210,15 +212,21 @@ TEST_F(ZoPlaylistFillTest, ALargeJobLeavesTheMainThreadFree) {
     EXPECT_LT(longestGapMs, 1000.0);
 }
 
-TEST_F(ZoPlaylistFillTest, CancelStopsTheWorkerAtOnceAndAddsNothing) {
-    const fs::path folder = ManyClips(2000);
+TEST_F(ZoPlaylistFillTest, SlowJobShowsItsWindowAndItsCancelButtonStopsTheWorkerAtOnce) {
+    // Enough clips that the scan outlasts the second after which the window shows.
+    const fs::path folder = ManyClips(3000);
     fill->OpenPathList({test::Wide(folder)}, false);
     HWND dialog = fill->GetDialog()->GetHwnd();
-    // Let the worker get going.
-    test::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(test::PumpUntil([dialog] { return IsWindowVisible(dialog) != FALSE; }, 20000));
     ASSERT_TRUE(fill->IsBusy());
+    HWND bar = GetDlgItem(dialog, 11211);
+    EXPECT_TRUE(GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE);
+    wchar_t text[64] = L"x";
+    GetDlgItemTextW(dialog, 11212, text, 64);
+    EXPECT_STREQ(text, L"");  // results arrive only with the hand-over
+
     const Clock::time_point start = Clock::now();
-    SendMessageW(dialog, WM_COMMAND, 2, 0);
+    SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     const double cancelMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     EXPECT_LT(cancelMs, 1000.0);
     EXPECT_FALSE(IsWindow(dialog));
@@ -292,7 +300,12 @@ TEST_F(ZoPlaylistFillTest, PickerJobsFolderFilesWithLayoutAndSave) {
                                                L"files 2", L"layout 2", L"save tsppl " + playlistName}));
 }
 
-TEST_F(ZoPlaylistFillTest, JobsWithoutPickersEndWithNothing) {
+TEST_F(ZoPlaylistFillTest, SystemChoosersByDefaultAndCancelledChoicesEndWithNothing) {
+    const std::wstring a = test::LinkClip(env.dir.path() / "chosen", "a.mp4", "mp4_h264_aac");
+    uiscript::Reset();
+    uiscript::PushAnswer("folder", L"");
+    uiscript::PushAnswer("file", L"");
+    uiscript::PushAnswer("file", L"");
     fill->AddFolderDialog(true, false);
     ASSERT_TRUE(WaitForJob());
     fill->AddFilesDialog(kPlaylistItemFile, false, false);
@@ -301,6 +314,17 @@ TEST_F(ZoPlaylistFillTest, JobsWithoutPickersEndWithNothing) {
     ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(env.Manager()->GetItemCount(), 0);
     EXPECT_EQ(fill->GetDialog(), nullptr);
+    EXPECT_FALSE(env.settings->strings.count(L"Playlist\\LastFolderPath"));
+
+    uiscript::PushAnswer("folder", env.dir.Wide("chosen"));
+    fill->AddFolderDialog(false, false);
+    ASSERT_TRUE(WaitForJob());
+    uiscript::PushAnswer("file", a);
+    fill->AddFilesDialog(kPlaylistItemFile, false, false);
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(env.ActivePaths(), (std::vector<std::wstring>{a, a}));
+    EXPECT_EQ(env.settings->strings[L"Playlist\\LastFolderPath"], env.dir.Wide("chosen"));
+    uiscript::Reset();
 }
 
 }  // namespace
