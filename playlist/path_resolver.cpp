@@ -198,7 +198,8 @@ bool PathResolver::ReadM3uList(std::vector<PlaylistItemPtr>& items, const std::w
         const char* cursor = chunk.data();
         const char* end = cursor + got;
         while (cursor < end) {
-            const char* newline = static_cast<const char*>(std::memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
+            const size_t left = static_cast<size_t>(end - cursor);
+            const char* newline = static_cast<const char*>(std::memchr(cursor, '\n', left));
             const char* stop = newline ? newline : end;
             if (!overlong) {
                 const size_t piece = static_cast<size_t>(stop - cursor);

@@ -250,7 +250,9 @@ TEST(MediaFileTypes, SupportedNamesAndFilters) {
         bool supported;
     } cases[] = {{L"a.mp4", true},   {L"A.MKV", true},  {L"clip.mp", true},  {L"x.ts", true},
                  {L"notes.txt", false}, {L"list.m3u", false}, {L"noext", false}, {L"song.mp3", false}};
-    for (const auto& c : cases) EXPECT_EQ(IsSupportedMediaFile(&env.registry, c.name), c.supported) << WideToUtf8(c.name);
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSupportedMediaFile(&env.registry, c.name), c.supported) << WideToUtf8(c.name);
+    }
 
     std::wstring masks;
     GetVideoFileMasks(masks);
@@ -264,7 +266,8 @@ TEST(MediaFileTypes, SupportedNamesAndFilters) {
     BuildPlaylistFileFilter(filter, &env.registry, true, extension);
     EXPECT_EQ(extension, L"tsppl");
     // The companion player is not installed here, so its name is missing before " playlists".
-    EXPECT_EQ(filter, L" playlists (*.tsppl)\0*.tsppl\0Playlists (*.m3u)\0*.m3u\0Playlists in Utf-8 (*.m3u8)\0*.m3u8\0\0"s);
+    EXPECT_EQ(filter,
+              L" playlists (*.tsppl)\0*.tsppl\0Playlists (*.m3u)\0*.m3u\0Playlists in Utf-8 (*.m3u8)\0*.m3u8\0\0"s);
     extension.clear();
     BuildPlaylistFileFilter(filter, &env.registry, false, extension);
     EXPECT_TRUE(extension.empty());

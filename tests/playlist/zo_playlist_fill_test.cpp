@@ -46,7 +46,9 @@ protected:
         const fs::path folder = env.dir.path() / "many";
         fs::create_directories(folder);
         fs::copy_file(test::Media::Get("avi_mpeg4_mp3"), env.dir.path() / "c.avi");
-        for (int i = 0; i < count; ++i) fs::create_symlink("../c.avi", folder / ("clip" + std::to_string(10000 + i) + ".avi"));
+        for (int i = 0; i < count; ++i) {
+            fs::create_symlink("../c.avi", folder / ("clip" + std::to_string(10000 + i) + ".avi"));
+        }
         return folder;
     }
 
