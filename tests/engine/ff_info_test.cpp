@@ -258,4 +258,23 @@ TEST_F(FfInfoTest, ReadWithoutIoContextFails) {
     EXPECT_FALSE(info.Read(nullptr));
 }
 
+TEST_F(FfInfoTest, InterruptAskedDuringTheProbeMakesItGiveUp) {
+    const std::wstring clip = Utf8ToWide(test::Media::Get("mkv_h264_2audio_sub").string());
+    FfInfo quiet;
+    int asked = 0;
+    quiet.interrupt = [&asked] {
+        ++asked;
+        return false;
+    };
+    EXPECT_TRUE(quiet.Open(clip));
+    // FFmpeg consults it while it reads, not only before.
+    EXPECT_GT(asked, 2);
+
+    FfInfo stopped;
+    int calls = 0;
+    stopped.interrupt = [&calls] { return ++calls > 1; };  // lets the probe start, then stops it
+    EXPECT_FALSE(stopped.Open(clip));
+    EXPECT_GT(calls, 1);
+}
+
 }  // namespace
