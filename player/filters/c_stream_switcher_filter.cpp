@@ -107,10 +107,14 @@ HRESULT CStreamSwitcherFilter::OnInputConnected(CStreamSwitcherInputPin* pin)
 
 void CStreamSwitcherFilter::ActivateInput(CStreamSwitcherInputPin* pin)
 {
-    // Streaming threads see "no active input" from here on and drop what they hold.
+    // Streaming threads see "no active input" from here on and drop what they hold. The input
+    // that becomes active is not pulsed: a sample it holds waits for the switch and then plays,
+    // so nothing is lost at the switch point.
     activeInput_ = nullptr;
     for (CStreamSwitcherInputPin* input : Inputs()) {
-        input->BlockEvent().Pulse();
+        if (input != pin) {
+            input->BlockEvent().Pulse();
+        }
     }
     // The state lock keeps input flushes from interleaving with ours; the delivery lock waits out
     // a delivery the old input had already begun (the downstream flush makes it return).

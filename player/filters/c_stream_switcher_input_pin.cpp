@@ -413,8 +413,12 @@ HRESULT CStreamSwitcherInputPin::EndOfStream()
         SetEvent(event);
         return S_OK;
     }
+    // An inactive input's end of stream is swallowed: the stream heard has not ended. It must not
+    // wait for the delivery lock either, which the active input may hold while downstream blocks.
+    if (!IsActive()) {
+        return S_OK;
+    }
     std::lock_guard delivery(filter_->DeliveryLock());
-    // An inactive input's end of stream is swallowed: the stream heard has not ended.
     return IsActive() ? filter_->DeliverEndOfStream() : S_OK;
 }
 
@@ -428,7 +432,8 @@ HRESULT CStreamSwitcherInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME
     if (!filter_->OutputPin()->IsConnected()) {
         return VFW_E_NOT_CONNECTED;
     }
-    std::lock_guard delivery(filter_->DeliveryLock());
+    // Downstream pins take new segments from any thread; no delivery lock, so an inactive input
+    // never waits behind the active one.
     return filter_->DeliverNewSegment(start, stop, rate);
 }
 
