@@ -404,7 +404,11 @@ bool FfTranscoder::EncodeWaitingFrames() {
             chosenEnd = end;
         }
     }
-    if (chosen < 0) return true;
+    if (chosen < 0) {
+        // Frames no output stream takes would keep their file from reading on.
+        for (FfInputFile& input : inputs_) input.frames.clear();
+        return true;
+    }
 
     const int file = outputs_[static_cast<std::size_t>(chosen)].source_file;
     const int stream = outputs_[static_cast<std::size_t>(chosen)].source_stream;

@@ -218,6 +218,9 @@ TEST_F(FfTranscoderTest, FailuresCarryTheirTexts) {
     const Case cases[] = {
         {"missing input", missing, dir.path() / "a.mkv", x264, aac, "matroska",
          "Cannot open input file: No such file or directory"},
+        // FFmpeg would read the name as its concatenating protocol and open the file behind it.
+        {"protocol prefix", "concat:" + source.string(), dir.path() / "p.mkv", x264, aac, "matroska",
+         "Cannot open input file: No such file or directory"},
         {"unknown muxer", source, dir.path() / "b.xyz", x264, aac, "no-such-muxer",
          "Could not create output context: Invalid argument"},
         {"unwritable folder", source, dir.path() / "no-folder" / "c.mkv", x264, aac, "matroska",
