@@ -8,6 +8,7 @@
 #include "platform/win_error.h"
 #include "platform/win_process.h"
 #include "platform/win_sync.h"
+#include "platform/window_sharing.h"
 
 #include <atomic>
 #include <functional>
@@ -199,6 +200,8 @@ void ZoBaseProgramStuff::SetMainWindow(HWND window) {
         if (!impl_->subclass.m_hWnd) impl_->subclass.SubclassWindow(window);
         impl_->uiThread = GetCurrentThreadId();
         if (impl_->instanceMutex) {
+            // Later instances are other processes: they must be able to find this window.
+            ShareWindowWithOtherProcesses(window);
             impl_->queuedCommandLines.push_back(GetCommandLineW());
             SetTimer(window, kCommandLineTimer, kCommandLineDelayMs, nullptr);
         }

@@ -6,6 +6,7 @@
 #include "platform/win_error.h"
 #include "platform/win_sync.h"
 #include "platform/window_core_state.h"
+#include "platform/window_sharing_internal.h"
 
 #include <algorithm>
 
@@ -221,6 +222,7 @@ void SetMessageWaiterFactory(MessageWaiterFactory factory) {
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (IsRemoteWindow(hwnd)) return SendRemoteMessage(hwnd, msg, wParam, lParam);
     auto record = Lookup(hwnd);
     if (!record) return 0;
     if (record->threadId == GetCurrentThreadId()) return CallCurrentProc(record, msg, wParam, lParam);

@@ -193,7 +193,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 BOOL SetWindowTextW(HWND hwnd, const wchar_t* text);
 int GetWindowTextW(HWND hwnd, wchar_t* buffer, int size);
 int GetWindowTextLengthW(HWND hwnd);
-// Top-level windows only (not children, not message-only), oldest first; either name may be null.
+// Top-level windows only (not children, not message-only), oldest first, then the windows other
+// processes share (window_sharing.h); either name may be null.
 HWND FindWindowW(const wchar_t* className, const wchar_t* windowName);
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL IsWindowVisible(HWND hwnd);

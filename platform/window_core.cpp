@@ -6,6 +6,7 @@
 #include "platform/win_sync.h"
 #include "platform/window_core_state.h"
 #include "platform/window_view.h"
+#include "platform/window_sharing_internal.h"
 #include "platform/wnd_proc_thunk_table.h"
 
 #include <algorithm>
@@ -349,6 +350,7 @@ HWND GetOwnerWindow(HWND hwnd) {
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
+    if (IsRemoteWindow(hwnd)) return GetRemoteWindowThreadProcessId(hwnd, processId);
     auto record = Lookup(hwnd);
     if (!record) return 0;
     if (processId) *processId = GetCurrentProcessId();
@@ -441,7 +443,7 @@ int GetWindowTextLengthW(HWND hwnd) {
     return static_cast<int>(DefWindowProcW(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
-HWND FindWindowW(const wchar_t* className, const wchar_t* windowName) {
+HWND wincore::FindLocalWindow(const wchar_t* className, const wchar_t* windowName, bool sharedOnly) {
     CoreState& state = State();
     std::lock_guard lock(state.lock);
     std::shared_ptr<WindowRecord> best;
@@ -456,9 +458,15 @@ HWND FindWindowW(const wchar_t* className, const wchar_t* windowName) {
             if (!match) continue;
         }
         if (windowName && record->text != windowName) continue;
+        if (sharedOnly && !IsSharedWindow(record->hwnd)) continue;
         if (!best || record->serial < best->serial) best = record;
     }
     return best ? best->hwnd : nullptr;
+}
+
+HWND FindWindowW(const wchar_t* className, const wchar_t* windowName) {
+    if (HWND local = FindLocalWindow(className, windowName, false)) return local;
+    return FindRemoteWindow(className, windowName);
 }
 
 BOOL ShowWindow(HWND hwnd, int command) {

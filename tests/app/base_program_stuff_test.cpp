@@ -4,6 +4,7 @@
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_mgr.h"
 #include "platform/utf16_bytes.h"
+#include "platform/wide_text.h"
 #include "platform/win_error.h"
 #include "platform/win_process.h"
 #include "platform/win_sync.h"
@@ -167,4 +168,33 @@ TEST_F(BaseProgramStuffTest, SecondInstanceGoesOnWhenTheFirstHasNoWindow) {
         secondResult = other.CheckSingleInstance() ? 1 : 0;
     }).join();
     EXPECT_EQ(secondResult, 1);
+}
+
+TEST_F(BaseProgramStuffTest, HandOverBetweenTwoProcesses) {
+    SingleInstance();
+    ZoBaseProgramStuff first(&mgr_, base_);
+    Listen(first);
+    ASSERT_TRUE(first.CheckSingleInstance());
+    HWND main = MakeMainWindow();
+    first.SetMainWindow(main);
+    PumpUntilReceived(1);
+
+    const std::wstring peer = PlatformUtf8ToWide(INSTANCE_PEER_PATH);
+    std::wstring line = QuoteCommandLineArg(peer) + L" " + QuoteCommandLineArg(base_) + L" \"second arg\"";
+    PROCESS_INFORMATION info;
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+    // The peer waits for its WM_COPYDATA to be handled here, so messages run until it has ended.
+    while (MsgWaitForMultipleObjectsEx(1, &info.hProcess, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+           WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    DWORD code = 9;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    ASSERT_EQ(code, 0u) << "the peer did not hand over";
+    PumpUntilReceived(2);
+    ASSERT_EQ(received_[1].size(), 1u);
+    EXPECT_EQ(CommandLineToArgs(received_[1][0]), (Lines{peer, base_, L"second arg"}));
+    DestroyWindow(main);
 }
