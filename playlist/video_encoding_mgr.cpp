@@ -127,11 +127,9 @@ private:
     void ConvertInto(ZoTempPath& temporary);
     void UpdateTimeEstimate();
     bool StopRequested() const { return stopEvent_ && WaitForSingleObject(stopEvent_, 0) == WAIT_OBJECT_0; }
-    std::wstring Text(UINT id, const wchar_t* english) const {
-        return LoadText(*ComponentAccessor<IZoMultiLanguage>(registry_, kUseKey).Get(), id, english);
-    }
+    std::wstring Text(UINT id, const wchar_t* english) const { return LoadText(*language_, id, english); }
     std::wstring Text(UINT id, const wchar_t* english, const std::wstring& arg) const {
-        return FormatText(*ComponentAccessor<IZoMultiLanguage>(registry_, kUseKey).Get(), id, english, arg);
+        return FormatText(*language_, id, english, arg);
     }
     static DWORD ThreadMain(void* self) {
         static_cast<Impl*>(self)->EncodeTrack();
@@ -142,6 +140,8 @@ private:
     VideoEncodingMgr* owner_;
     bool logRouted_ = false;
     TrackTranscoderFactory factory_ = MakeEngineTrackTranscoder;
+    // Looked up on the main thread when a run starts, so a worker never creates a component.
+    std::shared_ptr<IZoMultiLanguage> language_ = std::make_shared<ZoMultiLanguageEmpty>();
 
     // Written by the worker while the main thread waits for it; read after its handle is signalled.
     bool running_ = false;
@@ -157,6 +157,7 @@ private:
 
 void VideoEncodingMgr::Impl::Run(const ZoEncodingTrackList& tracks, HANDLE stopEvent, HWND ownerWindow) {
     const ZoEncodingTrackList list = tracks;
+    language_ = ComponentAccessor<IZoMultiLanguage>(registry_, kUseKey).Get();
     stopEvent_ = stopEvent;
     ownerWindow_ = ownerWindow;
     done_ = 0;
