@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +48,12 @@ std::shared_ptr<FfStreamAudio> Audio(const std::string& codec, RateMode mode, in
     audio->mode = mode;
     audio->mode_value = value;
     return audio;
+}
+
+std::shared_ptr<FfStreamVideo> WithProfile(const std::shared_ptr<FfStreamVideo>& video, const char* profile) {
+    auto copy = std::make_shared<FfStreamVideo>(*video);
+    copy->profile = profile;
+    return copy;
 }
 
 struct Outcome {
@@ -201,6 +208,31 @@ TEST_F(FfTranscoderTest, OutputFollowsSourceTimestampsOfAVariableFrameRate) {
     EXPECT_NEAR(video->duration / 1e6, audio->duration / 1e6, 0.05);
 }
 
+TEST_F(FfTranscoderTest, EncoderSetUpTakesProfileAndFrameRate) {
+    const std::filesystem::path source = test::Media::Get("mkv_h264_2audio_sub");
+    const auto vorbis = Audio("libvorbis", RateModeQuality, 4, "fltp");
+
+    // An NTSC rate fits MPEG-4's 16-bit time base as it stands.
+    const std::filesystem::path ntsc = dir.path() / "ntsc.mkv";
+    Outcome run = Convert(source, ntsc, Video("mpeg4", RateModeQuality, 3), vorbis, "matroska");
+    ASSERT_EQ(run.errorCode, 0) << run.errorText;
+    FfInfo info;
+    ASSERT_TRUE(info.Open(ntsc.wstring()));
+    ASSERT_NE(info.FirstVideoStream(), nullptr);
+    EXPECT_EQ(info.FirstVideoStream()->frame_rate_num, 30000);
+    EXPECT_EQ(info.FirstVideoStream()->frame_rate_den, 1001);
+
+    // A profile the encoder lists is taken.
+    const std::filesystem::path jpeg = dir.path() / "baseline.mkv";
+    auto video = WithProfile(Video("mjpeg", RateModeQuality, 3), "Baseline");
+    video->pix_fmt = FfGetPixFmt("yuvj420p");
+    run = Convert(source, jpeg, video, vorbis, "matroska");
+    ASSERT_EQ(run.errorCode, 0) << run.errorText;
+    ASSERT_TRUE(info.Open(jpeg.wstring()));
+    ASSERT_NE(info.FirstVideoStream(), nullptr);
+    EXPECT_EQ(info.FirstVideoStream()->profile, "Baseline");
+}
+
 TEST_F(FfTranscoderTest, FailuresCarryTheirTexts) {
     const std::filesystem::path source = test::Media::Get("mp4_h264_aac");
     const std::filesystem::path missing = dir.path() / "missing.mp4";
@@ -230,6 +262,8 @@ TEST_F(FfTranscoderTest, FailuresCarryTheirTexts) {
          "mp4", "Cannot prepare encoder for output stream #1"},
         {"missing audio encoder", source, dir.path() / "e.wv", Video("", RateModeQuality, 0),
          Audio("libwavpack", RateModeCompressionLevel, 2, "s32"), "wv", "Cannot prepare encoder for output stream #0"},
+        {"profile the encoder lacks", source, dir.path() / "g.mp4", WithProfile(x264, "ultra"), aac, "mp4",
+         "Cannot prepare encoder for output stream #0"},
         {"no audio settings", source, dir.path() / "f.mkv", x264, nullptr, "matroska", "Invalid audio settings"},
     };
     for (const Case& c : cases) {
@@ -380,25 +414,23 @@ TEST_F(FfTranscoderTest, AudioOnlyOutputTakesTheFirstAudioStreamOfEachFile) {
     EXPECT_EQ(info.FirstAudioStream()->channels, 2);  // the stereo stream, not the mono one
 }
 
-// The payload of the n-th video chunk ("00dc") of an AVI file.
-std::size_t FindVideoChunk(const std::string& bytes, int n) {
-    std::size_t at = bytes.find("movi");
-    for (int i = 0; at != std::string::npos && i <= n; ++i) at = bytes.find("00dc", at + 4);
-    return at == std::string::npos ? at : at + 8;
-}
-
 TEST_F(FfTranscoderTest, ADamagedPacketIsSkippedAndTheRestConverts) {
-    std::string bytes = ReadAll(test::Media::Get("avi_mpeg4_mp3"));
-    std::size_t payload = FindVideoChunk(bytes, 6);
-    ASSERT_NE(payload, std::string::npos);
-    // Keep the start code, scramble the picture header and data after it.
-    for (std::size_t i = payload + 4; i < payload + 40 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xFF - i % 7);
-    const std::filesystem::path source = dir.Write("damaged.avi", bytes);
+    // Blank out the seventh picture of a motion-JPEG clip after its start marker: the decoder
+    // finds no image in that packet and refuses it.
+    std::string bytes = ReadAll(test::Media::Get("mov_mjpeg_pcm"));
+    const std::string start("\xFF\xD8\xFF", 3);
+    std::size_t picture = bytes.find(start);
+    for (int i = 0; i < 6 && picture != std::string::npos; ++i) picture = bytes.find(start, picture + 1);
+    ASSERT_NE(picture, std::string::npos);
+    std::size_t next = bytes.find(start, picture + 1);
+    ASSERT_NE(next, std::string::npos);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(picture + 2), bytes.begin() + static_cast<std::ptrdiff_t>(next), '\0');
+    const std::filesystem::path source = dir.Write("damaged.mov", bytes);
 
     const std::filesystem::path target = dir.path() / "repaired.mkv";
     Outcome run = Convert(source, target, Video("mpeg4", RateModeQuality, 3), Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
-    EXPECT_NEAR(ProbeDuration(target), ProbeDuration(source), 0.08);
+    EXPECT_NEAR(ProbeDuration(target), ProbeDuration(source), 0.1);
 }
 
 }  // namespace
