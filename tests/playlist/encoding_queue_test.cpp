@@ -384,6 +384,16 @@ TEST_F(EncodingQueueTest, AppliesTheIfExistsAction) {
             EXPECT_FALSE(fs::exists(Output("next")));
         }
         EXPECT_EQ(LeftoverTemporaries(out), std::vector<std::string>{});
+        if (!c.replaced) {
+            // A track refused before converting reports its progress on the main thread, no time.
+            std::vector<std::string> between;
+            for (auto it = events.begin() + 2; it != events.end() && it->name != "TrackFinished"; ++it) {
+                if (it->name == "TrackStarted") continue;
+                between.push_back(it->name);
+                EXPECT_EQ(it->thread, mainThread);
+            }
+            EXPECT_EQ(between, std::vector<std::string>{"Progress"});
+        }
     }
 }
 
