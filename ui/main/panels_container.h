@@ -7,6 +7,7 @@
 #include "platform/contained_window.h"
 #include "platform/msg_map.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -16,7 +17,7 @@ class ZoBaseLogic;
 class PanelsContainer : public CMessageMap {
 public:
     // Makes the panel's dialog for its logic as a child of the parent; null when it cannot.
-    using DialogFactory = HWND (*)(const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin);
+    using DialogFactory = std::function<HWND(const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin)>;
 
     static constexpr int kFirstPanelId = 1001;
     static constexpr int kLastPanelId = 2000;
