@@ -1,3 +1,4 @@
+#include "platform/app_module.h"
 #include "platform/message_loop.h"
 #include "platform/win_sync.h"
 #include "platform/win_user.h"
@@ -283,4 +284,27 @@ TEST(MessageLoop, NestedRunStillDeliversTimersAndPostedMessages) {
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events.front(), "enter");
     EXPECT_EQ(events.back(), "leave");
+}
+
+TEST(AppModule, KeepsOneLoopPerThread) {
+    CAppModule module;
+    module.Init(nullptr);
+    EXPECT_EQ(module.m_dwMainThreadID, GetCurrentThreadId());
+    CMessageLoop mainLoop, workerLoop, extra;
+    EXPECT_TRUE(module.AddMessageLoop(&mainLoop));
+    EXPECT_FALSE(module.AddMessageLoop(&extra));
+    DWORD worker = 0;
+    std::thread([&] {
+        worker = GetCurrentThreadId();
+        EXPECT_EQ(module.GetMessageLoop(), nullptr);
+        EXPECT_TRUE(module.AddMessageLoop(&workerLoop));
+    }).join();
+    EXPECT_EQ(module.GetMessageLoop(), &mainLoop);
+    EXPECT_EQ(module.GetMessageLoop(worker), &workerLoop);
+    EXPECT_TRUE(module.RemoveMessageLoop());
+    EXPECT_EQ(module.GetMessageLoop(), nullptr);
+    EXPECT_FALSE(module.RemoveMessageLoop());
+    auto library = reinterpret_cast<HINSTANCE>(0x10);
+    EXPECT_EQ(module.SetResourceInstance(library), nullptr);
+    EXPECT_EQ(module.GetResourceInstance(), library);
 }
