@@ -1,5 +1,7 @@
 #include "app/component_registration.h"
 
+#include <cstring>
+
 #include "app/component_accessor.h"
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_thread_process.h"
@@ -8,11 +10,15 @@
 #include "app/zo_base_program_stuff.h"
 #include "app/zo_event_proxy.h"
 #include "app/zo_obj_delay_create.h"
+#include "app/zo_multi_language.h"
 #include "app/zo_multi_monitor.h"
 #include "app/zo_our_products.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_settings.h"
+#include "app/zo_ui_mgr.h"
+#include "app/zo_ui_update.h"
 #include "platform/known_folders.h"
+#include "platform/win_process.h"
 #include "engine/ff_library_loader.h"
 #include "engine/zo_rs_presets.h"
 #include "playlist/zo_playlist_fill.h"
@@ -40,6 +46,11 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactory("ZoEventProxy", ZoObjDelayCreate<IZoEventProxy, ZoEventProxy>(), "");
     registry->AutoCreate("ZoEventProxy", {});
     registry->RegisterFactory("ZoHotkeys", ZoObjDelayCreate<IZoHotkeys, ZoHotkeysEmpty>(), "");
+    registry->RegisterFactoryList("ZoMultiLanguage", ZoObjDelayCreate<IZoMultiLanguage, ZoMultiLanguage>(),
+                                  {"ZoProgramSettings", "ZoProgramInfo"});
+    // English only when asked on the command line; a language change applies at once.
+    if (std::strstr(GetCommandLineA(), "--no-langs")) registry->GetInitParam("ZoMultiLanguage")->SetInt("nodlls", 1);
+    registry->GetInitParam("ZoMultiLanguage")->SetInt("onfly", 1);
     registry->RegisterFactory("ZoMultiMonitor", ZoObjDelayCreate<IZoMultiMonitor, ZoMultiMonitor>(), "");
     registry->RegisterFactoryList("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(), {"ZoProgramInfo"});
     // The catalogue is made now and asked for the companion player, whose folder holds the crash
@@ -58,6 +69,9 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactory("ZoProviderManager", ZoObjDelayCreate<IZoProviderManager, ZoProviderManagerEmpty>(), "");
     registry->RegisterFactoryList("ZoThreadProcess", ZoObjDelayCreate<IZoThreadProcess, ZoThreadProcess>(),
                                   {"ZoBaseProgramStuff"});
+    registry->RegisterFactoryList("ZoUiMgr", ZoObjDelayCreate<IZoUiMgr, ZoUiMgr>(),
+                                  {"ZoBaseProgramStuff", "ZoProgramSettings", "ZoMultiLanguage", "ZoProgramInfo"});
+    registry->RegisterFactoryList("ZoUiUpdate", ZoObjDelayCreate<IZoUiUpdate, ZoUiUpdate>(), {});
     registry->RegisterFactoryList("ZoRsPresets", ZoObjDelayCreate<IZoRsPresets, ZoRsPresets>(),
                                   {"ZoProgramInfo", "ZoProgramSettings", "ZoUiMgr"});
     registry->RegisterFactory("ZoVideoEffectsQueue",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/component_accessor.h"
+#include "app/language_format.h"
 #include "app/language_info.h"
 #include "platform/win_types.h"
 
@@ -31,10 +32,15 @@ public:
     virtual boost::signals2::connection ConnectLanguageSelected(const LanguageSelectedSignal::slot_type& slot) = 0;
     virtual boost::signals2::connection ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type& slot) = 0;
     // Looks the id up (loaded language, own table, then defaultFormat) and formats it printf-style
-    // with the arguments that follow: double for e/E/f/g/G, const wchar_t* for s/S, 32-bit integers
-    // for d/i/o/u/x/X/p, wide characters passed as 32-bit values for c/C. A format that fails gives
-    // the looked-up text unformatted. The result is stored in out and returned.
-    virtual std::wstring& FormatString(std::wstring& out, UINT id, const wchar_t* defaultFormat, ...) = 0;
+    // with the caller's typed arguments (language_format.h). A looked-up text whose directives
+    // differ from defaultFormat's is not trusted: defaultFormat is used instead. A format that
+    // fails gives the text unformatted. The result is stored in out and returned.
+    template <class... Args>
+    std::wstring& FormatString(std::wstring& out, UINT id, const wchar_t* defaultFormat, const Args&... args) {
+        return FormatStringArgs(out, id, defaultFormat, {MakeLanguageFormatArg(args)...});
+    }
+    virtual std::wstring& FormatStringArgs(std::wstring& out, UINT id, const wchar_t* defaultFormat,
+                                           const std::vector<LanguageFormatArg>& args) = 0;
     // False when no language library of that key holds the id; out is then left alone.
     virtual bool LoadLanguageString(const std::wstring& key, UINT id, std::wstring& out) = 0;
     virtual const LanguageInfo& GetSavedLanguage() = 0;
@@ -59,7 +65,7 @@ public:
     boost::signals2::connection ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type&) override {
         return {};
     }
-    std::wstring& FormatString(std::wstring& out, UINT, const wchar_t*, ...) override {
+    std::wstring& FormatStringArgs(std::wstring& out, UINT, const wchar_t*, const std::vector<LanguageFormatArg>&) override {
         out.clear();
         return out;
     }

@@ -1,20 +1,39 @@
-// The entry point: builds the component registry, publishes it for the whole run, registers the
-// components and tears everything down in order.
+// The entry point: starts the display, builds the component registry and publishes it for the
+// whole run, registers the components, runs the application and tears everything down in reverse
+// order.
 
 #include "app/component_accessor.h"
 #include "app/component_registration.h"
 #include "app/program_registry_storage.h"
+#include "app/run_application.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
+#include "platform/current_app_module.h"
+#include "platform/resource_module.h"
+#include "platform/window_layer.h"
+#include "resources/program_resources.h"
+
+#include <memory>
 
 int main(int argc, char** argv) {
+    // Without a display the windows stay headless and the run still ends in order.
+    InitWindowLayer(argc, argv);
+    SetProgramResources(GetProgramResourceTable());
+    CAppModule module;
+    module.Init(nullptr);
+    SetAppModule(&module);
     int result = 0;
     {
         UseProgramRegistryStorage(*GetStaticProgramInfo(nullptr));
-        ZoProgramMgr registry;
-        SetProgramMgr(&registry);
+        auto registry = std::make_unique<ZoProgramMgr>();
+        SetProgramMgr(registry.get());
         RegisterComponents(nullptr);
+        result = RunApplication();
+        registry.reset();
         SetProgramMgr(nullptr);
     }
+    SetAppModule(nullptr);
+    module.Term();
+    ShutdownWindowLayer();
     return result;
 }

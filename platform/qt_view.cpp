@@ -5,6 +5,7 @@
 
 #include "platform/message_waiter_qt.h"
 #include "platform/qt_window_classes.h"
+#include "platform/ui_script.h"
 #include "platform/win_error.h"
 #include "platform/win_window.h"
 #include "platform/window_layer.h"
@@ -291,6 +292,9 @@ public:
         case SW_RESTORE: widget->showNormal(); break;
         default: widget->show(); break;
         }
+        if (command != SW_HIDE && widget->isWindow() &&
+            uiscript::TakeMatching("close", widget->windowTitle().toStdWString()))
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
     }
 
     void Placed(HWND hwnd, const RECT& local, HWND insertAfter, UINT flags) override {

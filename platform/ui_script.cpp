@@ -58,6 +58,18 @@ std::optional<std::wstring> TakeAnswer(const std::string& kind) {
     return value;
 }
 
+bool TakeMatching(const std::string& kind, const std::wstring& value) {
+    Answers& answers = State();
+    LoadFile(answers);
+    auto& queue = answers.byKind[kind];
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (*it != value) continue;
+        queue.erase(it);
+        return true;
+    }
+    return false;
+}
+
 bool Scripted() {
     Answers& answers = State();
     LoadFile(answers);

@@ -15,6 +15,8 @@ namespace uiscript {
 void PushAnswer(const std::string& kind, const std::wstring& value);
 // The next answer of the kind, if a script or a pushed answer has one.
 std::optional<std::wstring> TakeAnswer(const std::string& kind);
+// Takes the first answer of the kind that equals value; false when there is none.
+bool TakeMatching(const std::string& kind, const std::wstring& value);
 // Whether answers are scripted at all: then a question without an answer takes its default
 // (cancel) instead of waiting for a user.
 bool Scripted();

@@ -63,13 +63,9 @@ public:
     boost::signals2::connection ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type&) override {
         return {};
     }
-    std::wstring& FormatString(std::wstring& out, UINT, const wchar_t* format, ...) override {
-        wchar_t buffer[256];
-        va_list args;
-        va_start(args, format);
-        int n = std::vswprintf(buffer, 256, format, args);
-        va_end(args);
-        out.assign(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    std::wstring& FormatStringArgs(std::wstring& out, UINT, const wchar_t* format,
+                                   const std::vector<LanguageFormatArg>& args) override {
+        if (!FormatLanguageText(format, args, out)) out = format;
         return out;
     }
     bool LoadLanguageString(const std::wstring&, UINT, std::wstring&) override { return false; }

@@ -1,0 +1,43 @@
+#include "app/run_application.h"
+
+#include "app/component_accessor.h"
+#include "app/i_zo_base_program_stuff.h"
+#include "app/i_zo_multi_language.h"
+#include "app/i_zo_ui_mgr.h"
+#include "app/i_zo_ui_update.h"
+#include "platform/current_app_module.h"
+#include "platform/message_loop.h"
+#include "platform/win_process.h"
+#include "platform/win_shell_ui.h"
+#include "ui/dispatch_window.h"
+
+#include <cwchar>
+
+int RunApplication() {
+    IZoQueryInterface* registry = GetProgramMgr();
+    auto base = ComponentAccessor<IZoBaseProgramStuff>(registry).Get();
+    if (!base->CheckSingleInstance()) return -1;
+
+    CMessageLoop loop;
+    CAppModule* module = GetAppModule();
+    if (module) module->AddMessageLoop(&loop);
+    if (registry && registry->IsRegistered("ZoUiUpdate")) ComponentAccessor<IZoUiUpdate>(registry).Get()->SetMessageLoop(&loop);
+    if (registry && registry->IsRegistered("ZoMultiLanguage"))
+        ComponentAccessor<IZoMultiLanguage>(registry).Get()->SetAppModule(module);
+
+    int result = -1;
+    bool skinsReady = std::wcsstr(GetCommandLineW(), L"--native-skin") != nullptr ||
+                      ComponentAccessor<IZoUiMgr>(registry).Get()->InitSkins();
+    if (!skinsReady) {
+        MessageBoxW(nullptr, L"Program error", nullptr, MB_ICONWARNING);
+    } else if (auto window = CreateDispatchWindow()) {
+        result = loop.Run();
+    }
+
+    if (registry && registry->IsRegistered("ZoUiUpdate")) ComponentAccessor<IZoUiUpdate>(registry).Get()->SetMessageLoop(nullptr);
+    if (module) module->RemoveMessageLoop();
+    base->RestartIfRequested();
+    int code = 0;
+    if (base->GetExitCode(&code)) return code;
+    return result;
+}

@@ -1,0 +1,146 @@
+// The stand-in skin library: it accepts the skin folders of the "skins" folder whose skin.ini names
+// the product, loads them, and draws nothing itself: it provides no message boxes, menus or
+// dialogs, so the program shows its own.
+
+#include "app/skin_library.h"
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+std::string Utf8(const wchar_t* text) {
+    std::string out;
+    for (; text && *text; ++text) {
+        auto c = static_cast<std::uint32_t>(*text);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::wstring Wide(const std::string& text) {
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto b = static_cast<unsigned char>(text[i]);
+        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        std::uint32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        ++i;
+        for (int k = 0; k < extra && i < text.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        out += static_cast<wchar_t>(c);
+    }
+    return out;
+}
+
+// "key=value" lines of a skin folder's skin.ini; empty when there is none.
+std::map<std::string, std::string> ReadSkinIni(const wchar_t* folder) {
+    std::map<std::string, std::string> values;
+    std::ifstream in(Utf8(folder) + "/skin.ini");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto equals = line.find('=');
+        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+class Resources final : public SkinResources {
+public:
+    void Unused0() override {}
+    bool GetSkinFileInfo(const wchar_t* path, const wchar_t* productName, const wchar_t*, wchar_t* displayName,
+                         int* capacity, int* placeAtBack) override {
+        auto ini = ReadSkinIni(path);
+        if (!productName || ini["product"] != Utf8(productName) || ini["name"].empty() || !displayName || !capacity ||
+            *capacity <= 0)
+            return false;
+        std::wstring name = Wide(ini["name"]);
+        std::size_t n = std::min<std::size_t>(name.size(), static_cast<std::size_t>(*capacity - 1));
+        std::wmemcpy(displayName, name.data(), n);
+        displayName[n] = L'\0';
+        if (placeAtBack) *placeAtBack = 1;
+        return true;
+    }
+    void Unused2() override {}
+    bool LoadSkin(const wchar_t* path) override {
+        colors_.clear();
+        auto ini = ReadSkinIni(path);
+        if (ini.empty()) return false;
+        for (auto& [key, value] : ini)
+            if (key.rfind("color", 0) == 0) colors_[std::atoi(key.c_str() + 5)] = std::stoul(value, nullptr, 16);
+        return true;
+    }
+    void Unused4() override {}
+    void Unused5() override {}
+    bool GetCustomRect(const wchar_t*, RECT*, std::uint32_t*, std::uint32_t*, int) override { return false; }
+    COLORREF GetSysColor(int index) override {
+        auto it = colors_.find(index);
+        if (it == colors_.end()) return 0xF0F0F0;
+        // Stored as RRGGBB; a COLORREF is 0x00BBGGRR.
+        COLORREF rgb = static_cast<COLORREF>(it->second);
+        return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    }
+    int GetValue(std::uint32_t, int def) override { return def; }
+    int GetValueByName(const wchar_t*) override { return 0; }
+
+private:
+    std::map<int, unsigned long> colors_;
+};
+
+class Engine final : public SkinEngine {
+public:
+    void Unused0() override {}
+    SkinResources* GetResources() override { return &resources_; }
+    void Unused2() override {}
+    void SkinWindow(HWND, int) override {}
+    void Unused4() override {}
+    void Unused5() override {}
+    void Unused6() override {}
+    bool MessageBox(const wchar_t*, const wchar_t*, UINT, HWND, int*) override { return false; }
+    bool TrackPopupMenu(int*, HMENU, UINT, int, int, HWND, LPARAM, LPARAM, LPARAM) override { return false; }
+    void Unused9() override {}
+    INT_PTR DialogByName(void*, const wchar_t*, HWND, int modal) override { return modal ? -1 : 0; }
+
+private:
+    Resources resources_;
+};
+
+class Library final : public SkinLibrary {
+public:
+    bool Initialize(int) override { return true; }
+    SkinEngine* GetEngine() override { return &engine_; }
+    void Release() override {}
+
+private:
+    Engine engine_;
+};
+
+Library* g_library = nullptr;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) SkinLibrary* zo_get_interface(int version, IZoQueryInterface*) {
+    if (version != kSkinInterfaceVersion) return nullptr;
+    if (!g_library) g_library = new Library;
+    return g_library;
+}
+
+extern "C" __attribute__((visibility("default"))) void zo_free() {
+    delete g_library;
+    g_library = nullptr;
+}
