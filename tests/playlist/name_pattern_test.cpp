@@ -120,7 +120,8 @@ public:
     boost::signals2::connection ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type& slot) override {
         return reloaded.connect(slot);
     }
-    std::wstring& FormatString(std::wstring& out, UINT id, const wchar_t*, ...) override {
+    std::wstring& FormatStringArgs(std::wstring& out, UINT id, const wchar_t*,
+                                   const std::vector<LanguageFormatArg>&) override {
         out = code + L":" + std::to_wstring(id);
         return out;
     }
