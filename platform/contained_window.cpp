@@ -28,6 +28,7 @@ CContainedWindow::CContainedWindow(CMessageMap* object, DWORD msgMapId)
       thunk_([this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return Route(hwnd, msg, wParam, lParam); }) {}
 
 CContainedWindow::~CContainedWindow() {
+    *alive_ = false;
     if (m_hWnd) UnsubclassWindow();
 }
 
@@ -94,13 +95,23 @@ LRESULT CContainedWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
 }
 
 LRESULT CContainedWindow::Route(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // Copies that outlive this object should the map delete it.
+    std::shared_ptr<bool> alive = alive_;
+    WNDPROC super = m_pfnSuperWindowProc;
     LRESULT result = 0;
     BOOL handled = m_pObject ? m_pObject->ProcessWindowMessage(hwnd, msg, wParam, lParam, result, m_dwMsgMapID) : FALSE;
+    if (!*alive) {
+        if (msg == WM_NCDESTROY || !handled) {
+            LRESULT superResult = CallWindowProcW(super, hwnd, msg, wParam, lParam);
+            if (!handled) result = superResult;
+        }
+        return result;
+    }
     if (msg == WM_NCDESTROY) {
         // The previous procedure always learns of the end, even when the map took the message.
-        LRESULT super = CallWindowProcW(m_pfnSuperWindowProc, hwnd, msg, wParam, lParam);
-        if (!handled) result = super;
-        if (m_hWnd == hwnd) {
+        LRESULT superResult = CallWindowProcW(m_pfnSuperWindowProc, hwnd, msg, wParam, lParam);
+        if (!handled) result = superResult;
+        if (*alive && m_hWnd == hwnd) {
             if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == thunk_.GetWndProc())
                 SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
             m_hWnd = nullptr;

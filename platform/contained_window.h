@@ -5,10 +5,13 @@
 // one. At WM_NCDESTROY the previous procedure runs, the subclass is removed when it is still the
 // window's current procedure, and m_hWnd becomes null.
 //
-// Used on the window's own thread only.
+// The object may be deleted inside one of the window's messages; the message still reaches the
+// previous procedure when the map leaves it. Used on the window's own thread only.
 
 #include "platform/msg_map.h"
 #include "platform/wnd_proc_thunk.h"
+
+#include <memory>
 
 class CContainedWindow {
 public:
@@ -40,4 +43,5 @@ private:
     static LRESULT StartWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     WndProcThunk thunk_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

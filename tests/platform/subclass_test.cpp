@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,4 +149,43 @@ TEST(MessageMap, AlternateMapsAndChaining) {
     EXPECT_FALSE(outer.ProcessWindowMessage(nullptr, WM_COMMAND, MAKELONG(77, 0), 0, result, 4));  // unknown id
     EXPECT_EQ(outer.helper.inner, 1);
     EXPECT_EQ(outer.helper.commands, 1);
+}
+
+namespace {
+
+// Deletes the subclass that routes to it when it sees kPing, and leaves the message unhandled.
+class SelfDeleting : public CMessageMap {
+public:
+    BEGIN_MSG_MAP(SelfDeleting)
+        MESSAGE_HANDLER(kPing, OnPing)
+    END_MSG_MAP()
+    std::unique_ptr<CContainedWindow> window;
+
+private:
+    LRESULT OnPing(UINT, WPARAM, LPARAM, BOOL& handled) {
+        window.reset();
+        handled = FALSE;
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST(Subclass, ObjectDeletedInsideItsOwnMessageStillPassesItOn) {
+    Journal journal;
+    TestWindow base{"base", &journal};
+    base.react = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+        if (msg != kPing) return false;
+        result = 100;
+        return true;
+    };
+    HWND hwnd = CreateTestWindow(&base);
+    auto original = GetWindowLongPtrW(hwnd, GWLP_WNDPROC);
+    SelfDeleting map;
+    map.window = std::make_unique<CContainedWindow>(&map);
+    ASSERT_TRUE(map.window->SubclassWindow(hwnd));
+    EXPECT_EQ(SendMessageW(hwnd, kPing, 0, 0), 100);
+    EXPECT_EQ(map.window, nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_WNDPROC), original);  // taken off as it went
+    EXPECT_TRUE(DestroyWindow(hwnd));
 }
