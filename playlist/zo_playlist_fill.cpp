@@ -7,6 +7,7 @@
 #include "player/i_zo_playback.h"
 #include "player/i_zo_player_frame.h"
 #include "playlist/i_zo_playlist_mgr.h"
+#include "playlist/media_file_types.h"
 #include "playlist/path_resolver.h"
 #include "playlist/temp_path_list.h"
 
@@ -51,7 +52,11 @@ PlaylistFillPickers SystemPickers() {
 
 }  // namespace
 
-ZoPlaylistFill::ZoPlaylistFill(IZoQueryInterface* registry) : registry_(registry), pickers_(SystemPickers()) {}
+ZoPlaylistFill::ZoPlaylistFill(IZoQueryInterface* registry) : registry_(registry), pickers_(SystemPickers()) {
+    // The media filter is built from the language texts on its first use; made here, on the main
+    // thread, the workers only read it.
+    IsSupportedMediaFile(registry_, L"warm.avi");
+}
 
 ZoPlaylistFill::~ZoPlaylistFill() {
     closing_ = true;
