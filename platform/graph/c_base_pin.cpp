@@ -224,11 +224,11 @@ HRESULT CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* mt)
     if (!mt) {
         return E_POINTER;
     }
-    CAutoLock lock(m_pLock);
     if (!m_Connected) {
         *mt = AM_MEDIA_TYPE{};
         return VFW_E_NOT_CONNECTED;
     }
+    std::lock_guard lock(typeMutex_);
     return CopyMediaType(mt, &m_mt);
 }
 
@@ -287,8 +287,27 @@ HRESULT CBasePin::EnumMediaTypes(IEnumMediaTypes** e)
     return S_OK;
 }
 
+REFERENCE_TIME CBasePin::CurrentStartTime() const
+{
+    std::lock_guard lock(segmentMutex_);
+    return m_tStart;
+}
+
+REFERENCE_TIME CBasePin::CurrentStopTime() const
+{
+    std::lock_guard lock(segmentMutex_);
+    return m_tStop;
+}
+
+double CBasePin::CurrentRate() const
+{
+    std::lock_guard lock(segmentMutex_);
+    return m_dRate;
+}
+
 HRESULT CBasePin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
 {
+    std::lock_guard lock(segmentMutex_);
     m_tStart = start;
     m_tStop = stop;
     m_dRate = rate;
@@ -307,6 +326,7 @@ HRESULT CBasePin::GetMediaType(int, CMediaType*) { return E_UNEXPECTED; }
 
 HRESULT CBasePin::SetMediaType(const CMediaType* mt)
 {
+    std::lock_guard lock(typeMutex_);
     return m_mt.Set(*mt);
 }
 

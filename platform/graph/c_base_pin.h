@@ -68,9 +68,10 @@ public:
     PIN_DIRECTION Direction() const { return m_dir; }
     int GetMediaTypeVersion() const { return typeVersion_; }
     void IncrementTypeVersion() { ++typeVersion_; }
-    REFERENCE_TIME CurrentStartTime() const { return m_tStart; }
-    REFERENCE_TIME CurrentStopTime() const { return m_tStop; }
-    double CurrentRate() const { return m_dRate; }
+    // The segment NewSegment announced last. Any thread.
+    REFERENCE_TIME CurrentStartTime() const;
+    REFERENCE_TIME CurrentStopTime() const;
+    double CurrentRate() const;
     // Breaks this end of the connection without the state test.
     HRESULT DisconnectInternal();
 
@@ -83,11 +84,15 @@ protected:
     PIN_DIRECTION m_dir;
     CCritSec* m_pLock;
     CBaseFilter* m_pFilter;
-    CMediaType m_mt;  // the connection's type
+    CMediaType m_mt;  // the connection's type; written under typeMutex_
+    // A leaf lock: other filters read our type while they hold their own state lock.
+    mutable std::mutex typeMutex_;
     bool m_bCanReconnectWhenActive = false;
-    REFERENCE_TIME m_tStart = 0;
-    REFERENCE_TIME m_tStop = 0;
-    double m_dRate = 1.0;
+    // Several upstream threads may announce segments to one pin (a switcher's inputs do).
+    mutable std::mutex segmentMutex_;
+    REFERENCE_TIME m_tStart = 0;  // guarded by segmentMutex_
+    REFERENCE_TIME m_tStop = 0;   // guarded by segmentMutex_
+    double m_dRate = 1.0;         // guarded by segmentMutex_
     IQualityControl* m_pQSink = nullptr;  // no reference
 
 private:

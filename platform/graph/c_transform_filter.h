@@ -42,8 +42,22 @@ public:
     virtual HRESULT EndFlush();
     virtual HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
 
-    CTransformInputPin* InputPin() { GetPin(0); return m_pInput.get(); }
-    CTransformOutputPin* OutputPin() { GetPin(1); return m_pOutput.get(); }
+    // The pins exist once anything has asked for them, which every connection does; streaming
+    // threads then read them without the state lock.
+    CTransformInputPin* InputPin()
+    {
+        if (!m_pInput) {
+            GetPin(0);
+        }
+        return m_pInput.get();
+    }
+    CTransformOutputPin* OutputPin()
+    {
+        if (!m_pOutput) {
+            GetPin(1);
+        }
+        return m_pOutput.get();
+    }
 
 protected:
     // An output buffer with the input's times and flags. The caller releases *out.

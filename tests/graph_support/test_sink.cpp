@@ -68,9 +68,10 @@ HRESULT TestSinkPin::BeginFlush()
 
 HRESULT TestSinkPin::EndFlush()
 {
+    HRESULT hr = CBaseInputPin::EndFlush();
     std::lock_guard lock(sink_->mutex_);
     sink_->flushing_ = false;
-    return CBaseInputPin::EndFlush();
+    return hr;
 }
 
 HRESULT TestSinkPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
