@@ -3,15 +3,20 @@
 // their ratios, one line per job. Each conversion runs in a process of its own (the engine in
 // this program started again with --engine), so the memory figures are comparable.
 //
-//     transcode_bench [job name ...]      (every job when none is given)
+//     transcode_bench [--runs N] [job name ...]      (3 runs, every job when none is given)
+//
+// Each job runs N rounds, the engine and ffmpeg one after the other, and keeps the best time and
+// the lowest peak of each side, so a busy machine disturbs the figures less.
 
 #include "engine/ff_api.h"
 #include "engine/ff_library_loader.h"
 #include "engine/ff_transcoder.h"
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -81,6 +86,7 @@ std::vector<Job> Jobs() {
 struct Usage {
     bool ok = false;
     double seconds = 0;
+    double cpuSeconds = 0;  // user + system, less disturbed by other work on the machine
     double peakMegabytes = 0;
 };
 
@@ -106,9 +112,23 @@ Usage Measure(const std::string& program, const std::vector<std::string>& args) 
     while (wait4(pid, &status, 0, &resources) < 0) {
     }
     usage.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    usage.cpuSeconds = static_cast<double>(resources.ru_utime.tv_sec + resources.ru_stime.tv_sec) +
+                       static_cast<double>(resources.ru_utime.tv_usec + resources.ru_stime.tv_usec) / 1e6;
     usage.peakMegabytes = static_cast<double>(resources.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
     usage.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return usage;
+}
+
+// Keeps the best figures over the runs; one failed run fails the whole.
+void Best(Usage& best, const Usage& run, int index) {
+    if (index == 0) {
+        best = run;
+        return;
+    }
+    best.ok = best.ok && run.ok;
+    best.seconds = std::min(best.seconds, run.seconds);
+    best.cpuSeconds = std::min(best.cpuSeconds, run.cpuSeconds);
+    best.peakMegabytes = std::min(best.peakMegabytes, run.peakMegabytes);
 }
 
 bool BindFfmpeg() {
@@ -170,30 +190,43 @@ int main(int argc, char** argv) {
     }
     std::printf("source: %s (1280x720, 30 fps, 30 s, h264 + aac 48000 Hz stereo)\n", source.c_str());
 
+    int runs = 3;
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            names.emplace_back(argv[i]);
+        }
+    }
+
     test::TempDir folder;
     int failures = 0;
     for (const Job& job : jobs) {
-        bool wanted = argc == 1;
-        for (int i = 1; i < argc; ++i) wanted |= job.name == std::string(argv[i]);
-        if (!wanted) continue;
+        if (!names.empty() && std::find(names.begin(), names.end(), job.name) == names.end()) continue;
         std::string engineOut = (folder.path() / (std::string("engine.") + job.extension)).string();
         std::string ffmpegOut = (folder.path() / (std::string("ffmpeg.") + job.extension)).string();
 
-        Usage engine = Measure("/proc/self/exe", {"--engine", job.name, source.string(), engineOut});
         std::vector<std::string> args = {"-nostdin", "-v", "error", "-y", "-i", source.string()};
         args.insert(args.end(), job.ffmpegArgs.begin(), job.ffmpegArgs.end());
         args.insert(args.end(), {"-f", job.muxer, ffmpegOut});
-        Usage ffmpeg = Measure("ffmpeg", args);
+        Usage engine;
+        Usage ffmpeg;
+        for (int run = 0; run < runs; ++run) {
+            Best(engine, Measure("/proc/self/exe", {"--engine", job.name, source.string(), engineOut}), run);
+            Best(ffmpeg, Measure("ffmpeg", args), run);
+        }
         if (!engine.ok || !ffmpeg.ok) {
             std::printf("%s: failed (engine %s, ffmpeg %s)\n", job.name, engine.ok ? "ok" : "failed",
                         ffmpeg.ok ? "ok" : "failed");
             ++failures;
             continue;
         }
-        std::printf("%s: engine %.2f s %.1f MB, ffmpeg %.2f s %.1f MB, time ratio %.3f (goal <= 1.00), "
-                    "memory ratio %.3f (goal <= 1.10)\n",
-                    job.name, engine.seconds, engine.peakMegabytes, ffmpeg.seconds, ffmpeg.peakMegabytes,
-                    engine.seconds / ffmpeg.seconds, engine.peakMegabytes / ffmpeg.peakMegabytes);
+        std::printf("%s: engine %.2f s (cpu %.2f s) %.1f MB, ffmpeg %.2f s (cpu %.2f s) %.1f MB, "
+                    "time ratio %.3f (goal <= 1.00), memory ratio %.3f (goal <= 1.10), cpu ratio %.3f\n",
+                    job.name, engine.seconds, engine.cpuSeconds, engine.peakMegabytes, ffmpeg.seconds,
+                    ffmpeg.cpuSeconds, ffmpeg.peakMegabytes, engine.seconds / ffmpeg.seconds,
+                    engine.peakMegabytes / ffmpeg.peakMegabytes, engine.cpuSeconds / ffmpeg.cpuSeconds);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;
