@@ -11,12 +11,14 @@
 #include "playlist/path_resolver.h"
 #include "playlist/playlist_list_file.h"
 #include "playlist/zo_playlist_fill.h"
-#include "resources/playlist_fill_dialog.h"
 #include "ui/i_zo_program_window.h"
 
 namespace {
 
 constexpr char kUseKey[] = "ZoPlaylistFill";
+constexpr int kDialogId = 11201;
+constexpr int kProgressBarId = 11211;
+constexpr int kProgressTextId = 11212;
 constexpr UINT kStartDelayMs = 100;
 constexpr UINT kShowDelayMs = 1000;
 constexpr UINT kProgressPeriodMs = 500;
@@ -43,8 +45,10 @@ PlaylistFillDlg* PlaylistFillDlg::Start(ZoPlaylistFill* owner, IZoQueryInterface
                                         std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
                                         std::shared_ptr<ZoTempPath> listFile, HWND parent) {
     auto* dialog = new PlaylistFillDlg(owner, registry, job, kind, replaceAndPlay, ask3dLayout, std::move(listFile));
-    HWND hwnd = CreateDialogIndirectParamW(nullptr, &PlaylistFillDialogTemplate(), parent, &PlaylistFillDlg::DialogProc,
-                                           reinterpret_cast<LPARAM>(dialog));
+    // The current language's template, else the program's own.
+    HINSTANCE module = ComponentAccessor<IZoMultiLanguage>(registry, kUseKey).Get()->GetResourceModule();
+    HWND hwnd = CreateDialogParamW(module, MAKEINTRESOURCEW(kDialogId), parent, &PlaylistFillDlg::DialogProc,
+                                   reinterpret_cast<LPARAM>(dialog));
     if (!hwnd) {
         delete dialog;
         return nullptr;
@@ -96,7 +100,7 @@ INT_PTR PlaylistFillDlg::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 }
 
 void PlaylistFillDlg::OnInitDialog() {
-    if (HWND bar = GetDlgItem(hwnd_, IDC_PLAYLIST_FILL_PROGRESS)) {
+    if (HWND bar = GetDlgItem(hwnd_, kProgressBarId)) {
         const LONG_PTR style = GetWindowLongPtrW(bar, GWL_STYLE);
         if (!(style & PBS_MARQUEE)) SetWindowLongPtrW(bar, GWL_STYLE, style | PBS_MARQUEE);
         SendMessageW(bar, PBM_SETMARQUEE, TRUE, 0);
@@ -289,7 +293,7 @@ void PlaylistFillDlg::UpdateProgressText() {
             progressText_ = L"(#" + std::to_wstring(results_.size()) + L") " + path;
         }
     }
-    SetDlgItemTextW(hwnd_, IDC_PLAYLIST_FILL_TEXT, progressText_.c_str());
+    SetDlgItemTextW(hwnd_, kProgressTextId, progressText_.c_str());
 }
 
 void PlaylistFillDlg::FlashForeground() {

@@ -1,13 +1,16 @@
 // The adding tests run their dialogs for real, with the display started on the main thread
 // (offscreen).
 
+#include "platform/resource_module.h"
 #include "platform/window_layer.h"
+#include "resources/program_resources.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (!InitWindowLayer(argc, argv)) return 1;
+    SetProgramResources(GetProgramResourceTable());
     const int result = RUN_ALL_TESTS();
     ShutdownWindowLayer();
     return result;
