@@ -5,6 +5,8 @@
 
 #include "platform/graph/c_mem_allocator.h"
 #include "player/filters/c_stream_switcher_output_pin.h"
+#include "player/filters/is_pcm_audio.h"
+#include "platform/win_sync.h"
 #include "tests/player/switcher_fixture.h"
 
 namespace {
@@ -365,6 +367,83 @@ TEST(StreamSwitcher, SeekingReadsTheActiveInputAndSetsEveryInput)
     EXPECT_EQ(seeking->GetDuration(&duration), E_NOTIMPL);
     EXPECT_EQ(seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
               E_NOTIMPL);
+}
+
+}  // namespace
+
+namespace {
+
+REELSMITH_GUID(CLSID_PinConnectionPeerForTest, 0x138130AF, 0xA79B, 0x45D5, 0xB4, 0xAA, 0x87, 0x69, 0x74, 0x57, 0xBA, 0x87);
+
+TEST(StreamSwitcher, PinConnectionOnlyForItsPeerAndEndOfStreamSignalsItsEvent)
+{
+    SwitcherGraph g;
+    g.AddSource(Manual());
+    TestSourceOptions peer = Manual();
+    peer.clsid = CLSID_PinConnectionPeerForTest;
+    g.AddSource(peer);
+    ASSERT_EQ(g.ConnectOutput(), S_OK);
+    EXPECT_FALSE(QueryAs<IPinConnection>(static_cast<IPin*>(g.Input(1))));
+    EXPECT_FALSE(QueryAs<IPinConnection>(static_cast<IPin*>(g.Input(3)))) << "unconnected";
+    ComPtr<IPinConnection> connection = QueryAs<IPinConnection>(static_cast<IPin*>(g.Input(2)));
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->IsEndPin(), S_OK);
+
+    ASSERT_EQ(g.control->Run(), S_OK);
+    g.switcher->ActivateInput(g.Input(2));
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_EQ(connection->NotifyEndOfStream(event), S_OK);
+    EXPECT_EQ(g.Input(2)->EndOfStream(), S_OK);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(g.sink->EndsOfStream(), 0) << "the end of stream went to the event instead";
+    EXPECT_EQ(g.Input(2)->EndOfStream(), S_OK);
+    EXPECT_EQ(g.sink->EndsOfStream(), 1);
+    g.control->Stop();
+    CloseHandle(event);
+}
+
+// A switcher whose transform skips every sample.
+class SkippingSwitcher final : public CStreamSwitcherFilter {
+public:
+    explicit SkippingSwitcher(HRESULT* hr) : CStreamSwitcherFilter(nullptr, hr, GUID_NULL) {}
+    HRESULT CheckMediaType(const CMediaType* mt) override { return IsPcmAudio(mt); }
+    HRESULT Transform(IMediaSample*, IMediaSample*) override { return S_FALSE; }
+};
+
+TEST(StreamSwitcher, SkippedSamplesReportOneQualityChange)
+{
+    CoInitialize(nullptr);
+    ComPtr<IFilterGraph2> graph;
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, graph.OutVoid());
+    HRESULT hr = E_FAIL;
+    auto* switcher = new SkippingSwitcher(&hr);
+    ComPtr<IBaseFilter> switcherRef(switcher);
+    auto* source = new TestPushSource(Manual());
+    ComPtr<IBaseFilter> sourceRef(source);
+    auto* sink = new TestSink;
+    ComPtr<IBaseFilter> sinkRef(sink);
+    graph->AddFilter(switcher, L"switcher");
+    graph->AddFilter(source, L"source");
+    graph->AddFilter(sink, L"sink");
+    ASSERT_EQ(graph->ConnectDirect(source->Output(), switcher->GetPin(1), nullptr), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(switcher->GetPin(0), sink->Pin(), nullptr), S_OK);
+    ASSERT_EQ(QueryAs<IMediaControl>(graph.Get())->Run(), S_OK);
+    ComPtr<IMemAllocator> allocator;
+    ComPtr<IMediaSample> sample = LooseSample(&allocator, 160);
+    auto* input = static_cast<CStreamSwitcherInputPin*>(switcher->GetPin(1));
+    EXPECT_EQ(input->Receive(sample.Get()), S_OK);
+    EXPECT_EQ(input->Receive(sample.Get()), S_OK);
+    EXPECT_EQ(sink->Received(), 0);
+    ComPtr<IMediaEventEx> events = QueryAs<IMediaEventEx>(graph.Get());
+    long code = 0;
+    LONG_PTR p1 = -1;
+    LONG_PTR p2 = -1;
+    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 0), S_OK);
+    EXPECT_EQ(code, EC_QUALITY_CHANGE);
+    EXPECT_EQ(p1, 0);
+    EXPECT_EQ(p2, 0);
+    EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 0), E_ABORT);
+    QueryAs<IMediaControl>(graph.Get())->Stop();
 }
 
 }  // namespace
