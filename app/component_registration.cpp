@@ -27,6 +27,7 @@
 #include "playlist/video_encoding_mgr.h"
 #include "playlist/zo_playlist_item_meta.h"
 #include "playlist/zo_playlist_mgr.h"
+#include "playlist/zo_playlist_view.h"
 
 // The one list of the program's components. Names are the interface names without the leading "I";
 // dependencies only refuse cycles and order the release at shut-down.
@@ -64,6 +65,9 @@ void RegisterComponents(HINSTANCE instance) {
                                   {"ZoMultiLanguage"});
     registry->RegisterFactoryList("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
                                   {"ZoPlaybackNavigate", "ZoProgramSettings"});
+    registry->RegisterFactoryList("ZoPlaylistView", ZoObjDelayCreate<IZoPlaylistView, ZoPlaylistView>(),
+                                  {"ZoPlayback", "ZoPlaylistFill", "ZoPlaylistItemMeta", "ZoPlaylistMgr",
+                                   "ZoProgramSettings"});
     registry->RegisterFactoryList("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),
                                   {"ZoProgramInfo", "ZoMultiMonitor"});
     registry->RegisterFactory("ZoProviderManager", ZoObjDelayCreate<IZoProviderManager, ZoProviderManagerEmpty>(), "");

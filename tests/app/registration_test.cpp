@@ -16,7 +16,8 @@ TEST(RegisterComponents, RegistersTheProgramAndTheNullOnlyComponents) {
     EXPECT_STREQ(GetComponent<IZoProgramInfo>()->GetVersionText(), L"1.0.3");
     for (const char* name : {"ZoActiveEffectsQueue", "ZoEffectsMgr", "ZoHotkeys", "ZoProviderManager",
                              "ZoThreadProcess", "ZoVideoEffectsQueue", "ZoRsPresets", "ZoPlaylistMgr",
-                             "ZoEncodingOutFiles", "ZoPlaylistItemMeta", "ZoEncodingMgr", "ZoEncodingDestination"}) {
+                             "ZoEncodingOutFiles", "ZoPlaylistItemMeta", "ZoEncodingMgr", "ZoEncodingDestination",
+                             "ZoPlaylistView"}) {
         EXPECT_TRUE(mgr.IsRegistered(name)) << name;
         EXPECT_FALSE(mgr.IsCreated(name)) << name;
     }

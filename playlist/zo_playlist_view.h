@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/contained_window.h"
+#include "playlist/i_zo_playlist_view.h"
+#include "playlist/zo_playlist_view_state.h"
+
+#include <boost/signals2.hpp>
+
+#include <memory>
+#include <vector>
+
+class IZoQueryInterface;
+struct ItemAddedData;
+
+// Shows the active playlist in a report list-view control: one row per item in playlist order, each
+// row's item data being the item's id, kept in step with the playlist manager's signals. Keeps each
+// playlist's selection and focus in the view state store while another playlist is shown.
+// Main thread only.
+class ZoPlaylistView final : public IZoPlaylistView, public CMessageMap {
+public:
+    // Posted to the control to read the selection back once per burst of change notifications.
+    static constexpr UINT kSelectionUpdateMessage = WM_APP + 0x15D;
+    static constexpr DWORD kNotifyMapId = 9;
+
+    explicit ZoPlaylistView(IZoQueryInterface* registry);
+    ~ZoPlaylistView();
+    ZoPlaylistView(const ZoPlaylistView&) = delete;
+    ZoPlaylistView& operator=(const ZoPlaylistView&) = delete;
+
+    void SetOptions(const ViewOptions& options) override;
+    void GetOptions(ViewOptions& options) override;
+    void SetColumns(const std::vector<ColumnInfo>& columns) override;
+    void GetColumns(std::vector<ColumnInfo>& columns) override;
+    void SetGroupView(bool group) override;
+    bool IsGroupView() override { return groupView_; }
+    MessageHandler Attach(HWND listView) override;
+    void Detach() override;
+    unsigned long GetFocusedItemId() override;
+    boost::signals2::connection ConnectFocusChanged(const ChangeSignal::slot_type& slot,
+                                                    boost::signals2::connect_position position) override;
+    void GetSelectedItemIds(std::vector<unsigned long>& ids) override;
+    int GetSelectedCount() override;
+    boost::signals2::connection ConnectSelectionChanged(const ChangeSignal::slot_type& slot,
+                                                        boost::signals2::connect_position position) override;
+
+    BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                              DWORD mapId) override;
+
+private:
+    struct ColumnDescriptor {
+        bool isMeta = true;
+        int metaType = 0;
+        std::shared_ptr<ColumnInfoCallback> callback;
+    };
+
+    bool Attached() const { return list_.m_hWnd != nullptr; }
+    void SetRedraw(bool on);
+    void BuildColumns();
+    void RebuildRows();
+    void InsertRow(const std::shared_ptr<PlaylistItem>& item, unsigned long id, int row);
+    void SetCellTexts(const std::shared_ptr<PlaylistItem>& item, int row);
+    int FindRow(unsigned long id);
+    void OnItemAdded(const ItemAddedData* data);
+    void OnItemRemoved(unsigned long id);
+    void OnItemChanged(const std::shared_ptr<PlaylistItem>& item, unsigned long id);
+    void OnItemsCleared();
+    void OnActivePlaylistChanged();
+    void OnBulkAdd(bool on);
+    void OnItemChangedNotify(LPARAM lParam);
+    void OnSelectionUpdate();
+    void OnDoubleClick();
+
+    IZoQueryInterface* registry_;
+    CContainedWindow list_;
+    ZoPlaylistViewState state_;
+    ChangeSignal focusChanged_;
+    ChangeSignal selectionChanged_;
+    ViewOptions options_;
+    std::vector<ColumnInfo> columns_;
+    std::vector<ColumnDescriptor> descriptors_;
+    bool groupView_ = false;
+    bool filling_ = false;
+    bool updatePending_ = false;
+    std::vector<boost::signals2::scoped_connection> connections_;
+};

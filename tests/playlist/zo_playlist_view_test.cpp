@@ -1,0 +1,203 @@
+#include "playlist/zo_playlist_view.h"
+
+#include "platform/win_list_view.h"
+#include "tests/platform_qt/test_dialog.h"
+#include "tests/playlist/manager_environment.h"
+#include "tests/ui/ui_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A custom column showing the item's name with a prefix.
+class PrefixColumn final : public IZoPlaylistView::ColumnInfoCallback {
+public:
+    void GetTitle(std::wstring& title) override { title = L"Tag"; }
+    int GetFormat() override { return LVCFMT_RIGHT; }
+    void GetText(std::wstring& text, const std::shared_ptr<PlaylistItem>& item) override {
+        std::wstring name;
+        item->GetFirstMeta(MetaType::Filename, name);
+        text = L"#" + name;
+    }
+};
+
+std::wstring CellText(HWND list, int row, int column) {
+    wchar_t buffer[128] = {};
+    LVITEMW item;
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = 128;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return buffer;
+}
+
+LPARAM RowData(HWND list, int row) {
+    LVITEMW item;
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.lParam;
+}
+
+void SetRowState(HWND list, int row, UINT state, UINT mask) {
+    LVITEMW item;
+    item.state = state;
+    item.stateMask = mask;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// Handles every queued message, so the view's posted selection update arrives.
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+class PlaylistViewTest : public ::testing::Test {
+protected:
+    PlaylistViewTest() {
+        env.registry.RegisterInstance("ZoPlayback", AsRegistered<IZoPlayback>(playback), "");
+        mgr = ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
+        dialog.react = [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+            LRESULT result = 0;
+            if (msg == WM_NOTIFY && handler) handler(hwnd, msg, wParam, lParam, result, ZoPlaylistView::kNotifyMapId);
+            return false;
+        };
+        window = dialog.CreateModeless();
+        list = GetDlgItem(window, 100);
+    }
+    ~PlaylistViewTest() override {
+        view.reset();
+        DestroyWindow(window);
+    }
+
+    PlaylistItemId Add(const std::wstring& name) {
+        auto item = std::make_shared<PlaylistItem>();
+        item->meta[MetaType::Filename] = name;
+        item->meta[MetaType::LengthHhmmss] = L"00:10";
+        return mgr->AddItem(item, mgr->GetActivePlaylistId());
+    }
+
+    void MakeView() {
+        view = std::make_unique<ZoPlaylistView>(&env.registry);
+        view->SetColumns({{45, false, 0, std::make_shared<PrefixColumn>()},
+                          {200, true, static_cast<int>(MetaType::Filename), nullptr},
+                          {60, true, static_cast<int>(MetaType::LengthHhmmss), nullptr}});
+        view->ConnectSelectionChanged([this] { ++selectionSignals; }, boost::signals2::at_back);
+        view->ConnectFocusChanged([this] { ++focusSignals; }, boost::signals2::at_back);
+        handler = view->Attach(list);
+    }
+
+    std::vector<unsigned long> SelectedIds() {
+        std::vector<unsigned long> ids;
+        view->GetSelectedItemIds(ids);
+        return ids;
+    }
+
+    test::ManagerEnvironment env;
+    std::shared_ptr<test::FakePlayback> playback = std::make_shared<test::FakePlayback>();
+    std::shared_ptr<IZoPlaylistMgr> mgr;
+    TestDialog dialog{{Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)}};
+    HWND window = nullptr;
+    HWND list = nullptr;
+    std::unique_ptr<ZoPlaylistView> view;
+    IZoPlaylistView::MessageHandler handler;
+    int selectionSignals = 0;
+    int focusSignals = 0;
+};
+
+TEST_F(PlaylistViewTest, AttachShowsOneRowPerItemWithItsColumnsAndFollowsAdditions) {
+    PlaylistItemId a = Add(L"alpha");
+    PlaylistItemId b = Add(L"beta");
+    MakeView();
+    ASSERT_TRUE(handler);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(RowData(list, 0), static_cast<LPARAM>(a));
+    EXPECT_EQ(RowData(list, 1), static_cast<LPARAM>(b));
+    EXPECT_EQ(CellText(list, 0, 0), L"#alpha");
+    EXPECT_EQ(CellText(list, 0, 1), L"alpha");
+    EXPECT_EQ(CellText(list, 1, 2), L"00:10");
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 200);
+
+    PlaylistItemId c = Add(L"gamma");
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(RowData(list, 2), static_cast<LPARAM>(c));
+    mgr->GetItemById(a)->meta[MetaType::Filename] = L"renamed";
+    mgr->NotifyItemChanged(a);
+    EXPECT_EQ(CellText(list, 0, 1), L"renamed");
+}
+
+TEST_F(PlaylistViewTest, SelectionIsReadOnceABurstAndFollowsARemovedRow) {
+    PlaylistItemId a = Add(L"a");
+    Add(L"b");
+    PlaylistItemId c = Add(L"c");
+    PlaylistItemId d = Add(L"d");
+    MakeView();
+    SetRowState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
+    SetRowState(list, 3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Pump();
+    EXPECT_EQ(selectionSignals, 1);
+    EXPECT_EQ(SelectedIds(), (std::vector<unsigned long>{c, d}));
+    EXPECT_EQ(view->GetFocusedItemId(), d);
+
+    // Removing the first row: the stored rows move up with their items.
+    mgr->RemoveItem(a);
+    EXPECT_EQ(SelectedIds(), (std::vector<unsigned long>{c, d}));
+    EXPECT_EQ(view->GetFocusedItemId(), d);
+
+    // Removing the focused row: no focus is left, so nothing plays the wrong item.
+    mgr->RemoveItem(d);
+    EXPECT_EQ(view->GetFocusedItemId(), 0u);
+    EXPECT_EQ(SelectedIds(), (std::vector<unsigned long>{c}));
+}
+
+TEST_F(PlaylistViewTest, AnotherPlaylistAndBackRestoresTheSelectionAndClearingSignalsOnlyWhatWasSet) {
+    Add(L"a");
+    PlaylistItemId b = Add(L"b");
+    MakeView();
+    SetRowState(list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Pump();
+    PlaylistId other = mgr->CreatePlaylist(L"other");
+    ASSERT_TRUE(mgr->SelectPlaylist(other));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(view->GetSelectedCount(), 0);
+    ASSERT_TRUE(mgr->SelectPlaylist(1));
+    Pump();
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(SelectedIds(), (std::vector<unsigned long>{b}));
+
+    selectionSignals = focusSignals = 0;
+    mgr->ClearActivePlaylist();
+    EXPECT_EQ(selectionSignals, 1);
+    EXPECT_EQ(focusSignals, 1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+    Add(L"c");
+    selectionSignals = focusSignals = 0;
+    mgr->ClearActivePlaylist();
+    EXPECT_EQ(selectionSignals, 0);
+    EXPECT_EQ(focusSignals, 0);
+}
+
+TEST_F(PlaylistViewTest, DoubleClickPlaysTheFocusedItemAndDoesNothingWithoutARow) {
+    Add(L"a");
+    PlaylistItemId b = Add(L"b");
+    MakeView();
+    NMHDR click;
+    click.hwndFrom = list;
+    click.code = NM_DBLCLK;
+    LRESULT result = 0;
+    handler(window, WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&click), result, ZoPlaylistView::kNotifyMapId);
+    EXPECT_TRUE(playback->calls.empty());
+
+    SetRowState(list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Pump();
+    handler(window, WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&click), result, ZoPlaylistView::kNotifyMapId);
+    PlaylistItemId playing = 0;
+    mgr->GetPlayingItem(&playing);
+    EXPECT_EQ(playing, b);
+    EXPECT_EQ(playback->calls, (std::vector<std::string>{"Restart"}));
+}
+
+}  // namespace
