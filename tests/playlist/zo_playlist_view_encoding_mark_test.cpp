@@ -1,0 +1,90 @@
+#include "playlist/zo_playlist_view_encoding_mark.h"
+
+#include "app/zo_program_mgr.h"
+#include "platform/win_list_view.h"
+#include "playlist/i_zo_encoding_mgr.h"
+#include "tests/platform_qt/test_dialog.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A queue whose signals the test emits.
+class SignalQueue final : public IZoEncodingMgr {
+public:
+    void EncodeTracks(const ZoEncodingTrackList&, HANDLE, HWND) override {}
+    bool IsEncoding() override { return false; }
+    boost::signals2::connection ConnectProgress(const ProgressSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectTime(const TimeSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectStarted(const StartedSignal::slot_type& slot) override {
+        return started.connect(slot);
+    }
+    boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectTrackStarted(const TrackStartedSignal::slot_type& slot) override {
+        return trackStarted.connect(slot);
+    }
+    boost::signals2::connection ConnectLog(const LogSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectTrackFinished(const TrackFinishedSignal::slot_type& slot) override {
+        return trackFinished.connect(slot);
+    }
+
+    void Finish(bool succeeded) {
+        ZoTrackFinishedParam result;
+        result.succeeded = succeeded;
+        trackFinished(&result);
+    }
+
+    StartedSignal started;
+    TrackStartedSignal trackStarted;
+    TrackFinishedSignal trackFinished;
+};
+
+int RowImage(HWND list, int row) {
+    LVITEMW item;
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+TEST(EncodingMarkOnListTest, RunMarksRowsByItemIdAnimatesOnTheTimerAndClearsWhenDestroyed) {
+    ZoProgramMgr registry;
+    auto queue = std::make_shared<SignalQueue>();
+    registry.RegisterInstance("ZoEncodingMgr", AsRegistered<IZoEncodingMgr>(queue), "");
+    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT, 5, 5, 180, 80)});
+    HWND window = dialog.CreateModeless();
+    HWND list = GetDlgItem(window, 100);
+    for (int row = 0; row < 3; ++row) {
+        LVITEMW item;
+        item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
+        item.iItem = row;
+        wchar_t text[] = L"track";
+        item.pszText = text;
+        item.iImage = -1;
+        item.lParam = 10 + row;
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    {
+        ZoPlaylistViewEncodingMark mark(list, &registry);
+        queue->started();
+        queue->trackStarted(nullptr, 10);
+        queue->Finish(true);
+        queue->trackStarted(nullptr, 11);
+        queue->Finish(false);
+        queue->trackStarted(nullptr, 12);
+        EXPECT_EQ(RowImage(list, 0), 0);
+        EXPECT_EQ(RowImage(list, 1), 1);
+        EXPECT_EQ(RowImage(list, 2), 2);
+        SendMessageW(list, WM_TIMER, EncodingMarkAnimation::kTimerId, 0);
+        EXPECT_EQ(RowImage(list, 2), 3);
+        SendMessageW(list, WM_TIMER, 7, 0);  // not the mark's timer
+        EXPECT_EQ(RowImage(list, 2), 3);
+    }
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(RowImage(list, row), -1) << row;
+    // The subclass is gone: the timer id reaches the control alone and changes nothing.
+    SendMessageW(list, WM_TIMER, EncodingMarkAnimation::kTimerId, 0);
+    EXPECT_EQ(RowImage(list, 2), -1);
+    DestroyWindow(window);
+}
+
+}  // namespace
