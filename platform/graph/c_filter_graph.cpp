@@ -125,6 +125,12 @@ HRESULT CFilterGraph::NonDelegatingQueryInterface(REFIID iid, void** out)
     if (iid == IID_IPersistStream) {
         return GetInterface(static_cast<IPersistStream*>(this), out);
     }
+    if (iid == IID_IBasicAudio) {
+        return GetInterface(static_cast<IBasicAudio*>(this), out);
+    }
+    if (iid == IID_IBasicVideo) {
+        return GetInterface(static_cast<IBasicVideo*>(this), out);
+    }
     return CUnknown::NonDelegatingQueryInterface(iid, out);
 }
 
@@ -978,3 +984,31 @@ HRESULT CFilterGraph::Save(IStream* stream, BOOL)
     ULONG written = 0;
     return stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
 }
+
+template <class T>
+ComPtr<T> CFilterGraph::FirstFilterWith()
+{
+    for (const ComPtr<IBaseFilter>& f : Snapshot()) {
+        if (ComPtr<T> found = f.As<T>()) {
+            return found;
+        }
+    }
+    return {};
+}
+
+#define REELSMITH_FORWARD(type, call)                   \
+    ComPtr<type> target = FirstFilterWith<type>();     \
+    return target ? target->call : E_NOTIMPL
+
+HRESULT CFilterGraph::put_Volume(long volume) { REELSMITH_FORWARD(IBasicAudio, put_Volume(volume)); }
+HRESULT CFilterGraph::get_Volume(long* volume) { REELSMITH_FORWARD(IBasicAudio, get_Volume(volume)); }
+HRESULT CFilterGraph::put_Balance(long balance) { REELSMITH_FORWARD(IBasicAudio, put_Balance(balance)); }
+HRESULT CFilterGraph::get_Balance(long* balance) { REELSMITH_FORWARD(IBasicAudio, get_Balance(balance)); }
+HRESULT CFilterGraph::get_VideoWidth(long* width) { REELSMITH_FORWARD(IBasicVideo, get_VideoWidth(width)); }
+HRESULT CFilterGraph::get_VideoHeight(long* height) { REELSMITH_FORWARD(IBasicVideo, get_VideoHeight(height)); }
+HRESULT CFilterGraph::GetVideoSize(long* width, long* height)
+{
+    REELSMITH_FORWARD(IBasicVideo, GetVideoSize(width, height));
+}
+
+#undef REELSMITH_FORWARD

@@ -23,7 +23,9 @@ class CFilterGraph : public CUnknown,
                      public IMediaEventSink,
                      public IMediaFilter,
                      public IObjectWithSite,
-                     public IPersistStream {
+                     public IPersistStream,
+                     public IBasicAudio,
+                     public IBasicVideo {
 public:
     CFilterGraph(const wchar_t* name, IUnknown* outer);
     ~CFilterGraph() override;
@@ -102,6 +104,16 @@ public:
     HRESULT SetSite(IUnknown* site) override;
     HRESULT GetSite(REFIID iid, void** site) override;
 
+    // IBasicAudio and IBasicVideo: forwarded to the first filter in the graph that has the
+    // interface (the audio or the video renderer); E_NOTIMPL when none has it.
+    HRESULT put_Volume(long volume) override;
+    HRESULT get_Volume(long* volume) override;
+    HRESULT put_Balance(long balance) override;
+    HRESULT get_Balance(long* balance) override;
+    HRESULT get_VideoWidth(long* width) override;
+    HRESULT get_VideoHeight(long* height) override;
+    HRESULT GetVideoSize(long* width, long* height) override;
+
     // IPersistStream: a text listing of filters and connections.
     HRESULT IsDirty() override { return S_OK; }
     HRESULT Load(IStream*) override { return E_NOTIMPL; }
@@ -120,6 +132,8 @@ private:
     std::vector<ComPtr<IBaseFilter>> SortedDownstreamFirst();
     // Filters with a connected input and no output pin.
     std::vector<ComPtr<IBaseFilter>> Renderers();
+    template <class T>
+    ComPtr<T> FirstFilterWith();
     HRESULT ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int depth);
     HRESULT ConnectRecursive(IPin* out, IPin* in, int depth);
     HRESULT PauseFilters();

@@ -350,6 +350,23 @@ struct IPersistStream : IPersist {
     REELSMITH_NO_DELETE(IPersistStream);
 };
 
+struct IBasicAudio : IUnknown {
+    // Volume in hundredths of a decibel, -10000 (silent) to 0 (full). E_INVALIDARG out of range.
+    virtual HRESULT put_Volume(long volume) = 0;
+    virtual HRESULT get_Volume(long* volume) = 0;
+    virtual HRESULT put_Balance(long balance) = 0;
+    virtual HRESULT get_Balance(long* balance) = 0;
+    REELSMITH_NO_DELETE(IBasicAudio);
+};
+
+struct IBasicVideo : IUnknown {
+    // The native size of the video, in pixels. VFW_E_NOT_CONNECTED before a connection.
+    virtual HRESULT get_VideoWidth(long* width) = 0;
+    virtual HRESULT get_VideoHeight(long* height) = 0;
+    virtual HRESULT GetVideoSize(long* width, long* height) = 0;
+    REELSMITH_NO_DELETE(IBasicVideo);
+};
+
 #undef REELSMITH_NO_DELETE
 
 REELSMITH_INTERFACE_ID(IPin, 0xDA3CA27E, 0x0CDE, 0x42E3, 0xA1, 0x8E, 0xE6, 0x7B, 0x42, 0xD0, 0xD5, 0xCA);
@@ -383,3 +400,5 @@ REELSMITH_INTERFACE_ID(IAMGraphBuilderCallback, 0xC805A0DA, 0xA516, 0x465F, 0x82
 REELSMITH_INTERFACE_ID(IObjectWithSite, 0xCAD44882, 0x804E, 0x4B45, 0x91, 0xB7, 0xD8, 0x09, 0x01, 0x33, 0x27, 0x48);
 REELSMITH_INTERFACE_ID(IStream, 0x80073367, 0xA27F, 0x4F51, 0xBF, 0x13, 0x68, 0x44, 0x91, 0x6A, 0x2F, 0xF1);
 REELSMITH_INTERFACE_ID(IPersistStream, 0x4A269E15, 0x6CE7, 0x4644, 0xB6, 0x8C, 0x3E, 0x46, 0x5D, 0x68, 0xA4, 0x82);
+REELSMITH_INTERFACE_ID(IBasicAudio, 0x24241DF1, 0xC15B, 0x4645, 0xB5, 0x7F, 0xF2, 0xC4, 0xDF, 0xE5, 0x2A, 0xEC);
+REELSMITH_INTERFACE_ID(IBasicVideo, 0xA74CA417, 0x595B, 0x4F53, 0xBA, 0x13, 0x91, 0xC3, 0x34, 0x73, 0xD9, 0xEA);

@@ -267,3 +267,62 @@ TEST(FilterGraphBuilding, AddSourceFilterPicksTheSourceByExtension)
 }
 
 }  // namespace
+
+namespace {
+
+// A pinless stand-in for an audio renderer's volume control.
+class VolumeFilter final : public CBaseFilter, public IBasicAudio {
+public:
+    VolumeFilter() : CBaseFilter(L"volume", nullptr, &lock_, GUID_NULL) {}
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IBasicAudio) {
+            return GetInterface(static_cast<IBasicAudio*>(this), out);
+        }
+        return CBaseFilter::NonDelegatingQueryInterface(iid, out);
+    }
+    int GetPinCount() override { return 0; }
+    CBasePin* GetPin(int) override { return nullptr; }
+    HRESULT put_Volume(long v) override
+    {
+        volume = v;
+        return S_OK;
+    }
+    HRESULT get_Volume(long* v) override
+    {
+        *v = volume;
+        return S_OK;
+    }
+    HRESULT put_Balance(long) override { return E_NOTIMPL; }
+    HRESULT get_Balance(long*) override { return E_NOTIMPL; }
+    long volume = 0;
+
+private:
+    CCritSec lock_;
+};
+
+TEST(FilterGraphBuilding, BasicAudioAndVideoGoToTheFilterThatHasThem)
+{
+    ComPtr<IFilterGraph2> graph = MakeGraph();
+    ComPtr<IBasicAudio> audio = Query<IBasicAudio>(graph.Get());
+    ComPtr<IBasicVideo> video = Query<IBasicVideo>(graph.Get());
+    ASSERT_TRUE(audio);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(audio->put_Volume(-602), E_NOTIMPL);
+
+    ComPtr<IBaseFilter> sink(new TestSink);
+    auto* volume = new VolumeFilter;
+    ComPtr<IBaseFilter> volumeRef(volume);
+    graph->AddFilter(sink.Get(), L"sink");
+    graph->AddFilter(volume, L"renderer");
+    EXPECT_EQ(audio->put_Volume(-602), S_OK);
+    EXPECT_EQ(volume->volume, -602);
+    long read = 0;
+    EXPECT_EQ(audio->get_Volume(&read), S_OK);
+    EXPECT_EQ(read, -602);
+    long width = 0;
+    EXPECT_EQ(video->get_VideoWidth(&width), E_NOTIMPL);
+}
+
+}  // namespace
