@@ -2,36 +2,56 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_base_program_stuff.h"
+#include "app/i_zo_check_for_update.h"
+#include "app/i_zo_our_products.h"
+#include "app/i_zo_program_info.h"
 #include "app/i_zo_program_settings.h"
-#include "app/i_zo_ui_update.h"
 #include "platform/current_app_module.h"
-#include "platform/win_dialog.h"
+#include "platform/win_menu.h"
+#include "platform/win_process.h"
 #include "platform/win_window.h"
+#include "player/i_zo_playback.h"
+#include "playlist/finish_action.h"
+#include "playlist/i_zo_playlist_fill.h"
+#include "playlist/open_folder_and_select_files.h"
+#include "playlist/playlist_item.h"
+#include "ui/command_ids.h"
+#include "ui/command_line_start.h"
+#include "ui/command_state_bindings.h"
+#include "ui/dispatch_command_router.h"
 #include "ui/dispatch_ui_update_map.h"
+#include "ui/main/c_main_dlg.h"
+#include "ui/main/main_logic.h"
 
 namespace {
 
-constexpr UINT kDeferredStart = WM_APP + 1;
-
+const wchar_t kPlacementName[] = L"MainWindow";
+// Class styles of the window record.
+constexpr UINT kRedrawOnWidth = 0x0002;
+constexpr UINT kRedrawOnHeight = 0x0001;
+constexpr UINT kDoubleClicks = 0x0008;
 
 }  // namespace
 
-CDispatchWindow::CDispatchWindow() = default;
+CDispatchWindow::CDispatchWindow() : playlist_(GetProgramMgr(), OpenFolderAndSelectFiles) {}
 
 CDispatchWindow::~CDispatchWindow() {
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    finishAction_.reset();
+    bindings_.reset();
 }
 
 const UiUpdateRange* CDispatchWindow::GetUiUpdateMap() { return GetDispatchUiUpdateMap(); }
 
 bool CDispatchWindow::Create() {
-    static bool registered = false;
-    if (!registered) {
+    static const bool registered = [] {
         WNDCLASSEXW wc;
+        wc.style = kRedrawOnWidth | kRedrawOnHeight | kDoubleClicks;
         wc.lpfnWndProc = WindowProc;
         wc.lpszClassName = kClassName;
-        registered = RegisterClassExW(&wc) != 0;
-    }
+        return RegisterClassExW(&wc) != 0;
+    }();
+    if (!registered) return false;
     hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, kClassName, L"", WS_POPUP, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, this);
     return hwnd_ != nullptr;
@@ -39,84 +59,179 @@ bool CDispatchWindow::Create() {
 
 LRESULT CDispatchWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        static_cast<CDispatchWindow*>(cs->lpCreateParams)->hwnd_ = hwnd;
+        auto* self = static_cast<CDispatchWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->hwnd_ = hwnd;
     }
     auto* self = reinterpret_cast<CDispatchWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    return self->Handle(msg, wParam, lParam);
+    LRESULT result = 0;
+    if (self && self->ProcessWindowMessage(hwnd, msg, wParam, lParam, result, 0)) return result;
+    if (msg == WM_NCDESTROY && self) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->hwnd_ = nullptr;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-LRESULT CDispatchWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL CDispatchWindow::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                                           DWORD dwMsgMapID) {
+    if (dwMsgMapID == 0) return OnOwnMessage(uMsg, wParam, lParam, lResult);
+    if (dwMsgMapID == 1) return OnDialogMessage(uMsg, wParam, lParam, lResult);
+    return FALSE;
+}
+
+BOOL CDispatchWindow::OnOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (msg) {
     case WM_CREATE:
         GetComponent<IZoBaseProgramStuff>()->SetMainWindow(hwnd_);
-        PostMessageW(hwnd_, kDeferredStart, 0, 0);
-        return 0;
-    case kDeferredStart: DeferredStart(); return 0;
-    case WM_CLOSE: {
-        exitPending_ = false;
-        LRESULT refuse = dialog_ ? SendMessageW(dialog_, kCloseQuery, reinterpret_cast<WPARAM>(&exitPending_), 0) : 0;
-        if (refuse && !exitPending_) {
-            GetComponent<IZoBaseProgramStuff>()->SetRestartRequested(false);
-            return 0;
+        menu_ = LoadMenuW(GetResourceInstance(), MAKEINTRESOURCEW(kMenuId));
+        if (menu_) SetMenu(hwnd_, menu_);
+        PostMessageW(hwnd_, WM_APP_DEFERRED_START, 0, 0);
+        result = 0;
+        return TRUE;
+    case WM_APP_DEFERRED_START:
+        OnStart();
+        if (dialog_) GetComponent<IZoCheckForUpdate>()->CheckAtStartup(dialog_);
+        return TRUE;
+    case WM_COMMAND:
+        return RouteDispatchCommand(*this, wParam, CommandSource::DispatchWindow);
+    case WM_CLOSE:
+        RequestClose();
+        return TRUE;
+    case WM_APP_CLOSE_QUERY:
+        // Sent with lParam 0 by a conversion run when it ends: a close that waited for it is due.
+        if (lParam != 0 || !exitPending_) {
+            result = 0;
+            return TRUE;
         }
-        ReleaseDialog();
-        DestroyWindow(hwnd_);
-        PostQuitMessage(0);
-        return 0;
-    }
+        exitPending_ = false;
+        PostMessageW(hwnd_, WM_COMMAND, ID_APP_EXIT, 0);
+        result = 1;
+        return TRUE;
     case WM_DESTROY:
-        ReleaseDialog();
+        ReleaseHostedDialog();
+        mainLogic_.reset();
         GetComponent<IZoBaseProgramStuff>()->SetMainWindow(nullptr);
-        return 0;
-    case WM_NCDESTROY: {
-        HWND hwnd = hwnd_;
-        hwnd_ = nullptr;
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+        return TRUE;
+    case WM_NCDESTROY:
+        if (menu_) {
+            SetMenu(hwnd_, nullptr);
+            DestroyMenu(menu_);
+            menu_ = nullptr;
+        }
+        return FALSE;
+    default:
+        return FALSE;
     }
-    default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
-    }
+    (void)wParam;
 }
 
-void CDispatchWindow::DeferredStart() {
-    dialog_ = CreateDialogParamW(GetResourceInstance(), MAKEINTRESOURCEW(kMainDialogId), nullptr, MainDialogProc,
-                                 reinterpret_cast<LPARAM>(this));
-    if (!dialog_) return;
-    int showCmd = SW_SHOWNORMAL;
-    GetComponent<IZoProgramSettings>()->RestoreWindowPlacement(L"MainWindow", dialog_, &showCmd, false);
-    GetComponent<IZoUiUpdate>()->HookWindow(dialog_);
-    GetComponent<IZoUiUpdate>()->AddChildWindowContainer(dialog_);
-    GetComponent<IZoBaseProgramStuff>()->SetMainDialog(dialog_);
-    ShowWindow(dialog_, showCmd);
-}
-
-void CDispatchWindow::ReleaseDialog() {
-    if (!dialog_) return;
-    HWND dialog = dialog_;
-    dialog_ = nullptr;
-    GetComponent<IZoProgramSettings>()->SaveWindowPlacement(L"MainWindow", dialog);
-    DestroyWindow(dialog);
-    GetComponent<IZoBaseProgramStuff>()->SetMainDialog(nullptr);
-}
-
-INT_PTR CDispatchWindow::MainDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_INITDIALOG) SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<CDispatchWindow*>(GetWindowLongPtrW(hwnd, DWLP_USER));
-    if (!self) return FALSE;
+BOOL CDispatchWindow::OnDialogMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (msg) {
     case WM_COMMAND:
-        // The dialog's close box and its exit button close the program.
-        if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == 57665) {
-            PostMessageW(self->hwnd_, WM_CLOSE, 0, 0);
+        if (RouteDispatchCommand(*this, wParam, CommandSource::HostedDialog)) {
+            result = 0;
             return TRUE;
         }
         return FALSE;
-    case kCloseQuery: SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 0); return TRUE;
-    default: return FALSE;
+    case WM_MOVE:
+        SetWindowPos(hwnd_, nullptr, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        return FALSE;
+    case WM_DESTROY:
+        if (!placementName_.empty())
+            GetComponent<IZoProgramSettings>()->SaveWindowPlacement(placementName_, dialog_);
+        return FALSE;
+    case WM_CLOSE:
+        RequestClose();
+        result = 0;
+        return TRUE;
+    default:
+        return FALSE;
     }
 }
+
+void CDispatchWindow::OnStart() {
+    IZoQueryInterface* registry = GetProgramMgr();
+    HWND self = hwnd_;
+    finishAction_ = FinishAction::Create([self] { PostMessageW(self, WM_COMMAND, ID_SHOW_LOG, 0); }, registry);
+    const CommandLineRequest request = ParseCommandLine(CommandLineToArgs(GetCommandLineW()));
+    // Before anything asks for the playlist and preset components: the bindings made next are the
+    // first to ask for the playlists.
+    PrepareCommandLineStart(registry, request);
+    bindings_ = std::make_unique<CommandStateBindings>(registry);
+    RebuildUi();
+    ApplyCommandLineStart(registry, request);
+    if (registry) registry->GetComponent("ZoProviderManager", kGlobalUseKey);
+}
+
+void CDispatchWindow::RebuildUi() {
+    ReleaseHostedDialog();
+    mainLogic_ = std::make_shared<MainLogic>(GetProgramMgr());
+    HWND dialog = CMainDlg::CreateFor(mainLogic_.get(), hwnd_);
+    if (!dialog || !hosted_.SubclassWindow(dialog)) {
+        if (dialog) DestroyWindow(dialog);
+        RequestClose();
+        return;
+    }
+    dialog_ = dialog;
+    HostDialog();
+}
+
+void CDispatchWindow::HostDialog() {
+    SetWindowTextW(dialog_, GetComponent<IZoProgramInfo>()->GetFullProductName().c_str());
+    int show = SW_SHOW;
+    GetComponent<IZoProgramSettings>()->RestoreWindowPlacement(kPlacementName, dialog_, &show, false);
+    placementName_ = kPlacementName;
+    ShowWindow(dialog_, show);
+    GetComponent<IZoBaseProgramStuff>()->SetMainDialog(dialog_);
+}
+
+void CDispatchWindow::ReleaseHostedDialog() {
+    if (!dialog_) return;
+    HWND dialog = dialog_;
+    // The subclass still sees WM_DESTROY and stores the placement.
+    DestroyWindow(dialog);
+    dialog_ = nullptr;
+    placementName_.clear();
+    GetComponent<IZoBaseProgramStuff>()->SetMainDialog(nullptr);
+}
+
+void CDispatchWindow::RequestClose() {
+    if (dialog_) {
+        if (exitPending_) return;
+        // The flag travels as a full-width pointer; the answerer may set it to close later.
+        const LRESULT veto = SendMessageW(dialog_, WM_APP_CLOSE_QUERY, reinterpret_cast<WPARAM>(&exitPending_),
+                                          reinterpret_cast<LPARAM>(dialog_));
+        if (veto) {
+            if (!exitPending_) GetComponent<IZoBaseProgramStuff>()->SetRestartRequested(false);
+            return;
+        }
+    }
+    GetComponent<IZoPlayback>()->Stop();
+    if (hwnd_) DestroyWindow(hwnd_);
+    PostQuitMessage(0);
+}
+
+void CDispatchWindow::ShowAbout() {}
+void CDispatchWindow::ShowLog() {}
+void CDispatchWindow::ShowOptions() {}
+void CDispatchWindow::RunProductCommand(UINT) {}
+void CDispatchWindow::SelectLanguageCommand(UINT) {}
+
+void CDispatchWindow::OpenOnlineHelp() {
+    std::wstring url;
+    GetComponent<IZoOurProducts>()->GetProductUrl(url, 0, "");
+    if (!url.empty()) ShellExecuteW(hwnd_, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CDispatchWindow::CheckForUpdates() { GetComponent<IZoCheckForUpdate>()->CheckNow(); }
+
+void CDispatchWindow::AddFiles() {
+    GetComponent<IZoPlaylistFill>()->AddFilesDialog(kPlaylistItemFile, false, false);
+}
+
+void CDispatchWindow::AddDirectory() { GetComponent<IZoPlaylistFill>()->AddFolderDialog(false, false); }
 
 std::shared_ptr<CDispatchWindow> CreateDispatchWindow() {
     auto window = std::make_shared<CDispatchWindow>();

@@ -1,22 +1,30 @@
 #pragma once
-// The hidden window of the main window's commands, made once by the run routine. It registers its
-// command-state rows for its lifetime, hosts the main dialog from its first message on, and ends
-// the message loop with 0 when it closes.
+// The hidden main window of the program: made once by the run routine, it registers the command
+// states for its lifetime, runs the deferred start (command line, command-state rules, the main
+// dialog), hosts the visible main dialog (whose messages it sees first), routes every command and
+// ends the message loop with 0 when it closes. Main thread.
 
 #include "app/zo_ui_update_map.h"
-#include "platform/win_user.h"
+#include "platform/contained_window.h"
+#include "platform/msg_map.h"
+#include "ui/dispatch_command_target.h"
+#include "ui/playlist_commands.h"
 
 #include <memory>
+#include <string>
 
-class CDispatchWindow : public ZoUiUpdateMap<CDispatchWindow> {
+class CommandStateBindings;
+class FinishAction;
+class MainLogic;
+
+class CDispatchWindow : public ZoUiUpdateMap<CDispatchWindow>, public DispatchCommandTarget, public CMessageMap {
 public:
     // The class name that later instances look for.
     static constexpr const wchar_t* kClassName = L"Reelsmith Dispatch";
-    static constexpr UINT kCloseQuery = WM_APP + 0x159;
-    static constexpr int kMainDialogId = 200;
+    static constexpr int kMenuId = 101;
 
     CDispatchWindow();
-    ~CDispatchWindow();
+    ~CDispatchWindow() override;
     CDispatchWindow(const CDispatchWindow&) = delete;
     CDispatchWindow& operator=(const CDispatchWindow&) = delete;
 
@@ -24,18 +32,47 @@ public:
     bool Create();
     HWND GetHwnd() const { return hwnd_; }
     HWND GetMainDialog() const { return dialog_; }
+    MainLogic* GetMainLogic() const { return mainLogic_.get(); }
 
     static const UiUpdateRange* GetUiUpdateMap();
 
+    // Asks the hosted dialog, then stops playback, destroys the window and ends the loop.
+    void RequestClose();
+    // Builds a new main logic and dialog in place of the current ones.
+    void RebuildUi();
+
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID) override;
+
+    // Commands.
+    void ShowAbout() override;
+    void OpenOnlineHelp() override;
+    void CheckForUpdates() override;
+    void ShowLog() override;
+    void ShowOptions() override;
+    void AddFiles() override;
+    void AddDirectory() override;
+    void RunProductCommand(UINT id) override;
+    void SelectLanguageCommand(UINT id) override;
+    PlaylistCommands& Playlist() override { return playlist_; }
+
 private:
     static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    static INT_PTR MainDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
-    void DeferredStart();
-    void ReleaseDialog();
+    BOOL OnOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    BOOL OnDialogMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void OnStart();
+    void HostDialog();
+    void ReleaseHostedDialog();
 
     HWND hwnd_ = nullptr;
     HWND dialog_ = nullptr;
+    HMENU menu_ = nullptr;
+    CContainedWindow hosted_{this, 1};
+    std::shared_ptr<MainLogic> mainLogic_;
+    std::unique_ptr<CommandStateBindings> bindings_;
+    std::shared_ptr<FinishAction> finishAction_;
+    PlaylistCommands playlist_;
+    std::wstring placementName_;
     bool exitPending_ = false;
 };
 

@@ -87,13 +87,13 @@ TEST_F(ButtonStripWindowTest, MenuButtonsReportTheChosenCommand) {
     HMENU menu = CreateMenu();
     HMENU tools = CreatePopupMenu();
     AppendMenuW(tools, MF_STRING, 42789, L"Log");
-    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"Tools");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"&Tools && more");
     HWND strip = ButtonStripWindow::Create(parent, 8, 0, 0, ButtonStripWindow::MenuButtons(menu));
     ASSERT_EQ(SendMessageW(strip, TB_BUTTONCOUNT, 0, 0), 1);
     HWND button = GetWindow(strip, GW_CHILD);
     wchar_t text[32] = {};
     GetWindowTextW(button, text, 32);
-    EXPECT_STREQ(text, L"Tools");
+    EXPECT_STREQ(text, L"Tools & more");
 
     uiscript::PushAnswer("popup", L"42789");
     SendMessageW(button, BM_CLICK, 0, 0);

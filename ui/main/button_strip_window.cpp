@@ -111,7 +111,14 @@ std::vector<StripButton> ButtonStripWindow::MenuButtons(HMENU menu) {
         if (!sub) continue;
         wchar_t text[128] = {};
         GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
-        buttons.push_back({0, text, sub});
+        // The menu's access-key marks are not shown on a button: "&&" stays as one "&".
+        std::wstring title;
+        for (const wchar_t* c = text; *c; ++c) {
+            if (*c == L'&' && c[1] == L'&') ++c;
+            else if (*c == L'&') continue;
+            title.push_back(*c);
+        }
+        buttons.push_back({0, title, sub});
     }
     return buttons;
 }

@@ -1,0 +1,194 @@
+#include "ui/dispatch_window.h"
+
+#include "app/component_accessor.h"
+#include "app/component_registration.h"
+#include "app/i_zo_program_settings.h"
+#include "app/i_zo_ui_update.h"
+#include "app/zo_program_mgr.h"
+#include "platform/current_app_module.h"
+#include "platform/resource_module.h"
+#include "platform/win_dialog.h"
+#include "platform/win_window.h"
+#include "playlist/i_zo_playlist_mgr.h"
+#include "playlist/playlist_item.h"
+#include "resources/program_resources.h"
+#include "ui/command_ids.h"
+#include "ui/main/button_strip_window.h"
+#include "ui/main/c_toolbar_dlg.h"
+#include "ui/main/convert_tracks_command.h"
+#include "ui/main/main_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// One run of the program inside the test: the real registration and the real dispatch window.
+class ProgramSession {
+public:
+    ProgramSession() {
+        SetProgramResources(GetProgramResourceTable());
+        SetAppModule(&module_);
+        registry_ = std::make_unique<ZoProgramMgr>();
+        SetProgramMgr(registry_.get());
+        RegisterComponents(nullptr);
+        window_ = CreateDispatchWindow();
+        Pump();
+    }
+    ~ProgramSession() {
+        window_.reset();
+        Pump();
+        registry_.reset();
+        SetProgramMgr(nullptr);
+        SetAppModule(nullptr);
+    }
+
+    // Runs the posted messages; notes a quit.
+    void Pump() {
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                exitCode = static_cast<int>(msg.wParam);
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    CDispatchWindow& Window() { return *window_; }
+    HWND Dialog() { return window_->GetMainDialog(); }
+    HWND ToolBar() { return window_->GetMainLogic()->GetBar()->GetToolBar(); }
+    std::wstring Status() {
+        wchar_t text[256] = {};
+        GetDlgItemTextW(Dialog(), MainLogic::kStatusText, text, 256);
+        return text;
+    }
+    void UpdateStates() { GetComponent<IZoUiUpdate>()->UpdateNow(false); }
+    std::shared_ptr<IZoPlaylistMgr> Playlists() { return GetComponent<IZoPlaylistMgr>(); }
+    void AddTrack(const std::wstring& path) {
+        auto item = std::make_shared<PlaylistItem>();
+        item->meta[MetaType::ItemPath] = path;
+        Playlists()->AddItem(item, Playlists()->GetActivePlaylistId());
+    }
+
+    bool quit = false;
+    int exitCode = -1;
+
+private:
+    CAppModule module_;
+    std::unique_ptr<ZoProgramMgr> registry_;
+    std::shared_ptr<CDispatchWindow> window_;
+};
+
+TEST(MainWindowTest, StartsIntoTheVisibleMainWindowWithItsBars) {
+    ProgramSession session;
+    HWND dialog = session.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    wchar_t title[64] = {};
+    GetWindowTextW(dialog, title, 64);
+    EXPECT_STREQ(title, L"Reelsmith");
+
+    // The tool bar shows five commands: no "Convert checked tracks".
+    HWND toolBar = session.ToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    EXPECT_EQ(SendMessageW(toolBar, TB_BUTTONCOUNT, 0, 0), 5);
+    EXPECT_EQ(SendMessageW(toolBar, TB_COMMANDTOINDEX, ID_CONVERT_CHECKED, 0), -1);
+    EXPECT_EQ(SendMessageW(toolBar, TB_COMMANDTOINDEX, ID_CONVERT_ALL, 0), 4);
+    // The menu bar shows the dispatch window's menu.
+    HWND menuBar = session.Window().GetMainLogic()->GetBar()->GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_EQ(SendMessageW(menuBar, TB_BUTTONCOUNT, 0, 0), 2);
+}
+
+TEST(MainWindowTest, ToolBarStatesFollowTheCommandStates) {
+    ProgramSession session;
+    session.Playlists()->ClearActivePlaylist();
+    session.UpdateStates();
+    HWND toolBar = session.ToolBar();
+    EXPECT_FALSE(SendMessageW(toolBar, TB_ISBUTTONENABLED, ID_CONVERT_ALL, 0));
+    EXPECT_FALSE(SendMessageW(toolBar, TB_ISBUTTONENABLED, ID_REMOVE_ALL, 0));
+    EXPECT_TRUE(SendMessageW(toolBar, TB_ISBUTTONENABLED, ID_ADD_FILES, 0));
+
+    session.AddTrack(L"/v/a.mkv");
+    session.UpdateStates();
+    EXPECT_TRUE(SendMessageW(toolBar, TB_ISBUTTONENABLED, ID_CONVERT_ALL, 0));
+    EXPECT_TRUE(SendMessageW(toolBar, TB_ISBUTTONENABLED, ID_REMOVE_ALL, 0));
+}
+
+TEST(MainWindowTest, CommandsReachTheirHandlers) {
+    ProgramSession session;
+    HWND dialog = session.Dialog();
+
+    session.AddTrack(L"/v/a.mkv");
+    SendMessageW(dialog, WM_COMMAND, ID_REMOVE_ALL, 0);
+    EXPECT_EQ(session.Playlists()->GetItemCount(), 0);
+
+    // Converting an empty list opens nothing and says so.
+    SendMessageW(dialog, WM_COMMAND, ID_CONVERT_ALL, 0);
+    EXPECT_EQ(session.Status(), ConvertTracksCommand::kEmptyListStatus);
+
+    // A tool-bar click arrives at the main dialog as the bare command.
+    session.AddTrack(L"/v/b.mkv");
+    SendMessageW(GetDlgItem(session.ToolBar(), ID_REMOVE_ALL), BM_CLICK, 0, 0);
+    session.Pump();
+    EXPECT_EQ(session.Playlists()->GetItemCount(), 0);
+
+    // Exit closes the program with 0.
+    SendMessageW(dialog, WM_COMMAND, ID_APP_EXIT, 0);
+    session.Pump();
+    EXPECT_TRUE(session.quit);
+    EXPECT_EQ(session.exitCode, 0);
+    EXPECT_EQ(session.Window().GetHwnd(), nullptr);
+}
+
+TEST(MainWindowTest, PlacementSurvivesARestart) {
+    RECT placed{};
+    {
+        ProgramSession first;
+        HWND dialog = first.Dialog();
+        ASSERT_NE(dialog, nullptr);
+        SetWindowPos(dialog, nullptr, 40, 30, 900, 620, SWP_NOZORDER);
+        GetWindowRect(dialog, &placed);
+        SendMessageW(dialog, WM_CLOSE, 0, 0);
+        first.Pump();
+        EXPECT_TRUE(first.quit);
+    }
+    ProgramSession second;
+    RECT restored{};
+    GetWindowRect(second.Dialog(), &restored);
+    EXPECT_EQ(restored.left, placed.left);
+    EXPECT_EQ(restored.top, placed.top);
+    EXPECT_EQ(restored.right, placed.right);
+    EXPECT_EQ(restored.bottom, placed.bottom);
+}
+
+}  // namespace
+
+namespace {
+
+float StoredFloat(const wchar_t* key) { return GetComponent<IZoProgramSettings>()->ReadFloat(key, -1.0f); }
+
+TEST(MainWindowTest, SplitterAreasStartAtTheirRememberedPositions) {
+    {
+        ProgramSession first;
+        SendMessageW(first.Dialog(), WM_CLOSE, 0, 0);  // stores the positions it had
+        first.Pump();
+        GetComponent<IZoProgramSettings>()->WriteFloat(L"General\\SplitterHorzPos", 0.8f);
+        GetComponent<IZoProgramSettings>()->WriteFloat(L"General\\SplitterVertPos", 0.2f);
+    }
+    {
+        ProgramSession second;
+        EXPECT_FLOAT_EQ(second.Window().GetMainLogic()->MainArea().GetPosition(), 0.8f);
+        EXPECT_FLOAT_EQ(second.Window().GetMainLogic()->MainArea().RightColumn().GetPosition(), 0.6f);
+        SendMessageW(second.Dialog(), WM_CLOSE, 0, 0);
+        second.Pump();
+        EXPECT_FLOAT_EQ(StoredFloat(L"General\\SplitterHorzPos"), 0.8f);
+        EXPECT_FLOAT_EQ(StoredFloat(L"General\\SplitterVertPos"), 0.6f);  // the clamped value is kept
+    }
+}
+
+}  // namespace

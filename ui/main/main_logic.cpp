@@ -1,0 +1,101 @@
+#include "ui/main/main_logic.h"
+
+#include "app/component_accessor.h"
+#include "app/i_zo_ui_update.h"
+#include "platform/win_dialog.h"
+#include "platform/win_sync.h"
+#include "playlist/i_zo_encoding_mgr.h"
+#include "playlist/i_zo_playlist_mgr.h"
+#include "ui/command_ids.h"
+#include "ui/main/c_splitter_area_dlg.h"
+#include "ui/main/convert_tracks_command.h"
+
+namespace {
+
+constexpr int kBarPlaceholder = 1002;
+constexpr int kMainAreaPlaceholder = 1003;
+constexpr int kPlayerPlaceholder = 1004;
+constexpr int kSeekBarPlaceholder = 1005;
+
+// Hands the tracks to the encoding queue, which returns when the run is over and keeps the
+// windows answering meanwhile.
+void RunEncodingQueue(IZoQueryInterface* registry, const std::vector<PlaylistItemId>& ids, HWND owner) {
+    auto playlists = ComponentAccessor<IZoPlaylistMgr>(registry).Get();
+    ZoEncodingTrackList tracks;
+    for (PlaylistItemId id : ids)
+        if (PlaylistItemPtr item = playlists->GetItemById(id)) tracks.emplace_back(id, item);
+    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ComponentAccessor<IZoEncodingMgr>(registry).Get()->EncodeTracks(tracks, stop, owner);
+    if (stop) CloseHandle(stop);
+}
+
+}  // namespace
+
+MainLogic::MainLogic(IZoQueryInterface* registry)
+    : registry_(registry), mainArea_(std::make_shared<SplitterHorzAreaLogic>(registry)) {
+    // The bar dialog is made here directly; the seek bar and the player controls come with the
+    // preview player, and their panels stay empty until then.
+    toolbarPanel_ = panels_.AddPanel(nullptr);
+    mainAreaPanel_ = panels_.AddPanel(nullptr);
+    seekBarPanel_ = panels_.AddPanel(nullptr);
+    playerPanel_ = panels_.AddPanel(nullptr);
+    runEncoding_ = [registry](const std::vector<PlaylistItemId>& ids, HWND owner) {
+        RunEncodingQueue(registry, ids, owner);
+    };
+    itemCount_ = ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->ConnectItemCountChanged(
+        [this](std::int32_t count) { OnItemCountChanged(count); }, boost::signals2::at_back);
+}
+
+MainLogic::~MainLogic() {
+    itemCount_.disconnect();
+    panels_.DestroyPanels();
+}
+
+void MainLogic::OnWindowChanged(HWND window) {
+    window_ = window;
+    if (!window) {
+        panels_.DestroyPanels();
+        return;
+    }
+    bar_ = std::make_unique<CToolbarDlg>();
+    panels_.AttachPanelWindow(bar_->Create(window), toolbarPanel_, window, kBarPlaceholder);
+    SplitterHorzAreaLogic* area = mainArea_.get();
+    panels_.CreatePanel(
+        mainAreaPanel_, window, kMainAreaPlaceholder,
+        [area](const std::shared_ptr<ZoBaseLogic>&, HWND parent, IZoUiMgr*) {
+            return CSplitterAreaDlg::Create(214, area, parent);
+        },
+        nullptr);
+    panels_.CreatePanel(seekBarPanel_, window, kSeekBarPlaceholder, nullptr, nullptr);
+    panels_.CreatePanel(playerPanel_, window, kPlayerPlaceholder, nullptr, nullptr);
+
+    auto update = ComponentAccessor<IZoUiUpdate>(registry_).Get();
+    update->HookWindow(window);
+    update->AddChildWindowContainer(window);
+    update->UpdateNow(true);
+    OnItemCountChanged(ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->GetItemCount());
+}
+
+bool MainLogic::ProcessCommand(WPARAM wParam) {
+    const UINT id = LOWORD(wParam);
+    if (id != ID_CONVERT_CHECKED && id != ID_CONVERT_ALL) return false;
+    ConvertTracks();
+    return true;
+}
+
+void MainLogic::ConvertTracks() {
+    HWND window = window_;
+    ConvertTracksCommand command(
+        registry_,
+        [this, window](const std::vector<PlaylistItemId>& ids) {
+            if (runEncoding_) runEncoding_(ids, window);
+        },
+        [window](const std::wstring& text) {
+            if (window) SetDlgItemTextW(window, kStatusText, text.c_str());
+        });
+    command.Run();
+}
+
+void MainLogic::OnItemCountChanged(int count) {
+    ComponentAccessor<IZoUiUpdate>(registry_).Get()->Enable(ID_CONVERT_ALL, count != 0, false);
+}

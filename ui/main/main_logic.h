@@ -1,0 +1,57 @@
+#pragma once
+// The logic of the main dialog (201): places its four panels over the placeholders (the bar dialog
+// over 1002, the main area over 1003, the seek bar over 1005, the player controls over 1004), keeps
+// "Convert all tracks" enabled while the list has tracks, and carries out the convert commands.
+// Lives as long as the dispatch window keeps it; a new dialog for the same logic builds the panels
+// again. Main thread.
+
+#include "app/i_zo_query_interface.h"
+#include "playlist/playlist.h"
+#include "ui/main/c_toolbar_dlg.h"
+#include "ui/main/panel_window_logic.h"
+#include "ui/main/panels_container.h"
+#include "ui/main/splitter_horz_area_logic.h"
+
+#include <boost/signals2.hpp>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MainLogic final : public PanelWindowLogic {
+public:
+    static constexpr int kStatusText = 1006;
+
+    // Runs the conversion of the tracks with these ids; owner is the main dialog.
+    using EncodingRunner = std::function<void(const std::vector<PlaylistItemId>& ids, HWND owner)>;
+
+    explicit MainLogic(IZoQueryInterface* registry);
+    ~MainLogic() override;
+    MainLogic(const MainLogic&) = delete;
+    MainLogic& operator=(const MainLogic&) = delete;
+
+    void OnWindowChanged(HWND window) override;
+    // True for the convert commands, which it carries out.
+    bool ProcessCommand(WPARAM wParam);
+    void ConvertTracks();
+    void SetEncodingRunner(EncodingRunner runner) { runEncoding_ = std::move(runner); }
+
+    HWND GetWindow() const { return window_; }
+    CToolbarDlg* GetBar() const { return bar_.get(); }
+    SplitterHorzAreaLogic& MainArea() { return *mainArea_; }
+
+private:
+    void OnItemCountChanged(int count);
+
+    IZoQueryInterface* registry_;
+    HWND window_ = nullptr;
+    PanelsContainer panels_;
+    int toolbarPanel_;
+    int mainAreaPanel_;
+    int seekBarPanel_;
+    int playerPanel_;
+    std::shared_ptr<SplitterHorzAreaLogic> mainArea_;
+    std::unique_ptr<CToolbarDlg> bar_;
+    EncodingRunner runEncoding_;
+    boost::signals2::scoped_connection itemCount_;
+};

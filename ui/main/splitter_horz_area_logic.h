@@ -1,0 +1,29 @@
+#pragma once
+// The main area of the main window (dialog 214): the source list on the left and the right column
+// (dialog 217) on the right, split by a bar whose position is kept in "General\SplitterHorzPos".
+// Main thread.
+
+#include "app/i_zo_query_interface.h"
+#include "ui/main/c_splitter_no_wnd.h"
+#include "ui/main/panel_window_logic.h"
+#include "ui/main/panels_container.h"
+#include "ui/main/splitter_vert_area_logic.h"
+
+#include <memory>
+
+class SplitterHorzAreaLogic final : public PanelWindowLogic {
+public:
+    explicit SplitterHorzAreaLogic(IZoQueryInterface* registry);
+    void OnWindowChanged(HWND window) override;
+
+    float GetPosition() const { return splitter_.GetPosition(); }
+    SplitterVertAreaLogic& RightColumn() { return *rightColumn_; }
+
+private:
+    IZoQueryInterface* registry_;
+    PanelsContainer panels_;
+    int sourcePanel_;
+    int rightPanel_;
+    std::shared_ptr<SplitterVertAreaLogic> rightColumn_;
+    CSplitterNoWnd splitter_{/*sideBySide=*/true};
+};

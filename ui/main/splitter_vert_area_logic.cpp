@@ -1,0 +1,52 @@
+#include "ui/main/splitter_vert_area_logic.h"
+
+#include "app/component_accessor.h"
+#include "app/i_zo_program_settings.h"
+#include "platform/win_dialog.h"
+#include "platform/win_window.h"
+#include "ui/main/c_splitter_area_dlg.h"
+
+namespace {
+
+const wchar_t kPositionKey[] = L"General\\SplitterVertPos";
+
+void SetUpSplitter(SplitterGeometry& g) {
+    g.firstPaneMinimum = 0.6f;
+    g.secondPaneMinimum = 0.1f;
+    g.snapShare = 0.1f;
+    g.gap = 0;
+}
+
+}  // namespace
+
+SplitterVertAreaLogic::SplitterVertAreaLogic(IZoQueryInterface* registry) : registry_(registry) {
+    SetUpSplitter(splitter_.Geometry());
+    // The preview's own logic and dialog come with the player panel; until then the pane stays empty.
+    previewPanel_ = panels_.AddPanel(nullptr);
+}
+
+void SplitterVertAreaLogic::OnWindowChanged(HWND window) {
+    auto settings = ComponentAccessor<IZoProgramSettings>(registry_).Get();
+    if (!window) {
+        settings->WriteFloat(kPositionKey, splitter_.GetPosition());
+        splitter_.Release();
+        panels_.DestroyPanels();
+        propertiesArea_ = nullptr;
+        return;
+    }
+    panels_.CreatePanel(previewPanel_, window, CSplitterAreaDlg::kPaneLower, nullptr, nullptr);
+    // The settings area takes the place of its placeholder.
+    RECT r{};
+    if (HWND placeholder = GetDlgItem(window, CSplitterAreaDlg::kPaneUpper)) {
+        GetWindowRect(placeholder, &r);
+        POINT c[2] = {{r.left, r.top}, {r.right, r.bottom}};
+        MapWindowPoints(nullptr, window, c, 2);
+        r = {c[0].x, c[0].y, c[1].x, c[1].y};
+        DestroyWindow(placeholder);
+    }
+    propertiesArea_ = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, r.left, r.top,
+                                      r.right - r.left, r.bottom - r.top, window, nullptr, nullptr, nullptr);
+    splitter_.SetPanes(GetDlgItem(window, CSplitterAreaDlg::kBar), propertiesArea_,
+                       GetDlgItem(window, CSplitterAreaDlg::kPaneLower));
+    splitter_.SetPosition(settings->ReadFloat(kPositionKey, 0.7f));
+}
