@@ -1,5 +1,7 @@
 #include "playlist/playlist_fill_dlg.h"
 
+#include <cstdint>
+
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_settings.h"
@@ -89,9 +91,11 @@ INT_PTR PlaylistFillDlg::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         self->hwnd_ = nullptr;
         if (self->selfOwned_) {
             ZoPlaylistFill* owner = self->owner_;
-            // The list file goes with the dialog; the owner may start a queued job after this.
+            // The list file goes with the dialog; the owner may start a queued job after this, so it
+            // is told which dialog went only once that one is deleted (by identity, never used).
+            const auto gone = reinterpret_cast<std::uintptr_t>(self);
             delete self;
-            owner->DialogGone(self);
+            owner->DialogGone(gone);
         }
         return FALSE;
     default:

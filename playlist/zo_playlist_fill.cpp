@@ -165,8 +165,8 @@ void ZoPlaylistFill::StartDialog(PlaylistFillJob job, std::int32_t kind, bool re
     if (!dialog_) busy_ = false;
 }
 
-void ZoPlaylistFill::DialogGone(const PlaylistFillDlg* dialog) {
-    if (dialog != dialog_) return;
+void ZoPlaylistFill::DialogGone(std::uintptr_t dialog) {
+    if (dialog != reinterpret_cast<std::uintptr_t>(dialog_)) return;
     dialog_ = nullptr;
     busy_ = false;
     if (!closing_) StartQueuedJob();

@@ -4,6 +4,7 @@
 #include "playlist/playlist_fill_dlg.h"
 #include "playlist/playlist_fill_pickers.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -43,7 +44,8 @@ public:
     // For the dialog: its job has ended.
     void ClearBusy() { busy_ = false; }
     // For the dialog: its window is gone and the object deleted; the pointer only identifies it.
-    void DialogGone(const PlaylistFillDlg* dialog);
+    // The dialog is already deleted: it is named by its former address.
+    void DialogGone(std::uintptr_t dialog);
 
 private:
     // Busy rule of the job requests: true when a job runs, after drawing the user to it.
