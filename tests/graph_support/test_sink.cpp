@@ -14,8 +14,18 @@ HRESULT TestSinkPin::CheckMediaType(const CMediaType* mt)
     auto takes = [](const std::vector<GUID>& list, const GUID& guid) {
         return list.empty() || std::find(list.begin(), list.end(), guid) != list.end();
     };
-    return takes(sink_->options_.majors, mt->majortype) && takes(sink_->options_.subtypes, mt->subtype) ? S_OK
-                                                                                                       : S_FALSE;
+    if (!takes(sink_->options_.majors, mt->majortype) || !takes(sink_->options_.subtypes, mt->subtype)) {
+        return S_FALSE;
+    }
+    if (sink_->options_.sampleRate != 0) {
+        WAVEFORMATEX wf{};
+        if (mt->formattype != FORMAT_WaveFormatEx || mt->cbFormat < sizeof wf) {
+            return S_FALSE;
+        }
+        std::memcpy(&wf, mt->pbFormat, sizeof wf);
+        return wf.nSamplesPerSec == sink_->options_.sampleRate ? S_OK : S_FALSE;
+    }
+    return S_OK;
 }
 
 HRESULT TestSinkPin::Receive(IMediaSample* sample)

@@ -20,6 +20,7 @@
 struct TestSinkOptions {
     std::vector<GUID> majors{MEDIATYPE_Audio};  // accepted major types; empty takes anything
     std::vector<GUID> subtypes;                 // accepted subtypes; empty takes anything
+    DWORD sampleRate = 0;                       // for wave formats; 0 takes any rate
     int hold = 0;                               // 0 plays each sample at once
     bool prerollRequired = false;               // paused is reached only with a first sample
 };

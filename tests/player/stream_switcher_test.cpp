@@ -447,3 +447,26 @@ TEST(StreamSwitcher, SkippedSamplesReportOneQualityChange)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StreamSwitcher, OutputTypeThatDiffersReconnectsTheActiveUpstream)
+{
+    TestSinkOptions only16k;
+    only16k.sampleRate = 16000;
+    SwitcherGraph g(only16k);
+    TestSourceOptions twoRates = Manual();
+    twoRates.types = {MakePcmType(8000), MakePcmType(16000)};
+    TestPushSource* source = g.AddSource(twoRates);
+    ASSERT_EQ(g.Input(1)->CurrentMediaType(), MakePcmType(8000));
+
+    ASSERT_EQ(g.ConnectOutput(), S_OK);
+    EXPECT_EQ(g.switcher->OutputPin()->CurrentMediaType(), MakePcmType(16000));
+    EXPECT_EQ(g.Input(1)->CurrentMediaType(), MakePcmType(16000)) << "the upstream side follows the output";
+    ComPtr<IPin> upstream;
+    ASSERT_EQ(g.Input(1)->ConnectedTo(upstream.Out()), S_OK);
+    EXPECT_EQ(upstream.Get(), static_cast<IPin*>(source->Output()));
+    EXPECT_EQ(g.switcher->GetPinCount(), 3) << "a reconnection adds no input";
+}
+
+}  // namespace
