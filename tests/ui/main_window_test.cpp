@@ -5,6 +5,7 @@
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_ui_update.h"
 #include "app/zo_program_mgr.h"
+#include "platform/contained_window.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
 #include "platform/win_dialog.h"
@@ -189,6 +190,49 @@ TEST(MainWindowTest, SplitterAreasStartAtTheirRememberedPositions) {
         EXPECT_FLOAT_EQ(StoredFloat(L"General\\SplitterHorzPos"), 0.8f);
         EXPECT_FLOAT_EQ(StoredFloat(L"General\\SplitterVertPos"), 0.6f);  // the clamped value is kept
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Stands in for a main dialog that holds the close back while a conversion runs: the first close
+// query sets the asker's exit-pending flag through the pointer it was given and refuses.
+class ClosePostponer final : public CMessageMap {
+public:
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result, DWORD) override {
+        if (msg != WM_APP_CLOSE_QUERY) return FALSE;
+        ++queries;
+        if (queries == 1) *reinterpret_cast<bool*>(wParam) = true;
+        result = queries == 1 ? 1 : 0;
+        return TRUE;
+    }
+    int queries = 0;
+};
+
+TEST(MainWindowTest, APostponedCloseHappensWhenTheRunEnds) {
+    ProgramSession session;
+    ClosePostponer postponer;
+    CContainedWindow hook(&postponer, 0);
+    ASSERT_TRUE(hook.SubclassWindow(session.Dialog()));
+    HWND dispatch = session.Window().GetHwnd();
+
+    SendMessageW(session.Dialog(), WM_CLOSE, 0, 0);
+    session.Pump();
+    EXPECT_EQ(postponer.queries, 1);
+    EXPECT_FALSE(session.quit);
+    EXPECT_TRUE(IsWindow(dispatch));
+    // A second request while the exit is pending asks nobody.
+    SendMessageW(dispatch, WM_COMMAND, ID_APP_EXIT, 0);
+    EXPECT_EQ(postponer.queries, 1);
+
+    // The run starts and ends: the pending exit is carried out.
+    EXPECT_EQ(SendMessageW(dispatch, WM_APP_CLOSE_QUERY, 0, 1), 0);
+    EXPECT_EQ(SendMessageW(dispatch, WM_APP_CLOSE_QUERY, 0, 0), 1);
+    session.Pump();
+    EXPECT_EQ(postponer.queries, 2);
+    EXPECT_TRUE(session.quit);
+    EXPECT_FALSE(IsWindow(dispatch));
 }
 
 }  // namespace
