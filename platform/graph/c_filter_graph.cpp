@@ -246,7 +246,21 @@ HRESULT CFilterGraph::ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt
     if (DirectionOf(out) != PINDIR_OUTPUT || DirectionOf(in) != PINDIR_INPUT) {
         return VFW_E_INVALID_DIRECTION;
     }
-    return out->Connect(in, mt);
+    ++connectDepth_;
+    HRESULT hr = out->Connect(in, mt);
+    --connectDepth_;
+    RunPendingReconnects();
+    return hr;
+}
+
+void CFilterGraph::RunPendingReconnects()
+{
+    // Reconnections asked for inside a connection wait until no filter holds its lock for it.
+    while (connectDepth_ == 0 && !pendingReconnects_.empty()) {
+        PendingReconnect next = std::move(pendingReconnects_.front());
+        pendingReconnects_.erase(pendingReconnects_.begin());
+        ReconnectNow(next.pin.Get(), next.hasType ? &next.type : nullptr);
+    }
 }
 
 HRESULT CFilterGraph::Connect(IPin* out, IPin* in)
@@ -255,7 +269,11 @@ HRESULT CFilterGraph::Connect(IPin* out, IPin* in)
         return E_POINTER;
     }
     CAutoLock lock(&lock_);
-    return ConnectRecursive(out, in, 0);
+    ++connectDepth_;
+    HRESULT hr = ConnectRecursive(out, in, 0);
+    --connectDepth_;
+    RunPendingReconnects();
+    return hr;
 }
 
 HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth)
@@ -383,6 +401,20 @@ HRESULT CFilterGraph::ReconnectEx(IPin* pin, const AM_MEDIA_TYPE* mt)
         return E_POINTER;
     }
     CAutoLock lock(&lock_);
+    ComPtr<IPin> peer;
+    if (FAILED(pin->ConnectedTo(peer.Out()))) {
+        return VFW_E_NOT_CONNECTED;
+    }
+    if (connectDepth_ > 0) {
+        PendingReconnect pending{ComPtr<IPin>(pin), mt != nullptr, mt ? CMediaType(*mt) : CMediaType()};
+        pendingReconnects_.push_back(std::move(pending));
+        return S_OK;
+    }
+    return ReconnectNow(pin, mt);
+}
+
+HRESULT CFilterGraph::ReconnectNow(IPin* pin, const AM_MEDIA_TYPE* mt)
+{
     ComPtr<IPin> peer;
     if (FAILED(pin->ConnectedTo(peer.Out()))) {
         return VFW_E_NOT_CONNECTED;

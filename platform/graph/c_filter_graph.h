@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graph/c_crit_sec.h"
+#include "platform/graph/c_media_type.h"
 #include "platform/graph/c_unknown.h"
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/graph_event_queue.h"
@@ -136,6 +137,8 @@ private:
     ComPtr<T> FirstFilterWith();
     HRESULT ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int depth);
     HRESULT ConnectRecursive(IPin* out, IPin* in, int depth);
+    HRESULT ReconnectNow(IPin* pin, const AM_MEDIA_TYPE* mt);
+    void RunPendingReconnects();
     HRESULT PauseFilters();
     HRESULT RunFilters(REFERENCE_TIME base);
     HRESULT ChooseClock();
@@ -151,5 +154,12 @@ private:
     REFERENCE_TIME pausedAt_ = 0;           // guarded by lock_; stream time when paused
     REFERENCE_TIME segmentStart_ = 0;       // guarded by lock_; media time of stream time 0
     ComPtr<IUnknown> site_;                 // guarded by lock_
+    struct PendingReconnect {
+        ComPtr<IPin> pin;
+        bool hasType;
+        CMediaType type;
+    };
+    int connectDepth_ = 0;                               // guarded by lock_
+    std::vector<PendingReconnect> pendingReconnects_;    // guarded by lock_
     GraphEventQueue events_;
 };

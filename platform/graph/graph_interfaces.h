@@ -267,6 +267,8 @@ struct IFilterGraph : IUnknown {
     virtual HRESULT EnumFilters(IEnumFilters** e) = 0;
     virtual HRESULT FindFilterByName(LPCWSTR name, IBaseFilter** filter) = 0;
     virtual HRESULT ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt) = 0;
+    // Breaks and remakes the pin's connection. Asked from inside a connection (a pin's
+    // CompleteConnect), it is done once that connection returns.
     virtual HRESULT Reconnect(IPin* pin) = 0;
     // Disconnects this end only.
     virtual HRESULT Disconnect(IPin* pin) = 0;
