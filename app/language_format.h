@@ -21,7 +21,10 @@ template <class T>
 LanguageFormatArg MakeLanguageFormatArg(const T& value) {
     LanguageFormatArg arg;
     using Plain = std::decay_t<T>;
-    if constexpr (std::is_same_v<Plain, wchar_t> || std::is_same_v<Plain, char>) {
+    if constexpr (std::is_array_v<T>) {
+        arg.kind = LanguageFormatArg::Kind::kText;
+        arg.text = value;
+    } else if constexpr (std::is_same_v<Plain, wchar_t> || std::is_same_v<Plain, char>) {
         arg.kind = LanguageFormatArg::Kind::kChar;
         arg.integer = static_cast<std::int64_t>(value);
     } else if constexpr (std::is_integral_v<Plain> || std::is_enum_v<Plain>) {
