@@ -8,6 +8,8 @@
 #include "platform/contained_window.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
+#include "platform/ui_script.h"
+#include "platform/win_menu.h"
 #include "platform/win_dialog.h"
 #include "platform/win_window.h"
 #include "playlist/i_zo_playlist_mgr.h"
@@ -233,6 +235,41 @@ TEST(MainWindowTest, APostponedCloseHappensWhenTheRunEnds) {
     EXPECT_EQ(postponer.queries, 2);
     EXPECT_TRUE(session.quit);
     EXPECT_FALSE(IsWindow(dispatch));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindowTest, MenuBarItemsFollowTheCommandStates) {
+    ProgramSession session;
+    auto update = GetComponent<IZoUiUpdate>();
+    update->AddUpdateElement(ID_SHOW_LOG, 1);
+    update->Enable(ID_SHOW_LOG, false, false);
+    HWND menuBar = session.Window().GetMainLogic()->GetBar()->GetMenuBar();
+    HMENU tools = GetSubMenu(GetMenu(session.Window().GetHwnd()), 0);
+    ASSERT_NE(tools, nullptr);
+
+    // Opening "Tools" brings the item's state up to date; nothing is chosen.
+    uiscript::PushAnswer("popup", L"0");
+    SendMessageW(GetWindow(menuBar, GW_CHILD), BM_CLICK, 0, 0);
+    EXPECT_TRUE(GetMenuState(tools, ID_SHOW_LOG, MF_BYCOMMAND) & MF_GRAYED);
+
+    update->Enable(ID_SHOW_LOG, true, false);
+    uiscript::PushAnswer("popup", L"0");
+    SendMessageW(GetWindow(menuBar, GW_CHILD), BM_CLICK, 0, 0);
+    EXPECT_FALSE(GetMenuState(tools, ID_SHOW_LOG, MF_BYCOMMAND) & MF_GRAYED);
+    update->RemoveUpdateElement(ID_SHOW_LOG);
+    uiscript::Reset();
+}
+
+TEST(MainWindowTest, TheHiddenWindowFollowsTheMainDialog) {
+    ProgramSession session;
+    SetWindowPos(session.Dialog(), nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT r{};
+    GetWindowRect(session.Window().GetHwnd(), &r);
+    EXPECT_EQ(r.left, 123);
+    EXPECT_EQ(r.top, 77);
 }
 
 }  // namespace
