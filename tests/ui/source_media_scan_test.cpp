@@ -1,0 +1,62 @@
+#include "ui/source_media_scan.h"
+
+#include "tests/engine/ff_test_libraries.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_media.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SourceMediaScanTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(test::BindSystemFfmpeg()); }
+
+    fs::path Root() const { return fs::path(dir.Wide()); }
+
+    test::TempDir dir;
+};
+
+TEST_F(SourceMediaScanTest, OnlyFilesWithADecodableVideoStreamBecomeTracks) {
+    fs::copy_file(test::Media::Get("mp3_audio"), Root() / "song.mp3");
+    std::ofstream(Root() / "notes.mkv") << "not a video";
+    fs::copy_file(test::Media::Get("mp4_h264_aac"), Root() / "clip.mp4");
+    std::vector<PlaylistItemPtr> list;
+    for (const char* name : {"song.mp3", "notes.mkv", "clip.mp4", "missing.mp4"})
+        SourceMediaScan::ProbeFileForList(list, (Root() / name).wstring(), "RS");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->GetTech("program_key", ""), "RS");
+    EXPECT_EQ(list[0]->GetTech("v_width", ""), "160");
+    EXPECT_EQ(list[0]->GetTech("v_height", ""), "120");
+    std::wstring path;
+    list[0]->GetFirstMeta(MetaType::FilePath, path);
+    EXPECT_NE(path.find(L"clip.mp4"), std::wstring::npos);
+}
+
+TEST_F(SourceMediaScanTest, FolderScanMatchesMasksWithoutCaseAndSurvivesALinkCycle) {
+    fs::create_directories(Root() / "sub" / "deeper");
+    fs::copy_file(test::Media::Get("mkv_h264_2audio_sub"), Root() / "sub" / "deeper" / "UPPER.MKV");
+    fs::copy_file(test::Media::Get("avi_mpeg4_mp3"), Root() / "top.avi");
+    // A video under an extension outside the masks is not even looked at.
+    fs::copy_file(test::Media::Get("mp4_h264_aac"), Root() / "sub" / "clip.mp3");
+    fs::create_directory_symlink(Root(), Root() / "sub" / "loop");
+
+    std::vector<PlaylistItemPtr> list;
+    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), Root().wstring(), "RS", nullptr);
+    ASSERT_EQ(list.size(), 2u);
+    std::set<std::string> widths;
+    for (const auto& item : list) widths.insert(item->GetTech("v_width", ""));
+    EXPECT_EQ(widths, (std::set<std::string>{"178", "176"}));
+
+    std::atomic<bool> stop{true};
+    list.clear();
+    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), Root().wstring(), "RS", &stop);
+    EXPECT_TRUE(list.empty());
+}
+
+}  // namespace

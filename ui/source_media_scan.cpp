@@ -1,0 +1,76 @@
+#include "ui/source_media_scan.h"
+
+#include "engine/ff_info.h"
+#include "playlist/media_file_types.h"
+#include "playlist/playlist_item_factory.h"
+
+#include <cwctype>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::wstring LowerCase(std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return text;
+}
+
+void Collect(std::vector<PlaylistItemPtr>& list, const std::set<std::wstring>& masks,
+             const std::filesystem::path& folder, const std::string& programKey, const std::atomic<bool>* stop,
+             std::set<std::filesystem::path>& entered) {
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::canonical(folder, error);
+    if (error || !entered.insert(real).second) return;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) return;
+    for (const auto& entry : entries) {
+        if (stop && stop->load()) return;
+        std::error_code kindError;
+        if (entry.is_directory(kindError)) {
+            Collect(list, masks, entry.path(), programKey, stop, entered);
+            continue;
+        }
+        std::wstring name = entry.path().filename().wstring();
+        std::size_t dot = name.rfind(L'.');
+        if (dot == std::wstring::npos) continue;
+        if (masks.count(L"*." + LowerCase(name.substr(dot + 1))))
+            SourceMediaScan::ProbeFileForList(list, entry.path().wstring(), programKey);
+    }
+}
+
+}  // namespace
+
+std::set<std::wstring> SourceMediaScan::VideoMaskSet() {
+    std::wstring masks;
+    GetVideoFileMasks(masks);
+    std::set<std::wstring> set;
+    std::size_t start = 0;
+    while (start <= masks.size()) {
+        std::size_t end = masks.find(L';', start);
+        if (end == std::wstring::npos) end = masks.size();
+        if (end > start) set.insert(LowerCase(masks.substr(start, end - start)));
+        start = end + 1;
+    }
+    return set;
+}
+
+void SourceMediaScan::ProbeFileForList(std::vector<PlaylistItemPtr>& list, const std::wstring& path,
+                                       const std::string& programKey) {
+    FfInfo info(FfInfo::RequireDecoder);
+    if (!info.Open(path)) return;
+    std::shared_ptr<FfStreamVideo> video = info.FirstVideoStream();
+    if (!video) return;
+    PlaylistItemPtr item = MakeFilePlaylistItem(path, info.GetDurationSeconds(), 2);
+    if (!item) return;
+    item->SetTech("program_key", programKey);
+    item->SetTechInt("v_width", video->width);
+    item->SetTechInt("v_height", video->height);
+    list.push_back(item);
+}
+
+void SourceMediaScan::CollectFolderMedia(std::vector<PlaylistItemPtr>& list, const std::set<std::wstring>& masks,
+                                         const std::wstring& folder, const std::string& programKey,
+                                         const std::atomic<bool>* stop) {
+    std::set<std::filesystem::path> entered;
+    Collect(list, masks, std::filesystem::path(folder), programKey, stop, entered);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "playlist/playlist_item.h"
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <vector>
+
+// Turns chosen files and folders into tracks for Add Files and Add Directory: a file becomes a
+// track only when the engine opens it, it has a video stream and that stream's decoder opens.
+// Probing runs on the caller's thread, one file after the other, in the order given.
+class SourceMediaScan {
+public:
+    // "*." + extension in lower case for each of the program's video masks.
+    static std::set<std::wstring> VideoMaskSet();
+    // Appends one track for path, or nothing. programKey goes into the track's "program_key".
+    static void ProbeFileForList(std::vector<PlaylistItemPtr>& list, const std::wstring& path,
+                                 const std::string& programKey);
+    // Probes every file below folder whose extension (compared without case) is in masks, depth
+    // first in the order the file system lists the entries. A folder reached again through a link
+    // is not entered twice. stop (may be null) is polled before each entry.
+    static void CollectFolderMedia(std::vector<PlaylistItemPtr>& list, const std::set<std::wstring>& masks,
+                                   const std::wstring& folder, const std::string& programKey,
+                                   const std::atomic<bool>* stop);
+};
