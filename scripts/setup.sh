@@ -11,6 +11,7 @@ PACKAGES=(
     libavfilter-dev libpostproc-dev ffmpeg
     qt6-base-dev libsqlite3-dev libpugixml-dev libgtest-dev libgmock-dev
     xvfb x11-utils xauth libpulse-dev
+    imagemagick  # "import" of scripts/screenshot.sh
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

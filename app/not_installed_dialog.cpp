@@ -1,0 +1,90 @@
+#include "app/not_installed_dialog.h"
+
+#include "app/component_accessor.h"
+#include "app/i_zo_our_products.h"
+#include "app/i_zo_program_info.h"
+#include "app/i_zo_ui_mgr.h"
+#include "app/zo_logic_window.h"
+#include "platform/win_ctrl.h"
+#include "platform/win_process.h"
+
+namespace {
+
+constexpr int kProductNameId = 11162;
+constexpr int kLearnMoreId = 11161;
+constexpr WPARAM kSetLinkTarget = 26;
+constexpr WPARAM kSetLinkText = 27;
+constexpr int kDownloadUrl = 3;
+constexpr int kLearnMoreUrl = 2;
+
+}  // namespace
+
+NotInstalledLogic::NotInstalledLogic(IZoQueryInterface* registry, std::string code)
+    : registry_(registry), code_(std::move(code)) {}
+
+bool NotInstalledLogic::OnWindowChanged(HWND) { return true; }
+
+BOOL NotInstalledLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult, DWORD) {
+    auto products = ComponentAccessor<IZoOurProducts>(registry_).Get();
+    if (uMsg == WM_INITDIALOG) {
+        SetWindowTextW(hWnd, ComponentAccessor<IZoProgramInfo>(registry_).Get()->GetFullProductName().c_str());
+        std::wstring name;
+        products->GetProductName(code_, name, nullptr);
+        SetDlgItemTextW(hWnd, kProductNameId, name.c_str());
+        std::wstring learnMore;
+        products->GetProductUrl(learnMore, kLearnMoreUrl, code_);
+        SendDlgItemMessageW(hWnd, kLearnMoreId, WM_APP_NOTIFY, kSetLinkTarget, reinterpret_cast<LPARAM>(learnMore.c_str()));
+        lResult = TRUE;
+        return FALSE;
+    }
+    if (uMsg == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        std::wstring download;
+        products->GetProductUrl(download, kDownloadUrl, code_);
+        // A failed start is not reported.
+        ShellExecuteW(hWnd, L"open", download.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        if (m_modalCb) m_modalCb->EndDialog(IDOK);
+        return TRUE;
+    }
+    if (uMsg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+        if (m_modalCb) m_modalCb->EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT CNotInstalledDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled) {
+    link_.SubclassWindow(GetDlgItem(m_hWnd, kLearnMoreId));
+    // The binding then hands the message to the logic.
+    handled = FALSE;
+    return TRUE;
+}
+
+LRESULT CNotInstalledDlg::OnAppNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if (wParam == kSetLinkTarget) {
+        link_.DefWindowProc(LM_SETITEM, 0, lParam);
+        return 1;
+    }
+    if (wParam == kSetLinkText) {
+        link_.DefWindowProc(WM_SETTEXT, 0, lParam);
+        return 1;
+    }
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CNotInstalledDlg::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (!hdr || hdr->idFrom != static_cast<UINT_PTR>(kLearnMoreId) || hdr->code != NM_CLICK) {
+        handled = FALSE;
+        return 0;
+    }
+    auto* link = reinterpret_cast<NMLINK*>(lParam);
+    if (link->url && *link->url) ShellExecuteW(m_hWnd, L"open", link->url, nullptr, nullptr, SW_SHOWNORMAL);
+    return 0;
+}
+
+INT_PTR ShowNotInstalledDialog(const std::string& code, HWND parent) {
+    IZoQueryInterface* registry = GetProgramMgr();
+    NotInstalledLogic logic(registry, code);
+    return RunLogicDialog<CNotInstalledDlg>(&logic, parent, ComponentAccessor<IZoUiMgr>(registry).GetRaw(), 11151);
+}

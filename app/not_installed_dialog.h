@@ -1,0 +1,48 @@
+#pragma once
+// The dialog shown for a product of the maker that is not installed: its name, its download page
+// ("Download Now") and a "Learn more" link. Main thread.
+
+#include "app/i_zo_query_interface.h"
+#include "app/zo_base_logic.h"
+#include "platform/contained_window.h"
+#include "platform/dialog_impl.h"
+
+#include <string>
+
+constexpr UINT WM_APP_NOTIFY = WM_APP + 0x114;
+
+class NotInstalledLogic final : public ZoBaseLogic {
+public:
+    NotInstalledLogic(IZoQueryInterface* registry, std::string code);
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID) override;
+    bool OnWindowChanged(HWND previous) override;
+
+private:
+    IZoQueryInterface* registry_;
+    std::string code_;
+};
+
+// The program's own dialog for resource 11151: the product name in bold and the link's target.
+class CNotInstalledDlg : public CDialogImpl<CNotInstalledDlg> {
+public:
+    enum { IDD = 11151 };
+
+    BEGIN_MSG_MAP(CNotInstalledDlg)
+        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+        MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
+    // The "Learn more" link: its target and label can be set with WM_APP_NOTIFY.
+    ALT_MSG_MAP(1)
+        MESSAGE_HANDLER(WM_APP_NOTIFY, OnAppNotify)
+    END_MSG_MAP()
+
+private:
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnAppNotify(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnNotify(UINT, WPARAM, LPARAM, BOOL& handled);
+
+    CContainedWindow link_{this, 1};
+};
+
+// The dialog's result: 1 after "Download Now", 2 when closed; a skinned dialog's own result.
+INT_PTR ShowNotInstalledDialog(const std::string& code, HWND parent);

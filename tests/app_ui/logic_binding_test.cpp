@@ -1,0 +1,181 @@
+#include "app/not_installed_dialog.h"
+#include "app/zo_logic_window.h"
+#include "app/zo_obj_delay_create.h"
+#include "app/zo_program_info.h"
+#include "app/zo_program_mgr.h"
+#include "resources/program_resources.h"
+#include "platform/ui_script.h"
+#include "platform/win_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const DialogItemTemplate kItems[] = {
+    {L"Button", L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 5, 5, 40, 14},
+    {L"Button", L"Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP, 0, 50, 5, 40, 14},
+};
+const DialogTemplate kDialogs[] = {
+    {900, WS_POPUP | WS_CAPTION, 0, 0, 0, 100, 30, L"Logic", nullptr, 8, kItems, 2},
+    {214, WS_POPUP, 0, 0, 0, 100, 30, L"", nullptr, 8, kItems, 2},
+};
+
+ResourceTable MakeTable() {
+    ResourceTable t;
+    t.dialogs = kDialogs;
+    t.dialogCount = 2;
+    return t;
+}
+
+class TestDialog900 : public CDialogImpl<TestDialog900> {
+public:
+    enum { IDD = 900 };
+    BEGIN_MSG_MAP(TestDialog900)
+    END_MSG_MAP()
+};
+
+class TestPanel214 : public CDialogImpl<TestPanel214> {
+public:
+    enum { IDD = 214 };
+    BEGIN_MSG_MAP(TestPanel214)
+    END_MSG_MAP()
+};
+
+// Records what reaches it; reacts through a function.
+class RecordingLogic : public ZoBaseLogic {
+public:
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD) override {
+        messages.push_back(msg);
+        return react ? react(msg, wParam, lParam, result) : FALSE;
+    }
+    bool OnWindowChanged(HWND previous) override {
+        changes.emplace_back(previous, m_window);
+        return accept;
+    }
+
+    bool accept = true;
+    std::function<BOOL(UINT, WPARAM, LPARAM, LRESULT&)> react;
+    std::vector<UINT> messages;
+    std::vector<std::pair<HWND, HWND>> changes;  // (previous, now)
+};
+
+class FakeSkin : public IZoUiMgr {
+public:
+    INT_PTR modalAnswer = -1;
+    int modalCalls = 0;
+    int MessageBox(const wchar_t*, UINT, HWND, const wchar_t*) override { return 0; }
+    int TrackPopupMenu(HMENU, UINT, int, int, HWND, LPARAM, LPARAM, LPARAM) override { return 0; }
+    bool GetCustomRect(std::uint32_t, RECT&, std::uint32_t&) override { return false; }
+    void SetCustomRect(std::uint32_t, int, int, int, int, std::uint32_t) override {}
+    INT_PTR DoModalDialog(ZoBaseLogic*, UINT, HWND) override {
+        ++modalCalls;
+        return modalAnswer;
+    }
+    HWND CreateModelessDialog(ZoBaseLogic*, UINT, HWND) override { return nullptr; }
+    void SkinWindow(HWND, LPARAM) override {}
+    bool InitSkins() override { return true; }
+    void NoOp(LPARAM, LPARAM) override {}
+    std::wstring GetCurrentSkin() override { return {}; }
+    void GetSkinNames(std::vector<std::wstring>& names) override { names.clear(); }
+    void SetCurrentSkin(const std::wstring&) override {}
+    boost::signals2::connection ConnectSkinChanged(const SkinChangedSignal::slot_type&) override { return {}; }
+    COLORREF GetSysColor(int) override { return 0; }
+    int GetSkinValue(std::uint32_t, int def) override { return def; }
+    int GetSkinValueByName(const std::wstring&) override { return 0; }
+};
+
+class LogicBindingTest : public testing::Test {
+protected:
+    void SetUp() override { SetProgramResources(&table_); }
+    void TearDown() override { SetProgramResources(nullptr); }
+    ResourceTable table_ = MakeTable();
+};
+
+}  // namespace
+
+TEST_F(LogicBindingTest, ModalRunsAskTheSkinFirstAndEndThroughTheLogic) {
+    FakeSkin skin;
+    RecordingLogic logic;
+    skin.modalAnswer = 5;
+    EXPECT_EQ(RunLogicDialog<TestDialog900>(&logic, nullptr, &skin), 5);
+    EXPECT_TRUE(logic.messages.empty());
+    EXPECT_EQ(RunLogicDialog<TestDialog900>(nullptr, nullptr, &skin), -1);
+    EXPECT_EQ(RunLogicDialog<TestDialog900>(&logic, nullptr, nullptr), -1);
+
+    skin.modalAnswer = -1;
+    logic.react = [&](UINT msg, WPARAM, LPARAM, LRESULT&) {
+        if (msg == WM_INITDIALOG) PostMessageW(logic.m_window, WM_APP, 0, 0);
+        if (msg == WM_APP) logic.m_modalCb->EndDialog(1);
+        return msg == WM_APP ? TRUE : FALSE;
+    };
+    EXPECT_EQ(RunLogicDialog<TestDialog900>(&logic, nullptr, &skin), 1);
+    ASSERT_EQ(logic.changes.size(), 2u);
+    HWND dialog = logic.changes[0].second;
+    EXPECT_EQ(logic.changes[0].first, nullptr);
+    // Detached on WM_DESTROY, which the logic never sees; it is told the dialog's handle.
+    EXPECT_EQ(logic.changes[1], std::make_pair(dialog, static_cast<HWND>(nullptr)));
+    EXPECT_EQ(std::count(logic.messages.begin(), logic.messages.end(), WM_DESTROY), 0);
+    EXPECT_EQ(logic.m_window, nullptr);
+    EXPECT_EQ(logic.m_modalCb, nullptr);
+}
+
+TEST_F(LogicBindingTest, ARefusedWindowEndsAModalDialogAndDetachesAModelessOne) {
+    FakeSkin skin;
+    RecordingLogic logic;
+    logic.accept = false;
+    EXPECT_EQ(RunLogicDialog<TestDialog900>(&logic, nullptr, &skin), -1);
+    EXPECT_EQ(logic.m_window, nullptr);
+
+    HWND panel = CreateLogicDialog<TestPanel214>(&logic, nullptr, &skin);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(IsWindow(panel));
+    EXPECT_EQ(logic.m_window, nullptr);
+    // The dialog id is answered even while detached.
+    EXPECT_EQ(SendMessageW(panel, WM_APP_GET_DIALOG_ID, 0, 0), 214);
+    logic.messages.clear();
+    SendMessageW(panel, WM_APP + 5, 0, 0);
+    EXPECT_TRUE(logic.messages.empty());
+    DestroyWindow(panel);  // the dialog object goes with its window (a leak would show here)
+}
+
+TEST_F(LogicBindingTest, DefaultModalEndsOnUnhandledCommandsAndSurvivesItsLogic) {
+    auto logic = std::make_unique<RecordingLogic>();
+    RecordingLogic* raw = logic.get();
+    logic->react = [&](UINT msg, WPARAM, LPARAM, LRESULT&) {
+        if (msg == WM_INITDIALOG) PostMessageW(raw->m_window, WM_COMMAND, IDCANCEL, 0);
+        return FALSE;
+    };
+    ZoDefaultModal<900, true> dialog(logic.get());
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+
+    // A modeless dialog whose logic is destroyed first routes nothing more to it.
+    FakeSkin skin;
+    auto panelLogic = std::make_unique<RecordingLogic>();
+    HWND panel = CreateLogicDialog<TestPanel214>(panelLogic.get(), nullptr, &skin);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panelLogic->m_window, panel);
+    panelLogic.reset();
+    SendMessageW(panel, WM_APP + 5, 0, 0);
+    EXPECT_EQ(SendMessageW(panel, WM_APP_GET_DIALOG_ID, 0, 0), 214);
+    DestroyWindow(panel);
+}
+
+TEST(NotInstalledDialog, RunsTheOwnDialogOnlyWithASkinManager) {
+    SetProgramResources(GetProgramResourceTable());
+    ZoProgramMgr registry;
+    registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
+    SetProgramMgr(&registry);
+    // No skin manager component: nothing is shown.
+    EXPECT_EQ(ShowNotInstalledDialog("TSP", nullptr), -1);
+    registry.RegisterFactory("ZoUiMgr", ZoObjDelayCreate<IZoUiMgr, ZoUiMgrEmpty>(), "");
+    // The own dialog runs; closing it answers 2.
+    uiscript::PushAnswer("dialog", L"2");
+    EXPECT_EQ(ShowNotInstalledDialog("TSP", nullptr), 2);
+    uiscript::Reset();
+    SetProgramMgr(nullptr);
+    SetProgramResources(nullptr);
+}
