@@ -1,6 +1,7 @@
 #include "playlist/zo_playlist_view.h"
 
 #include "platform/win_list_view.h"
+#include "playlist/playing_item_marker.h"
 #include "tests/platform_qt/test_dialog.h"
 #include "tests/playlist/manager_environment.h"
 #include "tests/ui/ui_fakes.h"
@@ -32,6 +33,14 @@ std::wstring CellText(HWND list, int row, int column) {
     item.cchTextMax = 128;
     SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
     return buffer;
+}
+
+int RowImage(HWND list, int row) {
+    LVITEMW item;
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
 }
 
 LPARAM RowData(HWND list, int row) {
@@ -198,6 +207,28 @@ TEST_F(PlaylistViewTest, DoubleClickPlaysTheFocusedItemAndDoesNothingWithoutARow
     mgr->GetPlayingItem(&playing);
     EXPECT_EQ(playing, b);
     EXPECT_EQ(playback->calls, (std::vector<std::string>{"Restart"}));
+}
+
+TEST_F(PlaylistViewTest, PlayingMarkerShowsTheStoppedImageOnTheNextItemAndClearsItWhenGone) {
+    PlaylistItemId a = Add(L"a");
+    PlaylistItemId b = Add(L"b");
+    MakeView();
+    ASSERT_TRUE(mgr->SetPlayingItem(1, a));
+    {
+        PlayingItemMarker marker(list, &env.registry);
+        EXPECT_EQ(RowImage(list, 0), 2);
+        EXPECT_EQ(RowImage(list, 1), -1);
+        // Double-click on another row while stopped moves the stopped image there.
+        ASSERT_TRUE(mgr->SetPlayingItem(1, b));
+        EXPECT_EQ(RowImage(list, 0), -1);
+        EXPECT_EQ(RowImage(list, 1), 2);
+        // A running player marks the item it holds (none here), not the next one.
+        playback->SetState(ZoPlayerState::Playing);
+        EXPECT_EQ(RowImage(list, 1), -1);
+        playback->SetState(ZoPlayerState::Stopped);
+        EXPECT_EQ(RowImage(list, 1), 2);
+    }
+    EXPECT_EQ(RowImage(list, 1), -1);
 }
 
 }  // namespace

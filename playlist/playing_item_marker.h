@@ -1,0 +1,30 @@
+#pragma once
+
+#include "playlist/list_view_image_target.h"
+#include "playlist/playing_item_mark.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <memory>
+#include <vector>
+
+class IZoQueryInterface;
+
+// Shows the player's state as the image of one row of a track list control: the item the player
+// holds while it plays or pauses, the playlist's next item while it is stopped. Follows the
+// playlist manager and the player. Destroying the marker clears its rows. Main thread only.
+class PlayingItemMarker {
+public:
+    PlayingItemMarker(HWND listView, IZoQueryInterface* registry);
+    ~PlayingItemMarker();
+    PlayingItemMarker(const PlayingItemMarker&) = delete;
+    PlayingItemMarker& operator=(const PlayingItemMarker&) = delete;
+
+private:
+    int PlayerState();
+
+    IZoQueryInterface* registry_;
+    ListViewImageTarget target_;
+    std::unique_ptr<PlayingItemMark> mark_;
+    std::vector<boost::signals2::scoped_connection> connections_;
+};
