@@ -1,4 +1,5 @@
 #include "app/not_installed_dialog.h"
+#include "app/zo_logic_filters.h"
 #include "app/zo_logic_window.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
@@ -178,4 +179,37 @@ TEST(NotInstalledDialog, RunsTheOwnDialogOnlyWithASkinManager) {
     uiscript::Reset();
     SetProgramMgr(nullptr);
     SetProgramResources(nullptr);
+}
+
+namespace {
+
+class NavigatingLogic : public RecordingLogic, public ZoLogicDlgBehavior<NavigatingLogic> {};
+
+}  // namespace
+
+TEST_F(LogicBindingTest, TheLogicsDialogFilterTurnsEscapeIntoCancelOnlyWhileAttached) {
+    FakeSkin skin;
+    NavigatingLogic logic;
+    CMessageLoop loop;
+    loop.AddMessageFilter(&logic);
+    std::vector<int> commands;
+    logic.react = [&](UINT msg, WPARAM wParam, LPARAM, LRESULT&) {
+        if (msg == WM_COMMAND) {
+            commands.push_back(LOWORD(wParam));
+            PostQuitMessage(0);
+            return TRUE;
+        }
+        return FALSE;
+    };
+    HWND panel = CreateLogicDialog<TestPanel214>(&logic, nullptr, &skin);
+    ASSERT_TRUE(panel);
+    PostMessageW(GetDlgItem(panel, IDOK), WM_KEYDOWN, VK_ESCAPE, 1);
+    loop.Run();
+    EXPECT_EQ(commands, std::vector<int>{IDCANCEL});
+    DestroyWindow(panel);
+    MSG msg;
+    msg.hwnd = panel;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_ESCAPE;
+    EXPECT_FALSE(logic.PreTranslateMessage(&msg));
 }
