@@ -136,6 +136,15 @@ TEST_F(PlaylistViewTest, AttachShowsOneRowPerItemWithItsColumnsAndFollowsAdditio
     mgr->GetItemById(a)->meta[MetaType::Filename] = L"renamed";
     mgr->NotifyItemChanged(a);
     EXPECT_EQ(CellText(list, 0, 1), L"renamed");
+
+    // Detached, the control keeps its rows and no longer follows; attaching again rebuilds them.
+    view->Detach();
+    Add(L"delta");
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    handler = view->Attach(list);
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 4);
+    EXPECT_EQ(CellText(list, 3, 1), L"delta");
 }
 
 TEST_F(PlaylistViewTest, SelectionIsReadOnceABurstAndFollowsARemovedRow) {
