@@ -7,9 +7,12 @@
 #include "platform/win_ctrl.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+
+#include <filesystem>
 
 namespace {
 
@@ -20,6 +23,13 @@ int CancelAnswer(UINT type) {
     case MB_YESNO: return IDNO;
     default: return IDOK;
     }
+}
+
+QString FilterText(const std::vector<std::pair<std::wstring, std::wstring>>& filters) {
+    QStringList filterList;
+    for (auto& [name, patterns] : filters)
+        filterList << QStringLiteral("%1 (%2)").arg(QString::fromStdWString(name), QString::fromStdWString(patterns).replace(';', ' '));
+    return filterList.join(QStringLiteral(";;"));
 }
 
 QWidget* OwnerWidget(HWND owner) {
@@ -80,10 +90,7 @@ std::vector<std::wstring> ChooseOpenFiles(HWND owner, const std::wstring& title,
         }
         return out;
     }
-    QStringList filterList;
-    for (auto& [name, patterns] : filters)
-        filterList << QStringLiteral("%1 (%2)").arg(QString::fromStdWString(name), QString::fromStdWString(patterns).replace(';', ' '));
-    QString filter = filterList.join(QStringLiteral(";;"));
+    QString filter = FilterText(filters);
     if (multiple) {
         for (auto& f : QFileDialog::getOpenFileNames(OwnerWidget(owner), QString::fromStdWString(title),
                                                      QString::fromStdWString(folder), filter))
@@ -102,6 +109,34 @@ std::wstring ChooseFolder(HWND owner, const std::wstring& title, const std::wstr
     return QFileDialog::getExistingDirectory(OwnerWidget(owner), QString::fromStdWString(title),
                                              QString::fromStdWString(folder))
         .toStdWString();
+}
+
+std::wstring ChooseSaveFile(HWND owner, const std::wstring& title, const std::wstring& path,
+                            const std::vector<std::pair<std::wstring, std::wstring>>& filters,
+                            const std::wstring& defaultExtension) {
+    uiscript::LogQuestion("save", title.empty() ? path : title);
+    if (uiscript::Scripted() || !qtview::Active()) {
+        std::filesystem::path chosen(uiscript::TakeAnswer("save").value_or(L""));
+        if (chosen.empty()) return {};
+        if (!chosen.has_extension() && !defaultExtension.empty()) chosen += L"." + defaultExtension;
+        std::error_code error;
+        if (std::filesystem::exists(chosen, error)) {
+            // The same question the interactive chooser asks; unanswered, the file is kept.
+            const std::wstring question =
+                chosen.filename().wstring() + L" already exists.\nDo you want to replace it?";
+            if (MessageBoxW(owner, question.c_str(), title.empty() ? L"Save As" : title.c_str(),
+                            MB_YESNO | MB_ICONWARNING) != IDYES)
+                return {};
+        }
+        return chosen.wstring();
+    }
+    QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title), QString::fromStdWString(path),
+                       FilterText(filters));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QString::fromStdWString(defaultExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdWString();
 }
 
 BOOL SetClipboardText(const std::wstring& text) {

@@ -3,7 +3,7 @@
 // menus, modal dialogs), for tests and for runs without a user. Answers are taken in order per kind.
 // They come from PushUiAnswer or from the file that the environment variable REELSMITH_UI_SCRIPT
 // names, one answer a line: "<kind> <value>", kinds "messagebox" (a button id), "popup" (a command
-// id, 0 for none), "file" and "folder" (a path, empty for cancel), "dialog" (a result that ends the
+// id, 0 for none), "file", "save" and "folder" (a path, empty for cancel), "dialog" (a result that ends the
 // next modal dialog as soon as it is shown). Each question is appended to the file that
 // REELSMITH_UI_LOG names, if any, as "<kind>: <text>". UI thread only.
 

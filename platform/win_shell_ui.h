@@ -28,6 +28,12 @@ std::vector<std::wstring> ChooseOpenFiles(HWND owner, const std::wstring& title,
                                           const std::vector<std::pair<std::wstring, std::wstring>>& filters,
                                           bool multiple);
 std::wstring ChooseFolder(HWND owner, const std::wstring& title, const std::wstring& folder);
+// The path to save to, empty when cancelled. path: the initial file name or path. A name chosen
+// without an extension gets defaultExtension (no dot); an existing file is only answered after the
+// user agreed to replace it. A script answers with kind "save", the replacement with "messagebox".
+std::wstring ChooseSaveFile(HWND owner, const std::wstring& title, const std::wstring& path,
+                            const std::vector<std::pair<std::wstring, std::wstring>>& filters,
+                            const std::wstring& defaultExtension);
 
 BOOL SetClipboardText(const std::wstring& text);
 std::wstring GetClipboardText();

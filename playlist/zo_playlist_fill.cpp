@@ -47,6 +47,13 @@ PlaylistFillPickers SystemPickers() {
         files = ChooseOpenFiles(owner, L"", L"", pairs, true);
         return !files.empty();
     };
+    pickers.pickSavePath = [](HWND owner, const std::wstring& filter, const std::wstring& defaultExtension,
+                              std::wstring& path) {
+        std::wstring chosen = ChooseSaveFile(owner, L"", path, FilterPairs(filter), defaultExtension);
+        if (chosen.empty()) return false;
+        path = chosen;
+        return true;
+    };
     return pickers;
 }
 

@@ -329,4 +329,53 @@ TEST_F(ZoPlaylistFillTest, SystemChoosersByDefaultAndCancelledChoicesEndWithNoth
     uiscript::Reset();
 }
 
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST_F(ZoPlaylistFillTest, SaveJobWritesTheActivePlaylistThroughTheSystemChooser) {
+    const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
+    fill->AddFiles({Item(a)}, false);
+    const std::string pathBytes = WideToUtf8(a);
+    uiscript::Reset();
+
+    // No extension chosen: the default one, the player's own list format.
+    uiscript::PushAnswer("save", env.dir.Wide("list"));
+    fill->SavePlaylistDialog();
+    ASSERT_TRUE(WaitForJob());
+    const std::string tsppl = FileBytes(env.dir.path() / "list.tsppl");
+    EXPECT_NE(tsppl.find(pathBytes), std::string::npos);
+    EXPECT_EQ(tsppl.find("#EXTM3U"), std::string::npos);
+
+    uiscript::PushAnswer("save", env.dir.Wide("list.m3u8"));
+    fill->SavePlaylistDialog();
+    ASSERT_TRUE(WaitForJob());
+    const std::string m3u8 = FileBytes(env.dir.path() / "list.m3u8");
+    EXPECT_EQ(m3u8.rfind("\xEF\xBB\xBF#EXTM3U\n", 0), 0u);
+    EXPECT_NE(m3u8.find(pathBytes + "\n"), std::string::npos);
+
+    // An existing file is replaced only when the user agrees; a cancelled chooser writes nothing.
+    env.Manager()->ClearActivePlaylist();
+    uiscript::PushAnswer("save", env.dir.Wide("list.m3u8"));
+    fill->SavePlaylistDialog();
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(FileBytes(env.dir.path() / "list.m3u8"), m3u8);
+    uiscript::PushAnswer("save", env.dir.Wide("list.m3u8"));
+    uiscript::PushAnswer("messagebox", std::to_wstring(IDYES));
+    fill->SavePlaylistDialog();
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(FileBytes(env.dir.path() / "list.m3u8"), "\xEF\xBB\xBF#EXTM3U\n");
+
+    const auto before = FolderNames(env.dir.path());
+    uiscript::PushAnswer("save", L"");
+    fill->SavePlaylistDialog();
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(FolderNames(env.dir.path()), before);
+    EXPECT_FALSE(fill->IsBusy());
+    uiscript::Reset();
+}
+
 }  // namespace
