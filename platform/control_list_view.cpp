@@ -14,6 +14,10 @@
 
 namespace {
 
+// The column header of a report list view: a window of its own that answers for the columns.
+constexpr const wchar_t* kHeaderClass = L"SysHeader32";
+LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 class ListViewControl final : public QtControl {
 public:
     struct Item {
@@ -323,15 +327,31 @@ public:
             return static_cast<LRESULT>(old);
         }
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case LVM_GETHEADER: {
+            if (!IsWindow(header_))
+                header_ = CreateWindowExW(0, kHeaderClass, L"", WS_CHILD, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+            return reinterpret_cast<LRESULT>(header_);
+        }
         default: return QtControl::Proc(msg, wParam, lParam);
         }
     }
 
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+
 private:
+    HWND header_ = nullptr;
     std::vector<Column> columns_;
     std::vector<Item> items_;
     DWORD exStyle_ = 0;
 };
+
+LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == HDM_GETITEMCOUNT) {
+        auto* list = dynamic_cast<ListViewControl*>(qtcontrol::Find(GetParent(hwnd)));
+        return list ? list->ColumnCount() : -1;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
 
 }  // namespace
 
@@ -339,5 +359,8 @@ void RegisterListViewClass() {
     WNDCLASSEXW wc;
     wc.lpfnWndProc = qtcontrol::WndProc<ListViewControl>;
     wc.lpszClassName = WC_LISTVIEW;
+    RegisterClassExW(&wc);
+    wc.lpfnWndProc = HeaderProc;
+    wc.lpszClassName = kHeaderClass;
     RegisterClassExW(&wc);
 }

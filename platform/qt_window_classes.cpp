@@ -11,6 +11,7 @@ void RegisterWindowClasses() {
     RegisterEditClass();
     RegisterComboBoxClass();
     RegisterListViewClass();
+    RegisterListBoxClass();
     RegisterProgressClasses();
     RegisterLinkClass();
     RegisterDialogClass();

@@ -7,6 +7,7 @@ void RegisterStaticClass();
 void RegisterEditClass();
 void RegisterComboBoxClass();
 void RegisterListViewClass();
+void RegisterListBoxClass();
 void RegisterProgressClasses();
 void RegisterLinkClass();
 void RegisterDialogClass();

@@ -2,6 +2,7 @@
 // Controls of the window layer: class names, styles, messages and notifications under the Windows
 // names and values, for the controls the program uses.
 
+#include "platform/win_commctrl.h"
 #include "platform/win_window.h"
 
 constexpr const wchar_t* WC_BUTTON = L"Button";
@@ -90,6 +91,20 @@ constexpr WORD CBN_DROPDOWN = 7;
 constexpr WORD CBN_CLOSEUP = 8;
 constexpr WORD CBN_SELENDOK = 9;
 constexpr WORD CBN_SELENDCANCEL = 10;
+
+// List boxes (win_commctrl.h holds LB_SETCURSEL, LB_GETCURSEL, LB_GETCOUNT and LB_ERR).
+constexpr const wchar_t* WC_LISTBOX = L"ListBox";
+constexpr DWORD LBS_NOTIFY = 0x0001;
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_INSERTSTRING = 0x0181;
+constexpr UINT LB_DELETESTRING = 0x0182;
+constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr UINT LB_GETTEXT = 0x0189;
+constexpr UINT LB_GETTEXTLEN = 0x018A;
+constexpr UINT LB_GETITEMDATA = 0x0199;
+constexpr UINT LB_SETITEMDATA = 0x019A;
+constexpr WORD LBN_SELCHANGE = 1;
+constexpr WORD LBN_DBLCLK = 2;
 
 // Progress bars.
 constexpr DWORD PBS_MARQUEE = 0x08;

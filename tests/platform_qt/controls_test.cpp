@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,12 @@ TEST(ListView, ItemDataTextsFindAndSelectionNotifications) {
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
 
+    // The header answers for the columns (the settings store counts them there).
+    auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(SendMessageW(list, LVM_GETHEADER, 0, 0), reinterpret_cast<LRESULT>(header));
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
+
     EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 0, 0));
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
     EXPECT_TRUE(SendMessageW(list, LVM_ENSUREVISIBLE, 1, FALSE));
@@ -188,5 +195,28 @@ TEST(Progress, PositionStaysInsideTheRange) {
     SendMessageW(track, TBM_SETRANGE, TRUE, MAKELPARAM(10, 20));
     SendMessageW(track, TBM_SETPOS, TRUE, 5);
     EXPECT_EQ(SendMessageW(track, TBM_GETPOS, 0, 0), 10);
+    DestroyWindow(hwnd);
+}
+
+TEST(ListBox, EntriesDataAndTheUsersSelection) {
+    TestDialog dialog({Item(WC_LISTBOX, L"", 7, LBS_NOTIFY | WS_TABSTOP, 5, 5, 100, 60)});
+    HWND hwnd = dialog.CreateModeless();
+    HWND box = GetDlgItem(hwnd, 7);
+    for (const wchar_t* text : {L"b", L"c"}) SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(SendMessageW(box, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(L"a")), 0);
+    SendMessageW(box, LB_SETITEMDATA, 2, 33);
+    EXPECT_EQ(SendMessageW(box, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(box, LB_SETCURSEL, 1, 0), 1);
+    EXPECT_EQ(SendMessageW(box, LB_SETCURSEL, 5, 0), LB_ERR);
+    wchar_t text[4];
+    EXPECT_EQ(SendMessageW(box, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(text)), 1);
+    EXPECT_STREQ(text, L"c");
+    EXPECT_EQ(SendMessageW(box, LB_GETITEMDATA, 2, 0), 33);
+    EXPECT_TRUE(dialog.commands.empty());
+    auto* list = qobject_cast<QListWidget*>(qtview::WidgetOf(box));
+    ASSERT_TRUE(list);
+    list->setCurrentRow(2);
+    EXPECT_EQ(SendMessageW(box, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{7, LBN_SELCHANGE}}));
     DestroyWindow(hwnd);
 }
