@@ -10,6 +10,7 @@
 #include "playlist/media_file_types.h"
 #include "playlist/path_resolver.h"
 #include "playlist/temp_path_list.h"
+#include "playlist/video3d_type_logic.h"
 
 #include <algorithm>
 
@@ -29,9 +30,9 @@ std::vector<std::pair<std::wstring, std::wstring>> FilterPairs(const std::wstrin
     return pairs;
 }
 
-// The system's folder and file choosers. The chooser preselects its first filter, so the entry the
+// The system's folder, file and save choosers and the 3D layout dialog. The chooser preselects its first filter, so the entry the
 // job asks for is moved to the front.
-PlaylistFillPickers SystemPickers() {
+PlaylistFillPickers SystemPickers(IZoQueryInterface* registry) {
     PlaylistFillPickers pickers;
     pickers.pickFolder = [](HWND owner, const std::wstring& title, std::wstring& folder) {
         std::wstring chosen = ChooseFolder(owner, title, folder);
@@ -54,12 +55,15 @@ PlaylistFillPickers SystemPickers() {
         path = chosen;
         return true;
     };
+    pickers.pick3dLayout = [registry](HWND owner, int& layout) {
+        return RunVideo3dTypeDialog(registry, owner, layout);
+    };
     return pickers;
 }
 
 }  // namespace
 
-ZoPlaylistFill::ZoPlaylistFill(IZoQueryInterface* registry) : registry_(registry), pickers_(SystemPickers()) {
+ZoPlaylistFill::ZoPlaylistFill(IZoQueryInterface* registry) : registry_(registry), pickers_(SystemPickers(registry)) {
     // The media filter is built from the language texts on its first use; made here, on the main
     // thread, the workers only read it.
     IsSupportedMediaFile(registry_, L"warm.avi");

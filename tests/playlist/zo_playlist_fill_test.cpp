@@ -1,11 +1,15 @@
 #include "playlist/zo_playlist_fill.h"
 
+#include "app/i_zo_ui_mgr.h"
 #include "app/text_convert.h"
+#include "app/zo_logic_window.h"
 #include "app/zo_temp_path.h"
 #include "platform/ui_script.h"
+#include "platform/win_commctrl.h"
 #include "platform/win_dialog.h"
 #include "platform/win_user.h"
 #include "playlist/playlist_item_factory.h"
+#include "playlist/video3d_type_logic.h"
 #include "tests/playlist/fill_environment.h"
 
 #include <gtest/gtest.h>
@@ -375,6 +379,57 @@ TEST_F(ZoPlaylistFillTest, SaveJobWritesTheActivePlaylistThroughTheSystemChooser
     ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(FolderNames(env.dir.path()), before);
     EXPECT_FALSE(fill->IsBusy());
+    uiscript::Reset();
+}
+
+TEST_F(ZoPlaylistFillTest, LayoutDialogListsTheLayoutsAndAnswersTheSelectedOne) {
+    Video3dTypeLogic logic(3);
+    ZoUiMgrEmpty skin;
+    HWND hwnd = CreateLogicDialog<ZoDefaultDialog<11202, true>>(&logic, nullptr, &skin);
+    ASSERT_TRUE(hwnd);
+    wchar_t caption[64];
+    GetWindowTextW(hwnd, caption, 64);
+    EXPECT_STREQ(caption, L"Select layout of 3D video");
+    HWND list = GetDlgItem(hwnd, 11213);
+    std::vector<std::wstring> texts;
+    for (LRESULT i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+        wchar_t text[64];
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        texts.push_back(text);
+        EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0), i);
+    }
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Horizontal pair", L"Horizontal half-size pair", L"Vertical pair",
+                                                L"Vertical half-size pair"}));
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(logic.Layout(), 3);
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(logic.Layout(), 1);
+    // OK without a selection answers the first layout.
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(logic.Layout(), 0);
+    DestroyWindow(hwnd);
+}
+
+TEST_F(ZoPlaylistFillTest, FilesJobAsksTheLayoutDialogByDefault) {
+    const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
+    env.settings->ints[L"Playback\\Last3dOpenLayout"] = 3;
+    uiscript::Reset();
+    uiscript::PushAnswer("file", a);
+    uiscript::PushAnswer("dialog", std::to_wstring(IDOK));
+    fill->AddFilesDialog(kPlaylistItemFile, false, true);
+    ASSERT_TRUE(WaitForJob());
+    ASSERT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
+    EXPECT_EQ(env.Manager()->GetItemAt(0, nullptr)->GetTech("3d", ""), "3");
+    EXPECT_EQ(env.settings->ints[L"Playback\\Last3dOpenLayout"], 3);
+
+    uiscript::PushAnswer("file", a);
+    uiscript::PushAnswer("dialog", std::to_wstring(IDCANCEL));
+    fill->AddFilesDialog(kPlaylistItemFile, false, true);
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(env.Manager()->GetItemCount(), 1);
+    EXPECT_FALSE(uiscript::TakeAnswer("dialog"));
     uiscript::Reset();
 }
 

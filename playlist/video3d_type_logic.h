@@ -1,0 +1,28 @@
+#pragma once
+// The dialog that asks how the two views of 3D video are laid out in the picture. The list shows
+// the layouts in index order with the index as each entry's data. Main thread.
+
+#include "app/zo_base_logic.h"
+#include "app/zo_logic_filters.h"
+
+class IZoQueryInterface;
+
+class Video3dTypeLogic final : public ZoBaseLogic, public ZoLogicDlgBehavior<Video3dTypeLogic> {
+public:
+    // preselect: the list index selected when the dialog opens.
+    explicit Video3dTypeLogic(int preselect) : preselect_(preselect) {}
+
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID) override;
+    bool OnWindowChanged(HWND previous) override;
+    // The data of the entry selected when the dialog was confirmed (or opened); 0 without one.
+    int Layout() const { return layout_; }
+
+private:
+    int preselect_;
+    int layout_ = 0;
+};
+
+// Runs the dialog modally over parent, through the skin first and the program's own dialog
+// otherwise. layout: the preselected index in, the chosen one out. True only when ended with OK.
+bool RunVideo3dTypeDialog(IZoQueryInterface* registry, HWND parent, int& layout);
