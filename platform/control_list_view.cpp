@@ -7,6 +7,7 @@
 #include "platform/win_list_view.h"
 
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -95,6 +96,30 @@ public:
         if (item.state & LVIS_FOCUSED) tree->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
     }
 
+    // Selection and focus of every row in one step.
+    void SyncSelection() {
+        QTreeWidget* tree = Tree();
+        if (!tree) return;
+        SyncGuard guard(this);
+        QAbstractItemModel* model = tree->model();
+        const int count = static_cast<int>(items_.size());
+        const int lastColumn = std::max(1, static_cast<int>(columns_.size())) - 1;
+        QItemSelection selection;
+        int runStart = -1;
+        int focused = -1;
+        for (int i = 0; i <= count; ++i) {
+            const bool selected = i < count && (items_[static_cast<std::size_t>(i)].state & LVIS_SELECTED);
+            if (i < count && (items_[static_cast<std::size_t>(i)].state & LVIS_FOCUSED)) focused = i;
+            if (selected && runStart < 0) runStart = i;
+            if (!selected && runStart >= 0) {
+                selection.select(model->index(runStart, 0), model->index(i - 1, lastColumn));
+                runStart = -1;
+            }
+        }
+        tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (focused >= 0) tree->setCurrentItem(tree->topLevelItem(focused), 0, QItemSelectionModel::NoUpdate);
+    }
+
     void SyncAll() {
         QTreeWidget* tree = Tree();
         if (!tree) return;
@@ -125,7 +150,7 @@ public:
         Item& again = items_[static_cast<std::size_t>(index)];
         nm.uOldState = again.state;
         again.state = now;
-        SyncRow(index);
+        if (!batching_) SyncRow(index);
         nm.uNewState = now;
         Notify(nm.hdr, LVN_ITEMCHANGED);
     }
@@ -244,7 +269,12 @@ public:
             if (!lv) return FALSE;
             auto index = static_cast<LRESULT>(static_cast<std::intptr_t>(wParam));
             if (static_cast<int>(index) == -1) {
+                // Every item still gets its own notifications, but the widget is brought up to date
+                // once: selecting rows one by one in the tree costs time for each row already selected.
+                batching_ = true;
                 for (std::size_t i = 0; i < items_.size(); ++i) SetState(static_cast<int>(i), lv->state, lv->stateMask);
+                batching_ = false;
+                SyncSelection();
                 return TRUE;
             }
             if (!Valid(wParam)) return FALSE;
@@ -342,6 +372,7 @@ private:
     HWND header_ = nullptr;
     std::vector<Column> columns_;
     std::vector<Item> items_;
+    bool batching_ = false;  // true while one message changes the state of every item
     DWORD exStyle_ = 0;
 };
 

@@ -115,6 +115,17 @@ TEST(ListView, ItemDataTextsFindAndSelectionNotifications) {
     EXPECT_EQ(SendMessageW(list, LVM_GETHEADER, 0, 0), reinterpret_cast<LRESULT>(header));
     EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
 
+    // Selecting every row at once notifies each row that changes and leaves the widget in step.
+    changes.clear();
+    SetState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(changes.size(), 2u);  // row 1 was selected already
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 3);
+    EXPECT_EQ(tree->selectedItems().size(), 3);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(1));
+    SetState(list, -1, 0, LVIS_SELECTED);
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    SetState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+
     EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 0, 0));
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
     EXPECT_TRUE(SendMessageW(list, LVM_ENSUREVISIBLE, 1, FALSE));
