@@ -3,6 +3,7 @@
 
 #include "platform/qt_view.h"
 
+#include "platform/file_drop_qt.h"
 #include "platform/message_waiter_qt.h"
 #include "platform/qt_window_classes.h"
 #include "platform/ui_script.h"
@@ -261,6 +262,7 @@ public:
         if (!child && cs.lpszName) widget->setWindowTitle(QString::fromWCharArray(cs.lpszName));
         widget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
         widget->setEnabled(!(style & WS_DISABLED));
+        if (cs.dwExStyle & WS_EX_ACCEPTFILES) AcceptFileDrops(hwnd, widget, true);
         record.widget = widget;
         S().records[hwnd] = record;
         if (style & WS_VISIBLE) widget->show();

@@ -14,5 +14,6 @@ void RegisterWindowClasses() {
     RegisterListBoxClass();
     RegisterProgressClasses();
     RegisterLinkClass();
+    RegisterToolbarClass();
     RegisterDialogClass();
 }

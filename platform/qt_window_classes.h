@@ -10,4 +10,5 @@ void RegisterListViewClass();
 void RegisterListBoxClass();
 void RegisterProgressClasses();
 void RegisterLinkClass();
+void RegisterToolbarClass();
 void RegisterDialogClass();

@@ -472,6 +472,13 @@ HWND FindWindowW(const wchar_t* className, const wchar_t* windowName) {
 BOOL ShowWindow(HWND hwnd, int command) {
     BOOL wasVisible = FALSE;
     {
+        auto record = Lookup(hwnd);
+        if (!record) return FALSE;
+        bool visible = record->style & WS_VISIBLE;
+        // Told before the change, and only when there is one.
+        if (visible != (command != SW_HIDE)) SendMessageW(hwnd, WM_SHOWWINDOW, command != SW_HIDE ? TRUE : FALSE, 0);
+    }
+    {
         CoreState& state = State();
         std::lock_guard lock(state.lock);
         auto record = LookupLocked(state, hwnd);

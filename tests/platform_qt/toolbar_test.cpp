@@ -1,0 +1,100 @@
+#include "platform/qt_view.h"
+#include "platform/win_toolbar.h"
+#include "tests/platform_qt/test_dialog.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+
+namespace {
+
+QToolButton* ButtonOf(HWND toolbar, int id) {
+    for (auto* b : qtview::WidgetOf(toolbar)->findChildren<QToolButton*>())
+        if (b->property("zo_command").toInt() == id && b->isVisibleTo(b->parentWidget())) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Toolbar, ButtonsStatesAndClicks) {
+    TestDialog dialog({Item(TOOLBARCLASSNAME, L"", 50, 0, 0, 0, 200, 20)});
+    HWND hwnd = dialog.CreateModeless();
+    HWND bar = GetDlgItem(hwnd, 50);
+    ASSERT_NE(bar, nullptr);
+
+    TBBUTTON buttons[3];
+    buttons[0].idCommand = 101;
+    buttons[0].fsState = TBSTATE_ENABLED;
+    buttons[0].iString = reinterpret_cast<INT_PTR>(L"Convert");
+    buttons[1].fsStyle = TBSTYLE_SEP;
+    buttons[2].idCommand = 102;
+    buttons[2].fsState = TBSTATE_ENABLED;
+    buttons[2].fsStyle = TBSTYLE_CHECK;
+    // Without the structure size the buttons are not read.
+    EXPECT_FALSE(SendMessageW(bar, TB_ADDBUTTONSW, 3, reinterpret_cast<LPARAM>(buttons)));
+    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    ASSERT_TRUE(SendMessageW(bar, TB_ADDBUTTONSW, 3, reinterpret_cast<LPARAM>(buttons)));
+    EXPECT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(bar, TB_COMMANDTOINDEX, 102, 0), 2);
+    EXPECT_EQ(SendMessageW(bar, TB_COMMANDTOINDEX, 999, 0), -1);
+    EXPECT_EQ(SendMessageW(bar, TB_GETSTATE, 999, 0), -1);
+    ASSERT_NE(ButtonOf(bar, 101), nullptr);
+    EXPECT_EQ(ButtonOf(bar, 101)->text(), QString("Convert"));
+
+    // A click reaches the parent as a command; a check button toggles first.
+    ButtonOf(bar, 101)->click();
+    ButtonOf(bar, 102)->click();
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{101, BN_CLICKED}, {102, BN_CLICKED}}));
+    EXPECT_TRUE(SendMessageW(bar, TB_ISBUTTONCHECKED, 102, 0));
+    ButtonOf(bar, 102)->click();
+    EXPECT_FALSE(SendMessageW(bar, TB_ISBUTTONCHECKED, 102, 0));
+
+    // States set by the program show on the widget and raise no command.
+    dialog.commands.clear();
+    EXPECT_TRUE(SendMessageW(bar, TB_ENABLEBUTTON, 101, MAKELONG(FALSE, 0)));
+    EXPECT_FALSE(SendMessageW(bar, TB_ISBUTTONENABLED, 101, 0));
+    EXPECT_FALSE(ButtonOf(bar, 101)->isEnabled());
+    ButtonOf(bar, 101)->click();
+    EXPECT_TRUE(SendMessageW(bar, TB_CHECKBUTTON, 102, MAKELONG(TRUE, 0)));
+    EXPECT_TRUE(ButtonOf(bar, 102)->isChecked());
+    EXPECT_TRUE(dialog.commands.empty());
+    EXPECT_TRUE(SendMessageW(bar, TB_SETSTATE, 102, TBSTATE_ENABLED | TBSTATE_HIDDEN));
+    EXPECT_EQ(SendMessageW(bar, TB_GETSTATE, 102, 0), TBSTATE_ENABLED | TBSTATE_HIDDEN);
+    EXPECT_EQ(ButtonOf(bar, 102), nullptr);
+    EXPECT_FALSE(SendMessageW(bar, TB_ENABLEBUTTON, 999, MAKELONG(TRUE, 0)));
+
+    EXPECT_TRUE(SendMessageW(bar, TB_DELETEBUTTON, 0, 0));
+    EXPECT_FALSE(SendMessageW(bar, TB_DELETEBUTTON, 5, 0));
+    EXPECT_EQ(SendMessageW(bar, TB_COMMANDTOINDEX, 102, 0), 1);
+    DestroyWindow(hwnd);
+}
+
+TEST(Toolbar, TipComesFromTheParent) {
+    TestDialog dialog({Item(TOOLBARCLASSNAME, L"", 50, 0, 0, 0, 200, 20)});
+    int askedFor = 0;
+    dialog.react = [&](HWND, UINT msg, WPARAM, LPARAM lParam) {
+        if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lParam)->code != TBN_GETINFOTIPW) return false;
+        auto* info = reinterpret_cast<NMTBGETINFOTIPW*>(lParam);
+        askedFor = info->iItem;
+        std::wcsncpy(info->pszText, L"Start converting", static_cast<std::size_t>(info->cchTextMax));
+        return true;
+    };
+    HWND hwnd = dialog.CreateModeless();
+    HWND bar = GetDlgItem(hwnd, 50);
+    TBBUTTON button;
+    button.idCommand = 7;
+    button.fsState = TBSTATE_ENABLED;
+    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(bar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
+    QToolButton* shown = ButtonOf(bar, 7);
+    ASSERT_NE(shown, nullptr);
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), shown->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(shown, &help);
+    EXPECT_EQ(askedFor, 7);
+    EXPECT_EQ(shown->toolTip(), QString("Start converting"));
+    DestroyWindow(hwnd);
+}
