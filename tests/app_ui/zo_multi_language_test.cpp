@@ -57,7 +57,7 @@ TEST_F(LanguageTest, ListsTheProductsLibrariesAndSwitchingChangesFreshDialogs) {
     CAppModule module;
     SetAppModule(&module);
     language.SetAppModule(&module);
-    EXPECT_EQ(DialogItemText(200, 2), L"E&xit");
+    EXPECT_EQ(DialogItemText(11151, 1), L"Download Now");
 
     int selected = -1, reloaded = 0;
     language.ConnectLanguageSelected([&](const int& index) { selected = index; });
@@ -67,7 +67,7 @@ TEST_F(LanguageTest, ListsTheProductsLibrariesAndSwitchingChangesFreshDialogs) {
     EXPECT_EQ(reloaded, 1);
     EXPECT_EQ(language.GetCurrentLanguage().name, L"Deutsch");
     EXPECT_EQ(module.GetResourceInstance(), language.GetResourceModule());
-    EXPECT_EQ(DialogItemText(200, 2), L"&Beenden");
+    EXPECT_EQ(DialogItemText(11151, 1), L"Jetzt herunterladen");
     std::wstring text;
     EXPECT_EQ(language.FormatString(text, 407, L"Finished successfully"), L"Erfolgreich abgeschlossen");
     // Choosing the stored language again fires nothing.
