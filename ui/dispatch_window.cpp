@@ -20,7 +20,7 @@
 #include "ui/command_state_bindings.h"
 #include "ui/dispatch_command_router.h"
 #include "ui/dispatch_ui_update_map.h"
-#include "ui/main/c_main_dlg.h"
+#include "ui/main/dialog_factories.h"
 #include "ui/main/main_logic.h"
 
 namespace {
@@ -168,7 +168,7 @@ void CDispatchWindow::OnStart() {
 void CDispatchWindow::RebuildUi() {
     ReleaseHostedDialog();
     mainLogic_ = std::make_shared<MainLogic>(GetProgramMgr());
-    HWND dialog = CMainDlg::CreateFor(mainLogic_.get(), hwnd_);
+    HWND dialog = CreateMainDialog(mainLogic_.get(), hwnd_, GetSkinManager(GetProgramMgr()));
     if (!dialog || !hosted_.SubclassWindow(dialog)) {
         if (dialog) DestroyWindow(dialog);
         RequestClose();

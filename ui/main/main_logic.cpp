@@ -7,7 +7,7 @@
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "ui/command_ids.h"
-#include "ui/main/c_splitter_area_dlg.h"
+#include "ui/main/dialog_factories.h"
 #include "ui/main/convert_tracks_command.h"
 
 namespace {
@@ -36,7 +36,7 @@ MainLogic::MainLogic(IZoQueryInterface* registry)
     // The bar dialog is made here directly; the seek bar and the player controls come with the
     // preview player, and their panels stay empty until then.
     toolbarPanel_ = panels_.AddPanel(nullptr);
-    mainAreaPanel_ = panels_.AddPanel(nullptr);
+    mainAreaPanel_ = panels_.AddPanel(mainArea_);
     seekBarPanel_ = panels_.AddPanel(nullptr);
     playerPanel_ = panels_.AddPanel(nullptr);
     runEncoding_ = [registry](const std::vector<PlaylistItemId>& ids, HWND owner) {
@@ -51,21 +51,20 @@ MainLogic::~MainLogic() {
     panels_.DestroyPanels();
 }
 
-void MainLogic::OnWindowChanged(HWND window) {
-    window_ = window;
+bool MainLogic::OnWindowChanged(HWND) {
+    HWND window = m_window;
     if (!window) {
         panels_.DestroyPanels();
-        return;
+        return true;
     }
     bar_ = std::make_unique<CToolbarDlg>();
     panels_.AttachPanelWindow(bar_->Create(window), toolbarPanel_, window, kBarPlaceholder);
-    SplitterHorzAreaLogic* area = mainArea_.get();
     panels_.CreatePanel(
         mainAreaPanel_, window, kMainAreaPlaceholder,
-        [area](const std::shared_ptr<ZoBaseLogic>&, HWND parent, IZoUiMgr*) {
-            return CSplitterAreaDlg::Create(214, area, parent);
+        [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
+            return CreateMainAreaDialog(logic.get(), parent, skin);
         },
-        nullptr);
+        GetSkinManager(registry_));
     panels_.CreatePanel(seekBarPanel_, window, kSeekBarPlaceholder, nullptr, nullptr);
     panels_.CreatePanel(playerPanel_, window, kPlayerPlaceholder, nullptr, nullptr);
 
@@ -74,17 +73,20 @@ void MainLogic::OnWindowChanged(HWND window) {
     update->AddChildWindowContainer(window);
     update->UpdateNow(true);
     OnItemCountChanged(ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->GetItemCount());
-}
-
-bool MainLogic::ProcessCommand(WPARAM wParam) {
-    const UINT id = LOWORD(wParam);
-    if (id != ID_CONVERT_CHECKED && id != ID_CONVERT_ALL) return false;
-    ConvertTracks();
     return true;
 }
 
+BOOL MainLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult, DWORD dwMsgMapID) {
+    if (dwMsgMapID != 0 || uMsg != WM_COMMAND) return FALSE;
+    const UINT id = LOWORD(wParam);
+    if (id != ID_CONVERT_CHECKED && id != ID_CONVERT_ALL) return FALSE;
+    ConvertTracks();
+    lResult = 0;
+    return TRUE;
+}
+
 void MainLogic::ConvertTracks() {
-    HWND window = window_;
+    HWND window = m_window;
     ConvertTracksCommand command(
         registry_,
         [this, window](const std::vector<PlaylistItemId>& ids) {

@@ -6,9 +6,10 @@
 // again. Main thread.
 
 #include "app/i_zo_query_interface.h"
+#include "app/zo_base_logic.h"
 #include "playlist/playlist.h"
+#include "ui/main/c_main_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
-#include "ui/main/panel_window_logic.h"
 #include "ui/main/panels_container.h"
 #include "ui/main/splitter_horz_area_logic.h"
 
@@ -18,9 +19,9 @@
 #include <memory>
 #include <vector>
 
-class MainLogic final : public PanelWindowLogic {
+class MainLogic final : public ZoBaseLogic {
 public:
-    static constexpr int kStatusText = 1006;
+    static constexpr int kStatusText = CMainDlg::kStatusText;
 
     // Runs the conversion of the tracks with these ids; owner is the main dialog.
     using EncodingRunner = std::function<void(const std::vector<PlaylistItemId>& ids, HWND owner)>;
@@ -30,13 +31,14 @@ public:
     MainLogic(const MainLogic&) = delete;
     MainLogic& operator=(const MainLogic&) = delete;
 
-    void OnWindowChanged(HWND window) override;
-    // True for the convert commands, which it carries out.
-    bool ProcessCommand(WPARAM wParam);
+    // Carries out the convert commands.
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID) override;
+    bool OnWindowChanged(HWND previous) override;
     void ConvertTracks();
     void SetEncodingRunner(EncodingRunner runner) { runEncoding_ = std::move(runner); }
 
-    HWND GetWindow() const { return window_; }
+    HWND GetWindow() const { return m_window; }
     CToolbarDlg* GetBar() const { return bar_.get(); }
     SplitterHorzAreaLogic& MainArea() { return *mainArea_; }
 
@@ -44,7 +46,6 @@ private:
     void OnItemCountChanged(int count);
 
     IZoQueryInterface* registry_;
-    HWND window_ = nullptr;
     PanelsContainer panels_;
     int toolbarPanel_;
     int mainAreaPanel_;

@@ -4,6 +4,7 @@
 #include "app/i_zo_program_settings.h"
 #include "platform/win_dialog.h"
 #include "ui/main/c_splitter_area_dlg.h"
+#include "ui/main/dialog_factories.h"
 
 namespace {
 
@@ -20,26 +21,28 @@ SplitterHorzAreaLogic::SplitterHorzAreaLogic(IZoQueryInterface* registry)
     g.gap = 0;
     // The source list's logic and dialog come with the track list; until then its pane stays empty.
     sourcePanel_ = panels_.AddPanel(nullptr);
-    rightPanel_ = panels_.AddPanel(nullptr);
+    rightPanel_ = panels_.AddPanel(rightColumn_);
 }
 
-void SplitterHorzAreaLogic::OnWindowChanged(HWND window) {
+bool SplitterHorzAreaLogic::OnWindowChanged(HWND) {
     auto settings = ComponentAccessor<IZoProgramSettings>(registry_).Get();
+    HWND window = m_window;
     if (!window) {
         settings->WriteFloat(kPositionKey, splitter_.GetPosition());
         splitter_.Release();
         panels_.DestroyPanels();
-        return;
+        return true;
     }
-    panels_.CreatePanel(sourcePanel_, window, CSplitterAreaDlg::kPaneFirst, nullptr, nullptr);
-    SplitterVertAreaLogic* right = rightColumn_.get();
+    panels_.CreatePanel(sourcePanel_, window, SplitterAreaControls::kPaneFirst, nullptr, nullptr);
     panels_.CreatePanel(
-        rightPanel_, window, CSplitterAreaDlg::kPaneSecond,
-        [right](const std::shared_ptr<ZoBaseLogic>&, HWND parent, IZoUiMgr*) {
-            return CSplitterAreaDlg::Create(217, right, parent);
+        rightPanel_, window, SplitterAreaControls::kPaneSecond,
+        [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
+            return CreateRightColumnDialog(logic.get(), parent, skin);
         },
-        nullptr);
-    splitter_.SetPanes(GetDlgItem(window, CSplitterAreaDlg::kBar), GetDlgItem(window, CSplitterAreaDlg::kPaneFirst),
-                       GetDlgItem(window, CSplitterAreaDlg::kPaneSecond));
+        GetSkinManager(registry_));
+    splitter_.SetPanes(GetDlgItem(window, SplitterAreaControls::kBar),
+                       GetDlgItem(window, SplitterAreaControls::kPaneFirst),
+                       GetDlgItem(window, SplitterAreaControls::kPaneSecond));
     splitter_.SetPosition(settings->ReadFloat(kPositionKey, 0.7f));
+    return true;
 }

@@ -4,17 +4,19 @@
 // Main thread.
 
 #include "app/i_zo_query_interface.h"
+#include "app/zo_base_logic.h"
 #include "ui/main/c_splitter_no_wnd.h"
-#include "ui/main/panel_window_logic.h"
 #include "ui/main/panels_container.h"
 #include "ui/main/splitter_vert_area_logic.h"
 
 #include <memory>
 
-class SplitterHorzAreaLogic final : public PanelWindowLogic {
+class SplitterHorzAreaLogic final : public ZoBaseLogic {
 public:
     explicit SplitterHorzAreaLogic(IZoQueryInterface* registry);
-    void OnWindowChanged(HWND window) override;
+
+    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override { return FALSE; }
+    bool OnWindowChanged(HWND previous) override;
 
     float GetPosition() const { return splitter_.GetPosition(); }
     SplitterVertAreaLogic& RightColumn() { return *rightColumn_; }

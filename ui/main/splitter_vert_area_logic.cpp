@@ -25,19 +25,20 @@ SplitterVertAreaLogic::SplitterVertAreaLogic(IZoQueryInterface* registry) : regi
     previewPanel_ = panels_.AddPanel(nullptr);
 }
 
-void SplitterVertAreaLogic::OnWindowChanged(HWND window) {
+bool SplitterVertAreaLogic::OnWindowChanged(HWND) {
     auto settings = ComponentAccessor<IZoProgramSettings>(registry_).Get();
+    HWND window = m_window;
     if (!window) {
         settings->WriteFloat(kPositionKey, splitter_.GetPosition());
         splitter_.Release();
         panels_.DestroyPanels();
         propertiesArea_ = nullptr;
-        return;
+        return true;
     }
-    panels_.CreatePanel(previewPanel_, window, CSplitterAreaDlg::kPaneLower, nullptr, nullptr);
+    panels_.CreatePanel(previewPanel_, window, SplitterAreaControls::kPaneLower, nullptr, nullptr);
     // The settings area takes the place of its placeholder.
     RECT r{};
-    if (HWND placeholder = GetDlgItem(window, CSplitterAreaDlg::kPaneUpper)) {
+    if (HWND placeholder = GetDlgItem(window, SplitterAreaControls::kPaneUpper)) {
         GetWindowRect(placeholder, &r);
         POINT c[2] = {{r.left, r.top}, {r.right, r.bottom}};
         MapWindowPoints(nullptr, window, c, 2);
@@ -46,7 +47,8 @@ void SplitterVertAreaLogic::OnWindowChanged(HWND window) {
     }
     propertiesArea_ = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, r.left, r.top,
                                       r.right - r.left, r.bottom - r.top, window, nullptr, nullptr, nullptr);
-    splitter_.SetPanes(GetDlgItem(window, CSplitterAreaDlg::kBar), propertiesArea_,
-                       GetDlgItem(window, CSplitterAreaDlg::kPaneLower));
+    splitter_.SetPanes(GetDlgItem(window, SplitterAreaControls::kBar), propertiesArea_,
+                       GetDlgItem(window, SplitterAreaControls::kPaneLower));
     splitter_.SetPosition(settings->ReadFloat(kPositionKey, 0.7f));
+    return true;
 }

@@ -3,14 +3,16 @@
 // split by a bar whose position is kept in "General\SplitterVertPos". Main thread.
 
 #include "app/i_zo_query_interface.h"
+#include "app/zo_base_logic.h"
 #include "ui/main/c_splitter_no_wnd.h"
-#include "ui/main/panel_window_logic.h"
 #include "ui/main/panels_container.h"
 
-class SplitterVertAreaLogic final : public PanelWindowLogic {
+class SplitterVertAreaLogic final : public ZoBaseLogic {
 public:
     explicit SplitterVertAreaLogic(IZoQueryInterface* registry);
-    void OnWindowChanged(HWND window) override;
+
+    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override { return FALSE; }
+    bool OnWindowChanged(HWND previous) override;
 
     float GetPosition() const { return splitter_.GetPosition(); }
     HWND GetPropertiesArea() const { return propertiesArea_; }

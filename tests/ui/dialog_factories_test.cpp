@@ -1,0 +1,138 @@
+#include "ui/main/dialog_factories.h"
+
+#include "app/i_zo_ui_mgr.h"
+#include "app/zo_program_mgr.h"
+#include "platform/current_app_module.h"
+#include "platform/resource_module.h"
+#include "platform/win_dialog.h"
+#include "platform/win_window.h"
+#include "resources/program_resources.h"
+#include "ui/main/c_splitter_area_dlg.h"
+#include "ui/main/splitter_horz_area_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Supplies a plain child window for the dialog ids it is set to skin and records every request.
+class SkinSupplying final : public IZoUiMgr {
+public:
+    std::vector<UINT> skinned;
+    std::vector<std::pair<UINT, ZoBaseLogic*>> asked;
+    std::vector<HWND> made;
+
+    HWND CreateModelessDialog(ZoBaseLogic* logic, UINT dialogId, HWND parent) override {
+        asked.emplace_back(dialogId, logic);
+        for (UINT id : skinned)
+            if (id == dialogId) {
+                made.push_back(CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr,
+                                               nullptr));
+                return made.back();
+            }
+        return nullptr;
+    }
+    INT_PTR DoModalDialog(ZoBaseLogic*, UINT, HWND) override { return -1; }
+    int MessageBox(const wchar_t*, UINT, HWND, const wchar_t*) override { return 0; }
+    int TrackPopupMenu(HMENU, UINT, int, int, HWND, LPARAM, LPARAM, LPARAM) override { return 0; }
+    bool GetCustomRect(std::uint32_t, RECT&, std::uint32_t&) override { return false; }
+    void SetCustomRect(std::uint32_t, int, int, int, int, std::uint32_t) override {}
+    void SkinWindow(HWND, LPARAM) override {}
+    bool InitSkins() override { return true; }
+    void NoOp(LPARAM, LPARAM) override {}
+    std::wstring GetCurrentSkin() override { return {}; }
+    void GetSkinNames(std::vector<std::wstring>& names) override { names.clear(); }
+    void SetCurrentSkin(const std::wstring&) override {}
+    boost::signals2::connection ConnectSkinChanged(const SkinChangedSignal::slot_type&) override { return {}; }
+    COLORREF GetSysColor(int) override { return 0; }
+    int GetSkinValue(std::uint32_t, int def) override { return def; }
+    int GetSkinValueByName(const std::wstring&) override { return 0; }
+};
+
+RECT ScreenRect(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+}
+
+class DialogFactoriesTest : public ::testing::Test {
+protected:
+    DialogFactoriesTest() {
+        SetProgramResources(GetProgramResourceTable());
+        SetAppModule(&module_);
+        registry_.RegisterInstance("ZoUiMgr", skin_, "");
+        owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 900, 500, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~DialogFactoriesTest() override {
+        DestroyWindow(owner_);
+        SetAppModule(nullptr);
+    }
+
+    static LRESULT DialogId(HWND dialog) { return SendMessageW(dialog, WM_APP_GET_DIALOG_ID, 0, 0); }
+
+    CAppModule module_;
+    ZoProgramMgr registry_;
+    std::shared_ptr<SkinSupplying> skin_ = std::make_shared<SkinSupplying>();
+    HWND owner_;
+};
+
+TEST_F(DialogFactoriesTest, EachDialogAsksTheSkinForItselfOnly) {
+    ASSERT_EQ(GetSkinManager(&registry_), skin_.get());
+    // The skin supplies the right column but not the main area around it.
+    skin_->skinned = {217};
+    SplitterHorzAreaLogic area(&registry_);
+    HWND dialog = CreateMainAreaDialog(&area, owner_, GetSkinManager(&registry_));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(DialogId(dialog), 214);
+    EXPECT_EQ(area.m_window, dialog);
+    ASSERT_EQ(skin_->asked.size(), 2u);
+    EXPECT_EQ(skin_->asked[0], std::make_pair(214u, static_cast<ZoBaseLogic*>(&area)));
+    EXPECT_EQ(skin_->asked[1], std::make_pair(217u, static_cast<ZoBaseLogic*>(&area.RightColumn())));
+    // The skin's window sits on the right pane's placeholder.
+    ASSERT_EQ(skin_->made.size(), 1u);
+    EXPECT_EQ(GetParent(skin_->made[0]), dialog);
+    const RECT pane = ScreenRect(GetDlgItem(dialog, SplitterAreaControls::kPaneSecond));
+    const RECT right = ScreenRect(skin_->made[0]);
+    EXPECT_EQ(std::make_pair(right.left, right.right), std::make_pair(pane.left, pane.right));
+    EXPECT_EQ(area.RightColumn().m_window, nullptr);
+
+    // The own dialog goes with its window and lets its logic go.
+    DestroyWindow(dialog);
+    EXPECT_EQ(area.m_window, nullptr);
+}
+
+TEST_F(DialogFactoriesTest, ASkinnedDialogIsTakenAsItIsAndNothingIsMadeWithoutLogicOrSkin) {
+    skin_->skinned = {214};
+    SplitterHorzAreaLogic area(&registry_);
+    HWND dialog = CreateMainAreaDialog(&area, owner_, skin_.get());
+    ASSERT_EQ(skin_->made.size(), 1u);
+    EXPECT_EQ(dialog, skin_->made[0]);
+    // The program's own dialog was never made, so the logic has no window of its own.
+    EXPECT_EQ(area.m_window, nullptr);
+
+    const size_t asked = skin_->asked.size();
+    EXPECT_EQ(CreateMainAreaDialog(&area, owner_, nullptr), nullptr);
+    EXPECT_EQ(CreateMainDialog(nullptr, owner_, skin_.get()), nullptr);
+    EXPECT_EQ(skin_->asked.size(), asked);
+
+    ZoProgramMgr empty;
+    EXPECT_EQ(GetSkinManager(&empty), nullptr);
+}
+
+TEST_F(DialogFactoriesTest, RightColumnFromTheOwnResourcesWhenTheSkinSuppliesNothing) {
+    SplitterHorzAreaLogic area(&registry_);
+    HWND dialog = CreateMainAreaDialog(&area, owner_, skin_.get());
+    ASSERT_TRUE(dialog);
+    HWND right = area.RightColumn().m_window;
+    ASSERT_TRUE(right);
+    EXPECT_EQ(GetParent(right), dialog);
+    EXPECT_EQ(DialogId(right), 217);
+    EXPECT_TRUE(area.RightColumn().GetPropertiesArea());
+    DestroyWindow(dialog);
+    EXPECT_EQ(area.RightColumn().m_window, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#include "ui/main/dialog_factories.h"
+
+#include "app/component_accessor.h"
+#include "app/i_zo_ui_mgr.h"
+#include "app/zo_logic_window.h"
+#include "ui/main/c_main_dlg.h"
+#include "ui/main/c_splitter_area_dlg.h"
+
+IZoUiMgr* GetSkinManager(IZoQueryInterface* registry) {
+    return ComponentAccessor<IZoUiMgr>(registry, kGlobalUseKey).GetRaw();
+}
+
+HWND CreateMainDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+    return CreateLogicDialog<CMainDlg>(logic, parent, skin);
+}
+
+HWND CreateMainAreaDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+    return CreateLogicDialog<CSplitterAreaDlg<214>>(logic, parent, skin);
+}
+
+HWND CreateRightColumnDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+    return CreateLogicDialog<CSplitterAreaDlg<217>>(logic, parent, skin);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The main window's dialogs, each bound to its logic: the skin manager is asked for the dialog
+// first and the program's own dialog class is made only when the skin supplies none. Every
+// factory answers null without a logic or a skin manager, or when the window cannot be made; the
+// own dialog objects free themselves when their windows go. Main thread.
+
+#include "platform/win_types.h"
+
+class IZoQueryInterface;
+class IZoUiMgr;
+class ZoBaseLogic;
+
+// The registered skin manager itself, or null when it is not registered (never a null object:
+// without it no dialog is made at all).
+IZoUiMgr* GetSkinManager(IZoQueryInterface* registry);
+
+// Dialog 201, owned by parent (the dispatch window).
+HWND CreateMainDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
+// Dialog 214: the main area, source list and right column side by side.
+HWND CreateMainAreaDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
+// Dialog 217: the right column, settings above the preview.
+HWND CreateRightColumnDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
