@@ -3,6 +3,7 @@
 // both raise LVN_ITEMCHANGED the same way: items losing state first, then items gaining it.
 
 #include "platform/qt_control.h"
+#include "platform/image_list_qt.h"
 #include "platform/qt_window_classes.h"
 #include "platform/win_list_view.h"
 
@@ -92,6 +93,9 @@ public:
                                                        : fmt == LVCFMT_CENTER ? Qt::AlignCenter
                                                                               : Qt::AlignLeft | Qt::AlignVCenter);
         }
+        // Report rows show the small images, in the first column.
+        QPixmap image = qtgdi::ImageListImage(images_[LVSIL_SMALL], item.image);
+        row->setIcon(0, image.isNull() ? QIcon() : QIcon(image));
         row->setSelected(item.state & LVIS_SELECTED);
         if (item.state & LVIS_FOCUSED) tree->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
     }
@@ -356,6 +360,27 @@ public:
             exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
             return static_cast<LRESULT>(old);
         }
+        case LVM_GETIMAGELIST: return wParam <= LVSIL_STATE ? reinterpret_cast<LRESULT>(images_[wParam]) : 0;
+        case LVM_SETIMAGELIST: {
+            if (wParam > LVSIL_STATE) return 0;
+            HIMAGELIST old = images_[wParam];
+            images_[wParam] = reinterpret_cast<HIMAGELIST>(lParam);
+            if (wParam == LVSIL_SMALL) {
+                if (QTreeWidget* tree = Tree()) {
+                    QSize size = qtgdi::ImageListSize(images_[wParam]);
+                    if (size.isValid()) tree->setIconSize(size);
+                }
+                for (std::size_t i = 0; i < items_.size(); ++i) SyncRow(static_cast<int>(i));
+            }
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case WM_NCDESTROY:
+            if (!(style & LVS_SHAREIMAGELISTS))
+                for (HIMAGELIST& list : images_) {
+                    if (list) ImageList_Destroy(list);
+                    list = nullptr;
+                }
+            return QtControl::Proc(msg, wParam, lParam);
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case LVM_GETHEADER: {
             if (!IsWindow(header_))
@@ -370,6 +395,7 @@ public:
 
 private:
     HWND header_ = nullptr;
+    HIMAGELIST images_[3] = {};  // by LVSIL_
     std::vector<Column> columns_;
     std::vector<Item> items_;
     bool batching_ = false;  // true while one message changes the state of every item

@@ -2,22 +2,25 @@
 
 #include "platform/win_gdi.h"
 
+#include "platform/image_list_qt.h"
 #include "platform/qt_view.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <cstring>
 #include <map>
 #include <memory>
 
 namespace {
 
 struct GdiObject {
-    enum Kind { kBrush, kPen } kind = kBrush;
+    enum Kind { kBrush, kPen, kBitmap } kind = kBrush;
     QColor color;
     int width = 1;
     bool stock = false;
+    QImage bitmap;
 };
 
 struct DeviceContext {
@@ -95,10 +98,40 @@ HPEN CreatePen(int, int width, COLORREF color) {
     return reinterpret_cast<HPEN>(object);
 }
 
+HBITMAP CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void* bits) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+    if (bitsPerPixel != 32 && bitsPerPixel != 1) return nullptr;
+    auto object = std::make_unique<GdiObject>();
+    object->kind = GdiObject::kBitmap;
+    // Both layouts keep the bits in one byte order: 0xAARRGGBB words, or 1-bit rows, most
+    // significant bit first.
+    if (bitsPerPixel == 32) {
+        object->bitmap = QImage(width, height, QImage::Format_ARGB32);
+        object->bitmap.fill(Qt::black);
+        for (int y = 0; bits && y < height; ++y)
+            std::memcpy(object->bitmap.scanLine(y), static_cast<const uchar*>(bits) + std::size_t(y) * width * 4,
+                        std::size_t(width) * 4);
+    } else {
+        object->bitmap = QImage(width, height, QImage::Format_Mono);
+        object->bitmap.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        object->bitmap.fill(0);
+        const int stride = ((width + 15) / 16) * 2;
+        for (int y = 0; bits && y < height; ++y)
+            std::memcpy(object->bitmap.scanLine(y), static_cast<const uchar*>(bits) + std::size_t(y) * stride,
+                        static_cast<std::size_t>((width + 7) / 8));
+    }
+    return reinterpret_cast<HBITMAP>(object.release());
+}
+
+const QImage* qtgdi::BitmapImage(HBITMAP bitmap) {
+    auto* o = reinterpret_cast<GdiObject*>(bitmap);
+    return o && o->kind == GdiObject::kBitmap ? &o->bitmap : nullptr;
+}
+
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     DeviceContext* d = Dc(dc);
     auto* o = static_cast<GdiObject*>(object);
-    if (!d || !o) return nullptr;
+    if (!d || !o || o->kind == GdiObject::kBitmap) return nullptr;
     GdiObject*& slot = o->kind == GdiObject::kBrush ? d->brush : d->pen;
     GdiObject* old = slot;
     slot = o;

@@ -6,6 +6,15 @@
 
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+// Without it the list destroys its image lists when it is destroyed.
+constexpr DWORD LVS_SHAREIMAGELISTS = 0x0040;
+
+// wParam: which list (LVSIL_); lParam: HIMAGELIST. Both answer the list held before or now.
+constexpr UINT LVM_GETIMAGELIST = LVM_FIRST + 2;
+constexpr UINT LVM_SETIMAGELIST = LVM_FIRST + 3;
+constexpr WPARAM LVSIL_NORMAL = 0;
+constexpr WPARAM LVSIL_SMALL = 1;
+constexpr WPARAM LVSIL_STATE = 2;
 
 constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
 constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
