@@ -25,23 +25,37 @@ public:
         stateChanged_(s);
     }
 
+    float position = 0.0f;
+    float duration = -1.0f;
+    void FirePosition(float seconds) {
+        position = seconds;
+        positionChanged_(seconds);
+    }
+    void FireDuration(float seconds) {
+        duration = seconds;
+        durationChanged_(seconds);
+    }
+    void FireItemStarted() { itemStarted_(nullptr, 0); }
+
     void PlayNext() override { calls.push_back("PlayNext"); }
     void PlayPrevious() override { calls.push_back("PlayPrevious"); }
     std::shared_ptr<PlaylistItem> GetCurrentItem(ULONG*) override { return {}; }
-    boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type&, Position) override { return {}; }
+    boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type& slot, Position at) override {
+        return itemStarted_.connect(slot, at);
+    }
     void SetPosition(float) override {}
     void StepForward() override {}
     void StepBackward() override {}
-    float GetPosition() override { return 0.0f; }
-    boost::signals2::connection ConnectPositionChanged(const SecondsSignal::slot_type&, Position) override {
-        return {};
+    float GetPosition() override { return position; }
+    boost::signals2::connection ConnectPositionChanged(const SecondsSignal::slot_type& slot, Position at) override {
+        return positionChanged_.connect(slot, at);
     }
     boost::signals2::connection ConnectPositionChangedFast(const SecondsSignal::slot_type&, Position) override {
         return {};
     }
-    float GetDuration() override { return -1.0f; }
-    boost::signals2::connection ConnectDurationChanged(const SecondsSignal::slot_type&, Position) override {
-        return {};
+    float GetDuration() override { return duration; }
+    boost::signals2::connection ConnectDurationChanged(const SecondsSignal::slot_type& slot, Position at) override {
+        return durationChanged_.connect(slot, at);
     }
     void Play() override { calls.push_back("Play"); }
     void TogglePlayPause() override { calls.push_back("TogglePlayPause"); }
@@ -59,6 +73,9 @@ public:
 
 private:
     StateSignal stateChanged_;
+    SecondsSignal positionChanged_;
+    SecondsSignal durationChanged_;
+    ItemSignal itemStarted_;
 };
 
 class FakeVolume final : public IZoPlaybackVolume {

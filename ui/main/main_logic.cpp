@@ -32,10 +32,10 @@ void RunEncodingQueue(IZoQueryInterface* registry, const std::vector<PlaylistIte
 }  // namespace
 
 MainLogic::MainLogic(IZoQueryInterface* registry)
-    : registry_(registry), mainArea_(std::make_shared<SplitterHorzAreaLogic>(registry)) {
-    // The bar dialog is made here directly; the seek bar and the player controls come with the
-    // preview player, and their panels stay empty until then.
-    toolbarPanel_ = panels_.AddPanel(nullptr);
+    : registry_(registry), mainArea_(std::make_shared<SplitterHorzAreaLogic>(registry)), status_(registry) {
+    // The bar dialog is made here directly and bound to no logic; its panel only keeps the id. The
+    // seek bar and the player controls come with the preview player; their panels stay empty until then.
+    toolbarPanel_ = panels_.AddPanel(std::make_shared<ZoEmptyLogic>());
     mainAreaPanel_ = panels_.AddPanel(mainArea_);
     seekBarPanel_ = panels_.AddPanel(nullptr);
     playerPanel_ = panels_.AddPanel(nullptr);
@@ -54,9 +54,11 @@ MainLogic::~MainLogic() {
 bool MainLogic::OnWindowChanged(HWND) {
     HWND window = m_window;
     if (!window) {
+        status_.Attach(nullptr, 0);
         panels_.DestroyPanels();
         return true;
     }
+    status_.Attach(window, kStatusText);
     bar_ = std::make_unique<CToolbarDlg>();
     panels_.AttachPanelWindow(bar_->Create(window), toolbarPanel_, window, kBarPlaceholder);
     panels_.CreatePanel(

@@ -11,6 +11,7 @@
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/panels_container.h"
+#include "ui/main/playback_status_text.h"
 #include "ui/main/splitter_horz_area_logic.h"
 
 #include <boost/signals2.hpp>
@@ -54,5 +55,6 @@ private:
     std::shared_ptr<SplitterHorzAreaLogic> mainArea_;
     std::unique_ptr<CToolbarDlg> bar_;
     EncodingRunner runEncoding_;
+    PlaybackStatusText status_;
     boost::signals2::scoped_connection itemCount_;
 };
