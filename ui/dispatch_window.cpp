@@ -3,10 +3,12 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_base_program_stuff.h"
 #include "app/i_zo_check_for_update.h"
+#include "app/i_zo_multi_language.h"
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_info.h"
 #include "app/i_zo_program_settings.h"
 #include "platform/current_app_module.h"
+#include "platform/monitors.h"
 #include "platform/win_menu.h"
 #include "platform/win_process.h"
 #include "platform/win_window.h"
@@ -33,9 +35,12 @@ constexpr UINT kDoubleClicks = 0x0008;
 
 }  // namespace
 
-CDispatchWindow::CDispatchWindow() : playlist_(GetProgramMgr(), OpenFolderAndSelectFiles) {}
+CDispatchWindow::CDispatchWindow() : playlist_(GetProgramMgr(), OpenFolderAndSelectFiles) {
+    languageReloaded_ = GetComponent<IZoMultiLanguage>()->ConnectLanguageReloaded([this] { ReloadUi(); });
+}
 
 CDispatchWindow::~CDispatchWindow() {
+    languageReloaded_.disconnect();
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
     finishAction_.reset();
     bindings_.reset();
@@ -178,8 +183,23 @@ void CDispatchWindow::RebuildUi() {
     HostDialog();
 }
 
+void CDispatchWindow::ReloadUi() {
+    if (!hwnd_) return;
+    HMENU old = menu_;
+    menu_ = LoadMenuW(GetResourceInstance(), MAKEINTRESOURCEW(kMenuId));
+    SetMenu(hwnd_, menu_);
+    RebuildUi();
+    // Only now: the old dialog's menu bar showed the old menu until the dialog went.
+    if (old) DestroyMenu(old);
+}
+
 void CDispatchWindow::HostDialog() {
     SetWindowTextW(dialog_, GetComponent<IZoProgramInfo>()->GetFullProductName().c_str());
+    // Centred unless a stored placement says otherwise.
+    RECT r{};
+    GetWindowRect(dialog_, &r);
+    SetWindowPos(dialog_, nullptr, (GetScreenMetric(SM_CXSCREEN) - (r.right - r.left)) / 2,
+                 (GetScreenMetric(SM_CYSCREEN) - (r.bottom - r.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     int show = SW_SHOW;
     GetComponent<IZoProgramSettings>()->RestoreWindowPlacement(kPlacementName, dialog_, &show, false);
     placementName_ = kPlacementName;

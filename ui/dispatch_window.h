@@ -10,6 +10,8 @@
 #include "ui/dispatch_command_target.h"
 #include "ui/playlist_commands.h"
 
+#include <boost/signals2/connection.hpp>
+
 #include <memory>
 #include <string>
 
@@ -40,6 +42,8 @@ public:
     void RequestClose();
     // Builds a new main logic and dialog in place of the current ones.
     void RebuildUi();
+    // After the language changed: the menu from the new resources, then a new main dialog.
+    void ReloadUi();
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                               DWORD dwMsgMapID) override;
@@ -74,6 +78,7 @@ private:
     PlaylistCommands playlist_;
     std::wstring placementName_;
     bool exitPending_ = false;
+    boost::signals2::scoped_connection languageReloaded_;
 };
 
 // The dispatch window with its window made, or empty when it could not be made.

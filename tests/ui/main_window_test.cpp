@@ -273,3 +273,36 @@ TEST(MainWindowTest, TheHiddenWindowFollowsTheMainDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainWindowTest, ALanguageReloadBuildsANewMainDialogUnderTheNewMenu) {
+    ProgramSession session;
+    HWND oldDialog = session.Dialog();
+    MainLogic* oldLogic = session.Window().GetMainLogic();
+    HWND dispatch = session.Window().GetHwnd();
+    HMENU oldMenu = GetMenu(dispatch);
+    ASSERT_TRUE(oldMenu);
+
+    session.Window().ReloadUi();
+    session.Pump();
+    HWND dialog = session.Dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_NE(dialog, oldDialog);
+    EXPECT_FALSE(IsWindow(oldDialog));
+    EXPECT_NE(session.Window().GetMainLogic(), oldLogic);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    HMENU menu = GetMenu(dispatch);
+    ASSERT_TRUE(menu);
+    EXPECT_NE(menu, oldMenu);
+    // The new dialog's menu bar shows the new menu.
+    EXPECT_EQ(SendMessageW(session.Window().GetMainLogic()->GetBar()->GetMenuBar(), TB_BUTTONCOUNT, 0, 0), 2);
+    EXPECT_EQ(GetMenuItemCount(menu), 2);
+
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
+    session.Pump();
+    EXPECT_TRUE(session.quit);
+    EXPECT_EQ(session.exitCode, 0);
+}
+
+}  // namespace
