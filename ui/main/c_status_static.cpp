@@ -1,0 +1,73 @@
+#include "ui/main/c_status_static.h"
+
+#include "platform/sys_color.h"
+#include "platform/win_gdi.h"
+#include "platform/win_window.h"
+#include "platform/window_geometry.h"
+
+namespace {
+
+constexpr int kColorButtonFace = 15;
+constexpr int kColorButtonShadow = 16;
+constexpr int kColorButtonText = 18;
+constexpr UINT kPrintClient = 0x0318;
+
+}  // namespace
+
+bool CStatusStatic::SubclassWindow(HWND control) { return window_.SubclassWindow(control) != FALSE; }
+
+BOOL CStatusStatic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                                         DWORD) {
+    switch (uMsg) {
+    case WM_SETTEXT:
+        text_ = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        InvalidateRect(hWnd, nullptr, TRUE);
+        lResult = 1;
+        return TRUE;
+    case WM_PAINT: {
+        RECT r{};
+        GetClientRect(hWnd, &r);
+        PAINTSTRUCT paint{};
+        if (HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hWnd, &paint)) {
+            Draw(dc, r);
+            if (!wParam) EndPaint(hWnd, &paint);
+        }
+        lResult = 0;
+        return TRUE;
+    }
+    case kPrintClient: {
+        RECT r{};
+        GetClientRect(hWnd, &r);
+        if (wParam) Draw(reinterpret_cast<HDC>(wParam), r);
+        lResult = 0;
+        return TRUE;
+    }
+    case WM_ERASEBKGND:
+        lResult = 1;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CStatusStatic::Draw(HDC dc, RECT r) {
+    HBRUSH face = CreateSolidBrush(GetSysColor(kColorButtonFace));
+    FillRect(dc, &r, face);
+    DeleteObject(face);
+
+    HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(kColorButtonShadow));
+    HGDIOBJ oldPen = SelectObject(dc, shadow);
+    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+    LineTo(dc, r.right, r.bottom - 1);
+    SelectObject(dc, oldPen);
+    DeleteObject(shadow);
+    r.bottom -= 1;
+
+    SetTextColor(dc, GetSysColor(kColorButtonText));
+    SetBkColor(dc, GetSysColor(kColorButtonFace));
+    SetBkMode(dc, OPAQUE);
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(GetParent(window_.m_hWnd), WM_GETFONT, 0, 0));
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    if (oldFont) SelectObject(dc, oldFont);
+}
