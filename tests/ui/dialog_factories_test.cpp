@@ -7,6 +7,8 @@
 #include "platform/win_dialog.h"
 #include "platform/win_window.h"
 #include "resources/program_resources.h"
+#include "ui/command_ids.h"
+#include "ui/main/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/splitter_horz_area_logic.h"
 
@@ -133,6 +135,54 @@ TEST_F(DialogFactoriesTest, RightColumnFromTheOwnResourcesWhenTheSkinSuppliesNot
     EXPECT_TRUE(area.RightColumn().GetPropertiesArea());
     DestroyWindow(dialog);
     EXPECT_EQ(area.RightColumn().m_window, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+RECT ClientRectOf(HWND dialog, int id) {
+    RECT r = ScreenRect(GetDlgItem(dialog, id));
+    POINT c[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    MapWindowPoints(nullptr, dialog, c, 2);
+    return {c[0].x, c[0].y, c[1].x, c[1].y};
+}
+
+TEST_F(DialogFactoriesTest, SourceListDialogKeepsItsLayoutAndTakesANewArrangement) {
+    ZoEmptyLogic logic;
+    HWND dialog = CreateSourceDialog(&logic, owner_, skin_.get());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(DialogId(dialog), 203);
+    EXPECT_EQ(logic.m_window, dialog);
+
+    // The status line draws the text it is given; the control keeps its own.
+    HWND line = GetDlgItem(dialog, CSourceDlg::kStatusLine);
+    SetWindowTextW(line, L"2 tracks");
+    wchar_t text[32] = {};
+    GetWindowTextW(line, text, 32);
+    EXPECT_STREQ(text, L"");
+
+    RECT size = ScreenRect(dialog);
+    const int w = size.right - size.left, h = size.bottom - size.top;
+    const RECT list = ClientRectOf(dialog, CSourceDlg::kTrackList);
+    const RECT settings = ClientRectOf(dialog, CSourceDlg::kSettingsList);
+    const RECT hide = ClientRectOf(dialog, CSourceDlg::kHideButton);
+    SetWindowPos(dialog, nullptr, 0, 0, w + 40, h + 30, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(ClientRectOf(dialog, CSourceDlg::kTrackList).bottom, list.bottom + 30);
+    EXPECT_EQ(ClientRectOf(dialog, CSourceDlg::kTrackList).right, list.right + 40);
+    EXPECT_EQ(ClientRectOf(dialog, CSourceDlg::kSettingsList).top, settings.top + 30);
+    EXPECT_EQ(ClientRectOf(dialog, CSourceDlg::kHideButton).left, hide.left + 40);
+
+    // The logic moves the settings list up and says so: later resizes keep it there.
+    const RECT moved = ClientRectOf(dialog, CSourceDlg::kSettingsList);
+    SetWindowPos(GetDlgItem(dialog, CSourceDlg::kSettingsList), nullptr, moved.left, moved.top - 20, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    SendMessageW(dialog, WM_APP_REINIT_RESIZE, 0, 0);
+    SetWindowPos(dialog, nullptr, 0, 0, w + 40, h + 40, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(ClientRectOf(dialog, CSourceDlg::kSettingsList).top, moved.top - 20 + 10);
+
+    DestroyWindow(dialog);
+    EXPECT_EQ(logic.m_window, nullptr);
 }
 
 }  // namespace

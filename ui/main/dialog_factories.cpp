@@ -4,6 +4,7 @@
 #include "app/i_zo_ui_mgr.h"
 #include "app/zo_logic_window.h"
 #include "ui/main/c_main_dlg.h"
+#include "ui/main/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 
 IZoUiMgr* GetSkinManager(IZoQueryInterface* registry) {
@@ -20,4 +21,8 @@ HWND CreateMainAreaDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
 
 HWND CreateRightColumnDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
     return CreateLogicDialog<CSplitterAreaDlg<217>>(logic, parent, skin);
+}
+
+HWND CreateSourceDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+    return CreateLogicDialog<CSourceDlg>(logic, parent, skin);
 }

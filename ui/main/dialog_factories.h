@@ -18,5 +18,7 @@ IZoUiMgr* GetSkinManager(IZoQueryInterface* registry);
 HWND CreateMainDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
 // Dialog 214: the main area, source list and right column side by side.
 HWND CreateMainAreaDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
+// Dialog 203: the source list, left in the main area.
+HWND CreateSourceDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
 // Dialog 217: the right column, settings above the preview.
 HWND CreateRightColumnDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);

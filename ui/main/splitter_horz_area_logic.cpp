@@ -19,7 +19,7 @@ SplitterHorzAreaLogic::SplitterHorzAreaLogic(IZoQueryInterface* registry)
     g.secondPaneMinimum = 0.1f;
     g.snapShare = 0.1f;
     g.gap = 0;
-    // The source list's logic and dialog come with the track list; until then its pane stays empty.
+    // The source list's logic comes with the track list; until then its pane stays empty.
     sourcePanel_ = panels_.AddPanel(nullptr);
     rightPanel_ = panels_.AddPanel(rightColumn_);
 }
@@ -33,13 +33,19 @@ bool SplitterHorzAreaLogic::OnWindowChanged(HWND) {
         panels_.DestroyPanels();
         return true;
     }
-    panels_.CreatePanel(sourcePanel_, window, SplitterAreaControls::kPaneFirst, nullptr, nullptr);
+    IZoUiMgr* skin = GetSkinManager(registry_);
+    panels_.CreatePanel(
+        sourcePanel_, window, SplitterAreaControls::kPaneFirst,
+        [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
+            return CreateSourceDialog(logic.get(), parent, skin);
+        },
+        skin);
     panels_.CreatePanel(
         rightPanel_, window, SplitterAreaControls::kPaneSecond,
         [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
             return CreateRightColumnDialog(logic.get(), parent, skin);
         },
-        GetSkinManager(registry_));
+        skin);
     splitter_.SetPanes(GetDlgItem(window, SplitterAreaControls::kBar),
                        GetDlgItem(window, SplitterAreaControls::kPaneFirst),
                        GetDlgItem(window, SplitterAreaControls::kPaneSecond));

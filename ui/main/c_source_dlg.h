@@ -1,0 +1,28 @@
+#pragma once
+// The source list panel's dialog (203): the track list 1301 and the settings list 1305 with
+// full-row selection, the status line 1302 and the "Settings" row, kept in place as the panel is
+// resized. Its logic may show, hide or move controls and then send WM_APP_REINIT_RESIZE, which
+// makes the current arrangement the one that later resizes keep. Main thread.
+
+#include "platform/dialog_impl.h"
+#include "ui/main/c_status_static.h"
+#include "ui/main/dialog_resize.h"
+
+class CSourceDlg : public CDialogImpl<CSourceDlg> {
+public:
+    enum { IDD = 203 };
+    static constexpr int kTrackList = 1301;
+    static constexpr int kStatusLine = 1302;
+    static constexpr int kSettingsTitle = 1303;
+    static constexpr int kHideButton = 1304;
+    static constexpr int kSettingsList = 1305;
+
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID) override;
+
+private:
+    void InitResize(HWND hWnd);
+
+    CStatusStatic status_;
+    DialogResize resize_;
+};
