@@ -3,13 +3,17 @@
 // both raise LVN_ITEMCHANGED the same way: items losing state first, then items gaining it.
 
 #include "platform/qt_control.h"
+#include "platform/gdi_qt.h"
 #include "platform/image_list_qt.h"
 #include "platform/qt_window_classes.h"
 #include "platform/win_list_view.h"
 
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QPainter>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include <cstring>
 #include <vector>
@@ -19,6 +23,40 @@ namespace {
 // The column header of a report list view: a window of its own that answers for the columns.
 constexpr const wchar_t* kHeaderClass = L"SysHeader32";
 LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The rows' widget, which asks its control about custom drawing as it paints.
+class ListTree final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    // Stage, painter (null: measure only), row (-1 for the whole list), rectangle; the answer.
+    std::function<LRESULT(DWORD, QPainter*, int, const QRect&)> customDraw;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        paintAnswer_ = customDraw ? customDraw(CDDS_PREPAINT, nullptr, -1, viewport()->rect()) : CDRF_DODEFAULT;
+        QTreeWidget::paintEvent(e);
+        if (customDraw && (paintAnswer_ & CDRF_NOTIFYPOSTPAINT)) {
+            QPainter painter(viewport());
+            customDraw(CDDS_POSTPAINT, &painter, -1, viewport()->rect());
+        }
+    }
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!customDraw || !(paintAnswer_ & CDRF_NOTIFYITEMDRAW)) {
+            QTreeWidget::drawRow(painter, option, index);
+            return;
+        }
+        LRESULT answer = customDraw(CDDS_ITEMPREPAINT, painter, index.row(), option.rect);
+        if (!(answer & CDRF_SKIPDEFAULT)) QTreeWidget::drawRow(painter, option, index);
+        if (answer & CDRF_NOTIFYPOSTPAINT) {
+            painter->save();
+            customDraw(CDDS_ITEMPOSTPAINT, painter, index.row(), option.rect);
+            painter->restore();
+        }
+    }
+
+private:
+    LRESULT paintAnswer_ = CDRF_DODEFAULT;
+};
 
 class ListViewControl final : public QtControl {
 public:
@@ -35,7 +73,10 @@ public:
     };
 
     QWidget* MakeWidget(QWidget* parent) override {
-        auto* tree = new QTreeWidget(parent);
+        auto* tree = new ListTree(parent);
+        tree->customDraw = [this](DWORD stage, QPainter* painter, int row, const QRect& r) {
+            return CustomDraw(stage, painter, row, r);
+        };
         tree->setRootIsDecorated(false);
         tree->setUniformRowHeights(true);
         tree->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
@@ -170,6 +211,20 @@ public:
     }
 
     bool Valid(WPARAM index) const { return index < items_.size(); }
+
+    LRESULT CustomDraw(DWORD stage, QPainter* painter, int row, const QRect& r) {
+        NMLVCUSTOMDRAW nm;
+        nm.nmcd.dwDrawStage = stage;
+        nm.nmcd.rc = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        if (row >= 0 && Valid(static_cast<WPARAM>(row))) {
+            nm.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+            nm.nmcd.lItemlParam = items_[static_cast<std::size_t>(row)].data;
+        }
+        nm.nmcd.hdc = qtgdi::PainterDc(hwnd, painter);
+        LRESULT answer = Notify(nm.nmcd.hdr, NM_CUSTOMDRAW);
+        ReleaseDC(hwnd, nm.nmcd.hdc);
+        return answer;
+    }
 
     LRESULT SetItem(const LVITEMW& lv) {
         if (lv.iItem < 0 || !Valid(static_cast<WPARAM>(lv.iItem))) return FALSE;
@@ -359,6 +414,14 @@ public:
             DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
             exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
             return static_cast<LRESULT>(old);
+        }
+        case LVM_GETSUBITEMRECT: {
+            auto* rect = reinterpret_cast<RECT*>(lParam);
+            QTreeWidget* tree = Tree();
+            if (!rect || !tree || !Valid(wParam) || rect->top < 0 || rect->top >= std::max(1, ColumnCount())) return FALSE;
+            QRect r = tree->visualRect(tree->model()->index(static_cast<int>(wParam), rect->top));
+            *rect = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+            return TRUE;
         }
         case LVM_GETIMAGELIST: return wParam <= LVSIL_STATE ? reinterpret_cast<LRESULT>(images_[wParam]) : 0;
         case LVM_SETIMAGELIST: {

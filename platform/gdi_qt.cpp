@@ -2,6 +2,8 @@
 
 #include "platform/win_gdi.h"
 
+#include "platform/gdi_qt.h"
+
 #include "platform/image_list_qt.h"
 #include "platform/qt_view.h"
 
@@ -67,6 +69,13 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
 }
 
 HDC GetDC(HWND hwnd) { return MakeDc(hwnd); }
+
+HDC qtgdi::PainterDc(HWND hwnd, QPainter* painter) {
+    auto* dc = new DeviceContext;
+    dc->hwnd = hwnd;
+    dc->painter = painter;
+    return reinterpret_cast<HDC>(dc);
+}
 
 int ReleaseDC(HWND, HDC dc) {
     delete Dc(dc);

@@ -98,3 +98,41 @@ struct NMLISTVIEW {
     POINT ptAction;
     LPARAM lParam = 0;
 };
+
+// Custom drawing (NM_CUSTOMDRAW to the parent). The list asks at the start of each paint
+// (CDDS_PREPAINT, with a device context that measures but does not draw); when the answer holds
+// CDRF_NOTIFYITEMDRAW each row is announced before (CDDS_ITEMPREPAINT) and, when that answer holds
+// CDRF_NOTIFYPOSTPAINT, after it is drawn (CDDS_ITEMPOSTPAINT), with a device context that draws
+// on the rows. CDRF_SKIPDEFAULT at an item's pre-paint leaves the row undrawn. Rectangles are in
+// the coordinates of the rows' area (below the header), as LVM_GETSUBITEMRECT answers them.
+constexpr DWORD CDDS_PREPAINT = 0x00001;
+constexpr DWORD CDDS_POSTPAINT = 0x00002;
+constexpr DWORD CDDS_ITEM = 0x10000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr DWORD CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+constexpr LRESULT CDRF_DODEFAULT = 0x00;
+constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
+constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x10;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage = 0;
+    HDC hdc = nullptr;
+    RECT rc;
+    DWORD_PTR dwItemSpec = 0;  // the row
+    UINT uItemState = 0;
+    LPARAM lItemlParam = 0;  // the row's item data
+};
+
+struct NMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText = 0;
+    COLORREF clrTextBk = 0;
+    int iSubItem = 0;
+};
+
+// wParam: row; lParam: RECT* whose top holds the column (sub-item) and left LVIR_BOUNDS. FALSE for
+// a row or column that does not exist.
+constexpr UINT LVM_GETSUBITEMRECT = LVM_FIRST + 56;
+constexpr int LVIR_BOUNDS = 0;
