@@ -19,6 +19,8 @@ struct Button {
     BYTE state = 0;
     BYTE style = 0;
     std::wstring text;
+    std::wstring tip;
+    bool tipKept = false;
 };
 
 class ToolbarControl;
@@ -48,14 +50,25 @@ public:
     }
 
     std::wstring AskTip(int id) {
-        wchar_t text[256] = {};
-        NMTBGETINFOTIPW info;
-        info.pszText = text;
-        info.cchTextMax = 256;
-        info.iItem = id;
-        Notify(info.hdr, TBN_GETINFOTIPW);
-        text[255] = L'\0';
-        return text;
+        int i = IndexOf(id);
+        if (i < 0 || !(style & TBSTYLE_TOOLTIPS)) return {};
+        if (buttons_[static_cast<std::size_t>(i)].tipKept) return buttons_[static_cast<std::size_t>(i)].tip;
+        NMTTDISPINFOW info;
+        info.hdr.hwndFrom = hwnd;
+        info.hdr.idFrom = static_cast<UINT_PTR>(id);
+        info.hdr.code = TTN_GETDISPINFOW;
+        info.lpszText = info.szText;
+        if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+        info.szText[79] = L'\0';
+        // A small number in lpszText names a string resource; none is looked up here.
+        std::wstring tip;
+        if (reinterpret_cast<std::uintptr_t>(info.lpszText) > 0xFFFF) tip = info.lpszText;
+        i = IndexOf(id);  // the parent may have changed the buttons
+        if (i >= 0 && (info.uFlags & TTF_DI_SETITEM)) {
+            buttons_[static_cast<std::size_t>(i)].tip = tip;
+            buttons_[static_cast<std::size_t>(i)].tipKept = true;
+        }
+        return tip;
     }
 
     LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {

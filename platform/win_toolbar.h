@@ -45,12 +45,17 @@ constexpr UINT TB_BUTTONSTRUCTSIZE = WM_USER + 30;
 // wParam: count; lParam: const TBBUTTON*. FALSE when the structure size told differs.
 constexpr UINT TB_ADDBUTTONSW = WM_USER + 68;
 
-// Asked of the parent (WM_NOTIFY) when the pointer rests on a button: the text to show.
-constexpr UINT TBN_GETINFOTIPW = static_cast<UINT>(-700 - 19);
-struct NMTBGETINFOTIPW {
+// With this style a button's tip is asked of the toolbar's parent when the pointer rests on it:
+// WM_NOTIFY TTN_GETDISPINFOW whose idFrom is the button's command id. The parent fills szText or
+// points lpszText at its text; with TTF_DI_SETITEM the text is kept and not asked again.
+constexpr DWORD TBSTYLE_TOOLTIPS = 0x0100;
+constexpr UINT TTN_GETDISPINFOW = static_cast<UINT>(-520 - 10);
+constexpr UINT TTF_DI_SETITEM = 0x8000;
+struct NMTTDISPINFOW {
     NMHDR hdr;
-    wchar_t* pszText = nullptr;
-    int cchTextMax = 0;
-    int iItem = 0;  // the command id
+    wchar_t* lpszText = nullptr;
+    wchar_t szText[80] = {};
+    HINSTANCE hinst = nullptr;
+    UINT uFlags = 0;
     LPARAM lParam = 0;
 };

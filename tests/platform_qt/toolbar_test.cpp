@@ -73,28 +73,47 @@ TEST(Toolbar, ButtonsStatesAndClicks) {
     DestroyWindow(hwnd);
 }
 
-TEST(Toolbar, TipComesFromTheParent) {
-    TestDialog dialog({Item(TOOLBARCLASSNAME, L"", 50, 0, 0, 0, 200, 20)});
-    int askedFor = 0;
+TEST(Toolbar, TipsComeFromTheParentWithTheTooltipStyle) {
+    TestDialog dialog({Item(TOOLBARCLASSNAME, L"", 50, TBSTYLE_TOOLTIPS, 0, 0, 200, 20),
+                       Item(TOOLBARCLASSNAME, L"", 51, 0, 0, 30, 200, 20)});
+    std::vector<UINT_PTR> askedFor;
     dialog.react = [&](HWND, UINT msg, WPARAM, LPARAM lParam) {
-        if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lParam)->code != TBN_GETINFOTIPW) return false;
-        auto* info = reinterpret_cast<NMTBGETINFOTIPW*>(lParam);
-        askedFor = info->iItem;
-        std::wcsncpy(info->pszText, L"Start converting", static_cast<std::size_t>(info->cchTextMax));
+        if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lParam)->code != TTN_GETDISPINFOW) return false;
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        askedFor.push_back(info->hdr.idFrom);
+        if (info->hdr.idFrom == 7) {
+            std::wcsncpy(info->szText, L"Browse for folder", 79);
+            info->uFlags |= TTF_DI_SETITEM;
+        } else {
+            static wchar_t other[] = L"Open output folder";
+            info->lpszText = other;
+        }
         return true;
     };
     HWND hwnd = dialog.CreateModeless();
-    HWND bar = GetDlgItem(hwnd, 50);
-    TBBUTTON button;
-    button.idCommand = 7;
-    button.fsState = TBSTATE_ENABLED;
-    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    SendMessageW(bar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
-    QToolButton* shown = ButtonOf(bar, 7);
-    ASSERT_NE(shown, nullptr);
-    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), shown->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(shown, &help);
-    EXPECT_EQ(askedFor, 7);
-    EXPECT_EQ(shown->toolTip(), QString("Start converting"));
+    TBBUTTON buttons[2];
+    buttons[0].idCommand = 7;
+    buttons[0].fsState = TBSTATE_ENABLED;
+    buttons[1].idCommand = 8;
+    buttons[1].fsState = TBSTATE_ENABLED;
+    for (int id : {50, 51}) {
+        HWND bar = GetDlgItem(hwnd, id);
+        SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        SendMessageW(bar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+    }
+    auto hover = [&](int barId, int command) {
+        QToolButton* shown = ButtonOf(GetDlgItem(hwnd, barId), command);
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), shown->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(shown, &help);
+        return shown->toolTip();
+    };
+    EXPECT_EQ(hover(50, 7), QString("Browse for folder"));
+    EXPECT_EQ(hover(50, 8), QString("Open output folder"));
+    EXPECT_EQ(hover(50, 7), QString("Browse for folder"));  // kept: not asked again
+    EXPECT_EQ(hover(50, 8), QString("Open output folder"));
+    EXPECT_EQ(askedFor, (std::vector<UINT_PTR>{7, 8, 8}));
+    // Without the style nothing is asked and no tip shows.
+    EXPECT_EQ(hover(51, 7), QString());
+    EXPECT_EQ(askedFor.size(), 3u);
     DestroyWindow(hwnd);
 }
