@@ -17,12 +17,14 @@
 #include "playlist/i_zo_playlist_fill.h"
 #include "playlist/open_folder_and_select_files.h"
 #include "playlist/playlist_item.h"
+#include "ui/c_log_dlg.h"
 #include "ui/command_ids.h"
 #include "ui/command_line_start.h"
 #include "ui/command_state_bindings.h"
 #include "ui/dispatch_command_router.h"
 #include "ui/dispatch_ui_update_map.h"
 #include "ui/main/dialog_factories.h"
+#include "ui/encoding_log_lines.h"
 #include "ui/main/main_logic.h"
 
 namespace {
@@ -114,6 +116,7 @@ BOOL CDispatchWindow::OnOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
         result = 1;
         return TRUE;
     case WM_DESTROY:
+        if (log_ && log_->m_hWnd) log_->DestroyWindow();
         ReleaseHostedDialog();
         mainLogic_.reset();
         GetComponent<IZoBaseProgramStuff>()->SetMainWindow(nullptr);
@@ -159,6 +162,7 @@ BOOL CDispatchWindow::OnDialogMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
 void CDispatchWindow::OnStart() {
     IZoQueryInterface* registry = GetProgramMgr();
     HWND self = hwnd_;
+    logLines_ = std::make_unique<EncodingLogLines>(registry);
     finishAction_ = FinishAction::Create([self] { PostMessageW(self, WM_COMMAND, ID_SHOW_LOG, 0); }, registry);
     const CommandLineRequest request = ParseCommandLine(CommandLineToArgs(GetCommandLineW()));
     // Before anything asks for the playlist and preset components: the bindings made next are the
@@ -181,6 +185,12 @@ void CDispatchWindow::RebuildUi() {
     }
     dialog_ = dialog;
     HostDialog();
+    if (log_ && log_->m_hWnd) {
+        const bool visible = IsWindowVisible(log_->m_hWnd);
+        log_->DestroyWindow();
+        log_->m_hWnd = nullptr;
+        if (log_->Create(hwnd_) && visible) ShowWindow(log_->m_hWnd, SW_SHOW);
+    }
 }
 
 void CDispatchWindow::ReloadUi() {
@@ -234,7 +244,11 @@ void CDispatchWindow::RequestClose() {
 }
 
 void CDispatchWindow::ShowAbout() {}
-void CDispatchWindow::ShowLog() {}
+void CDispatchWindow::ShowLog() {
+    if (!logLines_) return;
+    if (!log_) log_ = std::make_unique<CLogDlg>(GetProgramMgr(), *logLines_);
+    log_->Show(hwnd_);
+}
 void CDispatchWindow::ShowOptions() {}
 void CDispatchWindow::RunProductCommand(UINT) {}
 void CDispatchWindow::SelectLanguageCommand(UINT) {}

@@ -15,7 +15,9 @@
 #include <memory>
 #include <string>
 
+class CLogDlg;
 class CommandStateBindings;
+class EncodingLogLines;
 class FinishAction;
 class MainLogic;
 
@@ -35,6 +37,8 @@ public:
     HWND GetHwnd() const { return hwnd_; }
     HWND GetMainDialog() const { return dialog_; }
     MainLogic* GetMainLogic() const { return mainLogic_.get(); }
+    // The log window once it was shown; null before.
+    CLogDlg* GetLogWindow() const { return log_.get(); }
 
     static const UiUpdateRange* GetUiUpdateMap();
 
@@ -75,6 +79,9 @@ private:
     std::shared_ptr<MainLogic> mainLogic_;
     std::unique_ptr<CommandStateBindings> bindings_;
     std::shared_ptr<FinishAction> finishAction_;
+    // The lines outlive every log window made over them.
+    std::unique_ptr<EncodingLogLines> logLines_;
+    std::unique_ptr<CLogDlg> log_;
     PlaylistCommands playlist_;
     std::wstring placementName_;
     bool exitPending_ = false;

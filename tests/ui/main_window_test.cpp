@@ -15,6 +15,7 @@
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/playlist_item.h"
 #include "resources/program_resources.h"
+#include "ui/c_log_dlg.h"
 #include "ui/command_ids.h"
 #include "ui/main/button_strip_window.h"
 #include "ui/main/c_toolbar_dlg.h"
@@ -303,6 +304,32 @@ TEST(MainWindowTest, ALanguageReloadBuildsANewMainDialogUnderTheNewMenu) {
     session.Pump();
     EXPECT_TRUE(session.quit);
     EXPECT_EQ(session.exitCode, 0);
+}
+
+TEST(MainWindowTest, ShowLogOpensTheLogWindowOnce) {
+    ProgramSession session;
+    EXPECT_EQ(session.Window().GetLogWindow(), nullptr);
+    SendMessageW(session.Window().GetHwnd(), WM_COMMAND, ID_SHOW_LOG, 0);
+    CLogDlg* log = session.Window().GetLogWindow();
+    ASSERT_NE(log, nullptr);
+    HWND first = log->m_hWnd;
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(IsWindowVisible(first));
+    wchar_t title[16] = {};
+    GetWindowTextW(first, title, 16);
+    EXPECT_STREQ(title, L"Log");
+
+    SendMessageW(first, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(IsWindowVisible(first));
+    SendMessageW(session.Window().GetHwnd(), WM_COMMAND, ID_SHOW_LOG, 0);
+    EXPECT_EQ(log->m_hWnd, first);
+    EXPECT_TRUE(IsWindowVisible(first));
+
+    // Rebuilding the main window makes the log window anew, still visible.
+    session.Window().ReloadUi();
+    EXPECT_NE(log->m_hWnd, nullptr);
+    EXPECT_NE(log->m_hWnd, first);
+    EXPECT_TRUE(IsWindowVisible(log->m_hWnd));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "playlist/i_zo_playlist_mgr.h"
 #include "ui/command_ids.h"
 #include "ui/main/dialog_factories.h"
+#include "ui/encoding/encoding_logic.h"
 #include "ui/main/convert_tracks_command.h"
 
 namespace {
@@ -16,18 +17,6 @@ constexpr int kBarPlaceholder = 1002;
 constexpr int kMainAreaPlaceholder = 1003;
 constexpr int kPlayerPlaceholder = 1004;
 constexpr int kSeekBarPlaceholder = 1005;
-
-// Hands the tracks to the encoding queue, which returns when the run is over and keeps the
-// windows answering meanwhile.
-void RunEncodingQueue(IZoQueryInterface* registry, const std::vector<PlaylistItemId>& ids, HWND owner) {
-    auto playlists = ComponentAccessor<IZoPlaylistMgr>(registry).Get();
-    ZoEncodingTrackList tracks;
-    for (PlaylistItemId id : ids)
-        if (PlaylistItemPtr item = playlists->GetItemById(id)) tracks.emplace_back(id, item);
-    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ComponentAccessor<IZoEncodingMgr>(registry).Get()->EncodeTracks(tracks, stop, owner);
-    if (stop) CloseHandle(stop);
-}
 
 }  // namespace
 
@@ -40,7 +29,7 @@ MainLogic::MainLogic(IZoQueryInterface* registry)
     seekBarPanel_ = panels_.AddPanel(nullptr);
     playerPanel_ = panels_.AddPanel(nullptr);
     runEncoding_ = [registry](const std::vector<PlaylistItemId>& ids, HWND owner) {
-        RunEncodingQueue(registry, ids, owner);
+        RunEncodingDialog(registry, std::vector<unsigned long>(ids.begin(), ids.end()), owner);
     };
     itemCount_ = ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->ConnectItemCountChanged(
         [this](std::int32_t count) { OnItemCountChanged(count); }, boost::signals2::at_back);

@@ -1,0 +1,166 @@
+#include "ui/encoding/encoding_logic.h"
+
+#include "app/i_zo_win7_specific.h"
+#include "platform/current_app_module.h"
+#include "platform/resource_module.h"
+#include "platform/win_ctrl.h"
+#include "platform/win_dialog.h"
+#include "platform/win_sync.h"
+#include "platform/win_window.h"
+#include "playlist/i_zo_encoding_mgr.h"
+#include "resources/program_resources.h"
+#include "tests/playlist/encoding_environment.h"
+#include "tests/playlist/manager_environment.h"
+#include "ui/encoding/c_encoding_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A queue with real signals that runs the test's hook, with the dialog as owner, in place of
+// converting.
+class HookQueue final : public IZoEncodingMgr {
+public:
+    void EncodeTracks(const ZoEncodingTrackList& tracks, HANDLE stopEvent, HWND owner) override {
+        ++runs;
+        given = static_cast<int>(tracks.size());
+        started();
+        if (during) during(stopEvent, owner);
+        finished(WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0);
+    }
+    bool IsEncoding() override { return false; }
+    boost::signals2::connection ConnectProgress(const ProgressSignal::slot_type& s) override { return progress.connect(s); }
+    boost::signals2::connection ConnectTime(const TimeSignal::slot_type& s) override { return time.connect(s); }
+    boost::signals2::connection ConnectStarted(const StartedSignal::slot_type& s) override { return started.connect(s); }
+    boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type& s) override { return finished.connect(s); }
+    boost::signals2::connection ConnectTrackStarted(const TrackStartedSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectLog(const LogSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectTrackFinished(const TrackFinishedSignal::slot_type& s) override {
+        return trackFinished.connect(s);
+    }
+
+    int runs = 0;
+    int given = 0;
+    std::function<void(HANDLE, HWND)> during;
+    ProgressSignal progress;
+    TimeSignal time;
+    StartedSignal started;
+    FinishedSignal finished;
+    TrackFinishedSignal trackFinished;
+};
+
+class RecordingTaskbar final : public IZoWin7Specific {
+public:
+    void GetAppUserModelId(std::wstring& id, const std::string&) override { id.clear(); }
+    void SetJumpListTasks(const std::vector<JumpListCategory>&) override {}
+    int SetMainWindow(HWND w) override {
+        window = w;
+        return 0;
+    }
+    void SetTaskbarFeaturesEnabled(bool) override {}
+    bool IsTaskbarFeaturesEnabled() override { return true; }
+    void SetProgressState(TaskbarProgressState s) override { state = s; }
+    void SetProgressValue(std::uint64_t d, std::uint64_t t) override {
+        done = d;
+        total = t;
+    }
+    void SetThumbBarButtons(const std::vector<ThumbBarButton>&, HIMAGELIST) override {}
+    void UpdateThumbBarButton(int, std::uint32_t) override {}
+
+    HWND window = reinterpret_cast<HWND>(1);
+    TaskbarProgressState state = TaskbarProgressNormal;
+    std::uint64_t done = 0, total = 0;
+};
+
+std::wstring ItemText(HWND dialog, int id) {
+    wchar_t text[128] = {};
+    GetDlgItemTextW(dialog, id, text, 128);
+    return text;
+}
+
+class EncodingDialogTest : public ::testing::Test {
+protected:
+    EncodingDialogTest() {
+        SetProgramResources(GetProgramResourceTable());
+        SetAppModule(&module);
+        env.registry.RegisterInstance("ZoEncodingMgr", AsRegistered<IZoEncodingMgr>(queue), "");
+        env.registry.RegisterInstance("ZoUiMgr", AsRegistered<IZoUiMgr>(ui), "");
+        env.registry.RegisterInstance("ZoWin7Specific", AsRegistered<IZoWin7Specific>(taskbar), "");
+        mgr = ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
+        for (auto& id : ids) id = mgr->AddItem(std::make_shared<PlaylistItem>(), 1);
+    }
+    ~EncodingDialogTest() override { SetAppModule(nullptr); }
+
+    CAppModule module;
+    test::ManagerEnvironment env;
+    std::shared_ptr<HookQueue> queue = std::make_shared<HookQueue>();
+    std::shared_ptr<test::ScriptedUiMgr> ui = std::make_shared<test::ScriptedUiMgr>();
+    std::shared_ptr<RecordingTaskbar> taskbar = std::make_shared<RecordingTaskbar>();
+    std::shared_ptr<IZoPlaylistMgr> mgr;
+    PlaylistItemId ids[3] = {};
+};
+
+TEST_F(EncodingDialogTest, ShowsTheStoredFiguresAndEndsFinished) {
+    struct Seen {
+        std::wstring count, times;
+        LRESULT bar = -1;
+        TaskbarProgressState state{};
+    } unknown, known;
+    bool ownerIsDialog = false;
+    queue->during = [&](HANDLE, HWND dialog) {
+        ownerIsDialog = dialog && ItemText(dialog, CEncodingDlg::kLogLink) == L"Log";
+        // Nothing known yet: the first of three tracks is in work, no total, no estimate.
+        SendMessageW(dialog, WM_TIMER, EncodingLogic::kTimerId, 0);
+        unknown = {ItemText(dialog, CEncodingDlg::kCountText), ItemText(dialog, CEncodingDlg::kTimeText),
+                   SendDlgItemMessageW(dialog, CEncodingDlg::kProgressBar, PBM_GETPOS, 0, 0), taskbar->state};
+
+        ZoTrackFinishedParam result;
+        queue->trackFinished(&result);
+        queue->progress(5.0f, 12.0f);
+        queue->time(3725.4f, 61.6f);
+        SendMessageW(dialog, WM_TIMER, EncodingLogic::kTimerId, 0);
+        known = {ItemText(dialog, CEncodingDlg::kCountText), ItemText(dialog, CEncodingDlg::kTimeText),
+                 SendDlgItemMessageW(dialog, CEncodingDlg::kProgressBar, PBM_GETPOS, 0, 0), taskbar->state};
+    };
+    EXPECT_EQ(RunEncodingDialog(&env.registry, {ids[0], ids[1], ids[2]}, nullptr), 1);
+    EXPECT_TRUE(ownerIsDialog);
+    EXPECT_EQ(queue->given, 3);
+
+    EXPECT_EQ(unknown.count, L"0 / 3");
+    EXPECT_EQ(unknown.times, L"Time elapsed / remained: 00:00 / -");
+    EXPECT_EQ(unknown.bar, 0);
+    EXPECT_EQ(unknown.state, TaskbarProgressIndeterminate);
+
+    EXPECT_EQ(known.count, L"1 / 3\n41.7%");
+    EXPECT_EQ(known.times, L"Time elapsed / remained: 01:02:05 / 01:02");
+    EXPECT_EQ(known.bar, 4166);
+    EXPECT_EQ(taskbar->done, 5u);
+    EXPECT_EQ(taskbar->total, 12u);
+
+    // After the dialog the taskbar button shows nothing and has no window.
+    EXPECT_EQ(taskbar->state, TaskbarProgressNone);
+    EXPECT_EQ(taskbar->window, nullptr);
+}
+
+TEST_F(EncodingDialogTest, CancelAsksAndOnlyYesEndsWithTwo) {
+    ui->answers = {IDNO, IDYES};
+    bool stoppedAfterNo = true;
+    queue->during = [&](HANDLE stop, HWND dialog) {
+        SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        stoppedAfterNo = WaitForSingleObject(stop, 0) == WAIT_OBJECT_0;
+        SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    EXPECT_EQ(RunEncodingDialog(&env.registry, {ids[1]}, nullptr), 2);
+    EXPECT_FALSE(stoppedAfterNo);
+    ASSERT_EQ(ui->questions.size(), 2u);
+    EXPECT_EQ(ui->questions[0], L"Encoding is in progress. Are you sure you want to cancel it?");
+}
+
+TEST_F(EncodingDialogTest, NoTrackLeftClosesWithoutARun) {
+    EXPECT_EQ(RunEncodingDialog(&env.registry, {9999}, nullptr), 0);
+    EXPECT_EQ(queue->runs, 0);
+}
+
+}  // namespace
