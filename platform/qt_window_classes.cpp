@@ -15,5 +15,6 @@ void RegisterWindowClasses() {
     RegisterProgressClasses();
     RegisterLinkClass();
     RegisterToolbarClass();
+    RegisterTooltipClass();
     RegisterDialogClass();
 }

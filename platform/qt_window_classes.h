@@ -11,4 +11,5 @@ void RegisterListBoxClass();
 void RegisterProgressClasses();
 void RegisterLinkClass();
 void RegisterToolbarClass();
+void RegisterTooltipClass();
 void RegisterDialogClass();

@@ -1,0 +1,34 @@
+#pragma once
+// The tooltip control: tips for other windows. Tools are windows (TTF_IDISHWND): when the pointer
+// rests on one, its text shows; a tool added with LPSTR_TEXTCALLBACKW asks the window named in its
+// TOOLINFOW for the text each time (WM_NOTIFY TTN_GETDISPINFOW, idFrom = the tool's window, as
+// the toolbar asks, win_toolbar.h). UI thread only.
+
+#include "platform/win_toolbar.h"
+
+constexpr const wchar_t* TOOLTIPS_CLASS = L"tooltips_class32";
+constexpr DWORD TTS_NOPREFIX = 0x02;
+constexpr UINT TTF_IDISHWND = 0x0001;
+constexpr UINT TTF_SUBCLASS = 0x0010;
+constexpr UINT TTF_TRANSPARENT = 0x0100;
+inline wchar_t* const LPSTR_TEXTCALLBACKW = reinterpret_cast<wchar_t*>(static_cast<std::intptr_t>(-1));
+
+struct TOOLINFOW {
+    UINT cbSize = sizeof(TOOLINFOW);
+    UINT uFlags = 0;
+    HWND hwnd = nullptr;  // the window that answers TTN_GETDISPINFOW
+    UINT_PTR uId = 0;     // with TTF_IDISHWND: the tool's window
+    RECT rect;
+    HINSTANCE hinst = nullptr;
+    wchar_t* lpszText = nullptr;
+    LPARAM lParam = 0;
+    void* lpReserved = nullptr;
+};
+
+// wParam: TRUE to show tips, FALSE to show none.
+constexpr UINT TTM_ACTIVATE = WM_USER + 1;
+constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
+// lParam: const TOOLINFOW*. TRUE when added; FALSE for a tool that is not a window.
+constexpr UINT TTM_ADDTOOLW = WM_USER + 50;
+constexpr UINT TTM_DELTOOLW = WM_USER + 51;
+constexpr UINT TTM_UPDATETIPTEXTW = WM_USER + 57;

@@ -1,0 +1,77 @@
+#include "platform/qt_view.h"
+#include "platform/win_tooltip.h"
+#include "tests/platform_qt/test_dialog.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+QString Hover(HWND window) {
+    QWidget* w = qtview::WidgetOf(window);
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(w, &help);
+    return w->toolTip();
+}
+
+TOOLINFOW ToolFor(HWND owner, HWND window, const wchar_t* text, UINT flags = TTF_IDISHWND | TTF_SUBCLASS) {
+    TOOLINFOW info;
+    info.uFlags = flags;
+    info.hwnd = owner;
+    info.uId = reinterpret_cast<UINT_PTR>(window);
+    info.lpszText = const_cast<wchar_t*>(text);
+    return info;
+}
+
+}  // namespace
+
+TEST(Tooltip, WindowsShowFixedOrAskedTips) {
+    TestDialog dialog({Item(WC_BUTTON, L"a", 11, 0, 5, 5, 40, 14), Item(WC_BUTTON, L"b", 12, 0, 50, 5, 40, 14)});
+    std::vector<UINT_PTR> askedFor;
+    dialog.react = [&](HWND, UINT msg, WPARAM, LPARAM lParam) {
+        if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lParam)->code != TTN_GETDISPINFOW) return false;
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        askedFor.push_back(info->hdr.idFrom);
+        std::wcsncpy(info->szText, askedFor.size() == 1 ? L"50 %" : L"75 %", 79);
+        return true;
+    };
+    HWND hwnd = dialog.CreateModeless();
+    HWND a = GetDlgItem(hwnd, 11), b = GetDlgItem(hwnd, 12);
+    HWND tips = CreateWindowExW(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, hwnd, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(tips, nullptr);
+    TOOLINFOW fixed = ToolFor(hwnd, a, L"Browse for folder");
+    TOOLINFOW asked = ToolFor(hwnd, b, LPSTR_TEXTCALLBACKW);
+    TOOLINFOW notWindow = ToolFor(hwnd, a, L"x", TTF_SUBCLASS);
+    EXPECT_FALSE(SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&notWindow)));
+    ASSERT_TRUE(SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&fixed)));
+    ASSERT_TRUE(SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&asked)));
+    EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 2);
+
+    EXPECT_EQ(Hover(a), QString("Browse for folder"));
+    // A text asked for is asked again each time: it may change (a trackbar's position).
+    EXPECT_EQ(Hover(b), QString("50 %"));
+    EXPECT_EQ(Hover(b), QString("75 %"));
+    EXPECT_EQ(askedFor, (std::vector<UINT_PTR>{reinterpret_cast<UINT_PTR>(b), reinterpret_cast<UINT_PTR>(b)}));
+
+    TOOLINFOW update = ToolFor(hwnd, a, L"Open output folder");
+    SendMessageW(tips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&update));
+    EXPECT_EQ(Hover(a), QString("Open output folder"));
+    SendMessageW(tips, TTM_ACTIVATE, FALSE, 0);
+    EXPECT_EQ(Hover(a), QString());
+    SendMessageW(tips, TTM_ACTIVATE, TRUE, 0);
+    SendMessageW(tips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&fixed));
+    EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
+    qtview::WidgetOf(a)->setToolTip(QString());
+    EXPECT_EQ(Hover(a), QString());
+    DestroyWindow(tips);
+    // With the tooltip gone its tools ask nothing more.
+    Hover(b);
+    EXPECT_EQ(askedFor.size(), 2u);
+    DestroyWindow(hwnd);
+}
