@@ -1,5 +1,6 @@
 // The toolbar: its buttons live here; the widget shows them as tool buttons.
 
+#include "platform/image_list_qt.h"
 #include "platform/qt_control.h"
 #include "platform/qt_window_classes.h"
 #include "platform/win_toolbar.h"
@@ -16,6 +17,7 @@ namespace {
 
 struct Button {
     int id = 0;
+    int image = -1;
     BYTE state = 0;
     BYTE style = 0;
     std::wstring text;
@@ -81,6 +83,7 @@ public:
             for (WPARAM i = 0; i < wParam; ++i) {
                 Button b;
                 b.id = added[i].idCommand;
+                b.image = added[i].iBitmap;
                 b.state = added[i].fsState;
                 b.style = added[i].fsStyle;
                 if (static_cast<std::uintptr_t>(added[i].iString) > 0xFFFF)
@@ -90,6 +93,11 @@ public:
             Sync();
             return TRUE;
         }
+        case TB_SETIMAGELIST: return SetImages(kNormal, lParam);
+        case TB_GETIMAGELIST: return reinterpret_cast<LRESULT>(images_[kNormal]);
+        case TB_SETHOTIMAGELIST: return SetImages(kHot, lParam);
+        case TB_SETDISABLEDIMAGELIST: return SetImages(kDisabled, lParam);
+        case TB_SETPRESSEDIMAGELIST: return SetImages(kPressed, lParam);
         case TB_DELETEBUTTON:
             if (wParam >= buttons_.size()) return FALSE;
             buttons_.erase(buttons_.begin() + static_cast<std::ptrdiff_t>(wParam));
@@ -117,6 +125,25 @@ public:
     }
 
 private:
+    enum ImageKind { kNormal, kHot, kDisabled, kPressed, kImageKinds };
+
+    LRESULT SetImages(ImageKind kind, LPARAM list) {
+        HIMAGELIST old = images_[kind];
+        images_[kind] = reinterpret_cast<HIMAGELIST>(list);
+        Sync();
+        return reinterpret_cast<LRESULT>(old);
+    }
+
+    QIcon IconOf(const Button& b) const {
+        QIcon icon;
+        const QIcon::Mode modes[kImageKinds] = {QIcon::Normal, QIcon::Active, QIcon::Disabled, QIcon::Selected};
+        for (int k = 0; k < kImageKinds; ++k) {
+            QPixmap image = qtgdi::ImageListImage(images_[k], b.image);
+            if (!image.isNull()) icon.addPixmap(image, modes[k]);
+        }
+        return icon;
+    }
+
     int IndexOf(int id) const {
         for (std::size_t i = 0; i < buttons_.size(); ++i)
             if (buttons_[i].id == id && !(buttons_[i].style & TBSTYLE_SEP)) return static_cast<int>(i);
@@ -175,6 +202,9 @@ private:
                 button->setChecked(b.state & TBSTATE_CHECKED);
                 button->setEnabled(b.state & TBSTATE_ENABLED);
                 button->setAutoRaise(true);
+                button->setIcon(IconOf(b));
+                QSize size = qtgdi::ImageListSize(images_[kNormal]);
+                if (size.isValid()) button->setIconSize(size);
                 button->setProperty("zo_command", b.id);
                 int id = b.id;
                 QObject::connect(button, &QToolButton::clicked, [this, id] { Clicked(id); });
@@ -186,6 +216,7 @@ private:
     }
 
     std::size_t structSize_ = 0;
+    HIMAGELIST images_[kImageKinds] = {};
     std::vector<Button> buttons_;
 };
 

@@ -40,6 +40,13 @@ constexpr UINT TB_DELETEBUTTON = WM_USER + 22;
 constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
 // The index of the button with the command id in wParam, or -1.
 constexpr UINT TB_COMMANDTOINDEX = WM_USER + 25;
+// lParam: HIMAGELIST whose image iBitmap a button shows (normal, under the pointer, disabled,
+// pressed). The answer is the list held before; the lists stay the caller's.
+constexpr UINT TB_SETIMAGELIST = WM_USER + 48;
+constexpr UINT TB_GETIMAGELIST = WM_USER + 49;
+constexpr UINT TB_SETHOTIMAGELIST = WM_USER + 52;
+constexpr UINT TB_SETDISABLEDIMAGELIST = WM_USER + 54;
+constexpr UINT TB_SETPRESSEDIMAGELIST = WM_USER + 104;
 // wParam: sizeof(TBBUTTON); must come before TB_ADDBUTTONSW.
 constexpr UINT TB_BUTTONSTRUCTSIZE = WM_USER + 30;
 // wParam: count; lParam: const TBBUTTON*. FALSE when the structure size told differs.

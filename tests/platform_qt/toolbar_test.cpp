@@ -1,4 +1,5 @@
 #include "platform/qt_view.h"
+#include "platform/win_image_list.h"
 #include "platform/win_toolbar.h"
 #include "tests/platform_qt/test_dialog.h"
 
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -116,4 +119,44 @@ TEST(Toolbar, TipsComeFromTheParentWithTheTooltipStyle) {
     EXPECT_EQ(hover(51, 7), QString());
     EXPECT_EQ(askedFor.size(), 3u);
     DestroyWindow(hwnd);
+}
+
+TEST(Toolbar, ButtonsShowTheirImagesPerState) {
+    TestDialog dialog({Item(TOOLBARCLASSNAME, L"", 50, 0, 0, 0, 200, 20)});
+    HWND hwnd = dialog.CreateModeless();
+    HWND bar = GetDlgItem(hwnd, 50);
+    // Two 2x2 images a list: normal images green, disabled ones gray.
+    auto listOf = [](std::uint32_t colour) {
+        std::vector<std::uint32_t> pixels(4 * 2, colour);
+        HBITMAP strip = CreateBitmap(4, 2, 1, 32, pixels.data());
+        HIMAGELIST list = ImageList_Create(2, 2, ILC_COLOR32, 2, 0);
+        ImageList_Add(list, strip, nullptr);
+        DeleteObject(strip);
+        return list;
+    };
+    HIMAGELIST normal = listOf(0xFF00FF00u), disabled = listOf(0xFF808080u);
+    EXPECT_EQ(SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(normal)), 0);
+    SendMessageW(bar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(disabled));
+    EXPECT_EQ(SendMessageW(bar, TB_GETIMAGELIST, 0, 0), reinterpret_cast<LRESULT>(normal));
+    TBBUTTON buttons[2];
+    buttons[0].idCommand = 1;
+    buttons[0].iBitmap = 1;
+    buttons[0].fsState = TBSTATE_ENABLED;
+    buttons[1].idCommand = 2;
+    buttons[1].iBitmap = 5;  // no such image
+    buttons[1].fsState = TBSTATE_ENABLED;
+    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(bar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+    auto pixel = [&](int id, QIcon::Mode mode) {
+        QIcon icon = ButtonOf(bar, id)->icon();
+        return icon.isNull() ? QColor() : icon.pixmap(QSize(2, 2), mode).toImage().pixelColor(1, 1);
+    };
+    EXPECT_EQ(pixel(1, QIcon::Normal), QColor(0, 255, 0));
+    SendMessageW(bar, TB_ENABLEBUTTON, 1, MAKELONG(FALSE, 0));
+    EXPECT_EQ(pixel(1, QIcon::Disabled), QColor(128, 128, 128));
+    EXPECT_FALSE(pixel(2, QIcon::Normal).isValid());
+    DestroyWindow(hwnd);
+    // The lists stay the caller's.
+    EXPECT_TRUE(ImageList_Destroy(normal));
+    EXPECT_TRUE(ImageList_Destroy(disabled));
 }
