@@ -90,9 +90,10 @@ TEST_F(DialogFactoriesTest, EachDialogAsksTheSkinForItselfOnly) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(DialogId(dialog), 214);
     EXPECT_EQ(area.m_window, dialog);
-    ASSERT_EQ(skin_->asked.size(), 2u);
+    ASSERT_EQ(skin_->asked.size(), 3u);
     EXPECT_EQ(skin_->asked[0], std::make_pair(214u, static_cast<ZoBaseLogic*>(&area)));
-    EXPECT_EQ(skin_->asked[1], std::make_pair(217u, static_cast<ZoBaseLogic*>(&area.RightColumn())));
+    EXPECT_EQ(skin_->asked[1], std::make_pair(203u, static_cast<ZoBaseLogic*>(&area.SourceList())));
+    EXPECT_EQ(skin_->asked[2], std::make_pair(217u, static_cast<ZoBaseLogic*>(&area.RightColumn())));
     // The skin's window sits on the right pane's placeholder.
     ASSERT_EQ(skin_->made.size(), 1u);
     EXPECT_EQ(GetParent(skin_->made[0]), dialog);

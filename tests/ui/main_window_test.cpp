@@ -17,7 +17,9 @@
 #include "resources/program_resources.h"
 #include "ui/c_log_dlg.h"
 #include "ui/command_ids.h"
+#include "platform/win_list_view.h"
 #include "ui/main/button_strip_window.h"
+#include "ui/main/c_source_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/convert_tracks_command.h"
 #include "ui/main/main_logic.h"
@@ -330,6 +332,45 @@ TEST(MainWindowTest, ShowLogOpensTheLogWindowOnce) {
     EXPECT_NE(log->m_hWnd, nullptr);
     EXPECT_NE(log->m_hWnd, first);
     EXPECT_TRUE(IsWindowVisible(log->m_hWnd));
+}
+
+}  // namespace
+
+namespace {
+
+// The first window under root, at any depth, with this control id.
+HWND FindControl(HWND root, int id) {
+    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(child) == id) return child;
+        if (HWND inner = FindControl(child, id)) return inner;
+    }
+    return nullptr;
+}
+
+TEST(MainWindowTest, TheSourceListShowsTheTracksAndCountsThem) {
+    ProgramSession session;
+    session.Playlists()->ClearActivePlaylist();
+    HWND list = FindControl(session.Dialog(), CSourceDlg::kTrackList);
+    ASSERT_NE(list, nullptr);
+    const SourceLogic& panel = session.Window().GetMainLogic()->MainArea().SourceList();
+
+    session.AddTrack(L"/v/a.mkv");
+    session.AddTrack(L"/v/b.mkv");
+    session.Pump();
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(panel.StatusText(), L"Total tracks: 2 (00:00)");
+
+    // Select All from the panel selects every row and the status line counts them.
+    SendMessageW(GetParent(list), WM_COMMAND, ID_SELECT_ALL, 0);
+    session.Pump();
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+    EXPECT_EQ(panel.StatusText(), L"Selected tracks: 2 (00:00)    Total tracks: 2 (00:00)");
+
+    // A command of the panel reaches the main window.
+    SendMessageW(GetParent(list), WM_COMMAND, ID_REMOVE_ALL, 0);
+    session.Pump();
+    EXPECT_EQ(session.Playlists()->GetItemCount(), 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ SplitterHorzAreaLogic::SplitterHorzAreaLogic(IZoQueryInterface* registry)
     g.secondPaneMinimum = 0.1f;
     g.snapShare = 0.1f;
     g.gap = 0;
-    // The source list's logic comes with the track list; until then its pane stays empty.
-    sourcePanel_ = panels_.AddPanel(nullptr);
+    sourceList_ = std::make_shared<SourceLogic>(registry);
+    sourcePanel_ = panels_.AddPanel(sourceList_);
     rightPanel_ = panels_.AddPanel(rightColumn_);
 }
 

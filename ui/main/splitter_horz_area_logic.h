@@ -7,6 +7,7 @@
 #include "app/zo_base_logic.h"
 #include "ui/main/c_splitter_no_wnd.h"
 #include "ui/main/panels_container.h"
+#include "ui/encoding/source_logic.h"
 #include "ui/main/splitter_vert_area_logic.h"
 
 #include <memory>
@@ -20,6 +21,7 @@ public:
 
     float GetPosition() const { return splitter_.GetPosition(); }
     SplitterVertAreaLogic& RightColumn() { return *rightColumn_; }
+    SourceLogic& SourceList() { return *sourceList_; }
 
 private:
     IZoQueryInterface* registry_;
@@ -27,5 +29,6 @@ private:
     int sourcePanel_;
     int rightPanel_;
     std::shared_ptr<SplitterVertAreaLogic> rightColumn_;
+    std::shared_ptr<SourceLogic> sourceList_;
     CSplitterNoWnd splitter_{/*sideBySide=*/true};
 };
