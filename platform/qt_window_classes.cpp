@@ -16,5 +16,6 @@ void RegisterWindowClasses() {
     RegisterLinkClass();
     RegisterToolbarClass();
     RegisterTooltipClass();
+    RegisterRebarClass();
     RegisterDialogClass();
 }

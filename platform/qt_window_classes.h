@@ -12,4 +12,5 @@ void RegisterProgressClasses();
 void RegisterLinkClass();
 void RegisterToolbarClass();
 void RegisterTooltipClass();
+void RegisterRebarClass();
 void RegisterDialogClass();
