@@ -17,7 +17,13 @@
 #include "resources/program_resources.h"
 #include "ui/c_log_dlg.h"
 #include "ui/command_ids.h"
+#include "engine/ff_info.h"
+#include "engine/i_zo_rs_presets.h"
 #include "platform/win_list_view.h"
+#include "platform/win_sync.h"
+#include "playlist/i_zo_encoding_destination.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_media.h"
 #include "ui/main/button_strip_window.h"
 #include "ui/main/c_source_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
@@ -371,6 +377,55 @@ TEST(MainWindowTest, TheSourceListShowsTheTracksAndCountsThem) {
     session.Pump();
     EXPECT_EQ(session.Playlists()->GetItemCount(), 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindowTest, AddedClipsConvertThroughTheProgressDialogAsThePresetSays) {
+    ProgramSession session;
+    session.Playlists()->ClearActivePlaylist();
+    test::TempDir out;
+    auto destination = GetComponent<IZoEncodingDestination>();
+    destination->SetFolderType(DestinationSpecificFolder);
+    destination->SetFolder(out.Wide());
+    destination->SetIfExist(DestinationOverwrite);
+    // A source of another container than the output's, so that the two names differ.
+    const PresetSettings preset = GetComponent<IZoRsPresets>()->GetCurrentPreset(nullptr);
+    const bool mp4Out = preset.file.extension == "mp4";
+    const std::string source = mp4Out ? "source.avi" : "source.mp4";
+    std::filesystem::copy_file(test::Media::Get(mp4Out ? "avi_mpeg4_mp3" : "mp4_h264_aac"), out.path() / source);
+    const std::wstring clip = out.Wide(source);
+
+    // Add Files, with the chooser answered.
+    uiscript::PushAnswer("file", clip);
+    SendMessageW(session.Window().GetHwnd(), WM_COMMAND, ID_ADD_FILES, 0);
+    for (int i = 0; i < 2000 && session.Playlists()->GetItemCount() == 0; ++i) {
+        session.Pump();
+        Sleep(5);
+    }
+    ASSERT_EQ(session.Playlists()->GetItemCount(), 1);
+
+    // Convert all: the progress dialog runs the queue and closes by itself.
+    SendMessageW(session.Dialog(), WM_COMMAND, ID_CONVERT_ALL, 0);
+    session.Pump();
+    uiscript::Reset();
+
+    std::vector<std::filesystem::path> made;
+    for (const auto& entry : std::filesystem::directory_iterator(out.path()))
+        if (entry.path().filename() != source) made.push_back(entry.path());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].extension().string(), "." + preset.file.extension);
+    FfInfo info;
+    ASSERT_TRUE(info.Open(made[0].wstring()));
+    EXPECT_EQ(info.file.format_name.find(preset.file.format_name.substr(0, 3)), 0u);
+    if (!preset.video.codec_name.empty()) {
+        ASSERT_TRUE(info.FirstVideoStream());
+        EXPECT_EQ(info.FirstVideoStream()->codec_name, preset.video.codec_name);
+    }
+    // The preset names the audio encoder, the probe the decoder: only the stream is compared.
+    EXPECT_EQ(info.FirstAudioStream() != nullptr, !preset.audio.codec_name.empty());
 }
 
 }  // namespace
