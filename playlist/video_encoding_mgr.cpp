@@ -21,9 +21,18 @@
 #include "playlist/wait_pumping_messages.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 namespace {
+
+// Whether path names the item's own source file (through links as well).
+bool IsSourceFile(const std::shared_ptr<PlaylistItem>& item, const std::wstring& path) {
+    std::wstring source;
+    if (!item->GetMeta(MetaType::ItemPath, source)) return false;
+    std::error_code error;
+    return std::filesystem::equivalent(WideToUtf8(source), WideToUtf8(path), error) && !error;
+}
 
 constexpr char kUseKey[] = "ZoEncodingMgr";
 constexpr std::uint64_t kReportIntervalMs = 500;
@@ -227,8 +236,11 @@ HANDLE VideoEncodingMgr::Impl::StartTrack(const PlaylistItemPtr& item) {
         return nullptr;
     }
 
+    // The source itself is never replaced, whatever the rule says: converting a file into its own
+    // place would destroy it, so the output takes the first free number instead.
+    const DestinationIfExist ifExist = IsSourceFile(item, path) ? DestinationAddNumber : destination->GetIfExist();
     if (FileExists(path)) {
-        switch (destination->GetIfExist()) {
+        switch (ifExist) {
         case DestinationSkip:
             record_.message = Text(11465, L"Output file already exist, skipped");
             return nullptr;

@@ -397,6 +397,25 @@ TEST_F(EncodingQueueTest, AppliesTheIfExistsAction) {
     }
 }
 
+TEST_F(EncodingQueueTest, NeverReplacesTheSourceItself) {
+    // The output would land on the source: same folder, same name, the preset's own extension.
+    fs::copy_file(test::Media::Get("mp4_h264_aac"), Output("clip"));
+    const std::string original = ReadAll(Output("clip"));
+    for (DestinationIfExist action : {DestinationOverwrite, DestinationAsk}) {
+        Reset();
+        fs::remove(out / ("clip (1)." + preset.file.extension));
+        env.Get<IZoEncodingDestination>()->SetIfExist(action);
+        env.ui->answers = {IDYES};
+        env.ui->questions.clear();
+        queue->EncodeTracks({{1, Track(Output("clip"), {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results[0].succeeded);
+        EXPECT_EQ(ReadAll(Output("clip")), original);
+        EXPECT_TRUE(env.ui->questions.empty());
+        ExpectProbesAsThePreset(out / ("clip (1)." + preset.file.extension));
+    }
+}
+
 TEST_F(EncodingQueueTest, AddsTheFirstFreeNumber) {
     env.Get<IZoEncodingDestination>()->SetIfExist(DestinationAddNumber);
     WriteAll(Output("clip"), "old");
