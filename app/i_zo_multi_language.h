@@ -51,7 +51,8 @@ public:
     virtual ~IZoMultiLanguage() = default;
 };
 
-class ZoMultiLanguageEmpty final : public IZoMultiLanguage {
+// Not final: test doubles derive from it and answer only what they need.
+class ZoMultiLanguageEmpty : public IZoMultiLanguage {
 public:
     ZoMultiLanguageEmpty() : languages_{LanguageInfo{L"English", L"en", L"", L""}} {}
     const LanguageInfo& GetCurrentLanguage() override { return languages_.front(); }

@@ -45,7 +45,8 @@ public:
     virtual std::wstring GetKnownFolderDisplayName(int csidl, const KNOWNFOLDERID* id) = 0;
 };
 
-class ZoProgramSettingsEmpty final : public IZoProgramSettings {
+// Not final: test doubles derive from it and answer only what they need.
+class ZoProgramSettingsEmpty : public IZoProgramSettings {
 public:
     float ReadFloat(const std::wstring&, float def) override { return def; }
     bool WriteFloat(const std::wstring&, float) override { return false; }

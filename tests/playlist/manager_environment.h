@@ -19,63 +19,24 @@
 
 namespace test {
 
-class FolderSettings final : public IZoProgramSettings {
+// Places the data folder in a temporary folder; every other setting answers as the null store.
+class FolderSettings final : public ZoProgramSettingsEmpty {
 public:
     explicit FolderSettings(std::wstring folder) : folder_(std::move(folder)) {}
-    float ReadFloat(const std::wstring&, float def) override { return def; }
-    bool WriteFloat(const std::wstring&, float) override { return false; }
-    int ReadInt(const std::wstring&, int def) override { return def; }
-    bool WriteInt(const std::wstring&, int) override { return false; }
-    std::wstring ReadString(const std::wstring&, const std::wstring& def) override { return def; }
-    bool WriteString(const std::wstring&, const std::wstring&) override { return false; }
-    bool WriteStringList(const std::vector<std::wstring>&, const std::wstring&) override { return false; }
-    bool ReadStringList(std::vector<std::wstring>&, const std::wstring&) override { return false; }
-    std::vector<BYTE> ReadBinary(const std::wstring&, const std::vector<BYTE>& def) override { return def; }
-    bool WriteBinary(const std::wstring&, const std::vector<BYTE>&) override { return false; }
-    void RestoreWindowPlacement(const std::wstring&, HWND, int*, bool) override {}
-    void SaveWindowPlacement(const std::wstring&, HWND) override {}
-    void RestoreControlState(HWND, ControlStateKind) override {}
-    void SaveControlState(HWND, ControlStateKind) override {}
-    std::wstring GetAppDataFolder(const std::wstring&, bool) override { return {}; }
     std::wstring GetLocalAppDataFolder(const std::wstring& sub, bool) override { return folder_ + sub; }
-    std::wstring GetCommonAppDataFolder(const std::wstring&, bool) override { return {}; }
-    std::wstring GetRegistryPath(bool*) override { return {}; }
-    void ConnectValueChanged(const ValueChangedSignal::slot_type&, const std::wstring&) override {}
-    std::wstring GetKnownFolderPath(int, const KNOWNFOLDERID*) override { return {}; }
-    std::wstring GetFolderDisplayName(const std::wstring& path) override { return path; }
-    std::wstring GetKnownFolderDisplayName(int, const KNOWNFOLDERID*) override { return {}; }
 
 private:
     std::wstring folder_;
 };
 
 // Formats every text from the caller's default, as the program's own English table does.
-class EnglishLanguage final : public IZoMultiLanguage {
+class EnglishLanguage final : public ZoMultiLanguageEmpty {
 public:
-    const LanguageInfo& GetCurrentLanguage() override { return empty_.GetCurrentLanguage(); }
-    const std::vector<LanguageInfo>& GetLanguages() override { return empty_.GetLanguages(); }
-    HINSTANCE GetResourceModule() override { return nullptr; }
-    void SetAppModule(CAppModule*) override {}
-    void SelectLanguage(int) override {}
-    boost::signals2::connection ConnectLanguageSelected(const LanguageSelectedSignal::slot_type&) override {
-        return {};
-    }
-    boost::signals2::connection ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type&) override {
-        return {};
-    }
     std::wstring& FormatStringArgs(std::wstring& out, UINT, const wchar_t* format,
                                    const std::vector<LanguageFormatArg>& args) override {
         if (!FormatLanguageText(format, args, out)) out = format;
         return out;
     }
-    bool LoadLanguageString(const std::wstring&, UINT, std::wstring&) override { return false; }
-    const LanguageInfo& GetSavedLanguage() override { return empty_.GetSavedLanguage(); }
-    std::wstring& FormatSize(std::wstring& out, std::int64_t) override { return out; }
-    std::wstring& FormatByteCount(std::wstring& out, std::int64_t) override { return out; }
-    std::wstring& FormatSpeed(std::wstring& out, std::int64_t) override { return out; }
-
-private:
-    ZoMultiLanguageEmpty empty_;
 };
 
 class SettableNavigate final : public IZoPlaybackNavigate {
