@@ -42,7 +42,11 @@ public:
     int TrackPopupMenu(HMENU, UINT, int, int, HWND, LPARAM, LPARAM, LPARAM) override { return 0; }
     bool GetCustomRect(std::uint32_t, RECT&, std::uint32_t&) override { return false; }
     void SetCustomRect(std::uint32_t, int, int, int, int, std::uint32_t) override {}
-    INT_PTR DoModalDialog(ZoBaseLogic*, UINT, HWND) override { return -1; }
+    // Records the dialog ids asked for; answers modalResult (-1: no skinned dialog).
+    INT_PTR DoModalDialog(ZoBaseLogic*, UINT dialogId, HWND) override {
+        modalIds.push_back(dialogId);
+        return modalResult;
+    }
     HWND CreateModelessDialog(ZoBaseLogic*, UINT, HWND) override { return nullptr; }
     void SkinWindow(HWND, LPARAM) override {}
     bool InitSkins() override { return true; }
@@ -54,6 +58,9 @@ public:
     COLORREF GetSysColor(int) override { return 0; }
     int GetSkinValue(std::uint32_t, int def) override { return def; }
     int GetSkinValueByName(const std::wstring&) override { return 0; }
+
+    std::vector<UINT> modalIds;
+    INT_PTR modalResult = -1;
 };
 
 struct EncodingEnvironment {

@@ -158,6 +158,19 @@ TEST_F(EncodingDialogTest, CancelAsksAndOnlyYesEndsWithTwo) {
     EXPECT_EQ(ui->questions[0], L"Encoding is in progress. Are you sure you want to cancel it?");
 }
 
+TEST_F(EncodingDialogTest, TheRegisteredSkinIsAskedForDialogZeroAndWithoutOneNothingShows) {
+    // A skin's own dialog stands, whatever it answers; the program's dialog is not made.
+    ui->modalResult = 7;
+    EXPECT_EQ(RunEncodingDialog(&env.registry, {ids[0]}, nullptr), 7);
+    EXPECT_EQ(ui->modalIds, std::vector<UINT>{0});
+    EXPECT_EQ(queue->runs, 0);
+
+    // The skin manager gone (the registry only watches it): no dialog, no run.
+    ui.reset();
+    EXPECT_EQ(RunEncodingDialog(&env.registry, {ids[0]}, nullptr), -1);
+    EXPECT_EQ(queue->runs, 0);
+}
+
 TEST_F(EncodingDialogTest, NoTrackLeftClosesWithoutARun) {
     EXPECT_EQ(RunEncodingDialog(&env.registry, {9999}, nullptr), 0);
     EXPECT_EQ(queue->runs, 0);

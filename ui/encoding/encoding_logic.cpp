@@ -12,6 +12,7 @@
 #include "playlist/i_zo_encoding_mgr.h"
 #include "ui/command_ids.h"
 #include "ui/encoding/c_encoding_dlg.h"
+#include "ui/main/dialog_factories.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ void EncodingLogic::OnTimer() {
 
 INT_PTR RunEncodingDialog(IZoQueryInterface* registry, const std::vector<unsigned long>& trackIds, HWND parent) {
     EncodingLogic logic(registry, trackIds);
-    return RunLogicDialog<CEncodingDlg>(&logic, parent, ComponentAccessor<IZoUiMgr>(registry).Get().get(),
-                                        CEncodingDlg::IDD);
+    // The registered skin manager itself: without one no dialog is shown. The skin is asked for
+    // dialog 0, the id its modal requests for this dialog have always carried.
+    return RunLogicDialog<CEncodingDlg>(&logic, parent, GetSkinManager(registry), 0);
 }
