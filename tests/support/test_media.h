@@ -5,7 +5,7 @@
 //     std::filesystem::path clip = test::Media::Get("mp4_h264_aac");
 //     const test::MediaClip& made = test::Media::Describe("mp4_h264_aac");
 //
-// Each clip lasts about one second. The cached file's name carries a hash of the command that
+// Each clip lasts about one second unless its line says otherwise. The cached file's name carries a hash of the command that
 // made it, so a changed recipe makes a new file; files appear by an atomic rename, so test
 // programs running side by side never see half a clip. Get throws std::runtime_error when ffmpeg
 // is missing or fails, or when the name is unknown.
@@ -24,6 +24,8 @@
 //   ogv_theora_vorbis     ogg (.ogv); theora 160x120 24 fps; vorbis 44100 Hz stereo
 //   mkv_h264_vfr          matroska; h264 160x120 25 fps with frames 5 to 14 left out (a 0.4 s
 //                         gap, variable frame rate); aac 44100 Hz stereo
+//   mp4_h264_aac_long     mp4; h264 320x240 25 fps; aac 44100 Hz stereo; four seconds, for runs
+//                         that must still be converting when the test acts
 //   mp3_audio             mp3; no video; mp3 44100 Hz stereo; all six tags
 //   wav_pcm               wav; no video; pcm_s16le 8000 Hz mono
 //   flac_audio            flac; no video; flac 48000 Hz stereo; all six tags

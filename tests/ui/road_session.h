@@ -1,0 +1,174 @@
+#pragma once
+// The whole program inside a test, as a person meets it: the real registration, the real dispatch
+// window with its main dialog, source list and progress dialog, the real encoding queue and engine.
+// Commands go in as the menu and the tool bar send them; choosers and questions take the answers
+// the test pushes (platform/ui_script.h). Main thread.
+
+#include "app/component_accessor.h"
+#include "app/component_registration.h"
+#include "app/zo_program_mgr.h"
+#include "engine/i_zo_rs_presets.h"
+#include "platform/current_app_module.h"
+#include "platform/resource_module.h"
+#include "platform/ui_script.h"
+#include "platform/win_list_view.h"
+#include "platform/win_sync.h"
+#include "platform/win_window.h"
+#include "playlist/i_zo_encoding_destination.h"
+#include "playlist/i_zo_playlist_mgr.h"
+#include "resources/program_resources.h"
+#include "ui/c_log_dlg.h"
+#include "ui/command_ids.h"
+#include "ui/dispatch_window.h"
+#include "ui/main/c_source_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test {
+
+class RoadSession {
+public:
+    RoadSession() {
+        SetProgramResources(GetProgramResourceTable());
+        SetAppModule(&module_);
+        registry_ = std::make_unique<ZoProgramMgr>();
+        SetProgramMgr(registry_.get());
+        RegisterComponents(nullptr);
+        window_ = CreateDispatchWindow();
+        Pump();
+        // Every run starts from an empty list whatever an earlier test left in the stored playlists.
+        Playlists()->ClearActivePlaylist();
+        Pump();
+    }
+    ~RoadSession() {
+        uiscript::Reset();
+        window_.reset();
+        Pump();
+        registry_.reset();
+        SetProgramMgr(nullptr);
+        SetAppModule(nullptr);
+    }
+    RoadSession(const RoadSession&) = delete;
+    RoadSession& operator=(const RoadSession&) = delete;
+
+    // Runs the posted messages.
+    void Pump() {
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    HWND Dispatch() const { return window_->GetHwnd(); }
+    HWND MainDialog() const { return window_->GetMainDialog(); }
+    CLogDlg* LogWindow() const { return window_->GetLogWindow(); }
+    std::shared_ptr<IZoPlaylistMgr> Playlists() const { return ComponentAccessor<IZoPlaylistMgr>(GetProgramMgr()).Get(); }
+    std::shared_ptr<IZoRsPresets> Presets() const { return ComponentAccessor<IZoRsPresets>(GetProgramMgr()).Get(); }
+
+    // The outputs go to this folder; an output that exists is replaced.
+    void SendOutputsTo(const std::filesystem::path& folder) {
+        auto destination = ComponentAccessor<IZoEncodingDestination>(GetProgramMgr()).Get();
+        destination->SetFolderType(DestinationSpecificFolder);
+        destination->SetFolder(folder.wstring() + L"/");
+        destination->SetIfExist(DestinationOverwrite);
+    }
+
+    // "Add Files" with these files chosen; waits until the list holds `expected` tracks.
+    void AddFiles(const std::vector<std::filesystem::path>& files, int expected) {
+        for (const auto& file : files) uiscript::PushAnswer("file", file.wstring());
+        SendMessageW(Dispatch(), WM_COMMAND, ID_ADD_FILES, 0);
+        WaitForTracks(expected);
+    }
+    // "Add Directory" with this folder chosen; waits until the list holds `expected` tracks.
+    void AddDirectory(const std::filesystem::path& folder, int expected) {
+        uiscript::PushAnswer("folder", folder.wstring());
+        SendMessageW(Dispatch(), WM_COMMAND, ID_ADD_DIRECTORY, 0);
+        WaitForTracks(expected);
+    }
+    void WaitForTracks(int expected) {
+        for (int i = 0; i < 2000 && Playlists()->GetItemCount() < expected; ++i) {
+            Pump();
+            Sleep(5);
+        }
+        Pump();
+        ASSERT_EQ(Playlists()->GetItemCount(), expected);
+    }
+
+    // "Convert all tracks" from the tool bar; returns once the progress dialog has closed.
+    void ConvertAll() {
+        SendMessageW(MainDialog(), WM_COMMAND, ID_CONVERT_ALL, 0);
+        Pump();
+    }
+
+    // The first window under root, at any depth, with this control id.
+    static HWND FindControl(HWND root, int id) {
+        for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (GetDlgCtrlID(child) == id) return child;
+            if (HWND inner = FindControl(child, id)) return inner;
+        }
+        return nullptr;
+    }
+    static std::wstring Text(HWND window) {
+        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+        text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+        return text;
+    }
+
+    HWND TrackList() const { return FindControl(MainDialog(), CSourceDlg::kTrackList); }
+    std::wstring SourceStatusLine() const { return Text(FindControl(MainDialog(), CSourceDlg::kStatusLine)); }
+    // The texts of one row of the track list, column by column.
+    std::vector<std::wstring> Row(int row, int columns = 5) const {
+        std::vector<std::wstring> texts;
+        for (int column = 0; column < columns; ++column) {
+            wchar_t text[512] = {};
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = text;
+            item.cchTextMax = 512;
+            SendMessageW(TrackList(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            texts.emplace_back(text);
+        }
+        return texts;
+    }
+    // The log window's text; empty while it was never shown.
+    std::wstring LogText() const {
+        CLogDlg* log = LogWindow();
+        return log && log->m_hWnd ? Text(GetDlgItem(log->m_hWnd, CLogDlg::kText)) : std::wstring();
+    }
+
+    // Makes the catalogue preset of that name current; false when there is none.
+    bool UsePreset(const std::string& name) {
+        auto presets = Presets();
+        for (int i = 0; i < presets->GetPresetCount(); ++i) {
+            PresetSettings preset;
+            if (presets->GetPreset(i, preset) && preset.name == name) {
+                presets->SetCurrentPreset(preset);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    CAppModule module_;
+    std::unique_ptr<ZoProgramMgr> registry_;
+    std::shared_ptr<CDispatchWindow> window_;
+};
+
+// The files in a folder, names only, sorted.
+inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace test
