@@ -6,6 +6,7 @@
 #include "platform/qt_view.h"
 #include "platform/qt_window_classes.h"
 #include "platform/ui_script.h"
+#include "platform/win_cursor.h"
 #include "platform/win_error.h"
 
 #include <QApplication>
@@ -99,6 +100,7 @@ void RegisterDialogClass() {
     WNDCLASSEXW wc;
     wc.lpfnWndProc = DialogWndProc;
     wc.cbWndExtra = 3 * static_cast<int>(sizeof(LONG_PTR));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = WC_DIALOG;
     RegisterClassExW(&wc);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/qt_view.h"
 
+#include "platform/cursor_qt.h"
 #include "platform/file_drop_qt.h"
 #include "platform/message_waiter_qt.h"
 #include "platform/qt_window_classes.h"
@@ -421,6 +422,7 @@ bool InitWindowLayer(int& argc, char** argv) {
     });
     g_view = new QtWindowView;
     app->installEventFilter(&g_view->filter_);
+    InstallCursorTracking(app);
     SetWindowView(g_view);
     g_initResult = true;
     return true;

@@ -4,6 +4,7 @@
 
 #include "platform/win_error.h"
 #include "platform/win_sync.h"
+#include "platform/win_window.h"
 #include "platform/window_core_state.h"
 #include "platform/window_view.h"
 #include "platform/window_sharing_internal.h"
@@ -594,6 +595,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return record ? static_cast<LRESULT>(record->text.size()) : 0;
     }
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_SETCURSOR: return DefaultSetCursor(hwnd, wParam, lParam);
     default: return 0;
     }
 }

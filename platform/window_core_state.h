@@ -127,5 +127,7 @@ RECT PlacedRect(int x, int y, int width, int height);
 void MaximizeLocked(WindowRecord& record);
 // Called when a thread that used windows ends: its windows die without messages.
 void AbandonThreadWindows(DWORD threadId);
+// The default answer to WM_SETCURSOR (cursor.cpp).
+LRESULT DefaultSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
 
 }  // namespace wincore

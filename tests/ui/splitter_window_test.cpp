@@ -1,5 +1,6 @@
 #include "ui/main/c_splitter_no_wnd.h"
 
+#include "platform/win_cursor.h"
 #include "platform/win_window.h"
 #include "ui/command_ids.h"
 
@@ -95,6 +96,30 @@ TEST_F(SplitterWindowTest, AZeroSizeAreaMovesNothing) {
     SendMessageW(bar, WM_LBUTTONUP, 0, 0);
     EXPECT_FLOAT_EQ(splitter.GetPosition(), 0.7f);
     EXPECT_EQ(InParent(left).right, before.right);
+}
+
+TEST_F(SplitterWindowTest, TheEnabledBarShowsTheResizeCursorOfItsDirection) {
+    splitter.SetPanes(bar, left, right);
+    CursorChoice over = ChooseCursor(bar, WM_MOUSEMOVE);
+    EXPECT_TRUE(over.handled);
+    EXPECT_TRUE(over.set);
+    EXPECT_EQ(over.cursor, LoadCursorW(nullptr, IDC_SIZEWE));
+    // The panes are not the bar: their class has no cursor and nothing chooses one.
+    CursorChoice pane = ChooseCursor(left, WM_MOUSEMOVE);
+    EXPECT_FALSE(pane.handled);
+    EXPECT_FALSE(pane.set);
+
+    EnableWindow(bar, FALSE);
+    CursorChoice disabled = ChooseCursor(bar, WM_MOUSEMOVE);
+    EXPECT_FALSE(disabled.handled);
+    EXPECT_FALSE(disabled.set);
+
+    CSplitterNoWnd stacked{/*sideBySide=*/false};
+    HWND lower = Child(parent, 0, 0, 10, 10);
+    HWND stackedBar = Child(parent, 0, 0, 10, 6, 2202);
+    stacked.SetPanes(stackedBar, left, lower);
+    EXPECT_EQ(ChooseCursor(stackedBar, WM_MOUSEMOVE).cursor, LoadCursorW(nullptr, IDC_SIZENS));
+    stacked.Release();
 }
 
 TEST_F(SplitterWindowTest, ReleasedSplitterNoLongerFollows) {

@@ -1,5 +1,6 @@
 #include "ui/main/c_splitter_no_wnd.h"
 
+#include "platform/win_cursor.h"
 #include "platform/win_dialog.h"
 #include "platform/win_window.h"
 #include "ui/command_ids.h"
@@ -35,7 +36,8 @@ void MoveTo(HWND window, HWND parent, const RECT& target) {
 
 }  // namespace
 
-CSplitterNoWnd::CSplitterNoWnd(bool sideBySide) : sideBySide_(sideBySide) {}
+CSplitterNoWnd::CSplitterNoWnd(bool sideBySide)
+    : sideBySide_(sideBySide), cursor_(LoadCursorW(nullptr, sideBySide ? IDC_SIZEWE : IDC_SIZENS)) {}
 
 void CSplitterNoWnd::SetPanes(HWND bar, HWND firstPane, HWND secondPane) {
     bar_.SubclassWindow(bar);
@@ -109,7 +111,7 @@ void CSplitterNoWnd::Drag(LPARAM lParam) {
 
 BOOL CSplitterNoWnd::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                                           DWORD dwMsgMapID) {
-    // Every message goes on to the window's own procedure; the splitter only watches.
+    // Every message but WM_SETCURSOR over the bar goes on to the window's own procedure.
     if (dwMsgMapID == 1) {
         if (uMsg == WM_SIZE && bar_.m_hWnd) Layout();
         return FALSE;
@@ -126,10 +128,14 @@ BOOL CSplitterNoWnd::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, L
     case WM_MOUSEMOVE:
         if (GetCapture() == hWnd) Drag(lParam);
         break;
+    case WM_SETCURSOR:
+        if (!cursor_ || !IsWindowEnabled(hWnd)) break;
+        SetCursor(cursor_);
+        lResult = TRUE;
+        return TRUE;
     default:
         break;
     }
     (void)wParam;
-    (void)lResult;
     return FALSE;
 }

@@ -38,6 +38,7 @@ private:
     int Length(const RECT& r) const { return sideBySide_ ? r.right - r.left : r.bottom - r.top; }
 
     bool sideBySide_;
+    HCURSOR cursor_;  // shown over the enabled bar
     CContainedWindow parent_{this, 1};
     CContainedWindow bar_{this, 2};
     HWND panes_[2] = {nullptr, nullptr};
