@@ -1,10 +1,9 @@
-// Progress bars and trackbars: a position inside a range.
+// Progress bars: a position inside a range.
 
 #include "platform/qt_control.h"
 #include "platform/qt_window_classes.h"
 
 #include <QProgressBar>
-#include <QSlider>
 
 namespace {
 
@@ -61,64 +60,11 @@ private:
     bool marquee_ = false;
 };
 
-class TrackbarControl final : public QtControl {
-public:
-    QWidget* MakeWidget(QWidget* parent) override {
-        auto* slider = new QSlider(Qt::Horizontal, parent);
-        QObject::connect(slider, &QSlider::valueChanged, [this](int value) {
-            if (syncing) return;
-            pos_ = value;
-            Scroll(TB_THUMBTRACK);
-        });
-        QObject::connect(slider, &QSlider::sliderReleased, [this] {
-            if (!syncing) Scroll(TB_ENDTRACK);
-        });
-        widget = slider;
-        Sync();
-        return slider;
-    }
-    void Scroll(WORD code) {
-        if (HWND parent = GetParent(hwnd))
-            SendMessageW(parent, WM_HSCROLL, MAKEWPARAM(code, pos_), reinterpret_cast<LPARAM>(hwnd));
-    }
-    void Sync() {
-        SyncGuard guard(this);
-        if (auto* slider = qobject_cast<QSlider*>(widget.data())) {
-            slider->setRange(min_, max_);
-            slider->setValue(pos_);
-        }
-    }
-    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        switch (msg) {
-        case TBM_GETPOS: return pos_;
-        case TBM_GETRANGEMIN: return min_;
-        case TBM_GETRANGEMAX: return max_;
-        case TBM_SETPOS:
-            pos_ = std::clamp(static_cast<int>(lParam), min_, max_);
-            Sync();
-            return 0;
-        case TBM_SETRANGE:
-            min_ = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam)));
-            max_ = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam)));
-            pos_ = std::clamp(pos_, min_, max_);
-            Sync();
-            return 0;
-        default: return QtControl::Proc(msg, wParam, lParam);
-        }
-    }
-
-private:
-    int min_ = 0, max_ = 100, pos_ = 0;
-};
-
 }  // namespace
 
-void RegisterProgressClasses() {
+void RegisterProgressClass() {
     WNDCLASSEXW wc;
     wc.lpfnWndProc = qtcontrol::WndProc<ProgressControl>;
     wc.lpszClassName = PROGRESS_CLASS;
-    RegisterClassExW(&wc);
-    wc.lpfnWndProc = qtcontrol::WndProc<TrackbarControl>;
-    wc.lpszClassName = TRACKBAR_CLASS;
     RegisterClassExW(&wc);
 }

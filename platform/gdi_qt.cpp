@@ -17,15 +17,23 @@
 
 namespace {
 
+struct DeviceContext;
+
 struct GdiObject {
     enum Kind { kBrush, kPen, kBitmap } kind = kBrush;
     QColor color;
     int width = 1;
     bool stock = false;
     QImage bitmap;
+    DeviceContext* selectedIn = nullptr;  // bitmaps: the memory context drawing into it
 };
 
 struct DeviceContext {
+    ~DeviceContext() {
+        own.reset();
+        if (bitmap) bitmap->selectedIn = nullptr;
+    }
+
     HWND hwnd = nullptr;
     QPainter* painter = nullptr;
     GdiObject* brush = nullptr;
@@ -34,6 +42,12 @@ struct DeviceContext {
     QColor back = Qt::white;
     int bkMode = OPAQUE;
     QPoint position;
+    QPoint origin;  // the logical point at the device's top-left corner
+    // Memory contexts: the bitmap drawn into, the one the context came with, and the painter over it.
+    bool memory = false;
+    GdiObject* bitmap = nullptr;
+    std::unique_ptr<GdiObject> initialBitmap;
+    std::unique_ptr<QPainter> own;
 };
 
 QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -137,10 +151,94 @@ const QImage* qtgdi::BitmapImage(HBITMAP bitmap) {
     return o && o->kind == GdiObject::kBitmap ? &o->bitmap : nullptr;
 }
 
+namespace {
+
+// The memory context draws into the bitmap from now on.
+GdiObject* SelectBitmap(DeviceContext* d, GdiObject* bitmap) {
+    if (!d->memory || (bitmap->selectedIn && bitmap->selectedIn != d)) return nullptr;
+    GdiObject* old = d->bitmap;
+    d->own.reset();
+    d->painter = nullptr;
+    if (old) old->selectedIn = nullptr;
+    d->bitmap = bitmap;
+    bitmap->selectedIn = d;
+    // A format the painter cannot draw on (1-bit) is still read and copied.
+    auto painter = std::make_unique<QPainter>();
+    if (painter->begin(&bitmap->bitmap)) {
+        painter->translate(-d->origin);
+        d->own = std::move(painter);
+        d->painter = d->own.get();
+    }
+    return old;
+}
+
+}  // namespace
+
+HDC CreateCompatibleDC(HDC) {
+    auto* d = new DeviceContext;
+    d->memory = true;
+    d->initialBitmap = std::make_unique<GdiObject>();
+    d->initialBitmap->kind = GdiObject::kBitmap;
+    d->initialBitmap->stock = true;
+    d->initialBitmap->bitmap = QImage(1, 1, QImage::Format_RGB32);
+    d->initialBitmap->bitmap.fill(Qt::black);
+    SelectBitmap(d, d->initialBitmap.get());
+    return reinterpret_cast<HDC>(d);
+}
+
+BOOL DeleteDC(HDC dc) {
+    if (!dc) return FALSE;
+    delete Dc(dc);
+    return TRUE;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+    auto* object = new GdiObject;
+    object->kind = GdiObject::kBitmap;
+    object->bitmap = QImage(width, height, QImage::Format_RGB32);
+    object->bitmap.fill(Qt::black);
+    return reinterpret_cast<HBITMAP>(object);
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {
+    DeviceContext* d = Dc(dest);
+    DeviceContext* s = Dc(source);
+    if (!d || !s || !s->memory || !s->bitmap || rop != SRCCOPY || width <= 0 || height <= 0) return FALSE;
+    // A copy first: source and destination may be the same bitmap.
+    const QImage part = s->bitmap->bitmap.copy(QRect(QPoint(sourceX, sourceY) - s->origin, QSize(width, height)));
+    if (d->painter) {
+        d->painter->save();
+        d->painter->setCompositionMode(QPainter::CompositionMode_Source);
+        d->painter->drawImage(QRect(x, y, width, height), part);
+        d->painter->restore();
+    }
+    return TRUE;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    DeviceContext* d = Dc(dc);
+    if (!d || !d->memory || !d->bitmap) return CLR_INVALID;
+    const QPoint p = QPoint(x, y) - d->origin;
+    if (!d->bitmap->bitmap.valid(p)) return CLR_INVALID;
+    return FromQColor(d->bitmap->bitmap.pixelColor(p));
+}
+
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous) {
+    DeviceContext* d = Dc(dc);
+    if (!d) return FALSE;
+    if (previous) *previous = POINT{d->origin.x(), d->origin.y()};
+    const QPoint now(x, y);
+    if (d->painter) d->painter->translate(d->origin - now);
+    d->origin = now;
+    return TRUE;
+}
+
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     DeviceContext* d = Dc(dc);
     auto* o = static_cast<GdiObject*>(object);
-    if (!d || !o || o->kind == GdiObject::kBitmap) return nullptr;
+    if (!d || !o) return nullptr;
+    if (o->kind == GdiObject::kBitmap) return SelectBitmap(d, o);
     GdiObject*& slot = o->kind == GdiObject::kBrush ? d->brush : d->pen;
     GdiObject* old = slot;
     slot = o;
@@ -149,7 +247,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     auto* o = static_cast<GdiObject*>(object);
-    if (!o || o->stock) return FALSE;
+    if (!o || o->stock || o->selectedIn) return FALSE;
     delete o;
     return TRUE;
 }

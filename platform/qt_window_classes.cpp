@@ -12,7 +12,8 @@ void RegisterWindowClasses() {
     RegisterComboBoxClass();
     RegisterListViewClass();
     RegisterListBoxClass();
-    RegisterProgressClasses();
+    RegisterProgressClass();
+    RegisterTrackbarClass();
     RegisterLinkClass();
     RegisterToolbarClass();
     RegisterTooltipClass();

@@ -11,7 +11,6 @@ constexpr const wchar_t* WC_EDIT = L"Edit";
 constexpr const wchar_t* WC_COMBOBOX = L"ComboBox";
 constexpr const wchar_t* WC_LISTVIEW = L"SysListView32";
 constexpr const wchar_t* PROGRESS_CLASS = L"msctls_progress32";
-constexpr const wchar_t* TRACKBAR_CLASS = L"msctls_trackbar32";
 constexpr const wchar_t* WC_LINK = L"SysLink";
 
 struct NMHDR {
@@ -116,15 +115,6 @@ constexpr UINT PBM_SETPOS = 0x0402;
 constexpr UINT PBM_SETRANGE32 = 0x0406;
 constexpr UINT PBM_GETPOS = 0x0408;
 constexpr UINT PBM_SETMARQUEE = 0x040A;
-
-// Trackbars: WM_HSCROLL to the parent with the code in the low word and the bar in lParam.
-constexpr UINT TBM_GETPOS = 0x0400;
-constexpr UINT TBM_GETRANGEMIN = 0x0401;
-constexpr UINT TBM_GETRANGEMAX = 0x0402;
-constexpr UINT TBM_SETPOS = 0x0405;
-constexpr UINT TBM_SETRANGE = 0x0406;
-constexpr WORD TB_THUMBTRACK = 5;
-constexpr WORD TB_ENDTRACK = 8;
 
 // Links: NM_CLICK with the link's target.
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);

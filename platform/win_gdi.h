@@ -1,6 +1,7 @@
 #pragma once
 // The drawing calls the windows use, over the painter of the paint in progress: fills, pens,
-// brushes, text with DT_ flags and system colours. UI thread only.
+// brushes, text with DT_ flags and system colours; memory device contexts draw into a bitmap
+// selected into them. UI thread only.
 
 #include "platform/sys_color.h"
 #include "platform/win_window.h"
@@ -26,6 +27,9 @@ constexpr UINT DT_CALCRECT = 0x400;
 constexpr UINT DT_NOPREFIX = 0x800;
 constexpr UINT DT_END_ELLIPSIS = 0x8000;
 
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
 // In a WM_PAINT of a window with a display: a device context over the paint's painter. Outside a
 // paint (or without a display) the context draws nothing but still measures text.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
@@ -48,3 +52,18 @@ int SetBkMode(HDC dc, int mode);
 // The height of the text drawn; with DT_CALCRECT the rectangle is set to the text's size instead.
 int DrawTextW(HDC dc, const wchar_t* text, int length, RECT* rect, UINT format);
 BOOL GetTextExtentPoint32W(HDC dc, const wchar_t* text, int length, SIZE* size);
+
+// A device context that draws into the bitmap selected into it (a 1 x 1 bitmap of its own until
+// then); free it with DeleteDC, after selecting its own bitmap back. The given context is not used.
+HDC CreateCompatibleDC(HDC dc);
+BOOL DeleteDC(HDC dc);
+// A 32-bit bitmap, black; null for a size outside 1..16384. SelectObject puts a bitmap into a
+// memory context only, and into one context at a time, answering the bitmap it replaces; a
+// selected bitmap cannot be deleted.
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+// Copies a rectangle of a memory context's bitmap (SRCCOPY); FALSE for any other source.
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
+// The colour at a point of a memory context's bitmap; CLR_INVALID outside it or for another context.
+COLORREF GetPixel(HDC dc, int x, int y);
+// Logical point (x, y) becomes the context's top-left corner; previous gets the old origin.
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);

@@ -1,5 +1,6 @@
 #include "platform/qt_view.h"
 #include "platform/win_list_view.h"
+#include "platform/win_trackbar.h"
 #include "tests/platform_qt/test_dialog.h"
 
 #include <QApplication>

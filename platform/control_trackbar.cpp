@@ -1,0 +1,202 @@
+// Trackbars: a position inside a range with an optional selection range; what the user does with
+// the slider comes back to the parent as WM_HSCROLL codes.
+
+#include "platform/win_trackbar.h"
+
+#include "platform/qt_control.h"
+#include "platform/qt_window_classes.h"
+
+#include <QPainter>
+#include <QSlider>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// A slider that draws the selection range along its groove, under the handle.
+class TrackbarSlider final : public QSlider {
+public:
+    explicit TrackbarSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+    void SetSelection(bool shown, int start, int end) {
+        shown_ = shown;
+        start_ = start;
+        end_ = end;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!shown_ || end_ <= start_) {
+            QSlider::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderTickmarks;
+        style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const int span = std::max(0, groove.width() - handle.width());
+        const int left = groove.left() + handle.width() / 2;
+        const int x0 = left + QStyle::sliderPositionFromValue(minimum(), maximum(), start_, span);
+        const int x1 = left + QStyle::sliderPositionFromValue(minimum(), maximum(), end_, span);
+        painter.fillRect(QRect(x0, groove.center().y() - 1, x1 - x0 + 1, 3), palette().color(QPalette::Highlight));
+        option.subControls = QStyle::SC_SliderHandle;
+        style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+    }
+
+private:
+    bool shown_ = false;
+    int start_ = 0, end_ = 0;
+};
+
+class TrackbarControl final : public QtControl {
+public:
+    QWidget* MakeWidget(QWidget* parent) override {
+        auto* slider = new TrackbarSlider(parent);
+        QObject::connect(slider, &QAbstractSlider::actionTriggered, [this, slider](int action) {
+            if (syncing) return;
+            // The slider has moved its position already; its value follows after this.
+            OnUserMove(action, slider->sliderPosition());
+        });
+        QObject::connect(slider, &QAbstractSlider::sliderReleased, [this] {
+            if (syncing) return;
+            Scroll(TB_THUMBPOSITION);
+            Scroll(TB_ENDTRACK);
+        });
+        widget = slider;
+        Sync();
+        return slider;
+    }
+
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        const auto low = [lParam] { return static_cast<int>(LOWORD(static_cast<std::uintptr_t>(lParam))); };
+        const auto high = [lParam] { return static_cast<int>(HIWORD(static_cast<std::uintptr_t>(lParam))); };
+        switch (msg) {
+        case TBM_GETPOS: return pos_;
+        case TBM_GETRANGEMIN: return min_;
+        case TBM_GETRANGEMAX: return max_;
+        case TBM_SETPOS:
+            pos_ = Clamp(static_cast<int>(lParam));
+            Sync();
+            return 0;
+        case TBM_SETRANGE:
+            min_ = low();
+            max_ = high();
+            return RangeChanged();
+        case TBM_SETRANGEMIN:
+            min_ = static_cast<int>(lParam);
+            return RangeChanged();
+        case TBM_SETRANGEMAX:
+            max_ = static_cast<int>(lParam);
+            return RangeChanged();
+        case TBM_SETSEL:
+            selStart_ = Clamp(low());
+            selEnd_ = Clamp(high());
+            Sync();
+            return 0;
+        case TBM_SETSELSTART:
+            selStart_ = Clamp(static_cast<int>(lParam));
+            Sync();
+            return 0;
+        case TBM_SETSELEND:
+            selEnd_ = Clamp(static_cast<int>(lParam));
+            Sync();
+            return 0;
+        case TBM_GETSELSTART: return selStart_;
+        case TBM_GETSELEND: return selEnd_;
+        case TBM_CLEARSEL:
+            selStart_ = selEnd_ = min_;
+            Sync();
+            return 0;
+        case TBM_SETPAGESIZE: {
+            const int old = PageSize();
+            page_ = static_cast<int>(lParam);
+            Sync();
+            return old;
+        }
+        case TBM_GETPAGESIZE: return PageSize();
+        case TBM_SETLINESIZE: {
+            const int old = line_;
+            line_ = static_cast<int>(lParam);
+            Sync();
+            return old;
+        }
+        case TBM_GETLINESIZE: return line_;
+        default: return QtControl::Proc(msg, wParam, lParam);
+        }
+    }
+
+private:
+    // An upper end below the lower one leaves a range of the lower end alone.
+    int Low() const { return min_; }
+    int High() const { return std::max(min_, max_); }
+    int Clamp(int value) const { return std::clamp(value, Low(), High()); }
+    // Until it is set, the page size follows the range.
+    int PageSize() const { return page_ ? page_ : std::max(1, (High() - Low()) / 5); }
+
+    LRESULT RangeChanged() {
+        pos_ = Clamp(pos_);
+        selStart_ = Clamp(selStart_);
+        selEnd_ = Clamp(selEnd_);
+        Sync();
+        return 0;
+    }
+
+    void OnUserMove(int action, int position) {
+        pos_ = Clamp(position);
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: Scroll(TB_LINEDOWN); break;
+        case QAbstractSlider::SliderSingleStepSub: Scroll(TB_LINEUP); break;
+        case QAbstractSlider::SliderPageStepAdd: Scroll(TB_PAGEDOWN); break;
+        case QAbstractSlider::SliderPageStepSub: Scroll(TB_PAGEUP); break;
+        case QAbstractSlider::SliderToMinimum: Scroll(TB_TOP); break;
+        case QAbstractSlider::SliderToMaximum: Scroll(TB_BOTTOM); break;
+        case QAbstractSlider::SliderMove:
+            // A drag ends with the release of the thumb.
+            Scroll(TB_THUMBTRACK);
+            return;
+        default: return;
+        }
+        Scroll(TB_ENDTRACK);
+    }
+
+    void Scroll(WORD code) {
+        const bool withPosition = code == TB_THUMBTRACK || code == TB_THUMBPOSITION;
+        const WORD position = withPosition ? static_cast<WORD>(pos_) : 0;
+        if (HWND parent = GetParent(hwnd))
+            SendMessageW(parent, WM_HSCROLL, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(hwnd));
+    }
+
+    void Sync() {
+        SyncGuard guard(this);
+        auto* slider = dynamic_cast<TrackbarSlider*>(widget.data());
+        if (!slider) return;
+        slider->setRange(Low(), High());
+        slider->setSingleStep(std::max(1, line_));
+        slider->setPageStep(std::max(1, PageSize()));
+        slider->setValue(pos_);
+        if (style & TBS_NOTICKS) slider->setTickPosition(QSlider::NoTicks);
+        else if (style & TBS_BOTH) slider->setTickPosition(QSlider::TicksBothSides);
+        else if (style & TBS_TOP) slider->setTickPosition(QSlider::TicksAbove);
+        else slider->setTickPosition(QSlider::TicksBelow);
+        slider->SetSelection((style & TBS_ENABLESELRANGE) != 0, selStart_, selEnd_);
+    }
+
+    int min_ = 0, max_ = 100, pos_ = 0;
+    int selStart_ = 0, selEnd_ = 0;
+    int page_ = 0, line_ = 1;
+};
+
+}  // namespace
+
+void RegisterTrackbarClass() {
+    WNDCLASSEXW wc;
+    wc.lpfnWndProc = qtcontrol::WndProc<TrackbarControl>;
+    wc.lpszClassName = TRACKBAR_CLASSW;
+    RegisterClassExW(&wc);
+}

@@ -1,0 +1,126 @@
+#include "platform/qt_view.h"
+#include "platform/win_trackbar.h"
+#include "tests/platform_qt/test_dialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct ScrollCode {
+    int code;
+    int position;
+    bool operator==(const ScrollCode&) const = default;
+};
+
+LRESULT Send(HWND bar, UINT msg, LPARAM lParam, WPARAM wParam = TRUE) { return SendMessageW(bar, msg, wParam, lParam); }
+
+TEST(Trackbar, PositionAndSelectionStayInsideTheRange) {
+    TestDialog dialog({Item(TRACKBAR_CLASSW, L"", 6, TBS_ENABLESELRANGE, 5, 5, 150, 12)});
+    HWND hwnd = dialog.CreateModeless();
+    HWND bar = GetDlgItem(hwnd, 6);
+    EXPECT_EQ(Send(bar, TBM_GETRANGEMIN, 0), 0);
+    EXPECT_EQ(Send(bar, TBM_GETRANGEMAX, 0), 100);
+    EXPECT_EQ(Send(bar, TBM_GETPAGESIZE, 0), 20);  // a fifth of the range until it is set
+    EXPECT_EQ(Send(bar, TBM_GETLINESIZE, 0), 1);
+
+    // The packed range takes unsigned 16-bit ends.
+    Send(bar, TBM_SETRANGE, MAKELPARAM(40000, 60000));
+    EXPECT_EQ(Send(bar, TBM_GETRANGEMIN, 0), 40000);
+    EXPECT_EQ(Send(bar, TBM_GETRANGEMAX, 0), 60000);
+    EXPECT_EQ(Send(bar, TBM_GETPOS, 0), 40000);  // the old position moved into the range
+    struct Case {
+        LPARAM set;
+        LRESULT got;
+    };
+    for (Case c : {Case{50000, 50000}, Case{5, 40000}, Case{70000, 60000}, Case{-1, 40000}}) {
+        Send(bar, TBM_SETPOS, c.set);
+        EXPECT_EQ(Send(bar, TBM_GETPOS, 0), c.got) << c.set;
+    }
+
+    // Ends set one by one take full 32-bit values and pull the position and selection along.
+    Send(bar, TBM_SETRANGEMAX, 100000);
+    Send(bar, TBM_SETPOS, 90000);
+    Send(bar, TBM_SETSELSTART, 30000);
+    Send(bar, TBM_SETSELEND, 200000);
+    EXPECT_EQ(Send(bar, TBM_GETSELSTART, 0), 40000);
+    EXPECT_EQ(Send(bar, TBM_GETSELEND, 0), 100000);
+    Send(bar, TBM_SETRANGEMAX, 50000);
+    EXPECT_EQ(Send(bar, TBM_GETPOS, 0), 50000);
+    EXPECT_EQ(Send(bar, TBM_GETSELEND, 0), 50000);
+    // A lower end above the upper one leaves a single position.
+    Send(bar, TBM_SETRANGEMIN, 55000);
+    EXPECT_EQ(Send(bar, TBM_GETPOS, 0), 55000);
+    Send(bar, TBM_SETPOS, 0);
+    EXPECT_EQ(Send(bar, TBM_GETPOS, 0), 55000);
+
+    Send(bar, TBM_SETRANGE, MAKELPARAM(0, 1000));
+    Send(bar, TBM_SETSEL, MAKELPARAM(100, 400));
+    EXPECT_EQ(Send(bar, TBM_GETSELSTART, 0), 100);
+    EXPECT_EQ(Send(bar, TBM_GETSELEND, 0), 400);
+    Send(bar, TBM_CLEARSEL, 0);
+    EXPECT_EQ(Send(bar, TBM_GETSELEND, 0) - Send(bar, TBM_GETSELSTART, 0), 0);
+
+    EXPECT_EQ(Send(bar, TBM_SETPAGESIZE, 50), 200);
+    EXPECT_EQ(Send(bar, TBM_GETPAGESIZE, 0), 50);
+    EXPECT_EQ(Send(bar, TBM_SETLINESIZE, 5), 1);
+    EXPECT_EQ(Send(bar, TBM_GETLINESIZE, 0), 5);
+    EXPECT_TRUE(dialog.commands.empty());
+    DestroyWindow(hwnd);
+}
+
+TEST(Trackbar, TheUsersMovesReachTheParentAsScrollCodes) {
+    TestDialog dialog({Item(TRACKBAR_CLASSW, L"", 7, TBS_BOTH | TBS_NOTICKS | TBS_ENABLESELRANGE, 5, 5, 150, 12)});
+    std::vector<ScrollCode> codes;
+    HWND bar = nullptr;
+    dialog.react = [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg != WM_HSCROLL) return false;
+        EXPECT_EQ(reinterpret_cast<HWND>(lParam), bar);
+        codes.push_back({LOWORD(wParam), HIWORD(wParam)});
+        return true;
+    };
+    HWND hwnd = dialog.CreateModeless();
+    bar = GetDlgItem(hwnd, 7);
+    auto* slider = qobject_cast<QSlider*>(qtview::WidgetOf(bar));
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->tickPosition(), QSlider::NoTicks);
+
+    // Messages move the bar silently.
+    Send(bar, TBM_SETRANGE, MAKELPARAM(0, 200));
+    Send(bar, TBM_SETLINESIZE, 5);
+    Send(bar, TBM_SETPAGESIZE, 30);
+    Send(bar, TBM_SETPOS, 100);
+    EXPECT_EQ(slider->value(), 100);
+    EXPECT_TRUE(codes.empty());
+
+    // An arrow key: a line towards the maximum, then the end of the move.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(slider, &right);
+    PumpUntil([&] { return codes.size() >= 2; });
+    EXPECT_EQ(codes, (std::vector<ScrollCode>{{TB_LINEDOWN, 0}, {TB_ENDTRACK, 0}}));
+    EXPECT_EQ(Send(bar, TBM_GETPOS, 0), 105);
+
+    codes.clear();
+    slider->triggerAction(QAbstractSlider::SliderPageStepSub);
+    slider->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(codes, (std::vector<ScrollCode>{{TB_PAGEUP, 0}, {TB_ENDTRACK, 0}, {TB_BOTTOM, 0}, {TB_ENDTRACK, 0}}));
+    EXPECT_EQ(Send(bar, TBM_GETPOS, 0), 200);
+
+    // Dragging the thumb: its positions while it moves, the last one and the end on release.
+    codes.clear();
+    slider->setSliderDown(true);
+    slider->setSliderPosition(40);
+    slider->setSliderPosition(60);
+    slider->setSliderDown(false);
+    EXPECT_EQ(codes, (std::vector<ScrollCode>{
+                         {TB_THUMBTRACK, 40}, {TB_THUMBTRACK, 60}, {TB_THUMBPOSITION, 60}, {TB_ENDTRACK, 0}}));
+    EXPECT_EQ(Send(bar, TBM_GETPOS, 0), 60);
+    DestroyWindow(hwnd);
+}
+
+}  // namespace
