@@ -92,9 +92,18 @@ public:
             int focused = tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : -1;
             ApplySelection(selected, focused);
         });
-        QObject::connect(tree, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem*, int) {
+        tree->setHeaderHidden(style & LVS_NOCOLUMNHEADER);
+        if (style & LVS_NOSCROLL) {
+            tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
+        QObject::connect(tree, &QTreeWidget::itemDoubleClicked, [this, tree](QTreeWidgetItem* row, int) {
             NMHDR hdr;
             Notify(hdr, NM_DBLCLK);
+            if (!(exStyle_ & LVS_EX_ONECLICKACTIVATE)) Activate(tree->indexOfTopLevelItem(row));
+        });
+        QObject::connect(tree, &QTreeWidget::itemClicked, [this, tree](QTreeWidgetItem* row, int) {
+            if (exStyle_ & LVS_EX_ONECLICKACTIVATE) Activate(tree->indexOfTopLevelItem(row));
         });
         QObject::connect(tree->header(), &QHeaderView::sectionClicked, [this](int column) {
             NMLISTVIEW nm;
@@ -108,6 +117,13 @@ public:
     }
 
     QTreeWidget* Tree() const { return qobject_cast<QTreeWidget*>(widget.data()); }
+
+    void Activate(int row) {
+        if (row < 0) return;
+        NMITEMACTIVATE nm;
+        nm.iItem = row;
+        Notify(nm.hdr, LVN_ITEMACTIVATE);
+    }
 
     void SyncColumns() {
         QTreeWidget* tree = Tree();
@@ -415,6 +431,7 @@ public:
             exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
             return static_cast<LRESULT>(old);
         }
+        case LVM_GETEXTENDEDLISTVIEWSTYLE: return static_cast<LRESULT>(exStyle_);
         case LVM_GETSUBITEMRECT: {
             auto* rect = reinterpret_cast<RECT*>(lParam);
             QTreeWidget* tree = Tree();

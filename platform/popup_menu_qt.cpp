@@ -41,6 +41,11 @@ void Fill(QMenu* qmenu, HMENU menu) {
         QAction* action = qmenu->addAction(text);
         action->setData(item.id);
         action->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));
+        if (item.state & MFS_DEFAULT) {
+            QFont font = action->font();
+            font.setBold(true);
+            action->setFont(font);
+        }
         if (item.state & MF_CHECKED) {
             action->setCheckable(true);
             action->setChecked(true);

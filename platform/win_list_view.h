@@ -8,6 +8,8 @@ constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 // Without it the list destroys its image lists when it is destroyed.
 constexpr DWORD LVS_SHAREIMAGELISTS = 0x0040;
+constexpr DWORD LVS_NOSCROLL = 0x2000;
+constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
 
 // wParam: which list (LVSIL_); lParam: HIMAGELIST. Both answer the list held before or now.
 constexpr UINT LVM_GETIMAGELIST = LVM_FIRST + 2;
@@ -53,13 +55,32 @@ constexpr int LVCFMT_LEFT = 0;
 constexpr int LVCFMT_RIGHT = 1;
 constexpr int LVCFMT_CENTER = 2;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x20;
+// A single click on a row activates it (LVN_ITEMACTIVATE), as a double click always does.
+constexpr DWORD LVS_EX_ONECLICKACTIVATE = 0x40;
+constexpr DWORD LVS_EX_UNDERLINEHOT = 0x800;
+constexpr DWORD LVS_EX_DOUBLEBUFFER = 0x10000;
+constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
 
 constexpr UINT LVN_ITEMCHANGING = static_cast<UINT>(-100);
 constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
 constexpr UINT LVN_DELETEITEM = static_cast<UINT>(-103);
 constexpr UINT LVN_DELETEALLITEMS = static_cast<UINT>(-104);
 constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
+constexpr UINT LVN_ITEMACTIVATE = static_cast<UINT>(-114);
 constexpr UINT LVIF_ALLCHANGED = LVIF_STATE;
+
+// LVN_ITEMACTIVATE: the activated row in iItem.
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem = -1;
+    int iSubItem = 0;
+    UINT uNewState = 0;
+    UINT uOldState = 0;
+    UINT uChanged = 0;
+    POINT ptAction;
+    LPARAM lParam = 0;
+    UINT uKeyFlags = 0;
+};
 
 struct LVCOLUMNW {
     UINT mask = 0;

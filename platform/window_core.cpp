@@ -1,6 +1,7 @@
 // Window records: classes, creation and destruction, window longs, text and state.
 
 #include "platform/win_user.h"
+#include "platform/win_window.h"
 
 #include "platform/win_error.h"
 #include "platform/win_sync.h"
@@ -596,6 +597,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SETCURSOR: return DefaultSetCursor(hwnd, wParam, lParam);
+    case WM_CONTEXTMENU:
+        // A child that does not show a menu itself lets its parent decide.
+        if ((GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) && GetParent(hwnd))
+            return SendMessageW(GetParent(hwnd), WM_CONTEXTMENU, wParam, lParam);
+        return 0;
     default: return 0;
     }
 }
