@@ -1,0 +1,69 @@
+#pragma once
+// One run of the program inside a test: the real registration, the real dispatch window and a
+// message loop whose filters (the panels' keys) see each message that Pump runs.
+
+#include "app/component_accessor.h"
+#include "app/component_registration.h"
+#include "app/zo_program_mgr.h"
+#include "platform/current_app_module.h"
+#include "platform/resource_module.h"
+#include "playlist/i_zo_playlist_mgr.h"
+#include "playlist/playlist_item.h"
+#include "resources/program_resources.h"
+#include "ui/dispatch_window.h"
+
+#include <memory>
+
+namespace test {
+
+class ProgramSession {
+public:
+    ProgramSession() {
+        SetProgramResources(GetProgramResourceTable());
+        module_.AddMessageLoop(&loop_);
+        SetAppModule(&module_);
+        registry_ = std::make_unique<ZoProgramMgr>();
+        SetProgramMgr(registry_.get());
+        RegisterComponents(nullptr);
+        window_ = CreateDispatchWindow();
+        Pump();
+    }
+    ~ProgramSession() {
+        window_.reset();
+        Pump();
+        registry_.reset();
+        SetProgramMgr(nullptr);
+        SetAppModule(nullptr);
+        module_.RemoveMessageLoop();
+    }
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+
+    // Runs the posted messages through the loop's filters, as the program's loop does.
+    void Pump() {
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            if (loop_.PreTranslateMessage(&msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    CDispatchWindow& Window() { return *window_; }
+    HWND Dialog() { return window_->GetMainDialog(); }
+    std::shared_ptr<IZoPlaylistMgr> Playlists() { return GetComponent<IZoPlaylistMgr>(); }
+    PlaylistItemId AddTrack(const std::wstring& path) {
+        auto item = std::make_shared<PlaylistItem>();
+        item->meta[MetaType::ItemPath] = path;
+        return Playlists()->AddItem(item, Playlists()->GetActivePlaylistId());
+    }
+
+private:
+    CAppModule module_;
+    CMessageLoop loop_;
+    std::unique_ptr<ZoProgramMgr> registry_;
+    std::shared_ptr<CDispatchWindow> window_;
+};
+
+}  // namespace test

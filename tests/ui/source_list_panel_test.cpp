@@ -1,0 +1,243 @@
+#include "ui/encoding/source_logic.h"
+
+#include "app/i_zo_program_settings.h"
+#include "engine/i_zo_rs_presets.h"
+#include "platform/qt_view.h"
+#include "platform/ui_script.h"
+#include "platform/win_ctrl.h"
+#include "platform/win_list_view.h"
+#include "platform/win_window.h"
+#include "playlist/i_zo_encoding_destination.h"
+#include "playlist/i_zo_encoding_out_files.h"
+#include "tests/ui/program_session.h"
+#include "ui/command_ids.h"
+#include "ui/main/c_source_dlg.h"
+#include "ui/main/main_logic.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr UINT kTrackList = CSourceDlg::kTrackList;
+constexpr UINT kSettingsList = CSourceDlg::kSettingsList;
+
+// A program session whose source list starts with its settings list shown and no pending answers.
+class SourceListPanelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        uiscript::Reset();
+        session_ = std::make_unique<test::ProgramSession>();
+        session_->Playlists()->ClearActivePlaylist();
+        // Settings live on between sessions: an earlier run may have hidden the list.
+        if (!IsWindowVisible(Control(kSettingsList))) SendMessageW(Control(CSourceDlg::kHideButton), BM_CLICK, 0, 0);
+        session_->Pump();
+    }
+    void TearDown() override {
+        session_.reset();
+        uiscript::Reset();
+    }
+
+    HWND Panel() { return session_->Window().GetMainLogic()->MainArea().SourceList().m_window; }
+    HWND Control(int id) { return GetDlgItem(Panel(), id); }
+    std::wstring Text(int id) {
+        wchar_t text[128] = {};
+        GetWindowTextW(Control(id), text, 128);
+        return text;
+    }
+    std::wstring Cell(int row, int column) {
+        wchar_t text[256] = {};
+        LVITEMW item;
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 256;
+        SendMessageW(Control(kSettingsList), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+    void Activate(int row) {
+        NMITEMACTIVATE nm;
+        nm.hdr.hwndFrom = Control(kSettingsList);
+        nm.hdr.idFrom = kSettingsList;
+        nm.hdr.code = LVN_ITEMACTIVATE;
+        nm.iItem = row;
+        SendMessageW(Panel(), WM_NOTIFY, kSettingsList, reinterpret_cast<LPARAM>(&nm));
+    }
+    RECT Place(int id) {
+        RECT r{};
+        GetWindowRect(Control(id), &r);
+        MapWindowPoints(nullptr, Panel(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    int SelectedTracks() { return static_cast<int>(SendMessageW(Control(kTrackList), LVM_GETSELECTEDCOUNT, 0, 0)); }
+    void Key(HWND target, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(qtview::WidgetOf(target), &press);
+        session_->Pump();
+    }
+
+    std::unique_ptr<test::ProgramSession> session_;
+};
+
+TEST_F(SourceListPanelTest, SettingsRowsShowTheCurrentOutputSettings) {
+    ASSERT_NE(Panel(), nullptr);
+    ASSERT_EQ(SendMessageW(Control(kSettingsList), LVM_GETITEMCOUNT, 0, 0), 4);
+    const wchar_t* names[] = {L"Destination", L"Existing Files", L"Filename Template", L"Format"};
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(Cell(row, 0), names[row]);
+
+    auto destination = GetComponent<IZoEncodingDestination>();
+    destination->SetFolderType(DestinationSourceFolder);
+    EXPECT_EQ(Cell(0, 1), L"Source track folder");
+    destination->SetFolder(L"/tmp/out-folder");
+    destination->SetFolderType(DestinationSpecificFolder);
+    EXPECT_EQ(Cell(0, 1), destination->GetFolder());
+
+    const struct {
+        unsigned rule;
+        const wchar_t* text;
+    } rules[] = {{DestinationOverwrite, L"Overwrite"}, {DestinationSkip, L"Skip"}, {DestinationAsk, L"Ask"},
+                 {DestinationAddNumber, L"Add number"}};
+    for (const auto& rule : rules) {
+        destination->SetIfExist(rule.rule);
+        EXPECT_EQ(Cell(1, 1), rule.text) << rule.rule;
+    }
+
+    GetComponent<IZoEncodingOutFiles>()->SetPattern(L"[<Artist> - ]<Title>");
+    EXPECT_EQ(Cell(2, 1), L"[<Artist> - ]<Title>");
+    destination->SetFolderType(DestinationSourceFolder);
+}
+
+TEST_F(SourceListPanelTest, FormatRowMarksAnEditedPresetAndTheMenuChoosesACataloguePreset) {
+    auto presets = GetComponent<IZoRsPresets>();
+    ASSERT_GT(presets->GetPresetCount(), 2);
+    PresetSettings first;
+    ASSERT_TRUE(presets->GetPreset(0, first));
+    presets->SetCurrentPreset(first);
+    const std::wstring name = presets->GetPresetDisplayName(first.name);
+    EXPECT_EQ(Cell(3, 1), name);
+
+    // An edit of the current preset (as the settings panel makes) marks the row.
+    PresetSettings edited = first;
+    edited.audio.mode_value += 1;
+    presets->SetCurrentPreset(edited);
+    EXPECT_EQ(Cell(3, 1), name + L" (modified)");
+
+    // A click on the Format row opens the preset menu; the chosen catalogue preset becomes current
+    // and the row shows its plain name.
+    PresetSettings second;
+    ASSERT_TRUE(presets->GetPreset(1, second));
+    uiscript::PushAnswer("popup", L"2");
+    Activate(3);
+    EXPECT_EQ(presets->GetCurrentPreset(nullptr), second);
+    EXPECT_EQ(Cell(3, 1), presets->GetPresetDisplayName(second.name));
+
+    // The other rows' dialogs do not exist yet: activating them shows no menu.
+    uiscript::PushAnswer("popup", L"1");
+    for (int row : {0, 1, 2, 7}) Activate(row);
+    EXPECT_EQ(presets->GetCurrentPreset(nullptr), second);
+    EXPECT_TRUE(uiscript::TakeAnswer("popup").has_value());
+}
+
+TEST_F(SourceListPanelTest, HidingTheSettingsListGivesItsRoomToTheTrackListAndIsRemembered) {
+    const RECT list = Place(kSettingsList);
+    const RECT tracks = Place(kTrackList);
+    EXPECT_EQ(Text(CSourceDlg::kHideButton), L"Hide");
+    EXPECT_TRUE(IsWindowVisible(Control(kSettingsList)));
+    // Shown: the caption row sits right above the list.
+    EXPECT_EQ(Place(CSourceDlg::kHideButton).bottom, list.top);
+    EXPECT_EQ(Place(CSourceDlg::kStatusLine).bottom, Place(CSourceDlg::kHideButton).top);
+    EXPECT_EQ(tracks.bottom, Place(CSourceDlg::kStatusLine).top);
+
+    SendMessageW(Control(CSourceDlg::kHideButton), BM_CLICK, 0, 0);
+    session_->Pump();
+    EXPECT_FALSE(IsWindowVisible(Control(kSettingsList)));
+    EXPECT_EQ(Text(CSourceDlg::kHideButton), L"Show");
+    EXPECT_EQ(Place(CSourceDlg::kSettingsTitle).bottom, list.bottom);
+    EXPECT_EQ(Place(CSourceDlg::kHideButton).bottom, list.bottom);
+    EXPECT_EQ(Place(CSourceDlg::kStatusLine).bottom, Place(CSourceDlg::kHideButton).top);
+    const RECT longer = Place(kTrackList);
+    EXPECT_EQ(longer.top, tracks.top);
+    EXPECT_EQ(longer.bottom, tracks.bottom + (list.bottom - list.top));
+    EXPECT_EQ(GetComponent<IZoProgramSettings>()->ReadInt(SourceLogic::kShowListSetting, 1), 0);
+
+    // A resize keeps the new arrangement.
+    RECT panel{};
+    GetClientRect(Panel(), &panel);
+    SetWindowPos(Panel(), nullptr, 0, 0, panel.right + 40, panel.bottom + 30, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(Place(CSourceDlg::kHideButton).bottom, list.bottom + 30);
+    EXPECT_EQ(Place(kTrackList).bottom, longer.bottom + 30);
+
+    // The next run starts hidden; showing again puts everything back.
+    session_.reset();
+    session_ = std::make_unique<test::ProgramSession>();
+    EXPECT_FALSE(IsWindowVisible(Control(kSettingsList)));
+    EXPECT_EQ(Text(CSourceDlg::kHideButton), L"Show");
+    SendMessageW(Control(CSourceDlg::kHideButton), BM_CLICK, 0, 0);
+    session_->Pump();
+    EXPECT_TRUE(IsWindowVisible(Control(kSettingsList)));
+    EXPECT_EQ(Place(CSourceDlg::kHideButton).bottom, Place(kSettingsList).top);
+    EXPECT_EQ(Place(kTrackList).bottom, Place(CSourceDlg::kStatusLine).top);
+    EXPECT_EQ(GetComponent<IZoProgramSettings>()->ReadInt(SourceLogic::kShowListSetting, 0), 1);
+}
+
+TEST_F(SourceListPanelTest, TheTrackListsContextMenuCarriesItsCommands) {
+    HWND tracks = Control(kTrackList);
+    auto rightClick = [&](HWND window, const wchar_t* answer) {
+        uiscript::PushAnswer("popup", answer);
+        SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(20, 20));
+        session_->Pump();
+    };
+    // Select All is unavailable in the menu while the list is empty.
+    rightClick(tracks, std::to_wstring(ID_SELECT_ALL).c_str());
+    EXPECT_FALSE(uiscript::TakeAnswer("popup").has_value());
+
+    session_->AddTrack(L"/v/a.mkv");
+    session_->AddTrack(L"/v/b.mkv");
+    session_->Pump();
+    rightClick(tracks, std::to_wstring(ID_SELECT_ALL).c_str());
+    EXPECT_EQ(SelectedTracks(), 2);
+
+    // A right click elsewhere in the panel shows no menu of the track list.
+    rightClick(Control(kSettingsList), std::to_wstring(ID_REMOVE_ALL).c_str());
+    EXPECT_EQ(session_->Playlists()->GetItemCount(), 2);
+    EXPECT_TRUE(uiscript::TakeAnswer("popup").has_value());
+
+    // Other commands go to the main window.
+    rightClick(tracks, std::to_wstring(ID_REMOVE_SELECTED).c_str());
+    EXPECT_EQ(session_->Playlists()->GetItemCount(), 0);
+}
+
+TEST_F(SourceListPanelTest, DeleteAndCtrlAActOnTracksOnlyWhenTypedForTheTrackList) {
+    session_->AddTrack(L"/v/a.mkv");
+    session_->AddTrack(L"/v/b.mkv");
+    session_->AddTrack(L"/v/c.mkv");
+    session_->Pump();
+    HWND tracks = Control(kTrackList);
+    // A text field in the main window, as the settings panel's editable lists are.
+    HWND edit = CreateWindowExW(0, WC_EDIT, L"abc", WS_CHILD | WS_VISIBLE, 0, 0, 60, 16, Panel(), nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(edit, nullptr);
+
+    Key(edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(SelectedTracks(), 0);
+    Key(tracks, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(SelectedTracks(), 3);
+
+    Key(edit, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(session_->Playlists()->GetItemCount(), 3);
+    Key(tracks, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(session_->Playlists()->GetItemCount(), 0);
+    DestroyWindow(edit);
+}
+
+TEST_F(SourceListPanelTest, AddedTracksAreMarkedAsEncodedByTheProgram) {
+    const PlaylistItemId id = session_->AddTrack(L"/v/a.mkv");
+    std::wstring encodedBy;
+    ASSERT_TRUE(session_->Playlists()->GetItemById(id)->GetMeta(MetaType::EncodedBy, encodedBy));
+    EXPECT_EQ(encodedBy, L"Reelsmith");
+}
+
+}  // namespace
