@@ -1,7 +1,6 @@
 // Window records: classes, creation and destruction, window longs, text and state.
 
 #include "platform/win_user.h"
-#include "platform/win_window.h"
 
 #include "platform/win_error.h"
 #include "platform/win_sync.h"
