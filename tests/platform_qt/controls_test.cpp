@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,51 @@ TEST(ListView, ItemDataTextsFindAndSelectionNotifications) {
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
     EXPECT_TRUE(SendMessageW(list, LVM_ENSUREVISIBLE, 1, FALSE));
     EXPECT_FALSE(SendMessageW(list, LVM_ENSUREVISIBLE, 9, FALSE));
+    DestroyWindow(hwnd);
+}
+
+TEST(ListView, ClicksActivateRowsAsTheExtendedStyleSays) {
+    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_NOSCROLL, 5, 5, 180, 80)});
+    std::vector<int> activated;
+    dialog.react = [&](HWND, UINT msg, WPARAM, LPARAM lParam) {
+        if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == LVN_ITEMACTIVATE)
+            activated.push_back(reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem);
+        return false;
+    };
+    HWND hwnd = dialog.CreateModeless();
+    HWND list = GetDlgItem(hwnd, 100);
+    LVCOLUMNW column;
+    column.mask = LVCF_WIDTH;
+    column.cx = 80;
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    InsertRow(list, 0, L"a", 10);
+    InsertRow(list, 1, L"b", 20);
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->isHeaderHidden());
+    EXPECT_EQ(tree->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    ShowWindow(hwnd, SW_SHOW);
+    const QPoint second = tree->visualItemRect(tree->topLevelItem(1)).center();
+    auto click = [&](QEvent::Type type) {
+        QMouseEvent event(type, second, tree->viewport()->mapToGlobal(second), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &event);
+    };
+
+    // By default only a double click activates.
+    click(QEvent::MouseButtonPress);
+    click(QEvent::MouseButtonRelease);
+    EXPECT_TRUE(activated.empty());
+    click(QEvent::MouseButtonDblClick);
+    click(QEvent::MouseButtonRelease);
+    EXPECT_EQ(activated, std::vector<int>{1});
+
+    activated.clear();
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_ONECLICKACTIVATE, LVS_EX_ONECLICKACTIVATE);
+    EXPECT_EQ(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), static_cast<LRESULT>(LVS_EX_ONECLICKACTIVATE));
+    click(QEvent::MouseButtonPress);
+    click(QEvent::MouseButtonRelease);
+    EXPECT_EQ(activated, std::vector<int>{1});
     DestroyWindow(hwnd);
 }
 

@@ -3,6 +3,7 @@
 #include "app/i_zo_program_settings.h"
 #include "engine/i_zo_rs_presets.h"
 #include "platform/qt_view.h"
+#include "platform/sys_color.h"
 #include "platform/ui_script.h"
 #include "platform/win_ctrl.h"
 #include "platform/win_list_view.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,27 @@ TEST_F(SourceListPanelTest, SettingsRowsShowTheCurrentOutputSettings) {
     GetComponent<IZoEncodingOutFiles>()->SetPattern(L"[<Artist> - ]<Title>");
     EXPECT_EQ(Cell(2, 1), L"[<Artist> - ]<Title>");
     destination->SetFolderType(DestinationSourceFolder);
+}
+
+TEST_F(SourceListPanelTest, SettingsListFillsItsWidthAndRulesItsValues) {
+    HWND list = Control(kSettingsList);
+    RECT client{};
+    GetClientRect(list, &client);
+    const auto names = SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0);
+    EXPECT_GT(names, 0);
+    EXPECT_EQ(names + SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), client.right);
+
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_NE(tree, nullptr);
+    QImage shot = tree->viewport()->grab().toImage();
+    RECT value{};
+    value.top = 1;
+    value.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&value)));
+    const COLORREF face = GetSysColor(15);
+    const QColor grid(static_cast<int>(face & 0xFF), static_cast<int>((face >> 8) & 0xFF), static_cast<int>((face >> 16) & 0xFF));
+    EXPECT_EQ(shot.pixelColor(value.left, (value.top + value.bottom) / 2), grid);
+    EXPECT_EQ(shot.pixelColor((value.left + value.right) / 2, value.top), grid);
 }
 
 TEST_F(SourceListPanelTest, FormatRowMarksAnEditedPresetAndTheMenuChoosesACataloguePreset) {

@@ -8,6 +8,7 @@
 #include "engine/i_zo_rs_presets.h"
 #include "platform/current_app_module.h"
 #include "platform/win_dialog.h"
+#include "platform/win_gdi.h"
 #include "platform/win_list_view.h"
 #include "platform/win_menu.h"
 #include "platform/win_user.h"
@@ -25,6 +26,8 @@
 #include "ui/track_list_key_filter.h"
 #include "ui/track_totals.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr UINT kSelectedTextId = 413;
@@ -32,6 +35,7 @@ constexpr UINT kTotalTextId = 414;
 constexpr UINT kShowTextId = 411;
 constexpr UINT kHideTextId = 412;
 constexpr wchar_t kEncodedBy[] = L"Reelsmith";
+constexpr int kSettingsNamePadding = 16;
 
 HWND TopLevelOf(HWND window) {
     while (window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) && GetParent(window))
@@ -164,6 +168,10 @@ BOOL SourceLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
         lResult = 0;
         return TRUE;
     }
+    if (uMsg == WM_SIZE) {
+        FitSettingsColumns();
+        return FALSE;
+    }
     if (uMsg == WM_NOTIFY && lParam) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->idFrom == CSourceDlg::kSettingsList && header->code == LVN_ITEMACTIVATE) {
@@ -260,15 +268,10 @@ void SourceLogic::FillSettingsList() {
     const DWORD styles = LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT;
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    RECT client{};
-    GetClientRect(list, &client);
-    // The names take a third, the values the rest.
-    const int nameWidth = (client.right - client.left) / 3;
-    for (int column = 0; column < 2; ++column) {
-        if (SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0) > 0) continue;
+    for (int column = SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) > 0 ? 2 : 0; column < 2; ++column) {
         LVCOLUMNW c;
         c.mask = LVCF_WIDTH;
-        c.cx = column == 0 ? nameWidth : (client.right - client.left) - nameWidth;
+        c.cx = 10;
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
     }
     const SourceSettingsTexts texts(registry_);
@@ -281,10 +284,34 @@ void SourceLogic::FillSettingsList() {
         item.lParam = row + 1;
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
+    FitSettingsColumns();
     OnDestinationChanged();
     OnIfExistChanged(ComponentAccessor<IZoEncodingDestination>(registry_).Get()->GetIfExist());
     SetSettingValue(SourceSettingsTexts::FilenameTemplate, texts.PatternValue());
     OnCurrentPresetChanged();
+}
+
+void SourceLogic::FitSettingsColumns() {
+    HWND list = m_window ? GetDlgItem(m_window, CSourceDlg::kSettingsList) : nullptr;
+    if (!list) return;
+    // The names as wide as the widest of them, the values the rest of the list.
+    int nameWidth = 0;
+    if (HDC dc = GetDC(list)) {
+        const SourceSettingsTexts texts(registry_);
+        for (int row = 0; row < SourceSettingsTexts::RowCount; ++row) {
+            const std::wstring name = texts.RowName(static_cast<SourceSettingsTexts::Row>(row));
+            SIZE extent{};
+            if (GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent))
+                nameWidth = std::max(nameWidth, static_cast<int>(extent.cx));
+        }
+        ReleaseDC(list, dc);
+    }
+    RECT client{};
+    GetClientRect(list, &client);
+    const int width = static_cast<int>(client.right - client.left);
+    nameWidth = std::min(nameWidth + kSettingsNamePadding, width / 2);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, nameWidth);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, std::max(0, width - nameWidth));
 }
 
 void SourceLogic::SetSettingValue(int row, const std::wstring& text) {

@@ -55,6 +55,7 @@ private:
     void OnContextMenu(int x, int y);
     void OnSettingsItemActivate(int row);
     void FillSettingsList();
+    void FitSettingsColumns();
     void SetSettingValue(int row, const std::wstring& text);
     void OnDestinationChanged();
     void OnIfExistChanged(int value);

@@ -1,20 +1,48 @@
 #include "ui/main/c_source_dlg.h"
 
+#include "platform/sys_color.h"
 #include "platform/win_dialog.h"
+#include "platform/win_gdi.h"
 #include "platform/win_list_view.h"
 #include "platform/win_window.h"
 #include "ui/command_ids.h"
 
 namespace {
 
-constexpr DWORD kDoubleBuffer = 0x10000;
+constexpr int kColorButtonFace = 15;
+
+// The settings list's rows are ruled: a line left of each value and one above it.
+LRESULT DrawSettingsGrid(const NMLVCUSTOMDRAW& draw) {
+    switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: return CDRF_NOTIFYPOSTPAINT;
+    case CDDS_ITEMPOSTPAINT: {
+        RECT value{};
+        value.top = 1;
+        value.left = LVIR_BOUNDS;
+        if (!SendMessageW(draw.nmcd.hdr.hwndFrom, LVM_GETSUBITEMRECT, draw.nmcd.dwItemSpec,
+                          reinterpret_cast<LPARAM>(&value)))
+            return CDRF_DODEFAULT;
+        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(kColorButtonFace));
+        HGDIOBJ old = SelectObject(draw.nmcd.hdc, pen);
+        MoveToEx(draw.nmcd.hdc, value.left, value.top, nullptr);
+        LineTo(draw.nmcd.hdc, value.left, value.bottom);
+        MoveToEx(draw.nmcd.hdc, value.left, value.top, nullptr);
+        LineTo(draw.nmcd.hdc, value.right, value.top);
+        SelectObject(draw.nmcd.hdc, old);
+        DeleteObject(pen);
+        return CDRF_DODEFAULT;
+    }
+    default: return CDRF_DODEFAULT;
+    }
+}
 
 }  // namespace
 
-BOOL CSourceDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult, DWORD) {
+BOOL CSourceDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD) {
     switch (uMsg) {
     case WM_INITDIALOG: {
-        const DWORD styles = LVS_EX_FULLROWSELECT | kDoubleBuffer;
+        const DWORD styles = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
         for (int id : {kTrackList, kSettingsList})
             if (HWND list = GetDlgItem(hWnd, id)) SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
         // A control that cannot be subclassed stays a plain static.
@@ -30,6 +58,12 @@ BOOL CSourceDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) resize_.Layout();
         return FALSE;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (!header || header->idFrom != kSettingsList || header->code != NM_CUSTOMDRAW) return FALSE;
+        lResult = DrawSettingsGrid(*reinterpret_cast<const NMLVCUSTOMDRAW*>(lParam));
+        return TRUE;
+    }
     default:
         return FALSE;
     }

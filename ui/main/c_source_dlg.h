@@ -1,7 +1,7 @@
 #pragma once
 // The source list panel's dialog (203): the track list 1301 and the settings list 1305 with
-// full-row selection, the status line 1302 and the "Settings" row, kept in place as the panel is
-// resized. Its logic may show, hide or move controls and then send WM_APP_REINIT_RESIZE, which
+// full-row selection (the settings rows ruled in the button-face colour), the status line 1302 and
+// the "Settings" row, kept in place as the panel is resized. Its logic may show, hide or move controls and then send WM_APP_REINIT_RESIZE, which
 // makes the current arrangement the one that later resizes keep. Main thread.
 
 #include "platform/dialog_impl.h"
