@@ -9,7 +9,9 @@
 #include "platform/win_list_view.h"
 #include "platform/win_window.h"
 #include "playlist/i_zo_encoding_destination.h"
+#include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_encoding_out_files.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/program_session.h"
 #include "ui/command_ids.h"
 #include "ui/main/c_source_dlg.h"
@@ -254,6 +256,30 @@ TEST_F(SourceListPanelTest, DeleteAndCtrlAActOnTracksOnlyWhenTypedForTheTrackLis
     Key(tracks, Qt::Key_Delete, Qt::NoModifier);
     EXPECT_EQ(session_->Playlists()->GetItemCount(), 0);
     DestroyWindow(edit);
+}
+
+TEST_F(SourceListPanelTest, EachTrackOfARunIsScrolledIntoViewAsItStarts) {
+    test::TempDir out;
+    auto destination = GetComponent<IZoEncodingDestination>();
+    destination->SetFolderType(DestinationSpecificFolder);
+    destination->SetFolder(out.Wide());
+    // More tracks than the list shows; none can be opened, so the run goes through them quickly.
+    for (int i = 0; i < 40; ++i) session_->AddTrack(out.Wide("missing" + std::to_string(i) + ".mkv"));
+    session_->Pump();
+    HWND tracks = Control(kTrackList);
+    ASSERT_EQ(SendMessageW(tracks, LVM_GETTOPINDEX, 0, 0), 0);
+    std::vector<LRESULT> tops;
+    boost::signals2::scoped_connection started = GetComponent<IZoEncodingMgr>()->ConnectTrackStarted(
+        [&](const std::shared_ptr<PlaylistItem>&, const unsigned long&) {
+            tops.push_back(SendMessageW(tracks, LVM_GETTOPINDEX, 0, 0));
+        });
+
+    SendMessageW(session_->Dialog(), WM_COMMAND, ID_CONVERT_ALL, 0);
+    session_->Pump();
+    ASSERT_EQ(tops.size(), 40u);
+    EXPECT_EQ(tops.front(), 0);
+    EXPECT_GT(tops.back(), 0);
+    destination->SetFolderType(DestinationSourceFolder);
 }
 
 TEST_F(SourceListPanelTest, AddedTracksAreMarkedAsEncodedByTheProgram) {
