@@ -3,15 +3,13 @@
 #include "platform/win_ctrl.h"
 #include "platform/win_dialog.h"
 #include "platform/win_menu.h"
+#include "platform/win_toolbar.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kMaxMenuDepth = 10;
-// Tool-bar button state messages.
-constexpr UINT TB_ENABLEBUTTON = WM_USER + 1;
-constexpr UINT TB_CHECKBUTTON = WM_USER + 2;
 
 std::wstring KeyName(WORD key) {
     switch (key) {

@@ -1,7 +1,10 @@
 #include "platform/command_bar_ctrl.h"
 
+#include "platform/resource_module.h"
+
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -9,6 +12,8 @@ constexpr const wchar_t* kClassName = L"ZoCommandBar";
 // Bar buttons carry these ids, one a top-level position, so they never meet the menu's commands.
 constexpr int kFirstButtonId = 0x7F00;
 constexpr int kMaxButtons = 0x80;
+constexpr int kMaxMenuDepth = 10;
+constexpr DWORD kToolbarStyles = 0xFFFF;  // the CCS_ and TBSTYLE_ bits
 
 void RegisterOnce(WNDPROC proc) {
     static bool registered = false;
@@ -23,19 +28,20 @@ void RegisterOnce(WNDPROC proc) {
 
 CCommandBarCtrl::~CCommandBarCtrl() {
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
+    for (auto& [command, bitmap] : images_) DeleteObject(bitmap);
 }
 
 HWND CCommandBarCtrl::Create(HWND parent, const RECT& rect, DWORD style, UINT id) {
     if (m_hWnd || !IsWindow(parent)) return nullptr;
     RegisterOnce(WindowProc);
-    HWND hwnd = CreateWindowExW(0, kClassName, L"", style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
-                                rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                                nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(0, kClassName, L"", (style & ~kToolbarStyles) | WS_CHILD, rect.left, rect.top,
+                                rect.right - rect.left, rect.bottom - rect.top, parent,
+                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
     if (!hwnd) return nullptr;
     m_hWnd = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE, 0, 0, rect.right - rect.left,
-                               rect.bottom - rect.top, hwnd, nullptr, nullptr, nullptr);
+    toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE | TBSTYLE_LIST | (style & kToolbarStyles),
+                               0, 0, rect.right - rect.left, rect.bottom - rect.top, hwnd, nullptr, nullptr, nullptr);
     SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     return hwnd;
 }
@@ -52,27 +58,102 @@ BOOL CCommandBarCtrl::AttachMenu(HMENU menu) {
         GetMenuStringW(menu, static_cast<UINT>(i), text.data(), static_cast<int>(text.size()), MF_BYPOSITION);
         text.resize(static_cast<std::size_t>(std::max(length, 0)));
         TBBUTTON button;
+        button.iBitmap = I_IMAGENONE;
         button.idCommand = kFirstButtonId + i;
         UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
         button.fsState = (state & (MF_GRAYED | MF_DISABLED)) ? 0 : TBSTATE_ENABLED;
+        button.fsStyle = BTNS_AUTOSIZE;
         button.iString = reinterpret_cast<INT_PTR>(text.c_str());
         SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
     }
+    PlaceToolbar();
     return TRUE;
+}
+
+BOOL CCommandBarCtrl::LoadImages(int toolbarId, HINSTANCE module) {
+    const ToolbarTemplate* toolbar = FindToolbarTemplate(module, toolbarId);
+    const BitmapTemplate* bitmap = FindBitmapTemplate(module, toolbarId);
+    if (!toolbar || !bitmap || !bitmap->image || !bitmap->image->pixels) return FALSE;
+    const ImageTemplate& strip = *bitmap->image;
+    const int buttons = static_cast<int>(std::count_if(toolbar->items, toolbar->items + toolbar->itemCount,
+                                                       [](WORD command) { return command != 0; }));
+    const int cx = toolbar->imageWidth, cy = std::min(toolbar->imageHeight, strip.height);
+    if (buttons * cx > strip.width || cx <= 0 || cy <= 0) return FALSE;
+    // Each image becomes a bitmap of its own: a menu item shows a whole bitmap.
+    int image = 0;
+    for (int i = 0; i < toolbar->itemCount; ++i) {
+        const UINT command = toolbar->items[i];
+        if (!command) continue;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy));
+        for (int y = 0; y < cy; ++y)
+            std::copy_n(strip.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(strip.width) +
+                            static_cast<std::size_t>(image * cx),
+                        cx, pixels.begin() + static_cast<std::ptrdiff_t>(y) * cx);
+        ++image;
+        HBITMAP& slot = images_[command];
+        if (slot) DeleteObject(slot);
+        slot = CreateBitmap(cx, cy, 1, 32, pixels.data());
+    }
+    return TRUE;
+}
+
+HBITMAP CCommandBarCtrl::GetCommandImage(UINT command) const {
+    auto it = images_.find(command);
+    return it == images_.end() ? nullptr : it->second;
+}
+
+void CCommandBarCtrl::ShowImages(HMENU menu, bool show, int depth) {
+    if (depth > kMaxMenuDepth) return;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            ShowImages(sub, show, depth + 1);
+            continue;
+        }
+        HBITMAP image = GetCommandImage(GetMenuItemID(menu, i));
+        if (!image) continue;
+        MENUITEMINFOW item;
+        item.fMask = MIIM_BITMAP;
+        item.hbmpItem = show ? image : nullptr;
+        SetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item);
+    }
 }
 
 void CCommandBarCtrl::OpenMenu(int position) {
     if (!IsMenu(menu_)) return;
     HMENU popup = GetSubMenu(menu_, position);
     if (!popup) return;
-    // Below the bar, at the button's left edge when the toolbar can tell it, else at the bar's.
+    // Below the button when the toolbar can tell where it is, else below the bar's left edge.
     RECT bar{};
     GetWindowRect(m_hWnd, &bar);
-    TrackPopupMenu(popup, TPM_LEFTALIGN, bar.left, bar.bottom, 0, GetParent(m_hWnd), nullptr);
+    RECT button{};
+    POINT at{bar.left, bar.bottom};
+    if (SendMessageW(toolbar_, TB_GETITEMRECT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&button))) {
+        MapWindowPoints(toolbar_, nullptr, reinterpret_cast<POINT*>(&button), 2);
+        at = POINT{button.left, button.bottom};
+    }
+    // The images are on the items only while the menu is open: the menu outlives the bar.
+    ShowImages(popup, true, 0);
+    const HWND self = m_hWnd;
+    const UINT chosen =
+        static_cast<UINT>(TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, 0, self, nullptr));
+    if (IsMenu(popup)) ShowImages(popup, false, 0);
+    if (chosen && IsWindow(self)) PostMessageW(GetParent(self), WM_COMMAND, MAKEWPARAM(static_cast<int>(chosen), 0), 0);
+}
+
+void CCommandBarCtrl::PlaceToolbar() {
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    // The bar buttons sit in the middle of a bar taller than they are.
+    const int height = HIWORD(static_cast<std::uintptr_t>(SendMessageW(toolbar_, TB_GETBUTTONSIZE, 0, 0)));
+    const int top = std::max(0, (static_cast<int>(client.bottom) - height) / 2);
+    SetWindowPos(toolbar_, nullptr, 0, top, client.right, std::max(height, static_cast<int>(client.bottom) - top),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CCommandBarCtrl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<CCommandBarCtrl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && self->toolbar_ && msg > WM_USER && msg < WM_USER + 0x100) return SendMessageW(self->toolbar_, msg, wParam, lParam);
     switch (msg) {
     case WM_COMMAND:
         if (self && reinterpret_cast<HWND>(lParam) == self->toolbar_) {
@@ -81,9 +162,11 @@ LRESULT CCommandBarCtrl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
             return 0;
         }
         break;
+    case WM_INITMENUPOPUP:
+        if (HWND parent = GetParent(hwnd)) SendMessageW(parent, msg, wParam, lParam);
+        return 0;
     case WM_SIZE:
-        if (self && self->toolbar_) SetWindowPos(self->toolbar_, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam),
-                                                 SWP_NOZORDER | SWP_NOACTIVATE);
+        if (self && self->toolbar_) self->PlaceToolbar();
         return 0;
     case WM_NCDESTROY:
         if (self) {

@@ -1,26 +1,39 @@
 #pragma once
 // The command bar: a menu bar as a child window. Each top-level item of the attached menu is a bar
-// button; a click opens that item's sub-menu below the button, and the chosen command reaches the
-// bar's parent as WM_COMMAND (the parent also receives WM_INITMENUPOPUP as the menu opens).
-// The menu stays the caller's. UI thread only.
+// button; a click opens that item's sub-menu below the button, with the bar as the menu's owner:
+// the bar gets WM_INITMENUPOPUP (and passes it on to its parent), and the chosen command reaches
+// the parent as WM_COMMAND (id, 0) with lParam 0. Items whose command has an image (LoadImages)
+// show it beside their text. Toolbar messages (TB_*) sent to the bar are answered by the toolbar
+// of its bar buttons. The menu stays the caller's. UI thread only.
 
+#include "platform/win_image_list.h"
 #include "platform/win_menu.h"
 #include "platform/win_toolbar.h"
+
+#include <map>
 
 class CCommandBarCtrl {
 public:
     CCommandBarCtrl() = default;
     CCommandBarCtrl(const CCommandBarCtrl&) = delete;
     CCommandBarCtrl& operator=(const CCommandBarCtrl&) = delete;
-    // Destroys the bar's window if it is still there.
+    // Destroys the bar's window if it is still there, and the images.
     ~CCommandBarCtrl();
 
-    // Null when the parent is not a window or the bar exists already.
+    // Null when the parent is not a window or the bar exists already. TBSTYLE_ and CCS_ bits of
+    // the style go to the toolbar of the bar buttons.
     HWND Create(HWND parent, const RECT& rect, DWORD style = WS_CHILD | WS_VISIBLE, UINT id = 0);
     // Replaces the bar buttons by the menu's top-level items; FALSE without a window or for a
     // handle that is not a menu.
     BOOL AttachMenu(HMENU menu);
     HMENU GetMenu() const { return menu_; }
+    // Takes the images of a toolbar resource and its bitmap of the module (the program's for null):
+    // the image of each button becomes the image of the menu items with the button's command.
+    // Images loaded before stay unless a command gets a new one. FALSE when the toolbar or its
+    // bitmap is missing or the bitmap holds fewer images than the toolbar has buttons.
+    BOOL LoadImages(int toolbarId, HINSTANCE module = nullptr);
+    // The image of the command's menu items, or null. The bitmap stays the bar's.
+    HBITMAP GetCommandImage(UINT command) const;
     // The toolbar that shows the bar buttons.
     HWND GetToolbar() const { return toolbar_; }
     // Opens the sub-menu of the top-level item at the position, as a click on its button does.
@@ -30,7 +43,10 @@ public:
 
 private:
     static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void ShowImages(HMENU menu, bool show, int depth);
+    void PlaceToolbar();
 
     HWND toolbar_ = nullptr;
     HMENU menu_ = nullptr;
+    std::map<UINT, HBITMAP> images_;
 };

@@ -3,6 +3,7 @@
 #include "platform/qt_control.h"
 #include "platform/qt_window_classes.h"
 #include "platform/win_rebar.h"
+#include "platform/win_toolbar.h"
 
 #include <algorithm>
 #include <vector>
@@ -24,13 +25,13 @@ public:
             REBARBANDINFOW band;
             Apply(band, *info);
             bands_.insert(bands_.begin() + at, band);
-            Layout();
+            if (!AutoSize()) Layout();
             return TRUE;
         }
         case RB_DELETEBAND:
             if (wParam >= bands_.size()) return FALSE;
             bands_.erase(bands_.begin() + static_cast<std::ptrdiff_t>(wParam));
-            Layout();
+            if (!AutoSize()) Layout();
             return TRUE;
         case RB_SETBANDINFOW: {
             auto* info = reinterpret_cast<const REBARBANDINFOW*>(lParam);
@@ -50,7 +51,12 @@ public:
         case RB_GETBANDCOUNT: return static_cast<LRESULT>(bands_.size());
         case RB_GETBARHEIGHT: return Height();
         case WM_SIZE:
-            Layout();
+            if (!AutoSize()) Layout();
+            return 0;
+        case WM_COMMAND:
+        case WM_NOTIFY:
+            // The band windows' commands and notifications are meant for the rebar's owner.
+            if (HWND parent = GetParent(hwnd)) return SendMessageW(parent, msg, wParam, lParam);
             return 0;
         default: return QtControl::Proc(msg, wParam, lParam);
         }
@@ -67,6 +73,27 @@ private:
         if (info.fMask & RBBIM_SIZE) band.cx = info.cx;
         if (info.fMask & RBBIM_ID) band.wID = info.wID;
         if (info.fMask & RBBIM_IDEALSIZE) band.cxIdeal = info.cxIdeal;
+    }
+
+    // Without CCS_NORESIZE the bar spans its parent's width and is as tall as its bands (it keeps
+    // its height while it has none). True when that moved it, which laid the bands out again.
+    bool AutoSize() {
+        if ((style & CCS_NORESIZE) || sizing_) return false;
+        HWND parent = GetParent(hwnd);
+        RECT client{}, own{};
+        if (!parent || !GetClientRect(parent, &client)) return false;
+        GetWindowRect(hwnd, &own);
+        const LONG width = client.right - client.left;
+        const LONG height = bands_.empty() ? own.bottom - own.top : Height();
+        if (own.right - own.left == width && own.bottom - own.top == height) return false;
+        POINT at{own.left, own.top};
+        MapWindowPoints(nullptr, parent, &at, 1);
+        if (!(style & CCS_NOPARENTALIGN)) at = POINT{0, 0};
+        sizing_ = true;
+        SetWindowPos(hwnd, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        sizing_ = false;
+        Layout();
+        return true;
     }
 
     int Height() const {
@@ -95,6 +122,7 @@ private:
     }
 
     std::vector<REBARBANDINFOW> bands_;
+    bool sizing_ = false;
 };
 
 }  // namespace

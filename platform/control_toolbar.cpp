@@ -3,11 +3,13 @@
 #include "platform/image_list_qt.h"
 #include "platform/qt_control.h"
 #include "platform/qt_window_classes.h"
+#include "platform/resource_module.h"
 #include "platform/win_toolbar.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QToolButton>
 
 #include <string>
@@ -38,14 +40,40 @@ private:
     int id_;
 };
 
+constexpr int kSeparatorWidth = 8;
+constexpr int kImagePadX = 7;
+constexpr int kImagePadY = 6;
+constexpr int kTextPadX = 14;
+constexpr int kTextPadY = 8;
+
+// The text as shown: "&&" is one "&", a single "&" marks the access key and is not shown.
+QString ShownText(const std::wstring& text) {
+    QString shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size()) ++i;
+        else if (text[i] == L'&') continue;
+        shown += QChar(static_cast<char16_t>(text[i]));
+    }
+    return shown;
+}
+
+QSize TextSize(const std::wstring& text) {
+    if (text.empty()) return QSize(0, 0);
+    const QString shown = ShownText(text);
+    // Without a display the font is not known; an average character stands in.
+    if (!qtview::Active()) return QSize(7 * static_cast<int>(shown.size()), 13);
+    QFontMetrics metrics(QApplication::font());
+    return QSize(metrics.horizontalAdvance(shown), metrics.height());
+}
+
 class ToolbarControl final : public QtControl {
 public:
+    ~ToolbarControl() override {
+        if (ownedImages_) ImageList_Destroy(ownedImages_);
+    }
+
     QWidget* MakeWidget(QWidget* parent) override {
         auto* bar = new QWidget(parent);
-        auto* layout = new QHBoxLayout(bar);
-        layout->setContentsMargins(2, 2, 2, 2);
-        layout->setSpacing(2);
-        layout->addStretch();
         widget = bar;
         Sync();
         return bar;
@@ -104,6 +132,28 @@ public:
             Sync();
             return TRUE;
         case TB_BUTTONCOUNT: return static_cast<LRESULT>(buttons_.size());
+        case TB_GETITEMRECT: {
+            auto* rect = reinterpret_cast<RECT*>(lParam);
+            if (wParam >= buttons_.size() || !rect) return FALSE;
+            *rect = Rects()[wParam];
+            return TRUE;
+        }
+        case TB_GETBUTTONSIZE: {
+            QSize size = ButtonSize();
+            return MAKELONG(static_cast<WORD>(size.width()), static_cast<WORD>(size.height()));
+        }
+        case TB_SETBITMAPSIZE:
+            if (ownedImages_ || LOWORD(lParam) == 0 || HIWORD(lParam) == 0) return FALSE;
+            bitmapSize_ = QSize(LOWORD(lParam), HIWORD(lParam));
+            return TRUE;
+        case TB_ADDBITMAP: return AddBitmap(reinterpret_cast<const TBADDBITMAP*>(lParam));
+        case TB_AUTOSIZE: return 0;
+        case TB_SETEXTENDEDSTYLE: {
+            DWORD old = extendedStyle_;
+            extendedStyle_ = static_cast<DWORD>(lParam);
+            return static_cast<LRESULT>(old);
+        }
+        case TB_GETEXTENDEDSTYLE: return static_cast<LRESULT>(extendedStyle_);
         case TB_COMMANDTOINDEX: return IndexOf(static_cast<int>(wParam));
         case TB_ENABLEBUTTON: return SetBit(static_cast<int>(wParam), TBSTATE_ENABLED, LOWORD(lParam) != 0);
         case TB_CHECKBUTTON: return SetBit(static_cast<int>(wParam), TBSTATE_CHECKED, LOWORD(lParam) != 0);
@@ -126,6 +176,69 @@ public:
 
 private:
     enum ImageKind { kNormal, kHot, kDisabled, kPressed, kImageKinds };
+
+    LRESULT AddBitmap(const TBADDBITMAP* added) {
+        if (!added) return -1;
+        HBITMAP bitmap = added->hInst ? LoadBitmapW(added->hInst, MAKEINTRESOURCEW(static_cast<int>(added->nID)))
+                                      : reinterpret_cast<HBITMAP>(added->nID);
+        BITMAP info;
+        if (!GetObjectW(bitmap, sizeof info, &info)) return -1;
+        if (!ownedImages_) {
+            QSize size = bitmapSize_.isValid() ? bitmapSize_ : QSize(16, 15);
+            ownedImages_ = ImageList_Create(size.width(), size.height(), ILC_COLOR32, 4, 4);
+            if (!images_[kNormal]) images_[kNormal] = ownedImages_;
+        }
+        int first = ImageList_Add(ownedImages_, bitmap, nullptr);
+        if (added->hInst) DeleteObject(bitmap);
+        Sync();
+        return first;
+    }
+
+    QSize ImageSize() const {
+        QSize size = qtgdi::ImageListSize(images_[kNormal]);
+        return size.isValid() ? size : QSize(0, 0);
+    }
+
+    bool HasImage(const Button& b) const {
+        return b.image >= 0 && b.image < ImageList_GetImageCount(images_[kNormal]);
+    }
+
+    // The size every button of the toolbar gets unless its text (BTNS_AUTOSIZE) says otherwise.
+    QSize ButtonSize() const {
+        QSize image = ImageSize();
+        int width = image.width() + kImagePadX, height = image.height() + kImagePadY;
+        if (!image.width()) width = 23, height = 22;
+        for (const Button& b : buttons_) {
+            if (b.style & TBSTYLE_SEP) continue;
+            QSize text = TextSize(b.text);
+            if (text.isEmpty()) continue;
+            if (style & TBSTYLE_LIST) {
+                width = std::max(width, text.width() + kTextPadX + (HasImage(b) ? image.width() + kImagePadX : 0));
+                height = std::max(height, std::max(text.height() + kTextPadY, image.height() + kImagePadY));
+            } else {
+                width = std::max(width, std::max(text.width(), image.width()) + kTextPadX);
+                height = std::max(height, image.height() + text.height() + kImagePadY + 2);
+            }
+        }
+        return QSize(width, height);
+    }
+
+    std::vector<RECT> Rects() const {
+        std::vector<RECT> rects;
+        const QSize size = ButtonSize();
+        const QSize image = ImageSize();
+        LONG x = 0;
+        for (const Button& b : buttons_) {
+            int width = size.width();
+            if (b.state & TBSTATE_HIDDEN) width = 0;
+            else if (b.style & TBSTYLE_SEP) width = b.image > 0 ? b.image : kSeparatorWidth;
+            else if ((b.style & BTNS_AUTOSIZE) && !b.text.empty() && (style & TBSTYLE_LIST))
+                width = TextSize(b.text).width() + kTextPadX + (HasImage(b) ? image.width() + kImagePadX : 0);
+            rects.push_back(RECT{x, 0, x + width, size.height()});
+            x += width;
+        }
+        return rects;
+    }
 
     LRESULT SetImages(ImageKind kind, LPARAM list) {
         HIMAGELIST old = images_[kind];
@@ -178,22 +291,21 @@ private:
         QWidget* bar = widget.data();
         if (!bar) return;
         SyncGuard guard(this);
-        auto* layout = static_cast<QHBoxLayout*>(bar->layout());
-        while (layout->count() > 1) {
+        for (QWidget* old : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             // Later: a button may be rebuilt from inside its own click.
-            QLayoutItem* item = layout->takeAt(0);
-            if (QWidget* old = item->widget()) {
-                old->hide();
-                old->deleteLater();
-            }
-            delete item;
+            old->hide();
+            old->deleteLater();
         }
-        int at = 0;
-        for (const Button& b : buttons_) {
+        const std::vector<RECT> rects = Rects();
+        const QSize image = ImageSize();
+        for (std::size_t i = 0; i < buttons_.size(); ++i) {
+            const Button& b = buttons_[i];
+            const QRect place(rects[i].left, rects[i].top, rects[i].right - rects[i].left, rects[i].bottom - rects[i].top);
             QWidget* shown = nullptr;
             if (b.style & TBSTYLE_SEP) {
                 auto* line = new QFrame(bar);
                 line->setFrameShape(QFrame::VLine);
+                line->setFrameShadow(QFrame::Sunken);
                 shown = line;
             } else {
                 auto* button = new ToolbarButton(this, b.id, bar);
@@ -202,21 +314,31 @@ private:
                 button->setChecked(b.state & TBSTATE_CHECKED);
                 button->setEnabled(b.state & TBSTATE_ENABLED);
                 button->setAutoRaise(true);
-                button->setIcon(IconOf(b));
-                QSize size = qtgdi::ImageListSize(images_[kNormal]);
-                if (size.isValid()) button->setIconSize(size);
+                button->setFocusPolicy(Qt::NoFocus);
+                const bool hasImage = HasImage(b);
+                if (hasImage) {
+                    button->setIcon(IconOf(b));
+                    button->setIconSize(image);
+                }
+                button->setToolButtonStyle(b.text.empty() ? Qt::ToolButtonIconOnly
+                                           : !hasImage    ? Qt::ToolButtonTextOnly
+                                           : (style & TBSTYLE_LIST) ? Qt::ToolButtonTextBesideIcon
+                                                                    : Qt::ToolButtonTextUnderIcon);
                 button->setProperty("zo_command", b.id);
                 int id = b.id;
                 QObject::connect(button, &QToolButton::clicked, [this, id] { Clicked(id); });
                 shown = button;
             }
+            shown->setGeometry(place);
             shown->setVisible(!(b.state & TBSTATE_HIDDEN));
-            layout->insertWidget(at++, shown);
         }
     }
 
     std::size_t structSize_ = 0;
     HIMAGELIST images_[kImageKinds] = {};
+    HIMAGELIST ownedImages_ = nullptr;  // made by TB_ADDBITMAP
+    QSize bitmapSize_;
+    DWORD extendedStyle_ = 0;
     std::vector<Button> buttons_;
 };
 

@@ -20,7 +20,7 @@ namespace {
 struct DeviceContext;
 
 struct GdiObject {
-    enum Kind { kBrush, kPen, kBitmap } kind = kBrush;
+    enum Kind { kBrush, kPen, kBitmap, kIcon } kind = kBrush;
     QColor color;
     int width = 1;
     bool stock = false;
@@ -151,6 +151,66 @@ const QImage* qtgdi::BitmapImage(HBITMAP bitmap) {
     return o && o->kind == GdiObject::kBitmap ? &o->bitmap : nullptr;
 }
 
+HBITMAP qtgdi::MakeBitmap(const QImage& pixels) {
+    if (pixels.isNull()) return nullptr;
+    auto* object = new GdiObject;
+    object->kind = GdiObject::kBitmap;
+    object->bitmap = pixels.format() == QImage::Format_Mono ? pixels : pixels.convertToFormat(QImage::Format_ARGB32);
+    return reinterpret_cast<HBITMAP>(object);
+}
+
+HICON qtgdi::MakeIcon(const QImage& pixels) {
+    if (pixels.isNull()) return nullptr;
+    auto* object = new GdiObject;
+    object->kind = GdiObject::kIcon;
+    object->bitmap = pixels.convertToFormat(QImage::Format_ARGB32);
+    return reinterpret_cast<HICON>(object);
+}
+
+const QImage* qtgdi::IconImage(HICON icon) {
+    auto* o = reinterpret_cast<GdiObject*>(icon);
+    return o && o->kind == GdiObject::kIcon ? &o->bitmap : nullptr;
+}
+
+BOOL DestroyIcon(HICON icon) {
+    if (!qtgdi::IconImage(icon)) return FALSE;
+    delete reinterpret_cast<GdiObject*>(icon);
+    return TRUE;
+}
+
+HICON CopyIcon(HICON icon) {
+    const QImage* pixels = qtgdi::IconImage(icon);
+    return pixels ? qtgdi::MakeIcon(*pixels) : nullptr;
+}
+
+BOOL GetIconInfo(HICON icon, ICONINFO* info) {
+    const QImage* pixels = qtgdi::IconImage(icon);
+    if (!pixels || !info) return FALSE;
+    *info = ICONINFO();
+    info->hbmColor = qtgdi::MakeBitmap(*pixels);
+    // The mask's set bits mark the transparent pixels.
+    QImage mask(pixels->size(), QImage::Format_Mono);
+    mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < pixels->height(); ++y)
+        for (int x = 0; x < pixels->width(); ++x) mask.setPixel(x, y, qAlpha(pixels->pixel(x, y)) == 0 ? 1 : 0);
+    info->hbmMask = qtgdi::MakeBitmap(mask);
+    return TRUE;
+}
+
+int GetObjectW(HGDIOBJ object, int size, void* buffer) {
+    const QImage* pixels = qtgdi::BitmapImage(static_cast<HBITMAP>(object));
+    if (!pixels) return 0;
+    if (!buffer) return static_cast<int>(sizeof(BITMAP));
+    if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+    BITMAP info;
+    info.bmWidth = pixels->width();
+    info.bmHeight = pixels->height();
+    info.bmBitsPixel = pixels->format() == QImage::Format_Mono ? 1 : 32;
+    info.bmWidthBytes = info.bmBitsPixel == 1 ? ((pixels->width() + 15) / 16) * 2 : pixels->width() * 4;
+    std::memcpy(buffer, &info, sizeof info);
+    return static_cast<int>(sizeof info);
+}
+
 namespace {
 
 // The memory context draws into the bitmap from now on.
@@ -237,7 +297,7 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous) {
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     DeviceContext* d = Dc(dc);
     auto* o = static_cast<GdiObject*>(object);
-    if (!d || !o) return nullptr;
+    if (!d || !o || o->kind == GdiObject::kIcon) return nullptr;
     if (o->kind == GdiObject::kBitmap) return SelectBitmap(d, o);
     GdiObject*& slot = o->kind == GdiObject::kBrush ? d->brush : d->pen;
     GdiObject* old = slot;
@@ -247,7 +307,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     auto* o = static_cast<GdiObject*>(object);
-    if (!o || o->stock || o->selectedIn) return FALSE;
+    if (!o || o->stock || o->selectedIn || o->kind == GdiObject::kIcon) return FALSE;
     delete o;
     return TRUE;
 }

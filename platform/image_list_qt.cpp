@@ -76,6 +76,27 @@ int ImageList_Add(HIMAGELIST handle, HBITMAP image, HBITMAP mask) {
     return first;
 }
 
+int ImageList_AddMasked(HIMAGELIST handle, HBITMAP image, COLORREF mask) {
+    ImageList* list = Find(handle);
+    const QImage* pixels = qtgdi::BitmapImage(image);
+    if (!list || !pixels) return -1;
+    QImage strip = pixels->convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = qRgb(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF);
+    for (int y = 0; y < strip.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
+        for (int x = 0; x < strip.width(); ++x)
+            row[x] = (row[x] & 0x00FFFFFFu) == (transparent & 0x00FFFFFFu) ? 0 : (row[x] | 0xFF000000u);
+    }
+    HBITMAP masked = qtgdi::MakeBitmap(strip);
+    // Alpha now carries the mask, so the list keeps it whatever its flags.
+    const UINT flags = list->flags;
+    list->flags |= ILC_COLOR32;
+    int first = ImageList_Add(handle, masked, nullptr);
+    list->flags = flags;
+    DeleteObject(masked);
+    return first;
+}
+
 int ImageList_GetImageCount(HIMAGELIST handle) {
     ImageList* list = Find(handle);
     return list ? static_cast<int>(list->images.size()) : -1;

@@ -20,6 +20,7 @@ struct MenuItem {
     std::wstring text;
     HMENU sub = nullptr;
     ULONG_PTR data = 0;
+    HBITMAP bitmap = nullptr;  // shown beside the text; not owned
 };
 
 struct Menu {
@@ -103,7 +104,7 @@ namespace menuinternal {
 std::vector<ItemView> Items(HMENU menu) {
     std::vector<ItemView> out;
     if (Menu* m = Get(menu))
-        for (auto& it : m->items) out.push_back({it.id, it.type, it.state, it.text, it.sub});
+        for (auto& it : m->items) out.push_back({it.id, it.type, it.state, it.text, it.sub, it.bitmap});
     return out;
 }
 }  // namespace menuinternal
@@ -264,6 +265,7 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* inf
     if (info->fMask & MIIM_SUBMENU) info->hSubMenu = it->sub;
     if (info->fMask & MIIM_DATA) info->dwItemData = it->data;
     if (info->fMask & MIIM_FTYPE) info->fType = it->type;
+    if (info->fMask & MIIM_BITMAP) info->hbmpItem = it->bitmap;
     if (info->fMask & MIIM_STRING) {
         if (info->dwTypeData && info->cch > 0) {
             std::size_t n = std::min<std::size_t>(info->cch - 1, it->text.size());
@@ -283,6 +285,7 @@ BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFO
     if (info->fMask & MIIM_SUBMENU) it->sub = info->hSubMenu;
     if (info->fMask & MIIM_DATA) it->data = info->dwItemData;
     if (info->fMask & MIIM_FTYPE) it->type = info->fType;
+    if (info->fMask & MIIM_BITMAP) it->bitmap = info->hbmpItem;
     if ((info->fMask & MIIM_STRING) && info->dwTypeData) it->text = info->dwTypeData;
     return TRUE;
 }

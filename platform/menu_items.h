@@ -14,6 +14,7 @@ struct ItemView {
     UINT state;
     std::wstring text;
     HMENU sub;
+    HBITMAP bitmap;
 };
 
 std::vector<ItemView> Items(HMENU menu);

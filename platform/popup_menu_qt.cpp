@@ -3,6 +3,7 @@
 
 #include "platform/win_menu.h"
 
+#include "platform/image_list_qt.h"
 #include "platform/menu_items.h"
 #include "platform/qt_view.h"
 #include "platform/ui_script.h"
@@ -40,6 +41,7 @@ void Fill(QMenu* qmenu, HMENU menu) {
         }
         QAction* action = qmenu->addAction(text);
         action->setData(item.id);
+        if (const QImage* image = qtgdi::BitmapImage(item.bitmap)) action->setIcon(QIcon(QPixmap::fromImage(*image)));
         action->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));
         if (item.state & MFS_DEFAULT) {
             QFont font = action->font();

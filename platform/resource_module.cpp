@@ -29,6 +29,13 @@ const MenuTemplate* MenuIn(const ResourceTable* t, int id) { return t ? FindIn(t
 const AcceleratorTemplate* AccelIn(const ResourceTable* t, int id) {
     return t ? FindIn(t->accelerators, t->acceleratorCount, id) : nullptr;
 }
+const BitmapTemplate* BitmapIn(const ResourceTable* t, int id) {
+    return t ? FindIn(t->bitmaps, t->bitmapCount, id) : nullptr;
+}
+const IconTemplate* IconIn(const ResourceTable* t, int id) { return t ? FindIn(t->icons, t->iconCount, id) : nullptr; }
+const ToolbarTemplate* ToolbarIn(const ResourceTable* t, int id) {
+    return t ? FindIn(t->toolbars, t->toolbarCount, id) : nullptr;
+}
 
 }  // namespace
 
@@ -47,6 +54,21 @@ const MenuTemplate* FindMenuTemplate(HINSTANCE module, int id) {
 const AcceleratorTemplate* FindAcceleratorTemplate(HINSTANCE module, int id) {
     if (auto* found = AccelIn(TableOf(module), id)) return found;
     return AccelIn(g_program.load(), id);
+}
+
+const BitmapTemplate* FindBitmapTemplate(HINSTANCE module, int id) {
+    if (auto* found = BitmapIn(TableOf(module), id)) return found;
+    return BitmapIn(g_program.load(), id);
+}
+
+const IconTemplate* FindIconTemplate(HINSTANCE module, int id) {
+    if (auto* found = IconIn(TableOf(module), id)) return found;
+    return IconIn(g_program.load(), id);
+}
+
+const ToolbarTemplate* FindToolbarTemplate(HINSTANCE module, int id) {
+    if (auto* found = ToolbarIn(TableOf(module), id)) return found;
+    return ToolbarIn(g_program.load(), id);
 }
 
 const wchar_t* FindModuleString(HINSTANCE module, UINT id) {

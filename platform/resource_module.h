@@ -1,6 +1,7 @@
 #pragma once
 // Resources in the program's own compiled form: dialog templates (dialog units), menus,
-// accelerator tables and string tables, looked up by numeric id in a module. The program's own
+// accelerator tables, string tables, bitmaps, icons and toolbars, looked up by numeric id in a
+// module. The program's own
 // table answers for a null module; a language library exports its table under
 // "zo_resource_table" (a function answering a pointer to it), and what it lacks is taken from the
 // program's table.
@@ -61,6 +62,35 @@ struct StringTemplate {
     const wchar_t* text = nullptr;
 };
 
+// Pixels as 0xAARRGGBB words (not premultiplied), rows top down.
+struct ImageTemplate {
+    int width = 0;
+    int height = 0;
+    const std::uint32_t* pixels = nullptr;
+};
+
+struct BitmapTemplate {
+    int id = 0;
+    const ImageTemplate* image = nullptr;
+};
+
+// One image for each size the icon comes in.
+struct IconTemplate {
+    int id = 0;
+    const ImageTemplate* images = nullptr;
+    int imageCount = 0;
+};
+
+// A toolbar: its buttons' image size and, in order, their command ids (0 for a separator). The
+// images are the bitmap of the same id, one a button, separators taking none.
+struct ToolbarTemplate {
+    int id = 0;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    const WORD* items = nullptr;
+    int itemCount = 0;
+};
+
 struct ResourceTable {
     const DialogTemplate* dialogs = nullptr;
     int dialogCount = 0;
@@ -70,6 +100,12 @@ struct ResourceTable {
     int acceleratorCount = 0;
     const StringTemplate* strings = nullptr;
     int stringCount = 0;
+    const BitmapTemplate* bitmaps = nullptr;
+    int bitmapCount = 0;
+    const IconTemplate* icons = nullptr;
+    int iconCount = 0;
+    const ToolbarTemplate* toolbars = nullptr;
+    int toolbarCount = 0;
 };
 
 using ResourceTableFunction = const ResourceTable* (*)();
@@ -86,6 +122,9 @@ void SetProgramResources(const ResourceTable* table);
 const DialogTemplate* FindDialogTemplate(HINSTANCE module, int id);
 const MenuTemplate* FindMenuTemplate(HINSTANCE module, int id);
 const AcceleratorTemplate* FindAcceleratorTemplate(HINSTANCE module, int id);
+const BitmapTemplate* FindBitmapTemplate(HINSTANCE module, int id);
+const IconTemplate* FindIconTemplate(HINSTANCE module, int id);
+const ToolbarTemplate* FindToolbarTemplate(HINSTANCE module, int id);
 // The string of the module only (no fallback), or null when it has none.
 const wchar_t* FindModuleString(HINSTANCE module, UINT id);
 

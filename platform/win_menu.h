@@ -26,6 +26,7 @@ constexpr UINT MIIM_ID = 0x0002;
 constexpr UINT MIIM_SUBMENU = 0x0004;
 constexpr UINT MIIM_DATA = 0x0020;
 constexpr UINT MIIM_STRING = 0x0040;
+constexpr UINT MIIM_BITMAP = 0x0080;
 constexpr UINT MIIM_FTYPE = 0x0100;
 
 constexpr UINT TPM_LEFTALIGN = 0x0000;
@@ -49,6 +50,8 @@ struct MENUITEMINFOW {
     ULONG_PTR dwItemData = 0;
     wchar_t* dwTypeData = nullptr;
     UINT cch = 0;
+    // The image beside the item's text; the bitmap stays the caller's and must outlive its use.
+    HBITMAP hbmpItem = nullptr;
 };
 
 HMENU CreateMenu();

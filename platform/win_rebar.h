@@ -1,7 +1,10 @@
 #pragma once
 // The rebar: a strip of bands, each holding a child window, laid out left to right in one row in
 // band order. A band is as wide as its ideal width (else its minimum width); the last band takes
-// the rest of the row. The bar is as tall as its tallest band's minimum height. UI thread only.
+// the rest of the row. The bar is as tall as its tallest band's minimum height; without
+// CCS_NORESIZE it spans its parent's client width (at its top, unless CCS_NOPARENTALIGN) whenever
+// bands change or it gets WM_SIZE. The band windows' WM_COMMAND and WM_NOTIFY go on to the bar's
+// parent. UI thread only.
 
 #include "platform/win_ctrl.h"
 

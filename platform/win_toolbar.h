@@ -1,7 +1,10 @@
 #pragma once
-// The toolbar control: a row of buttons, each with a command id, a state and an optional text.
-// A click sends WM_COMMAND (id, BN_CLICKED) to the toolbar's parent; a check button toggles its
-// checked state first. UI thread only.
+// The toolbar control: a row of buttons, each with a command id, a state, an optional image of the
+// toolbar's image lists and an optional text. A click sends WM_COMMAND (id, BN_CLICKED) to the
+// toolbar's parent; a check button toggles its checked state first. Buttons sit left to right
+// from the toolbar's top left corner: an image button is its image plus 7 x 6 pixels, a text
+// button its text plus a margin (text beside the image with TBSTYLE_LIST, under it otherwise),
+// a separator as wide as its iBitmap (8 when that is 0), a hidden button nothing. UI thread only.
 
 #include "platform/win_ctrl.h"
 
@@ -15,6 +18,17 @@ constexpr BYTE TBSTATE_HIDDEN = 0x08;
 constexpr BYTE TBSTYLE_BUTTON = 0x00;
 constexpr BYTE TBSTYLE_SEP = 0x01;
 constexpr BYTE TBSTYLE_CHECK = 0x02;
+constexpr BYTE BTNS_AUTOSIZE = 0x10;
+// iBitmap of a button without an image.
+constexpr int I_IMAGENONE = -2;
+
+// Window styles shared by the bars (the CCS_ ones) and the toolbar's own.
+constexpr DWORD CCS_NORESIZE = 0x0004;
+constexpr DWORD CCS_NOPARENTALIGN = 0x0008;
+constexpr DWORD CCS_NODIVIDER = 0x0040;
+constexpr DWORD TBSTYLE_FLAT = 0x0800;
+constexpr DWORD TBSTYLE_LIST = 0x1000;
+constexpr DWORD TBSTYLE_EX_HIDECLIPPEDBUTTONS = 0x0010;
 
 struct TBBUTTON {
     int iBitmap = 0;
@@ -47,6 +61,26 @@ constexpr UINT TB_GETIMAGELIST = WM_USER + 49;
 constexpr UINT TB_SETHOTIMAGELIST = WM_USER + 52;
 constexpr UINT TB_SETDISABLEDIMAGELIST = WM_USER + 54;
 constexpr UINT TB_SETPRESSEDIMAGELIST = WM_USER + 104;
+// wParam: index; lParam: RECT* that receives the button's rectangle in the toolbar. FALSE for a
+// bad index.
+constexpr UINT TB_GETITEMRECT = WM_USER + 29;
+// MAKELONG(width, height) of the tallest and widest button (the default size without buttons).
+constexpr UINT TB_GETBUTTONSIZE = WM_USER + 58;
+// lParam: MAKELONG(width, height) of the images TB_ADDBITMAP cuts; before any image is added.
+constexpr UINT TB_SETBITMAPSIZE = WM_USER + 32;
+// wParam: number of images; lParam: const TBADDBITMAP*. Adds the bitmap's images to the toolbar's
+// own normal image list (made on the first call, freed with the toolbar), answers the index of
+// the first, or -1. A null hInst means nID is a bitmap handle, which stays the caller's;
+// otherwise nID is a bitmap resource of that module.
+constexpr UINT TB_ADDBITMAP = WM_USER + 19;
+struct TBADDBITMAP {
+    HINSTANCE hInst = nullptr;
+    UINT_PTR nID = 0;
+};
+constexpr UINT TB_AUTOSIZE = WM_USER + 33;
+// lParam: the TBSTYLE_EX_ bits; answers the bits before.
+constexpr UINT TB_SETEXTENDEDSTYLE = WM_USER + 84;
+constexpr UINT TB_GETEXTENDEDSTYLE = WM_USER + 85;
 // wParam: sizeof(TBBUTTON); must come before TB_ADDBUTTONSW.
 constexpr UINT TB_BUTTONSTRUCTSIZE = WM_USER + 30;
 // wParam: count; lParam: const TBBUTTON*. FALSE when the structure size told differs.

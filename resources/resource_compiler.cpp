@@ -1,5 +1,6 @@
-// Build-time tool: turns a resource script (dialogs, menus, accelerator tables, string tables) into
-// C++ that defines the ResourceTable of the program or of a language library.
+// Build-time tool: turns a resource script (dialogs, menus, accelerator tables, string tables,
+// bitmaps, icons and toolbars) into C++ that defines the ResourceTable of the program or of a
+// language library.
 //
 //   resource_compiler <script> <out.cpp> program <function-name>
 //   resource_compiler <script> <out.cpp> library
@@ -17,7 +18,17 @@
 //   END
 //   ACCEL <table-id> <modifiers> <key> <command>     (modifiers: CTRL|SHIFT|ALT or NONE; key: a
 //                                                     letter, digit or a virtual-key number)
+//   BITMAP <id> "<pixel source>"
+//   ICON <id> "<pixel source>" ["<pixel source>" ...]  (one image for each size)
+//   TOOLBAR <id> <image width> <image height>
+//     BUTTON <command>
+//     SEPARATOR
+//   END
+//
+// Pixel sources are named relative to the script's folder (images/make_images.py writes them and
+// describes their form); their pixels become 32-bit 0xAARRGGBB words.
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -133,6 +144,76 @@ private:
 
 std::string Wide(const std::string& escaped) { return "L\"" + escaped + "\""; }
 
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// Reads a pixel source: "ZPM <width> <height> <characters a pixel>", the colours ("<code>
+// #AARRGGBB"), "PIXELS", then one line of codes a row; "#" lines are comments.
+Image ReadPixelSource(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw Failure{path + ": cannot be read"};
+    Image image;
+    int perPixel = 0;
+    std::map<std::string, std::uint32_t> colours;
+    enum class Part { kHeader, kColours, kRows } part = Part::kHeader;
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& what) { throw Failure{path + ":" + std::to_string(number) + ": " + what}; };
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (part != Part::kRows && (line.empty() || line[0] == '#')) continue;
+        std::istringstream words(line);
+        if (part == Part::kHeader) {
+            std::string magic;
+            words >> magic >> image.width >> image.height >> perPixel;
+            if (magic != "ZPM" || !words || image.width <= 0 || image.height <= 0 || image.width > 4096 ||
+                image.height > 4096 || perPixel < 1 || perPixel > 4)
+                fail("\"ZPM <width> <height> <characters a pixel>\" expected");
+            part = Part::kColours;
+        } else if (part == Part::kColours) {
+            if (line == "PIXELS") {
+                part = Part::kRows;
+                continue;
+            }
+            std::string code = line.substr(0, static_cast<std::size_t>(perPixel));
+            std::string value;
+            std::istringstream rest(line.substr(code.size()));
+            rest >> value;
+            if (code.size() != static_cast<std::size_t>(perPixel) || value.size() != 9 || value[0] != '#')
+                fail("\"<code> #AARRGGBB\" expected");
+            try {
+                std::size_t used = 0;
+                colours[code] = static_cast<std::uint32_t>(std::stoul(value.substr(1), &used, 16));
+                if (used != 8) fail("bad colour");
+            } catch (const std::logic_error&) {
+                fail("bad colour");
+            }
+        } else {
+            if (static_cast<int>(image.pixels.size()) == image.width * image.height) {
+                if (!line.empty()) fail("more rows than the height");
+                continue;
+            }
+            if (line.size() != static_cast<std::size_t>(image.width * perPixel)) fail("a row of the wrong length");
+            for (std::size_t x = 0; x < line.size(); x += static_cast<std::size_t>(perPixel)) {
+                auto it = colours.find(line.substr(x, static_cast<std::size_t>(perPixel)));
+                if (it == colours.end()) fail("a pixel of no listed colour");
+                image.pixels.push_back(it->second);
+            }
+        }
+    }
+    if (static_cast<int>(image.pixels.size()) != image.width * image.height) fail("fewer rows than the height");
+    return image;
+}
+
+std::string Folder(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,12 +228,29 @@ int main(int argc, char** argv) {
     }
     std::string mode = argv[3];
     std::ostringstream strings, dialogs, items, menus, menuItems, accels;
+    std::ostringstream pixels, images, bitmaps, icons, toolbarItems, toolbars;
+    int imageCount = 0, bitmapCount = 0, iconCount = 0, toolbarCount = 0, toolbarItemCount = 0;
+    // Writes the image's pixels and its entry in kImages; answers its index there.
+    auto emitImage = [&](const Image& image) {
+        pixels << "const std::uint32_t kPixels" << imageCount << "[] = {";
+        char word[16];
+        for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+            std::snprintf(word, sizeof word, "0x%08Xu,", static_cast<unsigned>(image.pixels[i]));
+            pixels << (i % 10 == 0 ? "\n    " : " ") << word;
+        }
+        pixels << "};\n";
+        images << "    {" << image.width << ", " << image.height << ", kPixels" << imageCount << "},\n";
+        return imageCount++;
+    };
+    const std::string scriptFolder = Folder(argv[1]);
     std::map<long, std::vector<std::string>> accelEntries;
     int stringCount = 0, dialogCount = 0, menuCount = 0, itemIndex = 0, menuOffset = 0;
     std::string line;
     int number = 0;
     try {
-        enum class Block { kNone, kDialog, kMenu } block = Block::kNone;
+        enum class Block { kNone, kDialog, kMenu, kToolbar } block = Block::kNone;
+        long toolbarId = 0, toolbarCx = 0, toolbarCy = 0;
+        int firstToolbarItem = 0;
         long dialogId = 0, x = 0, y = 0, cx = 0, cy = 0;
         unsigned long style = 0, exStyle = 0;
         std::string caption;
@@ -200,8 +298,44 @@ int main(int argc, char** argv) {
                     std::string keyValue = key.size() == 1 ? "'" + key + "'" : key;
                     accelEntries[table].push_back("{" + std::to_string(mods) + ", " + keyValue + ", " +
                                                   std::to_string(command) + "}");
+                } else if (word == "BITMAP") {
+                    long id = lex.Number();
+                    int image = emitImage(ReadPixelSource(scriptFolder + lex.Text()));
+                    bitmaps << "    {" << id << ", kImages + " << image << "},\n";
+                    ++bitmapCount;
+                } else if (word == "ICON") {
+                    long id = lex.Number();
+                    int first = -1, count = 0;
+                    do {
+                        int image = emitImage(ReadPixelSource(scriptFolder + lex.Text()));
+                        if (first < 0) first = image;
+                        ++count;
+                    } while (!lex.AtEnd());
+                    icons << "    {" << id << ", kImages + " << first << ", " << count << "},\n";
+                    ++iconCount;
+                } else if (word == "TOOLBAR") {
+                    toolbarId = lex.Number();
+                    toolbarCx = lex.Number();
+                    toolbarCy = lex.Number();
+                    if (toolbarCx <= 0 || toolbarCy <= 0) lex.Fail("the image size must be positive");
+                    firstToolbarItem = toolbarItemCount;
+                    block = Block::kToolbar;
                 } else {
                     lex.Fail("unknown record \"" + word + "\"");
+                }
+            } else if (block == Block::kToolbar) {
+                if (word == "BUTTON" || word == "SEPARATOR") {
+                    long command = word == "BUTTON" ? lex.Number() : 0;
+                    if (word == "BUTTON" && (command <= 0 || command > 0xFFFF)) lex.Fail("a command id is 1..65535");
+                    toolbarItems << "    " << command << ",\n";
+                    ++toolbarItemCount;
+                } else if (word == "END") {
+                    toolbars << "    {" << toolbarId << ", " << toolbarCx << ", " << toolbarCy << ", kToolbarItems + "
+                             << firstToolbarItem << ", " << (toolbarItemCount - firstToolbarItem) << "},\n";
+                    ++toolbarCount;
+                    block = Block::kNone;
+                } else {
+                    lex.Fail("BUTTON, SEPARATOR or END expected");
                 }
             } else if (block == Block::kDialog) {
                 if (word == "END") {
@@ -260,7 +394,7 @@ int main(int argc, char** argv) {
     }
     std::ostringstream out;
     out << "// Made by resource_compiler from " << argv[1] << "; do not edit.\n";
-    out << "#include \"platform/resource_module.h\"\n\nnamespace {\n\n";
+    out << "#include \"platform/resource_module.h\"\n\n#include <cstdint>\n\nnamespace {\n\n";
     out << "const StringTemplate kStrings[] = {\n" << strings.str() << "    {0u, nullptr}};\n";
     out << "const DialogItemTemplate kItems[] = {\n" << items.str() << "    {}};\n";
     out << "const DialogTemplate kDialogs[] = {\n" << dialogs.str() << "    {}};\n";
@@ -276,8 +410,15 @@ int main(int argc, char** argv) {
         ++accelCount;
     }
     out << "const AcceleratorTemplate kAccels[] = {\n" << accelTables.str() << "    {}};\n";
+    out << pixels.str();
+    out << "const ImageTemplate kImages[] = {\n" << images.str() << "    {}};\n";
+    out << "const BitmapTemplate kBitmaps[] = {\n" << bitmaps.str() << "    {}};\n";
+    out << "const IconTemplate kIcons[] = {\n" << icons.str() << "    {}};\n";
+    out << "const WORD kToolbarItems[] = {\n" << toolbarItems.str() << "    0};\n";
+    out << "const ToolbarTemplate kToolbars[] = {\n" << toolbars.str() << "    {}};\n";
     out << "const ResourceTable kTable = {kDialogs, " << dialogCount << ", kMenus, " << menuCount << ", kAccels, "
-        << accelCount << ", kStrings, " << stringCount << "};\n\n}  // namespace\n\n";
+        << accelCount << ", kStrings, " << stringCount << ", kBitmaps, " << bitmapCount << ", kIcons, " << iconCount
+        << ", kToolbars, " << toolbarCount << "};\n\n}  // namespace\n\n";
     if (mode == "program" && argc >= 5) {
         out << "const ResourceTable* " << argv[4] << "() { return &kTable; }\n";
     } else {

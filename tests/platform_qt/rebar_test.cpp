@@ -1,4 +1,5 @@
 #include "platform/win_rebar.h"
+#include "platform/win_toolbar.h"
 #include "tests/platform_qt/test_dialog.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ RECT PlaceIn(HWND window, HWND in) {
 TEST(Rebar, BandsSitLeftToRightAndTheLastTakesTheRest) {
     TestDialog dialog({}, 200, 100);
     HWND hwnd = dialog.CreateModeless();
-    HWND rebar = CreateWindowExW(0, REBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE | RBS_VARHEIGHT, 0, 10, 300, 40, hwnd,
+    HWND rebar = CreateWindowExW(0, REBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE | RBS_VARHEIGHT | CCS_NORESIZE, 0, 10, 300, 40, hwnd,
                                  nullptr, nullptr, nullptr);
     ASSERT_NE(rebar, nullptr);
     HWND first = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, rebar, nullptr, nullptr, nullptr);
@@ -71,5 +72,43 @@ TEST(Rebar, BandsSitLeftToRightAndTheLastTakesTheRest) {
     // Deleting the first band moves the rest to the left.
     EXPECT_TRUE(SendMessageW(rebar, RB_DELETEBAND, 0, 0));
     EXPECT_EQ(PlaceIn(sibling, rebar).left, 0);
+    DestroyWindow(hwnd);
+}
+
+TEST(Rebar, WithoutNoResizeItSpansItsParentAndPassesOnItsBandsMessages) {
+    TestDialog dialog({}, 200, 100);
+    HWND hwnd = dialog.CreateModeless();
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HWND rebar = CreateWindowExW(0, REBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE, 5, 5, 100, 100, hwnd, nullptr, nullptr,
+                                 nullptr);
+    HWND child = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, rebar,
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(77)), nullptr, nullptr);
+    REBARBANDINFOW band;
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE;
+    band.hwndChild = child;
+    band.cxMinChild = 40;
+    band.cyMinChild = 30;
+    ASSERT_TRUE(SendMessageW(rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band)));
+    RECT r = PlaceIn(rebar, hwnd);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, client.right);
+    EXPECT_EQ(r.bottom, 30);
+    // A wider parent: told by WM_SIZE, the bar follows.
+    SetWindowPos(hwnd, nullptr, 0, 0, 500, 200, SWP_NOMOVE | SWP_NOZORDER);
+    GetClientRect(hwnd, &client);
+    SendMessageW(rebar, WM_SIZE, 0, 0);
+    EXPECT_EQ(PlaceIn(rebar, hwnd).right, client.right);
+    EXPECT_EQ(PlaceIn(child, rebar).right, client.right);
+
+    // What a band window reports reaches the rebar's parent unchanged.
+    SendMessageW(rebar, WM_COMMAND, MAKEWPARAM(77, BN_CLICKED), reinterpret_cast<LPARAM>(child));
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{77, BN_CLICKED}}));
+    NMHDR header;
+    header.hwndFrom = child;
+    header.code = TTN_GETDISPINFOW;
+    SendMessageW(rebar, WM_NOTIFY, 77, reinterpret_cast<LPARAM>(&header));
+    EXPECT_EQ(dialog.notifications, (std::vector<UINT>{TTN_GETDISPINFOW}));
     DestroyWindow(hwnd);
 }

@@ -19,12 +19,13 @@
 #include "ui/command_ids.h"
 #include "engine/ff_info.h"
 #include "engine/i_zo_rs_presets.h"
+#include "platform/win_image_list.h"
 #include "platform/win_list_view.h"
+#include "platform/win_rebar.h"
 #include "platform/win_sync.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
-#include "ui/main/button_strip_window.h"
 #include "ui/main/c_source_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/convert_tracks_command.h"
@@ -110,10 +111,50 @@ TEST(MainWindowTest, StartsIntoTheVisibleMainWindowWithItsBars) {
     EXPECT_EQ(SendMessageW(toolBar, TB_BUTTONCOUNT, 0, 0), 5);
     EXPECT_EQ(SendMessageW(toolBar, TB_COMMANDTOINDEX, ID_CONVERT_CHECKED, 0), -1);
     EXPECT_EQ(SendMessageW(toolBar, TB_COMMANDTOINDEX, ID_CONVERT_ALL, 0), 4);
-    // The menu bar shows the dispatch window's menu.
-    HWND menuBar = session.Window().GetMainLogic()->GetBar()->GetMenuBar();
+    // Its images are the resource's 41 x 32 strip; the button of "Convert all tracks" keeps
+    // image 5 of the six although its neighbour went.
+    auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(toolBar, TB_GETIMAGELIST, 0, 0));
+    EXPECT_EQ(ImageList_GetImageCount(images), 6);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(images, &cx, &cy);
+    EXPECT_EQ(cx, 41);
+    EXPECT_EQ(cy, 32);
+    // The menu bar shows the dispatch window's menu, with the image of "Log".
+    CToolbarDlg* bar = session.Window().GetMainLogic()->GetBar();
+    HWND menuBar = bar->GetMenuBar();
     ASSERT_NE(menuBar, nullptr);
     EXPECT_EQ(SendMessageW(menuBar, TB_BUTTONCOUNT, 0, 0), 2);
+    EXPECT_NE(bar->GetCommandBar().GetCommandImage(ID_SHOW_LOG), nullptr);
+    // Both sit in the rebar as locked bands, the tool bar first.
+    HWND rebar = bar->GetRebar();
+    ASSERT_EQ(SendMessageW(rebar, RB_GETBANDCOUNT, 0, 0), 2);
+    for (int i = 0; i < 2; ++i) {
+        REBARBANDINFOW band;
+        band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_ID;
+        SendMessageW(rebar, RB_GETBANDINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&band));
+        EXPECT_EQ(band.hwndChild, i == 0 ? toolBar : menuBar);
+        EXPECT_EQ(band.wID, 60160u + static_cast<UINT>(i));
+        EXPECT_TRUE(band.fStyle & RBBS_NOGRIPPER);
+    }
+}
+
+TEST(MainWindowTest, ToolBarTipsAreTheCommandsStrings) {
+    ProgramSession session;
+    HWND toolBar = session.ToolBar();
+    // The tool bar asks its parent, the rebar, which passes the request to the bar dialog.
+    auto tip = [&](UINT command) {
+        NMTTDISPINFOW info;
+        info.hdr.hwndFrom = toolBar;
+        info.hdr.idFrom = command;
+        info.hdr.code = TTN_GETDISPINFOW;
+        info.lpszText = info.szText;
+        SendMessageW(GetParent(toolBar), WM_NOTIFY, command, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(info.lpszText, info.szText);
+        return std::make_pair(std::wstring(info.szText), (info.uFlags & TTF_DI_SETITEM) != 0);
+    };
+    EXPECT_EQ(tip(ID_CONVERT_ALL), std::make_pair(std::wstring(L"Convert all tracks"), true));
+    EXPECT_EQ(tip(ID_ADD_FILES), std::make_pair(std::wstring(L"Add file(s) to convert"), true));
+    EXPECT_EQ(tip(64000), std::make_pair(std::wstring(), false));  // no such string: not answered
 }
 
 TEST(MainWindowTest, ToolBarStatesFollowTheCommandStates) {
@@ -143,9 +184,11 @@ TEST(MainWindowTest, CommandsReachTheirHandlers) {
     SendMessageW(dialog, WM_COMMAND, ID_CONVERT_ALL, 0);
     EXPECT_EQ(session.Status(), ConvertTracksCommand::kEmptyListStatus);
 
-    // A tool-bar click arrives at the main dialog as the bare command.
+    // A tool-bar click (reported to the rebar, the tool bar's parent) arrives at the main dialog
+    // as the bare command.
     session.AddTrack(L"/v/b.mkv");
-    SendMessageW(GetDlgItem(session.ToolBar(), ID_REMOVE_ALL), BM_CLICK, 0, 0);
+    HWND toolBar = session.ToolBar();
+    SendMessageW(GetParent(toolBar), WM_COMMAND, MAKEWPARAM(ID_REMOVE_ALL, BN_CLICKED), reinterpret_cast<LPARAM>(toolBar));
     session.Pump();
     EXPECT_EQ(session.Playlists()->GetItemCount(), 0);
 
@@ -255,18 +298,18 @@ TEST(MainWindowTest, MenuBarItemsFollowTheCommandStates) {
     auto update = GetComponent<IZoUiUpdate>();
     update->AddUpdateElement(ID_SHOW_LOG, 1);
     update->Enable(ID_SHOW_LOG, false, false);
-    HWND menuBar = session.Window().GetMainLogic()->GetBar()->GetMenuBar();
+    CCommandBarCtrl& menuBar = session.Window().GetMainLogic()->GetBar()->GetCommandBar();
     HMENU tools = GetSubMenu(GetMenu(session.Window().GetHwnd()), 0);
     ASSERT_NE(tools, nullptr);
 
     // Opening "Tools" brings the item's state up to date; nothing is chosen.
     uiscript::PushAnswer("popup", L"0");
-    SendMessageW(GetWindow(menuBar, GW_CHILD), BM_CLICK, 0, 0);
+    menuBar.OpenMenu(0);
     EXPECT_TRUE(GetMenuState(tools, ID_SHOW_LOG, MF_BYCOMMAND) & MF_GRAYED);
 
     update->Enable(ID_SHOW_LOG, true, false);
     uiscript::PushAnswer("popup", L"0");
-    SendMessageW(GetWindow(menuBar, GW_CHILD), BM_CLICK, 0, 0);
+    menuBar.OpenMenu(0);
     EXPECT_FALSE(GetMenuState(tools, ID_SHOW_LOG, MF_BYCOMMAND) & MF_GRAYED);
     update->RemoveUpdateElement(ID_SHOW_LOG);
     uiscript::Reset();

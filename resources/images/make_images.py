@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Draws the program's toolbar, menu and window images and writes them as pixel sources (.zpm).
+
+Each glyph is drawn with ImageMagick four times larger than its final size and scaled down, so its
+edges are smoothed; the pixel sources are committed, so building the program needs neither this
+script nor ImageMagick. Run it from anywhere after changing a drawing:
+
+    python3 resources/images/make_images.py
+
+Pixel source (.zpm): a line "ZPM <width> <height> 2", then one line "<code> #AARRGGBB" for each
+colour (a code is two characters), a line "PIXELS", then one line of codes for each row, top down.
+"""
+
+import os
+import subprocess
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCALE = 4
+
+OUTLINE = "#56677A"
+ROW = "#9AA9B8"
+
+# A round badge at the lower right corner, ringed in white so that it stands off the glyph.
+def badge(colour, sign):
+    ring = f"fill {colour} stroke #FFFFFF stroke-width 5 circle 120,94 120,119\n"
+    white = "fill #FFFFFF stroke none\n"
+    if sign == "plus":
+        return ring + white + "rectangle 106,90 134,98\nrectangle 116,80 124,108\n"
+    if sign == "minus":
+        return ring + white + "rectangle 106,90 134,98\n"
+    if sign == "cross":
+        return ring + ("fill none stroke #FFFFFF stroke-width 8 stroke-linecap round\n"
+                       "line 111,85 129,103\nline 129,85 111,103\n")
+    if sign == "check":
+        return ring + ("fill none stroke #FFFFFF stroke-width 8 stroke-linecap round stroke-linejoin round\n"
+                       "polyline 108,95 117,104 132,85\n")
+    raise ValueError(sign)
+
+DOCUMENT = f"""
+fill #FFFFFF stroke {OUTLINE} stroke-width 5 stroke-linejoin round
+path 'M 40,10 L 94,10 L 120,36 L 120,114 L 40,114 Z'
+fill #DCE3EB path 'M 94,10 L 94,36 L 120,36 Z'
+fill {ROW} stroke none
+rectangle 53,46 106,52
+rectangle 53,61 106,67
+rectangle 53,76 94,82
+rectangle 53,91 86,97
+"""
+
+FOLDER = """
+fill #D99A22 stroke #94650F stroke-width 5 stroke-linejoin round
+path 'M 24,22 L 60,22 L 70,34 L 132,34 L 132,108 L 24,108 Z'
+fill #F7C84F path 'M 24,108 L 36,50 L 144,50 L 132,108 Z'
+fill none stroke #FBE3A0 stroke-width 3 line 42,57 136,57
+"""
+
+def track_list(selected):
+    rows = ""
+    for i, y in enumerate((24, 46, 68, 90)):
+        if i == selected:
+            rows += f"fill #3D7BD9 stroke none rectangle 36,{y - 6} 118,{y + 16}\n"
+            rows += f"fill #FFFFFF rectangle 46,{y + 2} 108,{y + 8}\n"
+        else:
+            rows += f"fill {ROW} stroke none rectangle 46,{y + 2} 108,{y + 8}\n"
+    return (f"fill #FFFFFF stroke {OUTLINE} stroke-width 5 roundrectangle 30,10 124,114 8,8\n" + rows)
+
+FILM = """
+fill #3B4450 stroke #262C34 stroke-width 3 roundrectangle 22,10 82,118 6,6
+fill #E8EDF2 stroke none
+""" + "".join(f"rectangle 28,{y} 35,{y + 8}\nrectangle 69,{y} 76,{y + 8}\n" for y in (18, 34, 50, 66, 82, 98)) + """
+fill #86B8EA rectangle 41,18 63,60
+fill #A7D08C rectangle 41,68 63,110
+"""
+
+ARROW = """
+fill #F28A1A stroke #B35A05 stroke-width 4 stroke-linejoin round
+polygon 74,50 106,50 106,30 146,64 106,98 106,78 74,78
+"""
+
+LOG = f"""
+fill #FFFFFF stroke {OUTLINE} stroke-width 4 stroke-linejoin round
+roundrectangle 10,4 54,60 4,4
+fill #3D7BD9 stroke none
+rectangle 18,14 46,18
+rectangle 18,24 46,28
+rectangle 18,34 46,38
+rectangle 18,44 38,48
+"""
+
+# The window icon: the film strip and the arrow on a square.
+APP = """
+fill #3B4450 stroke #262C34 stroke-width 3 roundrectangle 8,6 56,122 6,6
+fill #E8EDF2 stroke none
+""" + "".join(f"rectangle 13,{y} 20,{y + 9}\nrectangle 44,{y} 51,{y + 9}\n" for y in (14, 32, 50, 68, 86, 104)) + """
+fill #86B8EA rectangle 25,14 39,60
+fill #A7D08C rectangle 25,68 39,114
+fill #F28A1A stroke #B35A05 stroke-width 5 stroke-linejoin round
+polygon 40,42 74,42 74,14 122,64 74,114 74,86 40,86
+"""
+
+# The main toolbar's six buttons, in the order of toolbar 101.
+TOOLBAR = [
+    DOCUMENT + badge("#2E9E46", "plus"),      # Add files
+    FOLDER + badge("#2E9E46", "plus"),        # Add directory
+    track_list(1) + badge("#D33A3A", "minus"),  # Remove selected
+    track_list(-1) + badge("#D33A3A", "cross"),  # Remove all
+    FILM + badge("#2E9E46", "check"),         # Convert checked tracks
+    FILM + ARROW,                             # Convert all tracks
+]
+
+VARIANTS = {
+    "toolbar_normal.zpm": [],
+    "toolbar_hot.zpm": ["-modulate", "110,118"],
+    "toolbar_pressed.zpm": ["-modulate", "86,105", "-page", "+1+1", "-background", "none", "-flatten"],
+    "toolbar_disabled.zpm": ["-colorspace", "Gray", "-modulate", "125", "-channel", "A", "-evaluate",
+                             "multiply", "0.55", "+channel", "-colorspace", "sRGB"],
+}
+
+
+def magick(args):
+    subprocess.run(["convert"] + args, check=True)
+
+
+def draw(mvg, width, height, out, extra=(), drawn=None):
+    """Draws the glyph at four times the size it is drawn for (its own size unless told), scales it
+    down and applies the extra operations."""
+    dw, dh = drawn or (width, height)
+    magick(["-size", f"{dw * SCALE}x{dh * SCALE}", "xc:none", "-draw", " ".join(mvg.split("\n")),
+            "-filter", "Box", "-resize", f"{width}x{height}!"] + list(extra) + ["PNG32:" + out])
+
+
+CODES = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-"
+
+
+def write_zpm(png, out, comment):
+    text = subprocess.run(["convert", png, "-depth", "8", "txt:-"], check=True, capture_output=True,
+                          text=True).stdout
+    lines = [l for l in text.splitlines() if l and not l.startswith("#")]
+    size = text.splitlines()[0].split(":")[1].strip().split(",")
+    width, height = int(size[0]), int(size[1])
+    pixels = {}
+    for l in lines:
+        where, rest = l.split(":", 1)
+        x, y = (int(v) for v in where.split(","))
+        rgba = rest.split("#", 1)[1].split()[0]
+        r, g, b, a = (int(rgba[i:i + 2], 16) for i in range(0, 8, 2))
+        if a == 0:
+            r = g = b = 0
+        pixels[(x, y)] = (a << 24) | (r << 16) | (g << 8) | b
+    colours = sorted(set(pixels.values()))
+    if len(colours) > len(CODES) ** 2:
+        raise RuntimeError(f"{out}: too many colours")
+    code = {c: CODES[i // len(CODES)] + CODES[i % len(CODES)] for i, c in enumerate(colours)}
+    with open(out, "w") as f:
+        f.write(f"# {comment}\n# Made by make_images.py; edit the drawing there.\n")
+        f.write(f"ZPM {width} {height} 2\n")
+        for c in colours:
+            f.write(f"{code[c]} #{c:08X}\n")
+        f.write("PIXELS\n")
+        for y in range(height):
+            f.write("".join(code[pixels[(x, y)]] for x in range(width)) + "\n")
+
+
+def strip(glyphs, width, height, out, extra, comment, drawn=None):
+    with tempfile.TemporaryDirectory() as tmp:
+        parts = []
+        for i, mvg in enumerate(glyphs):
+            part = os.path.join(tmp, f"{i}.png")
+            draw(mvg, width, height, part, extra, drawn)
+            parts.append(part)
+        joined = os.path.join(tmp, "strip.png")
+        magick(parts + ["-background", "none", "+append", "PNG32:" + joined])
+        write_zpm(joined, os.path.join(HERE, out), comment)
+
+
+def main():
+    for name, extra in VARIANTS.items():
+        strip(TOOLBAR, 41, 32, name, extra, f"Main toolbar, six 41 x 32 images ({name[8:-4]})")
+    strip([LOG], 16, 16, "menu_log.zpm", [], "Menu image of Log, 16 x 16")
+    strip([APP], 32, 32, "app_32.zpm", [], "Window icon, 32 x 32")
+    strip([APP], 16, 16, "app_16.zpm", [], "Window icon, 16 x 16", (32, 32))
+
+
+if __name__ == "__main__":
+    main()
