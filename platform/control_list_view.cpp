@@ -7,8 +7,12 @@
 #include "platform/image_list_qt.h"
 #include "platform/qt_window_classes.h"
 #include "platform/win_list_view.h"
+#include "platform/window_geometry.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QItemSelection>
 #include <QPainter>
 #include <QTreeWidget>
@@ -30,6 +34,10 @@ public:
     using QTreeWidget::QTreeWidget;
     // Stage, painter (null: measure only), row (-1 for the whole list), rectangle; the answer.
     std::function<LRESULT(DWORD, QPainter*, int, const QRect&)> customDraw;
+    // The list's row of a widget index; -1 for a group's header.
+    std::function<int(const QModelIndex&)> rowOf;
+
+    QModelIndex IndexOf(const QTreeWidgetItem* item, int column) const { return indexFromItem(item, column); }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
@@ -45,11 +53,16 @@ protected:
             QTreeWidget::drawRow(painter, option, index);
             return;
         }
-        LRESULT answer = customDraw(CDDS_ITEMPREPAINT, painter, index.row(), option.rect);
+        const int row = rowOf ? rowOf(index) : index.row();
+        if (row < 0) {
+            QTreeWidget::drawRow(painter, option, index);
+            return;
+        }
+        LRESULT answer = customDraw(CDDS_ITEMPREPAINT, painter, row, option.rect);
         if (!(answer & CDRF_SKIPDEFAULT)) QTreeWidget::drawRow(painter, option, index);
         if (answer & CDRF_NOTIFYPOSTPAINT) {
             painter->save();
-            customDraw(CDDS_ITEMPOSTPAINT, painter, index.row(), option.rect);
+            customDraw(CDDS_ITEMPOSTPAINT, painter, row, option.rect);
             painter->restore();
         }
     }
@@ -65,6 +78,11 @@ public:
         LPARAM data = 0;
         UINT state = 0;
         int image = -1;
+        int group = I_GROUPIDNONE;
+    };
+    struct Group {
+        int id = 0;
+        std::wstring header;
     };
     struct Column {
         std::wstring text;
@@ -77,7 +95,9 @@ public:
         tree->customDraw = [this](DWORD stage, QPainter* painter, int row, const QRect& r) {
             return CustomDraw(stage, painter, row, r);
         };
+        tree->rowOf = [this](const QModelIndex& index) { return RowOf(index); };
         tree->setRootIsDecorated(false);
+        tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         tree->setUniformRowHeights(true);
         tree->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                        : QAbstractItemView::ExtendedSelection);
@@ -86,10 +106,10 @@ public:
             if (syncing) return;
             std::vector<bool> selected(items_.size(), false);
             for (auto* row : tree->selectedItems()) {
-                int index = tree->indexOfTopLevelItem(row);
+                int index = RowOf(row);
                 if (index >= 0 && index < static_cast<int>(selected.size())) selected[static_cast<std::size_t>(index)] = true;
             }
-            int focused = tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : -1;
+            int focused = tree->currentItem() ? RowOf(tree->currentItem()) : -1;
             ApplySelection(selected, focused);
         });
         tree->setHeaderHidden(style & LVS_NOCOLUMNHEADER);
@@ -116,7 +136,45 @@ public:
         return tree;
     }
 
-    QTreeWidget* Tree() const { return qobject_cast<QTreeWidget*>(widget.data()); }
+    ListTree* Tree() const { return static_cast<ListTree*>(qobject_cast<QTreeWidget*>(widget.data())); }
+
+    // Shown under group headers: the group view is on. The rows' widget items then hold their row
+    // in Qt::UserRole and are rebuilt on every change of rows or groups (at once, or when redrawing
+    // is turned back on).
+    bool Grouped() const { return groupView_; }
+
+    QTreeWidgetItem* RowItem(int index) const {
+        ListTree* tree = Tree();
+        if (!tree || index < 0) return nullptr;
+        if (!Grouped()) return tree->topLevelItem(index);
+        return static_cast<std::size_t>(index) < rowItems_.size() ? rowItems_[static_cast<std::size_t>(index)] : nullptr;
+    }
+
+    int RowOf(const QTreeWidgetItem* item) const {
+        ListTree* tree = Tree();
+        if (!tree || !item) return -1;
+        if (!Grouped()) return tree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item));
+        QVariant row = item->data(0, Qt::UserRole);
+        return row.isValid() ? row.toInt() : -1;
+    }
+
+    int RowOf(const QModelIndex& index) const {
+        if (!index.isValid()) return -1;
+        if (!Grouped()) return index.parent().isValid() ? -1 : index.row();
+        QVariant row = index.siblingAtColumn(0).data(Qt::UserRole);
+        return row.isValid() ? row.toInt() : -1;
+    }
+
+    // A change of rows or groups in the group view: the widget is rebuilt now, or when redrawing
+    // is turned back on.
+    void RowsChanged() {
+        if (redraw_ || !Grouped()) {
+            SyncAll();
+        } else {
+            stale_ = true;
+            rowItems_.clear();
+        }
+    }
 
     void Activate(int row) {
         if (row < 0) return;
@@ -126,7 +184,7 @@ public:
     }
 
     void SyncColumns() {
-        QTreeWidget* tree = Tree();
+        ListTree* tree = Tree();
         if (!tree) return;
         SyncGuard guard(this);
         QStringList labels;
@@ -137,10 +195,10 @@ public:
     }
 
     void SyncRow(int index) {
-        QTreeWidget* tree = Tree();
+        ListTree* tree = Tree();
         if (!tree) return;
         SyncGuard guard(this);
-        QTreeWidgetItem* row = tree->topLevelItem(index);
+        QTreeWidgetItem* row = RowItem(index);
         if (!row) return;
         const Item& item = items_[static_cast<std::size_t>(index)];
         for (std::size_t c = 0; c < std::max<std::size_t>(1, columns_.size()); ++c) {
@@ -159,36 +217,131 @@ public:
 
     // Selection and focus of every row in one step.
     void SyncSelection() {
-        QTreeWidget* tree = Tree();
+        ListTree* tree = Tree();
         if (!tree) return;
         SyncGuard guard(this);
-        QAbstractItemModel* model = tree->model();
+        if (stale_) return;
         const int count = static_cast<int>(items_.size());
         const int lastColumn = std::max(1, static_cast<int>(columns_.size())) - 1;
         QItemSelection selection;
         int runStart = -1;
         int focused = -1;
+        // Runs of selected rows in one range each; in the group view a row may sit under another
+        // header than the row before it, so each row is a range of its own there.
+        auto addRun = [&](int first, int last) {
+            QTreeWidgetItem* from = RowItem(first);
+            QTreeWidgetItem* to = RowItem(last);
+            if (from && to) selection.select(tree->IndexOf(from, 0), tree->IndexOf(to, lastColumn));
+        };
         for (int i = 0; i <= count; ++i) {
             const bool selected = i < count && (items_[static_cast<std::size_t>(i)].state & LVIS_SELECTED);
             if (i < count && (items_[static_cast<std::size_t>(i)].state & LVIS_FOCUSED)) focused = i;
+            if (selected && Grouped()) {
+                addRun(i, i);
+                continue;
+            }
             if (selected && runStart < 0) runStart = i;
             if (!selected && runStart >= 0) {
-                selection.select(model->index(runStart, 0), model->index(i - 1, lastColumn));
+                addRun(runStart, i - 1);
                 runStart = -1;
             }
         }
         tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        if (focused >= 0) tree->setCurrentItem(tree->topLevelItem(focused), 0, QItemSelectionModel::NoUpdate);
+        if (QTreeWidgetItem* current = RowItem(focused)) tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     }
 
     void SyncAll() {
-        QTreeWidget* tree = Tree();
+        ListTree* tree = Tree();
         if (!tree) return;
         SyncColumns();
         SyncGuard guard(this);
+        const int scroll = tree->verticalScrollBar()->value();
         tree->clear();
-        for (std::size_t i = 0; i < items_.size(); ++i) tree->addTopLevelItem(new QTreeWidgetItem);
+        rowItems_.clear();
+        stale_ = false;
+        if (!Grouped()) {
+            tree->setIndentation(20);
+            for (std::size_t i = 0; i < items_.size(); ++i) tree->addTopLevelItem(new QTreeWidgetItem);
+        } else {
+            tree->setIndentation(0);
+            rowItems_.assign(items_.size(), nullptr);
+            for (const Group& group : groups_) {
+                auto* header = new QTreeWidgetItem;
+                header->setText(0, QString::fromStdWString(group.header));
+                header->setFlags(Qt::ItemIsEnabled);
+                QFont bold = header->font(0);
+                bold.setBold(true);
+                header->setFont(0, bold);
+                tree->addTopLevelItem(header);
+                header->setFirstColumnSpanned(true);
+                for (std::size_t i = 0; i < items_.size(); ++i) {
+                    if (items_[i].group != group.id) continue;
+                    auto* row = new QTreeWidgetItem(header);
+                    row->setData(0, Qt::UserRole, static_cast<int>(i));
+                    rowItems_[i] = row;
+                }
+                header->setExpanded(true);
+            }
+        }
         for (std::size_t i = 0; i < items_.size(); ++i) SyncRow(static_cast<int>(i));
+        tree->verticalScrollBar()->setValue(scroll);
+    }
+
+    // The vertical position, in pixels, with or without a widget.
+    int ScrollPixels() const {
+        if (ListTree* tree = Tree()) return tree->verticalScrollBar()->value();
+        return scrollY_;
+    }
+
+    int RowHeight() const {
+        if (ListTree* tree = Tree()) {
+            for (int i = 0; i < static_cast<int>(items_.size()); ++i)
+                if (QTreeWidgetItem* item = RowItem(i)) {
+                    int height = tree->visualItemRect(item).height();
+                    if (height > 0) return height;
+                    break;
+                }
+            int height = tree->fontMetrics().height() + 4;
+            return std::max(height, qtgdi::ImageListSize(images_[LVSIL_SMALL]).height());
+        }
+        return kHeadlessRowHeight;
+    }
+
+    int ScrollPos(int bar) const {
+        if (bar != SB_VERT) return 0;
+        if (Grouped()) return ScrollPixels();
+        int height = RowHeight();
+        return height > 0 ? ScrollPixels() / height : 0;
+    }
+
+    void Scroll(int dy) {
+        if (!Grouped()) {
+            // The report view scrolls by whole rows.
+            int height = RowHeight();
+            dy = height > 0 ? dy / height * height : 0;
+        }
+        if (ListTree* tree = Tree()) {
+            tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->value() + dy);
+            return;
+        }
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        int content = static_cast<int>(items_.size()) * kHeadlessRowHeight;
+        scrollY_ = std::clamp(scrollY_ + dy, 0, std::max(0, content - (client.bottom - client.top)));
+    }
+
+    // What LVSCW_AUTOSIZE and LVSCW_AUTOSIZE_USEHEADER make of a column.
+    int FittedWidth(std::size_t column, bool useHeader) const {
+        QFontMetrics metrics = Tree() ? Tree()->fontMetrics() : QFontMetrics(QApplication::font());
+        constexpr int kPadding = 12;
+        int width = 0;
+        if (useHeader) width = metrics.horizontalAdvance(QString::fromStdWString(columns_[column].text)) + kPadding;
+        for (const Item& item : items_) {
+            if (column >= item.texts.size()) continue;
+            width = std::max(width, metrics.horizontalAdvance(QString::fromStdWString(item.texts[column])) + kPadding);
+        }
+        if (column == 0 && images_[LVSIL_SMALL]) width += qtgdi::ImageListSize(images_[LVSIL_SMALL]).width() + 4;
+        return width;
     }
 
     // Changes the state bits of one item, with LVN_ITEMCHANGING (which may refuse) and LVN_ITEMCHANGED.
@@ -249,11 +402,17 @@ public:
             if (item.texts.size() <= static_cast<std::size_t>(lv.iSubItem)) item.texts.resize(static_cast<std::size_t>(lv.iSubItem) + 1);
             item.texts[static_cast<std::size_t>(lv.iSubItem)] = lv.pszText;
         }
+        bool regroup = false;
         if (lv.iSubItem == 0) {
             if (lv.mask & LVIF_PARAM) item.data = lv.lParam;
             if (lv.mask & LVIF_IMAGE) item.image = lv.iImage;
+            if ((lv.mask & LVIF_GROUPID) && item.group != lv.iGroupId) {
+                item.group = lv.iGroupId;
+                regroup = Grouped();
+            }
         }
-        SyncRow(lv.iItem);
+        if (regroup) RowsChanged();
+        else SyncRow(lv.iItem);
         if ((lv.mask & LVIF_STATE) && lv.iSubItem == 0) SetState(lv.iItem, lv.state, lv.stateMask);
         return TRUE;
     }
@@ -290,6 +449,8 @@ public:
         case LVM_SETCOLUMNWIDTH:
             if (wParam >= columns_.size()) return FALSE;
             columns_[wParam].width = static_cast<int>(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))));
+            if (columns_[wParam].width == LVSCW_AUTOSIZE || columns_[wParam].width == LVSCW_AUTOSIZE_USEHEADER)
+                columns_[wParam].width = FittedWidth(wParam, columns_[wParam].width == LVSCW_AUTOSIZE_USEHEADER);
             SyncColumns();
             return TRUE;
         case LVM_INSERTITEMW: {
@@ -301,8 +462,11 @@ public:
             if (lv->mask & LVIF_PARAM) item.data = lv->lParam;
             if (lv->mask & LVIF_IMAGE) item.image = lv->iImage;
             if (lv->mask & LVIF_STATE) item.state = lv->state & lv->stateMask;
+            if (lv->mask & LVIF_GROUPID) item.group = lv->iGroupId;
             items_.insert(items_.begin() + at, item);
-            if (QTreeWidget* tree = Tree()) {
+            if (Grouped()) {
+                RowsChanged();
+            } else if (ListTree* tree = Tree()) {
                 SyncGuard guard(this);
                 tree->insertTopLevelItem(at, new QTreeWidgetItem);
             }
@@ -328,6 +492,7 @@ public:
             if (lv->mask & LVIF_PARAM) lv->lParam = item.data;
             if (lv->mask & LVIF_IMAGE) lv->iImage = item.image;
             if (lv->mask & LVIF_STATE) lv->state = item.state & lv->stateMask;
+            if (lv->mask & LVIF_GROUPID) lv->iGroupId = item.group;
             return TRUE;
         }
         case LVM_GETITEMTEXTW: {
@@ -391,7 +556,9 @@ public:
             Notify(nm.hdr, LVN_DELETEITEM);
             if (!Valid(wParam)) return FALSE;
             items_.erase(items_.begin() + static_cast<long>(wParam));
-            if (QTreeWidget* tree = Tree()) {
+            if (Grouped()) {
+                RowsChanged();
+            } else if (ListTree* tree = Tree()) {
                 SyncGuard guard(this);
                 delete tree->takeTopLevelItem(static_cast<int>(wParam));
             }
@@ -412,18 +579,108 @@ public:
                 }
             }
             items_.clear();
-            SyncAll();
+            scrollY_ = 0;
+            RowsChanged();
             return TRUE;
         }
         case LVM_ENSUREVISIBLE:
             if (!Valid(wParam)) return FALSE;
-            if (QTreeWidget* tree = Tree()) tree->scrollToItem(tree->topLevelItem(static_cast<int>(wParam)));
+            if (ListTree* tree = Tree()) {
+                if (QTreeWidgetItem* row = RowItem(static_cast<int>(wParam))) tree->scrollToItem(row);
+            }
             return TRUE;
         case LVM_GETTOPINDEX: {
-            QTreeWidget* tree = Tree();
-            if (!tree) return 0;
+            ListTree* tree = Tree();
+            if (!tree) return ScrollPos(SB_VERT);
             QTreeWidgetItem* top = tree->itemAt(0, 0);
-            return top ? tree->indexOfTopLevelItem(top) : 0;
+            // A group's header at the top: the first row below it.
+            if (top && RowOf(top) < 0 && top->childCount() > 0) top = top->child(0);
+            return std::max(0, RowOf(top));
+        }
+        case LVM_SCROLL:
+            Scroll(static_cast<int>(static_cast<std::intptr_t>(lParam)));
+            return TRUE;
+        case LVM_GETITEMRECT: {
+            auto* rect = reinterpret_cast<RECT*>(lParam);
+            if (!rect || !Valid(wParam)) return FALSE;
+            if (ListTree* tree = Tree()) {
+                QTreeWidgetItem* row = RowItem(static_cast<int>(wParam));
+                if (!row) return FALSE;
+                QRect r = tree->visualItemRect(row);
+                *rect = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+                return TRUE;
+            }
+            if (Grouped()) return FALSE;
+            int top = static_cast<int>(wParam) * kHeadlessRowHeight - scrollY_;
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            *rect = RECT{0, top, client.right, top + kHeadlessRowHeight};
+            return TRUE;
+        }
+        case WM_SETREDRAW:
+            redraw_ = wParam != 0;
+            if (redraw_ && stale_) SyncAll();
+            if (widget) widget->setUpdatesEnabled(redraw_);
+            return 0;
+        case LVM_ENABLEGROUPVIEW: {
+            bool on = wParam != 0;
+            if (on == groupView_) return 0;
+            groupView_ = on;
+            RowsChanged();
+            if (!stale_) SyncSelection();
+            return 1;
+        }
+        case LVM_ISGROUPVIEWENABLED: return groupView_ ? TRUE : FALSE;
+        case LVM_INSERTGROUP: {
+            auto* info = reinterpret_cast<const LVGROUP*>(lParam);
+            if (!info || !(info->mask & LVGF_GROUPID) || FindGroup(info->iGroupId) >= 0) return -1;
+            Group group;
+            group.id = info->iGroupId;
+            if ((info->mask & LVGF_HEADER) && info->pszHeader) group.header = info->pszHeader;
+            auto index = static_cast<int>(static_cast<std::intptr_t>(wParam));
+            std::size_t at = index < 0 ? groups_.size() : std::min<std::size_t>(static_cast<std::size_t>(index), groups_.size());
+            groups_.insert(groups_.begin() + static_cast<long>(at), group);
+            if (Grouped()) RowsChanged();
+            return static_cast<LRESULT>(at);
+        }
+        case LVM_REMOVEGROUP: {
+            int at = FindGroup(static_cast<int>(static_cast<std::intptr_t>(wParam)));
+            if (at < 0) return -1;
+            groups_.erase(groups_.begin() + at);
+            if (Grouped()) RowsChanged();
+            return at;
+        }
+        case LVM_REMOVEALLGROUPS:
+            groups_.clear();
+            if (Grouped()) RowsChanged();
+            return 0;
+        case LVM_GETGROUPCOUNT: return static_cast<LRESULT>(groups_.size());
+        case LVM_GETGROUPINFO: {
+            auto* info = reinterpret_cast<LVGROUP*>(lParam);
+            int at = FindGroup(static_cast<int>(static_cast<std::intptr_t>(wParam)));
+            if (!info || at < 0) return -1;
+            const Group& group = groups_[static_cast<std::size_t>(at)];
+            if (info->mask & LVGF_HEADER) CopyText(group.header, info->pszHeader, info->cchHeader);
+            if (info->mask & LVGF_GROUPID) info->iGroupId = group.id;
+            return group.id;
+        }
+        case LVM_SETCOLUMNW:
+        case LVM_GETCOLUMNW: {
+            auto* col = reinterpret_cast<LVCOLUMNW*>(lParam);
+            if (!col || wParam >= columns_.size()) return FALSE;
+            Column& c = columns_[wParam];
+            if (msg == LVM_GETCOLUMNW) {
+                if (col->mask & LVCF_TEXT) CopyText(c.text, col->pszText, col->cchTextMax);
+                if (col->mask & LVCF_WIDTH) col->cx = c.width;
+                if (col->mask & LVCF_FMT) col->fmt = c.format;
+                return TRUE;
+            }
+            if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
+            if (col->mask & LVCF_WIDTH) c.width = col->cx;
+            if (col->mask & LVCF_FMT) c.format = col->fmt & 3;
+            SyncColumns();
+            for (std::size_t i = 0; i < items_.size(); ++i) SyncRow(static_cast<int>(i));
+            return TRUE;
         }
         case LVM_SETEXTENDEDLISTVIEWSTYLE: {
             DWORD old = exStyle_;
@@ -434,7 +691,7 @@ public:
         case LVM_GETEXTENDEDLISTVIEWSTYLE: return static_cast<LRESULT>(exStyle_);
         case LVM_GETSUBITEMRECT: {
             auto* rect = reinterpret_cast<RECT*>(lParam);
-            QTreeWidget* tree = Tree();
+            ListTree* tree = Tree();
             if (!rect || !tree || !Valid(wParam) || rect->top < 0 || rect->top >= std::max(1, ColumnCount())) return FALSE;
             QRect r = tree->visualRect(tree->model()->index(static_cast<int>(wParam), rect->top));
             *rect = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
@@ -446,7 +703,7 @@ public:
             HIMAGELIST old = images_[wParam];
             images_[wParam] = reinterpret_cast<HIMAGELIST>(lParam);
             if (wParam == LVSIL_SMALL) {
-                if (QTreeWidget* tree = Tree()) {
+                if (ListTree* tree = Tree()) {
                     QSize size = qtgdi::ImageListSize(images_[wParam]);
                     if (size.isValid()) tree->setIconSize(size);
                 }
@@ -474,12 +731,26 @@ public:
     int ColumnCount() const { return static_cast<int>(columns_.size()); }
 
 private:
+    static constexpr int kHeadlessRowHeight = 16;
+
+    int FindGroup(int id) const {
+        for (std::size_t i = 0; i < groups_.size(); ++i)
+            if (groups_[i].id == id) return static_cast<int>(i);
+        return -1;
+    }
+
     HWND header_ = nullptr;
     HIMAGELIST images_[3] = {};  // by LVSIL_
     std::vector<Column> columns_;
     std::vector<Item> items_;
     bool batching_ = false;  // true while one message changes the state of every item
     DWORD exStyle_ = 0;
+    std::vector<Group> groups_;
+    bool groupView_ = false;
+    std::vector<QTreeWidgetItem*> rowItems_;  // by row, in the group view; null for a row not shown
+    bool redraw_ = true;
+    bool stale_ = false;  // the group view's widget waits for redrawing to be rebuilt
+    int scrollY_ = 0;     // without a widget
 };
 
 LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -491,6 +762,11 @@ LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+int GetScrollPos(HWND hwnd, int bar) {
+    auto* list = dynamic_cast<ListViewControl*>(qtcontrol::Find(hwnd));
+    return list ? list->ScrollPos(bar) : 0;
+}
 
 void RegisterListViewClass() {
     WNDCLASSEXW wc;

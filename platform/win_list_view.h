@@ -101,6 +101,8 @@ struct LVITEMW {
     int cchTextMax = 0;
     int iImage = 0;
     LPARAM lParam = 0;
+    int iIndent = 0;
+    int iGroupId = 0;  // with LVIF_GROUPID
 };
 
 struct LVFINDINFOW {
@@ -157,3 +159,59 @@ struct NMLVCUSTOMDRAW {
 // a row or column that does not exist.
 constexpr UINT LVM_GETSUBITEMRECT = LVM_FIRST + 56;
 constexpr int LVIR_BOUNDS = 0;
+
+// Groups. With the group view enabled, the rows are shown under the headers of their groups, in the
+// order of the groups; a row without a group (I_GROUPIDNONE, or an id no group has) is not shown.
+// Row indexes stay those of the list, whatever the groups.
+// LVM_ENABLEGROUPVIEW: wParam BOOL; 1 when the mode changed, 0 when it was already so.
+// LVM_INSERTGROUP: wParam the position (-1 the end), lParam LVGROUP* with LVGF_GROUPID; the
+// position, or -1 for a missing or taken id. LVM_REMOVEGROUP: wParam the id; the group's position
+// or -1; its rows keep their id and are no longer shown. LVM_GETGROUPINFO: wParam the id, lParam
+// LVGROUP* (LVGF_HEADER copies up to cchHeader - 1 characters); the id or -1.
+constexpr UINT LVM_INSERTGROUP = LVM_FIRST + 145;
+constexpr UINT LVM_GETGROUPINFO = LVM_FIRST + 149;
+constexpr UINT LVM_REMOVEGROUP = LVM_FIRST + 150;
+constexpr UINT LVM_GETGROUPCOUNT = LVM_FIRST + 152;
+constexpr UINT LVM_ENABLEGROUPVIEW = LVM_FIRST + 157;
+constexpr UINT LVM_REMOVEALLGROUPS = LVM_FIRST + 160;
+constexpr UINT LVM_ISGROUPVIEWENABLED = LVM_FIRST + 175;
+constexpr UINT LVIF_GROUPID = 0x100;
+constexpr int I_GROUPIDNONE = -2;
+constexpr UINT LVGF_HEADER = 0x1;
+constexpr UINT LVGF_STATE = 0x4;
+constexpr UINT LVGF_ALIGN = 0x8;
+constexpr UINT LVGF_GROUPID = 0x10;
+constexpr UINT LVGA_HEADER_LEFT = 0x1;
+
+struct LVGROUP {
+    UINT cbSize = sizeof(LVGROUP);
+    UINT mask = 0;
+    wchar_t* pszHeader = nullptr;
+    int cchHeader = 0;
+    wchar_t* pszFooter = nullptr;
+    int cchFooter = 0;
+    int iGroupId = 0;
+    UINT stateMask = 0;
+    UINT state = 0;
+    UINT uAlign = 0;
+};
+
+// Columns: LVM_SETCOLUMNW (wParam the column, lParam LVCOLUMNW*) changes what the mask names;
+// LVM_GETCOLUMNW reads it (LVCF_TEXT copies up to cchTextMax - 1 characters). A width of
+// LVSCW_AUTOSIZE fits a column to its cells, LVSCW_AUTOSIZE_USEHEADER to its cells and header.
+constexpr UINT LVM_GETCOLUMNW = LVM_FIRST + 95;
+constexpr UINT LVM_SETCOLUMNW = LVM_FIRST + 96;
+constexpr int LVSCW_AUTOSIZE = -1;
+constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
+constexpr DWORD LVS_EX_LABELTIP = 0x4000;
+
+// Scrolling. LVM_SCROLL: wParam dx, lParam dy in pixels; the report view scrolls by whole rows
+// outside the group view. LVM_GETITEMRECT: wParam the row, lParam RECT* (left LVIR_BOUNDS); the
+// row's rectangle in the rows' area, FALSE for a row that does not exist or is not shown.
+constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
+constexpr UINT LVM_SCROLL = LVM_FIRST + 20;
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+// The position of a report list view's scroll bar: outside the group view the rows scrolled past,
+// in the group view pixels. 0 for other windows and for a list that is not scrolled.
+int GetScrollPos(HWND hwnd, int bar);
