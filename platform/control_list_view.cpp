@@ -38,6 +38,8 @@ public:
     std::function<int(const QModelIndex&)> rowOf;
 
     QModelIndex IndexOf(const QTreeWidgetItem* item, int column) const { return indexFromItem(item, column); }
+    // Brings the scroll range up to date with the rows now (Qt lays them out later by itself).
+    void LayOut() { executeDelayedItemsLayout(); }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
@@ -192,6 +194,8 @@ public:
         tree->setColumnCount(std::max<int>(1, static_cast<int>(columns_.size())));
         tree->setHeaderLabels(labels);
         for (std::size_t i = 0; i < columns_.size(); ++i) tree->setColumnWidth(static_cast<int>(i), columns_[i].width);
+        const bool fixed = IsWindow(header_) && (GetWindowLongPtrW(header_, GWL_STYLE) & HDS_NOSIZING);
+        tree->header()->setSectionResizeMode(fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
     }
 
     void SyncRow(int index) {
@@ -289,7 +293,10 @@ public:
 
     // The vertical position, in pixels, with or without a widget.
     int ScrollPixels() const {
-        if (ListTree* tree = Tree()) return tree->verticalScrollBar()->value();
+        if (ListTree* tree = Tree()) {
+            tree->LayOut();
+            return tree->verticalScrollBar()->value();
+        }
         return scrollY_;
     }
 
@@ -321,6 +328,7 @@ public:
             dy = height > 0 ? dy / height * height : 0;
         }
         if (ListTree* tree = Tree()) {
+            tree->LayOut();
             tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->value() + dy);
             return;
         }
@@ -581,6 +589,7 @@ public:
             items_.clear();
             scrollY_ = 0;
             RowsChanged();
+            if (ListTree* tree = Tree()) tree->verticalScrollBar()->setValue(0);
             return TRUE;
         }
         case LVM_ENSUREVISIBLE:

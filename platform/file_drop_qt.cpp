@@ -81,13 +81,21 @@ protected:
     }
 };
 
+// The widget's own filter. FileDropFilter has no meta-object of its own, so findChild would take any
+// child object (a scroll area's viewport) for one.
+FileDropFilter* FindFilter(QWidget* widget) {
+    for (QObject* child : widget->children())
+        if (auto* filter = dynamic_cast<FileDropFilter*>(child)) return filter;
+    return nullptr;
+}
+
 }  // namespace
 
 namespace qtview {
 
 void AcceptFileDrops(HWND, QWidget* widget, bool accept) {
     if (!widget) return;
-    auto* filter = widget->findChild<FileDropFilter*>(QString(), Qt::FindDirectChildrenOnly);
+    FileDropFilter* filter = FindFilter(widget);
     QWidget* targets[2] = {widget, nullptr};
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) targets[1] = area->viewport();
     if (accept && !filter) filter = new FileDropFilter(widget);

@@ -13,6 +13,8 @@ constexpr UINT LVM_GETHEADER = LVM_FIRST + 31;
 
 constexpr UINT HDM_FIRST = 0x1200;
 constexpr UINT HDM_GETITEMCOUNT = HDM_FIRST + 0;
+// A header style: the user cannot drag its dividers.
+constexpr DWORD HDS_NOSIZING = 0x0800;
 
 constexpr UINT LB_SETCURSEL = 0x0186;
 constexpr UINT LB_GETCURSEL = 0x0188;

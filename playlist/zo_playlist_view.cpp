@@ -2,8 +2,10 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_program_settings.h"
+#include "platform/win_drop_files.h"
 #include "platform/win_list_view.h"
 #include "platform/win_window.h"
+#include "platform/window_geometry.h"
 #include "player/i_zo_playback.h"
 #include "playlist/i_zo_playlist_fill.h"
 #include "playlist/i_zo_playlist_item_meta.h"
@@ -36,6 +38,7 @@ bool ColumnsEqual(const std::vector<IZoPlaylistView::ColumnInfo>& a,
 ZoPlaylistView::ZoPlaylistView(IZoQueryInterface* registry)
     : registry_(registry), list_(this, 0), state_(registry) {
     columns_.push_back({180, true, 0, nullptr});
+    fitter_.SetStretchColumn(options_.patternColumnIndex);
     auto at = boost::signals2::at_back;
     auto fill = ComponentAccessor<IZoPlaylistFill>(registry_, kUseKey).Get();
     connections_.emplace_back(fill->ConnectBulkAdd([this](bool on) { OnBulkAdd(on); }, at));
@@ -45,20 +48,51 @@ ZoPlaylistView::ZoPlaylistView(IZoQueryInterface* registry)
     connections_.emplace_back(mgr->ConnectItemChanged(
         [this](const PlaylistItemPtr& item, PlaylistItemId id) { OnItemChanged(item, id); }, at));
     connections_.emplace_back(mgr->ConnectItemsCleared([this] { OnItemsCleared(); }, at));
+    connections_.emplace_back(mgr->ConnectActivePlaylistChanging([this] { OnActivePlaylistChanging(); }, at));
     connections_.emplace_back(mgr->ConnectActivePlaylistChanged([this] { OnActivePlaylistChanged(); }, at));
 }
 
 ZoPlaylistView::~ZoPlaylistView() {
     connections_.clear();
-    if (Attached()) list_.UnsubclassWindow();
+    if (!Attached()) return;
+    // The column fitter subclassed the control after the view, so it lets go first.
+    fitter_.Detach();
+    DragAcceptFiles(list_.m_hWnd, FALSE);
+    list_.UnsubclassWindow();
 }
 
 void ZoPlaylistView::SetOptions(const ViewOptions& options) {
-    // Only the group view uses the options; the plain view shows the owner's columns.
+    const bool patternChanged = (options.mask & OptionGroupPattern) && options.groupPattern != options_.groupPattern;
+    bool columnsChanged = false;
+    if ((options.mask & OptionPatternColumn) && options.patternColumn != options_.patternColumn)
+        columnsChanged = true;
+    else if ((options.mask & OptionGroupColumns) && options.groupColumns != options_.groupColumns)
+        columnsChanged = true;
+    else if ((options.mask & OptionPatternColumnIndex) && options.patternColumnIndex != options_.patternColumnIndex)
+        columnsChanged = true;
+    if (!patternChanged && !columnsChanged) return;
     if (options.mask & OptionGroupPattern) options_.groupPattern = options.groupPattern;
     if (options.mask & OptionPatternColumn) options_.patternColumn = options.patternColumn;
     if (options.mask & OptionGroupColumns) options_.groupColumns = options.groupColumns;
     if (options.mask & OptionPatternColumnIndex) options_.patternColumnIndex = options.patternColumnIndex;
+
+    if (Attached() && groupView_) {
+        SetRedraw(false);
+        SuspendFitting();
+        if (patternChanged) {
+            SendMessageW(list_.m_hWnd, LVM_REMOVEALLGROUPS, 0, 0);
+            ClearGroups();
+        }
+        if (columnsChanged) BuildColumns();
+        ResetCells(columnsChanged, patternChanged);
+        fitter_.SetStretchColumn(options_.patternColumnIndex);
+        SetRedraw(true);
+        ResumeFitting();
+        return;
+    }
+    const bool stretchChanged = fitter_.StretchColumn() != options_.patternColumnIndex;
+    fitter_.SetStretchColumn(options_.patternColumnIndex);
+    if (stretchChanged && fitter_.Attached()) fitter_.Refit();
 }
 
 void ZoPlaylistView::GetOptions(ViewOptions& options) {
@@ -78,15 +112,28 @@ void ZoPlaylistView::GetColumns(std::vector<ColumnInfo>& columns) {
 }
 
 void ZoPlaylistView::SetGroupView(bool group) {
+    if (group == groupView_) return;
+    if (!Attached()) {
+        groupView_ = group;
+        return;
+    }
+    SetRedraw(false);
+    SuspendFitting();
+    LeaveViewMode();
     groupView_ = group;
+    BuildColumns();
+    ResetCells(true, group);
+    EnterViewMode();
+    SetRedraw(true);
+    ResumeFitting();
 }
 
 IZoPlaylistView::MessageHandler ZoPlaylistView::Attach(HWND listView) {
     if (Attached() || !list_.SubclassWindow(listView)) return {};
+    DragAcceptFiles(listView, TRUE);
     updatePending_ = false;
     BuildColumns();
-    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->RestoreControlState(
-        listView, ControlStateListViewColumns);
+    EnterViewMode();
     RebuildRows();
     return [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD mapId) {
         return ProcessWindowMessage(hwnd, msg, wParam, lParam, result, mapId);
@@ -95,8 +142,9 @@ IZoPlaylistView::MessageHandler ZoPlaylistView::Attach(HWND listView) {
 
 void ZoPlaylistView::Detach() {
     if (!Attached()) return;
-    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->SaveControlState(
-        list_.m_hWnd, ControlStateListViewColumns);
+    state_.GetScrollPosition() = VerticalPosition();
+    LeaveViewMode();
+    DragAcceptFiles(list_.m_hWnd, FALSE);
     if (!list_.UnsubclassWindow()) list_.m_hWnd = nullptr;
 }
 
@@ -127,9 +175,15 @@ boost::signals2::connection ZoPlaylistView::ConnectSelectionChanged(const Change
     return selectionChanged_.connect(slot, position);
 }
 
-BOOL ZoPlaylistView::ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT& result, DWORD mapId) {
+BOOL ZoPlaylistView::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                                          DWORD mapId) {
     if (mapId == 0 && msg == kSelectionUpdateMessage) {
         OnSelectionUpdate();
+        result = 0;
+        return TRUE;
+    }
+    if (mapId == 0 && msg == WM_DROPFILES) {
+        if (!OnDropFiles(wParam)) return FALSE;
         result = 0;
         return TRUE;
     }
@@ -147,18 +201,98 @@ void ZoPlaylistView::SetRedraw(bool on) {
     if (Attached()) SendMessageW(list_.m_hWnd, WM_SETREDRAW, on ? TRUE : FALSE, 0);
 }
 
+void ZoPlaylistView::SuspendFitting() {
+    fitter_.SetAutoFit(false);
+}
+
+void ZoPlaylistView::ResumeFitting() {
+    fitter_.SetAutoFit(true);
+    if (fitter_.Attached()) fitter_.Refit();
+}
+
+void ZoPlaylistView::EnterViewMode() {
+    HWND list = list_.m_hWnd;
+    if (groupView_) {
+        fitter_.Attach(list);
+        SendMessageW(list, LVM_ENABLEGROUPVIEW, TRUE, 0);
+    } else {
+        ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->RestoreControlState(
+            list, ControlStateListViewColumns);
+        SendMessageW(list, LVM_ENABLEGROUPVIEW, FALSE, 0);
+    }
+}
+
+void ZoPlaylistView::LeaveViewMode() {
+    HWND list = list_.m_hWnd;
+    if (groupView_) {
+        SendMessageW(list, LVM_REMOVEALLGROUPS, 0, 0);
+        ClearGroups();
+        fitter_.Detach();
+    } else {
+        ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->SaveControlState(
+            list, ControlStateListViewColumns);
+    }
+}
+
 void ZoPlaylistView::BuildColumns() {
     HWND list = list_.m_hWnd;
     auto meta = ComponentAccessor<IZoPlaylistItemMeta>(registry_, kUseKey).Get();
-    // Widths the owner leaves alone (-1) keep what the control had in that place.
-    std::vector<int> oldWidths;
+    const int count = groupView_ ? static_cast<int>(options_.groupColumns.size()) + 1 : static_cast<int>(columns_.size());
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    (void)header;
-    for (std::size_t i = 0; i < columns_.size(); ++i)
-        oldWidths.push_back(static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0)));
-    while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
+    auto present = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (; present < count; ++present) {
+        LVCOLUMNW lv;
+        lv.mask = LVCF_FMT | LVCF_TEXT;
+        wchar_t empty[] = L"";
+        lv.pszText = empty;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(present), reinterpret_cast<LPARAM>(&lv));
     }
+    for (; present > count; --present) SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(present - 1), 0);
+
     descriptors_.clear();
+    auto setColumn = [list](int index, std::wstring title, int format, int width) {
+        LVCOLUMNW lv;
+        lv.mask = LVCF_FMT | LVCF_TEXT | (width != -1 ? LVCF_WIDTH : 0);
+        lv.fmt = format;
+        lv.pszText = title.data();
+        lv.cx = width;
+        SendMessageW(list, LVM_SETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&lv));
+    };
+    auto metaTitle = [&meta](int metaType) {
+        std::wstring title;
+        if (metaType == kTrackNumber) title = L"#";
+        else meta->GetTagInfo(metaType, title, nullptr);
+        return title;
+    };
+    if (groupView_) {
+        // The column widths are the fitter's.
+        int placed = 0;
+        auto placePattern = [&] {
+            ColumnDescriptor descriptor;
+            descriptor.kind = PatternColumn;
+            descriptor.pattern = options_.patternColumn;
+            descriptors_.push_back(descriptor);
+            std::wstring title;
+            meta->DescribePattern(options_.patternColumn, title);
+            setColumn(placed++, title, LVCFMT_LEFT, -1);
+        };
+        for (int metaType : options_.groupColumns) {
+            if (placed == options_.patternColumnIndex) placePattern();
+            ColumnDescriptor descriptor;
+            descriptor.metaType = metaType;
+            descriptors_.push_back(descriptor);
+            setColumn(placed++, metaTitle(metaType), IsRightAligned(metaType) ? LVCFMT_RIGHT : LVCFMT_LEFT, -1);
+        }
+        if (placed == options_.patternColumnIndex) placePattern();
+        // A pattern column index beyond the columns leaves the last column without contents.
+        if (placed < count) {
+            ColumnDescriptor descriptor;
+            descriptor.kind = EmptyColumn;
+            descriptors_.push_back(descriptor);
+            setColumn(placed, std::wstring(), LVCFMT_LEFT, -1);
+        }
+        return;
+    }
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const ColumnInfo& column = columns_[i];
         std::wstring title;
@@ -166,11 +300,10 @@ void ZoPlaylistView::BuildColumns() {
         ColumnDescriptor descriptor;
         if (column.isMeta) {
             descriptor.metaType = column.metaType;
-            if (column.metaType == kTrackNumber) title = L"#";
-            else meta->GetTagInfo(column.metaType, title, nullptr);
+            title = metaTitle(column.metaType);
             format = IsRightAligned(column.metaType) ? LVCFMT_RIGHT : LVCFMT_LEFT;
         } else {
-            descriptor.isMeta = false;
+            descriptor.kind = CustomColumn;
             descriptor.callback = column.callback;
             if (column.callback) {
                 column.callback->GetTitle(title);
@@ -180,27 +313,40 @@ void ZoPlaylistView::BuildColumns() {
             }
         }
         descriptors_.push_back(descriptor);
-        LVCOLUMNW lv;
-        lv.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
-        lv.fmt = format;
-        lv.pszText = title.data();
-        lv.cx = column.width != -1 ? column.width : (oldWidths[i] > 0 ? oldWidths[i] : 100);
-        SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&lv));
+        setColumn(static_cast<int>(i), title, format, column.width);
     }
 }
 
 void ZoPlaylistView::SetCellTexts(const std::shared_ptr<PlaylistItem>& item, int row) {
+    std::shared_ptr<IZoPlaylistItemMeta> meta;
     for (std::size_t i = 0; i < descriptors_.size(); ++i) {
         const ColumnDescriptor& descriptor = descriptors_[i];
         std::wstring text;
-        if (descriptor.isMeta) item->GetFirstMeta(static_cast<MetaType>(descriptor.metaType), text);
-        else if (descriptor.callback) descriptor.callback->GetText(text, item);
+        if (descriptor.kind == MetaColumn) {
+            item->GetFirstMeta(static_cast<MetaType>(descriptor.metaType), text);
+        } else if (descriptor.kind == PatternColumn) {
+            if (!meta) meta = ComponentAccessor<IZoPlaylistItemMeta>(registry_, kUseKey).Get();
+            meta->ExpandPattern(descriptor.pattern, item, text);
+        } else if (descriptor.kind == CustomColumn && descriptor.callback) {
+            descriptor.callback->GetText(text, item);
+        }
         LVITEMW lv;
         lv.mask = LVIF_TEXT;
         lv.iItem = row;
         lv.iSubItem = static_cast<int>(i);
         lv.pszText = text.data();
         SendMessageW(list_.m_hWnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&lv));
+    }
+}
+
+void ZoPlaylistView::ResetCells(bool setTexts, bool regroup) {
+    auto mgr = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
+    auto rows = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+        PlaylistItemPtr item = mgr->GetItemAt(row, nullptr);
+        if (!item) continue;
+        if (setTexts) SetCellTexts(item, row);
+        if (regroup) PutRowInGroup(row, item);
     }
 }
 
@@ -215,10 +361,95 @@ void ZoPlaylistView::InsertRow(const std::shared_ptr<PlaylistItem>& item, unsign
     auto actual = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lv)));
     if (actual < 0) return;
     SetCellTexts(item, actual);
+    if (groupView_) PutRowInGroup(actual, item);
+}
+
+std::wstring ZoPlaylistView::GroupKey(const std::shared_ptr<PlaylistItem>& item) {
+    std::wstring key;
+    if (groupView_) ComponentAccessor<IZoPlaylistItemMeta>(registry_, kUseKey).Get()->ExpandPattern(
+        options_.groupPattern, item, key);
+    return key;
+}
+
+void ZoPlaylistView::PutRowInGroup(int row, const std::shared_ptr<PlaylistItem>& item) {
+    std::wstring key = GroupKey(item);
+    // Groups follow runs of rows: only the last group can take the row.
+    if (groups_.empty() || groups_.back().key != key) {
+        const int id = nextGroupId_++;
+        LVGROUP group;
+        group.mask = LVGF_HEADER | LVGF_GROUPID | LVGF_STATE | LVGF_ALIGN;
+        group.pszHeader = key.data();
+        group.iGroupId = id;
+        group.uAlign = LVGA_HEADER_LEFT;
+        if (SendMessageW(list_.m_hWnd, LVM_INSERTGROUP, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&group)) == -1)
+            return;
+        groups_.push_back({key, id, row, row});
+    }
+    groups_.back().lastRow = row;
+    LVITEMW lv;
+    lv.mask = LVIF_GROUPID;
+    lv.iItem = row;
+    lv.iGroupId = groups_.back().id;
+    SendMessageW(list_.m_hWnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&lv));
+}
+
+void ZoPlaylistView::RemoveRowFromGroups(int row) {
+    std::size_t at = 0;
+    while (at < groups_.size() && !(groups_[at].firstRow <= row && row <= groups_[at].lastRow)) ++at;
+    if (at == groups_.size()) return;
+    --groups_[at].lastRow;
+    bool removed = false;
+    if (groups_[at].lastRow < groups_[at].firstRow) {
+        SendMessageW(list_.m_hWnd, LVM_REMOVEGROUP, static_cast<WPARAM>(groups_[at].id), 0);
+        groups_.erase(groups_.begin() + static_cast<long>(at));
+        removed = true;
+    } else {
+        ++at;
+    }
+    for (std::size_t i = at; i < groups_.size(); ++i) {
+        --groups_[i].firstRow;
+        --groups_[i].lastRow;
+    }
+    // The groups on both sides of a vanished one become one when their keys are equal.
+    if (!removed || at == 0 || at >= groups_.size() || groups_[at - 1].key != groups_[at].key) return;
+    SetRedraw(false);
+    SuspendFitting();
+    GroupEntry& earlier = groups_[at - 1];
+    const GroupEntry& later = groups_[at];
+    for (int moved = later.firstRow; moved <= later.lastRow; ++moved) {
+        LVITEMW lv;
+        lv.mask = LVIF_GROUPID;
+        lv.iItem = moved;
+        lv.iGroupId = earlier.id;
+        SendMessageW(list_.m_hWnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&lv));
+    }
+    earlier.lastRow = later.lastRow;
+    SendMessageW(list_.m_hWnd, LVM_REMOVEGROUP, static_cast<WPARAM>(later.id), 0);
+    groups_.erase(groups_.begin() + static_cast<long>(at));
+    SetRedraw(true);
+    ResumeFitting();
+}
+
+void ZoPlaylistView::ClearGroups() {
+    groups_.clear();
+    nextGroupId_ = 0;
+}
+
+int ZoPlaylistView::VerticalPosition() {
+    HWND list = list_.m_hWnd;
+    const int position = GetScrollPos(list, SB_VERT);
+    if (SendMessageW(list, LVM_ISGROUPVIEWENABLED, 0, 0)) return position;
+    if (position == 0) return 0;
+    // The report view's position counts rows.
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    return position * (row.bottom - row.top);
 }
 
 void ZoPlaylistView::RebuildRows() {
     SetRedraw(false);
+    SuspendFitting();
     filling_ = true;
     OnItemsCleared();
     auto mgr = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
@@ -244,6 +475,8 @@ void ZoPlaylistView::RebuildRows() {
     }
     filling_ = false;
     SetRedraw(true);
+    ResumeFitting();
+    SendMessageW(list_.m_hWnd, LVM_SCROLL, 0, state_.GetScrollPosition() - VerticalPosition());
 }
 
 int ZoPlaylistView::FindRow(unsigned long id) {
@@ -269,6 +502,7 @@ void ZoPlaylistView::OnItemRemoved(unsigned long id) {
     int row = FindRow(id);
     if (row < 0) return;
     SendMessageW(list_.m_hWnd, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
+    if (groupView_) RemoveRowFromGroups(row);
     ZoPlaylistViewState::State stored{state_.GetSelectedRows(), state_.GetFocusedRow()};
     ViewRowRemovalResult result = FollowRowRemoval(stored, row);
     state_.GetSelectedRows() = std::move(stored.selectedRows);
@@ -284,7 +518,14 @@ void ZoPlaylistView::OnItemChanged(const std::shared_ptr<PlaylistItem>& item, un
 }
 
 void ZoPlaylistView::OnItemsCleared() {
-    if (Attached()) SendMessageW(list_.m_hWnd, LVM_DELETEALLITEMS, 0, 0);
+    if (Attached()) {
+        SendMessageW(list_.m_hWnd, LVM_DELETEALLITEMS, 0, 0);
+        if (groupView_) {
+            SendMessageW(list_.m_hWnd, LVM_REMOVEALLGROUPS, 0, 0);
+            ClearGroups();
+            SendMessageW(list_.m_hWnd, LVM_ENABLEGROUPVIEW, TRUE, 0);
+        }
+    }
     if (filling_) return;
     if (!state_.GetSelectedRows().empty()) {
         state_.GetSelectedRows().clear();
@@ -296,6 +537,10 @@ void ZoPlaylistView::OnItemsCleared() {
     }
 }
 
+void ZoPlaylistView::OnActivePlaylistChanging() {
+    if (Attached()) state_.GetScrollPosition() = VerticalPosition();
+}
+
 void ZoPlaylistView::OnActivePlaylistChanged() {
     if (Attached()) RebuildRows();
     selectionChanged_();
@@ -304,6 +549,32 @@ void ZoPlaylistView::OnActivePlaylistChanged() {
 
 void ZoPlaylistView::OnBulkAdd(bool on) {
     SetRedraw(!on);
+    if (!fitter_.Attached()) return;
+    if (on) SuspendFitting();
+    else ResumeFitting();
+}
+
+bool ZoPlaylistView::OnDropFiles(WPARAM wParam) {
+    auto drop = reinterpret_cast<HDROP>(wParam);
+    POINT point{};
+    RECT client{};
+    if (!Attached() || !DragQueryPoint(drop, &point) || !GetClientRect(list_.m_hWnd, &client) ||
+        !PtInRect(&client, point))
+        return false;
+    std::vector<std::wstring> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        // The path's own length, so that a long path is never cut to another file's name.
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        if (length == 0) continue;
+        std::wstring path(length + 1, L'\0');
+        if (DragQueryFileW(drop, i, path.data(), length + 1) != length) continue;
+        path.resize(length);
+        paths.push_back(std::move(path));
+    }
+    ComponentAccessor<IZoPlaylistFill>(registry_, kUseKey).Get()->OpenPathList(paths, false);
+    DragFinish(drop);
+    return true;
 }
 
 void ZoPlaylistView::OnItemChangedNotify(LPARAM lParam) {

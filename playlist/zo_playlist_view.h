@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/contained_window.h"
+#include "playlist/c_list_column_auto_size.h"
 #include "playlist/i_zo_playlist_view.h"
 #include "playlist/zo_playlist_view_state.h"
 
@@ -13,9 +14,11 @@ class IZoQueryInterface;
 struct ItemAddedData;
 
 // Shows the active playlist in a report list-view control: one row per item in playlist order, each
-// row's item data being the item's id, kept in step with the playlist manager's signals. Keeps each
-// playlist's selection and focus in the view state store while another playlist is shown.
-// Main thread only.
+// row's item data being the item's id, kept in step with the playlist manager's signals. The plain
+// view shows the owner's columns; the group view groups runs of rows with the same expansion of the
+// group pattern and fits its columns to the control. Files dropped on the rows go to the adding
+// component. Keeps each playlist's selection, focus and scroll position in the view state store
+// while another playlist is shown. Main thread only.
 class ZoPlaylistView final : public IZoPlaylistView, public CMessageMap {
 public:
     // Posted to the control to read the selection back once per burst of change notifications.
@@ -47,19 +50,42 @@ public:
                               DWORD mapId) override;
 
 private:
+    // EmptyColumn: the group view's last column when the pattern column has no place.
+    enum ColumnKind { MetaColumn = 0, CustomColumn = 1, PatternColumn = 2, EmptyColumn = 3 };
     struct ColumnDescriptor {
-        bool isMeta = true;
+        int kind = MetaColumn;
         int metaType = 0;
         std::shared_ptr<ColumnInfoCallback> callback;
+        std::wstring pattern;
+    };
+    // A run of consecutive rows whose items share one group key.
+    struct GroupEntry {
+        std::wstring key;
+        int id = 0;
+        int firstRow = 0;
+        int lastRow = 0;
     };
 
     bool Attached() const { return list_.m_hWnd != nullptr; }
     void SetRedraw(bool on);
+    // Fitting the group view's columns follows redrawing during bulk changes.
+    void SuspendFitting();
+    void ResumeFitting();
+    void EnterViewMode();
+    void LeaveViewMode();
     void BuildColumns();
     void RebuildRows();
     void InsertRow(const std::shared_ptr<PlaylistItem>& item, unsigned long id, int row);
     void SetCellTexts(const std::shared_ptr<PlaylistItem>& item, int row);
+    void ResetCells(bool setTexts, bool regroup);
+    std::wstring GroupKey(const std::shared_ptr<PlaylistItem>& item);
+    void PutRowInGroup(int row, const std::shared_ptr<PlaylistItem>& item);
+    void RemoveRowFromGroups(int row);
+    void ClearGroups();
+    int VerticalPosition();
     int FindRow(unsigned long id);
+    bool OnDropFiles(WPARAM drop);
+    void OnActivePlaylistChanging();
     void OnItemAdded(const ItemAddedData* data);
     void OnItemRemoved(unsigned long id);
     void OnItemChanged(const std::shared_ptr<PlaylistItem>& item, unsigned long id);
@@ -76,6 +102,9 @@ private:
     ChangeSignal focusChanged_;
     ChangeSignal selectionChanged_;
     ViewOptions options_;
+    CListColumnAutoSize fitter_;
+    std::vector<GroupEntry> groups_;
+    int nextGroupId_ = 0;
     std::vector<ColumnInfo> columns_;
     std::vector<ColumnDescriptor> descriptors_;
     bool groupView_ = false;

@@ -1,10 +1,15 @@
 #include "playlist/zo_playlist_view.h"
 
+#include "app/zo_obj_delay_create.h"
+#include "platform/qt_view.h"
 #include "platform/win_list_view.h"
+#include "playlist/zo_playlist_item_meta.h"
 #include "playlist/playing_item_marker.h"
 #include "tests/platform_qt/test_dialog.h"
 #include "tests/playlist/manager_environment.h"
 #include "tests/ui/ui_fakes.h"
+
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +63,47 @@ void SetRowState(HWND list, int row, UINT state, UINT mask) {
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
+std::wstring ColumnTitle(HWND list, int column) {
+    wchar_t buffer[64] = {};
+    LVCOLUMNW info;
+    info.mask = LVCF_TEXT;
+    info.pszText = buffer;
+    info.cchTextMax = 64;
+    if (!SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info))) return L"-";
+    return buffer;
+}
+
+std::vector<std::wstring> ColumnTitles(HWND list) {
+    std::vector<std::wstring> titles;
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    auto count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) titles.push_back(ColumnTitle(list, i));
+    return titles;
+}
+
+int RowGroup(HWND list, int row) {
+    LVITEMW item;
+    item.mask = LVIF_GROUPID;
+    item.iItem = row;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iGroupId;
+}
+
+// The control's groups as "header: rows", in the widget's order.
+std::vector<std::wstring> Groups(HWND list) {
+    std::vector<std::wstring> lines;
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    if (!tree) return lines;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* group = tree->topLevelItem(i);
+        std::wstring line = group->text(0).toStdWString() + L":";
+        for (int c = 0; c < group->childCount(); ++c)
+            line += L" " + std::to_wstring(group->child(c)->data(0, Qt::UserRole).toInt());
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // Handles every queued message, so the view's posted selection update arrives.
 void Pump() {
     MSG msg;
@@ -68,6 +114,8 @@ class PlaylistViewTest : public ::testing::Test {
 protected:
     PlaylistViewTest() {
         env.registry.RegisterInstance("ZoPlayback", AsRegistered<IZoPlayback>(playback), "");
+        env.registry.RegisterFactory("ZoPlaylistItemMeta",
+                                     ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(), "");
         mgr = ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
         dialog.react = [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             LRESULT result = 0;
@@ -82,10 +130,11 @@ protected:
         DestroyWindow(window);
     }
 
-    PlaylistItemId Add(const std::wstring& name) {
+    PlaylistItemId Add(const std::wstring& name, const std::wstring& album = L"") {
         auto item = std::make_shared<PlaylistItem>();
         item->meta[MetaType::Filename] = name;
         item->meta[MetaType::LengthHhmmss] = L"00:10";
+        if (!album.empty()) item->meta[MetaType::Album] = album;
         return mgr->AddItem(item, mgr->GetActivePlaylistId());
     }
 
@@ -238,6 +287,127 @@ TEST_F(PlaylistViewTest, PlayingMarkerShowsTheStoppedImageOnTheNextItemAndClears
         EXPECT_EQ(RowImage(list, 1), 2);
     }
     EXPECT_EQ(RowImage(list, 1), -1);
+}
+
+TEST_F(PlaylistViewTest, GroupViewPlacesThePatternColumnAndGroupsRunsOfEqualKeys) {
+    Add(L"a1", L"A");
+    PlaylistItemId b = Add(L"b1", L"B");
+    Add(L"a2", L"A");
+    MakeView();
+    EXPECT_EQ(ColumnTitles(list), (std::vector<std::wstring>{L"Tag", L"Filename", L"Length"}));
+
+    // Default options: an empty group pattern puts every row in one group with an empty header.
+    view->SetGroupView(true);
+    EXPECT_TRUE(SendMessageW(list, LVM_ISGROUPVIEWENABLED, 0, 0));
+    EXPECT_EQ(ColumnTitles(list), (std::vector<std::wstring>{L"#", L"", L"Length"}));
+    EXPECT_EQ(Groups(list), (std::vector<std::wstring>{L": 0 1 2"}));
+
+    // Three items keyed A, B, A make three groups; removing B merges the two A groups.
+    IZoPlaylistView::ViewOptions options;
+    options.mask = IZoPlaylistView::OptionGroupPattern | IZoPlaylistView::OptionPatternColumn;
+    options.groupPattern = L"<Album>";
+    options.patternColumn = L"<Filename>";
+    view->SetOptions(options);
+    EXPECT_EQ(ColumnTitles(list), (std::vector<std::wstring>{L"#", L"Filename", L"Length"}));
+    EXPECT_EQ(CellText(list, 2, 1), L"a2");
+    EXPECT_EQ(Groups(list), (std::vector<std::wstring>{L"A: 0", L"B: 1", L"A: 2"}));
+    mgr->RemoveItem(b);
+    EXPECT_EQ(Groups(list), (std::vector<std::wstring>{L"A: 0 1"}));
+    EXPECT_EQ(SendMessageW(list, LVM_GETGROUPCOUNT, 0, 0), 1);
+    // A new row with the same key joins the last group, another key opens one.
+    Add(L"a3", L"A");
+    PlaylistItemId c = Add(L"c1", L"C");
+    Add(L"d1", L"D");
+    EXPECT_EQ(Groups(list), (std::vector<std::wstring>{L"A: 0 1 2", L"C: 3", L"D: 4"}));
+    // Removing the only row of a group removes it; the rows of later groups move up.
+    mgr->RemoveItem(c);
+    EXPECT_EQ(Groups(list), (std::vector<std::wstring>{L"A: 0 1 2", L"D: 3"}));
+    Add(L"d2", L"D");
+    EXPECT_EQ(Groups(list), (std::vector<std::wstring>{L"A: 0 1 2", L"D: 3 4"}));
+
+    // The pattern column first, last, or nowhere (the last column then stays empty).
+    struct Case {
+        int index;
+        std::vector<std::wstring> titles;
+        std::wstring lastCell;
+    };
+    for (const Case& c : {Case{0, {L"Filename", L"#", L"Length"}, L"00:10"},
+                          Case{2, {L"#", L"Length", L"Filename"}, L"a1"},
+                          Case{5, {L"#", L"Length", L""}, L""}}) {
+        options.mask = IZoPlaylistView::OptionPatternColumnIndex;
+        options.patternColumnIndex = c.index;
+        view->SetOptions(options);
+        EXPECT_EQ(ColumnTitles(list), c.titles) << c.index;
+        EXPECT_EQ(CellText(list, 0, 2), c.lastCell) << c.index;
+        EXPECT_EQ(Groups(list).size(), 2u) << c.index;
+    }
+
+    // The fitted columns fill the control's width with the pattern column; the user cannot size them.
+    options.patternColumnIndex = 1;
+    view->SetOptions(options);
+    RECT client{};
+    GetClientRect(list, &client);
+    int sum = 0;
+    for (int i = 0; i < 3; ++i) sum += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+    EXPECT_EQ(sum, client.right - client.left);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    EXPECT_TRUE(GetWindowLongPtrW(header, GWL_STYLE) & HDS_NOSIZING);
+
+    // Back to the plain view: the owner's columns, no groups, sizeable again.
+    view->SetGroupView(false);
+    EXPECT_FALSE(SendMessageW(list, LVM_ISGROUPVIEWENABLED, 0, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETGROUPCOUNT, 0, 0), 0);
+    EXPECT_EQ(ColumnTitles(list), (std::vector<std::wstring>{L"Tag", L"Filename", L"Length"}));
+    EXPECT_EQ(CellText(list, 0, 0), L"#a1");
+    EXPECT_FALSE(GetWindowLongPtrW(header, GWL_STYLE) & HDS_NOSIZING);
+}
+
+TEST_F(PlaylistViewTest, GroupViewChosenBeforeAttachingGroupsTheRowsAtOnce) {
+    Add(L"x", L"One");
+    Add(L"y", L"Two");
+    view = std::make_unique<ZoPlaylistView>(&env.registry);
+    IZoPlaylistView::ViewOptions options;
+    options.mask = IZoPlaylistView::OptionGroupPattern;
+    options.groupPattern = L"<Album>";
+    view->SetOptions(options);
+    view->SetGroupView(true);
+    handler = view->Attach(list);
+    EXPECT_EQ(Groups(list), (std::vector<std::wstring>{L"One: 0", L"Two: 1"}));
+    EXPECT_NE(RowGroup(list, 0), RowGroup(list, 1));
+    // Clearing the list removes the groups with the rows.
+    mgr->ClearActivePlaylist();
+    EXPECT_EQ(SendMessageW(list, LVM_GETGROUPCOUNT, 0, 0), 0);
+    Add(L"z", L"Three");
+    EXPECT_EQ(Groups(list), (std::vector<std::wstring>{L"Three: 0"}));
+}
+
+TEST_F(PlaylistViewTest, EachPlaylistKeepsItsScrollPositionSelectionAndFocus) {
+    ShowWindow(window, SW_SHOW);
+    for (int i = 0; i < 40; ++i) Add(L"track" + std::to_wstring(i));
+    MakeView();
+    SetRowState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
+    SetRowState(list, 5, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Pump();
+    RECT row{};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+    const int height = row.bottom - row.top;
+    SendMessageW(list, LVM_SCROLL, 0, 7 * height);
+    ASSERT_EQ(GetScrollPos(list, SB_VERT), 7);
+
+    PlaylistId other = mgr->CreatePlaylist(L"other");
+    ASSERT_TRUE(mgr->SelectPlaylist(other));
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 0);
+    ASSERT_TRUE(mgr->SelectPlaylist(1));
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 7);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 2, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 5, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+
+    // Detaching keeps the position for the next attach.
+    SendMessageW(list, LVM_SCROLL, 0, 3 * height);
+    view->Detach();
+    SendMessageW(list, LVM_SCROLL, 0, -20 * height);
+    handler = view->Attach(list);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 10);
 }
 
 }  // namespace
