@@ -1,11 +1,14 @@
 #include "platform/command_bar_ctrl.h"
 #include "platform/qt_view.h"
+#include "platform/resource_module.h"
 #include "platform/ui_script.h"
 #include "tests/platform_qt/test_dialog.h"
 
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -69,4 +72,74 @@ TEST(CommandBar, TopLevelItemsOpenTheirMenusForTheParent) {
     }
     DestroyWindow(hwnd);
     DestroyMenu(menu);
+}
+
+namespace {
+
+// Two 2 x 2 images for commands 102 and 201 (a separator between them takes none).
+const std::uint32_t kImagePixels[] = {0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu,
+                                      0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu};
+const ImageTemplate kImage = {4, 2, kImagePixels};
+const BitmapTemplate kBitmaps[] = {{600, &kImage}, {602, &kImage}};
+const WORD kItems[] = {102, 0, 201, 7, 8, 9};
+const ToolbarTemplate kToolbars[] = {{600, 2, 2, kItems, 3}, {602, 2, 2, kItems + 3, 3}};
+ResourceTable MakeTable() {
+    ResourceTable table;
+    table.bitmaps = kBitmaps;
+    table.bitmapCount = 2;
+    table.toolbars = kToolbars;
+    table.toolbarCount = 2;
+    return table;
+}
+const ResourceTable kTable = MakeTable();
+
+HBITMAP ItemImage(HMENU menu, UINT command) {
+    MENUITEMINFOW info;
+    info.fMask = MIIM_BITMAP;
+    return GetMenuItemInfoW(menu, command, FALSE, &info) ? info.hbmpItem : nullptr;
+}
+
+}  // namespace
+
+TEST(CommandBar, MenuItemsShowTheImagesOfTheirCommandsWhileTheMenuIsOpen) {
+    SetProgramResources(&kTable);
+    HMENU menu = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, 101, L"&Open");
+    AppendMenuW(file, MF_STRING, 102, L"E&xit");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+    TestDialog dialog({}, 200, 100);
+    HBITMAP shown = nullptr, plain = nullptr;
+    dialog.react = [&](HWND, UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_INITMENUPOPUP) shown = ItemImage(file, 102), plain = ItemImage(file, 101);
+        return false;
+    };
+    HWND hwnd = dialog.CreateModeless();
+    {
+        CCommandBarCtrl bar;
+        ASSERT_TRUE(bar.Create(hwnd, RECT{0, 0, 200, 24}));
+        ASSERT_TRUE(bar.AttachMenu(menu));
+        ASSERT_TRUE(bar.LoadImages(600));
+        EXPECT_FALSE(bar.LoadImages(601));  // no such toolbar
+        EXPECT_FALSE(bar.LoadImages(602));  // three buttons, two images
+        HBITMAP exit = bar.GetCommandImage(102);
+        ASSERT_NE(exit, nullptr);
+        EXPECT_NE(bar.GetCommandImage(201), nullptr);
+        EXPECT_EQ(bar.GetCommandImage(101), nullptr);
+        BITMAP info;
+        ASSERT_TRUE(GetObjectW(exit, sizeof info, &info));
+        EXPECT_EQ(info.bmWidth, 2);
+        EXPECT_EQ(info.bmHeight, 2);
+
+        uiscript::PushAnswer("popup", L"0");
+        bar.OpenMenu(0);
+        EXPECT_EQ(shown, exit);
+        EXPECT_EQ(plain, nullptr);
+        // Closed again: the menu, which outlives the bar, holds none of the bar's bitmaps.
+        EXPECT_EQ(ItemImage(file, 102), nullptr);
+        uiscript::Reset();
+    }
+    DestroyWindow(hwnd);
+    DestroyMenu(menu);
+    SetProgramResources(nullptr);
 }
