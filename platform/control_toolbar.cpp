@@ -257,6 +257,17 @@ private:
         return icon;
     }
 
+    // The pressed image in every mode but disabled: the style draws a held button as normal or
+    // hot, so the icon is swapped while the button is down. Null without a pressed image.
+    QIcon PressedIconOf(const Button& b) const {
+        QPixmap pressed = qtgdi::ImageListImage(images_[kPressed], b.image);
+        if (pressed.isNull()) return QIcon();
+        QIcon icon;
+        icon.addPixmap(pressed, QIcon::Normal);
+        icon.addPixmap(pressed, QIcon::Active);
+        return icon;
+    }
+
     int IndexOf(int id) const {
         for (std::size_t i = 0; i < buttons_.size(); ++i)
             if (buttons_[i].id == id && !(buttons_[i].style & TBSTYLE_SEP)) return static_cast<int>(i);
@@ -317,8 +328,13 @@ private:
                 button->setFocusPolicy(Qt::NoFocus);
                 const bool hasImage = HasImage(b);
                 if (hasImage) {
-                    button->setIcon(IconOf(b));
+                    const QIcon normal = IconOf(b), pressed = PressedIconOf(b);
+                    button->setIcon(normal);
                     button->setIconSize(image);
+                    if (!pressed.isNull()) {
+                        QObject::connect(button, &QToolButton::pressed, [button, pressed] { button->setIcon(pressed); });
+                        QObject::connect(button, &QToolButton::released, [button, normal] { button->setIcon(normal); });
+                    }
                 }
                 button->setToolButtonStyle(b.text.empty() ? Qt::ToolButtonIconOnly
                                            : !hasImage    ? Qt::ToolButtonTextOnly

@@ -134,9 +134,10 @@ TEST(Toolbar, ButtonsShowTheirImagesPerState) {
         DeleteObject(strip);
         return list;
     };
-    HIMAGELIST normal = listOf(0xFF00FF00u), disabled = listOf(0xFF808080u);
+    HIMAGELIST normal = listOf(0xFF00FF00u), disabled = listOf(0xFF808080u), pressed = listOf(0xFF0000FFu);
     EXPECT_EQ(SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(normal)), 0);
     SendMessageW(bar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(disabled));
+    SendMessageW(bar, TB_SETPRESSEDIMAGELIST, 0, reinterpret_cast<LPARAM>(pressed));
     EXPECT_EQ(SendMessageW(bar, TB_GETIMAGELIST, 0, 0), reinterpret_cast<LRESULT>(normal));
     TBBUTTON buttons[2];
     buttons[0].idCommand = 1;
@@ -152,6 +153,14 @@ TEST(Toolbar, ButtonsShowTheirImagesPerState) {
         return icon.isNull() ? QColor() : icon.pixmap(QSize(2, 2), mode).toImage().pixelColor(1, 1);
     };
     EXPECT_EQ(pixel(1, QIcon::Normal), QColor(0, 255, 0));
+    // Held down, the button shows its pressed image; let go, its normal one again.
+    QToolButton* held = ButtonOf(bar, 1);
+    held->setDown(true);
+    emit held->pressed();
+    EXPECT_EQ(pixel(1, QIcon::Normal), QColor(0, 0, 255));
+    held->setDown(false);
+    emit held->released();
+    EXPECT_EQ(pixel(1, QIcon::Normal), QColor(0, 255, 0));
     SendMessageW(bar, TB_ENABLEBUTTON, 1, MAKELONG(FALSE, 0));
     EXPECT_EQ(pixel(1, QIcon::Disabled), QColor(128, 128, 128));
     EXPECT_FALSE(pixel(2, QIcon::Normal).isValid());
@@ -159,4 +168,5 @@ TEST(Toolbar, ButtonsShowTheirImagesPerState) {
     // The lists stay the caller's.
     EXPECT_TRUE(ImageList_Destroy(normal));
     EXPECT_TRUE(ImageList_Destroy(disabled));
+    EXPECT_TRUE(ImageList_Destroy(pressed));
 }
