@@ -315,6 +315,31 @@ TEST(MainWindowTest, MenuBarItemsFollowTheCommandStates) {
     uiscript::Reset();
 }
 
+// Notes the commands the main dialog receives and lets them pass.
+class CommandRecorder final : public CMessageMap {
+public:
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&, DWORD) override {
+        if (msg == WM_COMMAND) seen.push_back({wParam, lParam});
+        return FALSE;
+    }
+    std::vector<std::pair<WPARAM, LPARAM>> seen;
+};
+
+TEST(MainWindowTest, AMenuBarChoiceReachesTheMainDialogAsTheBareCommand) {
+    ProgramSession session;
+    CommandRecorder recorder;
+    CContainedWindow hook(&recorder, 0);
+    ASSERT_TRUE(hook.SubclassWindow(session.Dialog()));
+    uiscript::PushAnswer("popup", std::to_wstring(ID_SHOW_LOG));
+    session.Window().GetMainLogic()->GetBar()->GetCommandBar().OpenMenu(0);
+    session.Pump();
+    uiscript::Reset();
+    EXPECT_EQ(recorder.seen, (std::vector<std::pair<WPARAM, LPARAM>>{{ID_SHOW_LOG, 0}}));
+    ASSERT_NE(session.Window().GetLogWindow(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(session.Window().GetLogWindow()->m_hWnd));
+    hook.UnsubclassWindow();
+}
+
 TEST(MainWindowTest, TheHiddenWindowFollowsTheMainDialog) {
     ProgramSession session;
     SetWindowPos(session.Dialog(), nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
