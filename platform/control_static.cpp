@@ -1,6 +1,7 @@
 // Static texts.
 
 #include "platform/qt_control.h"
+#include "platform/gdi_qt.h"
 #include "platform/qt_window_classes.h"
 
 #include <QLabel>
@@ -16,6 +17,7 @@ public:
         label->setAlignment((align == SS_CENTER ? Qt::AlignHCenter : align == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
                             Qt::AlignTop);
         label->setWordWrap(true);
+        ApplyFont(label);
         return label;
     }
 
@@ -28,6 +30,7 @@ public:
         }
         case WM_SETFONT:
             font_ = wParam;
+            if (auto* label = qobject_cast<QLabel*>(widget.data())) ApplyFont(label);
             return 0;
         case WM_GETFONT: return static_cast<LRESULT>(font_);
         default: return QtControl::Proc(msg, wParam, lParam);
@@ -35,6 +38,12 @@ public:
     }
 
 private:
+    // A font handle that is not a font leaves the label's font alone.
+    void ApplyFont(QLabel* label) {
+        QFont font;
+        if (font_ && qtgdi::FontOf(reinterpret_cast<HFONT>(font_), &font)) label->setFont(font);
+    }
+
     WPARAM font_ = 0;
 };
 

@@ -8,10 +8,14 @@
 #include "platform/qt_view.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <memory>
 
@@ -20,8 +24,9 @@ namespace {
 struct DeviceContext;
 
 struct GdiObject {
-    enum Kind { kBrush, kPen, kBitmap, kIcon } kind = kBrush;
+    enum Kind { kBrush, kPen, kBitmap, kIcon, kFont } kind = kBrush;
     QColor color;
+    QFont font;
     int width = 1;
     bool stock = false;
     QImage bitmap;
@@ -38,6 +43,7 @@ struct DeviceContext {
     QPainter* painter = nullptr;
     GdiObject* brush = nullptr;
     GdiObject* pen = nullptr;
+    GdiObject* font = nullptr;
     QColor text = Qt::black;
     QColor back = Qt::white;
     int bkMode = OPAQUE;
@@ -64,7 +70,14 @@ HDC MakeDc(HWND hwnd) {
     return reinterpret_cast<HDC>(dc);
 }
 
-QFont CurrentFont() { return qtview::Active() ? QApplication::font() : QFont(); }
+QFont DisplayFont() { return qtview::Active() ? QApplication::font() : QFont(); }
+
+QFont CurrentFont(const DeviceContext* d) { return d && d->font ? d->font->font : DisplayFont(); }
+
+GdiObject* AsFont(HGDIOBJ object) {
+    auto* o = static_cast<GdiObject*>(object);
+    return o && o->kind == GdiObject::kFont ? o : nullptr;
+}
 
 }  // namespace
 
@@ -111,6 +124,60 @@ HBRUSH GetSysColorBrush(int index) {
         slot->stock = true;
     }
     return reinterpret_cast<HBRUSH>(slot.get());
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* description) {
+    if (!description) return nullptr;
+    auto* object = new GdiObject;
+    object->kind = GdiObject::kFont;
+    QFont font = DisplayFont();
+    if (description->lfFaceName[0]) font.setFamily(QString::fromWCharArray(description->lfFaceName));
+    if (description->lfHeight != 0) font.setPixelSize(std::abs(static_cast<int>(description->lfHeight)));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(static_cast<int>(description->lfWeight), 100, 900)));
+    font.setItalic(description->lfItalic != 0);
+    font.setUnderline(description->lfUnderline != 0);
+    font.setStrikeOut(description->lfStrikeOut != 0);
+    object->font = font;
+    return reinterpret_cast<HFONT>(object);
+}
+
+HGDIOBJ GetStockObject(int index) {
+    if (index != DEFAULT_GUI_FONT) return nullptr;
+    static GdiObject guiFont = [] {
+        GdiObject object;
+        object.kind = GdiObject::kFont;
+        object.stock = true;
+        return object;
+    }();
+    // The display's font may be set after the first request.
+    guiFont.font = DisplayFont();
+    return &guiFont;
+}
+
+namespace {
+
+int GetFontObject(GdiObject* o, int size, void* buffer) {
+    if (!buffer) return static_cast<int>(sizeof(LOGFONTW));
+    if (size < static_cast<int>(sizeof(LOGFONTW))) return 0;
+    LOGFONTW description;
+    description.lfHeight = -QFontInfo(o->font).pixelSize();
+    description.lfWeight = static_cast<LONG>(o->font.weight());
+    description.lfItalic = o->font.italic() ? 1 : 0;
+    description.lfUnderline = o->font.underline() ? 1 : 0;
+    description.lfStrikeOut = o->font.strikeOut() ? 1 : 0;
+    const std::wstring family = o->font.family().toStdWString();
+    std::wcsncpy(description.lfFaceName, family.c_str(), 31);
+    std::memcpy(buffer, &description, sizeof description);
+    return static_cast<int>(sizeof description);
+}
+
+}  // namespace
+
+bool qtgdi::FontOf(HFONT font, QFont* out) {
+    GdiObject* o = AsFont(font);
+    if (!o || !out) return false;
+    *out = o->font;
+    return true;
 }
 
 HPEN CreatePen(int, int width, COLORREF color) {
@@ -198,6 +265,7 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info) {
 }
 
 int GetObjectW(HGDIOBJ object, int size, void* buffer) {
+    if (GdiObject* font = AsFont(object)) return GetFontObject(font, size, buffer);
     const QImage* pixels = qtgdi::BitmapImage(static_cast<HBITMAP>(object));
     if (!pixels) return 0;
     if (!buffer) return static_cast<int>(sizeof(BITMAP));
@@ -299,7 +367,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     auto* o = static_cast<GdiObject*>(object);
     if (!d || !o || o->kind == GdiObject::kIcon) return nullptr;
     if (o->kind == GdiObject::kBitmap) return SelectBitmap(d, o);
-    GdiObject*& slot = o->kind == GdiObject::kBrush ? d->brush : d->pen;
+    GdiObject*& slot = o->kind == GdiObject::kBrush ? d->brush : o->kind == GdiObject::kFont ? d->font : d->pen;
     GdiObject* old = slot;
     slot = o;
     return old;
@@ -383,7 +451,7 @@ int DrawTextW(HDC dc, const wchar_t* text, int length, RECT* rect, UINT format) 
     DeviceContext* d = Dc(dc);
     if (!d || !text || !rect) return 0;
     QString s = length < 0 ? QString::fromWCharArray(text) : QString::fromWCharArray(text, length);
-    QFontMetrics metrics(CurrentFont());
+    QFontMetrics metrics(CurrentFont(d));
     QRect box(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     int flags = (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
@@ -401,6 +469,7 @@ int DrawTextW(HDC dc, const wchar_t* text, int length, RECT* rect, UINT format) 
         d->painter->save();
         if (d->bkMode == OPAQUE) d->painter->fillRect(box, d->back);
         d->painter->setPen(d->text);
+        d->painter->setFont(CurrentFont(d));
         d->painter->drawText(box, flags, s);
         d->painter->restore();
     }
@@ -409,7 +478,7 @@ int DrawTextW(HDC dc, const wchar_t* text, int length, RECT* rect, UINT format) 
 
 BOOL GetTextExtentPoint32W(HDC dc, const wchar_t* text, int length, SIZE* size) {
     if (!Dc(dc) || !text || !size) return FALSE;
-    QFontMetrics metrics(CurrentFont());
+    QFontMetrics metrics(CurrentFont(Dc(dc)));
     QString s = QString::fromWCharArray(text, length);
     size->cx = metrics.horizontalAdvance(s);
     size->cy = metrics.height();

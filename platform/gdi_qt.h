@@ -3,11 +3,14 @@
 
 #include "platform/win_gdi.h"
 
+class QFont;
 class QPainter;
 
 namespace qtgdi {
 
 // A device context drawing with the painter (null: one that only measures); free it with ReleaseDC.
 HDC PainterDc(HWND hwnd, QPainter* painter);
+// The font a font handle stands for; false for anything else.
+bool FontOf(HFONT font, QFont* out);
 
 }  // namespace qtgdi

@@ -27,6 +27,29 @@ constexpr UINT DT_CALCRECT = 0x400;
 constexpr UINT DT_NOPREFIX = 0x800;
 constexpr UINT DT_END_ELLIPSIS = 0x8000;
 
+constexpr LONG FW_NORMAL = 400;
+constexpr LONG FW_BOLD = 700;
+constexpr int DEFAULT_GUI_FONT = 17;
+
+// lfHeight: a negative value is the characters' height in pixels (a positive one is taken the
+// same way); lfWeight: 100 to 900, FW_NORMAL and FW_BOLD.
+struct LOGFONTW {
+    LONG lfHeight = 0;
+    LONG lfWidth = 0;
+    LONG lfEscapement = 0;
+    LONG lfOrientation = 0;
+    LONG lfWeight = FW_NORMAL;
+    BYTE lfItalic = 0;
+    BYTE lfUnderline = 0;
+    BYTE lfStrikeOut = 0;
+    BYTE lfCharSet = 0;
+    BYTE lfOutPrecision = 0;
+    BYTE lfClipPrecision = 0;
+    BYTE lfQuality = 0;
+    BYTE lfPitchAndFamily = 0;
+    wchar_t lfFaceName[32] = {};
+};
+
 constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
@@ -40,6 +63,15 @@ int ReleaseDC(HWND hwnd, HDC dc);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH GetSysColorBrush(int index);
 HPEN CreatePen(int style, int width, COLORREF color);
+// Fonts: made from a description, selected into contexts for their text, given to static
+// controls with WM_SETFONT. The stock DEFAULT_GUI_FONT is the display's own font; stock objects
+// are never deleted.
+HFONT CreateFontIndirectW(const LOGFONTW* description);
+HGDIOBJ GetStockObject(int index);
+// For a font (a LOGFONTW) or a bitmap (a BITMAP, win_image_list.h): fills the buffer and answers
+// the bytes written (with a null buffer, the size needed); 0 for any other object or a buffer too
+// small.
+int GetObjectW(HGDIOBJ object, int size, void* buffer);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);

@@ -21,9 +21,7 @@ struct BITMAP {
     void* bmBits = nullptr;
 };
 
-// For a bitmap: fills the BITMAP and answers the bytes written (with a null buffer, the size
-// needed); 0 for any other object or a buffer too small.
-int GetObjectW(HGDIOBJ object, int size, void* buffer);
+// GetObjectW (win_gdi.h) describes bitmaps with a BITMAP.
 
 constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT IMAGE_ICON = 1;

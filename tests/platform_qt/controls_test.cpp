@@ -1,10 +1,12 @@
 #include "platform/qt_view.h"
+#include "platform/win_gdi.h"
 #include "platform/win_list_view.h"
 #include "platform/win_trackbar.h"
 #include "tests/platform_qt/test_dialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -178,6 +180,39 @@ TEST(ListView, ClicksActivateRowsAsTheExtendedStyleSays) {
     click(QEvent::MouseButtonRelease);
     EXPECT_EQ(activated, std::vector<int>{1});
     DestroyWindow(hwnd);
+}
+
+TEST(Static, ShowsTheFontItIsGiven) {
+    LOGFONTW display;
+    ASSERT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof display, &display), static_cast<int>(sizeof display));
+    EXPECT_LT(display.lfHeight, 0);
+    EXPECT_EQ(display.lfWeight, FW_NORMAL);
+    EXPECT_FALSE(DeleteObject(GetStockObject(DEFAULT_GUI_FONT)));
+
+    LOGFONTW big = display;
+    big.lfHeight = display.lfHeight * 2;
+    big.lfWeight = FW_BOLD;
+    HFONT font = CreateFontIndirectW(&big);
+    ASSERT_NE(font, nullptr);
+    LOGFONTW back;
+    ASSERT_TRUE(GetObjectW(font, sizeof back, &back));
+    EXPECT_EQ(back.lfHeight, big.lfHeight);
+    EXPECT_EQ(back.lfWeight, FW_BOLD);
+    EXPECT_EQ(GetObjectW(font, 4, &back), 0);
+    EXPECT_EQ(GetObjectW(GetSysColorBrush(15), sizeof back, &back), 0);
+
+    TestDialog dialog({Item(WC_STATIC, L"Caption", 100, 0, 5, 5, 80, 12)});
+    HWND hwnd = dialog.CreateModeless();
+    HWND label = GetDlgItem(hwnd, 100);
+    EXPECT_EQ(SendMessageW(label, WM_GETFONT, 0, 0), 0);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    EXPECT_EQ(SendMessageW(label, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+    auto* widget = qobject_cast<QLabel*>(qtview::WidgetOf(label));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->font().pixelSize(), -big.lfHeight);
+    EXPECT_TRUE(widget->font().bold());
+    DestroyWindow(hwnd);
+    EXPECT_TRUE(DeleteObject(font));
 }
 
 TEST(ComboBox, ProgramChangesAreSilentUserChoicesNotify) {

@@ -4,6 +4,7 @@
 #include "engine/i_zo_rs_presets.h"
 #include "platform/qt_view.h"
 #include "platform/sys_color.h"
+#include "platform/win_gdi.h"
 #include "platform/ui_script.h"
 #include "platform/win_ctrl.h"
 #include "platform/win_list_view.h"
@@ -19,10 +20,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -114,7 +117,7 @@ TEST_F(SourceListPanelTest, SettingsRowsShowTheCurrentOutputSettings) {
     destination->SetFolderType(DestinationSourceFolder);
 }
 
-TEST_F(SourceListPanelTest, SettingsListFillsItsWidthAndRulesItsValues) {
+TEST_F(SourceListPanelTest, SettingsListFillsItsWidthRulesItsRowsAndHasABoldCaption) {
     HWND list = Control(kSettingsList);
     RECT client{};
     GetClientRect(list, &client);
@@ -133,6 +136,14 @@ TEST_F(SourceListPanelTest, SettingsListFillsItsWidthAndRulesItsValues) {
     const QColor grid(static_cast<int>(face & 0xFF), static_cast<int>((face >> 8) & 0xFF), static_cast<int>((face >> 16) & 0xFF));
     EXPECT_EQ(shot.pixelColor(value.left, (value.top + value.bottom) / 2), grid);
     EXPECT_EQ(shot.pixelColor((value.left + value.right) / 2, value.top), grid);
+
+    // The "Settings" caption is bold and a third larger than the display's font.
+    LOGFONTW display;
+    ASSERT_TRUE(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof display, &display));
+    auto* caption = qobject_cast<QLabel*>(qtview::WidgetOf(Control(CSourceDlg::kSettingsTitle)));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->font().bold());
+    EXPECT_EQ(caption->font().pixelSize(), static_cast<int>(std::lround(-display.lfHeight * 1.3)));
 }
 
 TEST_F(SourceListPanelTest, FormatRowMarksAnEditedPresetAndTheMenuChoosesACataloguePreset) {

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kColorButtonFace = 15;
+constexpr double kTitleScale = 1.3;
 
 // The settings list's rows are ruled: a line left of each value and one above it.
 LRESULT DrawSettingsGrid(const NMLVCUSTOMDRAW& draw) {
@@ -42,6 +43,7 @@ LRESULT DrawSettingsGrid(const NMLVCUSTOMDRAW& draw) {
 BOOL CSourceDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD) {
     switch (uMsg) {
     case WM_INITDIALOG: {
+        if (HWND title = GetDlgItem(hWnd, kSettingsTitle)) titleFont_.ScaleControlFont(kTitleScale, title, FW_BOLD);
         const DWORD styles = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
         for (int id : {kTrackList, kSettingsList})
             if (HWND list = GetDlgItem(hWnd, id)) SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);

@@ -1,9 +1,11 @@
 #pragma once
 // The source list panel's dialog (203): the track list 1301 and the settings list 1305 with
 // full-row selection (the settings rows ruled in the button-face colour), the status line 1302 and
-// the "Settings" row, kept in place as the panel is resized. Its logic may show, hide or move controls and then send WM_APP_REINIT_RESIZE, which
-// makes the current arrangement the one that later resizes keep. Main thread.
+// the "Settings" row (its caption bold and larger), kept in place as the panel is resized. Its
+// logic may show, hide or move controls and then send WM_APP_REINIT_RESIZE, which makes the
+// current arrangement the one that later resizes keep. Main thread.
 
+#include "app/control_font_holder.h"
 #include "platform/dialog_impl.h"
 #include "ui/main/c_status_static.h"
 #include "ui/main/dialog_resize.h"
@@ -24,5 +26,6 @@ private:
     void InitResize(HWND hWnd);
 
     CStatusStatic status_;
+    ControlFontHolder titleFont_;
     DialogResize resize_;
 };
