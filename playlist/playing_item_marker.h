@@ -12,7 +12,8 @@ class IZoQueryInterface;
 
 // Shows the player's state as the image of one row of a track list control: the item the player
 // holds while it plays or pauses, the playlist's next item while it is stopped. Follows the
-// playlist manager and the player. Destroying the marker clears its rows. Main thread only.
+// playlist manager and the player. Its images (bitmap 301) become the control's small images while
+// it lives. Destroying the marker clears its rows. Main thread only.
 class PlayingItemMarker {
 public:
     PlayingItemMarker(HWND listView, IZoQueryInterface* registry);
@@ -23,7 +24,11 @@ public:
 private:
     int PlayerState();
 
+    static constexpr int kBitmapId = 301;
+
     IZoQueryInterface* registry_;
+    HWND list_;
+    HIMAGELIST images_ = nullptr;
     ListViewImageTarget target_;
     std::unique_ptr<PlayingItemMark> mark_;
     std::vector<boost::signals2::scoped_connection> connections_;

@@ -12,8 +12,9 @@ class IZoQueryInterface;
 
 // The conversion run's marks on a track list control: subclasses the control for its animation
 // timer and follows the encoding queue's started, track-started and track-finished signals. The
-// control's rows must hold playlist item ids as item data. Destroying the mark clears every row's
-// image. Main thread only.
+// control's rows must hold playlist item ids as item data. Its images (bitmap 303) become the
+// control's small images while it lives. Destroying the mark clears every row's image. Main thread
+// only.
 class ZoPlaylistViewEncodingMark final : public CMessageMap {
 public:
     ZoPlaylistViewEncodingMark(HWND listView, IZoQueryInterface* registry);
@@ -25,7 +26,10 @@ public:
                               DWORD mapId) override;
 
 private:
+    static constexpr int kBitmapId = 303;
+
     CContainedWindow window_;
+    HIMAGELIST images_ = nullptr;
     ListViewImageTarget target_;
     EncodingMarkAnimation animation_;
     std::vector<boost::signals2::scoped_connection> connections_;

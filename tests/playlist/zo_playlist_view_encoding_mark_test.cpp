@@ -1,8 +1,11 @@
 #include "playlist/zo_playlist_view_encoding_mark.h"
 
 #include "app/zo_program_mgr.h"
+#include "platform/resource_module.h"
+#include "platform/win_image_list.h"
 #include "platform/win_list_view.h"
 #include "playlist/i_zo_encoding_mgr.h"
+#include "resources/program_resources.h"
 #include "tests/platform_qt/test_dialog.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +50,12 @@ int RowImage(HWND list, int row) {
     return item.iImage;
 }
 
+HIMAGELIST SmallImages(HWND list) {
+    return reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+}
+
 TEST(EncodingMarkOnListTest, RunMarksRowsByItemIdAnimatesOnTheTimerAndClearsWhenDestroyed) {
+    SetProgramResources(GetProgramResourceTable());
     ZoProgramMgr registry;
     auto queue = std::make_shared<SignalQueue>();
     registry.RegisterInstance("ZoEncodingMgr", AsRegistered<IZoEncodingMgr>(queue), "");
@@ -66,6 +74,15 @@ TEST(EncodingMarkOnListTest, RunMarksRowsByItemIdAnimatesOnTheTimerAndClearsWhen
     }
     {
         ZoPlaylistViewEncodingMark mark(list, &registry);
+        // The marks and the 20 frames of the animation, 16 pixels square.
+        HIMAGELIST images = SmallImages(list);
+        ASSERT_TRUE(images);
+        EXPECT_EQ(ImageList_GetImageCount(images), 22);
+        int cx = 0;
+        int cy = 0;
+        ASSERT_TRUE(ImageList_GetIconSize(images, &cx, &cy));
+        EXPECT_EQ(cx, 16);
+        EXPECT_EQ(cy, 16);
         queue->started();
         queue->trackStarted(nullptr, 10);
         queue->Finish(true);
@@ -81,6 +98,7 @@ TEST(EncodingMarkOnListTest, RunMarksRowsByItemIdAnimatesOnTheTimerAndClearsWhen
         EXPECT_EQ(RowImage(list, 2), 3);
     }
     for (int row = 0; row < 3; ++row) EXPECT_EQ(RowImage(list, row), -1) << row;
+    EXPECT_EQ(SmallImages(list), nullptr);
     // The subclass is gone: the timer id reaches the control alone and changes nothing.
     SendMessageW(list, WM_TIMER, EncodingMarkAnimation::kTimerId, 0);
     EXPECT_EQ(RowImage(list, 2), -1);

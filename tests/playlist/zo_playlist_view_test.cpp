@@ -2,9 +2,12 @@
 
 #include "app/zo_obj_delay_create.h"
 #include "platform/qt_view.h"
+#include "platform/resource_module.h"
+#include "platform/win_image_list.h"
 #include "platform/win_list_view.h"
 #include "playlist/zo_playlist_item_meta.h"
 #include "playlist/playing_item_marker.h"
+#include "resources/program_resources.h"
 #include "tests/platform_qt/test_dialog.h"
 #include "tests/playlist/manager_environment.h"
 #include "tests/ui/ui_fakes.h"
@@ -272,8 +275,13 @@ TEST_F(PlaylistViewTest, PlayingMarkerShowsTheStoppedImageOnTheNextItemAndClears
     PlaylistItemId b = Add(L"b");
     MakeView();
     ASSERT_TRUE(mgr->SetPlayingItem(1, a));
+    SetProgramResources(GetProgramResourceTable());
     {
         PlayingItemMarker marker(list, &env.registry);
+        // Playing, paused, stopped and one unused image.
+        auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+        ASSERT_TRUE(images);
+        EXPECT_EQ(ImageList_GetImageCount(images), 4);
         EXPECT_EQ(RowImage(list, 0), 2);
         EXPECT_EQ(RowImage(list, 1), -1);
         // Double-click on another row while stopped moves the stopped image there.
@@ -287,6 +295,7 @@ TEST_F(PlaylistViewTest, PlayingMarkerShowsTheStoppedImageOnTheNextItemAndClears
         EXPECT_EQ(RowImage(list, 1), 2);
     }
     EXPECT_EQ(RowImage(list, 1), -1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0), 0);
 }
 
 TEST_F(PlaylistViewTest, GroupViewPlacesThePatternColumnAndGroupsRunsOfEqualKeys) {
