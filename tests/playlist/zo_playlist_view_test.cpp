@@ -417,6 +417,16 @@ TEST_F(PlaylistViewTest, EachPlaylistKeepsItsScrollPositionSelectionAndFocus) {
     SendMessageW(list, LVM_SCROLL, 0, -20 * height);
     handler = view->Attach(list);
     EXPECT_EQ(GetScrollPos(list, SB_VERT), 10);
+
+    // The next run of the program (a new view reading the store's file) shows the same.
+    view->Detach();
+    handler = nullptr;
+    view.reset();
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    MakeView();
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 10);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 5, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(view->GetSelectedCount(), 2);
 }
 
 }  // namespace
