@@ -362,6 +362,14 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous) {
     return TRUE;
 }
 
+BOOL PrintWindow(HWND hwnd, HDC dc, UINT) {
+    DeviceContext* d = Dc(dc);
+    QWidget* widget = qtview::WidgetOf(hwnd);
+    if (!d || !d->memory || !d->painter || !widget) return FALSE;
+    widget->render(d->painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    return TRUE;
+}
+
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     DeviceContext* d = Dc(dc);
     auto* o = static_cast<GdiObject*>(object);

@@ -99,3 +99,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
 COLORREF GetPixel(HDC dc, int x, int y);
 // Logical point (x, y) becomes the context's top-left corner; previous gets the old origin.
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
+// Draws the window and its children as the display shows them (each through its own painting)
+// into a memory context, the window's top-left corner at the context's; FALSE without a display or
+// for another context. The flags are not used.
+BOOL PrintWindow(HWND hwnd, HDC dc, UINT flags);

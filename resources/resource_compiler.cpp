@@ -52,6 +52,7 @@ const std::map<std::string, unsigned long> kNames = {
     {"ES_MULTILINE", 0x4}, {"ES_AUTOHSCROLL", 0x80}, {"ES_READONLY", 0x800}, {"ES_WANTRETURN", 0x1000},
     {"LBS_NOTIFY", 0x1}, {"CBS_DROPDOWN", 0x2}, {"CBS_DROPDOWNLIST", 0x3}, {"LVS_REPORT", 0x1}, {"LVS_SINGLESEL", 0x4},
     {"LVS_SHOWSELALWAYS", 0x8}, {"PBS_MARQUEE", 0x8},
+    {"TBS_BOTH", 0x8}, {"TBS_NOTICKS", 0x10}, {"TBS_ENABLESELRANGE", 0x20},
     {"MF_GRAYED", 0x1}, {"MF_DISABLED", 0x2}, {"MF_CHECKED", 0x8}, {"MFT_RADIOCHECK", 0x200},
     {"CTRL", 0x08}, {"SHIFT", 0x04}, {"ALT", 0x10}, {"NONE", 0x0},
 };

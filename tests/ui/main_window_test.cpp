@@ -27,6 +27,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 #include "ui/main/c_source_dlg.h"
+#include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/convert_tracks_command.h"
 #include "ui/main/main_logic.h"
@@ -198,6 +199,42 @@ TEST(MainWindowTest, CommandsReachTheirHandlers) {
     EXPECT_TRUE(session.quit);
     EXPECT_EQ(session.exitCode, 0);
     EXPECT_EQ(session.Window().GetHwnd(), nullptr);
+}
+
+TEST(MainWindowTest, SeekBarAndPreviewPanelsLieOnTheirPlaceholders) {
+    ProgramSession session;
+    HWND dialog = session.Dialog();
+    MainLogic* logic = session.Window().GetMainLogic();
+    SplitterVertAreaLogic& rightColumn = logic->MainArea().RightColumn();
+    HWND seekBar = logic->GetSeekBar();
+    HWND preview = rightColumn.GetPreview();
+    ASSERT_TRUE(seekBar);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(SendMessageW(seekBar, WM_APP_GET_DIALOG_ID, 0, 0), 213);
+    EXPECT_EQ(SendMessageW(preview, WM_APP_GET_DIALOG_ID, 0, 0), 216);
+    const auto expectOn = [](HWND panel, HWND placeholder) {
+        ASSERT_TRUE(placeholder);
+        EXPECT_TRUE(IsWindowVisible(panel));
+        EXPECT_FALSE(IsWindowVisible(placeholder));
+        RECT p{}, r{};
+        GetWindowRect(panel, &p);
+        GetWindowRect(placeholder, &r);
+        EXPECT_EQ(std::make_pair(p.left, p.top), std::make_pair(r.left, r.top));
+        EXPECT_EQ(std::make_pair(p.right, p.bottom), std::make_pair(r.right, r.bottom));
+    };
+    expectOn(seekBar, GetDlgItem(dialog, 1005));
+    expectOn(preview, GetDlgItem(rightColumn.m_window, SplitterAreaControls::kPaneLower));
+
+    // Both follow their placeholders as the main window grows.
+    RECT before{};
+    GetWindowRect(seekBar, &before);
+    SetWindowPos(dialog, nullptr, 0, 0, 1100, 800, SWP_NOMOVE | SWP_NOZORDER);
+    session.Pump();
+    expectOn(seekBar, GetDlgItem(dialog, 1005));
+    expectOn(preview, GetDlgItem(rightColumn.m_window, SplitterAreaControls::kPaneLower));
+    RECT after{};
+    GetWindowRect(seekBar, &after);
+    EXPECT_GT(after.right - after.left, before.right - before.left);
 }
 
 TEST(MainWindowTest, PlacementSurvivesARestart) {

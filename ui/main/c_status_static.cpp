@@ -10,7 +10,6 @@ namespace {
 constexpr int kColorButtonFace = 15;
 constexpr int kColorButtonShadow = 16;
 constexpr int kColorButtonText = 18;
-constexpr UINT kPrintClient = 0x0318;
 
 }  // namespace
 
@@ -24,33 +23,13 @@ BOOL CStatusStatic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         InvalidateRect(hWnd, nullptr, TRUE);
         lResult = 1;
         return TRUE;
-    case WM_PAINT: {
-        RECT r{};
-        GetClientRect(hWnd, &r);
-        PAINTSTRUCT paint{};
-        if (HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hWnd, &paint)) {
-            Draw(dc, r);
-            if (!wParam) EndPaint(hWnd, &paint);
-        }
-        lResult = 0;
-        return TRUE;
-    }
-    case kPrintClient: {
-        RECT r{};
-        GetClientRect(hWnd, &r);
-        if (wParam) Draw(reinterpret_cast<HDC>(wParam), r);
-        lResult = 0;
-        return TRUE;
-    }
-    case WM_ERASEBKGND:
-        lResult = 1;
-        return TRUE;
     default:
-        return FALSE;
+        return CBufferedPaintImplEx<CStatusStatic>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0);
     }
 }
 
-void CStatusStatic::Draw(HDC dc, RECT r) {
+void CStatusStatic::DoPaint(HDC dc, RECT& rect) {
+    RECT r = rect;
     HBRUSH face = CreateSolidBrush(GetSysColor(kColorButtonFace));
     FillRect(dc, &r, face);
     DeleteObject(face);

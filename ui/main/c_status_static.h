@@ -5,10 +5,11 @@
 
 #include "platform/contained_window.h"
 #include "platform/msg_map.h"
+#include "ui/main/c_buffered_paint_impl_ex.h"
 
 #include <string>
 
-class CStatusStatic final : public CMessageMap {
+class CStatusStatic final : public CMessageMap, public CBufferedPaintImplEx<CStatusStatic> {
 public:
     // False when the control cannot be subclassed; it then keeps its standard behaviour.
     bool SubclassWindow(HWND control);
@@ -16,9 +17,10 @@ public:
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                               DWORD dwMsgMapID) override;
+    // Draws the status line into the rectangle.
+    void DoPaint(HDC dc, RECT& r);
 
 private:
-    void Draw(HDC dc, RECT r);
 
     CContainedWindow window_{this};
     std::wstring text_;

@@ -4,6 +4,8 @@
 #include "app/i_zo_ui_mgr.h"
 #include "app/zo_logic_window.h"
 #include "ui/main/c_main_dlg.h"
+#include "ui/main/c_preview_dlg.h"
+#include "ui/main/c_progress_dlg.h"
 #include "ui/main/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 
@@ -25,4 +27,12 @@ HWND CreateRightColumnDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
 
 HWND CreateSourceDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
     return CreateLogicDialog<CSourceDlg>(logic, parent, skin);
+}
+
+HWND CreatePreviewDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+    return CreateLogicDialog<CPreviewDlgImpl, CPreviewDlg>(logic, parent, skin);
+}
+
+HWND CreateSeekBarDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+    return CreateLogicDialog<CProgressDlgImpl, CProgressDlg>(logic, parent, skin);
 }

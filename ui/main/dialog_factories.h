@@ -22,3 +22,7 @@ HWND CreateMainAreaDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
 HWND CreateSourceDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
 // Dialog 217: the right column, settings above the preview.
 HWND CreateRightColumnDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
+// Dialog 216: the preview, below the settings in the right column.
+HWND CreatePreviewDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
+// Dialog 213: the seek bar, below the main area.
+HWND CreateSeekBarDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);

@@ -23,10 +23,11 @@ constexpr int kSeekBarPlaceholder = 1005;
 MainLogic::MainLogic(IZoQueryInterface* registry)
     : registry_(registry), mainArea_(std::make_shared<SplitterHorzAreaLogic>(registry)), status_(registry) {
     // The bar dialog is made here directly and bound to no logic; its panel only keeps the id. The
-    // seek bar and the player controls come with the preview player; their panels stay empty until then.
+    // seek bar's logic comes with the preview player: until then its dialog is bound to a logic
+    // without behaviour, and the player controls' panel stays empty.
     toolbarPanel_ = panels_.AddPanel(std::make_shared<ZoEmptyLogic>());
     mainAreaPanel_ = panels_.AddPanel(mainArea_);
-    seekBarPanel_ = panels_.AddPanel(nullptr);
+    seekBarPanel_ = panels_.AddPanel(std::make_shared<ZoEmptyLogic>());
     playerPanel_ = panels_.AddPanel(nullptr);
     runEncoding_ = [registry](const std::vector<PlaylistItemId>& ids, HWND owner) {
         RunEncodingDialog(registry, std::vector<unsigned long>(ids.begin(), ids.end()), owner);
@@ -56,7 +57,12 @@ bool MainLogic::OnWindowChanged(HWND) {
             return CreateMainAreaDialog(logic.get(), parent, skin);
         },
         GetSkinManager(registry_));
-    panels_.CreatePanel(seekBarPanel_, window, kSeekBarPlaceholder, nullptr, nullptr);
+    panels_.CreatePanel(
+        seekBarPanel_, window, kSeekBarPlaceholder,
+        [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
+            return CreateSeekBarDialog(logic.get(), parent, skin);
+        },
+        GetSkinManager(registry_));
     panels_.CreatePanel(playerPanel_, window, kPlayerPlaceholder, nullptr, nullptr);
 
     auto update = ComponentAccessor<IZoUiUpdate>(registry_).Get();

@@ -42,6 +42,8 @@ public:
     HWND GetWindow() const { return m_window; }
     CToolbarDlg* GetBar() const { return bar_.get(); }
     SplitterHorzAreaLogic& MainArea() { return *mainArea_; }
+    // The seek bar panel's dialog; null while there is none.
+    HWND GetSeekBar() const { return panels_.GetPanelWindow(seekBarPanel_); }
 
 private:
     void OnItemCountChanged(int count);

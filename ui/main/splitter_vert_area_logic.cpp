@@ -5,6 +5,7 @@
 #include "platform/win_dialog.h"
 #include "platform/win_window.h"
 #include "ui/main/c_splitter_area_dlg.h"
+#include "ui/main/dialog_factories.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ void SetUpSplitter(SplitterGeometry& g) {
 
 SplitterVertAreaLogic::SplitterVertAreaLogic(IZoQueryInterface* registry) : registry_(registry) {
     SetUpSplitter(splitter_.Geometry());
-    // The preview's own logic and dialog come with the player panel; until then the pane stays empty.
-    previewPanel_ = panels_.AddPanel(nullptr);
+    // The preview's own logic comes with the player; until then its dialog is bound to a logic
+    // without behaviour.
+    previewPanel_ = panels_.AddPanel(std::make_shared<ZoEmptyLogic>());
 }
 
 bool SplitterVertAreaLogic::OnWindowChanged(HWND) {
@@ -35,7 +37,12 @@ bool SplitterVertAreaLogic::OnWindowChanged(HWND) {
         propertiesArea_ = nullptr;
         return true;
     }
-    panels_.CreatePanel(previewPanel_, window, SplitterAreaControls::kPaneLower, nullptr, nullptr);
+    panels_.CreatePanel(
+        previewPanel_, window, SplitterAreaControls::kPaneLower,
+        [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
+            return CreatePreviewDialog(logic.get(), parent, skin);
+        },
+        GetSkinManager(registry_));
     // The settings area takes the place of its placeholder.
     RECT r{};
     if (HWND placeholder = GetDlgItem(window, SplitterAreaControls::kPaneUpper)) {

@@ -16,6 +16,8 @@ public:
 
     float GetPosition() const { return splitter_.GetPosition(); }
     HWND GetPropertiesArea() const { return propertiesArea_; }
+    // The preview panel's dialog; null while there is none.
+    HWND GetPreview() const { return panels_.GetPanelWindow(previewPanel_); }
 
 private:
     IZoQueryInterface* registry_;

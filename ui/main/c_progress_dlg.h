@@ -1,0 +1,31 @@
+#pragma once
+// The seek bar panel's dialog (213): the trackbar 2101 (ticks on neither side, a selection range)
+// across the dialog's width, which it keeps as the panel is resized. The glass look does not
+// exist here, so the trackbar is the plain control and the dialog extends no frame. Main thread.
+
+#include "app/zo_logic_window.h"
+#include "platform/dialog_impl.h"
+#include "platform/dialog_resize.h"
+
+// The dialog resource, with no behaviour of its own: WM_INITDIALOG goes on to the logic.
+class CProgressDlgImpl : public CDialogImpl<CProgressDlgImpl> {
+public:
+    enum { IDD = 213 };
+
+    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override { return FALSE; }
+};
+
+class CProgressDlg final : public ZoModelessWindow<CProgressDlgImpl>, public CDialogResize<CProgressDlg> {
+public:
+    static constexpr int kSeekBar = 2101;
+
+    explicit CProgressDlg(ZoBaseLogic* logic) : ZoModelessWindow<CProgressDlgImpl>(logic) {}
+
+    BEGIN_DLGRESIZE_MAP(CProgressDlg)
+        DLGRESIZE_CONTROL(kSeekBar, DLSZ_SIZE_X)
+    END_DLGRESIZE_MAP()
+
+    // The layout is taken at WM_INITDIALOG, then the logic sees the messages, then the resize.
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID = 0) override;
+};
