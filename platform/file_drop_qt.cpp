@@ -70,6 +70,10 @@ protected:
             GetClientRect(hwnd, &client);
             bool inClient = at.x() >= client.left && at.y() >= client.top && at.x() < client.right &&
                             at.y() < client.bottom;
+            // The contents of a scrolling widget (a list view's rows) are its viewport: a drop on its
+            // header, frame or scroll bars is outside them.
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(windowWidget))
+                inClient = inClient && area->viewport()->geometry().contains(at);
             HDROP handle = MakeFileDrop(std::move(paths), POINT{at.x(), at.y()}, inClient);
             if (!PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(handle), 0)) DragFinish(handle);
             drop->setDropAction(Qt::CopyAction);

@@ -1,6 +1,7 @@
 // Files dropped on the track list go through the adding component's worker into the playlist.
 
 #include "app/zo_obj_delay_create.h"
+#include "platform/qt_view.h"
 #include "platform/win_drop_files.h"
 #include "platform/win_list_view.h"
 #include "playlist/zo_playlist_fill.h"
@@ -8,6 +9,13 @@
 #include "playlist/zo_playlist_view.h"
 #include "tests/platform_qt/test_dialog.h"
 #include "tests/playlist/fill_environment.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +44,18 @@ protected:
     }
 
     int Rows() { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+    // Drops the files on the target widget at the point, as the desktop's drag does.
+    static void DropOn(QWidget* target, QPoint at, const std::vector<std::wstring>& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::wstring& path : paths) urls << QUrl::fromLocalFile(QString::fromStdWString(path));
+        data.setUrls(urls);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+    }
 
     test::FillEnvironment env;
     std::shared_ptr<ZoPlaylistFill> fill = std::make_shared<ZoPlaylistFill>(&env.registry);
@@ -80,6 +100,24 @@ TEST_F(DroppedFilesTest, TwoClipsDroppedOnTheRowsBecomeTwoTracksAndADropElsewher
 
     view->Detach();
     EXPECT_FALSE(GetWindowLongPtrW(list, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+}
+
+TEST_F(DroppedFilesTest, TheDesktopsDropOnTheRowsAddsAndOneOnTheHeaderDoesNot) {
+    const std::wstring clip = test::LinkClip(env.dir.path(), "clip.mp4", "mp4_h264_aac");
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_TRUE(tree);
+    ShowWindow(window, SW_SHOW);
+    test::PumpUntil([] { return false; }, 50);
+    // The header does not take drops itself, so the desktop hands them to the list's widget.
+    const QPoint onHeader = tree->header()->geometry().center();
+    DropOn(tree, onHeader, {clip});
+    test::PumpUntil([] { return false; }, 50);
+    EXPECT_FALSE(fill->IsBusy());
+    EXPECT_EQ(env.Manager()->GetItemCount(), 0);
+
+    DropOn(tree->viewport(), QPoint(10, 10), {clip});
+    ASSERT_TRUE(test::PumpUntil([&] { return !fill->IsBusy() && Rows() == 1; }, 20000));
+    EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{clip});
 }
 
 }  // namespace
