@@ -1,0 +1,85 @@
+// The track list of the real main window shows the player's state outside conversion runs and the
+// run's marks during one.
+
+#include "platform/win_image_list.h"
+#include "platform/win_list_view.h"
+#include "playlist/i_zo_encoding_destination.h"
+#include "playlist/i_zo_encoding_mgr.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/program_session.h"
+#include "ui/command_ids.h"
+#include "ui/main/c_source_dlg.h"
+#include "ui/main/main_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+int ImageCount(HWND list) {
+    return ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0)));
+}
+
+int RowImage(HWND list, int row) {
+    LVITEMW item;
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+TEST(TrackListMarksTest, ARunShowsItsMarksAndThePlayerMarkComesBackAfterIt) {
+    test::ProgramSession session;
+    session.Playlists()->ClearActivePlaylist();
+    test::TempDir out;
+    auto destination = GetComponent<IZoEncodingDestination>();
+    destination->SetFolderType(DestinationSpecificFolder);
+    destination->SetFolder(out.Wide());
+    // None of them opens, so each track fails at once.
+    const PlaylistItemId first = session.AddTrack(out.Wide("missing0.mkv"));
+    for (int i = 1; i < 3; ++i) session.AddTrack(out.Wide("missing" + std::to_string(i) + ".mkv"));
+    session.Pump();
+    HWND tracks = GetDlgItem(session.Window().GetMainLogic()->MainArea().SourceList().m_window,
+                             CSourceDlg::kTrackList);
+    ASSERT_TRUE(tracks);
+    // Before a run: the player's state images, the stopped one on the item that would play next.
+    EXPECT_EQ(ImageCount(tracks), 4);
+    ASSERT_TRUE(session.Playlists()->SetPlayingItem(session.Playlists()->GetActivePlaylistId(), first));
+    EXPECT_EQ(RowImage(tracks, 0), 2);
+
+    // What the list showed as each track started, before the run's mark took it up.
+    struct Seen {
+        int images;
+        int startingRow;
+        int previousRow;
+    };
+    std::vector<Seen> seen;
+    boost::signals2::scoped_connection started = GetComponent<IZoEncodingMgr>()->ConnectTrackStarted(
+        [&](const std::shared_ptr<PlaylistItem>&, const unsigned long& id) {
+            LVFINDINFOW find;
+            find.flags = LVFI_PARAM;
+            find.lParam = static_cast<LPARAM>(id);
+            auto row = static_cast<int>(
+                SendMessageW(tracks, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+            seen.push_back({ImageCount(tracks), RowImage(tracks, row), row > 0 ? RowImage(tracks, row - 1) : -1});
+        });
+    SendMessageW(session.Dialog(), WM_COMMAND, ID_CONVERT_ALL, 0);
+    session.Pump();
+
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& s : seen) EXPECT_EQ(s.images, 22);  // the run's marks and animation frames
+    // The stopped mark gave way to the run's marks; failed tracks show image 1.
+    EXPECT_EQ(seen[0].startingRow, -1);
+    EXPECT_EQ(seen[1].previousRow, 1);
+    EXPECT_EQ(seen[2].previousRow, 1);
+    // After the run the player's images are back, with the stopped mark on the next item.
+    EXPECT_EQ(ImageCount(tracks), 4);
+    EXPECT_EQ(RowImage(tracks, 0), 2);
+    EXPECT_EQ(RowImage(tracks, 1), -1);
+    EXPECT_EQ(RowImage(tracks, 2), -1);
+    destination->SetFolderType(DestinationSourceFolder);
+}
+
+}  // namespace
