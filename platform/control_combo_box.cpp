@@ -33,6 +33,13 @@ public:
         LPARAM data = 0;
     };
 
+    // The widget is hidden and deleted after the control is gone (the view does that when the window
+    // goes), so its hooks into the control end here.
+    ~ComboBoxControl() override {
+        if (auto* combo = dynamic_cast<ComboWidget*>(widget.data())) combo->onPopup = nullptr;
+        for (auto& connection : connections_) QObject::disconnect(connection);
+    }
+
     bool Editable() const { return (style & 0x3) == CBS_DROPDOWN; }
 
     QWidget* MakeWidget(QWidget* parent) override {
@@ -46,21 +53,22 @@ public:
                 Command(CBN_CLOSEUP);
             }
         };
-        QObject::connect(combo, &QComboBox::activated, [this](int index) {
+        connections_.push_back(QObject::connect(combo, &QComboBox::activated, [this](int index) {
             if (syncing) return;
             bool changed = index != current_;
             current_ = index;
             if (Editable()) SyncEditText();
             Command(CBN_SELENDOK);
             if (changed) Command(CBN_SELCHANGE);
-        });
+        }));
         if (combo->lineEdit())
-            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
-                if (syncing) return;
-                std::wstring wide = text.toStdWString();
-                DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-                Command(CBN_EDITCHANGE);
-            });
+            connections_.push_back(
+                QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
+                    if (syncing) return;
+                    std::wstring wide = text.toStdWString();
+                    DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+                    Command(CBN_EDITCHANGE);
+                }));
         widget = combo;
         Sync();
         return combo;
@@ -159,6 +167,7 @@ public:
             return r;
         }
         case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
+        case WM_KILLFOCUS: Command(CBN_KILLFOCUS); return 0;
         default: return QtControl::Proc(msg, wParam, lParam);
         }
     }
@@ -166,6 +175,7 @@ public:
 private:
     std::vector<Item> items_;
     int current_ = -1;
+    std::vector<QMetaObject::Connection> connections_;
 };
 
 }  // namespace
