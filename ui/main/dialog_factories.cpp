@@ -3,6 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_ui_mgr.h"
 #include "app/zo_logic_window.h"
+#include "ui/main/c_encoding_props_dlg.h"
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/c_preview_dlg.h"
 #include "ui/main/c_progress_dlg.h"
@@ -35,4 +36,8 @@ HWND CreatePreviewDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
 
 HWND CreateSeekBarDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
     return CreateLogicDialog<CProgressDlgImpl, CProgressDlg>(logic, parent, skin);
+}
+
+HWND CreateEncodingPropsDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+    return CreateLogicDialog<CEncodingPropsDlg>(logic, parent, skin);
 }

@@ -26,3 +26,5 @@ HWND CreateRightColumnDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
 HWND CreatePreviewDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
 // Dialog 213: the seek bar, below the main area.
 HWND CreateSeekBarDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
+// Dialog 215: the encoding settings panel, inside the properties area.
+HWND CreateEncodingPropsDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);

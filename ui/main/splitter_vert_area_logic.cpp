@@ -25,6 +25,7 @@ SplitterVertAreaLogic::SplitterVertAreaLogic(IZoQueryInterface* registry) : regi
     // The preview's own logic comes with the player; until then its dialog is bound to a logic
     // without behaviour.
     previewPanel_ = panels_.AddPanel(std::make_shared<ZoEmptyLogic>());
+    properties_ = std::make_shared<CPropertiesArea>(registry);
 }
 
 bool SplitterVertAreaLogic::OnWindowChanged(HWND) {
@@ -43,7 +44,7 @@ bool SplitterVertAreaLogic::OnWindowChanged(HWND) {
             return CreatePreviewDialog(logic.get(), parent, skin);
         },
         GetSkinManager(registry_));
-    // The settings area takes the place of its placeholder.
+    // The settings area, with the settings panel in it, takes the place of its placeholder.
     RECT r{};
     if (HWND placeholder = GetDlgItem(window, SplitterAreaControls::kPaneUpper)) {
         GetWindowRect(placeholder, &r);
@@ -52,8 +53,7 @@ bool SplitterVertAreaLogic::OnWindowChanged(HWND) {
         r = {c[0].x, c[0].y, c[1].x, c[1].y};
         DestroyWindow(placeholder);
     }
-    propertiesArea_ = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, r.left, r.top,
-                                      r.right - r.left, r.bottom - r.top, window, nullptr, nullptr, nullptr);
+    propertiesArea_ = properties_->Create(window, r);
     splitter_.SetPanes(GetDlgItem(window, SplitterAreaControls::kBar), propertiesArea_,
                        GetDlgItem(window, SplitterAreaControls::kPaneLower));
     splitter_.SetPosition(settings->ReadFloat(kPositionKey, 0.7f));

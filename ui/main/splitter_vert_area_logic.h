@@ -4,8 +4,11 @@
 
 #include "app/i_zo_query_interface.h"
 #include "app/zo_base_logic.h"
+#include "ui/main/c_properties_area.h"
 #include "ui/main/c_splitter_no_wnd.h"
 #include "ui/main/panels_container.h"
+
+#include <memory>
 
 class SplitterVertAreaLogic final : public ZoBaseLogic {
 public:
@@ -18,10 +21,13 @@ public:
     HWND GetPropertiesArea() const { return propertiesArea_; }
     // The preview panel's dialog; null while there is none.
     HWND GetPreview() const { return panels_.GetPanelWindow(previewPanel_); }
+    // The settings area with its panel's logic; its window exists while this logic is attached.
+    CPropertiesArea& Properties() { return *properties_; }
 
 private:
     IZoQueryInterface* registry_;
     PanelsContainer panels_;
+    std::shared_ptr<CPropertiesArea> properties_;
     int previewPanel_;
     CSplitterNoWnd splitter_{/*sideBySide=*/false};
     HWND propertiesArea_ = nullptr;

@@ -1,0 +1,34 @@
+#include "ui/main/c_encoding_props_dlg.h"
+
+#include "platform/win_window.h"
+
+#include <vector>
+
+namespace {
+
+// Every combo box of the panel, in the order they are laid out.
+constexpr int kCombos[] = {2303, 2305, 2316, 2307, 2310, 2312, 2314, 2353, 2355, 2358, 2360, 2362, 2364, 2367};
+
+}  // namespace
+
+BOOL CEncodingPropsDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                                             DWORD) {
+    switch (uMsg) {
+    case WM_INITDIALOG: {
+        std::vector<DialogResize::Entry> entries;
+        for (int id : kCombos) entries.push_back({id, DialogResize::SizeX});
+        resize_.Init(hWnd, entries);
+        // Not consumed: the logic is attached next.
+        return FALSE;
+    }
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) resize_.Layout();
+        return FALSE;
+    case WM_MOUSEWHEEL:
+        // The area around the panel scrolls it.
+        if (HWND parent = GetParent(hWnd)) lResult = SendMessageW(parent, uMsg, wParam, lParam);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
