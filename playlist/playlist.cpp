@@ -3,6 +3,7 @@
 #include "playlist/shuffle_random.h"
 
 #include <atomic>
+#include <string>
 
 namespace {
 
@@ -20,12 +21,18 @@ PlaylistItemId TakeItemId() {
     return id < kExhaustedItemId ? id : 0;
 }
 
+// The track list's "#" column shows this value: the entry's place in its playlist, counted from 1.
+void Number(const Playlist::Entry& entry, std::size_t index) {
+    if (entry.item) entry.item->SetTech("pl_index_in_playlist", std::to_string(index + 1));
+}
+
 }  // namespace
 
 std::int32_t Playlist::AddItem(const PlaylistItemPtr& item) {
     PlaylistItemId id = TakeItemId();
     if (id == 0) return -1;
     items.push_back({id, item});
+    Number(items.back(), items.size() - 1);
     if (items.size() == 1) {
         currentIndex = 0;
         return 0;
@@ -36,6 +43,7 @@ std::int32_t Playlist::AddItem(const PlaylistItemPtr& item) {
 bool Playlist::RemoveAt(std::int32_t index) {
     if (index < 0 || index >= GetCount()) return false;
     items.erase(items.begin() + index);
+    for (std::size_t i = static_cast<std::size_t>(index); i < items.size(); ++i) Number(items[i], i);
     if (currentIndex >= index) --currentIndex;
     if (currentIndex == -1 && !items.empty()) currentIndex = 0;
     return true;

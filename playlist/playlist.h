@@ -28,7 +28,8 @@ public:
     std::string unknownFields;
 
     // The new entry's index; -1 when the process has run out of item ids. Adding to an empty list
-    // makes the new item current.
+    // makes the new item current. Adding and removing keep each item's "pl_index_in_playlist"
+    // value at its place in the list, counted from 1.
     std::int32_t AddItem(const PlaylistItemPtr& item);
     // Keeps the same item current when an entry before it goes; removing the current entry makes
     // the one before it current.

@@ -75,7 +75,9 @@ TEST(LegacyPlaylistArchive, ReadsTheNewestClassVersionsIntoItems) {
     const PlaylistItem& file = *films.GetItemAt(0);
     EXPECT_EQ(file.kind, 2);
     EXPECT_EQ(file.meta, ExpectedFileMeta());
-    EXPECT_EQ(file.tech, (PlaylistItemTech{{"program_key", "RS"}, {"rs_video", std::string("v\0\x01", 3)}}));
+    EXPECT_EQ(file.tech, (PlaylistItemTech{{"program_key", "RS"},
+                                           {"rs_video", std::string("v\0\x01", 3)},
+                                           {"pl_index_in_playlist", "1"}}));
     EXPECT_EQ(films.GetItemAt(1)->kind, 256);
     EXPECT_EQ(data.playlists[1].id, 5u);
     EXPECT_EQ(data.playlists[1].playlist->GetCount(), 0);
@@ -117,7 +119,7 @@ TEST(LegacyPlaylistArchive, ReadsEveryOlderClassVersion) {
         if (c.meta) {
             EXPECT_EQ(films.GetItemAt(0)->meta, ExpectedFileMeta());
         }
-        EXPECT_TRUE(films.GetItemAt(0)->tech.empty());
+        EXPECT_EQ(films.GetItemAt(0)->tech, (PlaylistItemTech{{"pl_index_in_playlist", "1"}}));
         EXPECT_EQ(films.GetItemAt(1)->kind, 256);
     }
 }

@@ -80,6 +80,25 @@ TEST(Playlist, RemoveAtKeepsTheCurrentItemWherePossible) {
     }
 }
 
+TEST(Playlist, EachItemKnowsItsPlaceCountedFromOneAcrossRemovals) {
+    Playlist list = MakeList(4, 0);
+    auto places = [&list] {
+        std::string text;
+        for (std::int32_t i = 0; i < list.GetCount(); ++i)
+            text += list.GetItemAt(i)->GetTech("pl_index_in_playlist", "?") + " ";
+        return text;
+    };
+    EXPECT_EQ(places(), "1 2 3 4 ");
+    list.RemoveAt(1);
+    EXPECT_EQ(places(), "1 2 3 ");
+    list.RemoveAt(2);
+    EXPECT_EQ(places(), "1 2 ");
+    auto stale = std::make_shared<PlaylistItem>();
+    stale->SetTech("pl_index_in_playlist", "17");  // as read back from an older file
+    list.AddItem(stale);
+    EXPECT_EQ(places(), "1 2 3 ");
+}
+
 TEST(Playlist, ClearKeepsTheName) {
     Playlist list = MakeList(3, 2);
     list.name = L"Mine";

@@ -192,8 +192,9 @@ TEST(PlaylistsFile, FieldsOfANewerProgramSurviveReadingAndWriting) {
     EXPECT_EQ(kept.meta(0).unknown_fields(), kUnknown);
     EXPECT_EQ(kept.meta(1).code(), 1012);
     EXPECT_EQ(kept.meta(1).unknown_fields(), kUnknown);
-    ASSERT_EQ(kept.tech_size(), 1);
+    ASSERT_EQ(kept.tech_size(), 2);  // the stored value, then the item's place in the list
     EXPECT_EQ(kept.tech(0).unknown_fields(), kUnknown);
+    EXPECT_EQ(kept.tech(1).key(), "pl_index_in_playlist");
     EXPECT_EQ(saved.items(0).playlist().items(1).unknown_fields(), "");
 }
 
