@@ -85,8 +85,13 @@ void PathResolver::Resolve(std::vector<PlaylistItemPtr>& items, const std::wstri
         // Without RequireDecoder: a video stream whose decoder is missing still counts.
         FfInfo probe(0);
         probe.interrupt = stop_;
-        if (probe.Open(path) && probe.FirstVideoStream()) {
-            items.push_back(MakeFilePlaylistItem(path, probe.GetDurationSeconds(), kPlaylistItemFile));
+        std::shared_ptr<FfStreamVideo> video = probe.Open(path) ? probe.FirstVideoStream() : nullptr;
+        if (video) {
+            PlaylistItemPtr item = MakeFilePlaylistItem(path, probe.GetDurationSeconds(), kPlaylistItemFile);
+            // The same size that Add Files records, for the track list's "Resolution" column.
+            item->SetTechInt("v_width", video->width);
+            item->SetTechInt("v_height", video->height);
+            items.push_back(item);
         }
         // The provider manager registered in this program opens no tracks, so a file the probe
         // refused is not offered to it.

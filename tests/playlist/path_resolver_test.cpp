@@ -66,6 +66,11 @@ TEST_F(PathResolverTest, SingleFilesByTypeWithAndWithoutThePlainFileFlag) {
         std::wstring seconds;
         // A probed item carries the clip's length; an unprobed one has none.
         EXPECT_EQ(items[0]->GetMeta(MetaType::LengthSeconds, seconds), c.probed);
+        // ...and its video size, which the track list shows.
+        EXPECT_EQ(items[0]->HasTech("v_width") && items[0]->HasTech("v_height"), c.probed);
+        if (c.probed) {
+            EXPECT_GT(std::stoi(items[0]->GetTech("v_width", "0")), 0);
+        }
         EXPECT_EQ(items[0]->kind, kPlaylistItemFile);
     }
 }
