@@ -127,6 +127,13 @@ public:
         QObject::connect(tree, &QTreeWidget::itemClicked, [this, tree](QTreeWidgetItem* row, int) {
             if (exStyle_ & LVS_EX_ONECLICKACTIVATE) Activate(tree->indexOfTopLevelItem(row));
         });
+        // The user's column widths are the list's, so that the program reads and keeps them; the
+        // last column's stretch to the edge is the widget's layout, not a width of its own.
+        resized_ = QObject::connect(tree->header(), &QHeaderView::sectionResized, [this, tree](int column, int, int size) {
+            if (syncing || column < 0 || static_cast<std::size_t>(column) >= columns_.size()) return;
+            if (tree->header()->stretchLastSection() && column == tree->header()->count() - 1) return;
+            columns_[static_cast<std::size_t>(column)].width = size;
+        });
         QObject::connect(tree->header(), &QHeaderView::sectionClicked, [this](int column) {
             NMLISTVIEW nm;
             nm.iItem = -1;
@@ -739,7 +746,11 @@ public:
 
     int ColumnCount() const { return static_cast<int>(columns_.size()); }
 
+    // The widget may outlive the control, and a header resizes its sections as it goes.
+    ~ListViewControl() override { QObject::disconnect(resized_); }
+
 private:
+    QMetaObject::Connection resized_;
     static constexpr int kHeadlessRowHeight = 16;
 
     int FindGroup(int id) const {

@@ -2,6 +2,7 @@
 #include "platform/win_list_view.h"
 #include "tests/platform_qt/test_dialog.h"
 
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -170,5 +171,39 @@ TEST(ListViewGroups, ScrollingByRowsInThePlainViewAndByPixelsInTheGroupView) {
     SendMessageW(list, LVM_SCROLL, 0, 37);
     EXPECT_EQ(GetScrollPos(list, SB_VERT), 37);
     EXPECT_EQ(GetScrollPos(hwnd, SB_VERT), 0);  // not a list
+    DestroyWindow(hwnd);
+}
+
+TEST(ListViewColumns, TheUsersColumnWidthsAreTheListsAndColumnsChangeInPlace) {
+    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
+    HWND hwnd = dialog.CreateModeless();
+    HWND list = GetDlgItem(hwnd, 100);
+    LVCOLUMNW column;
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<wchar_t*>(L"Name");
+    column.cx = 80;
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_TRUE(tree);
+    tree->header()->resizeSection(0, 133);  // as the user's drag does
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 133);
+
+    LVCOLUMNW change;
+    change.mask = LVCF_TEXT | LVCF_FMT;
+    change.pszText = const_cast<wchar_t*>(L"Size");
+    change.fmt = LVCFMT_RIGHT;
+    ASSERT_TRUE(SendMessageW(list, LVM_SETCOLUMNW, 1, reinterpret_cast<LPARAM>(&change)));
+    wchar_t title[16] = {};
+    LVCOLUMNW read;
+    read.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
+    read.pszText = title;
+    read.cchTextMax = 16;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, 1, reinterpret_cast<LPARAM>(&read)));
+    EXPECT_STREQ(title, L"Size");
+    EXPECT_EQ(read.fmt, LVCFMT_RIGHT);
+    EXPECT_EQ(read.cx, 80);  // the width was not in the mask
+    EXPECT_EQ(tree->headerItem()->text(1).toStdWString(), L"Size");
+    EXPECT_FALSE(SendMessageW(list, LVM_SETCOLUMNW, 5, reinterpret_cast<LPARAM>(&change)));
     DestroyWindow(hwnd);
 }
