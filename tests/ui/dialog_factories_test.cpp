@@ -134,6 +134,11 @@ TEST_F(DialogFactoriesTest, RightColumnFromTheOwnResourcesWhenTheSkinSuppliesNot
     EXPECT_EQ(GetParent(right), dialog);
     EXPECT_EQ(DialogId(right), 217);
     EXPECT_TRUE(area.RightColumn().GetPropertiesArea());
+    // The settings panel lies in the settings area.
+    HWND settings = area.RightColumn().Properties().GetClient();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(DialogId(settings), 215);
+    EXPECT_EQ(GetParent(settings), area.RightColumn().GetPropertiesArea());
     DestroyWindow(dialog);
     EXPECT_EQ(area.RightColumn().m_window, nullptr);
 }

@@ -1,10 +1,15 @@
 #include "ui/main/c_encoding_props_dlg.h"
 
+#include "platform/win_dialog.h"
 #include "platform/win_window.h"
 
 #include <vector>
 
 namespace {
+
+constexpr double kCaptionScale = 1.3;
+constexpr int kVideoCaption = 2301;
+constexpr int kAudioCaption = 2351;
 
 // Every combo box of the panel, in the order they are laid out.
 constexpr int kCombos[] = {2303, 2305, 2316, 2307, 2310, 2312, 2314, 2353, 2355, 2358, 2360, 2362, 2364, 2367};
@@ -18,6 +23,8 @@ BOOL CEncodingPropsDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam
         std::vector<DialogResize::Entry> entries;
         for (int id : kCombos) entries.push_back({id, DialogResize::SizeX});
         resize_.Init(hWnd, entries);
+        if (HWND caption = GetDlgItem(hWnd, kVideoCaption)) videoCaptionFont_.ScaleControlFont(kCaptionScale, caption);
+        if (HWND caption = GetDlgItem(hWnd, kAudioCaption)) audioCaptionFont_.ScaleControlFont(kCaptionScale, caption);
         // Not consumed: the logic is attached next.
         return FALSE;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The encoding settings panel's dialog (215): video and audio settings as rows of a label and a
 // combo box; the combo boxes take the panel's width as it is resized, the labels keep their
-// place. Its logic is EncodingPropsLogic. Main thread.
+// place; the captions "Video" and "Audio" are set in a larger font. Its logic is
+// EncodingPropsLogic. Main thread.
 
+#include "app/control_font_holder.h"
 #include "platform/dialog_impl.h"
 #include "ui/main/dialog_resize.h"
 
@@ -15,4 +17,6 @@ public:
 
 private:
     DialogResize resize_;
+    ControlFontHolder videoCaptionFont_;
+    ControlFontHolder audioCaptionFont_;
 };
