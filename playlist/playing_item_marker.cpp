@@ -1,13 +1,11 @@
 #include "playlist/playing_item_marker.h"
 
 #include "app/component_accessor.h"
-#include "platform/win_image_list.h"
 #include "player/i_zo_playback.h"
 #include "playlist/i_zo_playlist_mgr.h"
-#include "playlist/marker_image_list.h"
 
 PlayingItemMarker::PlayingItemMarker(HWND listView, IZoQueryInterface* registry)
-    : registry_(registry), list_(listView), target_(listView) {
+    : registry_(registry), target_(listView) {
     auto at = boost::signals2::at_back;
     auto mgr = ComponentAccessor<IZoPlaylistMgr>(registry_).Get();
     auto playback = ComponentAccessor<IZoPlayback>(registry_).Get();
@@ -24,16 +22,14 @@ PlayingItemMarker::PlayingItemMarker(HWND listView, IZoQueryInterface* registry)
     connections_.emplace_back(playback->ConnectItemStarted(
         [this](const std::shared_ptr<PlaylistItem>&, const ULONG& id) { mark_->OnPlayerItemStarted(id, PlayerState()); },
         at));
-    images_ = LoadMarkerImageList(kBitmapId);
-    ShowMarkerImages(list_, images_);
+    images_ = std::make_unique<MarkerImages>(listView, kBitmapId);
     mark_->Refresh(PlayerState());
 }
 
 PlayingItemMarker::~PlayingItemMarker() {
     connections_.clear();
     mark_->Clear();
-    HideMarkerImages(list_, images_);
-    if (images_) ImageList_Destroy(images_);
+    images_.reset();
 }
 
 int PlayingItemMarker::PlayerState() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playlist/list_view_image_target.h"
+#include "playlist/marker_images.h"
 #include "playlist/playing_item_mark.h"
 
 #include <boost/signals2/connection.hpp>
@@ -27,9 +28,8 @@ private:
     static constexpr int kBitmapId = 301;
 
     IZoQueryInterface* registry_;
-    HWND list_;
-    HIMAGELIST images_ = nullptr;
     ListViewImageTarget target_;
     std::unique_ptr<PlayingItemMark> mark_;
+    std::unique_ptr<MarkerImages> images_;
     std::vector<boost::signals2::scoped_connection> connections_;
 };

@@ -1,9 +1,7 @@
 #include "playlist/zo_playlist_view_encoding_mark.h"
 
 #include "app/component_accessor.h"
-#include "platform/win_image_list.h"
 #include "playlist/i_zo_encoding_mgr.h"
-#include "playlist/marker_image_list.h"
 
 ZoPlaylistViewEncodingMark::ZoPlaylistViewEncodingMark(HWND listView, IZoQueryInterface* registry)
     : window_(this, 0), target_(listView), animation_(target_) {
@@ -15,8 +13,7 @@ ZoPlaylistViewEncodingMark::ZoPlaylistViewEncodingMark(HWND listView, IZoQueryIn
     connections_.emplace_back(queue->ConnectTrackFinished([this](const ZoTrackFinishedParam* result) {
         animation_.OnTrackFinished(result && result->succeeded);
     }));
-    images_ = LoadMarkerImageList(kBitmapId);
-    ShowMarkerImages(listView, images_);
+    images_ = std::make_unique<MarkerImages>(listView, kBitmapId);
 }
 
 ZoPlaylistViewEncodingMark::~ZoPlaylistViewEncodingMark() {
@@ -24,10 +21,9 @@ ZoPlaylistViewEncodingMark::~ZoPlaylistViewEncodingMark() {
     if (window_.m_hWnd) {
         target_.StopTimer(EncodingMarkAnimation::kTimerId);
         target_.ClearAllImages();
-        HideMarkerImages(window_.m_hWnd, images_);
         window_.UnsubclassWindow();
     }
-    if (images_) ImageList_Destroy(images_);
+    images_.reset();
 }
 
 BOOL ZoPlaylistViewEncodingMark::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result,

@@ -3,9 +3,11 @@
 #include "platform/contained_window.h"
 #include "playlist/encoding_mark_animation.h"
 #include "playlist/list_view_image_target.h"
+#include "playlist/marker_images.h"
 
 #include <boost/signals2/connection.hpp>
 
+#include <memory>
 #include <vector>
 
 class IZoQueryInterface;
@@ -29,7 +31,7 @@ private:
     static constexpr int kBitmapId = 303;
 
     CContainedWindow window_;
-    HIMAGELIST images_ = nullptr;
+    std::unique_ptr<MarkerImages> images_;
     ListViewImageTarget target_;
     EncodingMarkAnimation animation_;
     std::vector<boost::signals2::scoped_connection> connections_;
