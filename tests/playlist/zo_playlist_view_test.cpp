@@ -371,6 +371,20 @@ TEST_F(PlaylistViewTest, GroupViewPlacesThePatternColumnAndGroupsRunsOfEqualKeys
     EXPECT_FALSE(GetWindowLongPtrW(header, GWL_STYLE) & HDS_NOSIZING);
 }
 
+TEST_F(PlaylistViewTest, NewColumnsTakeEffectAtTheNextBuildOfTheColumns) {
+    Add(L"a");
+    MakeView();
+    view->SetColumns({{90, true, static_cast<int>(MetaType::LengthHhmmss), nullptr},
+                      {120, true, static_cast<int>(MetaType::Filename), nullptr}});
+    EXPECT_EQ(ColumnTitles(list), (std::vector<std::wstring>{L"Tag", L"Filename", L"Length"}));
+    // A mode switch builds them.
+    view->SetGroupView(true);
+    view->SetGroupView(false);
+    EXPECT_EQ(ColumnTitles(list), (std::vector<std::wstring>{L"Length", L"Filename"}));
+    EXPECT_EQ(CellText(list, 0, 1), L"a");
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 90);
+}
+
 TEST_F(PlaylistViewTest, GroupViewChosenBeforeAttachingGroupsTheRowsAtOnce) {
     Add(L"x", L"One");
     Add(L"y", L"Two");
