@@ -114,6 +114,8 @@ public:
         case CB_RESETCONTENT:
             items_.clear();
             current_ = -1;
+            // The edit field empties with the list.
+            if (Editable()) DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
             Sync();
             return 0;
         case CB_GETCOUNT: return static_cast<LRESULT>(items_.size());

@@ -252,6 +252,9 @@ TEST(ComboBox, ProgramChangesAreSilentUserChoicesNotify) {
     wchar_t text[8];
     GetWindowTextW(editable, text, 8);
     EXPECT_STREQ(text, L"q");
+    // Emptying the list empties the edit field too.
+    SendMessageW(editable, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(GetWindowTextLengthW(editable), 0);
     DestroyWindow(hwnd);
 }
 
