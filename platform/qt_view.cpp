@@ -5,6 +5,7 @@
 
 #include "platform/cursor_qt.h"
 #include "platform/file_drop_qt.h"
+#include "platform/image_list_qt.h"
 #include "platform/message_waiter_qt.h"
 #include "platform/qt_window_classes.h"
 #include "platform/ui_script.h"
@@ -321,6 +322,16 @@ public:
     void TextChanged(HWND hwnd, const std::wstring& text) override {
         QWidget* widget = WidgetOf(hwnd);
         if (widget && widget->isWindow()) widget->setWindowTitle(QString::fromStdWString(text));
+    }
+
+    void IconsChanged(HWND hwnd, HICON big, HICON small) override {
+        QWidget* widget = WidgetOf(hwnd);
+        if (!widget || !widget->isWindow()) return;
+        // The pixels are copied: the icons may go before the window does.
+        QIcon icon;
+        for (HICON each : {big, small})
+            if (const QImage* pixels = qtgdi::IconImage(each)) icon.addPixmap(QPixmap::fromImage(*pixels));
+        widget->setWindowIcon(icon);
     }
 
     KeyFilter filter_;

@@ -594,6 +594,24 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto record = LookupLocked(state, hwnd);
         return record ? static_cast<LRESULT>(record->text.size()) : 0;
     }
+    case WM_SETICON:
+    case WM_GETICON: {
+        const std::size_t which = wParam == ICON_BIG ? 1 : 0;
+        HICON old = nullptr, big = nullptr, small = nullptr;
+        {
+            CoreState& state = State();
+            std::lock_guard lock(state.lock);
+            auto record = LookupLocked(state, hwnd);
+            if (!record) return 0;
+            old = record->icons[which];
+            if (msg == WM_GETICON) return reinterpret_cast<LRESULT>(old);
+            record->icons[which] = reinterpret_cast<HICON>(lParam);
+            small = record->icons[0];
+            big = record->icons[1];
+        }
+        if (IWindowView* view = g_view.load()) view->IconsChanged(hwnd, big, small);
+        return reinterpret_cast<LRESULT>(old);
+    }
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SETCURSOR: return DefaultSetCursor(hwnd, wParam, lParam);
     case WM_CONTEXTMENU:

@@ -41,6 +41,7 @@ struct WindowRecord {
     DWORD style = 0;
     DWORD exStyle = 0;
     std::wstring text;
+    HICON icons[2] = {};  // ICON_SMALL, ICON_BIG; not owned
     HWND parent = nullptr;
     HWND owner = nullptr;
     bool messageOnly = false;

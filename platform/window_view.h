@@ -19,6 +19,8 @@ public:
     virtual void Shown(HWND hwnd, int command) = 0;
     // After the default procedure stored a new window text.
     virtual void TextChanged(HWND hwnd, const std::wstring& text) = 0;
+    // After the default procedure stored a new big or small icon (either may be null).
+    virtual void IconsChanged(HWND, HICON /*big*/, HICON /*small*/) {}
 
 protected:
     ~IWindowView() = default;

@@ -9,6 +9,7 @@
 #include "app/i_zo_program_settings.h"
 #include "platform/current_app_module.h"
 #include "platform/monitors.h"
+#include "platform/win_image_list.h"
 #include "platform/win_menu.h"
 #include "platform/win_process.h"
 #include "platform/win_window.h"
@@ -38,6 +39,11 @@ constexpr UINT kDoubleClicks = 0x0008;
 }  // namespace
 
 CDispatchWindow::CDispatchWindow() : playlist_(GetProgramMgr(), OpenFolderAndSelectFiles) {
+    // The application icons come from the program itself, whatever the language.
+    bigIcon_ = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, kLargeIconSize,
+                                             kLargeIconSize, LR_DEFAULTCOLOR));
+    smallIcon_ = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, kSmallIconSize,
+                                               kSmallIconSize, LR_DEFAULTCOLOR));
     languageReloaded_ = GetComponent<IZoMultiLanguage>()->ConnectLanguageReloaded([this] { ReloadUi(); });
 }
 
@@ -46,6 +52,8 @@ CDispatchWindow::~CDispatchWindow() {
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
     finishAction_.reset();
     bindings_.reset();
+    if (bigIcon_) DestroyIcon(bigIcon_);
+    if (smallIcon_) DestroyIcon(smallIcon_);
 }
 
 const UiUpdateRange* CDispatchWindow::GetUiUpdateMap() { return GetDispatchUiUpdateMap(); }
@@ -93,6 +101,8 @@ BOOL CDispatchWindow::OnOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
         GetComponent<IZoBaseProgramStuff>()->SetMainWindow(hwnd_);
         menu_ = LoadMenuW(GetResourceInstance(), MAKEINTRESOURCEW(kMenuId));
         if (menu_) SetMenu(hwnd_, menu_);
+        SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
         PostMessageW(hwnd_, WM_APP_DEFERRED_START, 0, 0);
         result = 0;
         return TRUE;
@@ -149,6 +159,9 @@ BOOL CDispatchWindow::OnDialogMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
     case WM_DESTROY:
         if (!placementName_.empty())
             GetComponent<IZoProgramSettings>()->SaveWindowPlacement(placementName_, dialog_);
+        // The dialog's icons are the copies HostDialog gave it, whoever destroys the dialog.
+        for (WPARAM which : {ICON_BIG, ICON_SMALL})
+            if (auto icon = reinterpret_cast<HICON>(SendMessageW(dialog_, WM_SETICON, which, 0))) DestroyIcon(icon);
         return FALSE;
     case WM_CLOSE:
         RequestClose();
@@ -204,6 +217,9 @@ void CDispatchWindow::ReloadUi() {
 }
 
 void CDispatchWindow::HostDialog() {
+    // The dialog gets copies: they go with it (ReleaseHostedDialog).
+    SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_ ? CopyIcon(bigIcon_) : nullptr));
+    SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_ ? CopyIcon(smallIcon_) : nullptr));
     SetWindowTextW(dialog_, GetComponent<IZoProgramInfo>()->GetFullProductName().c_str());
     // Centred unless a stored placement says otherwise.
     RECT r{};
@@ -220,7 +236,7 @@ void CDispatchWindow::HostDialog() {
 void CDispatchWindow::ReleaseHostedDialog() {
     if (!dialog_) return;
     HWND dialog = dialog_;
-    // The subclass still sees WM_DESTROY and stores the placement.
+    // The subclass still sees WM_DESTROY, stores the placement and frees the icons.
     DestroyWindow(dialog);
     dialog_ = nullptr;
     placementName_.clear();

@@ -26,6 +26,7 @@ public:
     // The class name that later instances look for.
     static constexpr const wchar_t* kClassName = L"Reelsmith Dispatch";
     static constexpr int kMenuId = 101;
+    static constexpr int kIconId = 101;
 
     CDispatchWindow();
     ~CDispatchWindow() override;
@@ -75,6 +76,8 @@ private:
     HWND hwnd_ = nullptr;
     HWND dialog_ = nullptr;
     HMENU menu_ = nullptr;
+    HICON bigIcon_ = nullptr;  // icon 101 at the system's sizes; owned
+    HICON smallIcon_ = nullptr;
     CContainedWindow hosted_{this, 1};
     std::shared_ptr<MainLogic> mainLogic_;
     std::unique_ptr<CommandStateBindings> bindings_;

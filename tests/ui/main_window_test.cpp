@@ -139,6 +139,29 @@ TEST(MainWindowTest, StartsIntoTheVisibleMainWindowWithItsBars) {
     }
 }
 
+TEST(MainWindowTest, TheWindowsCarryTheProgramIconAndTheDialogItsOwnCopies) {
+    ProgramSession session;
+    HWND dispatch = session.Window().GetHwnd();
+    for (WPARAM which : {ICON_BIG, ICON_SMALL}) {
+        auto own = reinterpret_cast<HICON>(SendMessageW(dispatch, WM_GETICON, which, 0));
+        auto hosted = reinterpret_cast<HICON>(SendMessageW(session.Dialog(), WM_GETICON, which, 0));
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(hosted, nullptr);
+        EXPECT_NE(own, hosted);
+        ICONINFO info;
+        ASSERT_TRUE(GetIconInfo(hosted, &info));
+        BITMAP bitmap;
+        GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, which == ICON_BIG ? kLargeIconSize : kSmallIconSize);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    // A rebuilt dialog gets copies again (the old ones went with the old dialog).
+    session.Window().ReloadUi();
+    session.Pump();
+    EXPECT_NE(SendMessageW(session.Dialog(), WM_GETICON, ICON_BIG, 0), 0);
+}
+
 TEST(MainWindowTest, ToolBarTipsAreTheCommandsStrings) {
     ProgramSession session;
     HWND toolBar = session.ToolBar();
