@@ -182,6 +182,11 @@ BOOL ZoPlaylistView::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM 
         result = 0;
         return TRUE;
     }
+    if (mapId == 0 && msg == kRowTextsUpdateMessage) {
+        OnRowTextsUpdate();
+        result = 0;
+        return TRUE;
+    }
     if (mapId == 0 && msg == WM_DROPFILES) {
         if (!OnDropFiles(wParam)) return FALSE;
         result = 0;
@@ -448,6 +453,8 @@ int ZoPlaylistView::VerticalPosition() {
 }
 
 void ZoPlaylistView::RebuildRows() {
+    // Every row gets its texts here.
+    textsStaleFrom_ = -1;
     SetRedraw(false);
     SuspendFitting();
     filling_ = true;
@@ -503,6 +510,8 @@ void ZoPlaylistView::OnItemRemoved(unsigned long id) {
     if (row < 0) return;
     SendMessageW(list_.m_hWnd, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
     if (groupView_) RemoveRowFromGroups(row);
+    if (textsStaleFrom_ < 0) PostMessageW(list_.m_hWnd, kRowTextsUpdateMessage, 0, 0);
+    if (textsStaleFrom_ < 0 || row < textsStaleFrom_) textsStaleFrom_ = row;
     ZoPlaylistViewState::State stored{state_.GetSelectedRows(), state_.GetFocusedRow()};
     ViewRowRemovalResult result = FollowRowRemoval(stored, row);
     state_.GetSelectedRows() = std::move(stored.selectedRows);
@@ -535,6 +544,20 @@ void ZoPlaylistView::OnItemsCleared() {
         state_.GetFocusedRow() = -1;
         focusChanged_();
     }
+}
+
+void ZoPlaylistView::OnRowTextsUpdate() {
+    const int from = textsStaleFrom_;
+    textsStaleFrom_ = -1;
+    if (!Attached() || from < 0) return;
+    auto mgr = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
+    auto rows = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETITEMCOUNT, 0, 0));
+    SetRedraw(false);
+    SuspendFitting();
+    for (int row = from; row < rows; ++row)
+        if (PlaylistItemPtr item = mgr->GetItemAt(row, nullptr)) SetCellTexts(item, row);
+    SetRedraw(true);
+    ResumeFitting();
 }
 
 void ZoPlaylistView::OnActivePlaylistChanging() {

@@ -23,6 +23,9 @@ class ZoPlaylistView final : public IZoPlaylistView, public CMessageMap {
 public:
     // Posted to the control to read the selection back once per burst of change notifications.
     static constexpr UINT kSelectionUpdateMessage = WM_APP + 0x15D;
+    // Posted to the control to show the texts of the rows below removed ones again once per burst of
+    // removals: the playlist numbers its items anew when one goes.
+    static constexpr UINT kRowTextsUpdateMessage = WM_APP + 0x15E;
     static constexpr DWORD kNotifyMapId = 9;
 
     explicit ZoPlaylistView(IZoQueryInterface* registry);
@@ -85,6 +88,7 @@ private:
     int VerticalPosition();
     int FindRow(unsigned long id);
     bool OnDropFiles(WPARAM drop);
+    void OnRowTextsUpdate();
     void OnActivePlaylistChanging();
     void OnItemAdded(const ItemAddedData* data);
     void OnItemRemoved(unsigned long id);
@@ -110,5 +114,6 @@ private:
     bool groupView_ = false;
     bool filling_ = false;
     bool updatePending_ = false;
+    int textsStaleFrom_ = -1;  // the first row whose texts wait for kRowTextsUpdateMessage
     std::vector<boost::signals2::scoped_connection> connections_;
 };

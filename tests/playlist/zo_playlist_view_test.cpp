@@ -1,5 +1,6 @@
 #include "playlist/zo_playlist_view.h"
 
+#include "app/text_convert.h"
 #include "app/zo_obj_delay_create.h"
 #include "platform/qt_view.h"
 #include "platform/resource_module.h"
@@ -369,6 +370,37 @@ TEST_F(PlaylistViewTest, GroupViewPlacesThePatternColumnAndGroupsRunsOfEqualKeys
     EXPECT_EQ(ColumnTitles(list), (std::vector<std::wstring>{L"Tag", L"Filename", L"Length"}));
     EXPECT_EQ(CellText(list, 0, 0), L"#a1");
     EXPECT_FALSE(GetWindowLongPtrW(header, GWL_STYLE) & HDS_NOSIZING);
+}
+
+TEST_F(PlaylistViewTest, RowsBelowARemovedOneShowTheirNewNumbersOnceTheRemovalsAreDone) {
+    // The track's number in its playlist, which the playlist keeps up to date.
+    class NumberColumn final : public IZoPlaylistView::ColumnInfoCallback {
+    public:
+        void GetTitle(std::wstring& title) override { title = L"#"; }
+        int GetFormat() override { return LVCFMT_RIGHT; }
+        void GetText(std::wstring& text, const std::shared_ptr<PlaylistItem>& item) override {
+            text = Utf8ToWide(item->GetTech("pl_index_in_playlist", ""));
+            ++calls;
+        }
+        int calls = 0;
+    };
+    auto number = std::make_shared<NumberColumn>();
+    std::vector<PlaylistItemId> ids;
+    for (const wchar_t* name : {L"a", L"b", L"c", L"d", L"e"}) ids.push_back(Add(name));
+    view = std::make_unique<ZoPlaylistView>(&env.registry);
+    view->SetColumns({{40, false, 0, number}, {100, true, static_cast<int>(MetaType::Filename), nullptr}});
+    handler = view->Attach(list);
+    EXPECT_EQ(CellText(list, 4, 0), L"5");
+
+    // Two removals in one burst: the rows below are shown again once, after both.
+    mgr->RemoveItem(ids[1]);
+    mgr->RemoveItem(ids[0]);
+    number->calls = 0;
+    Pump();
+    EXPECT_EQ(number->calls, 3);
+    std::vector<std::wstring> shown;
+    for (int row = 0; row < 3; ++row) shown.push_back(CellText(list, row, 0) + CellText(list, row, 1));
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"1c", L"2d", L"3e"}));
 }
 
 TEST_F(PlaylistViewTest, NewColumnsTakeEffectAtTheNextBuildOfTheColumns) {
