@@ -1,69 +1,58 @@
 #pragma once
-// Resizing of dialogs made with CDialogImpl: the class lists its controls with how each follows the
-// dialog's size, calls DlgResize_Init in WM_INITDIALOG and chains the map:
+// Keeps a dialog's controls in place as it is resized: each listed control moves or grows with the
+// change of the client size since Init, by its rules. Optionally it adds a size grip in the lower
+// right corner (hidden while the dialog is maximised) and makes the size at Init the smallest the
+// dialog can be given: WM_GETMINMAXINFO answers it and the layout never goes below it. UI thread.
 //
-//   BEGIN_DLGRESIZE_MAP(MyDialog)
-//       DLGRESIZE_CONTROL(IDC_LIST, DLSZ_SIZE_X | DLSZ_SIZE_Y)
-//       DLGRESIZE_CONTROL(IDOK, DLSZ_MOVE_X | DLSZ_MOVE_Y)
-//   END_DLGRESIZE_MAP()
-//   BEGIN_MSG_MAP(MyDialog)
-//       ...
-//       CHAIN_MSG_MAP(CDialogResize<MyDialog>)
-//   END_MSG_MAP()
-//
-// WM_SIZE places the controls; it is left unhandled so the dialog's own map still sees it.
-// UI thread only.
+// The dialog calls Init in WM_INITDIALOG and passes its messages to ProcessMessage.
 
-#include "platform/dialog_resize_layout.h"
-#include "platform/msg_map.h"
+#include "platform/win_types.h"
 
-constexpr DWORD DLSZ_SIZE_X = DialogResizeLayout::kSizeX;
-constexpr DWORD DLSZ_SIZE_Y = DialogResizeLayout::kSizeY;
-constexpr DWORD DLSZ_MOVE_X = DialogResizeLayout::kMoveX;
-constexpr DWORD DLSZ_MOVE_Y = DialogResizeLayout::kMoveY;
-constexpr DWORD DLSZ_REPAINT = DialogResizeLayout::kRepaint;
+#include <vector>
 
-struct _AtlDlgResizeMap {
-    int m_nCtlID;
-    DWORD m_dwResizeFlags;
-};
-
-#define BEGIN_DLGRESIZE_MAP(thisClass)                \
-    static const _AtlDlgResizeMap* GetDlgResizeMap() { \
-        static const _AtlDlgResizeMap theMap[] = {
-#define DLGRESIZE_CONTROL(id, flags) {(id), (flags)},
-#define END_DLGRESIZE_MAP() \
-    {-1, 0},                \
-    }                       \
-    ;                       \
-    return theMap;          \
-    }
-
-template <class T>
-class CDialogResize {
+class DialogResize {
 public:
-    // The gripper is not drawn: the desktop's own frame resizes the window. With useMinTrackSize the
-    // controls never move below the layout of the template.
-    void DlgResize_Init(bool addGripper = true, bool useMinTrackSize = true, DWORD forceStyle = 0) {
-        (void)addGripper;
-        (void)forceStyle;
-        std::vector<DialogResizeLayout::Entry> entries;
-        for (const _AtlDlgResizeMap* m = T::GetDlgResizeMap(); m->m_nCtlID != -1; ++m)
-            entries.push_back({m->m_nCtlID, m->m_dwResizeFlags});
-        layout_.Init(static_cast<T*>(this)->m_hWnd, entries, useMinTrackSize);
-    }
-    void DlgResize_UpdateLayout(int cx, int cy) { layout_.Apply(cx, cy); }
+    enum Rule : unsigned {
+        SizeX = 0x1,
+        SizeY = 0x2,
+        MoveX = 0x4,
+        MoveY = 0x8,
+        Repaint = 0x10,  // invalidates the control after each move
+        CenterX = 0x20,  // keeps the control centred horizontally
+    };
+    struct Entry {
+        int id;
+        unsigned rules;
+    };
+    struct Options {
+        bool gripper = false;
+        bool minTrackSize = false;
+    };
+    // The size grip's control id and its side in pixels.
+    static constexpr int kGripperId = 59393;
+    static constexpr int kGripperSize = 16;
 
-    BEGIN_MSG_MAP(CDialogResize)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-    END_MSG_MAP()
+    // Takes the current client size and control rectangles as the reference; again after controls
+    // were moved on purpose. Ids without a control are skipped. The gripper is made once.
+    void Init(HWND dialog, const std::vector<Entry>& entries, Options options);
+    void Init(HWND dialog, const std::vector<Entry>& entries);  // no grip, no minimum
+    // Lays the controls out for the dialog's current client size.
+    void Layout();
+    // The client size at Init.
+    SIZE ReferenceSize() const { return reference_; }
+    // WM_SIZE lays the controls out and shows the grip unless maximised (not consumed); with the
+    // minimum track size, WM_GETMINMAXINFO is answered (consumed, result 0).
+    bool ProcessMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 private:
-    LRESULT OnSize(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-        if (wParam != SIZE_MINIMIZED) DlgResize_UpdateLayout(LOWORD(lParam), HIWORD(lParam));
-        handled = FALSE;
-        return 0;
-    }
-
-    DialogResizeLayout layout_;
+    struct Item {
+        int id;
+        unsigned rules;
+        RECT rect;  // at Init, in the dialog's client coordinates
+    };
+    HWND dialog_ = nullptr;
+    SIZE reference_{};
+    SIZE minWindow_{};  // the window size at Init
+    Options options_;
+    std::vector<Item> items_;
 };

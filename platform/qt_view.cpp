@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -150,6 +151,16 @@ protected:
         PostMessageW(hwnd_, WM_CLOSE, 0, 0);
     }
     void resizeEvent(QResizeEvent*) override { Synced(); }
+    // The desktop maximised or restored the window: the core follows (WM_SIZE tells the window).
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (e->type() != QEvent::WindowStateChange || placing || !isWindow() || !IsWindow(hwnd_)) return;
+        const bool maximized = windowState() & Qt::WindowMaximized;
+        if (maximized == (IsZoomed(hwnd_) != FALSE)) return;
+        placing = true;
+        ShowWindow(hwnd_, maximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+        placing = false;
+    }
     void moveEvent(QMoveEvent*) override { Synced(); }
 
 public:
@@ -217,6 +228,16 @@ protected:
         return true;
     }
 };
+
+// A top-level window's track sizes become its widget's limits, so the user cannot drag it smaller
+// (or larger) than the window allows.
+void ApplySizeLimits(HWND hwnd, QWidget* widget) {
+    MINMAXINFO info;
+    if (!widget->isWindow() || !QueryMinMaxInfo(hwnd, &info)) return;
+    auto limit = [](LONG v) { return static_cast<int>(std::clamp<LONG>(v, 0, QWIDGETSIZE_MAX)); };
+    widget->setMinimumSize(limit(info.ptMinTrackSize.x), limit(info.ptMinTrackSize.y));
+    widget->setMaximumSize(limit(info.ptMaxTrackSize.x), limit(info.ptMaxTrackSize.y));
+}
 
 Qt::WindowFlags FlagsFor(const CREATESTRUCTW& cs, bool owned) {
     DWORD style = static_cast<DWORD>(cs.style);
@@ -288,6 +309,7 @@ public:
     void Shown(HWND hwnd, int command) override {
         QWidget* widget = WidgetOf(hwnd);
         if (!widget) return;
+        if (command != SW_HIDE) ApplySizeLimits(hwnd, widget);
         switch (command) {
         case SW_HIDE: widget->hide(); break;
         case SW_MINIMIZE:
@@ -306,6 +328,7 @@ public:
         if (!w) return;
         auto* own = dynamic_cast<WindowWidget*>(w);
         if (own) own->placing = true;
+        ApplySizeLimits(hwnd, w);
         w->setGeometry(local.left, local.top, local.right - local.left, local.bottom - local.top);
         if (own) own->placing = false;
         if (flags & SWP_NOZORDER) return;

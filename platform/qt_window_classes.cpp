@@ -18,5 +18,6 @@ void RegisterWindowClasses() {
     RegisterToolbarClass();
     RegisterTooltipClass();
     RegisterRebarClass();
+    RegisterScrollBarClass();
     RegisterDialogClass();
 }

@@ -14,4 +14,5 @@ void RegisterLinkClass();
 void RegisterToolbarClass();
 void RegisterTooltipClass();
 void RegisterRebarClass();
+void RegisterScrollBarClass();
 void RegisterDialogClass();

@@ -12,6 +12,10 @@ constexpr const wchar_t* WC_COMBOBOX = L"ComboBox";
 constexpr const wchar_t* WC_LISTVIEW = L"SysListView32";
 constexpr const wchar_t* PROGRESS_CLASS = L"msctls_progress32";
 constexpr const wchar_t* WC_LINK = L"SysLink";
+// Only the size grip of the scroll bar class exists: a window made without SBS_SIZEGRIP is refused.
+constexpr const wchar_t* WC_SCROLLBAR = L"ScrollBar";
+constexpr DWORD SBS_SIZEBOXBOTTOMRIGHTALIGN = 0x0004;
+constexpr DWORD SBS_SIZEGRIP = 0x0010;
 
 struct NMHDR {
     HWND hwndFrom = nullptr;

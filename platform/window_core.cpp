@@ -472,6 +472,8 @@ HWND FindWindowW(const wchar_t* className, const wchar_t* windowName) {
 
 BOOL ShowWindow(HWND hwnd, int command) {
     BOOL wasVisible = FALSE;
+    RECT before{}, after{};
+    bool wasMaximized = false, maximized = false;
     {
         auto record = Lookup(hwnd);
         if (!record) return FALSE;
@@ -485,6 +487,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
         auto record = LookupLocked(state, hwnd);
         if (!record) return FALSE;
         wasVisible = (record->style & WS_VISIBLE) ? TRUE : FALSE;
+        before = record->rect;
+        wasMaximized = record->maximized;
         switch (command) {
         case SW_HIDE: record->style &= ~WS_VISIBLE; break;
         case SW_SHOWMINIMIZED:
@@ -508,8 +512,17 @@ BOOL ShowWindow(HWND hwnd, int command) {
             break;
         default: record->style |= WS_VISIBLE; break;
         }
+        after = record->rect;
+        maximized = record->maximized;
     }
     if (IWindowView* view = g_view.load()) view->Shown(hwnd, command);
+    // Maximising and restoring size the window as SetWindowPos would.
+    const bool sized = after.right - after.left != before.right - before.left ||
+                       after.bottom - after.top != before.bottom - before.top;
+    if (sized || maximized != wasMaximized)
+        SendMessageW(hwnd, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(after.right - after.left),
+                                                  static_cast<WORD>(after.bottom - after.top))));
     return wasVisible;
 }
 

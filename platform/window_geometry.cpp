@@ -1,8 +1,11 @@
 #include "platform/window_geometry.h"
 
 #include "platform/monitors.h"
+#include "platform/win_window.h"
 #include "platform/window_core_state.h"
 #include "platform/window_view.h"
+
+#include <algorithm>
 
 namespace wincore {
 
@@ -40,7 +43,38 @@ bool ScreenOrigin(HWND hwnd, POINT& origin) {
     return true;
 }
 
+bool HasSizeLimits(DWORD style) {
+    if (style & WS_CHILD) return false;
+    return (style & WS_THICKFRAME) || !(style & WS_POPUP);
+}
+
 }  // namespace
+
+bool QueryMinMaxInfo(HWND hwnd, MINMAXINFO* info) {
+    auto record = wincore::Lookup(hwnd);
+    if (!record || !info) return false;
+    RECT rect;
+    {
+        std::lock_guard lock(wincore::State().lock);
+        if (record->messageOnly || !HasSizeLimits(record->style)) return false;
+        rect = record->rect;
+    }
+    *info = MINMAXINFO{};
+    MONITORINFO monitor;
+    if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        info->ptMaxSize = {monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
+        info->ptMaxPosition = {monitor.rcWork.left, monitor.rcWork.top};
+    }
+    info->ptMinTrackSize = {kDefaultMinTrackSize, kDefaultMinTrackSize};
+    info->ptMaxTrackSize = {kDefaultMaxTrackSize, kDefaultMaxTrackSize};
+    SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(info));
+    // A window that answers a minimum above its maximum gets its minimum.
+    info->ptMaxTrackSize.x = std::max(info->ptMaxTrackSize.x, info->ptMinTrackSize.x);
+    info->ptMaxTrackSize.y = std::max(info->ptMaxTrackSize.y, info->ptMinTrackSize.y);
+    return true;
+}
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) { return rect ? TRUE : FALSE; }
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
     auto record = wincore::Lookup(hwnd);
@@ -69,6 +103,11 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     auto record = wincore::Lookup(hwnd);
     if (!record) return FALSE;
+    MINMAXINFO limits;
+    if (!(flags & SWP_NOSIZE) && QueryMinMaxInfo(hwnd, &limits)) {
+        cx = std::clamp<int>(cx, limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x);
+        cy = std::clamp<int>(cy, limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y);
+    }
     bool moved = false, sized = false;
     RECT now;
     {

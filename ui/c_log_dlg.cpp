@@ -34,7 +34,7 @@ void CLogDlg::Show(HWND parent) {
     SetForegroundWindow(m_hWnd);
 }
 
-BOOL CLogDlg::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult, DWORD) {
+BOOL CLogDlg::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD) {
     switch (uMsg) {
     case WM_INITDIALOG:
         OnInitDialog();
@@ -44,9 +44,6 @@ BOOL CLogDlg::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESU
         lines_.SetAddedCallback(nullptr);
         ComponentAccessor<IZoProgramSettings>(registry_).Get()->SaveWindowPlacement(kPlacementName, m_hWnd);
         ComponentAccessor<IZoProgramWindow>(registry_).Get()->RemoveWindow(m_hWnd);
-        return FALSE;
-    case WM_SIZE:
-        resize_.Layout();
         return FALSE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
@@ -63,14 +60,16 @@ BOOL CLogDlg::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESU
         lResult = 0;
         return TRUE;
     }
-    default: return FALSE;
+    default: return resize_.ProcessMessage(uMsg, wParam, lParam, lResult) ? TRUE : FALSE;
     }
 }
 
 void CLogDlg::OnInitDialog() {
     resize_.Init(m_hWnd, {{kText, DialogResize::SizeX | DialogResize::SizeY},
                           {kClear, DialogResize::MoveY},
-                          {kCopy, DialogResize::MoveY}});
+                          {kCopy, DialogResize::MoveY}},
+                 DialogResize::Options{/*gripper=*/true, /*minTrackSize=*/true});
+    SetWindowLongPtrW(m_hWnd, GWL_STYLE, GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_CLIPCHILDREN);
     ShowAllLines();
     lines_.SetAddedCallback([this](const LogLineStore::Removal& removal) { OnLinesAdded(removal); });
 

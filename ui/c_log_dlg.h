@@ -4,8 +4,8 @@
 // Its place is kept as the placement "Log". Main thread.
 
 #include "platform/dialog_impl.h"
+#include "platform/dialog_resize.h"
 #include "ui/log_line_store.h"
-#include "ui/main/dialog_resize.h"
 
 class EncodingLogLines;
 class IZoQueryInterface;

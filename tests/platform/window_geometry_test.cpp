@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -72,8 +73,9 @@ TEST(WindowGeometry, MovesSizesAndMaximisesWithTheirMessages) {
     ASSERT_TRUE(SetWindowPos(window, nullptr, 100, 50, 300, 200, SWP_NOZORDER));
     ASSERT_TRUE(SetWindowPos(inner, nullptr, 10, 20, 30, 40, SWP_NOZORDER));
     ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE));  // nothing changes
-    // WM_MOVE is 3, WM_SIZE 5.
-    EXPECT_EQ(journal.entries, (std::vector<std::string>{"top:3", "top:5", "child:3", "child:5"}))
+    // WM_MOVE is 3, WM_SIZE 5; the top-level window is asked for its size limits first
+    // (WM_GETMINMAXINFO, 36), the child is not.
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"top:36", "top:3", "top:5", "child:3", "child:5"}))
         << testing::PrintToString(journal.entries);
     RECT rect;
     ASSERT_TRUE(GetWindowRect(inner, &rect));
@@ -83,8 +85,10 @@ TEST(WindowGeometry, MovesSizesAndMaximisesWithTheirMessages) {
 
     // Maximised, the window covers its monitor's work area and remembers its normal rectangle.
     ASSERT_TRUE(SetWindowPos(window, nullptr, 1200, 100, 300, 200, SWP_NOSIZE | SWP_NOZORDER));
+    journal.entries.clear();
     ShowWindow(window, SW_SHOWMAXIMIZED);
     EXPECT_TRUE(IsZoomed(window));
+    EXPECT_EQ(std::count(journal.entries.begin(), journal.entries.end(), "top:5"), 1);
     ASSERT_TRUE(GetWindowRect(window, &rect));
     EXPECT_TRUE(SameRect(rect, {1000, 30, 2000, 800}));
     WINDOWPLACEMENT placement;

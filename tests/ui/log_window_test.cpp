@@ -118,4 +118,28 @@ TEST_F(LogWindowTest, ClearCopyAndHidingKeepTheLinesWhereTheyBelong) {
     EXPECT_EQ(Text(), L"");
 }
 
+TEST_F(LogWindowTest, TheFirstSizeIsTheSmallestAndTheGripFollowsTheCorner) {
+    dialog->Show(nullptr);
+    HWND hwnd = dialog->m_hWnd;
+    ASSERT_NE(hwnd, nullptr);
+    RECT first{};
+    GetWindowRect(hwnd, &first);
+    SetWindowPos(hwnd, nullptr, 0, 0, 40, 30, SWP_NOMOVE | SWP_NOZORDER);
+    RECT now{};
+    GetWindowRect(hwnd, &now);
+    EXPECT_EQ(now.right - now.left, first.right - first.left);
+    EXPECT_EQ(now.bottom - now.top, first.bottom - first.top);
+
+    SetWindowPos(hwnd, nullptr, 0, 0, first.right - first.left + 50, first.bottom - first.top + 30,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(hwnd, &now);
+    HWND grip = GetDlgItem(hwnd, DialogResize::kGripperId);
+    ASSERT_NE(grip, nullptr);
+    RECT gripRect{};
+    GetWindowRect(grip, &gripRect);
+    EXPECT_EQ(gripRect.right, now.right);
+    EXPECT_EQ(gripRect.bottom, now.bottom);
+    EXPECT_TRUE(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CLIPCHILDREN);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/resource_module.h"
 #include "platform/ui_script.h"
 #include "platform/win_menu.h"
+#include "platform/win_cursor.h"
 #include "platform/win_dialog.h"
 #include "platform/win_window.h"
 #include "playlist/i_zo_playlist_mgr.h"
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -554,6 +556,45 @@ TEST(MainWindowTest, AddedClipsConvertThroughTheProgressDialogAsThePresetSays) {
     }
     // The preset names the audio encoder, the probe the decoder: only the stream is compared.
     EXPECT_EQ(info.FirstAudioStream() != nullptr, !preset.audio.codec_name.empty());
+}
+
+TEST(MainWindowTest, KeepsItsFirstSizeAsItsSmallestWithAGripAndResizeCursorsOnItsBars) {
+    ProgramSession session;
+    HWND dialog = session.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    MINMAXINFO info{};
+    SendMessageW(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_GT(info.ptMinTrackSize.x, 300);
+    EXPECT_GT(info.ptMinTrackSize.y, 200);
+    SetWindowPos(dialog, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
+    RECT rect{};
+    GetWindowRect(dialog, &rect);
+    EXPECT_EQ(rect.right - rect.left, info.ptMinTrackSize.x);
+    EXPECT_EQ(rect.bottom - rect.top, info.ptMinTrackSize.y);
+
+    HWND grip = GetDlgItem(dialog, DialogResize::kGripperId);
+    ASSERT_NE(grip, nullptr);
+    RECT gripRect{};
+    GetWindowRect(grip, &gripRect);
+    EXPECT_EQ(gripRect.right, rect.right);
+    EXPECT_EQ(gripRect.bottom, rect.bottom);
+
+    // Both splitter bars (id 2202 in dialogs 214 and 217) choose the cursor of their direction.
+    std::vector<HWND> bars;
+    EnumChildWindows(
+        dialog,
+        [](HWND w, LPARAM data) -> BOOL {
+            if (GetDlgCtrlID(w) == 2202) reinterpret_cast<std::vector<HWND>*>(data)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&bars));
+    ASSERT_EQ(bars.size(), 2u);
+    std::vector<HCURSOR> cursors;
+    for (HWND bar : bars) cursors.push_back(ChooseCursor(bar, WM_MOUSEMOVE).cursor);
+    std::sort(cursors.begin(), cursors.end());
+    std::vector<HCURSOR> expected{LoadCursorW(nullptr, IDC_SIZEWE), LoadCursorW(nullptr, IDC_SIZENS)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(cursors, expected);
 }
 
 }  // namespace

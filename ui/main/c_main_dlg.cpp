@@ -1,6 +1,6 @@
 #include "ui/main/c_main_dlg.h"
 
-BOOL CMainDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT&, DWORD) {
+BOOL CMainDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD) {
     switch (uMsg) {
     case WM_INITDIALOG:
         // In place before the logic, which is attached next, builds the panels over the placeholders.
@@ -8,12 +8,10 @@ BOOL CMainDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM,
                             {1003, DialogResize::SizeX | DialogResize::SizeY},
                             {1005, DialogResize::SizeX | DialogResize::MoveY},
                             {1004, DialogResize::CenterX | DialogResize::MoveY},
-                            {kStatusText, DialogResize::MoveX | DialogResize::MoveY}});
-        return FALSE;
-    case WM_SIZE:
-        if (wParam != SIZE_MINIMIZED) resize_.Layout();
+                            {kStatusText, DialogResize::MoveX | DialogResize::MoveY}},
+                     DialogResize::Options{/*gripper=*/true, /*minTrackSize=*/true});
         return FALSE;
     default:
-        return FALSE;
+        return resize_.ProcessMessage(uMsg, wParam, lParam, lResult) ? TRUE : FALSE;
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The visible main window (dialog 201): keeps its placeholders laid out as it is resized. What it
-// does is its logic's business (MainLogic, bound by ZoModelessWindow). Main thread.
+// The visible main window (dialog 201): keeps its placeholders laid out as it is resized, with a
+// size grip, and never smaller than it was made. What it does is its logic's business (MainLogic,
+// bound by ZoModelessWindow). Main thread.
 
 #include "platform/dialog_impl.h"
-#include "ui/main/dialog_resize.h"
+#include "platform/dialog_resize.h"
 
 class CMainDlg : public CDialogImpl<CMainDlg> {
 public:

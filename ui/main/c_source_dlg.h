@@ -7,8 +7,8 @@
 
 #include "app/control_font_holder.h"
 #include "platform/dialog_impl.h"
+#include "platform/dialog_resize.h"
 #include "ui/main/c_status_static.h"
-#include "ui/main/dialog_resize.h"
 
 class CSourceDlg : public CDialogImpl<CSourceDlg> {
 public:
