@@ -5,7 +5,7 @@
 
 #include "app/zo_logic_window.h"
 #include "platform/dialog_impl.h"
-#include "platform/dialog_resize.h"
+#include "platform/c_dialog_resize.h"
 
 // The dialog resource, with no behaviour of its own: WM_INITDIALOG goes on to the logic.
 class CProgressDlgImpl : public CDialogImpl<CProgressDlgImpl> {
