@@ -6,7 +6,7 @@
 
 #include "app/control_font_holder.h"
 #include "platform/dialog_impl.h"
-#include "ui/main/dialog_resize.h"
+#include "platform/dialog_resize.h"
 
 class CEncodingPropsDlg : public CDialogImpl<CEncodingPropsDlg> {
 public:
