@@ -132,6 +132,17 @@ public:
             Sync();
             return TRUE;
         case TB_BUTTONCOUNT: return static_cast<LRESULT>(buttons_.size());
+        case TB_GETBUTTON: {
+            auto* out = reinterpret_cast<TBBUTTON*>(lParam);
+            if (wParam >= buttons_.size() || !out) return FALSE;
+            const Button& b = buttons_[wParam];
+            *out = TBBUTTON();
+            out->iBitmap = b.image;
+            out->idCommand = b.id;
+            out->fsState = b.state;
+            out->fsStyle = b.style;
+            return TRUE;
+        }
         case TB_GETITEMRECT: {
             auto* rect = reinterpret_cast<RECT*>(lParam);
             if (wParam >= buttons_.size() || !rect) return FALSE;

@@ -51,6 +51,9 @@ constexpr UINT TB_SETSTATE = WM_USER + 17;
 constexpr UINT TB_GETSTATE = WM_USER + 18;
 // wParam: index. TRUE when it existed.
 constexpr UINT TB_DELETEBUTTON = WM_USER + 22;
+// wParam: index; lParam: TBBUTTON* that receives the button (iString stays 0). FALSE for a bad
+// index.
+constexpr UINT TB_GETBUTTON = WM_USER + 23;
 constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
 // The index of the button with the command id in wParam, or -1.
 constexpr UINT TB_COMMANDTOINDEX = WM_USER + 25;

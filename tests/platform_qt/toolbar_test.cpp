@@ -45,6 +45,11 @@ TEST(Toolbar, ButtonsStatesAndClicks) {
     EXPECT_EQ(SendMessageW(bar, TB_COMMANDTOINDEX, 102, 0), 2);
     EXPECT_EQ(SendMessageW(bar, TB_COMMANDTOINDEX, 999, 0), -1);
     EXPECT_EQ(SendMessageW(bar, TB_GETSTATE, 999, 0), -1);
+    TBBUTTON read;
+    ASSERT_TRUE(SendMessageW(bar, TB_GETBUTTON, 2, reinterpret_cast<LPARAM>(&read)));
+    EXPECT_EQ(read.idCommand, 102);
+    EXPECT_EQ(read.fsStyle, TBSTYLE_CHECK);
+    EXPECT_FALSE(SendMessageW(bar, TB_GETBUTTON, 3, reinterpret_cast<LPARAM>(&read)));
     ASSERT_NE(ButtonOf(bar, 101), nullptr);
     EXPECT_EQ(ButtonOf(bar, 101)->text(), QString("Convert"));
 

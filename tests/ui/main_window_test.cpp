@@ -116,6 +116,10 @@ TEST(MainWindowTest, StartsIntoTheVisibleMainWindowWithItsBars) {
     EXPECT_EQ(SendMessageW(toolBar, TB_COMMANDTOINDEX, ID_CONVERT_ALL, 0), 4);
     // Its images are the resource's 41 x 32 strip; the button of "Convert all tracks" keeps
     // image 5 of the six although its neighbour went.
+    TBBUTTON convertAll;
+    ASSERT_TRUE(SendMessageW(toolBar, TB_GETBUTTON, 4, reinterpret_cast<LPARAM>(&convertAll)));
+    EXPECT_EQ(convertAll.idCommand, ID_CONVERT_ALL);
+    EXPECT_EQ(convertAll.iBitmap, 5);
     auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(toolBar, TB_GETIMAGELIST, 0, 0));
     EXPECT_EQ(ImageList_GetImageCount(images), 6);
     int cx = 0, cy = 0;
