@@ -6,13 +6,34 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace {
+
+// A label that an owner-drawn static leaves to the window's WM_PAINT; the style is looked at on
+// every paint, since it may be given after the control was made.
+class StaticLabel final : public QLabel {
+public:
+    StaticLabel(HWND hwnd, const QString& text, QWidget* parent) : QLabel(text, parent), hwnd_(hwnd) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if ((static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)) & SS_TYPEMASK) != SS_OWNERDRAW) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        qtview::PaintThrough(hwnd_, &painter);
+    }
+
+private:
+    HWND hwnd_;
+};
 
 class StaticControl final : public QtControl {
 public:
     QWidget* MakeWidget(QWidget* parent) override {
-        auto* label = new QLabel(QString::fromStdWString(Text()), parent);
+        auto* label = new StaticLabel(hwnd, QString::fromStdWString(Text()), parent);
         DWORD align = style & 0x3;
         label->setAlignment((align == SS_CENTER ? Qt::AlignHCenter : align == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
                             Qt::AlignTop);

@@ -121,9 +121,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        S().painters[hwnd_] = &painter;
-        SendMessageW(hwnd_, WM_PAINT, 0, 0);
-        S().painters.erase(hwnd_);
+        PaintThrough(hwnd_, &painter);
     }
     void mousePressEvent(QMouseEvent* e) override { Mouse(e, true); }
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, false); }
@@ -418,6 +416,15 @@ WPARAM KeyModifiers(LPARAM lParam) {
 QPainter* CurrentPainter(HWND hwnd) {
     auto it = S().painters.find(hwnd);
     return it == S().painters.end() ? nullptr : it->second;
+}
+
+void PaintThrough(HWND hwnd, QPainter* painter) {
+    // A paint of the same window already in progress (a nested repaint) gets its painter back.
+    QPainter* outer = CurrentPainter(hwnd);
+    S().painters[hwnd] = painter;
+    SendMessageW(hwnd, WM_PAINT, 0, 0);
+    if (outer) S().painters[hwnd] = outer;
+    else S().painters.erase(hwnd);
 }
 
 void NoteFocus(HWND hwnd) {

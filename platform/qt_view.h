@@ -32,6 +32,9 @@ WPARAM KeyModifiers(LPARAM lParam);
 
 // The painter of the paint event in progress for the window, or null.
 QPainter* CurrentPainter(HWND hwnd);
+// Sends WM_PAINT to the window (through its whole procedure chain) with the painter as the one
+// its BeginPaint draws with.
+void PaintThrough(HWND hwnd, QPainter* painter);
 
 // Notes a focus change made by the user (clicks, Qt's own Tab handling).
 void NoteFocus(HWND hwnd);

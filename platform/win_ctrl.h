@@ -52,6 +52,9 @@ constexpr WORD BN_CLICKED = 0;
 constexpr DWORD SS_LEFT = 0x0;
 constexpr DWORD SS_CENTER = 0x1;
 constexpr DWORD SS_RIGHT = 0x2;
+// The control draws nothing itself: its WM_PAINT (as subclassed) paints it.
+constexpr DWORD SS_OWNERDRAW = 0xD;
+constexpr DWORD SS_TYPEMASK = 0x1F;
 constexpr DWORD SS_NOTIFY = 0x100;
 constexpr WORD STN_CLICKED = 0;
 

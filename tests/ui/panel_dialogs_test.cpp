@@ -4,12 +4,15 @@
 #include "app/zo_base_logic.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
+#include "platform/sys_color.h"
+#include "platform/win_ctrl.h"
 #include "platform/win_dialog.h"
 #include "platform/win_gdi.h"
 #include "platform/win_trackbar.h"
 #include "platform/win_window.h"
 #include "resources/program_resources.h"
 #include "ui/main/c_progress_dlg.h"
+#include "ui/main/c_source_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,28 @@ TEST_F(PanelDialogsTest, SeekBarTakesTheDialogsWidth) {
     }
     DestroyWindow(dialog);
     EXPECT_EQ(logic.m_window, nullptr);
+}
+
+TEST_F(PanelDialogsTest, SourceListStatusLineIsDrawnOnScreenByItself) {
+    ZoEmptyLogic logic;
+    HWND dialog = CreateSourceDialog(&logic, owner_, &skin_);
+    ASSERT_TRUE(dialog);
+    ShowWindow(dialog, SW_SHOW);
+    HWND line = GetDlgItem(dialog, CSourceDlg::kStatusLine);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(line, GWL_STYLE)) & SS_TYPEMASK, SS_OWNERDRAW);
+    SetWindowTextW(line, L"2 tracks");
+
+    RECT client{};
+    GetClientRect(dialog, &client);
+    const RECT r = ClientRectOf(dialog, line);
+    Canvas canvas(client.right, client.bottom);
+    ASSERT_TRUE(PrintWindow(dialog, canvas.Dc(), 0));
+    // The button face with the shadow line along the bottom.
+    EXPECT_EQ(canvas.At(r.left + 1, r.top + 1), GetSysColor(15));
+    EXPECT_EQ(canvas.At(r.left + 1, r.bottom - 1), GetSysColor(16));
+    EXPECT_EQ(canvas.At(r.right - 2, r.bottom - 1), GetSysColor(16));
+    DestroyWindow(dialog);
 }
 
 TEST_F(PanelDialogsTest, NoPanelDialogWithoutALogicOrASkinManager) {

@@ -47,8 +47,13 @@ BOOL CSourceDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
         const DWORD styles = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
         for (int id : {kTrackList, kSettingsList})
             if (HWND list = GetDlgItem(hWnd, id)) SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
-        // A control that cannot be subclassed stays a plain static.
-        if (HWND line = GetDlgItem(hWnd, kStatusLine)) status_.SubclassWindow(line);
+        // A control that cannot be subclassed stays a plain static; else it is drawn by the status
+        // line alone.
+        if (HWND line = GetDlgItem(hWnd, kStatusLine); line && status_.SubclassWindow(line)) {
+            const auto style = static_cast<DWORD>(GetWindowLongPtrW(line, GWL_STYLE));
+            if ((style & SS_TYPEMASK) != SS_OWNERDRAW)
+                SetWindowLongPtrW(line, GWL_STYLE, static_cast<LONG_PTR>((style & ~SS_TYPEMASK) | SS_OWNERDRAW));
+        }
         InitResize(hWnd);
         // Not consumed: the logic is attached next.
         return FALSE;
