@@ -1,8 +1,8 @@
 #pragma once
 // The display monitors under the Windows calls. The set comes from a provider: one virtual screen
-// until the window layer installs the desktop's real screens. A monitor handle names a position in
-// the current set; after the set changes, GetMonitorInfoW fails for a position that is gone.
-// Safe from any thread.
+// until the window layer installs the desktop's real screens (and in programs without a display).
+// A monitor handle names a position in the current set; after the set changes, GetMonitorInfoW
+// fails for a position that is gone. Safe from any thread.
 
 #include "platform/win_structs.h"
 #include "platform/win_types.h"
@@ -21,13 +21,17 @@ struct MonitorDescription {
 class MonitorProvider {
 public:
     virtual ~MonitorProvider() = default;
-    // In the desktop's order; the primary monitor has its top-left corner at (0, 0).
+    // In the desktop's order, in the coordinates top-level windows are placed in (on most desktops
+    // the primary monitor starts at (0, 0)).
     virtual std::vector<MonitorDescription> GetMonitors() = 0;
 };
 
-// Null puts the virtual screen back. Windows that follow display changes are sent WM_DISPLAYCHANGE
-// by whoever changes the set (the window layer); this call does not notify.
+// Null puts the virtual screen back. Windows that follow display changes are told by whoever
+// changes the set (AnnounceDisplayChange); this call does not notify.
 void SetMonitorProvider(std::shared_ptr<MonitorProvider> provider);
+// Posts WM_DISPLAYCHANGE (wParam 32 bits per pixel, lParam the primary screen's width and height)
+// to every top-level window of the process.
+void AnnounceDisplayChange();
 
 // The virtual screen: 1920 x 1080, device "\\.\DISPLAY1".
 std::shared_ptr<MonitorProvider> MakeVirtualScreenProvider();
@@ -49,5 +53,7 @@ BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC proc, LPARAM 
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
 // The monitor the rectangle overlaps most; without overlap, the flags decide.
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+// The monitor that holds the point; otherwise the flags decide.
+HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 // The primary screen's size for SM_CXSCREEN and SM_CYSCREEN; 0 otherwise.
 int GetScreenMetric(int index);

@@ -1,5 +1,7 @@
 #include "platform/monitors.h"
 
+#include "platform/win_user.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
@@ -107,6 +109,22 @@ HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {
         return HandleAt(nearest);
     }
     return nullptr;
+}
+
+HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
+    const RECT pixel{point.x, point.y, point.x + 1, point.y + 1};
+    return MonitorFromRect(&pixel, flags);
+}
+
+void AnnounceDisplayChange() {
+    const LPARAM size = static_cast<LPARAM>(MAKELONG(static_cast<WORD>(GetScreenMetric(SM_CXSCREEN)),
+                                                     static_cast<WORD>(GetScreenMetric(SM_CYSCREEN))));
+    EnumWindows(
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+            PostMessageW(hwnd, WM_DISPLAYCHANGE, 32, lParam);
+            return TRUE;
+        },
+        size);
 }
 
 int GetScreenMetric(int index) {

@@ -7,6 +7,7 @@
 #include "platform/file_drop_qt.h"
 #include "platform/image_list_qt.h"
 #include "platform/message_waiter_qt.h"
+#include "platform/monitors_qt.h"
 #include "platform/qt_window_classes.h"
 #include "platform/ui_script.h"
 #include "platform/win_error.h"
@@ -464,6 +465,7 @@ bool InitWindowLayer(int& argc, char** argv) {
     g_view = new QtWindowView;
     app->installEventFilter(&g_view->filter_);
     InstallCursorTracking(app);
+    InstallScreenMonitors();
     SetWindowView(g_view);
     g_initResult = true;
     return true;

@@ -198,6 +198,9 @@ int GetWindowTextLengthW(HWND hwnd);
 // Top-level windows only (not children, not message-only), oldest first, then the windows other
 // processes share (window_sharing.h); either name may be null.
 HWND FindWindowW(const wchar_t* className, const wchar_t* windowName);
+// Calls proc for each top-level window of the process (not children, not message-only), oldest
+// first, until it answers FALSE. Windows made or destroyed meanwhile may be missed or skipped.
+BOOL EnumWindows(BOOL (*proc)(HWND, LPARAM), LPARAM data);
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsIconic(HWND hwnd);

@@ -465,6 +465,24 @@ HWND wincore::FindLocalWindow(const wchar_t* className, const wchar_t* windowNam
     return best ? best->hwnd : nullptr;
 }
 
+BOOL EnumWindows(BOOL (*proc)(HWND, LPARAM), LPARAM data) {
+    if (!proc) return FALSE;
+    std::vector<std::pair<std::uint64_t, HWND>> windows;
+    {
+        CoreState& state = State();
+        std::lock_guard lock(state.lock);
+        for (auto& slot : state.slots) {
+            auto& record = slot.record;
+            if (record && record->alive && !record->messageOnly && !(record->style & WS_CHILD))
+                windows.emplace_back(record->serial, record->hwnd);
+        }
+    }
+    std::sort(windows.begin(), windows.end());
+    for (const auto& [serial, hwnd] : windows)
+        if (IsWindow(hwnd) && !proc(hwnd, data)) break;
+    return TRUE;
+}
+
 HWND FindWindowW(const wchar_t* className, const wchar_t* windowName) {
     if (HWND local = FindLocalWindow(className, windowName, false)) return local;
     return FindRemoteWindow(className, windowName);

@@ -9,18 +9,21 @@
 
 namespace {
 
-// DISPLAY1 (primary) and DISPLAY2 side by side, or DISPLAY1 alone.
+// DISPLAY1 (primary) and DISPLAY2 side by side, or DISPLAY1 alone; a third screen below the first
+// when asked for.
 class Screens final : public MonitorProvider {
 public:
-    explicit Screens(bool two) : two_(two) {}
+    explicit Screens(bool two, bool three = false) : two_(two), three_(three) {}
     std::vector<MonitorDescription> GetMonitors() override {
         std::vector<MonitorDescription> monitors{{L"\\\\.\\DISPLAY1", {0, 0, 1000, 800}, {0, 0, 1000, 760}, true}};
         if (two_) monitors.push_back({L"\\\\.\\DISPLAY2", {1000, 0, 2000, 800}, {1000, 30, 2000, 800}, false});
+        if (three_) monitors.push_back({L"\\\\.\\DISPLAY3", {0, 800, 1000, 1600}, {0, 800, 1000, 1600}, false});
         return monitors;
     }
 
 private:
     bool two_;
+    bool three_;
 };
 
 class MultiMonitorTest : public testing::Test {
@@ -157,4 +160,26 @@ TEST_F(MultiMonitorTest, RebuildsTheListOnADisplayChange) {
     mgr_.GetInitParam("ZoMultiMonitor")->SetInt("UseMessageWnd", 0);
     EXPECT_EQ(ComponentAccessor<IZoMultiMonitor>(&mgr_).Get()->GetMonitorCount(), 1);
     EXPECT_EQ(FindWindowW(L"ZoContained:STATIC", nullptr), nullptr);
+}
+
+TEST_F(MultiMonitorTest, FollowsAnAnnouncedDisplayChange) {
+    ZoMultiMonitor monitors(&mgr_);
+    int changes = 0;
+    monitors.ConnectMonitorsChanged([&] { ++changes; }, boost::signals2::at_back);
+    SetMonitorProvider(std::make_shared<Screens>(true, true));
+    AnnounceDisplayChange();
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(monitors.GetMonitorCount(), 3);
+    EXPECT_STREQ(monitors.GetMonitorName(2), L"\\\\.\\DISPLAY3");
+
+    // A window below the first screen is on the new one and stays where it is.
+    HWND window = Window({100, 900, 300, 1000});
+    monitors.EnsureWindowOnMonitor(window);
+    EXPECT_TRUE(Is(RectOf(window), {100, 900, 300, 1000}));
+    POINT inThird{500, 1200};
+    MONITORINFOEXW info;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(inThird, MONITOR_DEFAULTTONULL), &info));
+    EXPECT_STREQ(info.szDevice, L"\\\\.\\DISPLAY3");
 }

@@ -61,6 +61,31 @@ TEST(Monitors, ComeFromTheProviderWithTheirNamesAndWorkAreas) {
     EXPECT_FALSE(GetMonitorInfoW(reinterpret_cast<HMONITOR>(7), &primary));
 }
 
+TEST(Monitors, ADisplayChangeIsAnnouncedToTopLevelWindowsOnly) {
+    ScopedProvider provider(std::make_shared<TwoScreens>());
+    Journal journal;
+    TestWindow top("top", &journal), child("child", &journal), hidden("hidden", &journal);
+    HWND window = CreateTestWindow(&top);
+    HWND inner = CreateTestWindow(&child, window, WS_CHILD);
+    HWND messageOnly = CreateTestWindow(&hidden, HWND_MESSAGE);
+    ASSERT_TRUE(window && inner && messageOnly);
+    LPARAM size = 0;
+    top.react = [&](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT&) {
+        if (msg == WM_DISPLAYCHANGE) size = lParam;
+        return false;
+    };
+    journal.entries.clear();
+    AnnounceDisplayChange();
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    // WM_DISPLAYCHANGE is 126; the primary screen's size comes with it.
+    EXPECT_EQ(journal.entries, std::vector<std::string>{"top:126"});
+    EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(size)), 1000);
+    EXPECT_EQ(HIWORD(static_cast<std::uintptr_t>(size)), 800);
+    DestroyWindow(messageOnly);
+    DestroyWindow(window);
+}
+
 TEST(WindowGeometry, MovesSizesAndMaximisesWithTheirMessages) {
     ScopedProvider provider(std::make_shared<TwoScreens>());
     Journal journal;
