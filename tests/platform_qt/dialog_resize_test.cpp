@@ -252,6 +252,16 @@ TEST(DialogResize, TheGripSitsInTheCornerAndHidesWhileMaximised) {
     ShowWindow(hwnd, SW_RESTORE);
     EXPECT_TRUE(IsWindowVisible(grip));
 
+    // The same when the desktop maximises and restores the window.
+    QWidget* widget = qtview::WidgetOf(hwnd);
+    ASSERT_NE(widget, nullptr);
+    widget->showMaximized();
+    EXPECT_TRUE(IsZoomed(hwnd));
+    EXPECT_FALSE(IsWindowVisible(grip));
+    widget->showNormal();
+    EXPECT_FALSE(IsZoomed(hwnd));
+    EXPECT_TRUE(IsWindowVisible(grip));
+
     // Made once, even when the layout is taken again.
     sizeable.resize.Init(hwnd, {}, {/*gripper=*/true, /*minTrackSize=*/false});
     int grips = 0;
