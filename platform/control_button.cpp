@@ -5,10 +5,38 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
 namespace {
+
+// The left button's presses, releases and moves over a push button reach its window as mouse
+// messages too (posted, as the desktop's input would be), so a subclass can follow them: a
+// splitter bar is dragged this way. Qt still clicks the button.
+class PushButtonMouse final : public QObject {
+public:
+    PushButtonMouse(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        UINT msg = 0;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: msg = WM_LBUTTONDOWN; break;
+        case QEvent::MouseButtonRelease: msg = WM_LBUTTONUP; break;
+        case QEvent::MouseMove: msg = WM_MOUSEMOVE; break;
+        default: return false;
+        }
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (msg != WM_MOUSEMOVE && mouse->button() != Qt::LeftButton) return false;
+        const QPoint at = mouse->position().toPoint();
+        PostMessageW(hwnd_, msg, (mouse->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0, MAKELPARAM(at.x(), at.y()));
+        return false;
+    }
+
+private:
+    HWND hwnd_;
+};
 
 class ButtonControl final : public QtControl {
 public:
@@ -29,6 +57,7 @@ public:
             auto* push = new QPushButton(text, parent);
             push->setDefault(Kind() == BS_DEFPUSHBUTTON);
             push->setAutoDefault(false);
+            push->installEventFilter(new PushButtonMouse(hwnd, push));
             button = push;
         }
         button->setFocusPolicy(Qt::StrongFocus);

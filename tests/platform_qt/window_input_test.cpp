@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,5 +113,59 @@ TEST(ShowWindow, TellsTheWindowOnlyWhenItsVisibilityChanges) {
     EXPECT_EQ(told, (std::vector<WPARAM>{TRUE, FALSE}));
     // Sent before the change takes effect.
     EXPECT_EQ(visibleWhenTold, (std::vector<BOOL>{FALSE, TRUE}));
+    DestroyWindow(hwnd);
+}
+
+namespace {
+
+struct SeenMouse {
+    UINT msg;
+    WPARAM keys;
+    int x, y;
+};
+std::vector<SeenMouse> g_buttonMouse;
+WNDPROC g_buttonProc = nullptr;
+
+LRESULT RecordingButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_MOUSEMOVE)
+        g_buttonMouse.push_back({msg, wParam, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    return CallWindowProcW(g_buttonProc, hwnd, msg, wParam, lParam);
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+TEST(MouseInput, APushButtonsWindowHearsTheLeftButtonAndStillClicks) {
+    TestDialog dialog({Item(WC_BUTTON, L"Bar", 20, BS_PUSHBUTTON, 5, 5, 40, 14)});
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOW);
+    HWND button = GetDlgItem(hwnd, 20);
+    g_buttonMouse.clear();
+    g_buttonProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingButtonProc)));
+    QWidget* widget = qtview::WidgetOf(button);
+    ASSERT_NE(widget, nullptr);
+
+    SendMouse(widget, QEvent::MouseButtonPress, QPoint(3, 4), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseMove, QPoint(-20, 4), Qt::NoButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseMove, QPoint(6, 4), Qt::NoButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseButtonRelease, QPoint(6, 4), Qt::LeftButton, Qt::NoButton);
+    SendMouse(widget, QEvent::MouseButtonPress, QPoint(3, 4), Qt::RightButton, Qt::RightButton);  // not the left one
+    PumpUntil([] { return g_buttonMouse.size() >= 4; });
+    PumpUntil([] { return false; });
+    ASSERT_EQ(g_buttonMouse.size(), 4u);
+    EXPECT_EQ(g_buttonMouse[0].msg, WM_LBUTTONDOWN);
+    EXPECT_EQ(g_buttonMouse[0].keys, MK_LBUTTON);
+    EXPECT_EQ(g_buttonMouse[0].x, 3);
+    EXPECT_EQ(g_buttonMouse[1].msg, WM_MOUSEMOVE);
+    EXPECT_EQ(g_buttonMouse[1].x, -20);  // negative coordinates survive
+    EXPECT_EQ(g_buttonMouse[3].msg, WM_LBUTTONUP);
+    EXPECT_EQ(g_buttonMouse[3].keys, 0u);
+    // Released over the button: Qt clicked it.
+    EXPECT_EQ(std::count(dialog.commands.begin(), dialog.commands.end(), std::make_pair(20, int{BN_CLICKED})), 1);
     DestroyWindow(hwnd);
 }
