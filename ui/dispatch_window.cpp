@@ -15,9 +15,9 @@
 #include "platform/win_window.h"
 #include "player/i_zo_playback.h"
 #include "playlist/finish_action.h"
-#include "playlist/i_zo_playlist_fill.h"
 #include "playlist/open_folder_and_select_files.h"
 #include "playlist/playlist_item.h"
+#include "ui/add_media_commands.h"
 #include "ui/c_log_dlg.h"
 #include "ui/command_ids.h"
 #include "ui/command_line_start.h"
@@ -277,11 +277,9 @@ void CDispatchWindow::OpenOnlineHelp() {
 
 void CDispatchWindow::CheckForUpdates() { GetComponent<IZoCheckForUpdate>()->CheckNow(); }
 
-void CDispatchWindow::AddFiles() {
-    GetComponent<IZoPlaylistFill>()->AddFilesDialog(kPlaylistItemFile, false, false);
-}
+void CDispatchWindow::AddFiles() { AddMediaCommands(GetProgramMgr()).OnAddFiles(dialog_); }
 
-void CDispatchWindow::AddDirectory() { GetComponent<IZoPlaylistFill>()->AddFolderDialog(false, false); }
+void CDispatchWindow::AddDirectory() { AddMediaCommands(GetProgramMgr()).OnAddDirectory(dialog_); }
 
 std::shared_ptr<CDispatchWindow> CreateDispatchWindow() {
     auto window = std::make_shared<CDispatchWindow>();

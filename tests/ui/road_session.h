@@ -17,10 +17,15 @@
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "resources/program_resources.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 #include "ui/c_log_dlg.h"
 #include "ui/command_ids.h"
 #include "ui/dispatch_window.h"
+#include "ui/encoding/source_logic.h"
 #include "ui/main/c_source_dlg.h"
+#include "ui/main/main_logic.h"
+#include "ui/main/splitter_horz_area_logic.h"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +39,19 @@ namespace test {
 
 class RoadSession {
 public:
-    RoadSession() {
+    // A first start: a home of its own, so nothing stored by an earlier session (preset,
+    // destination, playlists) carries over.
+    RoadSession()
+        : home_("HOME", home.path().c_str()),
+          config_("XDG_CONFIG_HOME", (home.path() / "config").c_str()),
+          data_("XDG_DATA_HOME", (home.path() / "data").c_str()),
+          cache_("XDG_CACHE_HOME", (home.path() / "cache").c_str()) {
         SetProgramResources(GetProgramResourceTable());
         SetAppModule(&module_);
         registry_ = std::make_unique<ZoProgramMgr>();
         SetProgramMgr(registry_.get());
         RegisterComponents(nullptr);
         window_ = CreateDispatchWindow();
-        Pump();
-        // Every run starts from an empty list whatever an earlier test left in the stored playlists.
-        Playlists()->ClearActivePlaylist();
         Pump();
     }
     ~RoadSession() {
@@ -123,7 +131,8 @@ public:
     }
 
     HWND TrackList() const { return FindControl(MainDialog(), CSourceDlg::kTrackList); }
-    std::wstring SourceStatusLine() const { return Text(FindControl(MainDialog(), CSourceDlg::kStatusLine)); }
+    // What the source list's status line draws (the line keeps no window text of its own).
+    std::wstring SourceStatusLine() const { return window_->GetMainLogic()->MainArea().SourceList().StatusText(); }
     // The texts of one row of the track list, column by column.
     std::vector<std::wstring> Row(int row, int columns = 5) const {
         std::vector<std::wstring> texts;
@@ -157,7 +166,13 @@ public:
         return false;
     }
 
+    TempDir home;
+
 private:
+    ScopedEnv home_;
+    ScopedEnv config_;
+    ScopedEnv data_;
+    ScopedEnv cache_;
     CAppModule module_;
     std::unique_ptr<ZoProgramMgr> registry_;
     std::shared_ptr<CDispatchWindow> window_;

@@ -1,0 +1,31 @@
+#pragma once
+// Add Files and Add Directory: the chosen files, or every file of a chosen folder tree whose
+// extension is one of the video masks, are probed here one after the other and only those with a
+// video stream that decodes become tracks, appended to the active playlist in probing order. The
+// window does not respond while probing runs. Main thread.
+
+#include "platform/win_types.h"
+
+#include <string>
+
+class IZoQueryInterface;
+
+class AddMediaCommands {
+public:
+    static constexpr const wchar_t* kFolderKey = L"General\\AddDirectoryPath";
+
+    explicit AddMediaCommands(IZoQueryInterface* registry) : registry_(registry) {}
+
+    // Asks for files over owner; cancelling, or choosing nothing usable, adds nothing.
+    void OnAddFiles(HWND owner);
+    // Asks for a folder over owner, starting in the folder chosen last; the choice is remembered
+    // only when the chooser was confirmed.
+    void OnAddDirectory(HWND owner);
+    // Probes the folder tree and adds what it found.
+    void AddFolderContents(const std::wstring& folder);
+
+private:
+    std::string ProgramKey() const;
+
+    IZoQueryInterface* registry_;
+};
