@@ -48,7 +48,8 @@ public:
     virtual ~IZoUiMgr() = default;
 };
 
-class ZoUiMgrEmpty final : public IZoUiMgr {
+// Not final: test doubles derive from it and answer only what they need.
+class ZoUiMgrEmpty : public IZoUiMgr {
 public:
     int MessageBox(const wchar_t*, UINT, HWND, const wchar_t*) override { return 0; }
     int TrackPopupMenu(HMENU, UINT, int, int, HWND, LPARAM, LPARAM, LPARAM) override { return 0; }

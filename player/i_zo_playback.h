@@ -75,7 +75,8 @@ public:
     virtual ~IZoPlayback() = default;
 };
 
-class ZoPlaybackEmpty final : public IZoPlayback {
+// Not final: test doubles derive from it and answer only what they need.
+class ZoPlaybackEmpty : public IZoPlayback {
 public:
     void PlayNext() override {}
     void PlayPrevious() override {}

@@ -55,7 +55,8 @@ public:
     virtual ~IZoEncodingMgr() = default;
 };
 
-class ZoEncodingMgrEmpty final : public IZoEncodingMgr {
+// Not final: test doubles derive from it and answer only what they need.
+class ZoEncodingMgrEmpty : public IZoEncodingMgr {
 public:
     void EncodeTracks(const ZoEncodingTrackList&, HANDLE, HWND) override {}
     bool IsEncoding() override { return false; }

@@ -1,3 +1,4 @@
+#include "app/i_zo_ui_mgr.h"
 #include "app/not_installed_dialog.h"
 #include "app/zo_logic_filters.h"
 #include "app/zo_logic_window.h"
@@ -64,29 +65,15 @@ public:
     std::vector<std::pair<HWND, HWND>> changes;  // (previous, now)
 };
 
-class FakeSkin : public IZoUiMgr {
+// Counts modal dialogs and answers modalAnswer; everything else answers as the null object does.
+class FakeSkin : public ZoUiMgrEmpty {
 public:
     INT_PTR modalAnswer = -1;
     int modalCalls = 0;
-    int MessageBox(const wchar_t*, UINT, HWND, const wchar_t*) override { return 0; }
-    int TrackPopupMenu(HMENU, UINT, int, int, HWND, LPARAM, LPARAM, LPARAM) override { return 0; }
-    bool GetCustomRect(std::uint32_t, RECT&, std::uint32_t&) override { return false; }
-    void SetCustomRect(std::uint32_t, int, int, int, int, std::uint32_t) override {}
     INT_PTR DoModalDialog(ZoBaseLogic*, UINT, HWND) override {
         ++modalCalls;
         return modalAnswer;
     }
-    HWND CreateModelessDialog(ZoBaseLogic*, UINT, HWND) override { return nullptr; }
-    void SkinWindow(HWND, LPARAM) override {}
-    bool InitSkins() override { return true; }
-    void NoOp(LPARAM, LPARAM) override {}
-    std::wstring GetCurrentSkin() override { return {}; }
-    void GetSkinNames(std::vector<std::wstring>& names) override { names.clear(); }
-    void SetCurrentSkin(const std::wstring&) override {}
-    boost::signals2::connection ConnectSkinChanged(const SkinChangedSignal::slot_type&) override { return {}; }
-    COLORREF GetSysColor(int) override { return 0; }
-    int GetSkinValue(std::uint32_t, int def) override { return def; }
-    int GetSkinValueByName(const std::wstring&) override { return 0; }
 };
 
 class LogicBindingTest : public testing::Test {

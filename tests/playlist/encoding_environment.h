@@ -25,7 +25,9 @@
 
 namespace test {
 
-class ScriptedUiMgr final : public IZoUiMgr {
+// Answers message boxes from a script and notes modal dialogs; everything else answers as the
+// null object does.
+class ScriptedUiMgr final : public ZoUiMgrEmpty {
 public:
     // Each question takes the next answer; with none left it gets 0, as from a box that could
     // not be shown.
@@ -39,25 +41,11 @@ public:
         answers.pop_front();
         return answer;
     }
-    int TrackPopupMenu(HMENU, UINT, int, int, HWND, LPARAM, LPARAM, LPARAM) override { return 0; }
-    bool GetCustomRect(std::uint32_t, RECT&, std::uint32_t&) override { return false; }
-    void SetCustomRect(std::uint32_t, int, int, int, int, std::uint32_t) override {}
     // Records the dialog ids asked for; answers modalResult (-1: no skinned dialog).
     INT_PTR DoModalDialog(ZoBaseLogic*, UINT dialogId, HWND) override {
         modalIds.push_back(dialogId);
         return modalResult;
     }
-    HWND CreateModelessDialog(ZoBaseLogic*, UINT, HWND) override { return nullptr; }
-    void SkinWindow(HWND, LPARAM) override {}
-    bool InitSkins() override { return true; }
-    void NoOp(LPARAM, LPARAM) override {}
-    std::wstring GetCurrentSkin() override { return {}; }
-    void GetSkinNames(std::vector<std::wstring>& names) override { names.clear(); }
-    void SetCurrentSkin(const std::wstring&) override {}
-    boost::signals2::connection ConnectSkinChanged(const SkinChangedSignal::slot_type&) override { return {}; }
-    COLORREF GetSysColor(int) override { return 0; }
-    int GetSkinValue(std::uint32_t, int def) override { return def; }
-    int GetSkinValueByName(const std::wstring&) override { return 0; }
 
     std::vector<UINT> modalIds;
     INT_PTR modalResult = -1;

@@ -25,11 +25,11 @@
 
 namespace test {
 
-class MemorySettings final : public IZoProgramSettings {
+// Keeps ints and strings in memory and places the local data folder in folder; every other setting
+// answers as the null store.
+class MemorySettings final : public ZoProgramSettingsEmpty {
 public:
     explicit MemorySettings(std::wstring folder) : folder_(std::move(folder)) {}
-    float ReadFloat(const std::wstring&, float def) override { return def; }
-    bool WriteFloat(const std::wstring&, float) override { return false; }
     int ReadInt(const std::wstring& key, int def) override {
         auto it = ints.find(key);
         return it == ints.end() ? def : it->second;
@@ -46,22 +46,7 @@ public:
         strings[key] = value;
         return true;
     }
-    bool WriteStringList(const std::vector<std::wstring>&, const std::wstring&) override { return false; }
-    bool ReadStringList(std::vector<std::wstring>&, const std::wstring&) override { return false; }
-    std::vector<BYTE> ReadBinary(const std::wstring&, const std::vector<BYTE>& def) override { return def; }
-    bool WriteBinary(const std::wstring&, const std::vector<BYTE>&) override { return false; }
-    void RestoreWindowPlacement(const std::wstring&, HWND, int*, bool) override {}
-    void SaveWindowPlacement(const std::wstring&, HWND) override {}
-    void RestoreControlState(HWND, ControlStateKind) override {}
-    void SaveControlState(HWND, ControlStateKind) override {}
-    std::wstring GetAppDataFolder(const std::wstring&, bool) override { return {}; }
     std::wstring GetLocalAppDataFolder(const std::wstring& sub, bool) override { return folder_ + sub; }
-    std::wstring GetCommonAppDataFolder(const std::wstring&, bool) override { return {}; }
-    std::wstring GetRegistryPath(bool*) override { return {}; }
-    void ConnectValueChanged(const ValueChangedSignal::slot_type&, const std::wstring&) override {}
-    std::wstring GetKnownFolderPath(int, const KNOWNFOLDERID*) override { return {}; }
-    std::wstring GetFolderDisplayName(const std::wstring& path) override { return path; }
-    std::wstring GetKnownFolderDisplayName(int, const KNOWNFOLDERID*) override { return {}; }
 
     std::map<std::wstring, int> ints;
     std::map<std::wstring, std::wstring> strings;
@@ -71,42 +56,12 @@ private:
 };
 
 // Notes "stop" and "play" in calls; everything else answers as the null object does.
-class RecordingPlayback final : public IZoPlayback {
+class RecordingPlayback final : public ZoPlaybackEmpty {
 public:
-    void PlayNext() override {}
-    void PlayPrevious() override {}
-    std::shared_ptr<PlaylistItem> GetCurrentItem(ULONG* id) override { return empty_.GetCurrentItem(id); }
-    boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type&, Position) override { return {}; }
-    void SetPosition(float) override {}
-    void StepForward() override {}
-    void StepBackward() override {}
-    float GetPosition() override { return 0.0f; }
-    boost::signals2::connection ConnectPositionChanged(const SecondsSignal::slot_type&, Position) override {
-        return {};
-    }
-    boost::signals2::connection ConnectPositionChangedFast(const SecondsSignal::slot_type&, Position) override {
-        return {};
-    }
-    float GetDuration() override { return -1.0f; }
-    boost::signals2::connection ConnectDurationChanged(const SecondsSignal::slot_type&, Position) override {
-        return {};
-    }
     void Play() override { calls.push_back("play"); }
-    void TogglePlayPause() override {}
-    void TogglePause() override {}
     void Stop() override { calls.push_back("stop"); }
-    void Restart() override {}
-    ZoPlayerState GetState() override { return ZoPlayerState::Stopped; }
-    boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type&, Position) override { return {}; }
-    boost::signals2::connection ConnectError(const ErrorSignal::slot_type&, Position) override { return {}; }
-    void RegisterPlayerFactory(const ZoPlayerFactory&, int) override {}
-    int QueryPlayerFlag() override { return 0; }
-    ZoPlaybackImpl* GetImpl() override { return nullptr; }
 
     std::vector<std::string> calls;
-
-private:
-    ZoPlaybackEmpty empty_;
 };
 
 struct FillEnvironment {
