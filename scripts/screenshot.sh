@@ -2,7 +2,23 @@
 # Takes a picture of the program's main window on a virtual X screen: builds nothing, runs the
 # program of build/<kind> (default "app") in a throw-away home, waits for it and saves the screen.
 #   scripts/screenshot.sh <out.png> [kind] [program arguments...]
+# With --progress the picture shows the progress dialog over the main window while a conversion
+# runs: the road tests of build/<kind> (default "test") convert generated clips and take it.
+#   scripts/screenshot.sh --progress <out.png> [kind]
 set -euo pipefail
+if [ "${1:-}" = "--progress" ]; then
+    out=$(realpath -m "${2:?usage: $0 --progress <out.png> [kind]}")
+    root=$(cd "$(dirname "$0")/.." && pwd)
+    tests="$root/build/${3:-test}/tests/ui/road_e2e_tests"
+    [ -x "$tests" ] || { echo "no road tests at $tests; build them first" >&2; exit 1; }
+    home=$(mktemp -d)
+    trap 'rm -rf "$home"' EXIT
+    xvfb-run -a -s "-screen 0 900x520x24" env HOME="$home" XDG_CONFIG_HOME="$home/config" \
+        XDG_DATA_HOME="$home/data" ASAN_OPTIONS=detect_leaks=0 REELSMITH_PICTURE="$out" \
+        "$tests" --gtest_also_run_disabled_tests --gtest_filter='ProgressPicture.*'
+    echo "saved $out"
+    exit 0
+fi
 out=$(realpath -m "${1:?usage: $0 <out.png> [kind]}")
 kind=${2:-app}
 shift $(( $# < 2 ? $# : 2 ))
