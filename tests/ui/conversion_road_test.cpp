@@ -1,6 +1,7 @@
 // The program's main job, end to end, as a person does it: add clips with Add Files and a folder
-// with Add Directory, look at the track list, convert all tracks through the progress dialog,
-// read the log, and find the outputs in the destination folder as the current preset says.
+// with Add Directory, look at the track list, pick a preset from the preset menu and change its
+// video bit rate on the settings panel, convert all tracks through the progress dialog, read the
+// log, and find the outputs in the destination folder as the edited preset says.
 
 #include "tests/ui/road_session.h"
 
@@ -15,6 +16,7 @@
 #include "ui/add_media_commands.h"
 #include "ui/encoding/c_encoding_dlg.h"
 #include "ui/encoding/encoding_logic.h"
+#include "ui/encoding/encoding_props_logic.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kFormatRow = 3;  // of the settings list: destination, existing files, template, format
 
 // The decoder a probe names for a stream that the preset's encoder wrote.
 std::string DecoderOf(const std::string& encoder) {
@@ -135,6 +139,7 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
         names.push_back(cells[1]);
         auto source = sources.find(cells[1]);
         ASSERT_NE(source, sources.end());
+        EXPECT_EQ(cells[0], std::to_wstring(row + 1));
         EXPECT_EQ(cells[2], source->second.second);
         EXPECT_EQ(cells[3], L"00:01");
         EXPECT_EQ(cells[4], FormatFileSizeText(static_cast<std::int64_t>(fs::file_size(source->second.first))));
@@ -142,6 +147,25 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
     EXPECT_EQ(std::vector<std::wstring>(names.begin(), names.begin() + 3),
               (std::vector<std::wstring>{L"alpha", L"bravo", L"charlie"}));
     EXPECT_EQ(session_.SourceStatusLine(), L"Total tracks: 5 (00:05)");
+
+    // The Format row of the settings list opens the preset menu; the user picks "MP4".
+    auto presets = session_.Presets();
+    int mp4 = 0;
+    for (int i = 0; i < presets->GetPresetCount() && !mp4; ++i) {
+        PresetSettings entry;
+        if (presets->GetPreset(i, entry) && entry.name == "MP4") mp4 = i + 1;  // the menu's command
+    }
+    ASSERT_NE(mp4, 0);
+    uiscript::PushAnswer("popup", std::to_wstring(mp4));
+    session_.ClickSettingsRow(kFormatRow);
+    EXPECT_EQ(presets->GetCurrentPreset(nullptr).name, "MP4");
+    EXPECT_EQ(test::RoadSession::Cell(session_.SettingsList(), kFormatRow, 1), L"MP4");
+    // On the settings panel the video is set to a bit rate of 40 kbps, typed in; the Format row then
+    // shows the preset as modified.
+    ASSERT_TRUE(session_.PickInPanel(EncodingPropsLogic::kVideoMode, L"Bitrate"));
+    session_.TypeInPanel(EncodingPropsLogic::kVideoBitRate, L"40");
+    EXPECT_EQ(presets->GetCurrentPreset(nullptr).video.mode_value, 40);
+    EXPECT_EQ(test::RoadSession::Cell(session_.SettingsList(), kFormatRow, 1), L"MP4 (modified)");
 
     // Convert all tracks: the progress dialog runs the queue and closes by itself.
     const PresetSettings preset = session_.Presets()->GetCurrentPreset(nullptr);
@@ -193,6 +217,9 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
         ASSERT_EQ(info.FirstVideoStream() != nullptr, !preset.video.codec_name.empty());
         if (info.FirstVideoStream()) {
             EXPECT_EQ(info.FirstVideoStream()->codec_name, DecoderOf(preset.video.codec_name));
+            // The edited rate, in bit/s, within what an encoder's rate control reaches on one second.
+            EXPECT_GT(info.FirstVideoStream()->mode_value, 20000);
+            EXPECT_LT(info.FirstVideoStream()->mode_value, 64000);
         }
         ASSERT_EQ(info.FirstAudioStream() != nullptr, !preset.audio.codec_name.empty());
         if (info.FirstAudioStream()) {

@@ -136,17 +136,57 @@ public:
     // The texts of one row of the track list, column by column.
     std::vector<std::wstring> Row(int row, int columns = 5) const {
         std::vector<std::wstring> texts;
-        for (int column = 0; column < columns; ++column) {
-            wchar_t text[512] = {};
-            LVITEMW item{};
-            item.iSubItem = column;
-            item.pszText = text;
-            item.cchTextMax = 512;
-            SendMessageW(TrackList(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-            texts.emplace_back(text);
-        }
+        for (int column = 0; column < columns; ++column) texts.push_back(Cell(TrackList(), row, column));
         return texts;
     }
+    // The text of one cell of a list view.
+    static std::wstring Cell(HWND list, int row, int column) {
+        wchar_t text[512] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 512;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+    HWND SettingsList() const { return FindControl(MainDialog(), CSourceDlg::kSettingsList); }
+    // A click on a row of the settings list (which activates rows with one click), as the list
+    // reports it to the source list.
+    void ClickSettingsRow(int row) {
+        HWND list = SettingsList();
+        NMITEMACTIVATE activate;
+        activate.hdr.hwndFrom = list;
+        activate.hdr.idFrom = CSourceDlg::kSettingsList;
+        activate.hdr.code = LVN_ITEMACTIVATE;
+        activate.iItem = row;
+        SendMessageW(GetParent(list), WM_NOTIFY, CSourceDlg::kSettingsList, reinterpret_cast<LPARAM>(&activate));
+        Pump();
+    }
+    // The settings panel's combo with that id, and the user's two ways of changing one: picking
+    // the item that shows a text, and typing a text into it.
+    HWND PanelCombo(int id) const { return FindControl(MainDialog(), id); }
+    bool PickInPanel(int id, const std::wstring& text) {
+        HWND combo = PanelCombo(id);
+        const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t item[128] = {};
+            if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= 128) continue;
+            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+            if (text != item) continue;
+            SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+            Pump();
+            return true;
+        }
+        return false;
+    }
+    void TypeInPanel(int id, const std::wstring& text) {
+        HWND combo = PanelCombo(id);
+        SetWindowTextW(combo, text.c_str());
+        SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo));
+        Pump();
+    }
+
     // The log window's text; empty while it was never shown.
     std::wstring LogText() const {
         CLogDlg* log = LogWindow();
