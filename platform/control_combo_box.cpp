@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 #include <cstring>
 #include <vector>
@@ -70,8 +71,18 @@ public:
                     Command(CBN_EDITCHANGE);
                 }));
         widget = combo;
+        ApplyDigitsOnly();
         Sync();
         return combo;
+    }
+
+    void ApplyDigitsOnly() {
+        auto* combo = qobject_cast<QComboBox*>(widget.data());
+        QLineEdit* line = combo ? combo->lineEdit() : nullptr;
+        if (!line) return;
+        if (digitsOnly_ && !digits_)
+            digits_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line);
+        line->setValidator(digitsOnly_ ? digits_.data() : nullptr);
     }
 
     void SyncEditText() {
@@ -169,6 +180,12 @@ public:
             return r;
         }
         case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
+        case CB_SETDIGITSONLY: {
+            const bool was = digitsOnly_;
+            digitsOnly_ = wParam != 0;
+            ApplyDigitsOnly();
+            return was ? TRUE : FALSE;
+        }
         case WM_KILLFOCUS: Command(CBN_KILLFOCUS); return 0;
         default: return QtControl::Proc(msg, wParam, lParam);
         }
@@ -178,6 +195,8 @@ private:
     std::vector<Item> items_;
     int current_ = -1;
     std::vector<QMetaObject::Connection> connections_;
+    bool digitsOnly_ = false;
+    QPointer<QValidator> digits_;  // owned by the widget's edit field
 };
 
 }  // namespace

@@ -182,6 +182,30 @@ TEST(ListView, ClicksActivateRowsAsTheExtendedStyleSays) {
     DestroyWindow(hwnd);
 }
 
+TEST(ComboBox, ADigitsOnlyEditFieldRefusesOtherKeys) {
+    TestDialog dialog({Item(WC_COMBOBOX, L"", 201, CBS_DROPDOWN | WS_TABSTOP, 5, 5, 100, 60)});
+    HWND hwnd = dialog.CreateModeless();
+    HWND editable = GetDlgItem(hwnd, 201);
+    EXPECT_FALSE(SendMessageW(editable, CB_SETDIGITSONLY, TRUE, 0));
+    QWidget* editWidget = qtview::WidgetOf(editable);
+    ASSERT_TRUE(editWidget);
+    QWidget* line = editWidget->focusProxy() ? editWidget->focusProxy() : editWidget;
+    for (auto [key, text] : {std::pair{Qt::Key_A, "a"}, {Qt::Key_5, "5"}}) {
+        QKeyEvent typed(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(line, &typed);
+    }
+    PumpUntil([&] { return !dialog.commands.empty(); });
+    wchar_t text[8];
+    GetWindowTextW(editable, text, 8);
+    EXPECT_STREQ(text, L"5");
+    // The program's own text is not filtered, and the setting can be taken back.
+    SetWindowTextW(editable, L"Auto");
+    GetWindowTextW(editable, text, 8);
+    EXPECT_STREQ(text, L"Auto");
+    EXPECT_TRUE(SendMessageW(editable, CB_SETDIGITSONLY, FALSE, 0));
+    DestroyWindow(hwnd);
+}
+
 TEST(Static, ShowsTheFontItIsGiven) {
     LOGFONTW display;
     ASSERT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof display, &display), static_cast<int>(sizeof display));

@@ -192,6 +192,9 @@ TEST_F(EncodingPropsTest, ValueListsAndDefaultsFollowTheCodec) {
     EXPECT_FALSE(Shown(L::kVideoBitRate));
     EXPECT_EQ(Selected(L::kVideoSize), L"Auto");
     EXPECT_TRUE(Editable(L::kVideoSize));
+    // Typed sizes are pairs; a typed bit rate takes digits only.
+    EXPECT_FALSE(SendMessageW(Combo(L::kVideoSize), CB_SETDIGITSONLY, FALSE, 0));
+    EXPECT_TRUE(SendMessageW(Combo(L::kVideoBitRate), CB_SETDIGITSONLY, TRUE, 0));
 
     // Motion JPEG: the general lists and its own pixel format.
     Pick(L::kVideoCodec, L"Motion JPEG");

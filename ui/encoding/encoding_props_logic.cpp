@@ -281,6 +281,8 @@ void EncodingPropsLogic::FillPropertyCombo(int id, const wchar_t* property, bool
         if (presets->GetPropertyDefault(*working_, property, video, value))
             ComboValues::SelectByData(combo, static_cast<unsigned int>(value));
     }
+    // Sizes and ratios are typed as pairs; every other typed value is a number.
+    if (!readOnly && id != kVideoSize && id != kAspectRatio) SendMessageW(combo, CB_SETDIGITSONLY, TRUE, 0);
 }
 
 void EncodingPropsLogic::FillVideoControls(bool reset) {
