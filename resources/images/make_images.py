@@ -174,10 +174,27 @@ def strip(glyphs, width, height, out, extra, comment, drawn=None):
         write_zpm(joined, os.path.join(HERE, out), comment)
 
 
+def menu_strip(glyphs, out, comment):
+    """16 x 16 menu images of toolbar glyphs: each drawn as for the toolbar, scaled to the menu's
+    height and cut to its middle 16 columns."""
+    crop = ["-gravity", "center", "-background", "none", "-extent", "16x16"]
+    with tempfile.TemporaryDirectory() as tmp:
+        parts = []
+        for i, mvg in enumerate(glyphs):
+            part = os.path.join(tmp, f"{i}.png")
+            draw(mvg, 20, 16, part, crop, (41, 32))
+            parts.append(part)
+        joined = os.path.join(tmp, "strip.png")
+        magick(parts + ["-background", "none", "+append", "PNG32:" + joined])
+        write_zpm(joined, os.path.join(HERE, out), comment)
+
+
 def main():
     for name, extra in VARIANTS.items():
         strip(TOOLBAR, 41, 32, name, extra, f"Main toolbar, six 41 x 32 images ({name[8:-4]})")
     strip([LOG], 16, 16, "menu_log.zpm", [], "Menu image of Log, 16 x 16")
+    menu_strip(TOOLBAR[:4], "menu_tracks.zpm",
+               "Menu images of Add Files, Add Directory, Remove Selected Tracks, Remove All Tracks, 16 x 16")
     strip([APP], 32, 32, "app_32.zpm", [], "Window icon, 32 x 32")
     strip([APP], 16, 16, "app_16.zpm", [], "Window icon, 16 x 16", (32, 32))
 

@@ -2,12 +2,14 @@
 
 #include "app/i_zo_program_settings.h"
 #include "engine/i_zo_rs_presets.h"
+#include "platform/contained_window.h"
 #include "platform/qt_view.h"
 #include "platform/sys_color.h"
 #include "platform/win_gdi.h"
 #include "platform/ui_script.h"
 #include "platform/win_ctrl.h"
 #include "platform/win_list_view.h"
+#include "platform/win_menu.h"
 #include "platform/win_window.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_mgr.h"
@@ -27,6 +29,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -219,8 +222,31 @@ TEST_F(SourceListPanelTest, HidingTheSettingsListGivesItsRoomToTheTrackListAndIs
     EXPECT_EQ(GetComponent<IZoProgramSettings>()->ReadInt(SourceLogic::kShowListSetting, 0), 1);
 }
 
+// Notes how the items of each pop-up menu that opens for the window look.
+class MenuWatch final : public CMessageMap {
+public:
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT&, DWORD) override {
+        if (msg != WM_INITMENUPOPUP) return FALSE;
+        auto menu = reinterpret_cast<HMENU>(wParam);
+        withImage.clear();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            MENUITEMINFOW item;
+            item.fMask = MIIM_BITMAP | MIIM_STATE | MIIM_ID;
+            GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item);
+            if (item.hbmpItem) withImage.push_back(item.wID);
+            if (item.fState & MFS_DEFAULT) defaultItem = item.wID;
+        }
+        return FALSE;
+    }
+    std::vector<UINT> withImage;
+    UINT defaultItem = 0;
+};
+
 TEST_F(SourceListPanelTest, TheTrackListsContextMenuCarriesItsCommands) {
     HWND tracks = Control(kTrackList);
+    MenuWatch watch;
+    CContainedWindow hook(&watch, 0);
+    ASSERT_TRUE(hook.SubclassWindow(Panel()));
     auto rightClick = [&](HWND window, const wchar_t* answer) {
         uiscript::PushAnswer("popup", answer);
         SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(20, 20));
@@ -235,6 +261,9 @@ TEST_F(SourceListPanelTest, TheTrackListsContextMenuCarriesItsCommands) {
     session_->Pump();
     rightClick(tracks, std::to_wstring(ID_SELECT_ALL).c_str());
     EXPECT_EQ(SelectedTracks(), 2);
+    // "Play" is the default item; the commands of the main toolbar show its images.
+    EXPECT_EQ(watch.defaultItem, ID_PLAY_SELECTED);
+    EXPECT_EQ(watch.withImage, (std::vector<UINT>{ID_ADD_FILES, ID_ADD_DIRECTORY, ID_REMOVE_SELECTED, ID_REMOVE_ALL}));
 
     // A right click elsewhere in the panel shows no menu of the track list.
     rightClick(Control(kSettingsList), std::to_wstring(ID_REMOVE_ALL).c_str());

@@ -132,6 +132,7 @@ bool SourceLogic::OnWindowChanged(HWND) {
         trackList_ = nullptr;
         return true;
     }
+    menuImages_.LoadImages(kContextMenuImages);
     ComponentAccessor<IZoUiUpdate>(registry_).Get()->HookWindow(m_window);
     trackList_ = GetDlgItem(m_window, CSourceDlg::kTrackList);
     viewHandler_ = view->Attach(trackList_);
@@ -253,6 +254,12 @@ void SourceLogic::OnContextMenu(int x, int y) {
         GetMenuItemInfoW(popup, 0, TRUE, &play);
         play.fState |= MFS_DEFAULT;
         SetMenuItemInfoW(popup, 0, TRUE, &play);
+        for (int i = 0, count = GetMenuItemCount(popup); i < count; ++i) {
+            MENUITEMINFOW image;
+            image.fMask = MIIM_BITMAP;
+            image.hbmpItem = menuImages_.GetCommandImage(GetMenuItemID(popup, i));
+            if (image.hbmpItem) SetMenuItemInfoW(popup, static_cast<UINT>(i), TRUE, &image);
+        }
         // The panel window is hooked by the command states, which bring the items up to date.
         const auto chosen =
             static_cast<UINT>(TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, m_window, nullptr));

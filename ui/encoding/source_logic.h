@@ -9,6 +9,7 @@
 
 #include "app/zo_base_logic.h"
 #include "app/zo_logic_filters.h"
+#include "platform/command_bar_ctrl.h"
 #include "playlist/i_zo_playlist_view.h"
 #include "playlist/playlist_item.h"
 
@@ -28,6 +29,7 @@ public:
     static constexpr DWORD kViewMapId = 9;
     static constexpr int kAcceleratorTable = 104;
     static constexpr int kContextMenu = 106;
+    static constexpr int kContextMenuImages = 105;
     // Whether the settings list is shown (integer, default 1).
     static constexpr const wchar_t* kShowListSetting = L"Preset\\ShowList";
 
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<ZoPlaylistViewEncodingMark> encodingMark_;  // only during a run
     std::unique_ptr<PlayingItemMarker> playingMarker_;          // otherwise
     HWND trackList_ = nullptr;
+    CCommandBarCtrl menuImages_;  // holds the context menu's images only
     std::wstring selectionText_;
     std::wstring totalText_;
     std::wstring statusText_;
