@@ -27,6 +27,7 @@
 #include "playlist/i_zo_encoding_destination.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
+#include "tests/ui/program_session.h"
 #include "ui/main/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
@@ -40,63 +41,16 @@
 
 namespace {
 
-// One run of the program inside the test: the real registration and the real dispatch window.
-class ProgramSession {
+// One run of the program inside the test, with the main window's bars and status text.
+class ProgramSession : public test::ProgramSession {
 public:
-    ProgramSession() {
-        SetProgramResources(GetProgramResourceTable());
-        SetAppModule(&module_);
-        registry_ = std::make_unique<ZoProgramMgr>();
-        SetProgramMgr(registry_.get());
-        RegisterComponents(nullptr);
-        window_ = CreateDispatchWindow();
-        Pump();
-    }
-    ~ProgramSession() {
-        window_.reset();
-        Pump();
-        registry_.reset();
-        SetProgramMgr(nullptr);
-        SetAppModule(nullptr);
-    }
-
-    // Runs the posted messages; notes a quit.
-    void Pump() {
-        MSG msg{};
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                quit = true;
-                exitCode = static_cast<int>(msg.wParam);
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-
-    CDispatchWindow& Window() { return *window_; }
-    HWND Dialog() { return window_->GetMainDialog(); }
-    HWND ToolBar() { return window_->GetMainLogic()->GetBar()->GetToolBar(); }
+    HWND ToolBar() { return Window().GetMainLogic()->GetBar()->GetToolBar(); }
     std::wstring Status() {
         wchar_t text[256] = {};
         GetDlgItemTextW(Dialog(), MainLogic::kStatusText, text, 256);
         return text;
     }
     void UpdateStates() { GetComponent<IZoUiUpdate>()->UpdateNow(false); }
-    std::shared_ptr<IZoPlaylistMgr> Playlists() { return GetComponent<IZoPlaylistMgr>(); }
-    void AddTrack(const std::wstring& path) {
-        auto item = std::make_shared<PlaylistItem>();
-        item->meta[MetaType::ItemPath] = path;
-        Playlists()->AddItem(item, Playlists()->GetActivePlaylistId());
-    }
-
-    bool quit = false;
-    int exitCode = -1;
-
-private:
-    CAppModule module_;
-    std::unique_ptr<ZoProgramMgr> registry_;
-    std::shared_ptr<CDispatchWindow> window_;
 };
 
 TEST(MainWindowTest, StartsIntoTheVisibleMainWindowWithItsBars) {

@@ -39,18 +39,22 @@ public:
     ProgramSession(const ProgramSession&) = delete;
     ProgramSession& operator=(const ProgramSession&) = delete;
 
-    // Runs the posted messages through the loop's filters, as the program's loop does.
+    // Runs the posted messages through the loop's filters, as the program's loop does; notes a quit.
     void Pump() {
         MSG msg{};
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                exitCode = static_cast<int>(msg.wParam);
+                continue;
+            }
             if (loop_.PreTranslateMessage(&msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
 
-    CDispatchWindow& Window() { return *window_; }
+    CDispatchWindow& Window() const { return *window_; }
     HWND Dialog() { return window_->GetMainDialog(); }
     std::shared_ptr<IZoPlaylistMgr> Playlists() { return GetComponent<IZoPlaylistMgr>(); }
     PlaylistItemId AddTrack(const std::wstring& path) {
@@ -58,6 +62,9 @@ public:
         item->meta[MetaType::ItemPath] = path;
         return Playlists()->AddItem(item, Playlists()->GetActivePlaylistId());
     }
+
+    bool quit = false;
+    int exitCode = -1;
 
 private:
     CAppModule module_;

@@ -19,6 +19,7 @@
 #include "resources/program_resources.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/program_session.h"
 #include "ui/c_log_dlg.h"
 #include "ui/command_ids.h"
 #include "ui/dispatch_window.h"
@@ -37,47 +38,36 @@
 
 namespace test {
 
-class RoadSession {
+// A home of its own, set before the program starts, so nothing stored by an earlier session
+// (preset, destination, playlists) carries over.
+class FreshHome {
 public:
-    // A first start: a home of its own, so nothing stored by an earlier session (preset,
-    // destination, playlists) carries over.
-    RoadSession()
+    FreshHome()
         : home_("HOME", home.path().c_str()),
           config_("XDG_CONFIG_HOME", (home.path() / "config").c_str()),
           data_("XDG_DATA_HOME", (home.path() / "data").c_str()),
-          cache_("XDG_CACHE_HOME", (home.path() / "cache").c_str()) {
-        SetProgramResources(GetProgramResourceTable());
-        SetAppModule(&module_);
-        registry_ = std::make_unique<ZoProgramMgr>();
-        SetProgramMgr(registry_.get());
-        RegisterComponents(nullptr);
-        window_ = CreateDispatchWindow();
-        Pump();
-    }
-    ~RoadSession() {
-        uiscript::Reset();
-        window_.reset();
-        Pump();
-        registry_.reset();
-        SetProgramMgr(nullptr);
-        SetAppModule(nullptr);
-    }
+          cache_("XDG_CACHE_HOME", (home.path() / "cache").c_str()) {}
+
+    TempDir home;
+
+private:
+    ScopedEnv home_;
+    ScopedEnv config_;
+    ScopedEnv data_;
+    ScopedEnv cache_;
+};
+
+// A first start of the program in a fresh home.
+class RoadSession : public FreshHome, public ProgramSession {
+public:
+    RoadSession() = default;
+    ~RoadSession() { uiscript::Reset(); }
     RoadSession(const RoadSession&) = delete;
     RoadSession& operator=(const RoadSession&) = delete;
 
-    // Runs the posted messages.
-    void Pump() {
-        MSG msg{};
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-
-    HWND Dispatch() const { return window_->GetHwnd(); }
-    HWND MainDialog() const { return window_->GetMainDialog(); }
-    CLogDlg* LogWindow() const { return window_->GetLogWindow(); }
+    HWND Dispatch() const { return Window().GetHwnd(); }
+    HWND MainDialog() const { return Window().GetMainDialog(); }
+    CLogDlg* LogWindow() const { return Window().GetLogWindow(); }
     std::shared_ptr<IZoPlaylistMgr> Playlists() const { return ComponentAccessor<IZoPlaylistMgr>(GetProgramMgr()).Get(); }
     std::shared_ptr<IZoRsPresets> Presets() const { return ComponentAccessor<IZoRsPresets>(GetProgramMgr()).Get(); }
 
@@ -132,7 +122,7 @@ public:
 
     HWND TrackList() const { return FindControl(MainDialog(), CSourceDlg::kTrackList); }
     // What the source list's status line draws (the line keeps no window text of its own).
-    std::wstring SourceStatusLine() const { return window_->GetMainLogic()->MainArea().SourceList().StatusText(); }
+    std::wstring SourceStatusLine() const { return Window().GetMainLogic()->MainArea().SourceList().StatusText(); }
     // The texts of one row of the track list, column by column.
     std::vector<std::wstring> Row(int row, int columns = 5) const {
         std::vector<std::wstring> texts;
@@ -205,17 +195,6 @@ public:
         }
         return false;
     }
-
-    TempDir home;
-
-private:
-    ScopedEnv home_;
-    ScopedEnv config_;
-    ScopedEnv data_;
-    ScopedEnv cache_;
-    CAppModule module_;
-    std::unique_ptr<ZoProgramMgr> registry_;
-    std::shared_ptr<CDispatchWindow> window_;
 };
 
 // The files in a folder, names only, sorted.
