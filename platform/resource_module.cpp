@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -22,19 +23,13 @@ const T* FindIn(const T* list, int count, int id) {
     return nullptr;
 }
 
-const DialogTemplate* DialogIn(const ResourceTable* t, int id) {
-    return t ? FindIn(t->dialogs, t->dialogCount, id) : nullptr;
-}
-const MenuTemplate* MenuIn(const ResourceTable* t, int id) { return t ? FindIn(t->menus, t->menuCount, id) : nullptr; }
-const AcceleratorTemplate* AccelIn(const ResourceTable* t, int id) {
-    return t ? FindIn(t->accelerators, t->acceleratorCount, id) : nullptr;
-}
-const BitmapTemplate* BitmapIn(const ResourceTable* t, int id) {
-    return t ? FindIn(t->bitmaps, t->bitmapCount, id) : nullptr;
-}
-const IconTemplate* IconIn(const ResourceTable* t, int id) { return t ? FindIn(t->icons, t->iconCount, id) : nullptr; }
-const ToolbarTemplate* ToolbarIn(const ResourceTable* t, int id) {
-    return t ? FindIn(t->toolbars, t->toolbarCount, id) : nullptr;
+// The module's own table first, then the program's.
+template <class T>
+const T* FindTemplate(HINSTANCE module, int id, const T* ResourceTable::*list, int ResourceTable::*count) {
+    for (const ResourceTable* t : {TableOf(module), g_program.load()})
+        if (t)
+            if (const T* found = FindIn(t->*list, t->*count, id)) return found;
+    return nullptr;
 }
 
 }  // namespace
@@ -42,33 +37,27 @@ const ToolbarTemplate* ToolbarIn(const ResourceTable* t, int id) {
 void SetProgramResources(const ResourceTable* table) { g_program = table; }
 
 const DialogTemplate* FindDialogTemplate(HINSTANCE module, int id) {
-    if (auto* found = DialogIn(TableOf(module), id)) return found;
-    return DialogIn(g_program.load(), id);
+    return FindTemplate(module, id, &ResourceTable::dialogs, &ResourceTable::dialogCount);
 }
 
 const MenuTemplate* FindMenuTemplate(HINSTANCE module, int id) {
-    if (auto* found = MenuIn(TableOf(module), id)) return found;
-    return MenuIn(g_program.load(), id);
+    return FindTemplate(module, id, &ResourceTable::menus, &ResourceTable::menuCount);
 }
 
 const AcceleratorTemplate* FindAcceleratorTemplate(HINSTANCE module, int id) {
-    if (auto* found = AccelIn(TableOf(module), id)) return found;
-    return AccelIn(g_program.load(), id);
+    return FindTemplate(module, id, &ResourceTable::accelerators, &ResourceTable::acceleratorCount);
 }
 
 const BitmapTemplate* FindBitmapTemplate(HINSTANCE module, int id) {
-    if (auto* found = BitmapIn(TableOf(module), id)) return found;
-    return BitmapIn(g_program.load(), id);
+    return FindTemplate(module, id, &ResourceTable::bitmaps, &ResourceTable::bitmapCount);
 }
 
 const IconTemplate* FindIconTemplate(HINSTANCE module, int id) {
-    if (auto* found = IconIn(TableOf(module), id)) return found;
-    return IconIn(g_program.load(), id);
+    return FindTemplate(module, id, &ResourceTable::icons, &ResourceTable::iconCount);
 }
 
 const ToolbarTemplate* FindToolbarTemplate(HINSTANCE module, int id) {
-    if (auto* found = ToolbarIn(TableOf(module), id)) return found;
-    return ToolbarIn(g_program.load(), id);
+    return FindTemplate(module, id, &ResourceTable::toolbars, &ResourceTable::toolbarCount);
 }
 
 const wchar_t* FindModuleString(HINSTANCE module, UINT id) {
