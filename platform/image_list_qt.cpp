@@ -28,6 +28,23 @@ ImageList* Find(HIMAGELIST list) {
     return it == Lists().end() ? nullptr : it->second.get();
 }
 
+// Cuts an ARGB32 strip into images of the list's size, appended; the index of the first, or -1 for
+// a strip narrower than one image.
+int AppendStrip(ImageList& list, const QImage& strip) {
+    if (strip.width() < list.cx) return -1;
+    int first = static_cast<int>(list.images.size());
+    for (int x = 0; x + list.cx <= strip.width(); x += list.cx) {
+        QImage one(list.cx, list.cy, QImage::Format_ARGB32);
+        one.fill(Qt::transparent);
+        QPainter painter(&one);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, strip, x, 0, list.cx, std::min(list.cy, strip.height()));
+        painter.end();
+        list.images.push_back(std::move(one));
+    }
+    return first;
+}
+
 }  // namespace
 
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int) {
@@ -47,7 +64,7 @@ BOOL ImageList_Destroy(HIMAGELIST list) { return Lists().erase(list) ? TRUE : FA
 int ImageList_Add(HIMAGELIST handle, HBITMAP image, HBITMAP mask) {
     ImageList* list = Find(handle);
     const QImage* pixels = qtgdi::BitmapImage(image);
-    if (!list || !pixels || pixels->width() < list->cx) return -1;
+    if (!list || !pixels) return -1;
     QImage strip = pixels->convertToFormat(QImage::Format_ARGB32);
     if (!(list->flags & ILC_COLOR32)) {
         for (int y = 0; y < strip.height(); ++y) {
@@ -63,17 +80,7 @@ int ImageList_Add(HIMAGELIST handle, HBITMAP image, HBITMAP mask) {
                 if (maskPixels->pixelIndex(x, y)) row[x] = 0;
         }
     }
-    int first = static_cast<int>(list->images.size());
-    for (int x = 0; x + list->cx <= strip.width(); x += list->cx) {
-        QImage one(list->cx, list->cy, QImage::Format_ARGB32);
-        one.fill(Qt::transparent);
-        QPainter painter(&one);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, strip, x, 0, list->cx, std::min(list->cy, strip.height()));
-        painter.end();
-        list->images.push_back(std::move(one));
-    }
-    return first;
+    return AppendStrip(*list, strip);
 }
 
 int ImageList_AddMasked(HIMAGELIST handle, HBITMAP image, COLORREF mask) {
@@ -87,14 +94,8 @@ int ImageList_AddMasked(HIMAGELIST handle, HBITMAP image, COLORREF mask) {
         for (int x = 0; x < strip.width(); ++x)
             row[x] = (row[x] & 0x00FFFFFFu) == (transparent & 0x00FFFFFFu) ? 0 : (row[x] | 0xFF000000u);
     }
-    HBITMAP masked = qtgdi::MakeBitmap(strip);
     // Alpha now carries the mask, so the list keeps it whatever its flags.
-    const UINT flags = list->flags;
-    list->flags |= ILC_COLOR32;
-    int first = ImageList_Add(handle, masked, nullptr);
-    list->flags = flags;
-    DeleteObject(masked);
-    return first;
+    return AppendStrip(*list, strip);
 }
 
 int ImageList_GetImageCount(HIMAGELIST handle) {
