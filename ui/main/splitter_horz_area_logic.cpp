@@ -6,19 +6,8 @@
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/dialog_factories.h"
 
-namespace {
-
-const wchar_t kPositionKey[] = L"General\\SplitterHorzPos";
-
-}  // namespace
-
 SplitterHorzAreaLogic::SplitterHorzAreaLogic(IZoQueryInterface* registry)
     : registry_(registry), rightColumn_(std::make_shared<SplitterVertAreaLogic>(registry)) {
-    SplitterGeometry& g = splitter_.Geometry();
-    g.firstPaneMinimum = 0.6f;
-    g.secondPaneMinimum = 0.1f;
-    g.snapShare = 0.1f;
-    g.gap = 0;
     sourceList_ = std::make_shared<SourceLogic>(registry);
     sourcePanel_ = panels_.AddPanel(sourceList_);
     rightPanel_ = panels_.AddPanel(rightColumn_);
@@ -28,8 +17,7 @@ bool SplitterHorzAreaLogic::OnWindowChanged(HWND) {
     auto settings = ComponentAccessor<IZoProgramSettings>(registry_).Get();
     HWND window = m_window;
     if (!window) {
-        settings->WriteFloat(kPositionKey, splitter_.GetPosition());
-        splitter_.Release();
+        splitter_.Close(*settings);
         panels_.DestroyPanels();
         return true;
     }
@@ -46,9 +34,8 @@ bool SplitterHorzAreaLogic::OnWindowChanged(HWND) {
             return CreateRightColumnDialog(logic.get(), parent, skin);
         },
         skin);
-    splitter_.SetPanes(GetDlgItem(window, SplitterAreaControls::kBar),
-                       GetDlgItem(window, SplitterAreaControls::kPaneFirst),
-                       GetDlgItem(window, SplitterAreaControls::kPaneSecond));
-    splitter_.SetPosition(settings->ReadFloat(kPositionKey, 0.7f));
+    splitter_.Open(*settings, GetDlgItem(window, SplitterAreaControls::kBar),
+                   GetDlgItem(window, SplitterAreaControls::kPaneFirst),
+                   GetDlgItem(window, SplitterAreaControls::kPaneSecond));
     return true;
 }

@@ -5,7 +5,7 @@
 
 #include "app/i_zo_query_interface.h"
 #include "app/zo_base_logic.h"
-#include "ui/main/c_splitter_no_wnd.h"
+#include "ui/main/area_splitter.h"
 #include "ui/main/panels_container.h"
 #include "ui/encoding/source_logic.h"
 #include "ui/main/splitter_vert_area_logic.h"
@@ -30,5 +30,5 @@ private:
     int rightPanel_;
     std::shared_ptr<SplitterVertAreaLogic> rightColumn_;
     std::shared_ptr<SourceLogic> sourceList_;
-    CSplitterNoWnd splitter_{/*sideBySide=*/true};
+    AreaSplitter splitter_{/*sideBySide=*/true, L"General\\SplitterHorzPos"};
 };

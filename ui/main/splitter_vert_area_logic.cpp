@@ -7,21 +7,7 @@
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/dialog_factories.h"
 
-namespace {
-
-const wchar_t kPositionKey[] = L"General\\SplitterVertPos";
-
-void SetUpSplitter(SplitterGeometry& g) {
-    g.firstPaneMinimum = 0.6f;
-    g.secondPaneMinimum = 0.1f;
-    g.snapShare = 0.1f;
-    g.gap = 0;
-}
-
-}  // namespace
-
 SplitterVertAreaLogic::SplitterVertAreaLogic(IZoQueryInterface* registry) : registry_(registry) {
-    SetUpSplitter(splitter_.Geometry());
     // The preview's own logic comes with the player; until then its dialog is bound to a logic
     // without behaviour.
     previewPanel_ = panels_.AddPanel(std::make_shared<ZoEmptyLogic>());
@@ -32,8 +18,7 @@ bool SplitterVertAreaLogic::OnWindowChanged(HWND) {
     auto settings = ComponentAccessor<IZoProgramSettings>(registry_).Get();
     HWND window = m_window;
     if (!window) {
-        settings->WriteFloat(kPositionKey, splitter_.GetPosition());
-        splitter_.Release();
+        splitter_.Close(*settings);
         panels_.DestroyPanels();
         propertiesArea_ = nullptr;
         return true;
@@ -54,8 +39,7 @@ bool SplitterVertAreaLogic::OnWindowChanged(HWND) {
         DestroyWindow(placeholder);
     }
     propertiesArea_ = properties_->Create(window, r);
-    splitter_.SetPanes(GetDlgItem(window, SplitterAreaControls::kBar), propertiesArea_,
-                       GetDlgItem(window, SplitterAreaControls::kPaneLower));
-    splitter_.SetPosition(settings->ReadFloat(kPositionKey, 0.7f));
+    splitter_.Open(*settings, GetDlgItem(window, SplitterAreaControls::kBar), propertiesArea_,
+                   GetDlgItem(window, SplitterAreaControls::kPaneLower));
     return true;
 }

@@ -5,7 +5,7 @@
 #include "app/i_zo_query_interface.h"
 #include "app/zo_base_logic.h"
 #include "ui/main/c_properties_area.h"
-#include "ui/main/c_splitter_no_wnd.h"
+#include "ui/main/area_splitter.h"
 #include "ui/main/panels_container.h"
 
 #include <memory>
@@ -29,6 +29,6 @@ private:
     PanelsContainer panels_;
     std::shared_ptr<CPropertiesArea> properties_;
     int previewPanel_;
-    CSplitterNoWnd splitter_{/*sideBySide=*/false};
+    AreaSplitter splitter_{/*sideBySide=*/false, L"General\\SplitterVertPos"};
     HWND propertiesArea_ = nullptr;
 };
