@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,27 @@ QFont CurrentFont(const DeviceContext* d) { return d && d->font ? d->font->font 
 GdiObject* AsFont(HGDIOBJ object) {
     auto* o = static_cast<GdiObject*>(object);
     return o && o->kind == GdiObject::kFont ? o : nullptr;
+}
+
+// Larger bitmaps are refused rather than allocated.
+bool BitmapSizeOk(int width, int height) { return width > 0 && height > 0 && width <= 16384 && height <= 16384; }
+
+// Bytes in a 1-bit row of the caller's bits: rows are padded to 16 bits.
+int MonoStride(int width) { return ((width + 15) / 16) * 2; }
+
+// Set bits are white, clear ones black.
+QImage MonoImage(QSize size) {
+    QImage image(size, QImage::Format_Mono);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    return image;
+}
+
+// The pixels are kept in the format given.
+HBITMAP BitmapObject(QImage pixels) {
+    auto* object = new GdiObject;
+    object->kind = GdiObject::kBitmap;
+    object->bitmap = std::move(pixels);
+    return reinterpret_cast<HBITMAP>(object);
 }
 
 }  // namespace
@@ -189,28 +211,26 @@ HPEN CreatePen(int, int width, COLORREF color) {
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void* bits) {
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+    if (!BitmapSizeOk(width, height)) return nullptr;
     if (bitsPerPixel != 32 && bitsPerPixel != 1) return nullptr;
-    auto object = std::make_unique<GdiObject>();
-    object->kind = GdiObject::kBitmap;
     // Both layouts keep the bits in one byte order: 0xAARRGGBB words, or 1-bit rows, most
     // significant bit first.
+    QImage pixels;
     if (bitsPerPixel == 32) {
-        object->bitmap = QImage(width, height, QImage::Format_ARGB32);
-        object->bitmap.fill(Qt::black);
+        pixels = QImage(width, height, QImage::Format_ARGB32);
+        pixels.fill(Qt::black);
         for (int y = 0; bits && y < height; ++y)
-            std::memcpy(object->bitmap.scanLine(y), static_cast<const uchar*>(bits) + std::size_t(y) * width * 4,
+            std::memcpy(pixels.scanLine(y), static_cast<const uchar*>(bits) + std::size_t(y) * width * 4,
                         std::size_t(width) * 4);
     } else {
-        object->bitmap = QImage(width, height, QImage::Format_Mono);
-        object->bitmap.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-        object->bitmap.fill(0);
-        const int stride = ((width + 15) / 16) * 2;
+        pixels = MonoImage(QSize(width, height));
+        pixels.fill(0);
+        const int stride = MonoStride(width);
         for (int y = 0; bits && y < height; ++y)
-            std::memcpy(object->bitmap.scanLine(y), static_cast<const uchar*>(bits) + std::size_t(y) * stride,
+            std::memcpy(pixels.scanLine(y), static_cast<const uchar*>(bits) + std::size_t(y) * stride,
                         static_cast<std::size_t>((width + 7) / 8));
     }
-    return reinterpret_cast<HBITMAP>(object.release());
+    return BitmapObject(std::move(pixels));
 }
 
 const QImage* qtgdi::BitmapImage(HBITMAP bitmap) {
@@ -220,10 +240,7 @@ const QImage* qtgdi::BitmapImage(HBITMAP bitmap) {
 
 HBITMAP qtgdi::MakeBitmap(const QImage& pixels) {
     if (pixels.isNull()) return nullptr;
-    auto* object = new GdiObject;
-    object->kind = GdiObject::kBitmap;
-    object->bitmap = pixels.format() == QImage::Format_Mono ? pixels : pixels.convertToFormat(QImage::Format_ARGB32);
-    return reinterpret_cast<HBITMAP>(object);
+    return BitmapObject(pixels.format() == QImage::Format_Mono ? pixels : pixels.convertToFormat(QImage::Format_ARGB32));
 }
 
 HICON qtgdi::MakeIcon(const QImage& pixels) {
@@ -256,8 +273,7 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info) {
     *info = ICONINFO();
     info->hbmColor = qtgdi::MakeBitmap(*pixels);
     // The mask's set bits mark the transparent pixels.
-    QImage mask(pixels->size(), QImage::Format_Mono);
-    mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    QImage mask = MonoImage(pixels->size());
     for (int y = 0; y < pixels->height(); ++y)
         for (int x = 0; x < pixels->width(); ++x) mask.setPixel(x, y, qAlpha(pixels->pixel(x, y)) == 0 ? 1 : 0);
     info->hbmMask = qtgdi::MakeBitmap(mask);
@@ -274,7 +290,7 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer) {
     info.bmWidth = pixels->width();
     info.bmHeight = pixels->height();
     info.bmBitsPixel = pixels->format() == QImage::Format_Mono ? 1 : 32;
-    info.bmWidthBytes = info.bmBitsPixel == 1 ? ((pixels->width() + 15) / 16) * 2 : pixels->width() * 4;
+    info.bmWidthBytes = info.bmBitsPixel == 1 ? MonoStride(pixels->width()) : pixels->width() * 4;
     std::memcpy(buffer, &info, sizeof info);
     return static_cast<int>(sizeof info);
 }
@@ -321,12 +337,10 @@ BOOL DeleteDC(HDC dc) {
 }
 
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
-    auto* object = new GdiObject;
-    object->kind = GdiObject::kBitmap;
-    object->bitmap = QImage(width, height, QImage::Format_RGB32);
-    object->bitmap.fill(Qt::black);
-    return reinterpret_cast<HBITMAP>(object);
+    if (!BitmapSizeOk(width, height)) return nullptr;
+    QImage pixels(width, height, QImage::Format_RGB32);
+    pixels.fill(Qt::black);
+    return BitmapObject(std::move(pixels));
 }
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {
