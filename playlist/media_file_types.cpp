@@ -6,6 +6,7 @@
 #include "app/null_components.h"
 #include "app/path_utils.h"
 
+#include <algorithm>
 #include <mutex>
 #include <regex>
 
@@ -75,6 +76,20 @@ void BuildMediaFileFilter(std::wstring& filter, IZoQueryInterface* registry, int
     filter += media;
     filter.push_back(L'\0');
     if (index) *index = 2;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> ChooserFilterPairs(const std::wstring& filter, int preselect) {
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (size_t end; (end = filter.find(L'\0', start)) != std::wstring::npos && end > start; start = end + 1) {
+        parts.push_back(filter.substr(start, end - start));
+    }
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
+    if (preselect >= 1 && static_cast<size_t>(preselect) <= pairs.size()) {
+        std::rotate(pairs.begin(), pairs.begin() + (preselect - 1), pairs.begin() + preselect);
+    }
+    return pairs;
 }
 
 void BuildPlaylistFileFilter(std::wstring& filter, IZoQueryInterface* registry, bool save,

@@ -12,26 +12,11 @@
 #include "playlist/temp_path_list.h"
 #include "playlist/video3d_type_logic.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr char kUseKey[] = "ZoPlaylistFill";
 
-// A picker filter (description, NUL, masks, NUL, ..., NUL) as the chooser's pairs.
-std::vector<std::pair<std::wstring, std::wstring>> FilterPairs(const std::wstring& filter) {
-    std::vector<std::wstring> parts;
-    size_t start = 0;
-    for (size_t end; (end = filter.find(L'\0', start)) != std::wstring::npos && end > start; start = end + 1) {
-        parts.push_back(filter.substr(start, end - start));
-    }
-    std::vector<std::pair<std::wstring, std::wstring>> pairs;
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
-    return pairs;
-}
-
-// The system's folder, file and save choosers and the 3D layout dialog. The chooser preselects its first filter, so the entry the
-// job asks for is moved to the front.
+// The system's folder, file and save choosers and the 3D layout dialog.
 PlaylistFillPickers SystemPickers(IZoQueryInterface* registry) {
     PlaylistFillPickers pickers;
     pickers.pickFolder = [](HWND owner, const std::wstring& title, std::wstring& folder) {
@@ -41,16 +26,12 @@ PlaylistFillPickers SystemPickers(IZoQueryInterface* registry) {
         return true;
     };
     pickers.pickFiles = [](HWND owner, const std::wstring& filter, int index, std::vector<std::wstring>& files) {
-        auto pairs = FilterPairs(filter);
-        if (index >= 1 && static_cast<size_t>(index) <= pairs.size()) {
-            std::rotate(pairs.begin(), pairs.begin() + (index - 1), pairs.begin() + index);
-        }
-        files = ChooseOpenFiles(owner, L"", L"", pairs, true);
+        files = ChooseOpenFiles(owner, L"", L"", ChooserFilterPairs(filter, index), true);
         return !files.empty();
     };
     pickers.pickSavePath = [](HWND owner, const std::wstring& filter, const std::wstring& defaultExtension,
                               std::wstring& path) {
-        std::wstring chosen = ChooseSaveFile(owner, L"", path, FilterPairs(filter), defaultExtension);
+        std::wstring chosen = ChooseSaveFile(owner, L"", path, ChooserFilterPairs(filter), defaultExtension);
         if (chosen.empty()) return false;
         path = chosen;
         return true;

@@ -9,33 +9,13 @@
 #include "playlist/media_file_types.h"
 #include "ui/source_media_scan.h"
 
-#include <algorithm>
-#include <utility>
 #include <vector>
-
-namespace {
-
-// A picker filter (description, NUL, masks, NUL, ..., NUL) as the chooser's pairs, with the entry
-// to preselect (1-based) moved to the front, since the chooser preselects its first filter.
-std::vector<std::pair<std::wstring, std::wstring>> ChooserFilters(const std::wstring& filter, int index) {
-    std::vector<std::wstring> parts;
-    size_t start = 0;
-    for (size_t end; (end = filter.find(L'\0', start)) != std::wstring::npos && end > start; start = end + 1)
-        parts.push_back(filter.substr(start, end - start));
-    std::vector<std::pair<std::wstring, std::wstring>> pairs;
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
-    if (index >= 1 && static_cast<size_t>(index) <= pairs.size())
-        std::rotate(pairs.begin(), pairs.begin() + (index - 1), pairs.begin() + index);
-    return pairs;
-}
-
-}  // namespace
 
 void AddMediaCommands::OnAddFiles(HWND owner) {
     std::wstring filter;
     int index = 0;
     BuildMediaFileFilter(filter, registry_, &index);
-    const std::vector<std::wstring> chosen = ChooseOpenFiles(owner, L"", L"", ChooserFilters(filter, index), true);
+    const std::vector<std::wstring> chosen = ChooseOpenFiles(owner, L"", L"", ChooserFilterPairs(filter, index), true);
     const std::string key = ProgramKey();
     std::vector<PlaylistItemPtr> items;
     for (const std::wstring& path : chosen) SourceMediaScan::ProbeFileForList(items, path, key);
