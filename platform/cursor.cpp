@@ -3,17 +3,17 @@
 #include "platform/win_error.h"
 #include "platform/window_core_state.h"
 
+#include <initializer_list>
+
 namespace {
 
 thread_local HCURSOR t_cursor = nullptr;
 // Counts SetCursor calls, so ChooseCursor sees whether a handler set one, even the same again.
 thread_local unsigned t_setCount = 0;
 
-constexpr std::uintptr_t kSystemIds[] = {32512, 32644, 32645, 32649};
-
 bool IsSystemId(std::uintptr_t id) {
-    for (std::uintptr_t known : kSystemIds)
-        if (known == id) return true;
+    for (const wchar_t* known : {IDC_ARROW, IDC_SIZEWE, IDC_SIZENS, IDC_HAND})
+        if (reinterpret_cast<std::uintptr_t>(known) == id) return true;
     return false;
 }
 

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <cstdint>
+
 namespace {
 
 // The cursor a widget had before a window's handler first chose one, so that it comes back when
@@ -17,12 +19,12 @@ constexpr const char* kOwnCursor = "zo_own_cursor";
 
 Qt::CursorShape ShapeOf(HCURSOR cursor) {
     if (!cursor) return Qt::BlankCursor;
-    switch (SystemCursorId(cursor)) {
-    case 32644: return Qt::SizeHorCursor;
-    case 32645: return Qt::SizeVerCursor;
-    case 32649: return Qt::PointingHandCursor;
-    default: return Qt::ArrowCursor;
-    }
+    const int id = SystemCursorId(cursor);
+    const auto is = [id](const wchar_t* name) { return id == static_cast<int>(reinterpret_cast<std::uintptr_t>(name)); };
+    if (is(IDC_SIZEWE)) return Qt::SizeHorCursor;
+    if (is(IDC_SIZENS)) return Qt::SizeVerCursor;
+    if (is(IDC_HAND)) return Qt::PointingHandCursor;
+    return Qt::ArrowCursor;
 }
 
 void Apply(QWidget* widget, const CursorChoice& choice) {
