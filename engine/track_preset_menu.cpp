@@ -11,11 +11,10 @@ namespace {
 // A point left of or right of every screen is brought back to the nearest monitor's work area, so
 // the menu does not open off screen when the anchor is partly outside.
 int ClampXToWorkArea(POINT point) {
-    RECT probe{point.x, point.y, point.x + 1, point.y + 1};
     const auto x = static_cast<int>(point.x);
-    if (MonitorFromRect(&probe, MONITOR_DEFAULTTONULL)) return x;
+    if (MonitorFromPoint(point, MONITOR_DEFAULTTONULL)) return x;
     MONITORINFO info;
-    if (!GetMonitorInfoW(MonitorFromRect(&probe, MONITOR_DEFAULTTONEAREST), &info)) return x;
+    if (!GetMonitorInfoW(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &info)) return x;
     const auto left = static_cast<int>(info.rcWork.left);
     return std::clamp(x, left, std::max(left, static_cast<int>(info.rcWork.right)));
 }
