@@ -236,11 +236,10 @@ HANDLE VideoEncodingMgr::Impl::StartTrack(const PlaylistItemPtr& item) {
         return nullptr;
     }
 
-    // The source itself is never replaced, whatever the rule says: converting a file into its own
-    // place would destroy it, so the output takes the first free number instead.
-    const DestinationIfExist ifExist = IsSourceFile(item, path) ? DestinationAddNumber : destination->GetIfExist();
     if (FileExists(path)) {
-        switch (ifExist) {
+        // The source itself is never replaced, whatever the rule says: converting a file into its
+        // own place would destroy it, so the output takes the first free number instead.
+        switch (IsSourceFile(item, path) ? DestinationAddNumber : destination->GetIfExist()) {
         case DestinationSkip:
             record_.message = Text(11465, L"Output file already exist, skipped");
             return nullptr;
