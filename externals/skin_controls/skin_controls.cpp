@@ -3,6 +3,7 @@
 // dialogs, so the program shows its own.
 
 #include "app/skin_library.h"
+#include "app/text_convert.h"
 
 #include <cstring>
 #include <fstream>
@@ -11,46 +12,10 @@
 
 namespace {
 
-std::string Utf8(const wchar_t* text) {
-    std::string out;
-    for (; text && *text; ++text) {
-        auto c = static_cast<std::uint32_t>(*text);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::wstring Wide(const std::string& text) {
-    std::wstring out;
-    for (std::size_t i = 0; i < text.size();) {
-        auto b = static_cast<unsigned char>(text[i]);
-        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        std::uint32_t c = extra == 0 ? b : b & (0x3F >> extra);
-        ++i;
-        for (int k = 0; k < extra && i < text.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        out += static_cast<wchar_t>(c);
-    }
-    return out;
-}
-
 // "key=value" lines of a skin folder's skin.ini; empty when there is none.
 std::map<std::string, std::string> ReadSkinIni(const wchar_t* folder) {
     std::map<std::string, std::string> values;
-    std::ifstream in(Utf8(folder) + "/skin.ini");
+    std::ifstream in(WideToUtf8(folder ? folder : L"") + "/skin.ini");
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -66,10 +31,10 @@ public:
     bool GetSkinFileInfo(const wchar_t* path, const wchar_t* productName, const wchar_t*, wchar_t* displayName,
                          int* capacity, int* placeAtBack) override {
         auto ini = ReadSkinIni(path);
-        if (!productName || ini["product"] != Utf8(productName) || ini["name"].empty() || !displayName || !capacity ||
+        if (!productName || ini["product"] != WideToUtf8(productName) || ini["name"].empty() || !displayName || !capacity ||
             *capacity <= 0)
             return false;
-        std::wstring name = Wide(ini["name"]);
+        std::wstring name = Utf8ToWide(ini["name"]);
         std::size_t n = std::min<std::size_t>(name.size(), static_cast<std::size_t>(*capacity - 1));
         std::wmemcpy(displayName, name.data(), n);
         displayName[n] = L'\0';
