@@ -49,7 +49,8 @@ public:
     virtual ~IZoUiUpdate() = default;
 };
 
-class ZoUiUpdateEmpty final : public IZoUiUpdate {
+// Not final: test doubles derive from it and answer only what they need.
+class ZoUiUpdateEmpty : public IZoUiUpdate {
 public:
     void SetAccelText(UINT, const std::wstring&) override {}
     void LoadAccelTexts(HACCEL) override {}

@@ -54,7 +54,8 @@ public:
     virtual ~IZoRsPresets() = default;
 };
 
-class ZoRsPresetsEmpty final : public IZoRsPresets {
+// Not final: test doubles derive from it and answer only what they need.
+class ZoRsPresetsEmpty : public IZoRsPresets {
 public:
     bool ParsePreset(const std::string&, PresetSettings&) override { return false; }
     bool SerializePreset(const PresetSettings&, std::string&) override { return false; }

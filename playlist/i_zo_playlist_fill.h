@@ -44,7 +44,8 @@ public:
     virtual ~IZoPlaylistFill() = default;
 };
 
-class ZoPlaylistFillEmpty final : public IZoPlaylistFill {
+// Not final: test doubles derive from it and answer only what they need.
+class ZoPlaylistFillEmpty : public IZoPlaylistFill {
 public:
     boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type&, Position) override { return {}; }
     bool OpenPath(const std::wstring&, std::int32_t) override { return false; }

@@ -116,27 +116,14 @@ TEST(NullObjects, CoreServicesAnswerWithTheirListedExceptions) {
 namespace {
 
 // Records the command-state calls that an update table makes.
-class RecordingUiUpdate final : public IZoUiUpdate {
+class RecordingUiUpdate final : public ZoUiUpdateEmpty {
 public:
-    void SetAccelText(UINT, const std::wstring&) override {}
-    void LoadAccelTexts(HACCEL) override {}
-    void ClearAccelTexts() override {}
-    void ExcludeAccelRange(UINT, UINT) override {}
-    WNDPROC HookWindow(HWND) override { return nullptr; }
-    bool AddToolBar(HWND) override { return false; }
-    bool AddChildWindowContainer(HWND) override { return false; }
     bool RemoveUpdateElement(UINT id) override { return types.erase(id) == 1; }
-    void SetMessageLoop(CMessageLoop*) override {}
-    void UpdateNow(bool) override {}
     bool AddUpdateElement(UINT id, WORD type) override { return types.emplace(id, type).second; }
     bool Enable(UINT id, bool enable, bool) override {
         if (!enable) disabled.push_back(id);
         return true;
     }
-    bool SetCheck(UINT, bool, bool) override { return false; }
-    bool SetRadioMenuItem(UINT, UINT, UINT, bool) override { return false; }
-    void SetMenuPosition(const char*, int) override {}
-    int GetMenuPosition(const char*, int def) override { return def; }
 
     std::map<UINT, WORD> types;
     std::vector<UINT> disabled;

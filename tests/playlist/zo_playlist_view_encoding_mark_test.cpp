@@ -13,20 +13,14 @@
 namespace {
 
 // A queue whose signals the test emits.
-class SignalQueue final : public IZoEncodingMgr {
+class SignalQueue final : public ZoEncodingMgrEmpty {
 public:
-    void EncodeTracks(const ZoEncodingTrackList&, HANDLE, HWND) override {}
-    bool IsEncoding() override { return false; }
-    boost::signals2::connection ConnectProgress(const ProgressSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectTime(const TimeSignal::slot_type&) override { return {}; }
     boost::signals2::connection ConnectStarted(const StartedSignal::slot_type& slot) override {
         return started.connect(slot);
     }
-    boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type&) override { return {}; }
     boost::signals2::connection ConnectTrackStarted(const TrackStartedSignal::slot_type& slot) override {
         return trackStarted.connect(slot);
     }
-    boost::signals2::connection ConnectLog(const LogSignal::slot_type&) override { return {}; }
     boost::signals2::connection ConnectTrackFinished(const TrackFinishedSignal::slot_type& slot) override {
         return trackFinished.connect(slot);
     }

@@ -21,7 +21,7 @@ namespace {
 
 // A queue with real signals that runs the test's hook, with the dialog as owner, in place of
 // converting.
-class HookQueue final : public IZoEncodingMgr {
+class HookQueue final : public ZoEncodingMgrEmpty {
 public:
     void EncodeTracks(const ZoEncodingTrackList& tracks, HANDLE stopEvent, HWND owner) override {
         ++runs;
@@ -30,13 +30,10 @@ public:
         if (during) during(stopEvent, owner);
         finished(WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0);
     }
-    bool IsEncoding() override { return false; }
     boost::signals2::connection ConnectProgress(const ProgressSignal::slot_type& s) override { return progress.connect(s); }
     boost::signals2::connection ConnectTime(const TimeSignal::slot_type& s) override { return time.connect(s); }
     boost::signals2::connection ConnectStarted(const StartedSignal::slot_type& s) override { return started.connect(s); }
     boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type& s) override { return finished.connect(s); }
-    boost::signals2::connection ConnectTrackStarted(const TrackStartedSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectLog(const LogSignal::slot_type&) override { return {}; }
     boost::signals2::connection ConnectTrackFinished(const TrackFinishedSignal::slot_type& s) override {
         return trackFinished.connect(s);
     }

@@ -11,14 +11,8 @@
 
 namespace {
 
-class LogQueue final : public IZoEncodingMgr {
+class LogQueue final : public ZoEncodingMgrEmpty {
 public:
-    void EncodeTracks(const ZoEncodingTrackList&, HANDLE, HWND) override {}
-    bool IsEncoding() override { return false; }
-    boost::signals2::connection ConnectProgress(const ProgressSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectTime(const TimeSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectStarted(const StartedSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type&) override { return {}; }
     boost::signals2::connection ConnectTrackStarted(const TrackStartedSignal::slot_type& slot) override {
         return trackStarted.connect(slot);
     }

@@ -13,7 +13,7 @@
 namespace {
 
 // A queue that records what it was given and runs the test's hook in place of converting.
-class HookQueue final : public IZoEncodingMgr {
+class HookQueue final : public ZoEncodingMgrEmpty {
 public:
     void EncodeTracks(const ZoEncodingTrackList& tracks, HANDLE stopEvent, HWND) override {
         ++runs;
@@ -21,14 +21,6 @@ public:
         for (const auto& track : tracks) given.push_back(track.first);
         if (during) during(stopEvent);
     }
-    bool IsEncoding() override { return false; }
-    boost::signals2::connection ConnectProgress(const ProgressSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectTime(const TimeSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectStarted(const StartedSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectTrackStarted(const TrackStartedSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectLog(const LogSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectTrackFinished(const TrackFinishedSignal::slot_type&) override { return {}; }
 
     int runs = 0;
     std::vector<unsigned long> given;

@@ -143,22 +143,13 @@ private:
 };
 
 // Keeps the last enabled and checked state given for each id.
-class RecordingUiUpdate final : public IZoUiUpdate {
+class RecordingUiUpdate final : public ZoUiUpdateEmpty {
 public:
     std::map<UINT, bool> enabled;
     std::map<UINT, bool> checked;
     std::map<UINT, WORD> registered;
 
-    void SetAccelText(UINT, const std::wstring&) override {}
-    void LoadAccelTexts(HACCEL) override {}
-    void ClearAccelTexts() override {}
-    void ExcludeAccelRange(UINT, UINT) override {}
-    WNDPROC HookWindow(HWND) override { return nullptr; }
-    bool AddToolBar(HWND) override { return false; }
-    bool AddChildWindowContainer(HWND) override { return false; }
     bool RemoveUpdateElement(UINT id) override { return registered.erase(id) == 1; }
-    void SetMessageLoop(CMessageLoop*) override {}
-    void UpdateNow(bool) override {}
     bool AddUpdateElement(UINT id, WORD type) override { return registered.emplace(id, type).second; }
     bool Enable(UINT id, bool enable, bool) override {
         enabled[id] = enable;
@@ -168,36 +159,19 @@ public:
         checked[id] = check;
         return true;
     }
-    bool SetRadioMenuItem(UINT, UINT, UINT, bool) override { return false; }
-    void SetMenuPosition(const char*, int) override {}
-    int GetMenuPosition(const char*, int def) override { return def; }
 };
 
 // A catalogue of named presets; the current one is whatever was set last.
-class ListPresets final : public IZoRsPresets {
+class ListPresets final : public ZoRsPresetsEmpty {
 public:
     std::vector<PresetSettings> catalogue;
     PresetSettings current;
     int setCount = 0;
 
-    bool ParsePreset(const std::string&, PresetSettings&) override { return false; }
-    bool SerializePreset(const PresetSettings&, std::string&) override { return false; }
-    std::wstring GetPresetDisplayName(const std::string&) override { return {}; }
-    const XmlNode* FindCodecListNode(const PresetSettings&, bool) override { return nullptr; }
-    const XmlNode* FindPropertyParamsNode(const PresetSettings&, const std::wstring&, bool) override { return nullptr; }
-    bool GetDefaultCodec(const PresetSettings&, bool, std::string&) override { return false; }
-    bool GetPropertyDefault(const PresetSettings&, const std::wstring&, bool, int&) override { return false; }
-    const XmlNode* GetPropertyMap() override { return nullptr; }
-    bool ParsePropertyValue(const std::wstring&, const std::wstring&, int&) override { return false; }
-    void ShowPresetMenu(HWND) override {}
     PresetSettings GetCurrentPreset(bool*) override { return current; }
     void SetCurrentPreset(const PresetSettings& preset) override {
         current = preset;
         ++setCount;
-    }
-    boost::signals2::connection ConnectCurrentPresetChanged(const CurrentPresetChangedSignal::slot_type&,
-                                                            boost::signals2::connect_position) override {
-        return {};
     }
     bool GetPreset(int index, PresetSettings& preset) override {
         if (index < 0 || index >= static_cast<int>(catalogue.size())) return false;
@@ -207,24 +181,15 @@ public:
     int GetPresetCount() override { return static_cast<int>(catalogue.size()); }
 };
 
-class RecordingFill final : public IZoPlaylistFill {
+class RecordingFill final : public ZoPlaylistFillEmpty {
 public:
     std::vector<std::vector<std::wstring>> openedLists;
     std::vector<bool> replaceFlags;
 
-    boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type&, Position) override { return {}; }
-    bool OpenPath(const std::wstring&, std::int32_t) override { return false; }
-    void AddFolderDialog(bool, bool) override {}
-    void AddFilesDialog(std::int32_t, bool, bool) override {}
-    void OpenPlaylistFile(bool, const std::shared_ptr<ZoTempPath>&) override {}
-    void SavePlaylistDialog() override {}
-    void AddFiles(const std::vector<PlaylistItemPtr>&, bool) override {}
     void OpenPathList(const std::vector<std::wstring>& paths, bool replaceAndPlay) override {
         openedLists.push_back(paths);
         replaceFlags.push_back(replaceAndPlay);
     }
-    bool AddPath(const std::wstring&) override { return false; }
-    void Reserved(std::intptr_t, std::intptr_t) override {}
 };
 
 }  // namespace test
