@@ -2,6 +2,7 @@
 #include "platform/win_gdi.h"
 #include "platform/win_list_view.h"
 #include "platform/win_trackbar.h"
+#include "tests/platform_qt/list_view_rows.h"
 #include "tests/platform_qt/test_dialog.h"
 
 #include <QApplication>
@@ -17,6 +18,9 @@
 #include <vector>
 
 namespace {
+
+using test::InsertListColumn;
+using test::SetRowState;
 
 struct ItemChange {
     int item;
@@ -34,13 +38,6 @@ void InsertRow(HWND list, int at, const wchar_t* text, LPARAM data) {
     SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
-void SetState(HWND list, int index, UINT state, UINT mask) {
-    LVITEMW item;
-    item.state = state;
-    item.stateMask = mask;
-    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-}
-
 }  // namespace
 
 TEST(ListView, ItemDataTextsFindAndSelectionNotifications) {
@@ -55,12 +52,8 @@ TEST(ListView, ItemDataTextsFindAndSelectionNotifications) {
     };
     HWND hwnd = dialog.CreateModeless();
     HWND list = GetDlgItem(hwnd, 100);
-    LVCOLUMNW column;
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<wchar_t*>(L"Name");
-    column.cx = 80;
-    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    InsertListColumn(list, 0, L"Name", 80);
+    InsertListColumn(list, 1, L"Name", 80);
     InsertRow(list, 0, L"b", 20);
     InsertRow(list, 0, L"a", 10);
     InsertRow(list, 5, L"c", 30);  // past the end appends
@@ -88,17 +81,17 @@ TEST(ListView, ItemDataTextsFindAndSelectionNotifications) {
     EXPECT_STREQ(buffer, L"two");
     EXPECT_EQ(get.lParam, 20);
 
-    SetState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SetRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     changes.clear();
     // Moving the focus to row 2: row 0 loses the focus before row 2 gains it.
-    SetState(list, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SetRowState(list, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     EXPECT_EQ(changes, (std::vector<ItemChange>{{0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED},
                                                  {2, 0, LVIS_SELECTED | LVIS_FOCUSED}}));
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 2);
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 2);
     // Setting the same state again raises nothing.
     changes.clear();
-    SetState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
+    SetRowState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_TRUE(changes.empty());
 
     // The user's selection in the widget comes back as the same notifications: deselections first.
@@ -121,14 +114,14 @@ TEST(ListView, ItemDataTextsFindAndSelectionNotifications) {
 
     // Selecting every row at once notifies each row that changes and leaves the widget in step.
     changes.clear();
-    SetState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+    SetRowState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(changes.size(), 2u);  // row 1 was selected already
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 3);
     EXPECT_EQ(tree->selectedItems().size(), 3);
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(1));
-    SetState(list, -1, 0, LVIS_SELECTED);
+    SetRowState(list, -1, 0, LVIS_SELECTED);
     EXPECT_TRUE(tree->selectedItems().isEmpty());
-    SetState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+    SetRowState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
 
     EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 0, 0));
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);

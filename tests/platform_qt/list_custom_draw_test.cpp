@@ -1,6 +1,7 @@
 #include "platform/qt_view.h"
 #include "platform/win_gdi.h"
 #include "platform/win_list_view.h"
+#include "tests/platform_qt/list_view_rows.h"
 #include "tests/platform_qt/test_dialog.h"
 
 #include <QTreeWidget>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <set>
 #include <utility>
+
+using test::InsertListColumn;
 
 TEST(ListViewCustomDraw, RowsAreAnnouncedAndDrawnOnAfterPainting) {
     TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT, 5, 5, 180, 80)});
@@ -49,12 +52,8 @@ TEST(ListViewCustomDraw, RowsAreAnnouncedAndDrawnOnAfterPainting) {
     };
     HWND hwnd = dialog.CreateModeless();
     HWND list = GetDlgItem(hwnd, 100);
-    LVCOLUMNW column;
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<wchar_t*>(L"Name");
-    column.cx = 60;
-    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    InsertListColumn(list, 0, L"Name", 60);
+    InsertListColumn(list, 1, L"Name", 60);
     for (int i = 0; i < 3; ++i) {
         LVITEMW item;
         item.mask = LVIF_TEXT | LVIF_PARAM;

@@ -1,5 +1,6 @@
 #include "platform/qt_view.h"
 #include "platform/win_list_view.h"
+#include "tests/platform_qt/list_view_rows.h"
 #include "tests/platform_qt/test_dialog.h"
 
 #include <QHeaderView>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+using test::InsertListColumn;
 
 void InsertRow(HWND list, int at, const wchar_t* text) {
     LVITEMW item;
@@ -72,11 +75,7 @@ TEST(ListViewGroups, RowsShowUnderTheirGroupsAndKeepTheirIndexes) {
     };
     HWND hwnd = dialog.CreateModeless();
     HWND list = GetDlgItem(hwnd, 100);
-    LVCOLUMNW column;
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<wchar_t*>(L"Name");
-    column.cx = 80;
-    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    InsertListColumn(list, 0, L"Name", 80);
     for (const wchar_t* text : {L"r0", L"r1", L"r2", L"r3"}) InsertRow(list, 99, text);
     auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
     ASSERT_TRUE(tree);
@@ -145,11 +144,7 @@ TEST(ListViewGroups, ScrollingByRowsInThePlainViewAndByPixelsInTheGroupView) {
     HWND hwnd = dialog.CreateModeless();
     ShowWindow(hwnd, SW_SHOW);
     HWND list = GetDlgItem(hwnd, 100);
-    LVCOLUMNW column;
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<wchar_t*>(L"Name");
-    column.cx = 80;
-    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    InsertListColumn(list, 0, L"Name", 80);
     for (int i = 0; i < 60; ++i) InsertRow(list, i, std::to_wstring(i).c_str());
     RECT row{};
     ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
@@ -178,12 +173,8 @@ TEST(ListViewColumns, TheUsersColumnWidthsAreTheListsAndColumnsChangeInPlace) {
     TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
     HWND hwnd = dialog.CreateModeless();
     HWND list = GetDlgItem(hwnd, 100);
-    LVCOLUMNW column;
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<wchar_t*>(L"Name");
-    column.cx = 80;
-    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    InsertListColumn(list, 0, L"Name", 80);
+    InsertListColumn(list, 1, L"Name", 80);
     auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
     ASSERT_TRUE(tree);
     tree->header()->resizeSection(0, 133);  // as the user's drag does

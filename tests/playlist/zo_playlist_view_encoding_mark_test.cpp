@@ -6,11 +6,14 @@
 #include "platform/win_list_view.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "resources/program_resources.h"
+#include "tests/platform_qt/list_view_rows.h"
 #include "tests/platform_qt/test_dialog.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using test::RowImage;
 
 // A queue whose signals the test emits.
 class SignalQueue final : public ZoEncodingMgrEmpty {
@@ -35,14 +38,6 @@ public:
     TrackStartedSignal trackStarted;
     TrackFinishedSignal trackFinished;
 };
-
-int RowImage(HWND list, int row) {
-    LVITEMW item;
-    item.mask = LVIF_IMAGE;
-    item.iItem = row;
-    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    return item.iImage;
-}
 
 HIMAGELIST SmallImages(HWND list) {
     return reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));

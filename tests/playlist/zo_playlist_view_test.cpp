@@ -9,6 +9,7 @@
 #include "playlist/zo_playlist_item_meta.h"
 #include "playlist/playing_item_marker.h"
 #include "resources/program_resources.h"
+#include "tests/platform_qt/list_view_rows.h"
 #include "tests/platform_qt/test_dialog.h"
 #include "tests/playlist/manager_environment.h"
 #include "tests/ui/ui_fakes.h"
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+using test::RowImage;
+using test::SetRowState;
 
 // A custom column showing the item's name with a prefix.
 class PrefixColumn final : public IZoPlaylistView::ColumnInfoCallback {
@@ -44,27 +48,12 @@ std::wstring CellText(HWND list, int row, int column) {
     return buffer;
 }
 
-int RowImage(HWND list, int row) {
-    LVITEMW item;
-    item.mask = LVIF_IMAGE;
-    item.iItem = row;
-    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    return item.iImage;
-}
-
 LPARAM RowData(HWND list, int row) {
     LVITEMW item;
     item.mask = LVIF_PARAM;
     item.iItem = row;
     SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     return item.lParam;
-}
-
-void SetRowState(HWND list, int row, UINT state, UINT mask) {
-    LVITEMW item;
-    item.state = state;
-    item.stateMask = mask;
-    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
 std::wstring ColumnTitle(HWND list, int column) {

@@ -5,6 +5,7 @@
 #include "platform/win_list_view.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_mgr.h"
+#include "tests/platform_qt/list_view_rows.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/program_session.h"
 #include "ui/command_ids.h"
@@ -18,16 +19,10 @@
 
 namespace {
 
+using test::RowImage;
+
 int ImageCount(HWND list) {
     return ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0)));
-}
-
-int RowImage(HWND list, int row) {
-    LVITEMW item;
-    item.mask = LVIF_IMAGE;
-    item.iItem = row;
-    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    return item.iImage;
 }
 
 TEST(TrackListMarksTest, ARunShowsItsMarksAndThePlayerMarkComesBackAfterIt) {
