@@ -1,4 +1,4 @@
-// The window layer's tests run with the display started on the main thread (offscreen).
+// Test programs that open windows run with the display started on the main thread (offscreen).
 
 #include "platform/window_layer.h"
 
