@@ -23,7 +23,8 @@ public:
     virtual ~IZoPlaybackVolume() = default;
 };
 
-class ZoPlaybackVolumeEmpty final : public IZoPlaybackVolume {
+// Not final: test doubles derive from it and answer only what they need.
+class ZoPlaybackVolumeEmpty : public IZoPlaybackVolume {
 public:
     void StepVolume(bool) override {}
     void SetVolume(int) override {}

@@ -77,7 +77,8 @@ public:
     virtual ~IZoPlaylistView() = default;
 };
 
-class ZoPlaylistViewEmpty final : public IZoPlaylistView {
+// Not final: test doubles derive from it and answer only what they need.
+class ZoPlaylistViewEmpty : public IZoPlaylistView {
 public:
     void SetOptions(const ViewOptions&) override {}
     void GetOptions(ViewOptions&) override {}

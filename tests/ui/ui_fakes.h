@@ -16,7 +16,7 @@
 
 namespace test {
 
-class FakePlayback final : public IZoPlayback {
+class FakePlayback final : public ZoPlaybackEmpty {
 public:
     std::vector<std::string> calls;
     ZoPlayerState state = ZoPlayerState::Stopped;
@@ -39,19 +39,12 @@ public:
 
     void PlayNext() override { calls.push_back("PlayNext"); }
     void PlayPrevious() override { calls.push_back("PlayPrevious"); }
-    std::shared_ptr<PlaylistItem> GetCurrentItem(ULONG*) override { return {}; }
     boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type& slot, Position at) override {
         return itemStarted_.connect(slot, at);
     }
-    void SetPosition(float) override {}
-    void StepForward() override {}
-    void StepBackward() override {}
     float GetPosition() override { return position; }
     boost::signals2::connection ConnectPositionChanged(const SecondsSignal::slot_type& slot, Position at) override {
         return positionChanged_.connect(slot, at);
-    }
-    boost::signals2::connection ConnectPositionChangedFast(const SecondsSignal::slot_type&, Position) override {
-        return {};
     }
     float GetDuration() override { return duration; }
     boost::signals2::connection ConnectDurationChanged(const SecondsSignal::slot_type& slot, Position at) override {
@@ -66,10 +59,6 @@ public:
     boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type& slot, Position position) override {
         return stateChanged_.connect(slot, position);
     }
-    boost::signals2::connection ConnectError(const ErrorSignal::slot_type&, Position) override { return {}; }
-    void RegisterPlayerFactory(const ZoPlayerFactory&, int) override {}
-    int QueryPlayerFlag() override { return 0; }
-    ZoPlaybackImpl* GetImpl() override { return nullptr; }
 
 private:
     StateSignal stateChanged_;
@@ -78,16 +67,9 @@ private:
     ItemSignal itemStarted_;
 };
 
-class FakeVolume final : public IZoPlaybackVolume {
+class FakeVolume final : public ZoPlaybackVolumeEmpty {
 public:
     std::vector<bool> setMuteCalls;
-    void StepVolume(bool) override {}
-    void SetVolume(int) override {}
-    int GetVolume() override { return 100; }
-    boost::signals2::connection ConnectVolumeChanged(const VolumeSignal::slot_type&,
-                                                     boost::signals2::connect_position) override {
-        return {};
-    }
     void SetMute(bool mute) override {
         setMuteCalls.push_back(mute);
         muted_ = mute;
@@ -104,7 +86,7 @@ private:
     MuteSignal muteChanged_;
 };
 
-class FakeView final : public IZoPlaylistView {
+class FakeView final : public ZoPlaylistViewEmpty {
 public:
     void Select(std::vector<unsigned long> ids) {
         selected_ = std::move(ids);
@@ -115,14 +97,6 @@ public:
         focusChanged_();
     }
 
-    void SetOptions(const ViewOptions&) override {}
-    void GetOptions(ViewOptions&) override {}
-    void SetColumns(const std::vector<ColumnInfo>&) override {}
-    void GetColumns(std::vector<ColumnInfo>& columns) override { columns.clear(); }
-    void SetGroupView(bool) override {}
-    bool IsGroupView() override { return false; }
-    MessageHandler Attach(HWND) override { return {}; }
-    void Detach() override {}
     unsigned long GetFocusedItemId() override { return focused_; }
     boost::signals2::connection ConnectFocusChanged(const ChangeSignal::slot_type& slot,
                                                     boost::signals2::connect_position position) override {
