@@ -48,7 +48,8 @@ public:
     virtual ~IZoOurProducts() = default;
 };
 
-class ZoOurProductsEmpty final : public IZoOurProducts {
+// Not final: test doubles derive from it and answer only what they need.
+class ZoOurProductsEmpty : public IZoOurProducts {
 public:
     void ListProducts(std::vector<ProductInfo>& products) override { products.clear(); }
     bool GetProductName(const std::string&, std::wstring&, int*) override { return false; }

@@ -62,7 +62,8 @@ public:
     virtual ~IZoWin7Specific() = default;
 };
 
-class ZoWin7SpecificEmpty final : public IZoWin7Specific {
+// Not final: test doubles derive from it and answer only what they need.
+class ZoWin7SpecificEmpty : public IZoWin7Specific {
 public:
     void GetAppUserModelId(std::wstring& id, const std::string&) override { id.clear(); }
     void SetJumpListTasks(const std::vector<JumpListCategory>&) override {}

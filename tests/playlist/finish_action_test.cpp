@@ -105,22 +105,15 @@ TEST_F(FinishActionTest, EndsItsConnectionsWithItself) {
 }
 
 // A companion player that writes the arguments it was started with to a file.
-class InstalledPlayer final : public IZoOurProducts {
+class InstalledPlayer final : public ZoOurProductsEmpty {
 public:
     explicit InstalledPlayer(std::wstring program) : program_(std::move(program)) {}
-    void ListProducts(std::vector<ProductInfo>& products) override { products.clear(); }
-    bool GetProductName(const std::string&, std::wstring&, int*) override { return false; }
     bool IsProductInstalled(const std::string& code) override { return code == "TSP"; }
-    bool GetProductVersion(const std::string&, int&, int&, int&) override { return false; }
     bool GetProductExePath(const std::string& code, std::wstring& path) override {
         if (code != "TSP") return false;
         path = program_;
         return true;
     }
-    HICON GetProductIcon(const std::string&, bool) override { return nullptr; }
-    void GetProductUrl(std::wstring& url, int, const std::string&) override { url.clear(); }
-    void AddProduct(const std::string&, const std::wstring&, int, const std::wstring&, bool,
-                    const std::wstring&) override {}
 
 private:
     std::wstring program_;

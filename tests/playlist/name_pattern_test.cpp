@@ -104,19 +104,13 @@ TEST(ItemMeta, DescribesPatternsAndLooksUpTags) {
 }
 
 // Gives "<language>:<id>" for every text and announces a reload when told.
-class SwitchableLanguage final : public IZoMultiLanguage {
+class SwitchableLanguage final : public ZoMultiLanguageEmpty {
 public:
     std::wstring code = L"de";
     LanguageReloadedSignal reloaded;
 
     const LanguageInfo& GetCurrentLanguage() override { return empty_.GetCurrentLanguage(); }
     const std::vector<LanguageInfo>& GetLanguages() override { return empty_.GetLanguages(); }
-    HINSTANCE GetResourceModule() override { return nullptr; }
-    void SetAppModule(CAppModule*) override {}
-    void SelectLanguage(int) override {}
-    boost::signals2::connection ConnectLanguageSelected(const LanguageSelectedSignal::slot_type&) override {
-        return {};
-    }
     boost::signals2::connection ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type& slot) override {
         return reloaded.connect(slot);
     }
@@ -125,7 +119,6 @@ public:
         out = code + L":" + std::to_wstring(id);
         return out;
     }
-    bool LoadLanguageString(const std::wstring&, UINT, std::wstring&) override { return false; }
     const LanguageInfo& GetSavedLanguage() override { return empty_.GetSavedLanguage(); }
     std::wstring& FormatSize(std::wstring& out, std::int64_t) override { return out; }
     std::wstring& FormatByteCount(std::wstring& out, std::int64_t) override { return out; }

@@ -21,7 +21,7 @@
 namespace {
 
 // Supplies a plain child window for the dialog ids it is set to skin and records every request.
-class SkinSupplying final : public IZoUiMgr {
+class SkinSupplying final : public ZoUiMgrEmpty {
 public:
     std::vector<UINT> skinned;
     std::vector<std::pair<UINT, ZoBaseLogic*>> asked;
@@ -37,21 +37,7 @@ public:
             }
         return nullptr;
     }
-    INT_PTR DoModalDialog(ZoBaseLogic*, UINT, HWND) override { return -1; }
-    int MessageBox(const wchar_t*, UINT, HWND, const wchar_t*) override { return 0; }
-    int TrackPopupMenu(HMENU, UINT, int, int, HWND, LPARAM, LPARAM, LPARAM) override { return 0; }
-    bool GetCustomRect(std::uint32_t, RECT&, std::uint32_t&) override { return false; }
-    void SetCustomRect(std::uint32_t, int, int, int, int, std::uint32_t) override {}
-    void SkinWindow(HWND, LPARAM) override {}
-    bool InitSkins() override { return true; }
-    void NoOp(LPARAM, LPARAM) override {}
-    std::wstring GetCurrentSkin() override { return {}; }
-    void GetSkinNames(std::vector<std::wstring>& names) override { names.clear(); }
-    void SetCurrentSkin(const std::wstring&) override {}
-    boost::signals2::connection ConnectSkinChanged(const SkinChangedSignal::slot_type&) override { return {}; }
     COLORREF GetSysColor(int) override { return 0; }
-    int GetSkinValue(std::uint32_t, int def) override { return def; }
-    int GetSkinValueByName(const std::wstring&) override { return 0; }
 };
 
 RECT ScreenRect(HWND w) {

@@ -48,23 +48,17 @@ public:
     TrackFinishedSignal trackFinished;
 };
 
-class RecordingTaskbar final : public IZoWin7Specific {
+class RecordingTaskbar final : public ZoWin7SpecificEmpty {
 public:
-    void GetAppUserModelId(std::wstring& id, const std::string&) override { id.clear(); }
-    void SetJumpListTasks(const std::vector<JumpListCategory>&) override {}
     int SetMainWindow(HWND w) override {
         window = w;
         return 0;
     }
-    void SetTaskbarFeaturesEnabled(bool) override {}
-    bool IsTaskbarFeaturesEnabled() override { return true; }
     void SetProgressState(TaskbarProgressState s) override { state = s; }
     void SetProgressValue(std::uint64_t d, std::uint64_t t) override {
         done = d;
         total = t;
     }
-    void SetThumbBarButtons(const std::vector<ThumbBarButton>&, HIMAGELIST) override {}
-    void UpdateThumbBarButton(int, std::uint32_t) override {}
 
     HWND window = reinterpret_cast<HWND>(1);
     TaskbarProgressState state = TaskbarProgressNormal;
