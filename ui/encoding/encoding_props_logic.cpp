@@ -61,6 +61,14 @@ void EnableControls(HWND panel, std::initializer_list<std::pair<int, int>> range
             if (HWND control = GetDlgItem(panel, id)) EnableWindow(control, enable ? TRUE : FALSE);
 }
 
+// Both zero stands for the combo's "Auto" entry (data 0); any other pair is shown as typed text.
+void ShowPairText(HWND combo, int first, int second, const wchar_t* separator) {
+    if (first == 0 && second == 0)
+        ComboValues::SelectByData(combo, 0);
+    else
+        SetWindowTextW(combo, (std::to_wstring(first) + separator + std::to_wstring(second)).c_str());
+}
+
 void ShowPair(HWND panel, int label, int combo, bool show) {
     for (int id : {label, combo})
         if (HWND control = GetDlgItem(panel, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
@@ -300,20 +308,10 @@ void EncodingPropsLogic::FillVideoControls(bool reset) {
         if (!Presets()->GetPropertyDefault(*working_, L"pix_fmt", true, pixelFormat)) pixelFormat = -1;
         v.pix_fmt = pixelFormat;
     } else {
-        if (HWND size = GetDlgItem(panel, kVideoSize)) {
-            if (v.width != 0 || v.height != 0)
-                SetWindowTextW(size, (std::to_wstring(v.width) + L"x" + std::to_wstring(v.height)).c_str());
-            else
-                ComboValues::SelectByData(size, 0);
-        }
+        if (HWND size = GetDlgItem(panel, kVideoSize)) ShowPairText(size, v.width, v.height, L"x");
         if (HWND zoom = GetDlgItem(panel, kZoom)) ComboValues::SelectByData(zoom, static_cast<unsigned int>(v.zoom));
-        if (HWND aspect = GetDlgItem(panel, kAspectRatio)) {
-            if (v.aspect_ratio_num != 0 || v.aspect_ratio_den != 0)
-                SetWindowTextW(aspect, (std::to_wstring(v.aspect_ratio_num) + L":" +
-                                        std::to_wstring(v.aspect_ratio_den)).c_str());
-            else
-                ComboValues::SelectByData(aspect, 0);
-        }
+        if (HWND aspect = GetDlgItem(panel, kAspectRatio))
+            ShowPairText(aspect, v.aspect_ratio_num, v.aspect_ratio_den, L":");
         if (HWND mode = GetDlgItem(panel, kVideoMode)) ComboValues::SelectByData(mode, static_cast<unsigned int>(v.mode));
         const int valueCombo = v.mode == RateModeConstantBitRate ? kVideoBitRate
                                : v.mode == RateModeQuality       ? kVideoQuality
