@@ -16,4 +16,5 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S "$root" -B "$build" "${flags[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# REELSMITH_JOBS limits the parallel compiles (default: one per core).
+cmake --build "$build" -j "${REELSMITH_JOBS:-$(nproc)}"
