@@ -5,7 +5,7 @@
 
 #include <google/protobuf/arena.h>
 
-#include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -29,17 +29,20 @@ bool ParseMessage(const std::string& bytes, PlaylistsFileData& data) {
     return true;
 }
 
+// A playlist whose id is 0 or repeats an earlier one gets the smallest id that no playlist has.
+// Ids only ever join the used set, so that smallest free id never goes down, and the search goes
+// on from the previous answer: the repair stays linear however many ids a damaged file repeats.
 void GiveUniqueIds(PlaylistsFileData& data) {
-    std::set<PlaylistId> used;
+    std::unordered_set<PlaylistId> used;
     for (const auto& entry : data.playlists) used.insert(entry.id);
-    std::set<PlaylistId> kept;
+    std::unordered_set<PlaylistId> kept;
+    PlaylistId free = 1;
     for (auto& entry : data.playlists) {
         if (entry.id != 0 && kept.insert(entry.id).second) continue;
-        PlaylistId id = 1;
-        while (used.count(id)) ++id;
-        entry.id = id;
-        used.insert(id);
-        kept.insert(id);
+        while (used.count(free)) ++free;
+        entry.id = free;
+        used.insert(free);
+        kept.insert(free);
     }
 }
 

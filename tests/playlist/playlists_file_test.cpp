@@ -246,6 +246,34 @@ TEST(PlaylistsFile, IdsAndIndexesFromTheFileAreCheckedBeforeUse) {
     EXPECT_TRUE(ParsePlaylistsFile("", keepAll).playlists.empty());
 }
 
+// A damaged file whose playlists all repeat one id: the manager starts with each one given the
+// next free id in a single pass. The repair used to search from 1 for every playlist, which at
+// this size holds the start for hours.
+TEST(PlaylistsFile, ManyRepeatedIdsAreRepairedInOnePass) {
+    constexpr std::uint32_t kCount = 100000;
+    test::ManagerEnvironment env;
+    playlist::PlaylistManagerData message;
+    for (std::uint32_t i = 0; i < kCount; ++i) message.add_items()->set_id(i % 2 == 0 ? 0 : 3);
+    message.set_playing_index(0);
+    WriteFile(env.FilePath(), message.SerializeAsString());
+    auto mgr = env.MakeManager();
+    ASSERT_EQ(mgr->GetPlaylistCount(), static_cast<std::int32_t>(kCount));
+    // The first 3 is kept; every other playlist takes the lowest id that no playlist has, skipping 3.
+    std::vector<PlaylistId> expected;
+    for (PlaylistId id = 1; expected.size() < kCount; ++id)
+        if (id != 3) expected.push_back(id);
+    expected.insert(expected.begin() + 1, 3);
+    expected.pop_back();
+    std::vector<PlaylistId> ids;
+    for (std::int32_t i = 0; i < mgr->GetPlaylistCount(); ++i) {
+        PlaylistId id = 0;
+        std::wstring name;
+        ASSERT_TRUE(mgr->GetPlaylistAt(i, id, name));
+        ids.push_back(id);
+    }
+    EXPECT_EQ(ids, expected);
+}
+
 TEST(PlaylistsFile, StoredCurrentIndexIsTakenAsItIs) {
     test::ManagerEnvironment env;
     playlist::PlaylistManagerData message = ThreeEmptyPlaylists({1}, 0, 0);
