@@ -4,6 +4,7 @@
 #include "engine/preset_entry.h"
 #include "platform/win_types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,3 +24,7 @@ struct PresetMenuModel {
 
 // A group that comes back after another one gets a submenu of its own with the same title.
 PresetMenuModel BuildPresetMenu(const std::vector<PresetEntry>& catalogue);
+
+// Shows the menu at the anchor window and answers the chosen item's id, 0 when nothing was chosen.
+// The window side provides it (ui/track_preset_menu.h): the engine does not link the display.
+using PresetMenuTracker = std::function<UINT(const PresetMenuModel& menu, HWND anchor)>;

@@ -5,10 +5,11 @@
 #include "engine/inflate_properties_map.h"
 #include "engine/preset_proto.h"
 #include "engine/property_value.h"
-#include "engine/track_preset_menu.h"
 #include "protobuf/message_bytes.h"
 
 #include "rs_preset.pb.h"
+
+#include <utility>
 
 namespace {
 
@@ -22,9 +23,11 @@ PropertyMapStream StreamOf(const PresetSettings& preset, bool video) {
 
 }  // namespace
 
-ZoRsPresets::ZoRsPresets(IZoQueryInterface* registry) : ZoRsPresets(registry, GetPropertyMapResource()) {}
+ZoRsPresets::ZoRsPresets(IZoQueryInterface* registry, PresetMenuTracker trackMenu)
+    : ZoRsPresets(registry, GetPropertyMapResource(), std::move(trackMenu)) {}
 
-ZoRsPresets::ZoRsPresets(IZoQueryInterface* registry, const EmbeddedResource& propertyMap) : registry_(registry) {
+ZoRsPresets::ZoRsPresets(IZoQueryInterface* registry, const EmbeddedResource& propertyMap, PresetMenuTracker trackMenu)
+    : registry_(registry), trackMenu_(std::move(trackMenu)) {
     const PresetSettings fallback = LoadCatalogue(propertyMap);
     if (KeepCurrentPreset()) {
         const std::vector<BYTE> stored =
@@ -154,7 +157,9 @@ bool ZoRsPresets::ParsePropertyValue(const std::wstring& property, const std::ws
 
 PresetMenuModel ZoRsPresets::BuildPresetMenu() const { return ::BuildPresetMenu(catalogue_); }
 
-void ZoRsPresets::ShowPresetMenu(HWND anchor) { ApplyPresetMenuChoice(TrackPresetMenu(BuildPresetMenu(), anchor)); }
+void ZoRsPresets::ShowPresetMenu(HWND anchor) {
+    if (trackMenu_) ApplyPresetMenuChoice(trackMenu_(BuildPresetMenu(), anchor));
+}
 
 void ZoRsPresets::ApplyPresetMenuChoice(UINT id) {
     if (id == 0 || id > catalogue_.size()) return;

@@ -11,12 +11,13 @@
 
 // The preset catalogue built from the property map at creation, and the current preset, restored
 // from and stored to "Rs\ActivePreset" unless the initialisation parameter "KeepCurrentPreset" is 0.
-// A damaged map leaves the catalogue empty. Main thread.
+// A damaged map leaves the catalogue empty. The preset menu is shown through the given tracker;
+// without one it shows nothing and changes nothing. Main thread.
 class ZoRsPresets final : public IZoRsPresets {
 public:
-    explicit ZoRsPresets(IZoQueryInterface* registry);
+    explicit ZoRsPresets(IZoQueryInterface* registry, PresetMenuTracker trackMenu = {});
     // Builds from the given compressed map in place of the built-in one.
-    ZoRsPresets(IZoQueryInterface* registry, const EmbeddedResource& propertyMap);
+    ZoRsPresets(IZoQueryInterface* registry, const EmbeddedResource& propertyMap, PresetMenuTracker trackMenu = {});
     ~ZoRsPresets() override;
     ZoRsPresets(const ZoRsPresets&) = delete;
     ZoRsPresets& operator=(const ZoRsPresets&) = delete;
@@ -53,6 +54,7 @@ private:
     // Declared first so that it is destroyed last, after everything its slots may look at.
     CurrentPresetChangedSignal currentPresetChanged_;
     IZoQueryInterface* registry_;
+    PresetMenuTracker trackMenu_;
     std::vector<PresetEntry> catalogue_;
     PresetSettings current_;
     PropertyMap map_;

@@ -5,6 +5,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_settings.h"
+#include "app/i_zo_program_window.h"
 #include "app/zo_temp_path.h"
 #include "platform/win_dialog.h"
 #include "platform/win_user.h"
@@ -13,7 +14,6 @@
 #include "playlist/path_resolver.h"
 #include "playlist/playlist_list_file.h"
 #include "playlist/zo_playlist_fill.h"
-#include "ui/i_zo_program_window.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_monitor.h"
 #include "app/i_zo_program_settings.h"
+#include "app/i_zo_program_window.h"
 #include "platform/win_ctrl.h"
 #include "platform/win_dialog.h"
 #include "platform/win_shell_ui.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "ui/encoding_log_lines.h"
-#include "ui/i_zo_program_window.h"
 
 #include <string>
 

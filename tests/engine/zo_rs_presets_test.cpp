@@ -8,9 +8,6 @@
 #include "app/zo_program_settings.h"
 #include "engine/preset_proto.h"
 #include "platform/registry.h"
-#include "platform/ui_script.h"
-#include "platform/win_user.h"
-#include "platform/win_window.h"
 
 #include "rs_preset.pb.h"
 
@@ -479,49 +476,44 @@ TEST_F(ZoRsPresetsTest, DamagedMapLeavesAnEmptyCatalogue) {
     }
 }
 
-namespace {
-
-HWND MakeAnchor() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = L"ZoPresetMenuAnchor";
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-    return CreateWindowExW(0, L"ZoPresetMenuAnchor", L"", WS_POPUP, 10, 20, 80, 16, nullptr, nullptr, nullptr, nullptr);
-}
-
 TEST_F(ZoRsPresetsTest, ThePresetMenuMakesTheChosenCataloguePresetCurrent) {
-    ProgramRun run;
-    ZoRsPresets& presets = run.Presets();
+    struct Shown {
+        PresetMenuModel menu;
+        HWND anchor = nullptr;
+    };
+    std::vector<Shown> shown;
+    UINT answer = 0;
+    ZoRsPresets presets(nullptr, [&](const PresetMenuModel& menu, HWND anchor) {
+        shown.push_back({menu, anchor});
+        return answer;
+    });
     int changes = 0;
     boost::signals2::scoped_connection counting = presets.ConnectCurrentPresetChanged([&] { ++changes; });
-    HWND anchor = MakeAnchor();
-    ASSERT_NE(anchor, nullptr);
+    const auto anchor = reinterpret_cast<HWND>(0x1234);
     const PresetSettings before = presets.GetCurrentPreset(nullptr);
 
-    // Dismissed, or no window to show it at: nothing changes.
-    uiscript::PushAnswer("popup", L"0");
+    // The catalogue's menu is shown at the anchor; dismissed, nothing changes.
     presets.ShowPresetMenu(anchor);
-    uiscript::PushAnswer("popup", L"7");
-    presets.ShowPresetMenu(nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].anchor, anchor);
+    ASSERT_EQ(shown[0].menu.groups.size(), presets.BuildPresetMenu().groups.size());
+    EXPECT_EQ(shown[0].menu.groups[0].items.size(), presets.BuildPresetMenu().groups[0].items.size());
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(presets.GetCurrentPreset(nullptr), before);
-    uiscript::Reset();
 
-    // Items sit in the groups' sub-menus; id k is catalogue entry k-1.
+    // Id k is catalogue entry k-1; choosing the current preset again signals nothing.
     const int index = before == CatalogueEntry(presets, 6) ? 20 : 6;
-    uiscript::PushAnswer("popup", std::to_wstring(index + 1));
+    answer = index + 1;
     presets.ShowPresetMenu(anchor);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(presets.GetCurrentPreset(nullptr), CatalogueEntry(presets, index));
-    // Choosing the current preset again signals nothing.
-    uiscript::PushAnswer("popup", std::to_wstring(index + 1));
     presets.ShowPresetMenu(anchor);
     EXPECT_EQ(changes, 1);
-    uiscript::Reset();
-    DestroyWindow(anchor);
 }
 
-}  // namespace
+TEST_F(ZoRsPresetsTest, WithoutAMenuTrackerThePresetMenuChangesNothing) {
+    ZoRsPresets presets(nullptr);
+    const PresetSettings before = presets.GetCurrentPreset(nullptr);
+    presets.ShowPresetMenu(nullptr);
+    EXPECT_EQ(presets.GetCurrentPreset(nullptr), before);
+}

@@ -1,7 +1,6 @@
 #include "ui/dispatch_window.h"
 
 #include "app/component_accessor.h"
-#include "app/component_registration.h"
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_ui_update.h"
 #include "app/zo_program_mgr.h"
@@ -15,6 +14,7 @@
 #include "platform/win_window.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/playlist_item.h"
+#include "program/component_registration.h"
 #include "resources/program_resources.h"
 #include "ui/c_log_dlg.h"
 #include "ui/command_ids.h"

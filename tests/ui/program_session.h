@@ -3,12 +3,12 @@
 // message loop whose filters (the panels' keys) see each message that Pump runs.
 
 #include "app/component_accessor.h"
-#include "app/component_registration.h"
 #include "app/zo_program_mgr.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/playlist_item.h"
+#include "program/component_registration.h"
 #include "resources/program_resources.h"
 #include "ui/dispatch_window.h"
 

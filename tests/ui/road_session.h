@@ -5,7 +5,6 @@
 // the test pushes (platform/ui_script.h). Main thread.
 
 #include "app/component_accessor.h"
-#include "app/component_registration.h"
 #include "app/zo_program_mgr.h"
 #include "engine/i_zo_rs_presets.h"
 #include "platform/current_app_module.h"
@@ -16,6 +15,7 @@
 #include "platform/win_window.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_playlist_mgr.h"
+#include "program/component_registration.h"
 #include "resources/program_resources.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"

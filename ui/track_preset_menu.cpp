@@ -1,4 +1,4 @@
-#include "engine/track_preset_menu.h"
+#include "ui/track_preset_menu.h"
 
 #include "platform/monitors.h"
 #include "platform/win_menu.h"

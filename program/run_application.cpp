@@ -1,4 +1,4 @@
-#include "app/run_application.h"
+#include "program/run_application.h"
 
 #include "app/component_accessor.h"
 #include "app/i_zo_base_program_stuff.h"

@@ -1,6 +1,7 @@
-#include "app/component_registration.h"
+#include "program/component_registration.h"
 
 #include <cstring>
+#include <memory>
 
 #include "app/component_accessor.h"
 #include "app/i_zo_our_products.h"
@@ -28,6 +29,7 @@
 #include "playlist/zo_playlist_item_meta.h"
 #include "playlist/zo_playlist_mgr.h"
 #include "playlist/zo_playlist_view.h"
+#include "ui/track_preset_menu.h"
 
 // The one list of the program's components. Names are the interface names without the leading "I";
 // dependencies only refuse cycles and order the release at shut-down.
@@ -76,8 +78,14 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactoryList("ZoUiMgr", ZoObjDelayCreate<IZoUiMgr, ZoUiMgr>(),
                                   {"ZoBaseProgramStuff", "ZoProgramSettings", "ZoMultiLanguage", "ZoProgramInfo"});
     registry->RegisterFactoryList("ZoUiUpdate", ZoObjDelayCreate<IZoUiUpdate, ZoUiUpdate>(), {});
-    registry->RegisterFactoryList("ZoRsPresets", ZoObjDelayCreate<IZoRsPresets, ZoRsPresets>(),
-                                  {"ZoProgramInfo", "ZoProgramSettings", "ZoUiMgr"});
+    // The preset menu is a pop-up menu of the window layer, which the engine does not link.
+    registry->RegisterFactoryList(
+        "ZoRsPresets",
+        [](IZoQueryInterface* r) {
+            std::shared_ptr<IZoRsPresets> presets = std::make_shared<ZoRsPresets>(r, TrackPresetMenu);
+            return std::static_pointer_cast<void>(presets);
+        },
+        {"ZoProgramInfo", "ZoProgramSettings", "ZoUiMgr"});
     registry->RegisterFactory("ZoVideoEffectsQueue",
                               ZoObjDelayCreate<IZoVideoEffectsQueue, ZoVideoEffectsQueueEmpty>(), "");
     registry->RegisterFactoryList("ZoEncodingMgr", ZoObjDelayCreate<IZoEncodingMgr, VideoEncodingMgr>(),

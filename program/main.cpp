@@ -3,14 +3,14 @@
 // order.
 
 #include "app/component_accessor.h"
-#include "app/component_registration.h"
 #include "app/program_registry_storage.h"
-#include "app/run_application.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
 #include "platform/window_layer.h"
+#include "program/component_registration.h"
+#include "program/run_application.h"
 #include "resources/program_resources.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/component_registration.h"
+#include "program/component_registration.h"
 
 #include "app/component_accessor.h"
 #include "app/i_zo_program_info.h"
