@@ -3,13 +3,12 @@
 set -euo pipefail
 PACKAGES=(
     cmake g++ make ccache pkg-config
-    libboost-dev libboost-regex-dev libboost-serialization-dev libboost-program-options-dev
-    libboost-thread-dev libboost-system-dev
+    libboost-dev libboost-serialization-dev libboost-program-options-dev
     libprotobuf-dev protobuf-compiler zlib1g-dev
     locales-all  # a decimal-comma locale for the tests of numbers stored as text
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     libavfilter-dev libpostproc-dev ffmpeg
-    qt6-base-dev libsqlite3-dev libpugixml-dev libgtest-dev libgmock-dev
+    qt6-base-dev libsqlite3-dev libpugixml-dev libgtest-dev
     xvfb x11-utils xauth libpulse-dev
     imagemagick  # "import" of scripts/screenshot.sh
 )
