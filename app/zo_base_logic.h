@@ -26,7 +26,7 @@ protected:
 
 // Answered by every own modeless dialog with its resource id.
 constexpr UINT WM_APP_GET_DIALOG_ID = WM_APP + 0x150;
-// Posted by ZoShowOnStart after the first show.
+// Posted by a logic to its own window after the window's first show, to run its first-show work.
 constexpr UINT WM_APP_SHOW_ON_START = WM_APP + 0x151;
 
 class ZoBaseLogic {

@@ -1,7 +1,7 @@
 #pragma once
 // Answers for the calls that would wait for a user (message boxes, file and folder choosers, pop-up
 // menus, modal dialogs), for tests and for runs without a user. Answers are taken in order per kind.
-// They come from PushUiAnswer or from the file that the environment variable REELSMITH_UI_SCRIPT
+// They come from PushAnswer or from the file that the environment variable REELSMITH_UI_SCRIPT
 // names, one answer a line: "<kind> <value>", kinds "messagebox" (a button id), "popup" (a command
 // id, 0 for none), "file", "save" and "folder" (a path, empty for cancel), "dialog" (a result that ends the
 // next modal dialog as soon as it is shown). Each question is appended to the file that

@@ -56,8 +56,8 @@ void RegisterComponents(HINSTANCE instance) {
     registry->GetInitParam("ZoMultiLanguage")->SetInt("onfly", 1);
     registry->RegisterFactory("ZoMultiMonitor", ZoObjDelayCreate<IZoMultiMonitor, ZoMultiMonitor>(), "");
     registry->RegisterFactoryList("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(), {"ZoProgramInfo"});
-    // The catalogue is made now and asked for the companion player, whose folder holds the crash
-    // reporter; the reporter is registered only when the player is installed.
+    // The products catalogue is made now, at its place in the sequence, and asked for the companion
+    // player's program.
     std::wstring companionPlayer;
     ComponentAccessor<IZoOurProducts>(registry).Get()->GetProductExePath("TSP", companionPlayer);
     registry->RegisterFactoryList("ZoPlaylistFill", ZoObjDelayCreate<IZoPlaylistFill, ZoPlaylistFill>(),
