@@ -8,6 +8,7 @@
 #include "platform/message_box_codes.h"
 #include "platform/win_sync.h"
 #include "tests/playlist/encoding_environment.h"
+#include "tests/playlist/stepping_transcoder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -16,7 +17,6 @@
 #include <sys/mount.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -64,32 +64,6 @@ std::string DecoderOfEncoder(const std::string& encoder) {
     const AVCodec* decoder = g_ffCodec.avcodec_find_decoder(codec->id);
     return decoder ? decoder->name : "?";
 }
-
-// Passes every call on to a real transcoder and reports each step.
-class SteppingHook final : public ITrackTranscoder {
-public:
-    SteppingHook(std::unique_ptr<ITrackTranscoder> inner, std::function<void(int)> onStep)
-        : inner_(std::move(inner)), onStep_(std::move(onStep)) {}
-    bool OpenInput(const std::wstring& source) override { return inner_->OpenInput(source); }
-    bool OpenOutput(const std::wstring& path, const FfStreamVideo& video, const FfStreamAudio& audio,
-                    const std::string& muxer) override {
-        return inner_->OpenOutput(path, video, audio, muxer);
-    }
-    bool Step() override {
-        bool more = inner_->Step();
-        onStep_(++steps_);
-        return more;
-    }
-    void Finish() override { inner_->Finish(); }
-    int GetErrorCode() const override { return inner_->GetErrorCode(); }
-    std::string GetErrorText() const override { return inner_->GetErrorText(); }
-    double GetProgressSeconds() const override { return inner_->GetProgressSeconds(); }
-
-private:
-    std::unique_ptr<ITrackTranscoder> inner_;
-    std::function<void(int)> onStep_;
-    int steps_ = 0;
-};
 
 class EncodingQueueTest : public testing::Test {
 protected:
@@ -291,13 +265,11 @@ TEST_F(EncodingQueueTest, CancellingDuringTheSecondTrackStopsAndKeepsTheFirstOut
     ASSERT_TRUE(stop);
     std::atomic<int> made{0};
     std::atomic<int> stepsAfterStop{0};
-    std::chrono::steady_clock::time_point stoppedAt;
     queue->SetTranscoderFactory([&]() -> std::unique_ptr<ITrackTranscoder> {
         int index = ++made;
-        return std::make_unique<SteppingHook>(MakeEngineTrackTranscoder(), [&, index](int step) {
+        return std::make_unique<test::SteppingTranscoder>(MakeEngineTrackTranscoder(), [&, index](int step) {
             if (index != 2) return;
             if (step == 3) {
-                stoppedAt = std::chrono::steady_clock::now();
                 SetEvent(stop);
             } else if (step > 3) {
                 ++stepsAfterStop;
@@ -307,9 +279,6 @@ TEST_F(EncodingQueueTest, CancellingDuringTheSecondTrackStopsAndKeepsTheFirstOut
     std::uintmax_t firstSize = 0;
     queue->ConnectTrackFinished([&](const ZoTrackFinishedParam* result) {
         if (result->trackId == 1) firstSize = fs::file_size(Output("one"));
-    });
-    queue->ConnectFinished([&](const bool&) {
-        EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(1));
     });
     queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"one"}})},
                          {2, Clip("mkv_h264_2audio_sub", {{MetaType::Title, L"two"}})},

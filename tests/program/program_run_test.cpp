@@ -1,16 +1,11 @@
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -21,37 +16,24 @@ struct ProgramRun {
     std::string log;
 };
 
-// Starts the program with a script of answers and waits for it; a run that does not end within a
-// minute is killed and reported as such.
+// Starts the program with a script of answers and waits for its end; a run that has not ended
+// after the hang guard is killed and reported as such.
 ProgramRun RunProgram(const fs::path& program, const std::vector<std::string>& args, const std::string& script,
                const test::TempDir& dir) {
     fs::path scriptPath = dir.Write("script.txt", script);
     fs::path logPath = dir.path() / "questions.log";
     fs::remove(logPath);
-    pid_t child = fork();
-    if (child == 0) {
-        setenv("REELSMITH_UI_SCRIPT", scriptPath.c_str(), 1);
-        setenv("REELSMITH_UI_LOG", logPath.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    const pid_t child = test::StartProgram(program.string(), args,
+                                           {{"REELSMITH_UI_SCRIPT", scriptPath.string()},
+                                            {"REELSMITH_UI_LOG", logPath.string()},
+                                            {"QT_QPA_PLATFORM", "offscreen"}});
     ProgramRun run;
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            ADD_FAILURE() << "the program did not end";
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::optional<int> exitCode = test::WaitForExit(child);
+    if (!exitCode) {
+        ADD_FAILURE() << "the program did not end normally";
+        return run;
     }
-    if (WIFEXITED(status)) run.exitCode = static_cast<signed char>(WEXITSTATUS(status));
+    run.exitCode = *exitCode;
     std::ifstream in(logPath);
     std::stringstream text;
     text << in.rdbuf();

@@ -5,6 +5,8 @@
 
 #include "engine/ff_info.h"
 #include "playlist/i_zo_encoding_mgr.h"
+#include "playlist/video_encoding_mgr.h"
+#include "tests/playlist/stepping_transcoder.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
@@ -22,24 +24,35 @@ namespace fs = std::filesystem;
 const std::string kCancelQuestion = "messagebox: Encoding is in progress. Are you sure you want to cancel it?\n";
 
 // Presses the progress dialog's Cancel button during a run, once.
-// - AtFirstProgress: from the transcoding thread, at the first report of a track that has made
-//   progress. The press is a send to the dialog's thread, so it returns only after the dialog has
-//   asked and taken its answer: the answer always lands while that track is still converting,
-//   however fast the machine.
+// - AtThirdStep: from the transcoding thread, right after the first track's third conversion step
+//   (the queue's transcoder is wrapped to see its steps). The press is a send to the dialog's
+//   thread, so it returns only after the dialog has asked and taken its answer: the answer always
+//   lands while that track is still converting, whatever the machine's speed or load.
 // - AtTrackStart: on the main thread as the queue starts a track, before its worker runs.
 class CancelPresser {
 public:
-    enum class When { AtFirstProgress, AtTrackStart };
+    enum class When { AtThirdStep, AtTrackStart };
 
-    CancelPresser(IZoEncodingMgr& queue, When when) : mainThread_(GetCurrentThreadId()) {
-        if (when == When::AtFirstProgress) {
-            trigger_ = queue.ConnectProgress([this](const float& done, const float&) {
-                if (GetCurrentThreadId() != mainThread_ && done > 0) Press(done);
-            });
+    CancelPresser(IZoEncodingMgr& queue, When when) {
+        if (when == When::AtThirdStep) {
+            auto* engineQueue = dynamic_cast<VideoEncodingMgr*>(&queue);
+            EXPECT_NE(engineQueue, nullptr);
+            if (engineQueue) {
+                engineQueue->SetTranscoderFactory([this] {
+                    const bool first = ++transcoders == 1;
+                    return std::make_unique<test::SteppingTranscoder>(MakeEngineTrackTranscoder(), [this, first](int step) {
+                        if (!first) return;
+                        if (step == 3) {
+                            Press();
+                        } else if (step > 3) {
+                            ++stepsAfterPress;
+                        }
+                    });
+                });
+            }
         } else {
-            trigger_ = queue.ConnectTrackStarted([this](const PlaylistItemPtr&, const unsigned long&) { Press(0); });
+            trigger_ = queue.ConnectTrackStarted([this](const PlaylistItemPtr&, const unsigned long&) { Press(); });
         }
-        progress_ = queue.ConnectProgress([this](const float& done, const float&) { lastDone = done; });
         finished_ = queue.ConnectFinished([this](const bool& cancelled) {
             finished = true;
             finishedCancelled = cancelled;
@@ -47,22 +60,19 @@ public:
     }
 
     std::atomic<bool> pressed{false};
-    std::atomic<float> doneAtPress{-1};
-    std::atomic<float> lastDone{0};
+    std::atomic<int> transcoders{0};
+    std::atomic<int> stepsAfterPress{0};
     bool finished = false;
     bool finishedCancelled = false;
 
 private:
-    void Press(float done) {
+    void Press() {
         if (pressed.exchange(true)) return;
-        doneAtPress = done;
         HWND dialog = FindWindowW(nullptr, L"Encoding");
         SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     }
 
-    DWORD mainThread_;
     boost::signals2::scoped_connection trigger_;
-    boost::signals2::scoped_connection progress_;
     boost::signals2::scoped_connection finished_;
 };
 
@@ -85,8 +95,6 @@ protected:
     CancelRunTest() : questionsLog_("REELSMITH_UI_LOG", (dir_.path() / "questions.log").c_str()) {
         fs::create_directories(sources_);
         fs::create_directories(out_);
-        // A slow encoder (VP8) and a four-second clip: the first track is still converting when
-        // its first progress report comes.
         fs::copy_file(test::Media::Get("mp4_h264_aac_long"), sources_ / "long.mp4");
         fs::copy_file(test::Media::Get("avi_mpeg4_mp3"), sources_ / "short.avi");
         fs::copy_file(test::Media::Get("mp4_h264_aac"), sources_ / "clip.mp4");
@@ -110,7 +118,7 @@ protected:
 TEST_F(CancelRunTest, ConfirmedCancelStopsTheRunAtOnceAndLeavesNoOutput) {
     session_.AddFiles({sources_ / "long.mp4", sources_ / "short.avi"}, 2);
     auto queue = ComponentAccessor<IZoEncodingMgr>(GetProgramMgr()).Get();
-    CancelPresser presser(*queue, CancelPresser::When::AtFirstProgress);
+    CancelPresser presser(*queue, CancelPresser::When::AtThirdStep);
     uiscript::PushAnswer("messagebox", std::to_wstring(IDYES));
 
     session_.ConvertAll();
@@ -121,10 +129,9 @@ TEST_F(CancelRunTest, ConfirmedCancelStopsTheRunAtOnceAndLeavesNoOutput) {
     EXPECT_EQ(FindWindowW(nullptr, L"Encoding"), nullptr);
     EXPECT_TRUE(presser.finished);
     EXPECT_TRUE(presser.finishedCancelled);
-    // The track stopped at the next packet, far from its end: less than half a second of media
-    // was converted after the answer.
-    EXPECT_LT(presser.lastDone - presser.doneAtPress, 0.5f);
-    EXPECT_LT(presser.lastDone, 3.5f);
+    // The track stopped before its next step; the second one was never made.
+    EXPECT_EQ(presser.stepsAfterPress, 0);
+    EXPECT_EQ(presser.transcoders, 1);
     // No target, no temporary file: the folder is as empty as before.
     EXPECT_TRUE(test::FileNames(out_).empty()) << test::FileNames(out_).front();
 
