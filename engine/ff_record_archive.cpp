@@ -1,6 +1,7 @@
 #include "engine/ff_record_archive.h"
 
-#include <boost/archive/text_iarchive.hpp>
+#include "engine/bounded_text_input_archive.h"
+
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/string.hpp>
@@ -82,7 +83,7 @@ bool LoadText(const std::string& text, Record& record) {
     if (text.empty()) return false;
     try {
         std::istringstream stream(text);
-        boost::archive::text_iarchive archive(stream);
+        BoundedTextInputArchive archive(stream, text.size());
         archive >> record;
         return true;
     } catch (const std::exception&) {

@@ -128,6 +128,31 @@ TEST(FfRecordArchive, BadTextsAreRefused) {
     }
 }
 
+TEST(FfRecordArchive, LengthsAndCountsBeyondTheTextAreRefused) {
+    // A few bytes that name gigabytes must neither allocate them nor wait on them.
+    std::string file;
+    ASSERT_TRUE(SaveFfFileText(FullFile(), file));
+    const std::size_t header = file.find("3 mkv");
+    const std::size_t tags = file.find(" 2 0 0 0 5 title");
+    ASSERT_NE(header, std::string::npos);
+    ASSERT_NE(tags, std::string::npos);
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"signature length", "4000000000"},
+        {"string length", file.substr(0, header) + "4000000000 mkv"},
+        {"string one longer than the rest", file.substr(0, header) + std::to_string(file.size() - header) + " mkv"},
+        {"tag count", file.substr(0, tags) + " 4000000000 0 0 0 5 title"},
+        {"negative tag count", file.substr(0, tags) + " -1 0 0 0 5 title"},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        FfFile record;
+        EXPECT_FALSE(LoadFfFileText(bad.text, record));
+    }
+}
+
 TEST(FfRecordArchive, EmptyTextLeavesTheRecordAlone) {
     FfStreamAudio audio = FullAudio();
     EXPECT_FALSE(LoadFfStreamAudioText("", audio));
