@@ -29,6 +29,13 @@ FfFrameSize FitFrameSize(int boxWidth, int boxHeight, int srcWidth, int srcHeigh
     return size;
 }
 
+AVRational SourceSampleAspect(const AVStream* stream) {
+    auto known = [](AVRational r) { return r.num > 0 && r.den > 0; };
+    if (known(stream->sample_aspect_ratio)) return stream->sample_aspect_ratio;
+    if (stream->codecpar && known(stream->codecpar->sample_aspect_ratio)) return stream->codecpar->sample_aspect_ratio;
+    return AVRational{0, 1};
+}
+
 int NearestSampleRate(int wanted, const int* supported) {
     if (!supported || supported[0] == 0) return wanted;
     int best = supported[0];

@@ -18,6 +18,10 @@ struct FfFrameSize {
 // source size when any of the four is below 1. Both sides are rounded down to even.
 FfFrameSize FitFrameSize(int boxWidth, int boxHeight, int srcWidth, int srcHeight, int zoom);
 
+// A stream's pixel shape (width to height of one sample): the container's when it names one,
+// else the codec's; 0/1 when neither does.
+AVRational SourceSampleAspect(const AVStream* stream);
+
 // The wanted rate when the encoder lists none (null) or lists it; otherwise the nearest listed
 // rate, the higher one on a tie. Never 0 while the list has an entry.
 int NearestSampleRate(int wanted, const int* supported);

@@ -30,10 +30,10 @@ void FfPacketUnref(AVPacket* packet) {
     if (g_ffCodec.IsLoaded() && packet) g_ffCodec.av_packet_unref(packet);
 }
 
-void FfFrameSetChannelLayout(AVFrame* frame, std::uint64_t mask) {
-    if (!g_ffUtil.IsLoaded() || !frame) return;
+int FfFrameSetChannelLayout(AVFrame* frame, std::uint64_t mask) {
+    if (!g_ffUtil.IsLoaded() || !frame) return -1;
     g_ffUtil.av_channel_layout_uninit(&frame->ch_layout);
-    g_ffUtil.av_channel_layout_from_mask(&frame->ch_layout, mask);
+    return g_ffUtil.av_channel_layout_from_mask(&frame->ch_layout, mask);
 }
 
 void FfAudioFifoFree(AVAudioFifo* fifo) {

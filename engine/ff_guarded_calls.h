@@ -15,7 +15,8 @@ int FfSendPacket(AVCodecContext* context, const AVPacket* packet);
 int FfReceiveFrame(AVCodecContext* context, AVFrame* frame);
 // Nothing is done when the owning library is not bound.
 void FfPacketUnref(AVPacket* packet);
-void FfFrameSetChannelLayout(AVFrame* frame, std::uint64_t mask);
+// -1 when libavutil is not bound or there is no frame; else av_channel_layout_from_mask's result.
+int FfFrameSetChannelLayout(AVFrame* frame, std::uint64_t mask);
 void FfAudioFifoFree(AVAudioFifo* fifo);
 void FfSwsFreeContext(SwsContext* context);
 // 0 when libavutil is not bound. FfRescaleQRnd always rounds to nearest and passes INT64_MIN/MAX.

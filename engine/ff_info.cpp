@@ -1,7 +1,10 @@
 #include "engine/ff_info.h"
 
+#include "app/text_convert.h"
 #include "engine/ff_api.h"
+#include "engine/ff_encoder_rules.h"
 #include "engine/ff_guarded_calls.h"
+#include "engine/ff_log_route.h"
 #include "engine/ff_stream_attachment.h"
 #include "engine/ff_stream_data.h"
 #include "engine/ff_stream_subtitle.h"
@@ -115,6 +118,11 @@ std::shared_ptr<FfStream> DescribeStream(const AVStream* stream, AVCodecContext*
         // streams always did.
         video.gop_size = context ? context->gop_size : 0;
         video.b_frames = parameters->video_delay;
+        const AVRational pixel = SourceSampleAspect(stream);
+        if (pixel.num > 0) {
+            video.sample_aspect_ratio_num = pixel.num;
+            video.sample_aspect_ratio_den = pixel.den;
+        }
         AVRational rate = stream->r_frame_rate;
         if (rate.num == 0 || rate.den == 0) rate = stream->avg_frame_rate;
         if (rate.num != 0 || rate.den != 0) {
@@ -159,6 +167,7 @@ int AskInterrupt(void* opaque) {
 FfInfo::FfInfo(std::uint32_t flags) : flags(flags) {}
 
 bool FfInfo::Open(const std::wstring& path) {
+    FfLogSubject subject(WideToUtf8(path));
     HRESULT result = 0;
     IoContextLocalFile input(path, &result);
     if (result < 0) return false;

@@ -3,6 +3,8 @@
 #include "engine/ff_api.h"
 #include "platform/dynamic_library.h"
 
+#include <cstdio>
+
 
 #define FF_WIDE2(text) L##text
 #define FF_WIDE(text) FF_WIDE2(text)
@@ -161,7 +163,10 @@ bool LoadFfmpegLibraries(const std::wstring& folder, const std::wstring& avforma
 
     // Formats, codecs and filters register themselves since FFmpeg 4; only the network layer
     // still wants its start-up call.
-    if (g_ffFormat.IsLoaded()) g_ffFormat.avformat_network_init();
+    // The program reads and writes local files only, so a failing network layer is reported and
+    // the libraries stay usable.
+    if (g_ffFormat.IsLoaded() && g_ffFormat.avformat_network_init() < 0)
+        std::fprintf(stderr, "FFmpeg: the network layer did not start\n");
     // The libraries stay mapped until the process ends: unmapping them from an exit handler
     // would pull code from under codec threads and late destructors that may still run.
     return g_result = true;

@@ -4,9 +4,24 @@
 #include <string>
 
 // level is FFmpeg's (8 fatal, 16 error...); line is the formatted message in UTF-8, cut at
-// 10,239 bytes, with FFmpeg's trailing line end kept. Called on whichever thread FFmpeg logs from.
+// 10,239 bytes, with FFmpeg's trailing line end kept, and with "<file>: " in front while an
+// FfLogSubject names the file on the logging thread. Called on whichever thread FFmpeg logs from;
+// an exception it throws is caught there (and reported on stderr).
 using FfLogSink = void (*)(int level, const std::string& line);
 
 // Installs the sink, or with null removes the program's callback. False when libavutil is not
 // bound (nothing is installed then). Main thread.
 bool RouteFfmpegLog(FfLogSink sink);
+
+// Names the file that FFmpeg's messages from this thread are about while it lives (a probe names
+// the file it opens). Scopes nest; the innermost one names the file.
+class FfLogSubject {
+public:
+    explicit FfLogSubject(std::string name);
+    ~FfLogSubject();
+    FfLogSubject(const FfLogSubject&) = delete;
+    FfLogSubject& operator=(const FfLogSubject&) = delete;
+
+private:
+    std::string previous_;
+};

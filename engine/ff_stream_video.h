@@ -23,6 +23,10 @@ struct FfStreamVideo : FfStream {
     std::int32_t zoom = 0;            // how the picture fits the settings' width and height
     std::int32_t aspect_ratio_num = 0;
     std::int32_t aspect_ratio_den = 0;
+    // A probe's pixel shape (width to height of one sample); 0/0 unknown. Settings leave it 0/0:
+    // the encoder takes it from the source.
+    std::int32_t sample_aspect_ratio_num = 0;
+    std::int32_t sample_aspect_ratio_den = 0;
 
     bool operator==(const FfStreamVideo&) const = default;
 };

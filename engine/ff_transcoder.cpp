@@ -3,6 +3,7 @@
 #include "app/text_convert.h"
 #include "engine/ff_api.h"
 #include "engine/ff_guarded_calls.h"
+#include "engine/ff_log_route.h"
 #include "engine/ff_packet_timestamps.h"
 
 #include <algorithm>
@@ -51,7 +52,14 @@ void FreeDictionary(AVDictionary** dictionary) {
 
 // FFmpeg reads a name with a protocol prefix ("http:", "concat:", "pipe:") as that protocol;
 // the paths here are always local files.
-std::string LocalFileUrl(const std::string& path) { return "file:" + path; }
+constexpr char kFileProtocol[] = "file:";
+std::string LocalFileUrl(const std::string& path) { return kFileProtocol + path; }
+
+// The source's path as the user named it (an input opened elsewhere: its URL).
+std::string SourceName(const AVFormatContext* format) {
+    std::string url = format->url ? format->url : "";
+    return url.rfind(kFileProtocol, 0) == 0 ? url.substr(sizeof kFileProtocol - 1) : url;
+}
 
 std::string StreamName(int file, int stream) {
     return std::to_string(file) + ":" + std::to_string(stream);
@@ -92,9 +100,10 @@ bool FfTranscoder::OpenInput(const std::wstring& path) {
         SetError(kNotBound, "Cannot open input file");
         return false;
     }
+    const std::string name = WideToUtf8(path);
+    FfLogSubject subject(name);
     AVFormatContext* format = nullptr;
-    int result = g_ffFormat.avformat_open_input(&format, LocalFileUrl(WideToUtf8(path)).c_str(),
-                                                nullptr, nullptr);
+    int result = g_ffFormat.avformat_open_input(&format, LocalFileUrl(name).c_str(), nullptr, nullptr);
     if (result < 0) {
         SetError(result, "Cannot open input file");
         return false;
@@ -142,6 +151,16 @@ bool FfTranscoder::OpenOutput(const std::wstring& path, std::shared_ptr<const Ff
                                std::make_shared<FfStreamAudio>(*audio)});
             }
         }
+    }
+    if (map.empty()) {
+        // Without a stream to convert FFmpeg refuses the output with a text about the target.
+        std::string sources;
+        for (const FfInputFile& input : inputs_) sources += (sources.empty() ? "'" : ", '") + SourceName(input.format.get()) + "'";
+        SetError(AVERROR_STREAM_NOT_FOUND,
+                 sources.empty() ? "No source file"
+                                 : "Source file " + sources +
+                                       (wantVideo ? " has no video or audio stream" : " has no audio stream"));
+        return false;
     }
     return CreateOutput(map, WideToUtf8(path), muxer);
 }
@@ -206,8 +225,8 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
         if (context->oformat->flags & AVFMT_GLOBALHEADER) {
             encoderContext->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        FfDictSet(&options, "threads", "auto");
-        result = FfOpenCodec(encoderContext, encoder, &options);
+        result = FfDictSet(&options, "threads", "auto");
+        if (result >= 0) result = FfOpenCodec(encoderContext, encoder, &options);
         FreeDictionary(&options);
         if (result >= 0) result = g_ffCodec.avcodec_parameters_from_context(stream->codecpar, encoderContext);
         if (result < 0) {
@@ -275,8 +294,8 @@ bool FfTranscoder::OpenDecoder(int file, int stream) {
     if (result >= 0) {
         context->pkt_timebase = source->time_base;
         AVDictionary* options = nullptr;
-        FfDictSet(&options, "threads", "auto");
-        result = FfOpenCodec(context.get(), decoder, &options);
+        result = FfDictSet(&options, "threads", "auto");
+        if (result >= 0) result = FfOpenCodec(context.get(), decoder, &options);
         FreeDictionary(&options);
     }
     if (result < 0) {
@@ -587,6 +606,8 @@ int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, const AVFrame* fr
     std::shared_ptr<AVFrame> holder(scaled, FreeFrame);
     // The decoder's picture type would force the encoder's choice of frame type.
     scaled->pict_type = AV_PICTURE_TYPE_NONE;
+    // The picture was scaled to the encoder's frame; its pixels have the encoder's shape now.
+    scaled->sample_aspect_ratio = encoder->sample_aspect_ratio;
     if (encoder->flags & AV_CODEC_FLAG_QSCALE) scaled->quality = encoder->global_quality;
 
     // The source's own timestamps keep a variable frame rate and the place against the audio.

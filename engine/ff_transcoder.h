@@ -28,7 +28,8 @@
 // nothing. False when the encoder has no profile of that name.
 bool SelectProfileByName(const std::string& name, AVCodecContext* context, const AVCodec* encoder);
 // The tuning every libx264 output gets; replaces the settings' key-frame interval and B-frames.
-void ApplyX264Defaults(AVCodecContext* context, AVDictionary** options);
+// 0, or FFmpeg's code when an option could not be stored.
+int ApplyX264Defaults(AVCodecContext* context, AVDictionary** options);
 
 // One output stream to make: the source stream and the settings (an FfStreamVideo or an
 // FfStreamAudio, by its type).

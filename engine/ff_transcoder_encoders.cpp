@@ -31,9 +31,9 @@ std::shared_ptr<AVCodecContext> NewEncoderContext(const AVCodec* encoder) {
     return context ? std::shared_ptr<AVCodecContext>(context, FreeCodecContext) : nullptr;
 }
 
-void SetLayoutMask(AVCodecContext* context, std::uint64_t mask) {
+int SetLayoutMask(AVCodecContext* context, std::uint64_t mask) {
     g_ffUtil.av_channel_layout_uninit(&context->ch_layout);
-    g_ffUtil.av_channel_layout_from_mask(&context->ch_layout, mask);
+    return g_ffUtil.av_channel_layout_from_mask(&context->ch_layout, mask);
 }
 
 void SetDefaultLayout(AVCodecContext* context, int channels) {
@@ -61,9 +61,20 @@ bool Is(const AVCodec* encoder, const char* name) {
     return encoder->name && std::strcmp(encoder->name, name) == 0;
 }
 
-void SetOption(AVDictionary** options, const char* key, const std::string& value) {
-    FfDictSet(options, key, value.c_str());
-}
+// Stores encoder-private options and keeps the first failure to store one.
+class EncoderOptions {
+public:
+    explicit EncoderOptions(AVDictionary** options) : options_(options) {}
+    void Set(const char* key, const std::string& value) { Keep(FfDictSet(options_, key, value.c_str())); }
+    void Keep(int result) {
+        if (result < 0 && result_ >= 0) result_ = result;
+    }
+    int Result() const { return result_; }
+
+private:
+    AVDictionary** options_;
+    int result_ = 0;
+};
 
 }  // namespace
 
@@ -80,7 +91,7 @@ bool SelectProfileByName(const std::string& name, AVCodecContext* context, const
     return found;
 }
 
-void ApplyX264Defaults(AVCodecContext* context, AVDictionary** options) {
+int ApplyX264Defaults(AVCodecContext* context, AVDictionary** options) {
     context->flags |= AV_CODEC_FLAG_LOOP_FILTER | static_cast<int>(AV_CODEC_FLAG_CLOSED_GOP);
     context->me_cmp |= FF_CMP_CHROMA | FF_CMP_SSE;
     context->me_subpel_quality = 2;
@@ -104,7 +115,9 @@ void ApplyX264Defaults(AVCodecContext* context, AVDictionary** options) {
         {"wpredp", "1"},        {"8x8dct", "1"},           {"fast-pskip", "1"},
         {"rc-lookahead", "10"}, {"preset", "veryfast"},
     };
-    for (const auto& option : kOptions) FfDictSet(options, option[0], option[1]);
+    EncoderOptions set(options);
+    for (const auto& option : kOptions) set.Set(option[0], option[1]);
+    return set.Result();
 }
 
 const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCodecContext* decoder,
@@ -116,14 +129,24 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
     stream.encoder = NewEncoderContext(encoder);
     AVCodecContext* context = stream.encoder.get();
     if (!context || !SelectProfileByName(settings.profile, context, encoder)) return nullptr;
+    EncoderOptions set(options);
 
     FfFrameSize size = FitFrameSize(settings.width, settings.height, decoder->width, decoder->height, settings.zoom);
     context->width = size.width;
     context->height = size.height;
+    // The pixel shape that shows the frame at the settings' display aspect or, with none set
+    // (Auto), at the source's own: an anamorphic source keeps its picture whatever the size.
     context->sample_aspect_ratio = AVRational{1, 1};
-    if (settings.aspect_ratio_num >= 1 && settings.aspect_ratio_den >= 1 && size.width > 0 && size.height > 0) {
-        context->sample_aspect_ratio = g_ffUtil.av_mul_q(AVRational{settings.aspect_ratio_num, settings.aspect_ratio_den},
-                                                        AVRational{size.height, size.width});
+    const AVRational sourcePixel = SourceSampleAspect(input);
+    if (size.width > 0 && size.height > 0) {
+        const AVRational frame{size.height, size.width};
+        if (settings.aspect_ratio_num >= 1 && settings.aspect_ratio_den >= 1) {
+            context->sample_aspect_ratio =
+                g_ffUtil.av_mul_q(AVRational{settings.aspect_ratio_num, settings.aspect_ratio_den}, frame);
+        } else if (sourcePixel.num > 0 && decoder->width > 0 && decoder->height > 0) {
+            const AVRational display = g_ffUtil.av_mul_q(sourcePixel, AVRational{decoder->width, decoder->height});
+            context->sample_aspect_ratio = g_ffUtil.av_mul_q(display, frame);
+        }
     }
 
     int pixelFormat = settings.pix_fmt != -1 ? settings.pix_fmt : decoder->pix_fmt;
@@ -150,19 +173,23 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
             context->qmin = context->qmax = settings.mode_value;
             // Without a bit rate libvpx 1.x falls back to a quality level of its own and refuses
             // it when it lies outside qmin..qmax; the constant quantiser is that level.
-            SetOption(options, "crf", std::to_string(settings.mode_value));
+            set.Set("crf", std::to_string(settings.mode_value));
         } else {
             context->rc_min_rate = context->rc_max_rate = context->bit_rate;
         }
     } else if (Is(encoder, "libx264")) {
         context->global_quality = 0;
-        if (settings.mode == RateModeQuality) SetOption(options, "crf", std::to_string(settings.mode_value));
-        ApplyX264Defaults(context, options);
+        if (settings.mode == RateModeQuality) set.Set("crf", std::to_string(settings.mode_value));
+        set.Keep(ApplyX264Defaults(context, options));
     } else if (Is(encoder, "libx265")) {
         if (settings.mode == RateModeQuality) {
-            SetOption(options, "x265-params", "crf=" + std::to_string(settings.mode_value));
+            set.Set("x265-params", "crf=" + std::to_string(settings.mode_value));
         }
-        SetOption(options, "preset", "veryfast");
+        set.Set("preset", "veryfast");
+    }
+    if (set.Result() < 0) {
+        SetError(set.Result(), "Cannot prepare encoder for output stream #" + std::to_string(output));
+        return nullptr;
     }
 
     int result = SwsHelper::Create(decoder->width, decoder->height, decoder->pix_fmt, context->width,
@@ -197,6 +224,7 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/, const 
     if (!context) return nullptr;
     context->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
     if (!SelectProfileByName(settings.profile, context, encoder)) return nullptr;
+    EncoderOptions set(options);
 
     int rate = settings.sample_rate != 0 ? settings.sample_rate : decoder->sample_rate;
     rate = NearestSampleRate(rate, encoder->supported_samplerates);
@@ -220,23 +248,25 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/, const 
     default:
         context->bit_rate = settings.mode_value;
         if (settings.mode == RateModeAverageBitRate && (Is(encoder, "libmp3lame") || Is(encoder, "libspeex"))) {
-            SetOption(options, "abr", "1");
+            set.Set("abr", "1");
         }
         break;
     }
 
+    // Some encoders take only particular layouts for a channel count.
+    std::uint64_t forcedLayout = 0;
     if (Is(encoder, "alac")) {
-        if (channels == 8) SetLayoutMask(context, 0xFF);
+        if (channels == 8) forcedLayout = 0xFF;
     } else if (Is(encoder, "dca")) {
-        if (channels == 4) SetLayoutMask(context, 0x603);
-        if (channels == 5) SetLayoutMask(context, 0x607);
-        if (channels == 6) SetLayoutMask(context, 0x60F);
+        if (channels == 4) forcedLayout = 0x603;
+        if (channels == 5) forcedLayout = 0x607;
+        if (channels == 6) forcedLayout = 0x60F;
     } else if (Is(encoder, "aac")) {
         context->bit_rate = CapAacBitRate(channels, rate, context->bit_rate);
-        if (channels == 3) SetLayoutMask(context, 0x7);
+        if (channels == 3) forcedLayout = 0x7;
     } else if (Is(encoder, "libopus")) {
-        if (channels == 3) SetLayoutMask(context, 0x7);
-        if (channels == 4) SetLayoutMask(context, 0x33);
+        if (channels == 3) forcedLayout = 0x7;
+        if (channels == 4) forcedLayout = 0x33;
         context->compression_level = 5;
         context->bit_rate = std::clamp<std::int64_t>(context->bit_rate, 500, 1536000);
     } else if (Is(encoder, "libspeex")) {
@@ -247,24 +277,29 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/, const 
         context->bit_rate = std::min<std::int64_t>(context->bit_rate, 320000);
         if (channels > 2) {
             channels = 2;
-            SetLayoutMask(context, 0x3);
+            forcedLayout = 0x3;
         }
     } else if (Is(encoder, "libvorbis")) {
-        if (channels == 3) SetLayoutMask(context, 0x7);
-        if (channels == 4) SetLayoutMask(context, 0x33);
+        if (channels == 3) forcedLayout = 0x7;
+        if (channels == 4) forcedLayout = 0x33;
     } else if (Is(encoder, "pcm_alaw") || Is(encoder, "pcm_mulaw")) {
         rate = 8000;
         channels = 1;
-        SetLayoutMask(context, 0x4);
+        forcedLayout = 0x4;
     } else if (Is(encoder, "wmav1") || Is(encoder, "wmav2")) {
         if (context->bit_rate != 0 && context->bit_rate < 24000) context->bit_rate = 24000;
         rate = std::min(rate, 48000);
         if (channels > 2) {
             channels = 2;
-            SetLayoutMask(context, 0x3);
+            forcedLayout = 0x3;
         }
     }
 
+    if (forcedLayout != 0) set.Keep(SetLayoutMask(context, forcedLayout));
+    if (set.Result() < 0) {
+        SetError(set.Result(), "Cannot prepare encoder for output stream #" + std::to_string(output));
+        return nullptr;
+    }
     context->sample_rate = rate;
     context->sample_fmt = static_cast<AVSampleFormat>(sampleFormat);
     if (rate > 0) context->time_base = AVRational{1, rate};

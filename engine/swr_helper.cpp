@@ -47,8 +47,9 @@ int SwrHelper::Create(int inSampleFmt, std::uint64_t inLayout, int inSampleRate,
     g_ffUtil.av_channel_layout_uninit(&in);
     g_ffUtil.av_channel_layout_uninit(&out);
     if (result < 0 || !helper->context_) return result < 0 ? result : AVERROR(ENOMEM);
-    if (lfeMixLevel && *lfeMixLevel >= -32 && *lfeMixLevel <= 32) {
-        g_ffUtil.av_opt_set_double(helper->context_, "lfe_mix_level", *lfeMixLevel, 0);
+    if (lfeMixLevel && *lfeMixLevel >= -32 && *lfeMixLevel <= 32 &&
+        (result = g_ffUtil.av_opt_set_double(helper->context_, "lfe_mix_level", *lfeMixLevel, 0)) < 0) {
+        return result;
     }
     if ((result = g_ffResample.swr_init(helper->context_)) < 0) return result;
 

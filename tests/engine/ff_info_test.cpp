@@ -85,6 +85,10 @@ TEST_F(FfInfoTest, ProbesEveryClipAsItWasMade) {
                 << video->frame_rate_num << "/" << video->frame_rate_den;
             EXPECT_GE(video->pix_fmt, 0);
             EXPECT_GT(video->gop_size, 0);
+            // FLV stores no pixel shape: unknown there.
+            const bool shapeStored = made.muxer != "flv";
+            EXPECT_EQ(video->sample_aspect_ratio_num, shapeStored ? made.video.sar_num : 0);
+            EXPECT_EQ(video->sample_aspect_ratio_den, shapeStored ? made.video.sar_den : 0);
             info.NextVideoStream(video);
             EXPECT_EQ(video, nullptr);
         }

@@ -57,7 +57,7 @@ bool EverythingNeutral() {
     CHECK(FfSendPacket(nullptr, nullptr) == -1);
     CHECK(FfReceiveFrame(nullptr, nullptr) == -1);
     FfPacketUnref(nullptr);
-    FfFrameSetChannelLayout(nullptr, AV_CH_LAYOUT_STEREO);
+    CHECK(FfFrameSetChannelLayout(nullptr, AV_CH_LAYOUT_STEREO) == -1);
     FfAudioFifoFree(nullptr);
     FfSwsFreeContext(nullptr);
     CHECK(FfRescaleQ(1000, AVRational{1, 1000}, AVRational{1, 90000}) == 0);

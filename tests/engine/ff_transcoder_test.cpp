@@ -265,6 +265,10 @@ TEST_F(FfTranscoderTest, FailuresCarryTheirTexts) {
         {"profile the encoder lacks", source, dir.path() / "g.mp4", WithProfile(x264, "ultra"), aac, "mp4",
          "Cannot prepare encoder for output stream #0"},
         {"no audio settings", source, dir.path() / "f.mkv", x264, nullptr, "matroska", "Invalid audio settings"},
+        // Not a text about the temporary output: the source is what lacks the stream.
+        {"audio-only output of a source without audio", test::Media::Get("mp4_anamorphic"), dir.path() / "h.m4a",
+         Video("", RateModeQuality, 0), aac, "ipod",
+         "Source file '" + test::Media::Get("mp4_anamorphic").string() + "' has no audio stream"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +278,97 @@ TEST_F(FfTranscoderTest, FailuresCarryTheirTexts) {
         EXPECT_EQ(run.errorText.substr(0, c.expected.size()), c.expected);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.mkv"));
+}
+
+TEST_F(FfTranscoderTest, AnAnamorphicSourceKeepsItsPictureShapeUnlessTheSettingsNameOne) {
+    // 180x144 pixels of 16:15: a 4:3 picture.
+    const std::filesystem::path source = test::Media::Get("mp4_anamorphic");
+    FfInfo probe;
+    ASSERT_TRUE(probe.Open(source.wstring()));
+    ASSERT_NE(probe.FirstVideoStream(), nullptr);
+    EXPECT_EQ(probe.FirstVideoStream()->sample_aspect_ratio_num, 16);
+    EXPECT_EQ(probe.FirstVideoStream()->sample_aspect_ratio_den, 15);
+
+    struct Case {
+        const char* name;
+        int width, height, zoom, aspectNum, aspectDen;
+        const char* muxer;
+        int outWidth, outHeight, pixelNum, pixelDen;
+    };
+    const Case cases[] = {
+        {"source size", 0, 0, 0, 0, 0, "mp4", 180, 144, 16, 15},
+        // Matroska keeps a display size in whole pixels: 200x150 here.
+        {"square box filled", 150, 150, 0, 0, 0, "matroska", 150, 150, 4, 3},
+        {"box fitted", 320, 240, 3, 0, 0, "mp4", 300, 240, 16, 15},
+        {"display aspect of the settings", 160, 160, 0, 16, 9, "mp4", 160, 160, 16, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto video = Video("libx264", RateModeQuality, 30);
+        video->width = c.width;
+        video->height = c.height;
+        video->zoom = c.zoom;
+        video->aspect_ratio_num = c.aspectNum;
+        video->aspect_ratio_den = c.aspectDen;
+        const std::filesystem::path target = dir.path() / (std::string(c.name) + "." + c.muxer);
+        Outcome run = Convert(source, target, video, Audio("aac", RateModeQuality, 8, "fltp"), c.muxer);
+        ASSERT_EQ(run.errorCode, 0) << run.errorText;
+
+        FfInfo info;
+        ASSERT_TRUE(info.Open(target.wstring()));
+        auto out = info.FirstVideoStream();
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->width, c.outWidth);
+        EXPECT_EQ(out->height, c.outHeight);
+        EXPECT_EQ(out->sample_aspect_ratio_num, c.pixelNum);
+        EXPECT_EQ(out->sample_aspect_ratio_den, c.pixelDen);
+    }
+}
+
+// Replaces one bound FFmpeg function for the scope of a test.
+template <class Function>
+class ReplacedCall {
+public:
+    ReplacedCall(Function& slot, Function replacement) : slot_(slot), saved_(slot) { slot_ = replacement; }
+    ~ReplacedCall() { slot_ = saved_; }
+
+private:
+    Function& slot_;
+    Function saved_;
+};
+
+decltype(FfUtilApi::av_dict_set) g_realDictSet = nullptr;
+
+// Refuses to store libx264's tuning options; stores every other option.
+int DictSetWithoutTuning(AVDictionary** dictionary, const char* key, const char* value, int flags) {
+    if (std::strcmp(key, "preset") == 0) return AVERROR(ENOMEM);
+    return g_realDictSet(dictionary, key, value, flags);
+}
+
+TEST_F(FfTranscoderTest, EncoderSettingsThatCannotBeStoredFailTheSetUp) {
+    const std::filesystem::path source = test::Media::Get("mp4_h264_aac");
+    {
+        g_realDictSet = g_ffUtil.av_dict_set;
+        ReplacedCall dictSet(g_ffUtil.av_dict_set, &DictSetWithoutTuning);
+        Outcome run = Convert(source, dir.path() / "options.mkv", Video("libx264", RateModeQuality, 20),
+                              Audio("flac", RateModeCompressionLevel, 5, "s16"), "matroska");
+        EXPECT_FALSE(run.opened);
+        EXPECT_EQ(run.errorText, "Cannot prepare encoder for output stream #0: Cannot allocate memory");
+    }
+    {
+        // A-law is mono with the centre channel's layout.
+        ReplacedCall fromMask(g_ffUtil.av_channel_layout_from_mask,
+                              +[](AVChannelLayout*, std::uint64_t) { return AVERROR(EINVAL); });
+        Outcome run = Convert(source, dir.path() / "layout.wav", Video("", RateModeQuality, 0),
+                              Audio("pcm_alaw", RateModeConstantBitRate, 64000, "s16"), "wav");
+        EXPECT_FALSE(run.opened);
+        EXPECT_EQ(run.errorText, "Cannot prepare encoder for output stream #0: Invalid argument");
+    }
+    // The calls are back: the same conversions succeed.
+    EXPECT_EQ(Convert(source, dir.path() / "options.mkv", Video("libx264", RateModeQuality, 20),
+                      Audio("flac", RateModeCompressionLevel, 5, "s16"), "matroska")
+                  .errorCode,
+              0);
 }
 
 TEST_F(FfTranscoderTest, TheFirstFailureWins) {

@@ -20,7 +20,7 @@ const std::vector<std::pair<std::string, std::string>> kAllTags = {
 
 MediaVideo Video(const char* codec, const char* encoder, int width, int height, int num, int den,
                  std::vector<std::string> args = {}) {
-    return MediaVideo{codec, encoder, width, height, num, den, std::move(args)};
+    return MediaVideo{codec, encoder, width, height, num, den, std::move(args), 1, 1};
 }
 
 const std::vector<MediaClip>& Catalogue() {
@@ -55,6 +55,9 @@ const std::vector<MediaClip>& Catalogue() {
         {"mp4_h264_aac_long", "mp4", "mp4",
          Video("h264", "libx264", 320, 240, 25, 1, {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}),
          {{"aac", "aac", 44100, 2}}, false, false, {}, 4.0},
+        {"mp4_anamorphic", "mp4", "mp4",
+         {"h264", "libx264", 180, 144, 25, 1, {"-preset", "ultrafast", "-pix_fmt", "yuv420p", "-vf", "setsar=16/15"}, 16, 15},
+         {}, false, false, {}},
         {"mp3_audio", "mp3", "mp3", {}, {{"mp3", "libmp3lame", 44100, 2}}, false, false, kAllTags},
         {"wav_pcm", "wav", "wav", {}, {{"pcm_s16le", "pcm_s16le", 8000, 1}}, false, false, {}},
         {"flac_audio", "flac", "flac", {}, {{"flac", "flac", 48000, 2}}, false, false, kAllTags},

@@ -26,6 +26,8 @@
 //                         gap, variable frame rate); aac 44100 Hz stereo
 //   mp4_h264_aac_long     mp4; h264 320x240 25 fps; aac 44100 Hz stereo; four seconds, for runs
 //                         that must still be converting when the test acts
+//   mp4_anamorphic        mp4; h264 180x144 25 fps with pixels of 16:15 (a 4:3 picture, PAL's
+//                         shape at a quarter of its size); no audio
 //   mp3_audio             mp3; no video; mp3 44100 Hz stereo; all six tags
 //   wav_pcm               wav; no video; pcm_s16le 8000 Hz mono
 //   flac_audio            flac; no video; flac 48000 Hz stereo; all six tags
@@ -47,6 +49,8 @@ struct MediaVideo {
     int rate_num = 0;
     int rate_den = 1;
     std::vector<std::string> encoder_args;
+    int sar_num = 1;  // the pixel shape
+    int sar_den = 1;
 };
 
 struct MediaAudio {
