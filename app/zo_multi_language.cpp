@@ -6,7 +6,7 @@
 #include "platform/current_app_module.h"
 #include "platform/dynamic_library.h"
 #include "platform/resource_module.h"
-#include "platform/wide_text.h"
+#include "platform/wide_path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -58,10 +58,10 @@ std::vector<ZoMultiLanguage::Candidate> ZoMultiLanguage::Scan() const {
     std::vector<Candidate> found;
     std::wstring product = ComponentAccessor<IZoProgramInfo>(registry_).Get()->GetProductName();
     std::error_code error;
-    std::filesystem::directory_iterator it(std::filesystem::path(PlatformWideToUtf8(LibraryFolder())), error);
+    std::filesystem::directory_iterator it(PathFromWide(LibraryFolder()), error);
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         if (it->path().extension() != ".so") continue;
-        std::wstring path = PlatformUtf8ToWide(it->path().string());
+        std::wstring path = WideFromPath(it->path());
         HMODULE module = LoadLibraryW(path.c_str());
         if (!module) continue;
         const wchar_t* name = FindModuleString(module, kProductId);

@@ -7,7 +7,7 @@
 #include "app/path_utils.h"
 #include "platform/dynamic_library.h"
 #include "platform/module_file.h"
-#include "platform/wide_text.h"
+#include "platform/wide_path.h"
 #include "platform/win_menu.h"
 #include "platform/win_shell_ui.h"
 
@@ -68,10 +68,9 @@ void ZoUiMgr::ListSkins() {
     std::wstring product = ComponentAccessor<IZoProgramInfo>(registry_).Get()->GetProductName();
     std::wstring language = ComponentAccessor<IZoMultiLanguage>(registry_).Get()->GetCurrentLanguage().GetKey();
     std::error_code error;
-    std::filesystem::directory_iterator it(std::filesystem::path(PlatformWideToUtf8(MakeModuleRelativePath(L"skins/"))),
-                                           error);
+    std::filesystem::directory_iterator it(PathFromWide(MakeModuleRelativePath(L"skins/")), error);
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        std::wstring path = PlatformUtf8ToWide(it->path().string());
+        std::wstring path = WideFromPath(it->path());
         wchar_t name[kNameCapacity] = {};
         int capacity = kNameCapacity;
         int placeAtBack = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/ff_info.h"
 #include "engine/ff_library_loader.h"
+#include "platform/wide_path.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
         files.push_back(copy);
     }
 
-    auto engine = [](const std::filesystem::path& file) { return FfInfo().Open(file.wstring()); };
+    auto engine = [](const std::filesystem::path& file) { return FfInfo().Open(WideFromPath(file)); };
     int engineFailures = 0;
     int ffprobeFailures = 0;
     // A first pass of each fills the page cache and the loader's caches.

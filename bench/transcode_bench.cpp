@@ -8,6 +8,7 @@
 // Each job runs N rounds, the engine and ffmpeg one after the other, and keeps the best time and
 // the lowest peak of each side, so a busy machine disturbs the figures less.
 
+#include "app/text_convert.h"
 #include "engine/ff_api.h"
 #include "engine/ff_library_loader.h"
 #include "engine/ff_transcoder.h"
@@ -143,8 +144,8 @@ int RunEngine(const Job& job, const std::string& source, const std::string& targ
     // As quiet as the ffmpeg side (-v error).
     g_ffUtil.av_log_set_level(AV_LOG_ERROR);
     FfTranscoder transcoder;
-    if (transcoder.OpenInput(std::filesystem::path(source).wstring()) &&
-        transcoder.OpenOutput(std::filesystem::path(target).wstring(), std::make_shared<FfStreamVideo>(job.video),
+    if (transcoder.OpenInput(Utf8ToWide(source)) &&
+        transcoder.OpenOutput(Utf8ToWide(target), std::make_shared<FfStreamVideo>(job.video),
                               std::make_shared<FfStreamAudio>(job.audio), job.muxer)) {
         while (transcoder.Step()) {
         }

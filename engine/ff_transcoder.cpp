@@ -5,8 +5,10 @@
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_log_route.h"
 #include "engine/ff_packet_timestamps.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -98,6 +100,11 @@ bool FfTranscoder::OpenInput(const std::wstring& path) {
     if (errorCode_ < 0) return false;
     if (!g_ffFormat.IsLoaded()) {
         SetError(kNotBound, "Cannot open input file");
+        return false;
+    }
+    // FFmpeg's file protocol opens blocking: a FIFO or a device never gets that far.
+    if (!IsRegularFile(path)) {
+        SetError(AVERROR(errno), "Cannot open input file");
         return false;
     }
     const std::string name = WideToUtf8(path);

@@ -1,10 +1,9 @@
 #include "engine/io_context_local_file.h"
 
-#include "app/text_convert.h"
 #include "engine/ff_api.h"
+#include "platform/regular_file.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,15 +19,9 @@ HRESULT ErrorResult(int error) { return static_cast<HRESULT>(0x80070000u | (erro
 
 IoContextLocalFile::IoContextLocalFile(const std::wstring& path, HRESULT* result) {
     HRESULT status = 0;
-    fd_ = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
+    fd_ = OpenRegularFileForReading(path);
     if (fd_ < 0) {
         status = ErrorResult(errno);
-    } else if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-        // A folder opens for reading on Linux, but it is not a file to probe.
-        status = ErrorResult(S_ISDIR(info.st_mode) ? EISDIR : errno);
-        ::close(fd_);
-        fd_ = -1;
     } else if (!g_ffUtil.IsLoaded() || !g_ffFormat.IsLoaded()) {
         status = kOutOfMemory;
     } else {

@@ -11,8 +11,9 @@
 class IoContextLocalFile : public DecHelper {
 public:
     // result: 0 when the context is ready; the error of the failed open (as an HRESULT) when the
-    // file cannot be opened or is a folder; 0x80070008 when the context cannot be made (also
-    // when libavformat or libavutil is not bound).
+    // file cannot be opened or is no regular file (OpenRegularFileForReading: a FIFO never blocks
+    // here); 0x80070008 when the context cannot be made (also when libavformat or libavutil is
+    // not bound).
     IoContextLocalFile(const std::wstring& path, HRESULT* result);
     ~IoContextLocalFile() override;
     IoContextLocalFile(const IoContextLocalFile&) = delete;

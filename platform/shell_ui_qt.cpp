@@ -4,6 +4,7 @@
 
 #include "platform/qt_view.h"
 #include "platform/ui_script.h"
+#include "platform/wide_path.h"
 #include "platform/win_ctrl.h"
 
 #include <QClipboard>
@@ -116,19 +117,19 @@ std::wstring ChooseSaveFile(HWND owner, const std::wstring& title, const std::ws
                             const std::wstring& defaultExtension) {
     uiscript::LogQuestion("save", title.empty() ? path : title);
     if (uiscript::Scripted() || !qtview::Active()) {
-        std::filesystem::path chosen(uiscript::TakeAnswer("save").value_or(L""));
+        std::filesystem::path chosen = PathFromWide(uiscript::TakeAnswer("save").value_or(L""));
         if (chosen.empty()) return {};
-        if (!chosen.has_extension() && !defaultExtension.empty()) chosen += L"." + defaultExtension;
+        if (!chosen.has_extension() && !defaultExtension.empty()) chosen += PathFromWide(L"." + defaultExtension);
         std::error_code error;
         if (std::filesystem::exists(chosen, error)) {
             // The same question the interactive chooser asks; unanswered, the file is kept.
             const std::wstring question =
-                chosen.filename().wstring() + L" already exists.\nDo you want to replace it?";
+                WideFromPath(chosen.filename()) + L" already exists.\nDo you want to replace it?";
             if (MessageBoxW(owner, question.c_str(), title.empty() ? L"Save As" : title.c_str(),
                             MB_YESNO | MB_ICONWARNING) != IDYES)
                 return {};
         }
-        return chosen.wstring();
+        return WideFromPath(chosen);
     }
     QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title), QString::fromStdWString(path),
                        FilterText(filters));

@@ -4,12 +4,12 @@
 #include "app/text_convert.h"
 #include "engine/ff_info.h"
 #include "platform/file_attributes.h"
+#include "platform/regular_file.h"
 #include "playlist/media_file_types.h"
 #include "playlist/playlist_item_factory.h"
 #include "playlist/playlist_list_file.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,11 +153,10 @@ void PathResolver::ScanFolder(std::vector<PlaylistItemPtr>& items, const std::ws
 bool PathResolver::ReadM3uList(std::vector<PlaylistItemPtr>& items, const std::wstring& path, bool utf8) {
     (void)utf8;  // both forms are UTF-8 here; bytes that are not stay in the path unchanged
     if (listDepth_ >= kMaxListDepth) return false;
-    // Non-blocking, so that a pipe given a list name does not hold the job.
-    ScopedFd fd(::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    ScopedFd fd(OpenRegularFileForReading(path));
     if (fd.get() < 0) return false;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::fstat(fd.get(), &st) != 0) return false;
     if (!listsRead_.insert({st.st_dev, st.st_ino}).second) return false;
 
     ++listDepth_;

@@ -1,6 +1,7 @@
 #include "playlist/whole_file.h"
 
 #include "app/text_convert.h"
+#include "platform/regular_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -54,12 +55,11 @@ std::string DirectoryOf(const std::string& path) {
 }  // namespace
 
 bool ReadWholeFile(std::string& out, const std::wstring& path, std::uint64_t limit) {
-    std::string native = WideToUtf8(path);
-    if (native.empty()) return false;
-    FileDescriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
+    if (path.empty()) return false;
+    FileDescriptor file(OpenRegularFileForReading(path));
     if (file.get() < 0) return false;
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (::fstat(file.get(), &info) != 0) return false;
     const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
     if (size >= (std::uint64_t{1} << 32) || size > limit) return false;
     std::string bytes(static_cast<size_t>(size), '\0');

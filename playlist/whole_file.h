@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-// False when the file does not open, is 4 GiB or more, exceeds limit bytes or cannot be read
-// whole. An empty file gives true and no bytes.
+// False when the file does not open, is no regular file (a FIFO never blocks the read), is 4 GiB
+// or more, exceeds limit bytes or cannot be read whole. An empty file gives true and no bytes.
 bool ReadWholeFile(std::string& out, const std::wstring& path, std::uint64_t limit);
 // Writes a temporary file beside the target, flushes it to the disk and renames it over the
 // target, so that the target holds either its old or its new content, never a part. False (and

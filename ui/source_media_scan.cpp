@@ -1,6 +1,7 @@
 #include "ui/source_media_scan.h"
 
 #include "engine/ff_info.h"
+#include "platform/wide_path.h"
 #include "playlist/media_file_types.h"
 #include "playlist/playlist_item_factory.h"
 
@@ -21,20 +22,21 @@ void Collect(std::vector<PlaylistItemPtr>& list, const std::set<std::wstring>& m
     std::error_code error;
     std::filesystem::path real = std::filesystem::canonical(folder, error);
     if (error || !entered.insert(real).second) return;
-    std::filesystem::directory_iterator entries(folder, error);
-    if (error) return;
-    for (const auto& entry : entries) {
+    // Stepped with an error code: a folder that fails half-way ends its listing, not the program.
+    for (std::filesystem::directory_iterator it(folder, error); !error && it != std::filesystem::directory_iterator();
+         it.increment(error)) {
         if (stop && stop->load()) return;
+        const std::filesystem::directory_entry& entry = *it;
         std::error_code kindError;
         if (entry.is_directory(kindError)) {
             Collect(list, masks, entry.path(), programKey, stop, entered);
             continue;
         }
-        std::wstring name = entry.path().filename().wstring();
+        std::wstring name = WideFromPath(entry.path().filename());
         std::size_t dot = name.rfind(L'.');
         if (dot == std::wstring::npos) continue;
         if (masks.count(L"*." + LowerCase(name.substr(dot + 1))))
-            SourceMediaScan::ProbeFileForList(list, entry.path().wstring(), programKey);
+            SourceMediaScan::ProbeFileForList(list, WideFromPath(entry.path()), programKey);
     }
 }
 
@@ -72,5 +74,5 @@ void SourceMediaScan::CollectFolderMedia(std::vector<PlaylistItemPtr>& list, con
                                          const std::wstring& folder, const std::string& programKey,
                                          const std::atomic<bool>* stop) {
     std::set<std::filesystem::path> entered;
-    Collect(list, masks, std::filesystem::path(folder), programKey, stop, entered);
+    Collect(list, masks, PathFromWide(folder), programKey, stop, entered);
 }

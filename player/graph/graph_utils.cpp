@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/text_convert.h"
 #include "platform/graph/c_unknown.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/running_object_table.h"
+#include "platform/wide_path.h"
 #include "platform/win_sync.h"
 
 namespace {
@@ -125,7 +125,7 @@ HRESULT SaveGraphFile(IFilterGraph2* graph, const wchar_t* path)
         return hr;
     }
     // Written beside the target and renamed over it, so a failed save leaves the old file whole.
-    std::filesystem::path target(WideToUtf8(path));
+    std::filesystem::path target = PathFromWide(path);
     std::filesystem::path temporary = target;
     temporary += ".part";
     {

@@ -4,6 +4,7 @@
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_info.h"
 #include "tests/engine/ff_test_libraries.h"
+#include "tests/support/held_fifo.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -247,9 +248,13 @@ TEST_F(FfTranscoderTest, FailuresCarryTheirTexts) {
         const char* muxer;
         std::string expected;
     };
+    const test::HeldFifo fifo(dir.path() / "fifo.mp4");
     const Case cases[] = {
         {"missing input", missing, dir.path() / "a.mkv", x264, aac, "matroska",
          "Cannot open input file: No such file or directory"},
+        // Refused before FFmpeg's file protocol would wait on it for a writer.
+        {"FIFO input", fifo.path(), dir.path() / "q.mkv", x264, aac, "matroska",
+         "Cannot open input file: Invalid argument"},
         // FFmpeg would read the name as its concatenating protocol and open the file behind it.
         {"protocol prefix", "concat:" + source.string(), dir.path() / "p.mkv", x264, aac, "matroska",
          "Cannot open input file: No such file or directory"},

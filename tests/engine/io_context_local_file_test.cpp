@@ -2,6 +2,7 @@
 
 #include "engine/ff_api.h"
 #include "tests/engine/ff_test_libraries.h"
+#include "tests/support/held_fifo.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +46,16 @@ TEST(IoContextLocalFile, ReadsSeeksAndNeverWrites) {
 TEST(IoContextLocalFile, ReportsWhyAFileDoesNotOpen) {
     ASSERT_TRUE(test::BindSystemFfmpeg());
     test::TempDir dir;
+    const test::HeldFifo fifo(dir.path() / "fifo.mp4");
     const struct {
         std::wstring path;
         HRESULT expected;
     } cases[] = {
         {dir.Wide("missing.mp4"), static_cast<HRESULT>(0x80070000u | ENOENT)},
         {dir.Wide(), static_cast<HRESULT>(0x80070000u | EISDIR)},
+        // Neither a FIFO (which would wait for a writer) nor a device is read.
+        {dir.Wide("fifo.mp4"), static_cast<HRESULT>(0x80070000u | EINVAL)},
+        {L"/dev/zero", static_cast<HRESULT>(0x80070000u | EINVAL)},
     };
     for (const auto& bad : cases) {
         HRESULT result = 0;

@@ -10,6 +10,7 @@
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
 #include "platform/ui_script.h"
+#include "platform/wide_path.h"
 #include "platform/win_list_view.h"
 #include "platform/win_sync.h"
 #include "platform/win_window.h"
@@ -75,19 +76,19 @@ public:
     void SendOutputsTo(const std::filesystem::path& folder) {
         auto destination = ComponentAccessor<IZoEncodingDestination>(GetProgramMgr()).Get();
         destination->SetFolderType(DestinationSpecificFolder);
-        destination->SetFolder(folder.wstring() + L"/");
+        destination->SetFolder(WideFromPath(folder) + L"/");
         destination->SetIfExist(DestinationOverwrite);
     }
 
     // "Add Files" with these files chosen; waits until the list holds `expected` tracks.
     void AddFiles(const std::vector<std::filesystem::path>& files, int expected) {
-        for (const auto& file : files) uiscript::PushAnswer("file", file.wstring());
+        for (const auto& file : files) uiscript::PushAnswer("file", WideFromPath(file));
         SendMessageW(Dispatch(), WM_COMMAND, ID_ADD_FILES, 0);
         WaitForTracks(expected);
     }
     // "Add Directory" with this folder chosen; waits until the list holds `expected` tracks.
     void AddDirectory(const std::filesystem::path& folder, int expected) {
-        uiscript::PushAnswer("folder", folder.wstring());
+        uiscript::PushAnswer("folder", WideFromPath(folder));
         SendMessageW(Dispatch(), WM_COMMAND, ID_ADD_DIRECTORY, 0);
         WaitForTracks(expected);
     }

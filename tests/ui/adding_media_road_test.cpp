@@ -1,0 +1,101 @@
+// Add Files and Add Directory on folders as people have them: names in any script, names in a
+// legacy encoding that are not valid UTF-8, and entries that are no regular files. The program
+// runs in the "C" locale, as it does when started.
+
+#include "tests/ui/road_session.h"
+
+#include "app/text_convert.h"
+#include "platform/wide_path.h"
+#include "tests/support/held_fifo.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_media.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The "C" locale for C and C++ alike while the test runs.
+class ClassicLocale {
+public:
+    ClassicLocale() : previous_(std::locale::global(std::locale::classic())) { std::setlocale(LC_ALL, "C"); }
+    ~ClassicLocale() {
+        std::locale::global(previous_);
+        std::setlocale(LC_ALL, previous_.name().c_str());
+    }
+
+private:
+    std::locale previous_;
+};
+
+class AddingMediaRoadTest : public ::testing::Test {
+protected:
+    AddingMediaRoadTest() {
+        fs::create_directories(folder_);
+        fs::copy_file(test::Media::Get("ts_mpeg2_mp2"), folder_ / kUnicodeName);
+        fs::copy_file(test::Media::Get("avi_mpeg4_mp3"), folder_ / kLatin1Name);
+    }
+
+    // The paths of the list's tracks as stored bytes, and the names its rows show.
+    std::set<std::string> TrackPaths() const {
+        std::set<std::string> paths;
+        auto playlists = session_.Playlists();
+        for (std::int32_t i = 0; i < playlists->GetItemCount(); ++i) {
+            std::wstring path;
+            playlists->GetItemAt(i, nullptr)->GetMeta(MetaType::ItemPath, path);
+            paths.insert(WideToUtf8(path));
+        }
+        return paths;
+    }
+    std::set<std::wstring> RowNames() const {
+        std::set<std::wstring> names;
+        const auto rows = static_cast<int>(SendMessageW(session_.TrackList(), LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row) names.insert(test::RoadSession::Cell(session_.TrackList(), row, 1));
+        return names;
+    }
+
+    static constexpr const char* kUnicodeName = "\xC3\x9Cn\xC3\xAF""c\xC3\xB8""d\xC3\xA9 clip \xE2\x98\x83.mpg";
+    static constexpr const char* kLatin1Name = "caf\xE9.avi";  // ISO-8859-1: not valid UTF-8
+
+    ClassicLocale locale_;
+    test::TempDir dir_;
+    // The chosen folder's own name is not ASCII either.
+    fs::path folder_ = dir_.path() / "F\xC3\xB6lder";
+    test::RoadSession session_;
+};
+
+TEST_F(AddingMediaRoadTest, NamesInAnyEncodingBecomeTracksAndConvert) {
+    session_.AddDirectory(folder_, 2);
+    const std::set<std::string> expected = {(folder_ / kUnicodeName).string(), (folder_ / kLatin1Name).string()};
+    EXPECT_EQ(TrackPaths(), expected);
+    // The row shows the name as it reads; the byte outside UTF-8 shows as the character it escapes to.
+    EXPECT_EQ(RowNames(), (std::set<std::wstring>{L"\u00DCn\u00EFc\u00F8d\u00E9 clip \u2603", Utf8ToWide("caf\xE9")}));
+
+    // The same files chosen with Add Files are added again.
+    session_.AddFiles({folder_ / kUnicodeName, folder_ / kLatin1Name}, 4);
+
+    // Converted, each output carries its source's name, byte for byte.
+    const fs::path out = dir_.path() / "out \xE2\x98\x83";
+    session_.SendOutputsTo(out);
+    session_.Playlists()->ClearActivePlaylist();
+    session_.AddDirectory(folder_, 2);
+    ASSERT_TRUE(session_.UsePreset("MP4"));
+    session_.ConvertAll();
+    EXPECT_EQ(test::FileNames(out), (std::vector<std::string>{"caf\xE9.mp4", std::string(kUnicodeName, 20) + ".mp4"}));
+}
+
+TEST_F(AddingMediaRoadTest, AFifoUnderAVideoNameIsNoTrackAndNeverHoldsTheProgram) {
+    test::HeldFifo fifo(folder_ / "x.mp4");
+    session_.AddDirectory(folder_, 2);
+    EXPECT_EQ(TrackPaths().count(fifo.path().string()), 0u);
+    session_.AddFiles({fifo.path(), folder_ / kLatin1Name}, 3);
+    EXPECT_EQ(TrackPaths().count(fifo.path().string()), 0u);
+    EXPECT_FALSE(fifo.WasReleased()) << "the FIFO held the main thread until the test let it go";
+}
+
+}  // namespace
