@@ -1,6 +1,7 @@
 #include "playlist/playlist_fill_dlg.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
@@ -12,6 +13,7 @@
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/media_file_types.h"
 #include "playlist/path_resolver.h"
+#include "playlist/playlist_fill_work.h"
 #include "playlist/playlist_list_file.h"
 #include "playlist/zo_playlist_fill.h"
 
@@ -39,8 +41,7 @@ PlaylistFillDlg::PlaylistFillDlg(ZoPlaylistFill* owner, IZoQueryInterface* regis
       listFile_(std::move(listFile)) {}
 
 PlaylistFillDlg::~PlaylistFillDlg() {
-    stop_ = true;
-    if (worker_.joinable()) worker_.join();
+    if (work_) work_->RequestStop();
 }
 
 PlaylistFillDlg* PlaylistFillDlg::Start(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job,
@@ -189,14 +190,9 @@ void PlaylistFillDlg::StartJob() {
         break;
     }
 
-    if (!paths_.empty()) {
-        try {
-            worker_ = std::thread([this] { Worker(); });
-        } catch (const std::system_error&) {
-            // No thread: nothing is added, as when nothing was chosen.
-        }
-    }
-    if (!worker_.joinable()) {
+    // Without a thread nothing is added, as when nothing was chosen.
+    if (!paths_.empty()) StartWorker();
+    if (!work_) {
         Finish();
         return;
     }
@@ -217,54 +213,62 @@ void PlaylistFillDlg::RunSaveJob() {
     }
 }
 
-void PlaylistFillDlg::Worker() {
-    PathResolver resolver(registry_, [this] { return stop_.load(); });
-    std::vector<PlaylistItemPtr> local;
-    if (job_ == PlaylistFillJob::FolderJob) {
-        const std::wstring& folder = paths_.front();
-        if (kind_ == kPlaylistItemDvd) {
-            resolver.Resolve(local, folder, kPlaylistItemDvd, false);
-            if (local.empty()) resolver.ScanFolder(local, folder);
+void PlaylistFillDlg::StartWorker() {
+    // The worker gets copies of what it needs: it may outlive this dialog.
+    IZoQueryInterface* registry = registry_;
+    const PlaylistFillJob job = job_;
+    const std::int32_t kind = kind_;
+    const int layout = layout_;
+    const std::vector<std::wstring> paths = paths_;
+    const HWND hwnd = hwnd_;
+    auto body = [registry, job, kind, layout, paths](PlaylistFillWork& work) {
+        PathResolver resolver(registry, [&work] { return work.StopRequested(); });
+        std::vector<PlaylistItemPtr> local;
+        if (job == PlaylistFillJob::FolderJob) {
+            const std::wstring& folder = paths.front();
+            if (kind == kPlaylistItemDvd) {
+                resolver.Resolve(local, folder, kPlaylistItemDvd, false);
+                if (local.empty()) resolver.ScanFolder(local, folder);
+            } else {
+                resolver.ScanFolder(local, folder);
+            }
         } else {
-            resolver.ScanFolder(local, folder);
+            for (const std::wstring& path : paths) {
+                if (work.StopRequested()) break;
+                resolver.Resolve(local, path, kind, true);
+            }
         }
-    } else {
-        for (const std::wstring& path : paths_) {
-            if (stop_) break;
-            resolver.Resolve(local, path, kind_, true);
+        if (work.StopRequested()) return;  // a stopped job hands nothing over
+        if (layout != -1) {
+            for (const PlaylistItemPtr& item : local) item->SetTech("3d", std::to_string(layout));
         }
-    }
-    if (stop_) return;  // a stopped job hands nothing over
-    HandOver(local);
+        work.HandOver(local);
+    };
+    // Told also when the job failed, so that the dialog ends; a window already gone takes no message.
+    auto done = [hwnd] { PostMessageW(hwnd, WM_COMMAND, kResultsReady, 0); };
+    work_ = PlaylistFillWork::Start(body, done);
+    if (work_) owner_->KeepWork(work_);
 }
 
-bool PlaylistFillDlg::HandOver(std::vector<PlaylistItemPtr>& local) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        results_.insert(results_.end(), local.begin(), local.end());
-        if (layout_ != -1) {
-            for (const PlaylistItemPtr& item : results_) item->SetTech("3d", std::to_string(layout_));
-        }
-        handedOver_ = true;
-    }
-    return PostMessageW(hwnd_, WM_COMMAND, kResultsReady, 0) != FALSE;
+void PlaylistFillDlg::StopWorker() {
+    if (!work_) return;
+    work_->RequestStop();
+    // The worker asks the flag between files and inside probes; one caught in a call that does not
+    // return is left to end by itself rather than holding the program.
+    if (!work_->WaitEnded(kWorkerStopWait))
+        std::fprintf(stderr, "adding media: the job did not stop in time; it ends by itself\n");
 }
 
 void PlaylistFillDlg::OnResultsReady() {
     KillTimer(hwnd_, kTimerId);
-    if (worker_.joinable()) worker_.join();
     AddHandedOverResults();
     Finish();
 }
 
 void PlaylistFillDlg::AddHandedOverResults() {
     std::vector<PlaylistItemPtr> items;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!handedOver_ || resultsAdded_) return;
-        items = results_;
-        resultsAdded_ = true;
-    }
+    if (!work_ || resultsAdded_ || !work_->GetHandedOver(items)) return;
+    resultsAdded_ = true;
     owner_->AddFiles(items, replaceAndPlay_);
 }
 
@@ -280,22 +284,20 @@ void PlaylistFillDlg::Finish() {
 
 void PlaylistFillDlg::OnDestroy() {
     KillTimer(hwnd_, kTimerId);
-    stop_ = true;
-    if (worker_.joinable()) worker_.join();
+    StopWorker();
     // A window closed by anything but the user's Cancel still delivers what the worker handed over.
     if (!cancelled_) AddHandedOverResults();
     ComponentAccessor<IZoProgramWindow>(registry_, kUseKey).Get()->RemoveWindow(hwnd_);
 }
 
 void PlaylistFillDlg::UpdateProgressText() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        progressText_.clear();
-        if (!results_.empty()) {
-            std::wstring path;
-            results_.back()->GetMeta(MetaType::FilePath, path);
-            progressText_ = L"(#" + std::to_wstring(results_.size()) + L") " + path;
-        }
+    progressText_.clear();
+    std::vector<PlaylistItemPtr> results;
+    if (work_) work_->GetHandedOver(results);
+    if (!results.empty()) {
+        std::wstring path;
+        results.back()->GetMeta(MetaType::FilePath, path);
+        progressText_ = L"(#" + std::to_wstring(results.size()) + L") " + path;
     }
     SetDlgItemTextW(hwnd_, kProgressTextId, progressText_.c_str());
 }

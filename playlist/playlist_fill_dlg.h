@@ -3,15 +3,14 @@
 #include "platform/win_types.h"
 #include "playlist/playlist_item.h"
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class IZoQueryInterface;
+class PlaylistFillWork;
 class ZoPlaylistFill;
 class ZoTempPath;
 
@@ -27,13 +26,16 @@ enum class PlaylistFillJob : std::int32_t {
 // second, and hands the items to the owner's AddFiles on the main thread. Lives on the main thread,
 // owns itself and deletes itself once its window is gone.
 //
-// The worker is stopped by a flag that it asks between files and inside probes, and is always
-// joined, never killed. Items it handed over reach the playlist even when the window goes before
-// the hand-over message is handled; only the user's Cancel drops them.
+// The worker is stopped by a flag that it asks between files and inside probes, and is waited for
+// at most kWorkerStopWait when the window goes (Cancel, closing, the program going down); one that
+// has not ended by then is left to end by itself, never killed. Items it handed over reach the
+// playlist even when the window goes before the hand-over message is handled; only the user's
+// Cancel drops them.
 class PlaylistFillDlg {
 public:
     static constexpr UINT_PTR kTimerId = 46;
     static constexpr WORD kResultsReady = 11;
+    static constexpr std::chrono::milliseconds kWorkerStopWait{2000};
 
     enum Stage { StageNone = 0, StageStart = 1, StageShow = 2, StageProgress = 3 };
 
@@ -67,8 +69,10 @@ private:
     void StartJob();
     void RunSaveJob();
     void UpdateProgressText();
-    void Worker();
-    bool HandOver(std::vector<PlaylistItemPtr>& local);
+    // Starts the job's worker; work_ stays null when no thread can be made.
+    void StartWorker();
+    // Asks the worker to stop and waits for it, at most kWorkerStopWait.
+    void StopWorker();
     void AddHandedOverResults();
     // Clears the owner's busy flag and destroys the window; this object is gone afterwards.
     void Finish();
@@ -87,11 +91,7 @@ private:
     bool selfOwned_ = false;  // from a successful creation on: deleted when the window is gone
     std::wstring progressText_;
 
-    mutable std::mutex mutex_;
-    std::vector<PlaylistItemPtr> results_;  // guarded by mutex_
-    bool handedOver_ = false;               // guarded by mutex_
-    bool resultsAdded_ = false;             // main thread
-    bool cancelled_ = false;                // main thread
-    std::atomic<bool> stop_{false};
-    std::thread worker_;
+    std::shared_ptr<PlaylistFillWork> work_;
+    bool resultsAdded_ = false;
+    bool cancelled_ = false;
 };

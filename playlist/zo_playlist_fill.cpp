@@ -9,8 +9,13 @@
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/media_file_types.h"
 #include "playlist/path_resolver.h"
+#include "playlist/playlist_fill_work.h"
 #include "playlist/temp_path_list.h"
 #include "playlist/video3d_type_logic.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -54,6 +59,22 @@ ZoPlaylistFill::~ZoPlaylistFill() {
     closing_ = true;
     queued_.clear();
     if (dialog_ && dialog_->GetHwnd()) DestroyWindow(dialog_->GetHwnd());
+    // Workers of earlier jobs that had not ended when their window went get one more wait, all
+    // together bounded as one window's, so that the program goes down without waiting for ever.
+    const auto deadline = std::chrono::steady_clock::now() + PlaylistFillDlg::kWorkerStopWait;
+    for (const std::shared_ptr<PlaylistFillWork>& work : works_) {
+        work->RequestStop();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!work->WaitEnded(std::max(left, std::chrono::milliseconds(0))))
+            std::fprintf(stderr, "adding media: a job still runs as the program ends\n");
+    }
+}
+
+void ZoPlaylistFill::KeepWork(std::shared_ptr<PlaylistFillWork> work) {
+    works_.erase(std::remove_if(works_.begin(), works_.end(),
+                                [](const std::shared_ptr<PlaylistFillWork>& kept) { return kept->HasEnded(); }),
+                 works_.end());
+    works_.push_back(std::move(work));
 }
 
 boost::signals2::connection ZoPlaylistFill::ConnectBulkAdd(const BulkAddSignal::slot_type& slot, Position position) {

@@ -8,8 +8,10 @@
 #include <deque>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class IZoQueryInterface;
+class PlaylistFillWork;
 
 // The adding component. Jobs that resolve paths run one at a time in a PlaylistFillDlg; list files
 // of drops that arrive while one runs wait in a queue and start, in order, when it ends. Main
@@ -17,7 +19,8 @@ class IZoQueryInterface;
 class ZoPlaylistFill final : public IZoPlaylistFill {
 public:
     explicit ZoPlaylistFill(IZoQueryInterface* registry);
-    // Ends a running job (its worker is stopped and joined) and drops the queued ones.
+    // Ends a running job and drops the queued ones. Workers are stopped and waited for, at most
+    // PlaylistFillDlg::kWorkerStopWait.
     ~ZoPlaylistFill() override;
 
     boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type& slot, Position position) override;
@@ -43,6 +46,8 @@ public:
 
     // For the dialog: its job has ended.
     void ClearBusy() { busy_ = false; }
+    // For the dialog: a worker it started, waited for (bounded) when this component goes.
+    void KeepWork(std::shared_ptr<PlaylistFillWork> work);
     // For the dialog: its window is gone and the object deleted; the pointer only identifies it.
     // The dialog is already deleted: it is named by its former address.
     void DialogGone(std::uintptr_t dialog);
@@ -62,4 +67,5 @@ private:
     PlaylistFillPickers pickers_;
     std::wstring tempFolder_;
     std::deque<std::pair<bool, std::shared_ptr<ZoTempPath>>> queued_;
+    std::vector<std::shared_ptr<PlaylistFillWork>> works_;  // pruned of ended ones as jobs start
 };

@@ -11,6 +11,8 @@
 #include "playlist/playlist_item_factory.h"
 #include "playlist/video3d_type_logic.h"
 #include "tests/playlist/fill_environment.h"
+#include "tests/playlist/legacy_archive_builder.h"
+#include "tests/support/held_fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,17 @@ protected:
             fs::create_symlink("../c.avi", folder / ("clip" + std::to_string(10000 + i) + ".avi"));
         }
         return folder;
+    }
+
+    // An old list file with one track: reading it asks the program key on the worker.
+    std::wstring OldListFile(const std::string& name) {
+        test::LegacyItem item;
+        item.meta.push_back({1017, std::string("/old/clip.avi")});
+        item.tech.push_back({"program_key", WideToUtf8(GetStaticProgramInfo(nullptr)->GetProgramKey())});
+        test::LegacyArchive archive;
+        archive.playlists.emplace_back();
+        archive.playlists.back().items.push_back(item);
+        return test::Wide(env.dir.Write(name, archive.BuildListFile()));
     }
 
     test::FillEnvironment env;
@@ -240,6 +253,49 @@ TEST_F(ZoPlaylistFillTest, SlowJobShowsItsWindowAndItsCancelButtonStopsTheWorker
     test::PumpUntil([] { return false; }, 50);
     EXPECT_EQ(env.Manager()->GetItemCount(), 0);
     EXPECT_TRUE(FolderNames(tmp).empty());
+}
+
+// A worker caught in a call that does not return holds neither the user's Cancel nor the next
+// job; once that call returns, the component going away waits for the worker's end.
+TEST_F(ZoPlaylistFillTest, CancelNeverWaitsForAWorkerThatDoesNotReturn) {
+    env.programInfo->Hold();
+    fill->OpenPathList({OldListFile("held.tspl")}, false);
+    HWND dialog = fill->GetDialog()->GetHwnd();
+    ASSERT_TRUE(test::PumpUntil([&] { return env.programInfo->Entered() && IsWindowVisible(dialog); }, 60000));
+    SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_FALSE(env.programInfo->HeldTooLong()) << "Cancel waited for the held worker";
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_FALSE(fill->IsBusy());
+
+    const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
+    fill->OpenPathList({a}, false);
+    ASSERT_TRUE(WaitForJob(60000));
+    EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
+    env.programInfo->Release();
+    fill.reset();
+    // The cancelled job's track never arrives.
+    EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
+}
+
+// An exception on the worker ends the job with nothing added; the program goes on.
+TEST_F(ZoPlaylistFillTest, AFailingWorkerEndsItsJobWithNothingAdded) {
+    env.programInfo->Fail();
+    const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
+    fill->OpenPathList({OldListFile("old.tspl"), a}, false);
+    ASSERT_TRUE(WaitForJob(60000));
+    EXPECT_EQ(fill->GetDialog(), nullptr);
+    EXPECT_EQ(env.Manager()->GetItemCount(), 0);
+}
+
+// A FIFO under a list file's name is no list: the job goes on with the next path at once instead
+// of waiting for a writer.
+TEST_F(ZoPlaylistFillTest, AFifoUnderAListNameIsPassedOver) {
+    test::HeldFifo fifo(env.dir.path() / "x.tsppl");
+    const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
+    fill->OpenPathList({test::Wide(fifo.path()), a}, false);
+    ASSERT_TRUE(WaitForJob(120000));
+    EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
+    EXPECT_FALSE(fifo.WasReleased()) << "the worker waited on the FIFO until the test let it go";
 }
 
 TEST_F(ZoPlaylistFillTest, ComponentGoingAwayStopsItsJob) {
