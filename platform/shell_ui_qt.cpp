@@ -44,7 +44,7 @@ int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT ty
     std::wstring body = text ? text : L"";
     uiscript::LogQuestion("messagebox", body);
     if (auto answer = uiscript::TakeAnswer("messagebox")) return static_cast<int>(std::wcstol(answer->c_str(), nullptr, 10));
-    if (uiscript::Scripted() || !qtview::Active()) return CancelAnswer(type);
+    if (uiscript::Scripted() || !qtview::Active()) return 0;
     QMessageBox box(OwnerWidget(owner));
     box.setWindowTitle(QString::fromWCharArray(caption ? caption : L"Error"));
     box.setText(QString::fromStdWString(body));

@@ -17,8 +17,8 @@ void PushAnswer(const std::string& kind, const std::wstring& value);
 std::optional<std::wstring> TakeAnswer(const std::string& kind);
 // Takes the first answer of the kind that equals value; false when there is none.
 bool TakeMatching(const std::string& kind, const std::wstring& value);
-// Whether answers are scripted at all: then a question without an answer takes its default
-// (cancel) instead of waiting for a user.
+// Whether answers are scripted at all: then a question without an answer is not put to a user: a
+// chooser answers as cancelled, a message box answers 0.
 bool Scripted();
 void LogQuestion(const std::string& kind, const std::wstring& text);
 // Forgets pushed answers and re-reads the script file on the next question.

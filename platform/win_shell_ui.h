@@ -19,8 +19,9 @@ constexpr UINT MB_ICONINFORMATION = 0x40;
 constexpr UINT MB_TYPEMASK = 0xF;
 constexpr UINT MB_ICONMASK = 0xF0;
 
-// The button id; a null caption is "Error". Without a display or a script the box cannot be shown
-// and the answer is the cancelling button (IDCANCEL, else IDNO, else IDOK).
+// The button id; a null caption is "Error". A box closed without a button (Esc, the title bar)
+// answers its cancelling button (IDCANCEL, else IDNO, else IDOK). A box that cannot be shown (no
+// display, or a script without an answer for it) answers 0, as a failed message box does.
 int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 
 // Empty when cancelled. Filters are pairs of a description and ";"-separated patterns ("*.mp4").

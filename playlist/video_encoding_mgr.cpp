@@ -14,6 +14,7 @@
 #include "platform/message_box_codes.h"
 #include "platform/win_sync.h"
 #include "playlist/classic_number_text.h"
+#include "playlist/encoding_out_files.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_out_files.h"
 #include "playlist/language_text.h"
@@ -23,6 +24,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,6 +114,36 @@ bool IsContainedName(const std::wstring& name) {
     return true;
 }
 
+// A file name made only of dots and blanks shows nothing: "", "." or "..." would make a hidden
+// "<folder>/.mp4" that every such track shares.
+bool ShowsNothing(const std::wstring& fileName) {
+    return fileName.find_first_not_of(L". ") == std::wstring::npos;
+}
+
+// The output name with a file name that shows nothing replaced by the source file's name (as the
+// default pattern gives it); false when that shows nothing either.
+bool WithVisibleFileName(const std::shared_ptr<PlaylistItem>& item, std::wstring& name) {
+    const size_t slash = name.rfind(L'/');
+    const size_t start = slash == std::wstring::npos ? 0 : slash + 1;
+    if (!ShowsNothing(name.substr(start))) return true;
+    std::wstring source;
+    if (!item->GetMeta(MetaType::Filename, source) || ShowsNothing(source)) {
+        item->GetMeta(MetaType::ItemPath, source);
+        source = GetFileTitle(source);
+    }
+    source = RemoveForbiddenFileNameChars(source, L"");
+    if (ShowsNothing(source)) return false;
+    name = name.substr(0, start) + source;
+    return true;
+}
+
+// The file (links followed) as its device and inode, so that any spelling of its path matches.
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::wstring& path) {
+    struct stat info {};
+    if (::stat(WideToUtf8(path).c_str(), &info) != 0) return std::nullopt;
+    return std::make_pair(info.st_dev, info.st_ino);
+}
+
 }  // namespace
 
 class VideoEncodingMgr::Impl {
@@ -151,6 +187,8 @@ private:
     TrackTranscoderFactory factory_ = MakeEngineTrackTranscoder;
     // Looked up on the main thread when a run starts, so a worker never creates a component.
     std::shared_ptr<IZoMultiLanguage> language_ = std::make_shared<ZoMultiLanguageEmpty>();
+    // The outputs this run has written: a later track never replaces one of them.
+    std::set<std::pair<dev_t, ino_t>> written_;
 
     // Written by the worker while the main thread waits for it; read after its handle is signalled.
     bool running_ = false;
@@ -169,6 +207,7 @@ void VideoEncodingMgr::Impl::Run(const ZoEncodingTrackList& tracks, HANDLE stopE
     language_ = ComponentAccessor<IZoMultiLanguage>(registry_, kUseKey).Get();
     stopEvent_ = stopEvent;
     ownerWindow_ = ownerWindow;
+    written_.clear();
     done_ = 0;
     total_ = 0;
     for (const auto& track : list) {
@@ -206,7 +245,7 @@ HANDLE VideoEncodingMgr::Impl::StartTrack(const PlaylistItemPtr& item) {
     record_ = ZoTrackFinishedParam();
     std::wstring name;
     if (!item || !ComponentAccessor<IZoEncodingOutFiles>(registry_, kUseKey).Get()->MakeOutputName(item, name) ||
-        !IsContainedName(name)) {
+        !IsContainedName(name) || !WithVisibleFileName(item, name)) {
         record_.message = Text(11463, L"Error generating output filename");
         return nullptr;
     }
@@ -238,8 +277,11 @@ HANDLE VideoEncodingMgr::Impl::StartTrack(const PlaylistItemPtr& item) {
 
     if (FileExists(path)) {
         // The source itself is never replaced, whatever the rule says: converting a file into its
-        // own place would destroy it, so the output takes the first free number instead.
-        switch (IsSourceFile(item, path) ? DestinationAddNumber : destination->GetIfExist()) {
+        // own place would destroy it, so the output takes the first free number instead. Nor is
+        // an output that an earlier track of this run wrote.
+        const std::optional<std::pair<dev_t, ino_t>> existing = FileIdentity(path);
+        const bool ownOutput = existing && written_.count(*existing) != 0;
+        switch (IsSourceFile(item, path) || ownOutput ? DestinationAddNumber : destination->GetIfExist()) {
         case DestinationSkip:
             record_.message = Text(11465, L"Output file already exist, skipped");
             return nullptr;
@@ -354,6 +396,7 @@ void VideoEncodingMgr::Impl::ConvertInto(ZoTempPath& temporary) {
             if (std::rename(WideToUtf8(temporary.GetPath()).c_str(), WideToUtf8(record_.outputPath).c_str()) == 0) {
                 temporary.Release();
                 succeeded = true;
+                if (auto identity = FileIdentity(record_.outputPath)) written_.insert(*identity);
             } else {
                 record_.message = Text(11472, L"Output file already exist and cannot be replaced");
             }

@@ -115,11 +115,13 @@ TEST(Accelerator, RealKeyInputBecomesCommandWithCodeOne) {
     SetProgramResources(nullptr);
 }
 
-TEST(MessageBox, ScriptAnswersAndUnansweredBoxesCancel) {
+TEST(MessageBox, ScriptAnswersAndUnansweredBoxesAnswerNothing) {
     uiscript::PushAnswer("messagebox", L"6");
     EXPECT_EQ(MessageBoxW(nullptr, L"Sure?", nullptr, MB_YESNO), IDYES);
-    EXPECT_EQ(MessageBoxW(nullptr, L"Sure?", nullptr, MB_YESNO), IDNO);
-    EXPECT_EQ(MessageBoxW(nullptr, L"Go?", nullptr, MB_OKCANCEL), IDCANCEL);
+    // Unanswered, a box is not put to a user; its answer is none of its buttons, so that no caller
+    // takes it for the user's Cancel.
+    EXPECT_EQ(MessageBoxW(nullptr, L"Sure?", nullptr, MB_YESNO), 0);
+    EXPECT_EQ(MessageBoxW(nullptr, L"Replace?", nullptr, MB_YESNOCANCEL), 0);
     uiscript::PushAnswer("file", L"/tmp/a.mp4");
     uiscript::PushAnswer("file", L"/tmp/b.mp4");
     EXPECT_EQ(ChooseOpenFiles(nullptr, L"Add", L"", {}, true), (std::vector<std::wstring>{L"/tmp/a.mp4", L"/tmp/b.mp4"}));

@@ -16,6 +16,7 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -399,6 +400,45 @@ TEST_F(EncodingQueueTest, AddsTheFirstFreeNumber) {
     EXPECT_EQ(ReadAll(Output("clip")), "old");
     EXPECT_EQ(ReadAll(Output("clip (1)")), "older");
     ExpectProbesAsThePreset(Output("clip (2)"));
+}
+
+// Names that show nothing (a title of forbidden characters only, ".", "...") take the source's
+// name instead of a hidden "<folder>/.ext"; and under Overwrite no track replaces what an earlier
+// track of the same run wrote: it takes the next number. A later run overwrites as before.
+TEST_F(EncodingQueueTest, NamesThatShowNothingTakeTheSourcesNameAndNoTrackReplacesAnEarlierOne) {
+    env.Get<IZoEncodingDestination>()->SetIfExist(DestinationOverwrite);
+    const fs::path source = dir.path() / "holiday.mp4";
+    fs::copy_file(test::Media::Get("mp4_h264_aac"), source);
+    const fs::path nameless = dir.path() / "..mp4";  // its own name shows nothing either
+    fs::copy_file(test::Media::Get("mp4_h264_aac"), nameless);
+    queue->EncodeTracks({{1, Track(source, {{MetaType::Title, L"???"}})},
+                         {2, Track(source, {{MetaType::Title, L"."}})},
+                         {3, Track(source, {{MetaType::Title, L"..."}})},
+                         {4, Track(source, {{MetaType::Title, L"holiday"}})},
+                         {5, Track(nameless, {{MetaType::Title, L"*"}})}},
+                        nullptr, nullptr);
+    const std::string names[] = {"holiday", "holiday (1)", "holiday (2)", "holiday (3)"};
+    ASSERT_EQ(results.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(results[i].succeeded) << results[i].message;
+        EXPECT_EQ(results[i].outputPath, Wide(Output(names[i])));
+    }
+    EXPECT_FALSE(results[4].succeeded);
+    EXPECT_EQ(results[4].message, L"Error generating output filename");
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(out)) made.push_back(entry.path().filename().string());
+    std::sort(made.begin(), made.end());
+    std::vector<std::string> expected;
+    for (const std::string& name : names) expected.push_back(name + "." + preset.file.extension);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(made, expected);
+
+    Reset();
+    queue->EncodeTracks({{6, Track(source, {{MetaType::Title, L"holiday"}})}}, nullptr, nullptr);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].succeeded) << results[0].message;
+    EXPECT_EQ(results[0].outputPath, Wide(Output("holiday")));
 }
 
 TEST_F(EncodingQueueTest, RefusesOutputFoldersItCannotMake) {

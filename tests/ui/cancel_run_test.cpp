@@ -4,6 +4,7 @@
 #include "tests/ui/road_session.h"
 
 #include "engine/ff_info.h"
+#include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/video_encoding_mgr.h"
 #include "tests/playlist/stepping_transcoder.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -170,6 +172,30 @@ TEST_F(CancelRunTest, AnsweringNoKeepsTheRunGoingToAGoodEnd) {
     const std::wstring log = session_.LogText();
     EXPECT_NE(log.find(L"Finished successfully"), std::wstring::npos) << log;
     EXPECT_EQ(log.find(L"Canceled by user"), std::wstring::npos) << log;
+}
+
+// An overwrite question that nobody answers (a scripted run without an answer for it) is no
+// Cancel: that file is skipped and kept, and the run goes on with the next track.
+TEST_F(CancelRunTest, AnUnansweredOverwriteQuestionSkipsOnlyThatFile) {
+    session_.AddFiles({sources_ / "short.avi", sources_ / "clip.mp4"}, 2);
+    ComponentAccessor<IZoEncodingDestination>(GetProgramMgr()).Get()->SetIfExist(DestinationAsk);
+    std::ofstream(out_ / "short.webm") << "old";
+    auto queue = ComponentAccessor<IZoEncodingMgr>(GetProgramMgr()).Get();
+    std::optional<bool> cancelled;
+    boost::signals2::scoped_connection finished =
+        queue->ConnectFinished([&cancelled](const bool& value) { cancelled = value; });
+
+    session_.ConvertAll();
+
+    EXPECT_EQ(Count(Questions(), std::string("messagebox: Destination file already exist:")), 1u) << Questions();
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_FALSE(*cancelled);
+    EXPECT_EQ(ReadFile(out_ / "short.webm"), "old");
+    EXPECT_EQ(test::FileNames(out_), (std::vector<std::string>{"clip.webm", "short.webm"}));
+    ShowLog();
+    const std::wstring log = session_.LogText();
+    EXPECT_NE(log.find(L"Output file already exist, skipped by user permission"), std::wstring::npos) << log;
+    EXPECT_EQ(Count(log, std::wstring(L"Finished successfully")), 1u) << log;
 }
 
 }  // namespace
