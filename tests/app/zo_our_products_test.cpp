@@ -4,6 +4,7 @@
 #include "app/zo_program_mgr.h"
 #include "platform/registry.h"
 #include "platform/utf16_bytes.h"
+#include "platform/wide_path.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST_F(OurProductsTest, TheCompanionPlayerIsFoundOnlyWithItsProgramFile) {
     std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
     path.clear();
     EXPECT_TRUE(products.GetProductExePath("TSP", path));
-    EXPECT_EQ(path, program.wstring());
+    EXPECT_EQ(path, WideFromPath(program));
     EXPECT_TRUE(products.IsProductInstalled("TSP"));
     int major = 7, minor = 7, build = 7;
     EXPECT_FALSE(products.GetProductVersion("TSP", major, minor, build));
@@ -104,7 +105,7 @@ TEST_F(OurProductsTest, CustomProductsAreListedButNeverShadowTheTable) {
     SetText(HKEY_LOCAL_MACHINE, L"Software\\Extra", nullptr, dir_.Wide("extra"));
     std::wstring path;
     EXPECT_TRUE(products.GetProductExePath("XT", path));
-    EXPECT_EQ(path, program.wstring());
+    EXPECT_EQ(path, WideFromPath(program));
 }
 
 TEST_F(OurProductsTest, WebPagesByKind) {

@@ -1,7 +1,7 @@
 #include "engine/ff_info.h"
 
-#include "app/text_convert.h"
 #include "engine/ff_api.h"
+#include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
@@ -59,7 +59,7 @@ TEST_F(FfInfoTest, ProbesEveryClipAsItWasMade) {
         SCOPED_TRACE(name);
         const test::MediaClip& made = test::Media::Describe(name);
         FfInfo info;
-        ASSERT_TRUE(info.Open(test::Media::Get(name).wstring()));
+        ASSERT_TRUE(info.Open(WideFromPath(test::Media::Get(name))));
         EXPECT_GT(info.probe_score, 25);
         EXPECT_EQ(info.file.format_name, kDemuxer.at(made.muxer));
         EXPECT_FALSE(info.file.format_long_name.empty());
@@ -124,7 +124,7 @@ TEST_F(FfInfoTest, ProbesEveryClipAsItWasMade) {
 
 TEST_F(FfInfoTest, RequireDecoderTurnsStreamsWithoutDecoderIntoUnknown) {
     // The font attachment has a codec FFmpeg knows but no decoder for it.
-    std::wstring path = test::Media::Get("mkv_h264_2audio_sub").wstring();
+    std::wstring path = WideFromPath(test::Media::Get("mkv_h264_2audio_sub"));
     FfInfo plain;
     ASSERT_TRUE(plain.Open(path));
     ASSERT_EQ(plain.streams.size(), 5u);
@@ -145,7 +145,7 @@ TEST_F(FfInfoTest, RequireDecoderTurnsStreamsWithoutDecoderIntoUnknown) {
 
 TEST_F(FfInfoTest, WalksStreamsOfOneKindInOrder) {
     FfInfo info;
-    ASSERT_TRUE(info.Open(test::Media::Get("mkv_h264_2audio_sub").wstring()));
+    ASSERT_TRUE(info.Open(WideFromPath(test::Media::Get("mkv_h264_2audio_sub"))));
     auto audio = info.FirstAudioStream();
     ASSERT_NE(audio, nullptr);
     EXPECT_EQ(audio.get(), info.streams[1].get());
@@ -206,7 +206,7 @@ TEST_F(FfInfoTest, BadInputFailsAndIsLeftAsItWas) {
         std::filesystem::path file = dir.Write(bad.name, bad.bytes);
         auto written = std::filesystem::last_write_time(file);
         FfInfo info;
-        EXPECT_FALSE(info.Open(file.wstring()));
+        EXPECT_FALSE(info.Open(WideFromPath(file)));
         EXPECT_EQ(ReadAll(file), bad.bytes);
         EXPECT_EQ(std::filesystem::last_write_time(file), written);
     }
@@ -220,12 +220,12 @@ TEST_F(FfInfoTest, OpensPathsWithNonAsciiCharacters) {
     test::TempDir dir;
     std::filesystem::path file = dir.Write("vid\xC3\xA9o \xE6\x98\xA0\xE7\x94\xBB.mp4", ReadAll(test::Media::Get("mp4_h264_aac")));
     FfInfo info;
-    ASSERT_TRUE(info.Open(Utf8ToWide(file.string())));
+    ASSERT_TRUE(info.Open(WideFromPath(file)));
     ASSERT_NE(info.FirstVideoStream(), nullptr);
     EXPECT_EQ(info.FirstVideoStream()->width, 160);
     // A name that is not valid UTF-8 survives as its own bytes.
     std::filesystem::path latin1 = dir.Write("caf\xE9.mp4", ReadAll(file));
-    EXPECT_TRUE(info.Open(Utf8ToWide(latin1.string())));
+    EXPECT_TRUE(info.Open(WideFromPath(latin1)));
 }
 
 TEST_F(FfInfoTest, ProbesOnSeveralThreadsAtOnce) {
@@ -233,7 +233,7 @@ TEST_F(FfInfoTest, ProbesOnSeveralThreadsAtOnce) {
     std::vector<std::wstring> paths;
     std::vector<FfFile> alone;
     for (const std::string& name : names) {
-        paths.push_back(test::Media::Get(name).wstring());
+        paths.push_back(WideFromPath(test::Media::Get(name)));
         FfInfo info;
         ASSERT_TRUE(info.Open(paths.back()));
         alone.push_back(info.file);
@@ -263,7 +263,7 @@ TEST_F(FfInfoTest, ReadWithoutIoContextFails) {
 }
 
 TEST_F(FfInfoTest, InterruptAskedDuringTheProbeMakesItGiveUp) {
-    const std::wstring clip = Utf8ToWide(test::Media::Get("mkv_h264_2audio_sub").string());
+    const std::wstring clip = WideFromPath(test::Media::Get("mkv_h264_2audio_sub"));
     FfInfo quiet;
     int asked = 0;
     quiet.interrupt = [&asked] {

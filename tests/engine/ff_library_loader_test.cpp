@@ -6,6 +6,7 @@
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_info.h"
 #include "engine/io_context_local_file.h"
+#include "platform/wide_path.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -30,7 +31,7 @@ void InChild(const std::function<bool()>& body) {
 }
 
 std::wstring Fake(const char* folder) {
-    return (std::filesystem::path(REELSMITH_FAKE_FFMPEG_DIR) / folder).wstring();
+    return WideFromPath(std::filesystem::path(REELSMITH_FAKE_FFMPEG_DIR) / folder);
 }
 
 bool LoadAll(const std::wstring& folder) {
@@ -72,11 +73,11 @@ bool EverythingNeutral() {
     CHECK(FfGetPixFmt(nullptr) == -1);
 
     HRESULT result = 0;
-    IoContextLocalFile file(test::Media::Get("mp4_h264_aac").wstring(), &result);
+    IoContextLocalFile file(WideFromPath(test::Media::Get("mp4_h264_aac")), &result);
     CHECK(result == static_cast<HRESULT>(0x80070008u));
     CHECK(file.GetIoContext() == nullptr);
     FfInfo info;
-    CHECK(!info.Open(test::Media::Get("mp4_h264_aac").wstring()));
+    CHECK(!info.Open(WideFromPath(test::Media::Get("mp4_h264_aac"))));
     CHECK(info.streams.empty());
     return true;
 }
@@ -98,7 +99,7 @@ TEST(LoadFfmpegLibraries, SystemLibrariesBindOnceForTheProcess) {
         CHECK(LoadAll(L"/nonexistent"));
         CHECK(LoadUtilOnly(L"/nonexistent"));
         FfInfo info;
-        CHECK(info.Open(test::Media::Get("mp4_h264_aac").wstring()));
+        CHECK(info.Open(WideFromPath(test::Media::Get("mp4_h264_aac"))));
         return true;
     });
 }
@@ -110,7 +111,7 @@ TEST(LoadFfmpegLibraries, UnusableFoldersLeaveEverythingUnbound) {
         std::wstring folder;
         bool all;
     } cases[] = {
-        {empty.path().wstring(), true},      {Fake("util_wrong_major"), false}, {Fake("util_newer_major"), false},
+        {WideFromPath(empty.path()), true},      {Fake("util_wrong_major"), false}, {Fake("util_newer_major"), false},
         {Fake("util_too_old"), false},       {Fake("util_missing_export"), false},
         {Fake("util_ok"), true},  // libavcodec and the others are missing there
     };

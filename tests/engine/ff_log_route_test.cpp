@@ -2,6 +2,7 @@
 
 #include "engine/ff_info.h"
 #include "engine/io_context_local_file.h"
+#include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
@@ -49,7 +50,7 @@ TEST_F(FfLogRouteTest, ProbeMessagesNameTheFileTheyAreAbout) {
     const std::filesystem::path cut = CutClip();
     ASSERT_TRUE(RouteFfmpegLog(&Collect));
     FfInfo info;
-    EXPECT_FALSE(info.Open(cut.wstring()));
+    EXPECT_FALSE(info.Open(WideFromPath(cut)));
     ASSERT_FALSE(g_lines.empty());
     for (const std::string& line : g_lines) EXPECT_EQ(line.rfind(cut.string() + ": ", 0), 0u) << line;
 
@@ -57,7 +58,7 @@ TEST_F(FfLogRouteTest, ProbeMessagesNameTheFileTheyAreAbout) {
     auto readCut = [&] {
         g_lines.clear();
         HRESULT result = 0;
-        IoContextLocalFile input(cut.wstring(), &result);
+        IoContextLocalFile input(WideFromPath(cut), &result);
         EXPECT_FALSE(info.Read(input.GetIoContext()));
         EXPECT_FALSE(g_lines.empty());
         return g_lines;
@@ -75,7 +76,7 @@ TEST_F(FfLogRouteTest, AReceiverThatThrowsDoesNotReachFfmpeg) {
     ASSERT_TRUE(RouteFfmpegLog(&Throw));
     FfInfo info;
     testing::internal::CaptureStderr();
-    EXPECT_NO_THROW(EXPECT_FALSE(info.Open(cut.wstring())));
+    EXPECT_NO_THROW(EXPECT_FALSE(info.Open(WideFromPath(cut))));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("receiver failed"), std::string::npos);
 }
 

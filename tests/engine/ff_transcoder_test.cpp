@@ -3,6 +3,7 @@
 #include "engine/ff_api.h"
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_info.h"
+#include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/held_fifo.h"
 #include "tests/support/temp_dir.h"
@@ -72,8 +73,8 @@ Outcome Convert(const std::filesystem::path& source, const std::filesystem::path
             const std::string& muxer, int maxSteps = -1) {
     Outcome run;
     FfTranscoder transcoder;
-    run.opened = transcoder.OpenInput(source.wstring()) &&
-                 transcoder.OpenOutput(target.wstring(), video, audio, muxer);
+    run.opened = transcoder.OpenInput(WideFromPath(source)) &&
+                 transcoder.OpenOutput(WideFromPath(target), video, audio, muxer);
     if (run.opened) {
         while ((maxSteps < 0 || run.steps < maxSteps) && transcoder.Step()) {
             ++run.steps;
@@ -89,7 +90,7 @@ Outcome Convert(const std::filesystem::path& source, const std::filesystem::path
 
 double ProbeDuration(const std::filesystem::path& file) {
     FfInfo info;
-    EXPECT_TRUE(info.Open(file.wstring())) << file;
+    EXPECT_TRUE(info.Open(WideFromPath(file))) << file;
     return info.GetDurationSeconds();
 }
 
@@ -156,7 +157,7 @@ TEST_F(FfTranscoderTest, EveryPresetConvertsTheWholeSource) {
         ASSERT_EQ(run.errorCode, 0) << run.errorText;
 
         FfInfo info;
-        ASSERT_TRUE(info.Open(target.wstring()));
+        ASSERT_TRUE(info.Open(WideFromPath(target)));
         EXPECT_EQ(info.file.format_name, c.demuxer);
         auto outVideo = info.FirstVideoStream();
         if (withVideo) {
@@ -200,7 +201,7 @@ TEST_F(FfTranscoderTest, OutputFollowsSourceTimestampsOfAVariableFrameRate) {
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
 
     FfInfo info;
-    ASSERT_TRUE(info.Open(target.wstring()));
+    ASSERT_TRUE(info.Open(WideFromPath(target)));
     auto video = info.FirstVideoStream();
     auto audio = info.FirstAudioStream();
     ASSERT_NE(video, nullptr);
@@ -218,7 +219,7 @@ TEST_F(FfTranscoderTest, EncoderSetUpTakesProfileAndFrameRate) {
     Outcome run = Convert(source, ntsc, Video("mpeg4", RateModeQuality, 3), vorbis, "matroska");
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
     FfInfo info;
-    ASSERT_TRUE(info.Open(ntsc.wstring()));
+    ASSERT_TRUE(info.Open(WideFromPath(ntsc)));
     ASSERT_NE(info.FirstVideoStream(), nullptr);
     EXPECT_EQ(info.FirstVideoStream()->frame_rate_num, 30000);
     EXPECT_EQ(info.FirstVideoStream()->frame_rate_den, 1001);
@@ -229,7 +230,7 @@ TEST_F(FfTranscoderTest, EncoderSetUpTakesProfileAndFrameRate) {
     video->pix_fmt = FfGetPixFmt("yuvj420p");
     run = Convert(source, jpeg, video, vorbis, "matroska");
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
-    ASSERT_TRUE(info.Open(jpeg.wstring()));
+    ASSERT_TRUE(info.Open(WideFromPath(jpeg)));
     ASSERT_NE(info.FirstVideoStream(), nullptr);
     EXPECT_EQ(info.FirstVideoStream()->profile, "Baseline");
 }
@@ -289,7 +290,7 @@ TEST_F(FfTranscoderTest, AnAnamorphicSourceKeepsItsPictureShapeUnlessTheSettings
     // 180x144 pixels of 16:15: a 4:3 picture.
     const std::filesystem::path source = test::Media::Get("mp4_anamorphic");
     FfInfo probe;
-    ASSERT_TRUE(probe.Open(source.wstring()));
+    ASSERT_TRUE(probe.Open(WideFromPath(source)));
     ASSERT_NE(probe.FirstVideoStream(), nullptr);
     EXPECT_EQ(probe.FirstVideoStream()->sample_aspect_ratio_num, 16);
     EXPECT_EQ(probe.FirstVideoStream()->sample_aspect_ratio_den, 15);
@@ -320,7 +321,7 @@ TEST_F(FfTranscoderTest, AnAnamorphicSourceKeepsItsPictureShapeUnlessTheSettings
         ASSERT_EQ(run.errorCode, 0) << run.errorText;
 
         FfInfo info;
-        ASSERT_TRUE(info.Open(target.wstring()));
+        ASSERT_TRUE(info.Open(WideFromPath(target)));
         auto out = info.FirstVideoStream();
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(out->width, c.outWidth);
@@ -378,11 +379,11 @@ TEST_F(FfTranscoderTest, EncoderSettingsThatCannotBeStoredFailTheSetUp) {
 
 TEST_F(FfTranscoderTest, TheFirstFailureWins) {
     FfTranscoder transcoder;
-    EXPECT_FALSE(transcoder.OpenInput((dir.path() / "missing.mp4").wstring()));
+    EXPECT_FALSE(transcoder.OpenInput(WideFromPath(dir.path() / "missing.mp4")));
     const std::string first = transcoder.GetErrorText();
     const int code = transcoder.GetErrorCode();
-    EXPECT_FALSE(transcoder.OpenInput(test::Media::Get("mp4_h264_aac").wstring()));
-    EXPECT_FALSE(transcoder.OpenOutput((dir.path() / "x.mkv").wstring(), nullptr, nullptr, "no-such-muxer"));
+    EXPECT_FALSE(transcoder.OpenInput(WideFromPath(test::Media::Get("mp4_h264_aac"))));
+    EXPECT_FALSE(transcoder.OpenOutput(WideFromPath(dir.path() / "x.mkv"), nullptr, nullptr, "no-such-muxer"));
     EXPECT_FALSE(transcoder.Step());
     transcoder.Finish();
     EXPECT_EQ(transcoder.GetErrorText(), first);
@@ -444,7 +445,7 @@ TEST_F(FfTranscoderTest, AFailureInAStepEndsTheRunWithoutFlushOrTrailer) {
     const std::filesystem::path target = dir.path() / "broken.avi";
     FfTranscoder transcoder;
     ASSERT_TRUE(transcoder.AddInput(input.Release()));
-    ASSERT_TRUE(transcoder.OpenOutput(target.wstring(), Video("mpeg4", RateModeQuality, 3),
+    ASSERT_TRUE(transcoder.OpenOutput(WideFromPath(target), Video("mpeg4", RateModeQuality, 3),
                                       Audio("libmp3lame", RateModeQuality, 2, "fltp"), "avi"));
     int steps = 0;
     while (transcoder.Step()) ++steps;
@@ -498,7 +499,7 @@ TEST_F(FfTranscoderTest, ProgressNeverGoesBackAndEndsAtTheSourceDuration) {
 
     // Both audio streams are kept and the subtitle's packets were passed over.
     FfInfo info;
-    ASSERT_TRUE(info.Open(target.wstring()));
+    ASSERT_TRUE(info.Open(WideFromPath(target)));
     EXPECT_EQ(info.file.stream_count, 3);
 }
 
@@ -508,7 +509,7 @@ TEST_F(FfTranscoderTest, AudioOnlyOutputTakesTheFirstAudioStreamOfEachFile) {
                       Audio("flac", RateModeCompressionLevel, 5, "s16"), "matroska");
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
     FfInfo info;
-    ASSERT_TRUE(info.Open(target.wstring()));
+    ASSERT_TRUE(info.Open(WideFromPath(target)));
     EXPECT_EQ(info.file.stream_count, 1);
     ASSERT_NE(info.FirstAudioStream(), nullptr);
     EXPECT_EQ(info.FirstAudioStream()->channels, 2);  // the stereo stream, not the mono one

@@ -1,6 +1,7 @@
 #include "engine/io_context_local_file.h"
 
 #include "engine/ff_api.h"
+#include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/held_fifo.h"
 #include "tests/support/temp_dir.h"
@@ -21,7 +22,7 @@ TEST(IoContextLocalFile, ReadsSeeksAndNeverWrites) {
     test::TempDir dir;
     std::filesystem::path file = dir.Write("bytes.bin", "0123456789");
     HRESULT result = -1;
-    IoContextLocalFile input(file.wstring(), &result);
+    IoContextLocalFile input(WideFromPath(file), &result);
     ASSERT_EQ(result, 0);
     ASSERT_NE(input.GetIoContext(), nullptr);
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/graph/running_object_table.h"
+#include "platform/wide_path.h"
 #include "platform/win_sync.h"
 #include "tests/player/switcher_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -212,13 +213,13 @@ TEST(GraphUtils, SaveGraphFileReplacesTheFile)
     { std::ofstream(path) << "old"; }
     SwitcherGraph g;
     g.AddSource(Manual());
-    ASSERT_EQ(SaveGraphFile(g.graph.Get(), path.wstring().c_str()), S_OK);
+    ASSERT_EQ(SaveGraphFile(g.graph.Get(), WideFromPath(path).c_str()), S_OK);
     std::stringstream text;
     text << std::ifstream(path).rdbuf();
     EXPECT_NE(text.str().find("\"Audio Switcher\""), std::string::npos);
     EXPECT_NE(text.str().find("-> \"Audio Switcher\" \"Channel 1\""), std::string::npos);
     EXPECT_EQ(text.str().find("old"), std::string::npos);
-    EXPECT_EQ(SaveGraphFile(nullptr, path.wstring().c_str()), E_POINTER);
+    EXPECT_EQ(SaveGraphFile(nullptr, WideFromPath(path).c_str()), E_POINTER);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "video.grf.part"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/zo_obj_delay_create.h"
 #include "platform/qt_view.h"
+#include "platform/wide_path.h"
 #include "platform/win_drop_files.h"
 #include "platform/win_list_view.h"
 #include "playlist/zo_playlist_fill.h"
@@ -29,7 +30,7 @@ protected:
 
     DroppedFilesTest() {
         fs::create_directories(env.dir.path() / "tmp");
-        fill->SetTempFolder(test::Wide(env.dir.path() / "tmp"));
+        fill->SetTempFolder(WideFromPath(env.dir.path() / "tmp"));
         env.registry.RegisterInstance("ZoPlaylistFill", AsRegistered<IZoPlaylistFill>(fill), "");
         env.registry.RegisterFactory("ZoPlaylistItemMeta",
                                      ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(), "");

@@ -6,6 +6,7 @@
 #include "engine/ff_library_loader.h"
 #include "engine/ff_record_archive.h"
 #include "platform/message_box_codes.h"
+#include "platform/wide_path.h"
 #include "platform/win_sync.h"
 #include "tests/playlist/encoding_environment.h"
 #include "tests/playlist/stepping_transcoder.h"
@@ -44,8 +45,6 @@ std::string ReadAll(const fs::path& path) {
 }
 
 void WriteAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::wstring Wide(const fs::path& path) { return Utf8ToWide(path.string()); }
 
 // Names of temporary outputs ("title.tmp.ext", "title-N.tmp.ext") left anywhere below folder.
 std::vector<std::string> LeftoverTemporaries(const fs::path& folder) {
@@ -110,7 +109,7 @@ protected:
     void UseFolder(const fs::path& folder) {
         out = folder;
         fs::create_directories(out);
-        env.Get<IZoEncodingDestination>()->SetFolder(Wide(out));
+        env.Get<IZoEncodingDestination>()->SetFolder(WideFromPath(out));
     }
 
     void Record(Event event) {
@@ -136,7 +135,7 @@ protected:
 
     PlaylistItemPtr Track(const fs::path& source, std::initializer_list<std::pair<MetaType, std::wstring>> tags) {
         auto item = MakeItem(tags);
-        item->meta[MetaType::ItemPath] = Wide(source);
+        item->meta[MetaType::ItemPath] = WideFromPath(source);
         item->meta[MetaType::LengthSecondsFloat] = L"1";
         StoreRecords(*item);
         return item;
@@ -159,7 +158,7 @@ protected:
 
     void ExpectProbesAsThePreset(const fs::path& path) const {
         FfInfo info;
-        ASSERT_TRUE(info.Open(Wide(path))) << path;
+        ASSERT_TRUE(info.Open(WideFromPath(path))) << path;
         EXPECT_NE(info.file.format_name.find(preset.file.format_name), std::string::npos) << info.file.format_name;
         if (!preset.video.codec_name.empty()) {
             ASSERT_TRUE(info.FirstVideoStream()) << path;
@@ -205,8 +204,8 @@ TEST_F(EncodingQueueTest, ConvertsEachTrackOnAWorkerAndGoesOnAfterAFailure) {
     ASSERT_EQ(results.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(results[i].trackId, tracks[i].first);
-        EXPECT_EQ(results[i].outputPath, Wide(expected[i]));
-        EXPECT_NE(std::find(logs.begin(), logs.end(), L"Output file: " + Wide(expected[i])), logs.end());
+        EXPECT_EQ(results[i].outputPath, WideFromPath(expected[i]));
+        EXPECT_NE(std::find(logs.begin(), logs.end(), L"Output file: " + WideFromPath(expected[i])), logs.end());
     }
     for (size_t i : {0u, 2u, 3u}) {
         EXPECT_TRUE(results[i].succeeded) << i;
@@ -344,7 +343,7 @@ TEST_F(EncodingQueueTest, AppliesTheIfExistsAction) {
         if (c.action == DestinationAsk) {
             ASSERT_EQ(env.ui->questions.size(), 1u);
             EXPECT_EQ(env.ui->questions[0],
-                      L"Destination file already exist:\n\n" + Wide(Output("clip")) + L"\n\nOverwrite it?");
+                      L"Destination file already exist:\n\n" + WideFromPath(Output("clip")) + L"\n\nOverwrite it?");
         }
         if (c.canceled) {
             EXPECT_EQ(results.size(), 1u);
@@ -393,7 +392,7 @@ TEST_F(EncodingQueueTest, AddsTheFirstFreeNumber) {
     queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].succeeded) << results[0].message;
-    EXPECT_EQ(results[0].outputPath, Wide(Output("clip (2)")));
+    EXPECT_EQ(results[0].outputPath, WideFromPath(Output("clip (2)")));
     EXPECT_NE(std::find(logs.begin(), logs.end(),
                         L"Output file already exist, name changed to clip (2)." + Utf8ToWide(preset.file.extension)),
               logs.end());
@@ -422,7 +421,7 @@ TEST_F(EncodingQueueTest, NamesThatShowNothingTakeTheSourcesNameAndNoTrackReplac
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(results[i].succeeded) << results[i].message;
-        EXPECT_EQ(results[i].outputPath, Wide(Output(names[i])));
+        EXPECT_EQ(results[i].outputPath, WideFromPath(Output(names[i])));
     }
     EXPECT_FALSE(results[4].succeeded);
     EXPECT_EQ(results[4].message, L"Error generating output filename");
@@ -438,13 +437,13 @@ TEST_F(EncodingQueueTest, NamesThatShowNothingTakeTheSourcesNameAndNoTrackReplac
     queue->EncodeTracks({{6, Track(source, {{MetaType::Title, L"holiday"}})}}, nullptr, nullptr);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].succeeded) << results[0].message;
-    EXPECT_EQ(results[0].outputPath, Wide(Output("holiday")));
+    EXPECT_EQ(results[0].outputPath, WideFromPath(Output("holiday")));
 }
 
 TEST_F(EncodingQueueTest, RefusesOutputFoldersItCannotMake) {
     fs::path file = dir.Write("plain-file", "x");
     UseFolder(dir.path() / "unused");
-    env.Get<IZoEncodingDestination>()->SetFolder(Wide(file / "sub"));
+    env.Get<IZoEncodingDestination>()->SetFolder(WideFromPath(file / "sub"));
     queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
     // Beside a source named by a relative path: the folder would depend on the current folder.
     env.Get<IZoEncodingDestination>()->SetFolderType(DestinationSourceFolder);

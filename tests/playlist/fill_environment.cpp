@@ -1,6 +1,6 @@
 #include "tests/playlist/fill_environment.h"
 
-#include "app/text_convert.h"
+#include "platform/wide_path.h"
 #include "platform/win_user.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ std::wstring LinkClip(const std::filesystem::path& folder, const std::string& na
     std::filesystem::create_directories(folder);
     const std::filesystem::path link = folder / name;
     std::filesystem::create_symlink(Media::Get(clip), link);
-    return Wide(link);
+    return WideFromPath(link);
 }
 
 std::vector<std::wstring> ItemPaths(const std::vector<PlaylistItemPtr>& items) {
@@ -63,8 +63,6 @@ std::vector<std::wstring> ItemPaths(const std::vector<PlaylistItemPtr>& items) {
     }
     return paths;
 }
-
-std::wstring Wide(const std::filesystem::path& path) { return Utf8ToWide(path.string()); }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs, double* longestGapMs) {
     Ticker ticker;

@@ -175,8 +175,6 @@ struct FillEnvironment {
 std::wstring LinkClip(const std::filesystem::path& folder, const std::string& name, const std::string& clip);
 // The items' full paths, in order.
 std::vector<std::wstring> ItemPaths(const std::vector<PlaylistItemPtr>& items);
-// Wide text of a path's bytes.
-std::wstring Wide(const std::filesystem::path& path);
 
 // Dispatches the thread's messages until done() answers true or timeoutMs have passed; false on
 // time-out. A 10 ms timer keeps the loop turning; longestGapMs, when given, receives the longest

@@ -1,6 +1,7 @@
 #include "playlist/path_resolver.h"
 
 #include "app/text_convert.h"
+#include "platform/wide_path.h"
 #include "playlist/media_file_types.h"
 #include "playlist/playlist_proto.h"
 #include "tests/playlist/fill_environment.h"
@@ -29,7 +30,7 @@ protected:
     }
     std::wstring Root(const std::string& name = {}) const { return env.dir.Wide(name); }
     std::wstring Write(const std::string& name, const std::string& bytes) const {
-        return test::Wide(env.dir.Write(name, bytes));
+        return WideFromPath(env.dir.Write(name, bytes));
     }
 
     test::FillEnvironment env;
@@ -106,7 +107,7 @@ TEST_F(PathResolverTest, FolderScanIsDepthFirstInNameOrderAndTakesMediaMasksOnly
     fs::create_symlink(root / "gone.mp4", root / "dangling.mp4");
 
     std::vector<PlaylistItemPtr> items;
-    ScanFolder(items, &env.registry, test::Wide(root), nullptr);
+    ScanFolder(items, &env.registry, WideFromPath(root), nullptr);
     EXPECT_EQ(test::ItemPaths(items), (std::vector<std::wstring>{nested, b, z}));
 }
 
@@ -116,7 +117,7 @@ TEST_F(PathResolverTest, FolderScanEndsOnLinkCycles) {
     fs::create_directory_symlink(root, root / "sub" / "back_to_root");
     fs::create_directory_symlink(root / "sub", root / "sub" / "itself");
     std::vector<PlaylistItemPtr> items;
-    ScanFolder(items, &env.registry, test::Wide(root), nullptr);
+    ScanFolder(items, &env.registry, WideFromPath(root), nullptr);
     EXPECT_EQ(test::ItemPaths(items), std::vector<std::wstring>{clip});
 }
 
@@ -124,11 +125,11 @@ TEST_F(PathResolverTest, StopCheckEndsAScanWithWhatWasFound) {
     const fs::path root = env.dir.path() / "many";
     for (int i = 0; i < 6; ++i) test::LinkClip(root, "clip" + std::to_string(i) + ".mp4", "mp4_h264_aac");
     std::vector<PlaylistItemPtr> items;
-    ScanFolder(items, &env.registry, test::Wide(root), [&items] { return !items.empty(); });
+    ScanFolder(items, &env.registry, WideFromPath(root), [&items] { return !items.empty(); });
     EXPECT_EQ(items.size(), 1u);
 
     items.clear();
-    ResolvePathToItems(items, &env.registry, test::Wide(root / "clip0.mp4"), kPlaylistItemFile, true, [] {
+    ResolvePathToItems(items, &env.registry, WideFromPath(root / "clip0.mp4"), kPlaylistItemFile, true, [] {
         return true;
     });
     EXPECT_TRUE(items.empty());

@@ -1,7 +1,8 @@
 #include "playlist/playlists_file.h"
 
-#include "playlist/media_value_format.h"
 #include "app/zo_program_settings.h"
+#include "platform/wide_path.h"
+#include "playlist/media_value_format.h"
 #include "playlist/whole_file.h"
 #include "protobuf/playlist.pb.h"
 #include "tests/playlist/legacy_archive_builder.h"
@@ -398,7 +399,7 @@ TEST(PlaylistsFile, ManagerKeepsItsFileInTheLocalDataFolder) {
     registry.reset();
     ASSERT_TRUE(std::filesystem::exists(file));
     playlist::PlaylistManagerData message;
-    ASSERT_TRUE(message.ParseFromString(ReadFile(file.wstring())));
+    ASSERT_TRUE(message.ParseFromString(ReadFile(WideFromPath(file))));
     EXPECT_EQ(message.items(0).playlist().name(), "Kept");
 }
 

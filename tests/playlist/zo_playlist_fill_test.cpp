@@ -5,6 +5,7 @@
 #include "app/zo_logic_window.h"
 #include "app/zo_temp_path.h"
 #include "platform/ui_script.h"
+#include "platform/wide_path.h"
 #include "platform/win_commctrl.h"
 #include "platform/win_dialog.h"
 #include "platform/win_user.h"
@@ -39,7 +40,7 @@ protected:
 
     ZoPlaylistFillTest() {
         fs::create_directories(tmp);
-        fill->SetTempFolder(test::Wide(tmp));
+        fill->SetTempFolder(WideFromPath(tmp));
     }
     // Runs messages until the running job has ended.
     bool WaitForJob(int timeoutMs = 20000, double* longestGapMs = nullptr) {
@@ -66,7 +67,7 @@ protected:
         test::LegacyArchive archive;
         archive.playlists.emplace_back();
         archive.playlists.back().items.push_back(item);
-        return test::Wide(env.dir.Write(name, archive.BuildListFile()));
+        return WideFromPath(env.dir.Write(name, archive.BuildListFile()));
     }
 
     test::FillEnvironment env;
@@ -224,7 +225,7 @@ TEST_F(ZoPlaylistFillTest, HandedOverItemsReachThePlaylistWhenTheWindowGoesFirst
 
 TEST_F(ZoPlaylistFillTest, ALargeJobLeavesTheMainThreadFree) {
     const fs::path folder = ManyClips(2000);
-    fill->OpenPathList({test::Wide(folder)}, false);
+    fill->OpenPathList({WideFromPath(folder)}, false);
     double longestGapMs = 0;
     ASSERT_TRUE(WaitForJob(120000, &longestGapMs));
     EXPECT_EQ(env.Manager()->GetItemCount(), 2000);
@@ -234,7 +235,7 @@ TEST_F(ZoPlaylistFillTest, ALargeJobLeavesTheMainThreadFree) {
 TEST_F(ZoPlaylistFillTest, SlowJobShowsItsWindowAndItsCancelButtonStopsTheWorkerAtOnce) {
     // Enough clips that the scan outlasts the second after which the window shows.
     const fs::path folder = ManyClips(3000);
-    fill->OpenPathList({test::Wide(folder)}, false);
+    fill->OpenPathList({WideFromPath(folder)}, false);
     HWND dialog = fill->GetDialog()->GetHwnd();
     ASSERT_TRUE(test::PumpUntil([dialog] { return IsWindowVisible(dialog) != FALSE; }, 20000));
     ASSERT_TRUE(fill->IsBusy());
@@ -292,7 +293,7 @@ TEST_F(ZoPlaylistFillTest, AFailingWorkerEndsItsJobWithNothingAdded) {
 TEST_F(ZoPlaylistFillTest, AFifoUnderAListNameIsPassedOver) {
     test::HeldFifo fifo(env.dir.path() / "x.tsppl");
     const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
-    fill->OpenPathList({test::Wide(fifo.path()), a}, false);
+    fill->OpenPathList({WideFromPath(fifo.path()), a}, false);
     ASSERT_TRUE(WaitForJob(120000));
     EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
     EXPECT_FALSE(fifo.WasReleased()) << "the worker waited on the FIFO until the test let it go";
@@ -300,8 +301,8 @@ TEST_F(ZoPlaylistFillTest, AFifoUnderAListNameIsPassedOver) {
 
 TEST_F(ZoPlaylistFillTest, ComponentGoingAwayStopsItsJob) {
     const fs::path folder = ManyClips(300);
-    fill->OpenPathList({test::Wide(folder)}, false);
-    fill->OpenPathList({test::Wide(folder)}, false);  // queued, dropped with the component
+    fill->OpenPathList({WideFromPath(folder)}, false);
+    fill->OpenPathList({WideFromPath(folder)}, false);  // queued, dropped with the component
     test::PumpUntil([] { return false; }, 150);
     fill.reset();
     EXPECT_TRUE(FolderNames(tmp).empty());

@@ -1,5 +1,7 @@
 #include "tests/support/temp_dir.h"
 
+#include "platform/wide_path.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -18,7 +20,7 @@ TempDir::~TempDir() {
 }
 
 std::wstring TempDir::Wide(const std::string& name) const {
-    return (name.empty() ? path_ : path_ / name).wstring();
+    return WideFromPath(name.empty() ? path_ : path_ / name);
 }
 
 std::filesystem::path TempDir::Write(const std::string& name, const std::string& bytes) const {

@@ -4,6 +4,7 @@
 #include "tests/ui/road_session.h"
 
 #include "engine/ff_info.h"
+#include "platform/wide_path.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/video_encoding_mgr.h"
@@ -141,7 +142,7 @@ TEST_F(CancelRunTest, ConfirmedCancelStopsTheRunAtOnceAndLeavesNoOutput) {
     ShowLog();
     const std::wstring log = session_.LogText();
     EXPECT_EQ(Count(log, std::wstring(L"Starting, input file: ")), 1u) << log;
-    EXPECT_NE(log.find(L"Starting, input file: " + (sources_ / "long.mp4").wstring()), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L"Starting, input file: " + WideFromPath(sources_ / "long.mp4")), std::wstring::npos) << log;
     EXPECT_NE(log.find(L"Canceled by user"), std::wstring::npos) << log;
     EXPECT_EQ(log.find(L"Finished successfully"), std::wstring::npos) << log;
     // The list keeps its tracks for another try.
@@ -163,7 +164,7 @@ TEST_F(CancelRunTest, AnsweringNoKeepsTheRunGoingToAGoodEnd) {
     // The whole clip was converted into the target, and nothing else is left in the folder.
     ASSERT_EQ(test::FileNames(out_), std::vector<std::string>{"clip.webm"});
     FfInfo info;
-    ASSERT_TRUE(info.Open((out_ / "clip.webm").wstring()));
+    ASSERT_TRUE(info.Open(WideFromPath(out_ / "clip.webm")));
     EXPECT_NEAR(info.GetDurationSeconds(), 1.0, 0.3);
     ASSERT_NE(info.FirstVideoStream(), nullptr);
     EXPECT_EQ(info.FirstVideoStream()->codec_name, "vp8");

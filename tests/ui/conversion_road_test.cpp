@@ -8,6 +8,7 @@
 #include "app/i_zo_program_settings.h"
 #include "app/text_convert.h"
 #include "engine/ff_info.h"
+#include "platform/wide_path.h"
 #include "platform/win_ctrl.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/media_value_format.h"
@@ -118,9 +119,9 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
     // folder is remembered for the next time; a cancelled chooser changes nothing.
     session_.AddDirectory(folder_, 5);
     auto settings = ComponentAccessor<IZoProgramSettings>(GetProgramMgr()).Get();
-    EXPECT_EQ(settings->ReadString(AddMediaCommands::kFolderKey, L""), folder_.wstring());
+    EXPECT_EQ(settings->ReadString(AddMediaCommands::kFolderKey, L""), WideFromPath(folder_));
     session_.AddDirectory(fs::path(), 5);
-    EXPECT_EQ(settings->ReadString(AddMediaCommands::kFolderKey, L""), folder_.wstring());
+    EXPECT_EQ(settings->ReadString(AddMediaCommands::kFolderKey, L""), WideFromPath(folder_));
 
     // The track list: its five columns ("#", name, resolution, length, size); the rows show every
     // track's name, video size, length and file size.
@@ -191,7 +192,7 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
     // The log shows each track's start and its result.
     const std::wstring log = session_.LogText();
     for (const auto& [name, source] : sources) {
-        EXPECT_NE(log.find(L". Starting, input file: " + source.first.wstring() + L"\r\n"), std::wstring::npos)
+        EXPECT_NE(log.find(L". Starting, input file: " + WideFromPath(source.first) + L"\r\n"), std::wstring::npos)
             << log;
     }
     size_t finished = 0;
@@ -209,7 +210,7 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
     for (const std::string& name : made) {
         SCOPED_TRACE(name);
         FfInfo info;
-        ASSERT_TRUE(info.Open((out_ / name).wstring()));
+        ASSERT_TRUE(info.Open(WideFromPath(out_ / name)));
         // The demuxer names its family ("matroska,webm"); the preset's muxer is one of them.
         EXPECT_NE(("," + info.file.format_name + ",").find("," + preset.file.format_name + ","), std::string::npos)
             << info.file.format_name;

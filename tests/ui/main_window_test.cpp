@@ -4,30 +4,31 @@
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_ui_update.h"
 #include "app/zo_program_mgr.h"
+#include "engine/ff_info.h"
+#include "engine/i_zo_rs_presets.h"
 #include "platform/contained_window.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
 #include "platform/ui_script.h"
-#include "platform/win_menu.h"
+#include "platform/wide_path.h"
 #include "platform/win_cursor.h"
 #include "platform/win_dialog.h"
+#include "platform/win_image_list.h"
+#include "platform/win_list_view.h"
+#include "platform/win_menu.h"
+#include "platform/win_rebar.h"
+#include "platform/win_sync.h"
 #include "platform/win_window.h"
+#include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/playlist_item.h"
 #include "program/component_registration.h"
 #include "resources/program_resources.h"
-#include "ui/c_log_dlg.h"
-#include "ui/command_ids.h"
-#include "engine/ff_info.h"
-#include "engine/i_zo_rs_presets.h"
-#include "platform/win_image_list.h"
-#include "platform/win_list_view.h"
-#include "platform/win_rebar.h"
-#include "platform/win_sync.h"
-#include "playlist/i_zo_encoding_destination.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 #include "tests/ui/program_session.h"
+#include "ui/c_log_dlg.h"
+#include "ui/command_ids.h"
 #include "ui/main/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
@@ -506,7 +507,7 @@ TEST(MainWindowTest, AddedClipsConvertThroughTheProgressDialogAsThePresetSays) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].extension().string(), "." + preset.file.extension);
     FfInfo info;
-    ASSERT_TRUE(info.Open(made[0].wstring()));
+    ASSERT_TRUE(info.Open(WideFromPath(made[0])));
     EXPECT_EQ(info.file.format_name.find(preset.file.format_name.substr(0, 3)), 0u);
     if (!preset.video.codec_name.empty()) {
         ASSERT_TRUE(info.FirstVideoStream());

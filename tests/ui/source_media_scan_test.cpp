@@ -1,5 +1,6 @@
 #include "ui/source_media_scan.h"
 
+#include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
@@ -17,7 +18,7 @@ class SourceMediaScanTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(test::BindSystemFfmpeg()); }
 
-    fs::path Root() const { return fs::path(dir.Wide()); }
+    fs::path Root() const { return dir.path(); }
 
     test::TempDir dir;
 };
@@ -28,7 +29,7 @@ TEST_F(SourceMediaScanTest, OnlyFilesWithADecodableVideoStreamBecomeTracks) {
     fs::copy_file(test::Media::Get("mp4_h264_aac"), Root() / "clip.mp4");
     std::vector<PlaylistItemPtr> list;
     for (const char* name : {"song.mp3", "notes.mkv", "clip.mp4", "missing.mp4"})
-        SourceMediaScan::ProbeFileForList(list, (Root() / name).wstring(), "RS");
+        SourceMediaScan::ProbeFileForList(list, WideFromPath(Root() / name), "RS");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->GetTech("program_key", ""), "RS");
     EXPECT_EQ(list[0]->GetTech("v_width", ""), "160");
@@ -47,7 +48,7 @@ TEST_F(SourceMediaScanTest, FolderScanMatchesMasksWithoutCaseAndSurvivesALinkCyc
     fs::create_directory_symlink(Root(), Root() / "sub" / "loop");
 
     std::vector<PlaylistItemPtr> list;
-    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), Root().wstring(), "RS", nullptr);
+    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), WideFromPath(Root()), "RS", nullptr);
     ASSERT_EQ(list.size(), 2u);
     std::set<std::string> widths;
     for (const auto& item : list) widths.insert(item->GetTech("v_width", ""));
@@ -55,7 +56,7 @@ TEST_F(SourceMediaScanTest, FolderScanMatchesMasksWithoutCaseAndSurvivesALinkCyc
 
     std::atomic<bool> stop{true};
     list.clear();
-    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), Root().wstring(), "RS", &stop);
+    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), WideFromPath(Root()), "RS", &stop);
     EXPECT_TRUE(list.empty());
 }
 
