@@ -9,26 +9,81 @@
 #include <sstream>
 
 struct XmlNodeBuilder {
-    static void Copy(const pugi::xml_node& from, XmlNode& to) {
+    // Fills one node's own name, attributes and text and gives it an empty child per element
+    // child; returns the sources of those children in order.
+    static std::vector<pugi::xml_node> CopyOwn(const pugi::xml_node& from, XmlNode& to) {
         to.name_ = Utf8ToWide(from.name());
         for (const pugi::xml_attribute& a : from.attributes())
             to.attributes_.emplace_back(Utf8ToWide(a.name()), Utf8ToWide(a.value()));
+        std::vector<pugi::xml_node> elements;
         for (const pugi::xml_node& child : from.children()) {
             switch (child.type()) {
-            case pugi::node_element:
-                to.children_.emplace_back();
-                Copy(child, to.children_.back());
-                break;
+            case pugi::node_element: elements.push_back(child); break;
             case pugi::node_pcdata:
-            case pugi::node_cdata:
-                to.text_ += Utf8ToWide(child.value());
-                break;
-            default:
-                break;
+            case pugi::node_cdata: to.text_ += Utf8ToWide(child.value()); break;
+            default: break;
             }
+        }
+        to.children_.resize(elements.size());
+        return elements;
+    }
+
+    static std::vector<const XmlNode*> CopyOwn(const XmlNode* from, XmlNode& to) {
+        to.name_ = from->name_;
+        to.text_ = from->text_;
+        to.attributes_ = from->attributes_;
+        std::vector<const XmlNode*> elements;
+        for (const XmlNode& child : from->children_) elements.push_back(&child);
+        to.children_.resize(elements.size());
+        return elements;
+    }
+
+    // Copies a tree into an empty node, one level at a time from a list of pending pairs. A
+    // node's children are all made before any of them is filled, so the pointers stay valid.
+    template <class Source>
+    static void Copy(const Source& from, XmlNode& to) {
+        std::vector<std::pair<Source, XmlNode*>> pending{{from, &to}};
+        while (!pending.empty()) {
+            auto [source, target] = pending.back();
+            pending.pop_back();
+            std::vector<Source> children = CopyOwn(source, *target);
+            for (std::size_t i = 0; i < children.size(); ++i) pending.emplace_back(children[i], &target->children_[i]);
+        }
+    }
+
+    // Empties a node's subtree leaves first without recursion: every child is detached from its
+    // parent before it is destroyed, so no destructor has children left to destroy.
+    static void Clear(std::vector<XmlNode>& children) {
+        std::vector<XmlNode> pending = std::move(children);
+        children.clear();
+        while (!pending.empty()) {
+            XmlNode node = std::move(pending.back());
+            pending.pop_back();
+            for (XmlNode& child : node.children_) pending.push_back(std::move(child));
+            node.children_.clear();
         }
     }
 };
+
+XmlNode::XmlNode(const XmlNode& other) { XmlNodeBuilder::Copy(&other, *this); }
+
+XmlNode& XmlNode::operator=(const XmlNode& other) {
+    if (this != &other) *this = XmlNode(other);
+    return *this;
+}
+
+XmlNode& XmlNode::operator=(XmlNode&& other) noexcept {
+    if (this != &other) {
+        XmlNodeBuilder::Clear(children_);
+        name_ = std::move(other.name_);
+        text_ = std::move(other.text_);
+        children_ = std::move(other.children_);
+        attributes_ = std::move(other.attributes_);
+    }
+    return *this;
+}
+
+XmlNode::~XmlNode() { XmlNodeBuilder::Clear(children_); }
 
 bool XmlNode::LoadXmlTree(const std::wstring& document) { return LoadXmlTreeUtf8(WideToUtf8(document)); }
 
@@ -38,8 +93,9 @@ bool XmlNode::LoadXmlTreeUtf8(const std::string& document) {
     if (!result) return false;
     pugi::xml_node root = doc.document_element();
     if (!root) return false;
-    *this = XmlNode();
-    XmlNodeBuilder::Copy(root, *this);
+    XmlNode loaded;
+    XmlNodeBuilder::Copy(root, loaded);
+    *this = std::move(loaded);
     return true;
 }
 

@@ -9,6 +9,15 @@
 
 class XmlNode {
 public:
+    XmlNode() = default;
+    // Copying and destruction walk the tree without recursion: a document nested as deep as
+    // memory allows is copied and freed without running out of stack.
+    XmlNode(const XmlNode& other);
+    XmlNode& operator=(const XmlNode& other);
+    XmlNode(XmlNode&&) noexcept = default;
+    XmlNode& operator=(XmlNode&& other) noexcept;
+    ~XmlNode();
+
     // True when the document parsed and was copied into this node. Main thread only.
     bool LoadXmlTree(const std::wstring& document);
     bool LoadXmlTreeUtf8(const std::string& document);

@@ -98,3 +98,39 @@ TEST(XmlNode, RefusesBrokenDocuments) {
     EXPECT_TRUE(node.GetAttribute(L"a", a));
     EXPECT_EQ(a, L"\u00E9");
 }
+
+TEST(XmlNode, DeeplyNestedDocumentsAreCopiedAndFreedWithoutRunningOutOfStack) {
+    constexpr int kDepth = 100000;
+    std::string document;
+    for (int i = 0; i < kDepth; ++i) document += "<n d=\"" + std::to_string(i) + "\">";
+    document += "deepest";
+    for (int i = 0; i < kDepth; ++i) document += "</n>";
+
+    auto deepest = [](const XmlNode& root) {
+        const XmlNode* node = &root;
+        int depth = 0;
+        while (!node->Children().empty()) {
+            node = &node->Children().front();
+            ++depth;
+        }
+        std::wstring d;
+        EXPECT_TRUE(node->GetAttribute(L"d", d));
+        EXPECT_EQ(d, std::to_wstring(kDepth - 1));
+        EXPECT_EQ(node->Text(), L"deepest");
+        return depth;
+    };
+    {
+        XmlNode loaded;
+        ASSERT_TRUE(loaded.LoadXmlTreeUtf8(document));
+        EXPECT_EQ(deepest(loaded), kDepth - 1);
+        XmlNode copy(loaded);
+        EXPECT_EQ(deepest(copy), kDepth - 1);
+        XmlNode assigned;
+        ASSERT_TRUE(assigned.LoadXmlTreeUtf8("<other><x/></other>"));
+        assigned = copy;
+        EXPECT_EQ(deepest(assigned), kDepth - 1);
+        // Loading over a deep tree frees the old one.
+        ASSERT_TRUE(copy.LoadXmlTreeUtf8("<small/>"));
+        EXPECT_EQ(copy.Name(), L"small");
+    }  // three deep trees go here
+}
