@@ -151,8 +151,11 @@ void ZoProgramMgr::TearDown() {
         created.erase(next);
         std::shared_ptr<void> released;
         if (auto it = entries_.find(name); it != entries_.end()) released = std::move(it->second->instance);
-        // The destructor may request components again; it runs under the (recursive) lock.
+        // The destructor runs without the lock: it may wait for a thread of its own that is
+        // looking a component up. It may request components itself as well.
+        lock.unlock();
         released.reset();
+        lock.lock();
     }
     // From here on requests find nothing: the maps are moved out before they are destroyed, so a
     // destructor that asks for a component never sees a map half cleared.
@@ -163,6 +166,8 @@ void ZoProgramMgr::TearDown() {
     pending_.clear();
     initParams_.clear();
     entries_.clear();
+    // Components created again during the release go with their entries, also without the lock.
+    lock.unlock();
     pending.clear();
     params.clear();
     entries.clear();

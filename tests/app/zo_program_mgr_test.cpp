@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -174,6 +178,65 @@ TEST(ZoProgramMgr, DestructorsMayRequestComponentsDuringTearDown) {
     }
     ASSERT_FALSE(log.empty());
     EXPECT_NE(std::find(log.begin(), log.end(), "B"), log.end());
+}
+
+// A component whose destructor stops and joins a worker that keeps looking a component up; it
+// waits until the worker has finished a look-up that began after the destruction started.
+class JoiningComponent {
+public:
+    explicit JoiningComponent(IZoQueryInterface* registry)
+        : worker_([this, registry] {
+              while (!stop_) {
+                  const bool closing = closing_;
+                  registry->GetComponent("Other", "Worker");
+                  if (closing) {
+                      std::lock_guard lock(mutex_);
+                      lookedUpWhileClosing_ = true;
+                      changed_.notify_all();
+                  }
+              }
+          }) {}
+    ~JoiningComponent() {
+        closing_ = true;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return lookedUpWhileClosing_; });
+        }
+        stop_ = true;
+        worker_.join();
+    }
+
+private:
+    std::atomic<bool> closing_{false};
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool lookedUpWhileClosing_ = false;
+    std::thread worker_;
+};
+
+TEST(ZoProgramMgr, ADestructorMayJoinAThreadThatLooksUpComponents) {
+    std::vector<std::string> log;
+    auto mgr = std::make_unique<ZoProgramMgr>();
+    mgr->RegisterFactory("Other", ProbeFactory(&log, "Other"), "");
+    mgr->RegisterFactory("Joining", [](IZoQueryInterface* registry) {
+        return std::static_pointer_cast<void>(std::make_shared<JoiningComponent>(registry));
+    }, "Other");
+    mgr->GetComponent("Joining", "GlobalUse");
+
+    std::promise<void> tornDown;
+    std::thread tearDown([&] {
+        mgr.reset();
+        tornDown.set_value();
+    });
+    // Only a guard against the hang this test is about.
+    if (tornDown.get_future().wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        tearDown.detach();
+        (void)mgr.release();
+        FAIL() << "the registry's tear-down waits on a worker that waits on the registry";
+    }
+    tearDown.join();
+    EXPECT_EQ(log, (std::vector<std::string>{"Other"}));
 }
 
 TEST(ZoProgramMgr, ConcurrentLookUpsCreateOnce) {
