@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <exception>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -344,18 +347,34 @@ HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, void* para
     };
     auto started = std::make_shared<Started>();
     // The thread keeps its object alive, so closing the handle early is fine.
-    std::thread([object, start, parameter, started] {
-        {
-            std::lock_guard lock(started->mutex);
-            started->id = ::GetCurrentThreadId();
-        }
-        started->cv.notify_one();
-        DWORD code = start(parameter);
-        std::lock_guard lock(StateLock());
-        object->exitCode = code;
-        object->done = true;
-        NotifyStateChanged();
-    }).detach();
+    try {
+        std::thread([object, start, parameter, started] {
+            {
+                std::lock_guard lock(started->mutex);
+                started->id = ::GetCurrentThreadId();
+            }
+            started->cv.notify_one();
+            DWORD code = ERROR_UNHANDLED_EXCEPTION;
+            // Nothing thrown by the function may end the process: the thread ends, its handle is
+            // signalled and whoever waits for it sees the failure in the exit code.
+            try {
+                code = start(parameter);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "thread %lu ended by an exception: %s\n",
+                             static_cast<unsigned long>(::GetCurrentThreadId()), error.what());
+            } catch (...) {
+                std::fprintf(stderr, "thread %lu ended by an exception\n",
+                             static_cast<unsigned long>(::GetCurrentThreadId()));
+            }
+            std::lock_guard lock(StateLock());
+            object->exitCode = code;
+            object->done = true;
+            NotifyStateChanged();
+        }).detach();
+    } catch (const std::system_error&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     std::unique_lock lock(started->mutex);
     started->cv.wait(lock, [&] { return started->id != 0; });
     if (threadId) *threadId = started->id;

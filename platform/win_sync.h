@@ -39,7 +39,9 @@ BOOL CloseHandle(HANDLE handle);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 
-// A thread whose handle is signalled when its function returns; the exit code is its result.
+// A thread whose handle is signalled when its function returns; the exit code is its result. An
+// exception that leaves the function ends the thread with ERROR_UNHANDLED_EXCEPTION (reported on
+// stderr). Null with ERROR_NOT_ENOUGH_MEMORY when no thread can be started.
 using LPTHREAD_START_ROUTINE = DWORD (*)(void*);
 HANDLE CreateThread(void* security, std::size_t stackSize, LPTHREAD_START_ROUTINE start, void* parameter,
                     DWORD flags, DWORD* threadId);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 TEST(Sync, ManualAndAutoResetEvents) {
@@ -83,6 +85,19 @@ TEST(Sync, ThreadHandleIsSignalledWithItsExitCode) {
     EXPECT_EQ(code, 17u);
     CloseHandle(thread);
     CloseHandle(go);
+}
+
+TEST(Sync, AnExceptionEndsOnlyItsThreadWithAFailingExitCode) {
+    testing::internal::CaptureStderr();
+    HANDLE thread = CreateThread(
+        nullptr, 0, [](void*) -> DWORD { throw std::runtime_error("worker broke"); }, nullptr, 0, nullptr);
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, ERROR_UNHANDLED_EXCEPTION);
+    CloseHandle(thread);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("worker broke"), std::string::npos);
 }
 
 TEST(Sync, NamedObjectsAreSharedByName) {
