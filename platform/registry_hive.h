@@ -32,7 +32,9 @@ public:
 std::wstring FoldRegistryName(const std::wstring& name);
 
 std::shared_ptr<RegistryHive> MakeMemoryHive();
-// Opens or creates the hive file. A file that is not a readable hive is renamed aside
-// ("<file>.corrupt-<time>") with a message on stderr and a fresh hive is started; when even that
-// fails, the result is an in-memory hive for the run (also with a message). Never null.
+// Opens or creates the hive file. A damaged file (not a database, or one that fails its integrity
+// check) is renamed aside ("<file>.corrupt-<time>") with a message on stderr and a fresh hive is
+// started. Any other failure (the file cannot be opened or written, the database is busy or of
+// another layout) leaves the file as it is: the result is then an in-memory hive for the run, also
+// with a message. Never null.
 std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file);

@@ -67,8 +67,9 @@ public:
     // close_v2 waits for the statements, which are finalised after this body as members.
     ~SqliteHive() override { sqlite3_close_v2(db_); }
 
-    // Null with a reason when the file is not a usable hive; *corrupt tells whether the file itself
-    // is at fault (as opposed to a busy or failing disk).
+    // Null with a reason when the file is not a usable hive; *corrupt tells whether the file
+    // itself is damaged (it failed the integrity check), as opposed to a file that cannot be
+    // opened or written, a busy database or a database of another layout.
     static std::shared_ptr<SqliteHive> Open(const std::string& file, std::string& reason, bool& corrupt) {
         auto hive = std::shared_ptr<SqliteHive>(new SqliteHive(file));
         corrupt = false;
@@ -76,25 +77,11 @@ public:
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(hive->db_, kBusyTimeoutMs);
-            rc = hive->Setup(reason);
+            rc = hive->Setup(reason, corrupt);
         } else {
             reason = sqlite3_errstr(rc);
         }
-        if (rc == SQLITE_OK) return hive;
-        switch (rc & 0xFF) {
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
-        case SQLITE_READONLY:
-        case SQLITE_AUTH:
-        case SQLITE_ERROR:  // a database of some other layout
-            corrupt = true;
-            break;
-        default:
-            break;
-        }
-        return nullptr;
+        return rc == SQLITE_OK ? hive : nullptr;
     }
 
     LSTATUS CreateKey(const std::wstring& path, bool* created) override {
@@ -183,33 +170,34 @@ private:
         return rc;
     }
 
-    int Setup(std::string& reason) {
+    int Setup(std::string& reason, bool& corrupt) {
         // quick_check reads every page, so a damaged file is found here and not halfway through a run.
+        auto damaged = [](int rc) { return (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT; };
         Statement check;
-        if (!check.Prepare(db_, "PRAGMA quick_check")) {
-            reason = sqlite3_errmsg(db_);
-            return sqlite3_extended_errcode(db_);
-        }
-        int rc = check.Step();
+        int rc = check.Prepare(db_, "PRAGMA quick_check") ? check.Step() : sqlite3_extended_errcode(db_);
         if (rc != SQLITE_ROW) {
             reason = sqlite3_errmsg(db_);
-            return sqlite3_extended_errcode(db_);
+            rc = sqlite3_extended_errcode(db_);
+            corrupt = damaged(rc);
+            return rc;
         }
         const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
         if (!verdict || std::string(verdict) != "ok") {
             reason = std::string("integrity check failed: ") + (verdict ? verdict : "");
+            corrupt = true;
             return SQLITE_CORRUPT;
         }
         check.Reset();
-        // Write-ahead logging lets readers of other processes go on while one of them writes.
-        if ((rc = Exec("PRAGMA journal_mode=WAL", reason)) != SQLITE_OK) return rc;
-        if ((rc = Exec("PRAGMA synchronous=NORMAL", reason)) != SQLITE_OK) return rc;
+        // The layout first: a database of another layout is refused before anything in it changes.
         rc = Exec("CREATE TABLE IF NOT EXISTS reg_keys(path BLOB PRIMARY KEY, parent BLOB NOT NULL) WITHOUT ROWID;"
                   "CREATE INDEX IF NOT EXISTS reg_keys_parent ON reg_keys(parent);"
                   "CREATE TABLE IF NOT EXISTS reg_values(key BLOB NOT NULL, name BLOB NOT NULL,"
                   " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;",
                   reason);
         if (rc != SQLITE_OK) return rc;
+        // Write-ahead logging lets readers of other processes go on while one of them writes.
+        if ((rc = Exec("PRAGMA journal_mode=WAL", reason)) != SQLITE_OK) return rc;
+        if ((rc = Exec("PRAGMA synchronous=NORMAL", reason)) != SQLITE_OK) return rc;
         const std::pair<Statement*, const char*> statements[] = {
             {&selectKey_, "SELECT 1 FROM reg_keys WHERE path = ?1"},
             {&insertKey_, "INSERT OR IGNORE INTO reg_keys(path, parent) VALUES(?1, ?2)"},
@@ -309,7 +297,7 @@ std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file) {
             if (auto hive = SqliteHive::Open(file, reason, corrupt)) return hive;
         }
     }
-    std::fprintf(stderr, "registry: cannot use %s (%s); settings are kept for this run only\n", file.c_str(),
-                 reason.c_str());
+    std::fprintf(stderr, "registry: cannot use %s (%s); the file is left as it is and settings are kept for this run only\n",
+                 file.c_str(), reason.c_str());
     return MakeMemoryHive();
 }

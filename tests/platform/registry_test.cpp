@@ -3,10 +3,15 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,30 +147,85 @@ TEST(RegistryFile, ValuesSurviveReopening) {
     EXPECT_EQ(ReadDword(L"Software\\Maker\\Product\\General", L"Count"), -1);
 }
 
-TEST(RegistryFile, ADamagedOrUnreadableFileIsKeptAsideAndAFreshStoreStarted) {
-    // Garbage in place of the hive, and a folder where the file should be (it cannot be opened).
-    for (const bool folder : {false, true}) {
+namespace {
+
+// Writes a database file through SQLite itself, bypassing the settings store.
+void WriteDatabase(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::filesystem::path> FilesAside(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> aside;
+    for (auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("current-user.reg.corrupt-", 0) == 0) aside.push_back(entry.path());
+    return aside;
+}
+
+}  // namespace
+
+TEST(RegistryFile, OnlyADamagedFileIsMovedAsideOtherFailuresLeaveItAlone) {
+    enum class Kind { Garbage, DamagedPage, Folder, OtherLayout };
+    const struct {
+        const char* what;
+        Kind kind;
+        bool damaged;
+    } cases[] = {
+        {"not a database", Kind::Garbage, true},
+        {"a database that fails its integrity check", Kind::DamagedPage, true},
+        {"a folder where the file should be (cannot be opened)", Kind::Folder, false},
+        {"a database of another layout", Kind::OtherLayout, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         test::TempDir dir;
-        const std::string garbage(8192, 'x');
-        dir.Write(folder ? "current-user.reg/inside" : "current-user.reg", garbage);
+        const std::filesystem::path hive = dir.path() / "current-user.reg";
+        std::filesystem::path kept = hive;  // the file whose bytes must survive
+        switch (c.kind) {
+        case Kind::Garbage: dir.Write("current-user.reg", std::string(8192, 'x')); break;
+        case Kind::DamagedPage: {
+            WriteDatabase(hive, "PRAGMA page_size=1024; CREATE TABLE t(v TEXT);"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                                " INSERT INTO t SELECT printf('%0100d', i) FROM n;");
+            std::string bytes = ReadFile(hive);
+            ASSERT_GT(bytes.size(), 4096u);
+            std::fill(bytes.begin() + 2048, bytes.begin() + 4096, '\x5A');
+            dir.Write("current-user.reg", bytes);
+            break;
+        }
+        case Kind::Folder: kept = dir.Write("current-user.reg/inside", "not to lose"); break;
+        case Kind::OtherLayout: WriteDatabase(hive, "CREATE TABLE reg_keys(name TEXT); INSERT INTO reg_keys VALUES('mine');"); break;
+        }
+        const std::string before = ReadFile(kept);
+
         SetRegistryStorageFolder(dir.path().string());
         testing::internal::CaptureStderr();
         EXPECT_EQ(ReadDword(L"Software\\X", L"v"), -1);
         const std::string message = testing::internal::GetCapturedStderr();
         EXPECT_NE(message.find("current-user.reg"), std::string::npos) << message;
-        EXPECT_NE(message.find("kept as"), std::string::npos) << message;
-
-        std::vector<std::filesystem::path> aside;
-        for (auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path().filename().string().rfind("current-user.reg.corrupt-", 0) == 0)
-                aside.push_back(entry.path());
-        ASSERT_EQ(aside.size(), 1u) << folder;
-        std::ifstream keptFile(folder ? aside[0] / "inside" : aside[0], std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptFile), {}), garbage);
-
+        // The run goes on with defaults and can change them.
         ASSERT_EQ(WriteDword(L"Software\\X", L"v", 7), ERROR_SUCCESS);
-        SetRegistryStorageFolder(dir.path().string());
-        EXPECT_EQ(ReadDword(L"Software\\X", L"v"), 7);
+
+        const std::vector<std::filesystem::path> aside = FilesAside(dir.path());
+        if (c.damaged) {
+            EXPECT_NE(message.find("kept as"), std::string::npos) << message;
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(ReadFile(aside[0]), before);
+            // A fresh store took its place and keeps what is written.
+            SetRegistryStorageFolder(dir.path().string());
+            EXPECT_EQ(ReadDword(L"Software\\X", L"v"), 7);
+        } else {
+            EXPECT_NE(message.find("left as it is"), std::string::npos) << message;
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(ReadFile(kept), before);
+        }
         UseMemoryRegistry();
     }
 }
