@@ -1,6 +1,5 @@
 #include "program/component_registration.h"
 
-#include <cstring>
 #include <memory>
 
 #include "app/component_accessor.h"
@@ -29,6 +28,7 @@
 #include "playlist/zo_playlist_item_meta.h"
 #include "playlist/zo_playlist_mgr.h"
 #include "playlist/zo_playlist_view.h"
+#include "ui/command_line_request.h"
 #include "ui/track_preset_menu.h"
 
 // The one list of the program's components. Names are the interface names without the leading "I";
@@ -52,7 +52,8 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactoryList("ZoMultiLanguage", ZoObjDelayCreate<IZoMultiLanguage, ZoMultiLanguage>(),
                                   {"ZoProgramSettings", "ZoProgramInfo"});
     // English only when asked on the command line; a language change applies at once.
-    if (std::strstr(GetCommandLineA(), "--no-langs")) registry->GetInitParam("ZoMultiLanguage")->SetInt("nodlls", 1);
+    if (ParseCommandLine(CommandLineToArgs(GetCommandLineW())).noLangs)
+        registry->GetInitParam("ZoMultiLanguage")->SetInt("nodlls", 1);
     registry->GetInitParam("ZoMultiLanguage")->SetInt("onfly", 1);
     registry->RegisterFactory("ZoMultiMonitor", ZoObjDelayCreate<IZoMultiMonitor, ZoMultiMonitor>(), "");
     registry->RegisterFactoryList("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(), {"ZoProgramInfo"});

@@ -9,9 +9,8 @@
 #include "platform/message_loop.h"
 #include "platform/win_process.h"
 #include "platform/win_shell_ui.h"
+#include "ui/command_line_request.h"
 #include "ui/dispatch_window.h"
-
-#include <cwchar>
 
 int RunApplication() {
     IZoQueryInterface* registry = GetProgramMgr();
@@ -26,7 +25,7 @@ int RunApplication() {
         ComponentAccessor<IZoMultiLanguage>(registry).Get()->SetAppModule(module);
 
     int result = -1;
-    bool skinsReady = std::wcsstr(GetCommandLineW(), L"--native-skin") != nullptr ||
+    bool skinsReady = ParseCommandLine(CommandLineToArgs(GetCommandLineW())).nativeSkin ||
                       ComponentAccessor<IZoUiMgr>(registry).Get()->InitSkins();
     if (!skinsReady) {
         MessageBoxW(nullptr, L"Program error", nullptr, MB_ICONWARNING);

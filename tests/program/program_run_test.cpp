@@ -62,4 +62,13 @@ TEST(Program, WithoutTheSkinLibraryItReportsProgramErrorUnlessNativeSkinIsAsked)
     ProgramRun native = RunProgram(copy, {"--native-skin"}, "close Reelsmith\n", dir);
     EXPECT_EQ(native.exitCode, 0);
     EXPECT_EQ(native.log.find("Program error"), std::string::npos) << native.log;
+
+    // The switch's letters in the program's path or in a file name are not the switch.
+    fs::path lettered = dir.path() / "--native-skin" / "reelsmith";
+    fs::create_directories(lettered.parent_path());
+    fs::copy_file(REELSMITH_PROGRAM_PATH, lettered);
+    ProgramRun inPaths = RunProgram(lettered, {"--convert-files", "clip--native-skin.mkv"},
+                                    "messagebox 1\nclose Reelsmith\n", dir);
+    EXPECT_EQ(inPaths.exitCode, -1);
+    EXPECT_NE(inPaths.log.find("messagebox: Program error"), std::string::npos) << inPaths.log;
 }

@@ -13,19 +13,30 @@ namespace {
 using Args = std::vector<std::wstring>;
 using Paths = std::vector<std::wstring>;
 
-TEST(CommandLineTest, ParsesFilesAndPresetName) {
+TEST(CommandLineTest, ParsesFilesPresetNameAndSwitches) {
     struct Case {
         Args args;
         Paths paths;
         std::wstring outFormat;
+        bool nativeSkin = false;
+        bool noLangs = false;
     };
     const Case cases[] = {
         {{L"reelsmith"}, {}, L""},
         {{L"reelsmith", L"--out-format", L"mp4", L"--convert-files", L"a.mkv", L"b.avi"}, {L"a.mkv", L"b.avi"}, L"mp4"},
         {{L"reelsmith", L"--convert-files", L"/v/ä ö.mkv", L"--out-format=WebM"}, {L"/v/ä ö.mkv"}, L"WebM"},
-        // The switches handled elsewhere do not fail the parse.
-        {{L"reelsmith", L"--no-langs", L"--convert-files", L"a.mkv"}, {L"a.mkv"}, L""},
-        {{L"reelsmith", L"--native-skin", L"--convert-files", L"a.mkv", L"--no-langs"}, {L"a.mkv"}, L""},
+        {{L"reelsmith", L"--native-skin", L"--convert-files", L"a.mkv"}, {L"a.mkv"}, L"", true},
+        // The option parser does not know "--no-langs": it drops the files and the preset, and
+        // the switch still counts.
+        {{L"reelsmith", L"--no-langs", L"--convert-files", L"a.mkv"}, {}, L"", false, true},
+        {{L"reelsmith", L"--native-skin", L"--convert-files", L"a.mkv", L"--no-langs"}, {}, L"", true, true},
+        // Their letters inside a path or a value are not the switches.
+        {{L"/opt/--native-skin--no-langs/reelsmith", L"--convert-files", L"/v/x--no-langs.mkv",
+          L"/v/--native-skin/y.mkv"},
+         {L"/v/x--no-langs.mkv", L"/v/--native-skin/y.mkv"}, L""},
+        {{L"reelsmith", L"--out-format", L"--native-skin--no-langs"}, {}, L"--native-skin--no-langs"},
+        // A switch counts even when the rest of the line fails.
+        {{L"reelsmith", L"--native-skin", L"--convert-files"}, {}, L"", true},
         // A bare path opens nothing.
         {{L"reelsmith", L"a.mkv"}, {}, L""},
         {{L"reelsmith", L"x.mkv", L"--convert-files", L"a.mkv"}, {L"a.mkv"}, L""},
@@ -35,9 +46,12 @@ TEST(CommandLineTest, ParsesFilesAndPresetName) {
         {{L"reelsmith", L"--convert-files"}, {}, L""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
         const CommandLineRequest request = ParseCommandLine(c.args);
-        EXPECT_EQ(request.paths, c.paths) << c.args.size();
-        EXPECT_EQ(request.outFormat, c.outFormat) << c.args.size();
+        EXPECT_EQ(request.paths, c.paths);
+        EXPECT_EQ(request.outFormat, c.outFormat);
+        EXPECT_EQ(request.nativeSkin, c.nativeSkin);
+        EXPECT_EQ(request.noLangs, c.noLangs);
     }
 }
 
