@@ -86,7 +86,7 @@ TEST_F(DroppedFilesTest, TwoClipsDroppedOnTheRowsBecomeTwoTracksAndADropElsewher
 
     HDROP inside = MakeFileDrop({first, second}, POINT{20, 20}, true);
     ASSERT_TRUE(PostMessageW(list, WM_DROPFILES, reinterpret_cast<WPARAM>(inside), 0));
-    ASSERT_TRUE(test::PumpUntil([&] { return !fill->IsBusy() && Rows() == 2; }, 20000));
+    ASSERT_TRUE(test::PumpUntil([&] { return !fill->IsBusy() && Rows() == 2; }));
     EXPECT_EQ(env.ActivePaths(), (std::vector<std::wstring>{first, second}));
     // The handle was finished, and nothing was replaced or played.
     EXPECT_EQ(DragQueryFileW(inside, 0xFFFFFFFF, nullptr, 0), 0u);
@@ -96,7 +96,7 @@ TEST_F(DroppedFilesTest, TwoClipsDroppedOnTheRowsBecomeTwoTracksAndADropElsewher
     const std::wstring third = test::LinkClip(env.dir.path(), "third.avi", "avi_mpeg4_mp3");
     HDROP more = MakeFileDrop({third}, POINT{20, 20}, true);
     ASSERT_TRUE(PostMessageW(list, WM_DROPFILES, reinterpret_cast<WPARAM>(more), 0));
-    ASSERT_TRUE(test::PumpUntil([&] { return !fill->IsBusy() && Rows() == 3; }, 20000));
+    ASSERT_TRUE(test::PumpUntil([&] { return !fill->IsBusy() && Rows() == 3; }));
     EXPECT_EQ(env.ActivePaths().back(), third);
 
     view->Detach();
@@ -117,7 +117,7 @@ TEST_F(DroppedFilesTest, TheDesktopsDropOnTheRowsAddsAndOneOnTheHeaderDoesNot) {
     EXPECT_EQ(env.Manager()->GetItemCount(), 0);
 
     DropOn(tree->viewport(), QPoint(10, 10), {clip});
-    ASSERT_TRUE(test::PumpUntil([&] { return !fill->IsBusy() && Rows() == 1; }, 20000));
+    ASSERT_TRUE(test::PumpUntil([&] { return !fill->IsBusy() && Rows() == 1; }));
     EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{clip});
 }
 

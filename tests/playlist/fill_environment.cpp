@@ -3,7 +3,6 @@
 #include "platform/wide_path.h"
 #include "platform/win_user.h"
 
-#include <algorithm>
 #include <chrono>
 
 namespace test {
@@ -12,32 +11,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Ticker {
-    Clock::time_point last{};
-    double longestMs = 0;
-};
-
-LRESULT TickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    }
-    if (msg == WM_TIMER) {
-        if (auto* ticker = reinterpret_cast<Ticker*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
-            const Clock::time_point now = Clock::now();
-            ticker->longestMs =
-                std::max(ticker->longestMs, std::chrono::duration<double, std::milli>(now - ticker->last).count());
-            ticker->last = now;
-        }
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 const wchar_t* TickerClass() {
     static const bool registered = [] {
         WNDCLASSEXW wc{};
-        wc.lpfnWndProc = TickerProc;
+        wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = L"ZoFillTestTicker";
         return RegisterClassExW(&wc) != 0;
     }();
@@ -64,10 +41,8 @@ std::vector<std::wstring> ItemPaths(const std::vector<PlaylistItemPtr>& items) {
     return paths;
 }
 
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs, double* longestGapMs) {
-    Ticker ticker;
-    ticker.last = Clock::now();
-    HWND window = CreateWindowExW(0, TickerClass(), L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, &ticker);
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    HWND window = CreateWindowExW(0, TickerClass(), L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     SetTimer(window, 1, 10, nullptr);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     bool finished = done();
@@ -78,7 +53,6 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs, double* longest
         finished = done();
     }
     DestroyWindow(window);
-    if (longestGapMs) *longestGapMs = ticker.longestMs;
     return finished;
 }
 

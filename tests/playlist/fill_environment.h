@@ -176,9 +176,12 @@ std::wstring LinkClip(const std::filesystem::path& folder, const std::string& na
 // The items' full paths, in order.
 std::vector<std::wstring> ItemPaths(const std::vector<PlaylistItemPtr>& items);
 
+// How long the adding tests wait for an event before they count it as hung: generous, since the
+// suite runs in parallel on loaded machines.
+constexpr int kHangGuardMs = 120000;
+
 // Dispatches the thread's messages until done() answers true or timeoutMs have passed; false on
-// time-out. A 10 ms timer keeps the loop turning; longestGapMs, when given, receives the longest
-// time between two of its ticks.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs, double* longestGapMs = nullptr);
+// time-out. A 10 ms timer keeps the loop turning.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kHangGuardMs);
 
 }  // namespace test

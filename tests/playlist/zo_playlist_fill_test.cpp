@@ -19,6 +19,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -43,8 +45,26 @@ protected:
         fill->SetTempFolder(WideFromPath(tmp));
     }
     // Runs messages until the running job has ended.
-    bool WaitForJob(int timeoutMs = 20000, double* longestGapMs = nullptr) {
-        return test::PumpUntil([this] { return !fill->IsBusy(); }, timeoutMs, longestGapMs);
+    bool WaitForJob() {
+        return test::PumpUntil([this] { return !fill->IsBusy(); });
+    }
+
+    // Runs messages until done() answers true, holding back every tick of the adding dialog's timer
+    // but its first, which starts the job: the second after which a slow job shows its window never
+    // comes, so the job always ends first, however loaded the machine.
+    bool PumpHoldingBackTheShowDelay(const std::function<bool()>& done) {
+        std::set<HWND> started;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(test::kHangGuardMs);
+        bool finished = done();
+        MSG msg;
+        while (!finished && Clock::now() < deadline && GetMessageW(&msg, nullptr, 0, 0)) {
+            PlaylistFillDlg* dialog = fill->GetDialog();
+            const bool fillTick = msg.message == WM_TIMER && msg.wParam == PlaylistFillDlg::kTimerId && dialog &&
+                                  msg.hwnd == dialog->GetHwnd();
+            if (!fillTick || started.insert(msg.hwnd).second) DispatchMessageW(&msg);
+            finished = done();
+        }
+        return finished;
     }
 
     // A folder of count links to one copy of a clip whose probe is quick. The short relative target
@@ -191,12 +211,10 @@ TEST_F(ZoPlaylistFillTest, ShortJobStaysHiddenAndDropsDuringAJobAreQueuedBehindI
     EXPECT_EQ(env.Manager()->GetItemCount(), 0);
 
     bool everVisible = false;
-    ASSERT_TRUE(test::PumpUntil(
-        [&] {
-            if (PlaylistFillDlg* dialog = fill->GetDialog()) everVisible |= IsWindowVisible(dialog->GetHwnd()) != FALSE;
-            return !fill->IsBusy() && env.Manager()->GetItemCount() == 3;
-        },
-        20000));
+    ASSERT_TRUE(PumpHoldingBackTheShowDelay([&] {
+        if (PlaylistFillDlg* dialog = fill->GetDialog()) everVisible |= IsWindowVisible(dialog->GetHwnd()) != FALSE;
+        return !fill->IsBusy() && env.Manager()->GetItemCount() == 3;
+    }));
     EXPECT_FALSE(everVisible);
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(env.ActivePaths(), (std::vector<std::wstring>{a, b, c}));
@@ -208,7 +226,7 @@ TEST_F(ZoPlaylistFillTest, HandedOverItemsReachThePlaylistWhenTheWindowGoesFirst
     fill->OpenPathList({a}, true);
     HWND dialog = fill->GetDialog()->GetHwnd();
     // Run messages until the worker's hand-over arrives, and hold that one back.
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(test::kHangGuardMs);
     bool handedOver = false;
     MSG msg;
     while (!handedOver && Clock::now() < deadline && GetMessageW(&msg, nullptr, 0, 0)) {
@@ -223,21 +241,28 @@ TEST_F(ZoPlaylistFillTest, HandedOverItemsReachThePlaylistWhenTheWindowGoesFirst
     EXPECT_TRUE(FolderNames(tmp).empty());
 }
 
-TEST_F(ZoPlaylistFillTest, ALargeJobLeavesTheMainThreadFree) {
-    const fs::path folder = ManyClips(2000);
-    fill->OpenPathList({WideFromPath(folder)}, false);
-    double longestGapMs = 0;
-    ASSERT_TRUE(WaitForJob(120000, &longestGapMs));
-    EXPECT_EQ(env.Manager()->GetItemCount(), 2000);
-    EXPECT_LT(longestGapMs, 1000.0);
+// The worker is held inside the job until the test lets it go: meanwhile the main thread shows the
+// window, and the items arrive once the worker goes on.
+TEST_F(ZoPlaylistFillTest, AJobLeavesTheMainThreadFreeWhileItsWorkerIsBusy) {
+    env.programInfo->Hold();
+    fill->OpenPathList({OldListFile("held.tspl")}, false);
+    HWND dialog = fill->GetDialog()->GetHwnd();
+    ASSERT_TRUE(test::PumpUntil([&] { return env.programInfo->Entered() && IsWindowVisible(dialog); }));
+    EXPECT_TRUE(fill->IsBusy());
+    EXPECT_EQ(env.Manager()->GetItemCount(), 0);
+    env.programInfo->Release();
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_FALSE(env.programInfo->HeldTooLong());
+    EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{L"/old/clip.avi"});
+    EXPECT_FALSE(IsWindow(dialog));
 }
 
 TEST_F(ZoPlaylistFillTest, SlowJobShowsItsWindowAndItsCancelButtonStopsTheWorkerAtOnce) {
-    // Enough clips that the scan outlasts the second after which the window shows.
-    const fs::path folder = ManyClips(3000);
-    fill->OpenPathList({WideFromPath(folder)}, false);
+    // The worker is held inside the job, so the job outlasts the second after which the window shows.
+    env.programInfo->Hold();
+    fill->OpenPathList({OldListFile("held.tspl")}, false);
     HWND dialog = fill->GetDialog()->GetHwnd();
-    ASSERT_TRUE(test::PumpUntil([dialog] { return IsWindowVisible(dialog) != FALSE; }, 20000));
+    ASSERT_TRUE(test::PumpUntil([&] { return env.programInfo->Entered() && IsWindowVisible(dialog); }));
     ASSERT_TRUE(fill->IsBusy());
     HWND bar = GetDlgItem(dialog, 11211);
     EXPECT_TRUE(GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE);
@@ -245,13 +270,13 @@ TEST_F(ZoPlaylistFillTest, SlowJobShowsItsWindowAndItsCancelButtonStopsTheWorker
     GetDlgItemTextW(dialog, 11212, text, 64);
     EXPECT_STREQ(text, L"");  // results arrive only with the hand-over
 
-    const Clock::time_point start = Clock::now();
+    // The worker stops as soon as the held call returns; the track it was reading never arrives.
     SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
-    const double cancelMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    EXPECT_LT(cancelMs, 1000.0);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_FALSE(fill->IsBusy());
-    test::PumpUntil([] { return false; }, 50);
+    env.programInfo->Release();
+    fill.reset();
+    EXPECT_FALSE(env.programInfo->HeldTooLong());
     EXPECT_EQ(env.Manager()->GetItemCount(), 0);
     EXPECT_TRUE(FolderNames(tmp).empty());
 }
@@ -262,7 +287,7 @@ TEST_F(ZoPlaylistFillTest, CancelNeverWaitsForAWorkerThatDoesNotReturn) {
     env.programInfo->Hold();
     fill->OpenPathList({OldListFile("held.tspl")}, false);
     HWND dialog = fill->GetDialog()->GetHwnd();
-    ASSERT_TRUE(test::PumpUntil([&] { return env.programInfo->Entered() && IsWindowVisible(dialog); }, 60000));
+    ASSERT_TRUE(test::PumpUntil([&] { return env.programInfo->Entered() && IsWindowVisible(dialog); }));
     SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_FALSE(env.programInfo->HeldTooLong()) << "Cancel waited for the held worker";
     EXPECT_FALSE(IsWindow(dialog));
@@ -270,7 +295,7 @@ TEST_F(ZoPlaylistFillTest, CancelNeverWaitsForAWorkerThatDoesNotReturn) {
 
     const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
     fill->OpenPathList({a}, false);
-    ASSERT_TRUE(WaitForJob(60000));
+    ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
     env.programInfo->Release();
     fill.reset();
@@ -283,7 +308,7 @@ TEST_F(ZoPlaylistFillTest, AFailingWorkerEndsItsJobWithNothingAdded) {
     env.programInfo->Fail();
     const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
     fill->OpenPathList({OldListFile("old.tspl"), a}, false);
-    ASSERT_TRUE(WaitForJob(60000));
+    ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(fill->GetDialog(), nullptr);
     EXPECT_EQ(env.Manager()->GetItemCount(), 0);
 }
@@ -294,7 +319,7 @@ TEST_F(ZoPlaylistFillTest, AFifoUnderAListNameIsPassedOver) {
     test::HeldFifo fifo(env.dir.path() / "x.tsppl");
     const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
     fill->OpenPathList({WideFromPath(fifo.path()), a}, false);
-    ASSERT_TRUE(WaitForJob(120000));
+    ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
     EXPECT_FALSE(fifo.WasReleased()) << "the worker waited on the FIFO until the test let it go";
 }
