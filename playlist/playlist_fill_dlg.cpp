@@ -1,7 +1,6 @@
 #include "playlist/playlist_fill_dlg.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
@@ -250,15 +249,6 @@ void PlaylistFillDlg::StartWorker() {
     if (work_) owner_->KeepWork(work_);
 }
 
-void PlaylistFillDlg::StopWorker() {
-    if (!work_) return;
-    work_->RequestStop();
-    // The worker asks the flag between files and inside probes; one caught in a call that does not
-    // return is left to end by itself rather than holding the program.
-    if (!work_->WaitEnded(kWorkerStopWait))
-        std::fprintf(stderr, "adding media: the job did not stop in time; it ends by itself\n");
-}
-
 void PlaylistFillDlg::OnResultsReady() {
     KillTimer(hwnd_, kTimerId);
     AddHandedOverResults();
@@ -284,7 +274,9 @@ void PlaylistFillDlg::Finish() {
 
 void PlaylistFillDlg::OnDestroy() {
     KillTimer(hwnd_, kTimerId);
-    StopWorker();
+    // Not waited for: the worker asks the flag between files and inside probes and then hands
+    // nothing over; one caught in a call that does not return must not hold the window.
+    if (work_) work_->RequestStop();
     // A window closed by anything but the user's Cancel still delivers what the worker handed over.
     if (!cancelled_) AddHandedOverResults();
     ComponentAccessor<IZoProgramWindow>(registry_, kUseKey).Get()->RemoveWindow(hwnd_);

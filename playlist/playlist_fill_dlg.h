@@ -3,7 +3,6 @@
 #include "platform/win_types.h"
 #include "playlist/playlist_item.h"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,16 +25,14 @@ enum class PlaylistFillJob : std::int32_t {
 // second, and hands the items to the owner's AddFiles on the main thread. Lives on the main thread,
 // owns itself and deletes itself once its window is gone.
 //
-// The worker is stopped by a flag that it asks between files and inside probes, and is waited for
-// at most kWorkerStopWait when the window goes (Cancel, closing, the program going down); one that
-// has not ended by then is left to end by itself, never killed. Items it handed over reach the
-// playlist even when the window goes before the hand-over message is handled; only the user's
-// Cancel drops them.
+// The worker is stopped by a flag that it asks between files and inside probes; the window going
+// (Cancel, closing) does not wait for it, and the owner waits for its end only as the program goes
+// down, and then bounded. Items it handed over reach the playlist even when the window goes before
+// the hand-over message is handled; only the user's Cancel drops them.
 class PlaylistFillDlg {
 public:
     static constexpr UINT_PTR kTimerId = 46;
     static constexpr WORD kResultsReady = 11;
-    static constexpr std::chrono::milliseconds kWorkerStopWait{2000};
 
     enum Stage { StageNone = 0, StageStart = 1, StageShow = 2, StageProgress = 3 };
 
@@ -71,8 +68,6 @@ private:
     void UpdateProgressText();
     // Starts the job's worker; work_ stays null when no thread can be made.
     void StartWorker();
-    // Asks the worker to stop and waits for it, at most kWorkerStopWait.
-    void StopWorker();
     void AddHandedOverResults();
     // Clears the owner's busy flag and destroys the window; this object is gone afterwards.
     void Finish();

@@ -59,15 +59,20 @@ ZoPlaylistFill::~ZoPlaylistFill() {
     closing_ = true;
     queued_.clear();
     if (dialog_ && dialog_->GetHwnd()) DestroyWindow(dialog_->GetHwnd());
-    // Workers of earlier jobs that had not ended when their window went get one more wait, all
-    // together bounded as one window's, so that the program goes down without waiting for ever.
-    const auto deadline = std::chrono::steady_clock::now() + PlaylistFillDlg::kWorkerStopWait;
+    // The workers are asked to stop and waited for, all together at most kShutdownWait: one
+    // caught in a call that does not return is left behind rather than holding the program.
+    const auto deadline = std::chrono::steady_clock::now() + kShutdownWait;
     for (const std::shared_ptr<PlaylistFillWork>& work : works_) {
         work->RequestStop();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (!work->WaitEnded(std::max(left, std::chrono::milliseconds(0))))
             std::fprintf(stderr, "adding media: a job still runs as the program ends\n");
     }
+}
+
+bool ZoPlaylistFill::HasRunningWork() const {
+    return std::any_of(works_.begin(), works_.end(),
+                       [](const std::shared_ptr<PlaylistFillWork>& work) { return !work->HasEnded(); });
 }
 
 void ZoPlaylistFill::KeepWork(std::shared_ptr<PlaylistFillWork> work) {

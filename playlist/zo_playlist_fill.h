@@ -4,6 +4,7 @@
 #include "playlist/playlist_fill_dlg.h"
 #include "playlist/playlist_fill_pickers.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -18,9 +19,11 @@ class PlaylistFillWork;
 // thread only.
 class ZoPlaylistFill final : public IZoPlaylistFill {
 public:
+    static constexpr std::chrono::milliseconds kShutdownWait{5000};
+
     explicit ZoPlaylistFill(IZoQueryInterface* registry);
-    // Ends a running job and drops the queued ones. Workers are stopped and waited for, at most
-    // PlaylistFillDlg::kWorkerStopWait.
+    // Ends a running job and drops the queued ones. Workers are stopped and waited for, all
+    // together at most kShutdownWait.
     ~ZoPlaylistFill() override;
 
     boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type& slot, Position position) override;
@@ -48,6 +51,8 @@ public:
     void ClearBusy() { busy_ = false; }
     // For the dialog: a worker it started, waited for (bounded) when this component goes.
     void KeepWork(std::shared_ptr<PlaylistFillWork> work);
+    // Whether a worker still runs, a job's or one that its closed window left to end by itself.
+    bool HasRunningWork() const;
     // For the dialog: its window is gone and the object deleted; the pointer only identifies it.
     // The dialog is already deleted: it is named by its former address.
     void DialogGone(std::uintptr_t dialog);

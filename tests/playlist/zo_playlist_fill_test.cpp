@@ -282,7 +282,7 @@ TEST_F(ZoPlaylistFillTest, SlowJobShowsItsWindowAndItsCancelButtonStopsTheWorker
 }
 
 // A worker caught in a call that does not return holds neither the user's Cancel nor the next
-// job; once that call returns, the component going away waits for the worker's end.
+// job; once that call returns, it ends by itself.
 TEST_F(ZoPlaylistFillTest, CancelNeverWaitsForAWorkerThatDoesNotReturn) {
     env.programInfo->Hold();
     fill->OpenPathList({OldListFile("held.tspl")}, false);
@@ -297,8 +297,9 @@ TEST_F(ZoPlaylistFillTest, CancelNeverWaitsForAWorkerThatDoesNotReturn) {
     fill->OpenPathList({a}, false);
     ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
+    EXPECT_TRUE(fill->HasRunningWork());
     env.programInfo->Release();
-    fill.reset();
+    ASSERT_TRUE(test::PumpUntil([&] { return !fill->HasRunningWork(); }, 60000));
     // The cancelled job's track never arrives.
     EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
 }
