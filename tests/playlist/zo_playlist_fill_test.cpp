@@ -275,6 +275,7 @@ TEST_F(ZoPlaylistFillTest, SlowJobShowsItsWindowAndItsCancelButtonStopsTheWorker
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_FALSE(fill->IsBusy());
     env.programInfo->Release();
+    ASSERT_TRUE(test::PumpUntil([&] { return !fill->HasRunningWork(); }));
     fill.reset();
     EXPECT_FALSE(env.programInfo->HeldTooLong());
     EXPECT_EQ(env.Manager()->GetItemCount(), 0);
@@ -299,7 +300,7 @@ TEST_F(ZoPlaylistFillTest, CancelNeverWaitsForAWorkerThatDoesNotReturn) {
     EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
     EXPECT_TRUE(fill->HasRunningWork());
     env.programInfo->Release();
-    ASSERT_TRUE(test::PumpUntil([&] { return !fill->HasRunningWork(); }, 60000));
+    ASSERT_TRUE(test::PumpUntil([&] { return !fill->HasRunningWork(); }));
     // The cancelled job's track never arrives.
     EXPECT_EQ(env.ActivePaths(), std::vector<std::wstring>{a});
 }
