@@ -7,6 +7,7 @@
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
 #include "platform/current_app_module.h"
+#include "platform/product_version_stamp.h"
 #include "platform/resource_module.h"
 #include "platform/window_layer.h"
 #include "program/component_registration.h"
@@ -14,6 +15,8 @@
 #include "resources/program_resources.h"
 
 #include <memory>
+
+REELSMITH_STAMP_PRODUCT_VERSION();
 
 int main(int argc, char** argv) {
     // Without a display the windows stay headless and the run still ends in order.

@@ -4,6 +4,7 @@
 
 #include "app/skin_library.h"
 #include "app/text_convert.h"
+#include "platform/product_version_stamp.h"
 
 #include <cstring>
 #include <fstream>
@@ -98,6 +99,8 @@ private:
 Library* g_library = nullptr;
 
 }  // namespace
+
+REELSMITH_STAMP_PRODUCT_VERSION();
 
 extern "C" __attribute__((visibility("default"))) SkinLibrary* zo_get_interface(int version, IZoQueryInterface*) {
     if (version != kSkinInterfaceVersion) return nullptr;
