@@ -94,10 +94,10 @@ bool ZoOurProducts::GetProductExePath(const std::string& code, std::wstring& pat
     // Both values sit in the product's key itself: "" is its default value.
     const ZoRegistry store(keyPath, root);
     std::wstring folder;
-    if (!store.ReadText(L"", folder)) return false;
+    if (!store.ReadString(L"", folder)) return false;
     path = folder;
     std::wstring fileName = record->programFileName;
-    if (record->builtIn && !store.ReadText(L"program_exe_name", fileName)) return false;
+    if (record->builtIn && !store.ReadString(L"program_exe_name", fileName)) return false;
     path += L"/" + fileName;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -159,14 +159,14 @@ bool ZoProgramSettings::WriteInt(const std::wstring& key, int value) {
 
 std::wstring ZoProgramSettings::ReadString(const std::wstring& key, const std::wstring& def) {
     std::wstring value;
-    return impl_->Store().ReadText(key, value) ? value : def;
+    return impl_->Store().ReadString(key, value) ? value : def;
 }
 
 bool ZoProgramSettings::WriteString(const std::wstring& key, const std::wstring& value) {
     ZoRegistry store = impl_->Store();
     return impl_->WriteChecked(
-        key, value, [&](std::wstring& current) { return store.ReadText(key, current); },
-        [&] { return store.WriteText(key, value); });
+        key, value, [&](std::wstring& current) { return store.ReadString(key, current); },
+        [&] { return store.WriteString(key, value); });
 }
 
 bool ZoProgramSettings::WriteStringList(const std::vector<std::wstring>& list, const std::wstring& key) {

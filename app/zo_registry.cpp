@@ -70,7 +70,7 @@ bool ZoRegistry::Write(const std::wstring& key, DWORD type, const std::vector<BY
     return status == ERROR_SUCCESS;
 }
 
-bool ZoRegistry::ReadText(const std::wstring& key, std::wstring& text) const {
+bool ZoRegistry::ReadString(const std::wstring& key, std::wstring& text) const {
     DWORD type = 0;
     std::vector<BYTE> data;
     if (!Read(key, type, data) || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
@@ -80,7 +80,7 @@ bool ZoRegistry::ReadText(const std::wstring& key, std::wstring& text) const {
     return true;
 }
 
-bool ZoRegistry::WriteText(const std::wstring& key, const std::wstring& text) const {
+bool ZoRegistry::WriteString(const std::wstring& key, const std::wstring& text) const {
     return Write(key, REG_SZ, TextBytes(text));
 }
 
@@ -141,4 +141,8 @@ bool ZoRegistry::WriteTextList(const std::wstring& key, const std::vector<std::w
     bytes.push_back(0);
     bytes.push_back(0);
     return Write(key, REG_MULTI_SZ, bytes);
+}
+
+std::shared_ptr<ZoRegistry> MakeRegistry(const std::wstring& basePath, HKEY root) {
+    return std::make_shared<ZoRegistry>(basePath, root);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/win_types.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,8 @@ public:
     ZoRegistry(std::wstring basePath, HKEY root);
 
     // REG_SZ or REG_EXPAND_SZ (not expanded), NUL-terminated; the text up to its first NUL.
-    bool ReadText(const std::wstring& key, std::wstring& text) const;
-    bool WriteText(const std::wstring& key, const std::wstring& text) const;
+    bool ReadString(const std::wstring& key, std::wstring& text) const;
+    bool WriteString(const std::wstring& key, const std::wstring& text) const;
     // REG_DWORD of exactly 4 bytes.
     bool ReadInt(const std::wstring& key, int& value) const;
     bool WriteInt(const std::wstring& key, int value) const;
@@ -35,3 +36,6 @@ private:
     std::wstring basePath_;  // ends with a backslash unless empty
     HKEY root_;
 };
+
+// A store over the root and base path, for clients that keep one.
+std::shared_ptr<ZoRegistry> MakeRegistry(const std::wstring& basePath, HKEY root);

@@ -14,6 +14,9 @@
 using LSTATUS = LONG;
 using REGSAM = DWORD;
 
+// The classes root holds what the classes' installers register ("CLSID\\{...}" with the display
+// name as default value and "InprocServer32" naming the library); it is a hive of its own.
+#define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000000u)))
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001u)))
 #define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000002u)))
 

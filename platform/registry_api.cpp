@@ -9,6 +9,16 @@
 
 namespace {
 
+bool IsRootKey(HKEY key) {
+    return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE;
+}
+
+const char* HiveFileName(HKEY root) {
+    if (root == HKEY_LOCAL_MACHINE) return "/local-machine.reg";
+    if (root == HKEY_CLASSES_ROOT) return "/classes-root.reg";
+    return "/current-user.reg";
+}
+
 struct OpenKeyRecord {
     std::shared_ptr<RegistryHive> hive;
     std::wstring path;
@@ -35,8 +45,7 @@ public:
             if (folder_.empty())
                 hive = MakeMemoryHive();
             else
-                hive =
-                    OpenFileHive(folder_ + (root == HKEY_LOCAL_MACHINE ? "/local-machine.reg" : "/current-user.reg"));
+                hive = OpenFileHive(folder_ + HiveFileName(root));
         }
         return hive;
     }
@@ -50,7 +59,7 @@ public:
     }
 
     bool Find(HKEY key, OpenKeyRecord& record) {
-        if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) {
+        if (IsRootKey(key)) {
             record = {Root(key), L"", true};
             return true;
         }
@@ -178,7 +187,7 @@ LSTATUS RegDeleteKeyW(HKEY key, const wchar_t* subKey) {
 }
 
 LSTATUS RegCloseKey(HKEY key) {
-    if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
+    if (IsRootKey(key)) return ERROR_SUCCESS;
     return RegistryState::Get().Remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 

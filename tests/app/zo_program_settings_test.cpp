@@ -5,6 +5,7 @@
 #include "app/zo_program_info.h"
 #include "app/program_registry_storage.h"
 #include "app/zo_program_mgr.h"
+#include "app/zo_registry.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "tests/support/child_process.h"
@@ -212,6 +213,30 @@ TEST_F(SettingsTest, LocalMachineWhenCurrentUserIsOff) {
     ASSERT_TRUE(settings->WriteInt(L"G\\v", 1));
     EXPECT_EQ(GetRaw(std::wstring(kProductKey) + L"\\G", L"v", HKEY_LOCAL_MACHINE).type, REG_DWORD);
     EXPECT_EQ(GetRaw(std::wstring(kProductKey) + L"\\G", L"v").type, REG_NONE);
+}
+
+TEST_F(SettingsTest, MakeRegistryReadsTheDefaultValuesOfTheClassesRoot) {
+    const std::wstring classKey = L"CLSID\\{0A1B2C3D-0000-1111-2222-333344445555}";
+    const auto text = [](const char* s) {
+        Raw raw{REG_SZ, {}};
+        for (; *s; ++s) raw.data.insert(raw.data.end(), {static_cast<BYTE>(*s), 0});
+        raw.data.insert(raw.data.end(), {0, 0});
+        return raw;
+    };
+    SetRaw(classKey, L"", text("Splitter"), HKEY_CLASSES_ROOT);
+    SetRaw(classKey + L"\\InprocServer32", L"", text("/opt/filters/splitter.so"), HKEY_CLASSES_ROOT);
+
+    std::wstring value = L"untouched";
+    EXPECT_TRUE(MakeRegistry(classKey, HKEY_CLASSES_ROOT)->ReadString(L"", value));
+    EXPECT_EQ(value, L"Splitter");
+    EXPECT_TRUE(MakeRegistry(classKey + L"\\InprocServer32", HKEY_CLASSES_ROOT)->ReadString(L"", value));
+    EXPECT_EQ(value, L"/opt/filters/splitter.so");
+    // Nothing is registered by default, and the other roots do not answer for it.
+    value = L"untouched";
+    EXPECT_FALSE(MakeRegistry(L"CLSID\\{FFFFFFFF-0000-1111-2222-333344445555}", HKEY_CLASSES_ROOT)
+                     ->ReadString(L"InprocServer32\\", value));
+    EXPECT_FALSE(MakeRegistry(classKey, HKEY_CURRENT_USER)->ReadString(L"", value));
+    EXPECT_EQ(value, L"untouched");
 }
 
 TEST_F(SettingsTest, DataFoldersSitUnderTheMakerAndProduct) {

@@ -75,8 +75,15 @@ TEST_P(RegistryCalls, KeysAreCreatedWithTheirParentsAndFoundWithoutRegardToCase)
     EXPECT_EQ(RegOpenKeyExW(parent, L"product", 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
     RegCloseKey(parent);
-    // The other root is a separate hive.
-    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Maker", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    // Each other root is a separate hive.
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT}) {
+        EXPECT_EQ(RegOpenKeyExW(root, L"Software\\Maker", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+        ASSERT_EQ(RegCreateKeyExW(root, L"CLSID\\{1}", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &key,
+                                  &disposition),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+        RegCloseKey(key);
+    }
 }
 
 TEST_P(RegistryCalls, ValuesKeepTheirTypeAndBytes) {
