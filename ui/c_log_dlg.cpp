@@ -1,12 +1,12 @@
 #include "ui/c_log_dlg.h"
 
 #include "app/component_accessor.h"
+#include "app/copy_text_to_clipboard.h"
 #include "app/i_zo_multi_monitor.h"
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_program_window.h"
 #include "platform/win_ctrl.h"
 #include "platform/win_dialog.h"
-#include "platform/win_shell_ui.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "ui/encoding_log_lines.h"
@@ -53,7 +53,7 @@ BOOL CLogDlg::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam
             lines_.Store().Clear();
             SetDlgItemTextW(m_hWnd, kText, L"");
         } else if (id == kCopy) {
-            SetClipboardText(WindowText(GetDlgItem(m_hWnd, kText)));
+            CopyTextToClipboard(WindowText(GetDlgItem(m_hWnd, kText)));
         } else {
             return FALSE;
         }

@@ -1,8 +1,10 @@
 #include "app/zo_base_program_stuff.h"
 
+#include "app/component_accessor.h"
 #include "app/zo_event_proxy.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_mgr.h"
+#include "app/window_operations.h"
 #include "platform/utf16_bytes.h"
 #include "platform/wide_text.h"
 #include "platform/win_error.h"
@@ -197,4 +199,25 @@ TEST_F(BaseProgramStuffTest, HandOverBetweenTwoProcesses) {
     ASSERT_EQ(received_[1].size(), 1u);
     EXPECT_EQ(CommandLineToArgs(received_[1][0]), (Lines{peer, base_, L"second arg"}));
     DestroyWindow(main);
+}
+
+TEST_F(BaseProgramStuffTest, PostMainWindowCommandReachesOnlyTheMainWindow) {
+    mgr_.RegisterFactory("ZoBaseProgramStuff", ZoObjDelayCreate<IZoBaseProgramStuff, ZoBaseProgramStuff>(), "");
+    SetProgramMgr(&mgr_);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    PostMainWindowCommand(4242);  // no main window yet: goes nowhere
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+
+    HWND main = MakeMainWindow();
+    GetComponent<IZoBaseProgramStuff>()->SetMainWindow(main);
+    PostMainWindowCommand(4242);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, main);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_COMMAND));
+    EXPECT_EQ(msg.wParam, 4242u);
+    EXPECT_EQ(msg.lParam, 0);
+    GetComponent<IZoBaseProgramStuff>()->SetMainWindow(nullptr);
+    DestroyWindow(main);
+    SetProgramMgr(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "app/zo_multi_monitor.h"
 
+#include "app/window_operations.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_mgr.h"
 #include "platform/monitors.h"
@@ -182,4 +183,21 @@ TEST_F(MultiMonitorTest, FollowsAnAnnouncedDisplayChange) {
     MONITORINFOEXW info;
     ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(inThird, MONITOR_DEFAULTTONULL), &info));
     EXPECT_STREQ(info.szDevice, L"\\\\.\\DISPLAY3");
+}
+
+TEST_F(MultiMonitorTest, ClampPointXToWorkAreaMovesOnlyPointsOffEveryMonitor) {
+    const struct {
+        POINT point;
+        int x;
+    } cases[] = {
+        {{500, 100}, 500},     // on the first monitor, also inside a task bar
+        {{1500, 10}, 1500},    // on the second monitor above its work area: x stays
+        {{-300, 100}, 0},      // left of everything: the first monitor's left edge
+        {{2300, 100}, 2000},   // right of everything: the second monitor's right edge
+        {{2300, 5000}, 2000},  // far below and to the right: only x is adjusted
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point.x);
+        EXPECT_EQ(ClampPointXToWorkArea(c.point), c.x);
+    }
 }

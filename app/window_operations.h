@@ -1,0 +1,12 @@
+#pragma once
+// Two small window operations that bars, panels and pop-ups share. Main thread.
+
+#include "platform/win_types.h"
+
+// Posts WM_COMMAND with the id (lParam 0) to the program's main window; goes nowhere while there
+// is none.
+void PostMainWindowCommand(UINT commandId);
+
+// The point's x, brought into the nearest monitor's work area when no monitor holds the point, so
+// that a menu or dialog opened there stays on screen; unchanged when no monitor is known.
+int ClampPointXToWorkArea(POINT point);
