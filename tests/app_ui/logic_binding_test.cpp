@@ -1,10 +1,12 @@
 #include "app/i_zo_ui_mgr.h"
 #include "app/not_installed_dialog.h"
+#include "app/zo_logic_as_window.h"
 #include "app/zo_logic_filters.h"
 #include "app/zo_logic_window.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
+#include "app/zo_show_on_start.h"
 #include "resources/program_resources.h"
 #include "platform/ui_script.h"
 #include "platform/win_ctrl.h"
@@ -199,4 +201,93 @@ TEST_F(LogicBindingTest, TheLogicsDialogFilterTurnsEscapeIntoCancelOnlyWhileAtta
     msg.message = WM_KEYDOWN;
     msg.wParam = VK_ESCAPE;
     EXPECT_FALSE(logic.PreTranslateMessage(&msg));
+}
+
+namespace {
+
+class FirstShowLogic : public RecordingLogic, public ZoShowOnStart<FirstShowLogic> {
+public:
+    BOOL ProcessWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD id) override {
+        if (ZoShowOnStart::ProcessWindowMessage(hWnd, msg, wParam, lParam, result)) return TRUE;
+        return RecordingLogic::ProcessWindowMessage(hWnd, msg, wParam, lParam, result, id);
+    }
+    void OnFirstShow() {
+        ++firstShows;
+        PostQuitMessage(0);
+    }
+    int firstShows = 0;
+};
+
+// Answers WM_APP + 1 itself; every other message is left to the window's own procedure.
+class Takeover {
+public:
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result, DWORD id) {
+        seen.push_back(msg);
+        if (id != 0 || msg != WM_APP + 1) return FALSE;
+        result = 7;
+        return TRUE;
+    }
+    std::vector<UINT> seen;
+};
+
+LRESULT CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static int ncDestroys = 0;
+    if (msg == WM_NCDESTROY) ++ncDestroys;
+    if (msg == WM_APP + 1 || msg == WM_APP + 2) return 3;
+    if (msg == WM_APP + 3) return ncDestroys;
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(LogicBindingTest, ShowOnStartCallsTheFirstShowOnceFromTheLoop) {
+    FakeSkin skin;
+    FirstShowLogic logic;
+    HWND panel = CreateLogicDialog<TestPanel214>(&logic, nullptr, &skin);
+    ASSERT_TRUE(panel);
+    ShowWindow(panel, SW_SHOW);
+    EXPECT_EQ(logic.firstShows, 0);  // not inside the show
+    CMessageLoop loop;
+    loop.Run();
+    EXPECT_EQ(logic.firstShows, 1);
+    // The show itself was left to the dialog.
+    EXPECT_NE(std::count(logic.messages.begin(), logic.messages.end(), WM_SHOWWINDOW), 0);
+
+    ShowWindow(panel, SW_HIDE);
+    ShowWindow(panel, SW_SHOW);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, panel, WM_APP_SHOW_ON_START, WM_APP_SHOW_ON_START, PM_NOREMOVE));
+    DestroyWindow(panel);
+}
+
+TEST(ZoLogicAsWindow, RoutesToTheMapFirstAndLetsGoAtDestruction) {
+    static const bool registered = [] {
+        WNDCLASSEXW wc;
+        wc.lpfnWndProc = CountingProc;
+        wc.lpszClassName = L"ZoLogicAsWindowTest";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    HWND window = CreateWindowExW(0, L"ZoLogicAsWindowTest", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    const LRESULT ncDestroysBefore = SendMessageW(window, WM_APP + 3, 0, 0);
+
+    ZoLogicAsWindow<Takeover> takeover;
+    ASSERT_TRUE(takeover.SubclassWindow(window));
+    EXPECT_FALSE(takeover.SubclassWindow(window));  // one window at a time
+    EXPECT_EQ(takeover.GetSubclassedWindow(), window);
+    EXPECT_EQ(SendMessageW(window, WM_APP + 1, 0, 0), 7);  // answered by the map
+    EXPECT_EQ(SendMessageW(window, WM_APP + 2, 0, 0), 3);  // passed on to the window's procedure
+
+    DestroyWindow(window);
+    // The window's own procedure still saw its last message, and the handle is forgotten.
+    EXPECT_EQ(takeover.GetSubclassedWindow(), nullptr);
+    EXPECT_NE(std::count(takeover.seen.begin(), takeover.seen.end(), WM_NCDESTROY), 0);
+    HWND second = CreateWindowExW(0, L"ZoLogicAsWindowTest", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(SendMessageW(second, WM_APP + 3, 0, 0), ncDestroysBefore + 1);
+    // Taken off again, the window answers by itself.
+    ASSERT_TRUE(takeover.SubclassWindow(second));
+    takeover.UnsubclassWindow();
+    EXPECT_EQ(SendMessageW(second, WM_APP + 1, 0, 0), 3);
+    DestroyWindow(second);
 }

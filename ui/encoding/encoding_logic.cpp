@@ -46,7 +46,9 @@ bool EncodingLogic::OnWindowChanged(HWND) {
     return true;
 }
 
-BOOL EncodingLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult, DWORD) {
+BOOL EncodingLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                                         DWORD) {
+    if (ZoShowOnStart::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) return TRUE;
     switch (uMsg) {
     case WM_TIMER:
         if (wParam != kTimerId) return FALSE;
@@ -64,17 +66,6 @@ BOOL EncodingLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         }
         default: return FALSE;
         }
-        lResult = 0;
-        return TRUE;
-    case WM_SHOWWINDOW:
-        // The run starts once the dialog is on screen, from the message loop, not inside the show.
-        if (wParam && !shown_) {
-            shown_ = true;
-            PostMessageW(hWnd, WM_APP_SHOW_ON_START, 0, 0);
-        }
-        return FALSE;
-    case WM_APP_SHOW_ON_START:
-        StartEncoding();
         lResult = 0;
         return TRUE;
     default: return FALSE;

@@ -6,6 +6,7 @@
 // and time signals store their figures.
 
 #include "app/zo_base_logic.h"
+#include "app/zo_show_on_start.h"
 #include "ui/encoding_progress.h"
 #include "ui/encoding_run.h"
 
@@ -15,7 +16,7 @@
 
 class IZoQueryInterface;
 
-class EncodingLogic final : public ZoBaseLogic {
+class EncodingLogic final : public ZoBaseLogic, public ZoShowOnStart<EncodingLogic> {
 public:
     static constexpr UINT_PTR kTimerId = 191;
     static constexpr int kStartCommand = 1904;
@@ -29,6 +30,8 @@ public:
 
     // Brings the texts, the bar and the taskbar button up to the stored figures.
     void OnTimer();
+    // The run starts once the dialog is on screen, from the message loop, not inside the show.
+    void OnFirstShow() { StartEncoding(); }
 
 private:
     void StartEncoding();
@@ -38,7 +41,6 @@ private:
     IZoQueryInterface* registry_;
     EncodingRun run_;
     EncodingProgress progress_;
-    bool shown_ = false;
     std::vector<boost::signals2::scoped_connection> connections_;
 };
 
