@@ -3,8 +3,8 @@
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_settings.h"
 #include "app/path_utils.h"
+#include "app/start_program.h"
 #include "platform/win_process.h"
-#include "platform/win_sync.h"
 #include "playlist/i_zo_encoding_mgr.h"
 
 #include <utility>
@@ -58,12 +58,7 @@ void FinishAction::PlayInCompanionPlayer(const std::vector<std::wstring>& paths)
     std::wstring program;
     if (!ComponentAccessor<IZoOurProducts>(registry_).Get()->GetProductExePath("TSP", program)) return;
     // An argument vector, never a shell: every path arrives as one argument, whatever it holds.
-    std::wstring commandLine = QuoteCommandLineArg(program) + L" --play-files";
-    for (const auto& path : paths) commandLine += L" " + QuoteCommandLineArg(path);
-    std::wstring folder = GetPathDirectory(program);
-    STARTUPINFOW startup;
-    PROCESS_INFORMATION process;
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                       &startup, &process))
-        CloseHandle(process.hProcess);
+    std::wstring arguments = L"--play-files";
+    for (const auto& path : paths) arguments += L" " + QuoteCommandLineArg(path);
+    StartProgram(program, arguments, GetPathDirectory(program));
 }
