@@ -132,9 +132,6 @@ bool LoadFfmpegLibraries(const std::wstring& folder, const std::wstring& avforma
     if (g_tried) return g_result;
     g_tried = true;
 
-    std::wstring base = folder;
-    if (!base.empty() && base.back() != L'/') base += L'/';
-
     if (!AcceptedSet(!avformat.empty(), !avcodec.empty(), !avutil.empty(), !swresample.empty(),
                      !swscale.empty(), !avfilter.empty(), !postproc.empty())) {
         return g_result = false;
@@ -150,16 +147,24 @@ bool LoadFfmpegLibraries(const std::wstring& folder, const std::wstring& avforma
         {swscale, LoadSwscaleLibrary},   {postproc, LoadPostprocLibrary},
         {avfilter, LoadAvfilterLibrary},
     };
-    bool first = true;
-    for (const Step& step : steps) {
-        // libavutil is always attempted, so a call without names fails there.
-        if (step.name.empty() && !first) continue;
-        first = false;
-        if (!step.load(base + step.name) || FfmpegVersionTooOld) {
-            UnloadAll();
-            return g_result = false;
+    // All from one place or none: a folder that lacks one library leaves nothing bound.
+    auto loadFrom = [&steps](const std::wstring& base) {
+        bool first = true;
+        for (const Step& step : steps) {
+            // libavutil is always attempted, so a call without names fails there.
+            if (step.name.empty() && !first) continue;
+            first = false;
+            if (!step.load(base + step.name) || FfmpegVersionTooOld) {
+                UnloadAll();
+                return false;
+            }
         }
-    }
+        return true;
+    };
+    std::wstring base = folder;
+    if (!base.empty() && base.back() != L'/') base += L'/';
+    // The caller's folder first; when it does not give every library, the system's.
+    if (!loadFrom(base) && (base.empty() || !loadFrom(L""))) return g_result = false;
 
     // Formats, codecs and filters register themselves since FFmpeg 4; only the network layer
     // still wants its start-up call.

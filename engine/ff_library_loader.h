@@ -3,8 +3,9 @@
 
 #include <string>
 
-// Loads and binds the libraries once per process, from the folder (the system's library search
-// when it is empty); an empty name means that library is not wanted. Only these sets are
+// Loads and binds the libraries once per process, from the folder, and through the system's
+// library search when the folder is empty or does not give every wanted library; an empty name
+// means that library is not wanted. Only these sets are
 // accepted: avutil; avutil + resampler; those + avcodec + avformat; those + swscale; all seven.
 // True when every wanted library loaded with all its exports, the major version the engine was
 // built against and at least that version; on false nothing stays loaded. Every later call

@@ -104,7 +104,7 @@ TEST(LoadFfmpegLibraries, SystemLibrariesBindOnceForTheProcess) {
     });
 }
 
-TEST(LoadFfmpegLibraries, UnusableFoldersLeaveEverythingUnbound) {
+TEST(LoadFfmpegLibraries, AFolderThatLacksALibraryGivesWayToTheSystemsLibraries) {
     test::Media::Get("mp4_h264_aac");
     test::TempDir empty;
     const struct {
@@ -114,15 +114,22 @@ TEST(LoadFfmpegLibraries, UnusableFoldersLeaveEverythingUnbound) {
         {WideFromPath(empty.path()), true},      {Fake("util_wrong_major"), false}, {Fake("util_newer_major"), false},
         {Fake("util_too_old"), false},       {Fake("util_missing_export"), false},
         {Fake("util_ok"), true},  // libavcodec and the others are missing there
+        {Fake("format_too_old"), true},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(std::filesystem::path(bad.folder).string());
         InChild([&bad] {
-            CHECK(!(bad.all ? LoadAll(bad.folder) : LoadUtilOnly(bad.folder)));
-            CHECK(EverythingNeutral());
-            // No retry: the system's libraries are not taken up later either.
-            CHECK(!LoadAll(L""));
-            CHECK(NothingLoaded());
+            CHECK(bad.all ? LoadAll(bad.folder) : LoadUtilOnly(bad.folder));
+            // Bound from the system: its answers go beyond the built-in tables, and nothing is
+            // left marked too old from the folder's try.
+            CHECK(!FfmpegVersionTooOld);
+            CHECK(g_ffUtil.IsLoaded());
+            CHECK(FfGetPixFmt("rgb24") == 2);
+            CHECK(g_ffCodec.IsLoaded() == bad.all && g_ffFormat.IsLoaded() == bad.all);
+            if (bad.all) {
+                FfInfo info;
+                CHECK(info.Open(test::Media::Get("mp4_h264_aac").wstring()));
+            }
             return true;
         });
     }
@@ -159,20 +166,17 @@ TEST(LoadFfmpegLibraries, AcceptsOnlyTheKnownSetsOfLibraries) {
             return true;
         });
     }
-    // Without any name the load goes on and fails at libavutil.
+    // Without any name the load goes on and fails at libavutil; every call then answers neutrally,
+    // and nothing is taken up later.
     InChild([] {
-        CHECK(!LoadFfmpegLibraries(L"", L"", L"", L"", L"", L"", L"", L""));
+        CHECK(!LoadFfmpegLibraries(Fake("util_ok"), L"", L"", L"", L"", L"", L"", L""));
+        CHECK(EverythingNeutral());
+        CHECK(!LoadAll(L""));
         return NothingLoaded();
     });
 }
 
 TEST(LoadFfmpegLibraries, TooOldLibraryUnloadsTheOnesBeforeIt) {
-    InChild([] {
-        CHECK(!LoadFfmpegLibraries(Fake("format_too_old"), kAvformatLibraryName, kAvcodecLibraryName,
-                                   kAvutilLibraryName, kSwresampleLibraryName, L"", L"", L""));
-        CHECK(FfmpegVersionTooOld);
-        return NothingLoaded();
-    });
     // One library at a time: a too-old one stays bound and says so.
     InChild([] {
         CHECK(LoadAvutilLibrary(Fake("util_too_old") + L"/libavutil.so.57"));
