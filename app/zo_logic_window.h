@@ -5,6 +5,7 @@
 
 #include "app/i_zo_ui_mgr.h"
 #include "app/zo_base_logic.h"
+#include "app/zo_logic_filters.h"
 #include "platform/dialog_impl.h"
 #include "platform/win_window.h"
 
@@ -105,8 +106,9 @@ protected:
     ZoLogicModalDialogCb* ModalCallback() override { return this; }
 };
 
+// Every own modeless dialog hears the dialog keys (Tab, Esc, Enter) while it exists.
 template <class TDialog>
-class ZoModelessWindow : public zologic::Binding<TDialog> {
+class ZoModelessWindow : public zologic::Binding<TDialog>, public CDlgBehavior<ZoModelessWindow<TDialog>> {
 public:
     explicit ZoModelessWindow(ZoBaseLogic* logic) : zologic::Binding<TDialog>(logic, /*modal=*/false) {}
 
@@ -114,6 +116,7 @@ public:
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                               DWORD dwMsgMapID = 0) override {
+        CDlgBehavior<ZoModelessWindow>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
         if (dwMsgMapID == 0 && uMsg == WM_APP_GET_DIALOG_ID) {
             lResult = TDialog::IDD;
             return TRUE;

@@ -34,7 +34,8 @@ void CLogDlg::Show(HWND parent) {
     SetForegroundWindow(m_hWnd);
 }
 
-BOOL CLogDlg::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD) {
+BOOL CLogDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD) {
+    keys_.ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult);
     switch (uMsg) {
     case WM_INITDIALOG:
         OnInitDialog();

@@ -3,6 +3,7 @@
 // hidden by OK, Cancel, Esc and its close box, and destroyed only with the program's main window.
 // Its place is kept as the placement "Log". Main thread.
 
+#include "app/zo_logic_filters.h"
 #include "platform/dialog_impl.h"
 #include "platform/dialog_resize.h"
 #include "ui/log_line_store.h"
@@ -33,4 +34,5 @@ private:
     IZoQueryInterface* registry_;
     EncodingLogLines& lines_;
     DialogResize resize_;
+    CDlgBehavior<> keys_{&m_hWnd};
 };
