@@ -31,3 +31,8 @@ inline constexpr KNOWNFOLDERID FOLDERID_Videos = {0x18989B1D, 0x99B5, 0x455B, {0
 HRESULT SHGetFolderPathW(HWND owner, int csidl, HANDLE token, DWORD flags, std::wstring& path);
 // KF_FLAG_CREATE makes a missing folder. E_INVALIDARG for an unknown id, E_FAIL as above.
 HRESULT SHGetKnownFolderPath(const KNOWNFOLDERID& id, DWORD flags, HANDLE token, std::wstring& path);
+
+// The folder for temporary files, ending with "/": $TMPDIR when it is an absolute path, else /tmp.
+// Answers its length without the NUL; when the buffer (of bufferLength characters) is too small,
+// the length it needs with the NUL, and nothing is written.
+DWORD GetTempPathW(DWORD bufferLength, wchar_t* buffer);

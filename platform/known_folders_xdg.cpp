@@ -115,3 +115,14 @@ HRESULT SHGetKnownFolderPath(const KNOWNFOLDERID& id, DWORD flags, HANDLE, std::
     else return E_INVALIDARG;
     return Resolve(folder, (flags & KF_FLAG_CREATE) != 0, path);
 }
+
+DWORD GetTempPathW(DWORD bufferLength, wchar_t* buffer) {
+    std::string folder = AbsoluteEnv("TMPDIR");
+    if (folder.empty()) folder = "/tmp";
+    if (folder.back() != '/') folder += '/';
+    const std::wstring path = PlatformUtf8ToWide(folder);
+    if (!buffer || path.size() + 1 > bufferLength) return static_cast<DWORD>(path.size() + 1);
+    path.copy(buffer, path.size());
+    buffer[path.size()] = L'\0';
+    return static_cast<DWORD>(path.size());
+}

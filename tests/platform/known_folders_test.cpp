@@ -57,3 +57,21 @@ TEST(FileAttributes, TellFoldersHiddenNamesAndMissingPaths) {
     EXPECT_FALSE(CreateDirectoryW(dir.Wide("a/b").c_str(), nullptr));
     EXPECT_EQ(GetFileAttributesW(dir.Wide("sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
 }
+
+TEST(KnownFolders, TheTemporaryFolderIsTmpdirWhenAbsolute) {
+    const struct {
+        const char* tmpdir;
+        const wchar_t* path;
+    } cases[] = {{nullptr, L"/tmp/"}, {"/var/tmp/x", L"/var/tmp/x/"}, {"/data/", L"/data/"}, {"relative", L"/tmp/"}};
+    for (const auto& c : cases) {
+        test::ScopedEnv tmpdir("TMPDIR", c.tmpdir);
+        wchar_t buffer[64];
+        const std::wstring expected = c.path;
+        EXPECT_EQ(GetTempPathW(64, buffer), expected.size());
+        EXPECT_EQ(std::wstring(buffer), expected);
+        // Too small: the size it needs, with the NUL, and nothing written.
+        buffer[0] = L'#';
+        EXPECT_EQ(GetTempPathW(static_cast<DWORD>(expected.size()), buffer), expected.size() + 1);
+        EXPECT_EQ(buffer[0], L'#');
+    }
+}
