@@ -11,6 +11,7 @@ PACKAGES=(
     qt6-base-dev libsqlite3-dev libpugixml-dev libgtest-dev
     xvfb x11-utils xauth libpulse-dev
     imagemagick  # "import" of scripts/screenshot.sh
+    dbus  # dbus-run-session: a private session bus for the taskbar tests
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
