@@ -4,8 +4,10 @@
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_info.h"
 #include "app/i_zo_ui_mgr.h"
+#include "app/window_operations.h"
 #include "app/zo_logic_window.h"
 #include "platform/win_ctrl.h"
+#include "platform/win_gdi.h"
 #include "platform/win_process.h"
 
 namespace {
@@ -16,6 +18,7 @@ constexpr WPARAM kSetLinkTarget = 26;
 constexpr WPARAM kSetLinkText = 27;
 constexpr int kDownloadUrl = 3;
 constexpr int kLearnMoreUrl = 2;
+constexpr double kNameScale = 1.1;
 
 }  // namespace
 
@@ -54,6 +57,8 @@ BOOL NotInstalledLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam
 
 LRESULT CNotInstalledDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled) {
     link_.SubclassWindow(GetDlgItem(m_hWnd, kLearnMoreId));
+    nameFont_.ScaleControlFont(kNameScale, GetDlgItem(m_hWnd, kProductNameId), FW_BOLD);
+    CenterWindow(m_hWnd);
     // The binding then hands the message to the logic.
     handled = FALSE;
     return TRUE;

@@ -2,6 +2,7 @@
 // The dialog shown for a product of the maker that is not installed: its name, its download page
 // ("Download Now") and a "Learn more" link. Main thread.
 
+#include "app/control_font_holder.h"
 #include "app/i_zo_query_interface.h"
 #include "app/zo_base_logic.h"
 #include "platform/contained_window.h"
@@ -23,7 +24,8 @@ private:
     std::string code_;
 };
 
-// The program's own dialog for resource 11151: the product name in bold and the link's target.
+// The program's own dialog for resource 11151: the product name in bold, 1.1 times the dialog's
+// text, centred on its owner, and the link's target.
 class CNotInstalledDlg : public CDialogImpl<CNotInstalledDlg> {
 public:
     enum { IDD = 11151 };
@@ -42,6 +44,7 @@ private:
     LRESULT OnNotify(UINT, WPARAM, LPARAM, BOOL& handled);
 
     CContainedWindow link_{this, 1};
+    ControlFontHolder nameFont_;
 };
 
 // The dialog's result: 1 after "Download Now", 2 when closed; a skinned dialog's own result.

@@ -1,5 +1,5 @@
 #pragma once
-// Two small window operations that bars, panels and pop-ups share. Main thread.
+// Small window operations that bars, panels, dialogs and pop-ups share. Main thread.
 
 #include "platform/win_types.h"
 
@@ -10,3 +10,7 @@ void PostMainWindowCommand(UINT commandId);
 // The point's x, brought into the nearest monitor's work area when no monitor holds the point, so
 // that a menu or dialog opened there stays on screen; unchanged when no monitor is known.
 int ClampPointXToWorkArea(POINT point);
+
+// Centres a window over its parent or owner, else over its monitor's work area, and keeps it inside
+// that work area.
+void CenterWindow(HWND window);

@@ -4,6 +4,7 @@
 // ZoDefaultModal, a modal dialog with no class of its own. Main thread.
 
 #include "app/i_zo_ui_mgr.h"
+#include "app/window_operations.h"
 #include "app/zo_base_logic.h"
 #include "app/zo_logic_filters.h"
 #include "platform/dialog_impl.h"
@@ -174,15 +175,7 @@ public:
     END_MSG_MAP()
 
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled) {
-        if (Center) {
-            HWND owner = GetWindow(this->m_hWnd, GW_OWNER);
-            RECT outer{0, 0, 1920, 1080}, inner;
-            if (owner) GetWindowRect(owner, &outer);
-            GetWindowRect(this->m_hWnd, &inner);
-            int w = inner.right - inner.left, h = inner.bottom - inner.top;
-            SetWindowPos(this->m_hWnd, nullptr, outer.left + (outer.right - outer.left - w) / 2,
-                         outer.top + (outer.bottom - outer.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        }
+        if (Center) CenterWindow(this->m_hWnd);
         handled = FALSE;
         return TRUE;
     }

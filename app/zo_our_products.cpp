@@ -5,7 +5,10 @@
 #include "app/text_convert.h"
 #include "app/zo_registry.h"
 #include "platform/file_attributes.h"
+#include "platform/file_product_version.h"
 #include "platform/registry.h"
+#include "platform/resource_module.h"
+#include "platform/win_image_list.h"
 
 #include <cstdint>
 
@@ -82,7 +85,12 @@ bool ZoOurProducts::IsProductInstalled(const std::string& code) {
     return GetProductExePath(code, path);
 }
 
-bool ZoOurProducts::GetProductVersion(const std::string&, int&, int&, int&) { return false; }
+bool ZoOurProducts::GetProductVersion(const std::string& code, int& major, int& minor, int& build) {
+    std::wstring program;
+    if (!GetProductExePath(code, program)) return false;
+    // The fourth number, the revision, is not wanted here.
+    return GetFileProductVersion(program, &major, &minor, &build, nullptr);
+}
 
 bool ZoOurProducts::GetProductExePath(const std::string& code, std::wstring& path) {
     const ProductRecord* record = impl_->Find(code);
@@ -103,7 +111,17 @@ bool ZoOurProducts::GetProductExePath(const std::string& code, std::wstring& pat
     return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-HICON ZoOurProducts::GetProductIcon(const std::string&, bool) { return nullptr; }
+HICON ZoOurProducts::GetProductIcon(const std::string& code, bool smallIcon) {
+    std::wstring program;
+    // Programs on this system carry no icons of their own, and an installed product's icon is not
+    // taken from elsewhere.
+    if (GetProductExePath(code, program)) return nullptr;
+    const ProductRecord* record = impl_->Find(code);
+    if (!record || record->iconId == 0) return nullptr;
+    const int size = smallIcon ? kSmallIconSize : kLargeIconSize;
+    return static_cast<HICON>(LoadImageW(impl_->Info()->GetModule(), MAKEINTRESOURCEW(record->iconId), IMAGE_ICON,
+                                         size, size, LR_DEFAULTCOLOR));
+}
 
 void ZoOurProducts::GetProductUrl(std::wstring& url, int kind, const std::string& code) {
     url.clear();

@@ -19,11 +19,11 @@ public:
     void ListProducts(std::vector<ProductInfo>& products) override;
     bool GetProductName(const std::string& code, std::wstring& name, int* category) override;
     bool IsProductInstalled(const std::string& code) override;
-    // Programs on this system carry no version resource, so this is false for every product.
+    // The product version stamped into the installed program (platform/file_product_version.h).
     bool GetProductVersion(const std::string& code, int& major, int& minor, int& build) override;
     bool GetProductExePath(const std::string& code, std::wstring& path) override;
-    // Programs on this system carry no icons, and the program's own product icons are not built in
-    // yet: null for every product.
+    // Null for an installed product (programs here carry no icons); otherwise the icon resource of
+    // its catalogue row, 16 or 32 pixels square.
     HICON GetProductIcon(const std::string& code, bool smallIcon) override;
     void GetProductUrl(std::wstring& url, int kind, const std::string& code) override;
     void AddProduct(const std::string& code, const std::wstring& name, int category,

@@ -4,6 +4,7 @@
 #include "app/i_zo_program_info.h"
 #include "app/i_zo_multi_monitor.h"
 #include "app/path_utils.h"
+#include "app/window_operations.h"
 #include "app/zo_registry.h"
 #include "platform/file_attributes.h"
 #include "platform/known_folders.h"
@@ -39,32 +40,6 @@ float BytesFloat(const std::vector<BYTE>& bytes) {
 void AppendLevel(std::wstring& path, const std::wstring& level, bool create) {
     path += level;
     if (create && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(path.c_str(), nullptr);
-}
-
-// Centres a window over its parent or owner, else over its monitor's work area, and keeps it inside
-// that work area.
-void CenterWindow(HWND window) {
-    RECT rect;
-    if (!GetWindowRect(window, &rect)) return;
-    const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
-    MONITORINFO monitor;
-    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return;
-    const RECT area = monitor.rcWork;
-    RECT over = area;
-    HWND parent = GetParent(window);
-    if (parent) GetWindowRect(parent, &over);
-    LONG x = over.left + ((over.right - over.left) - width) / 2;
-    LONG y = over.top + ((over.bottom - over.top) - height) / 2;
-    x = std::max(area.left, std::min(x, area.right - width));
-    y = std::max(area.top, std::min(y, area.bottom - height));
-    // A child is placed in its parent's client area.
-    if (parent && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)) {
-        RECT parentRect;
-        GetWindowRect(parent, &parentRect);
-        x = over.left + ((over.right - over.left) - width) / 2 - parentRect.left;
-        y = over.top + ((over.bottom - over.top) - height) / 2 - parentRect.top;
-    }
-    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::wstring ColumnKey(const std::wstring& base, int index) {

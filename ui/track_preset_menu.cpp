@@ -1,23 +1,10 @@
 #include "ui/track_preset_menu.h"
 
-#include "platform/monitors.h"
+#include "app/window_operations.h"
 #include "platform/win_menu.h"
 #include "platform/window_geometry.h"
 
-#include <algorithm>
-
 namespace {
-
-// A point left of or right of every screen is brought back to the nearest monitor's work area, so
-// the menu does not open off screen when the anchor is partly outside.
-int ClampXToWorkArea(POINT point) {
-    const auto x = static_cast<int>(point.x);
-    if (MonitorFromPoint(point, MONITOR_DEFAULTTONULL)) return x;
-    MONITORINFO info;
-    if (!GetMonitorInfoW(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &info)) return x;
-    const auto left = static_cast<int>(info.rcWork.left);
-    return std::clamp(x, left, std::max(left, static_cast<int>(info.rcWork.right)));
-}
 
 HMENU MakeMenu(const PresetMenuModel& model) {
     HMENU menu = CreatePopupMenu();
@@ -38,7 +25,7 @@ UINT TrackPresetMenu(const PresetMenuModel& model, HWND anchor) {
     if (!GetWindowRect(anchor, &r)) return 0;
     HMENU menu = MakeMenu(model);
     if (!menu) return 0;
-    const int x = ClampXToWorkArea(POINT{r.left, r.bottom});
+    const int x = ClampPointXToWorkArea(POINT{r.left, r.bottom});
     // The choice comes back as the answer: the ids are catalogue positions, not window commands.
     const auto chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, x, r.bottom, 0, anchor, nullptr));
     DestroyMenu(menu);

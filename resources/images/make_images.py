@@ -99,6 +99,74 @@ fill #F28A1A stroke #B35A05 stroke-width 5 stroke-linejoin round
 polygon 40,42 74,42 74,14 122,64 74,114 74,86 40,86
 """
 
+# The maker's other products, shown in the products menu while they are not installed: one glyph
+# each on a 128 x 128 canvas, in the order of their icons 11171 to 11181 (this program's own,
+# 11178, is the window icon).
+PRODUCTS = [
+    ("tsp", "Tonesphere, the companion player", """
+fill #2F6FD0 stroke #1D4C97 stroke-width 5 circle 64,64 64,8
+fill #FFFFFF stroke none polygon 50,36 96,64 50,92
+"""),
+    ("fcr", "Framecraft", """
+fill #3B4450 stroke #262C34 stroke-width 4 roundrectangle 12,40 116,116 6,6
+fill #E8EDF2 stroke #262C34 stroke-width 4 polygon 12,16 108,8 112,34 16,42
+fill #3B4450 stroke none polygon 34,14 48,13 40,39 26,40 polygon 64,11 78,10 70,36 56,37
+fill #86B8EA rectangle 24,54 104,104
+"""),
+    ("scl", "Screenloom", """
+fill #E8EDF2 stroke #56677A stroke-width 5 roundrectangle 10,14 118,94 6,6
+fill #3B4450 stroke none rectangle 20,24 108,84
+fill #56677A polygon 48,94 80,94 88,116 40,116
+fill #E03C31 stroke #FFFFFF stroke-width 4 circle 64,54 64,34
+"""),
+    ("dsw", "Discwright", """
+fill #C9D3DE stroke #7B8896 stroke-width 4 circle 64,64 64,8
+fill #E8EEF5 stroke none circle 64,64 64,30
+fill #F28A1A stroke #B35A05 stroke-width 3 circle 64,64 64,50
+fill #FFFFFF stroke #7B8896 stroke-width 3 circle 64,64 64,57
+"""),
+    ("wvs", "Wavesmith", """
+fill #2E3A46 stroke #1B232B stroke-width 4 roundrectangle 8,16 120,112 10,10
+fill none stroke #5FD17A stroke-width 7 stroke-linecap round stroke-linejoin round
+polyline 20,64 30,64 38,40 46,88 54,28 62,100 70,44 78,80 86,52 94,72 102,64 108,64
+"""),
+    ("tpc", "Tapecatcher", """
+fill #4A5561 stroke #262C34 stroke-width 4 roundrectangle 6,22 122,106 8,8
+fill #F2E4C2 stroke none roundrectangle 18,32 110,72 4,4
+fill #3B4450 circle 42,52 42,40 circle 86,52 86,40
+fill #F2E4C2 circle 42,52 42,46 circle 86,52 86,46
+fill #262C34 polygon 32,106 40,84 88,84 96,106
+"""),
+    ("sdl", "Soundloom", """
+fill #8A4FD0 stroke none rectangle 58,14 70,84
+polygon 70,14 104,30 104,46 70,30
+fill #8A4FD0 stroke #5C2F99 stroke-width 4 ellipse 46,88 24,18 0,360
+fill #F28A1A stroke #B35A05 stroke-width 4 stroke-linejoin round
+polygon 78,92 100,92 100,80 124,100 100,120 100,108 78,108
+"""),
+    ("pct", "Pictoria", """
+fill #FFFFFF stroke #56677A stroke-width 5 roundrectangle 8,18 120,110 6,6
+fill #86B8EA stroke none rectangle 16,26 112,102
+fill #F7C84F circle 88,46 88,36
+fill #4F9A3A polygon 16,102 48,56 76,102
+fill #3F7D2E polygon 52,102 80,70 112,102
+"""),
+    ("clv", "Cleanvault", """
+fill #2E9E46 stroke #1E6E30 stroke-width 5 stroke-linejoin round
+path 'M 64,8 L 114,26 L 110,70 Q 100,104 64,122 Q 28,104 18,70 L 14,26 Z'
+fill none stroke #FFFFFF stroke-width 12 stroke-linecap round stroke-linejoin round
+polyline 40,66 58,84 90,46
+"""),
+    ("syw", "Syncwell", """
+fill none stroke #2F6FD0 stroke-width 14 stroke-linecap round stroke-linejoin round
+arc 20,20 108,108 200,340
+arc 20,20 108,108 20,160
+fill #2F6FD0 stroke none
+polygon 100,26 122,48 94,56
+polygon 28,102 6,80 34,72
+"""),
+]
+
 # The main toolbar's six buttons, in the order of toolbar 101.
 TOOLBAR = [
     DOCUMENT + badge("#2E9E46", "plus"),      # Add files
@@ -197,6 +265,11 @@ def main():
                "Menu images of Add Files, Add Directory, Remove Selected Tracks, Remove All Tracks, 16 x 16")
     strip([APP], 32, 32, "app_32.zpm", [], "Window icon, 32 x 32")
     strip([APP], 16, 16, "app_16.zpm", [], "Window icon, 16 x 16", (32, 32))
+    for code, name, glyph in PRODUCTS:
+        strip([glyph], 32, 32, f"product_{code}_32.zpm", [], f"Product icon of {name}, 32 x 32")
+        strip([glyph], 16, 16, f"product_{code}_16.zpm", [], f"Product icon of {name}, 16 x 16", (32, 32))
+    # The desktop entry's icon, installed beside the program's desktop file.
+    draw("scale 4,4\n" + APP, 256, 256, os.path.join(HERE, "..", "reelsmith.png"), drawn=(128, 128))
 
 
 if __name__ == "__main__":

@@ -4,15 +4,19 @@
 #include "app/zo_logic_filters.h"
 #include "app/zo_logic_window.h"
 #include "app/zo_obj_delay_create.h"
+#include "app/zo_our_products.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
 #include "app/zo_show_on_start.h"
 #include "resources/program_resources.h"
 #include "platform/ui_script.h"
 #include "platform/win_ctrl.h"
+#include "platform/win_gdi.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -290,4 +294,80 @@ TEST(ZoLogicAsWindow, RoutesToTheMapFirstAndLetsGoAtDestruction) {
     takeover.UnsubclassWindow();
     EXPECT_EQ(SendMessageW(second, WM_APP + 1, 0, 0), 3);
     DestroyWindow(second);
+}
+
+namespace {
+
+// Looks at the not-installed dialog from inside its modal loop and presses one of its buttons.
+struct NotInstalledLook {
+    std::wstring title, name;
+    LOGFONTW nameFont{}, dialogFont{};
+    bool visible = false;
+    int press = IDOK;
+};
+NotInstalledLook* g_look = nullptr;
+
+LRESULT LookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_APP) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    HWND dialog = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM found) {
+            if (IsWindowVisible(window) && GetDlgItem(window, 11162)) *reinterpret_cast<HWND*>(found) = window;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog) return 0;
+    wchar_t buffer[128] = {};
+    GetWindowTextW(dialog, buffer, 128);
+    g_look->title = buffer;
+    GetDlgItemTextW(dialog, 11162, buffer, 128);
+    g_look->name = buffer;
+    g_look->visible = IsWindowVisible(GetDlgItem(dialog, 11162)) && IsWindowVisible(GetDlgItem(dialog, IDOK));
+    GetObjectW(reinterpret_cast<HGDIOBJ>(SendDlgItemMessageW(dialog, 11162, WM_GETFONT, 0, 0)), sizeof(LOGFONTW),
+               &g_look->nameFont);
+    // The text below the name shows the font the name had.
+    auto text = reinterpret_cast<HGDIOBJ>(SendDlgItemMessageW(dialog, 65535, WM_GETFONT, 0, 0));
+    GetObjectW(text ? text : GetStockObject(DEFAULT_GUI_FONT), sizeof(LOGFONTW), &g_look->dialogFont);
+    if (g_look->press == IDOK)
+        SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+    else
+        SendMessageW(dialog, WM_CLOSE, 0, 0);  // the close box
+    return 0;
+}
+
+}  // namespace
+
+TEST(NotInstalledDialog, NamesTheProductInBoldAndEndsWithItsButtons) {
+    SetProgramResources(GetProgramResourceTable());
+    ZoProgramMgr registry;
+    registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
+    registry.RegisterFactory("ZoUiMgr", ZoObjDelayCreate<IZoUiMgr, ZoUiMgrEmpty>(), "");
+    registry.RegisterFactory("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(), "");
+    SetProgramMgr(&registry);
+    // Nothing may reach a real browser from here.
+    test::ScopedEnv display("DISPLAY", nullptr);
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    test::ScopedEnv browser("BROWSER", "/bin/true");
+    WNDCLASSEXW wc;
+    wc.lpfnWndProc = LookProc;
+    wc.lpszClassName = L"ZoNotInstalledLook";
+    RegisterClassExW(&wc);
+    HWND driver = CreateWindowExW(0, L"ZoNotInstalledLook", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+
+    for (int press : {IDOK, IDCANCEL}) {
+        NotInstalledLook look;
+        look.press = press;
+        g_look = &look;
+        PostMessageW(driver, WM_APP, 0, 0);  // runs inside the dialog's modal loop
+        EXPECT_EQ(ShowNotInstalledDialog("TSP", nullptr), press);
+        EXPECT_EQ(look.title, L"Reelsmith");
+        EXPECT_EQ(look.name, L"Tonesphere");
+        EXPECT_TRUE(look.visible);
+        EXPECT_EQ(look.nameFont.lfWeight, FW_BOLD);
+        EXPECT_EQ(look.nameFont.lfHeight, std::lround(look.dialogFont.lfHeight * 1.1));
+    }
+    g_look = nullptr;
+    DestroyWindow(driver);
+    SetProgramMgr(nullptr);
+    SetProgramResources(nullptr);
 }

@@ -3,8 +3,11 @@
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
 #include "platform/registry.h"
+#include "platform/resource_module.h"
 #include "platform/utf16_bytes.h"
 #include "platform/wide_path.h"
+#include "platform/win_image_list.h"
+#include "resources/program_resources.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +70,40 @@ TEST_F(OurProductsTest, TheCompanionPlayerIsFoundOnlyWithItsProgramFile) {
     EXPECT_EQ(path, WideFromPath(program));
     EXPECT_TRUE(products.IsProductInstalled("TSP"));
     int major = 7, minor = 7, build = 7;
-    EXPECT_FALSE(products.GetProductVersion("TSP", major, minor, build));
-    EXPECT_EQ(products.GetProductIcon("TSP", true), nullptr);
+    EXPECT_FALSE(products.GetProductVersion("TSP", major, minor, build));  // a program without a stamp
+    EXPECT_EQ(major, 7);
+    EXPECT_EQ(products.GetProductIcon("TSP", true), nullptr);  // installed programs bring no icon
+
+    // A program of the maker carries its product version.
+    std::filesystem::copy_file(LANG_EN_PATH, program, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(products.GetProductVersion("TSP", major, minor, build));
+    EXPECT_EQ(major, REELSMITH_VERSION_MAJOR);
+    EXPECT_EQ(minor, REELSMITH_VERSION_MINOR);
+    EXPECT_EQ(build, REELSMITH_VERSION_PATCH);
+}
+
+TEST_F(OurProductsTest, ProductsThatAreNotInstalledShowTheirIconOfTheProgram) {
+    SetProgramResources(GetProgramResourceTable());
+    ZoOurProducts products(&mgr_);
+    products.AddProduct("XT", L"Extra", 2, L"Software\\Extra", true, L"extra");
+    auto width = [](HICON icon) -> long {
+        ICONINFO info;
+        if (!GetIconInfo(icon, &info)) return 0L;
+        BITMAP bitmap;
+        GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+        return bitmap.bmWidth;
+    };
+    for (const char* code : {"TSP", "RS", "SYW"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(width(products.GetProductIcon(code, true)), 16);
+        EXPECT_EQ(width(products.GetProductIcon(code, false)), 32);
+    }
+    EXPECT_EQ(products.GetProductIcon("XT", true), nullptr);  // a custom product has none
+    EXPECT_EQ(products.GetProductIcon("NOPE", true), nullptr);
+    SetProgramResources(nullptr);
 }
 
 TEST_F(OurProductsTest, CustomProductsAreListedButNeverShadowTheTable) {
