@@ -8,6 +8,8 @@
 #include "app/null_components.h"
 #include "app/path_utils.h"
 #include "app/zo_base_program_stuff.h"
+#include "app/zo_check_for_update.h"
+#include "app/zo_crash_report.h"
 #include "app/zo_event_proxy.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_multi_language.h"
@@ -17,6 +19,7 @@
 #include "app/zo_program_settings.h"
 #include "app/zo_ui_mgr.h"
 #include "app/zo_ui_update.h"
+#include "app/zo_win7_specific.h"
 #include "platform/known_folders.h"
 #include "platform/win_process.h"
 #include "engine/ff_library_loader.h"
@@ -42,6 +45,10 @@ void RegisterComponents(HINSTANCE instance) {
                               ZoObjDelayCreate<IZoActiveEffectsQueue, ZoActiveEffectsQueueEmpty>(), "");
     registry->RegisterFactoryList("ZoBaseProgramStuff", ZoObjDelayCreate<IZoBaseProgramStuff, ZoBaseProgramStuff>(),
                                   {"ZoProgramInfo", "ZoEventProxy"});
+    registry->RegisterFactoryList("ZoCheckForUpdate", ZoObjDelayCreate<IZoCheckForUpdate, ZoCheckForUpdate>(),
+                                  {"ZoProgramInfo", "ZoProgramSettings", "ZoOurProducts"});
+    // The automatic check is on until the user turns it off.
+    registry->GetInitParam("ZoCheckForUpdate")->SetInt("EnabledByDefault", 1);
     registry->RegisterFactory("ZoEffectsMgr", ZoObjDelayCreate<IZoEffectsMgr, ZoEffectsMgrEmpty>(), "");
     registry->RegisterFactoryList("ZoEncodingOutFiles", ZoObjDelayCreate<IZoEncodingOutFiles, EncodingOutFiles>(),
                                   {"ZoMultiLanguage", "ZoProgramSettings", "ZoPlaylistItemMeta"});
@@ -58,9 +65,15 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactory("ZoMultiMonitor", ZoObjDelayCreate<IZoMultiMonitor, ZoMultiMonitor>(), "");
     registry->RegisterFactoryList("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(), {"ZoProgramInfo"});
     // The products catalogue is made now, at its place in the sequence, and asked for the companion
-    // player's program.
+    // player's program: the crash reporter beside it, when installed, handles the crashes from now on.
     std::wstring companionPlayer;
-    ComponentAccessor<IZoOurProducts>(registry).Get()->GetProductExePath("TSP", companionPlayer);
+    if (ComponentAccessor<IZoOurProducts>(registry).Get()->GetProductExePath("TSP", companionPlayer)) {
+        registry->RegisterFactory("ZoCrashReport", ZoObjDelayCreate<IZoCrashReport, ZoCrashReport>(), "");
+        auto reporter = registry->GetInitParam("ZoCrashReport");
+        reporter->SetString("RunProgram", MakeAbsolutePath(L"crash_report.exe", companionPlayer));
+        reporter->SetString("RunArgs", L"--pk RS --df ");
+        registry->AutoCreate("ZoCrashReport", {});
+    }
     registry->RegisterFactoryList("ZoPlaylistFill", ZoObjDelayCreate<IZoPlaylistFill, ZoPlaylistFill>(),
                                   {"ZoMultiLanguage", "ZoOurProducts", "ZoPlayback", "ZoPlayerFrame", "ZoPlaylistMgr",
                                    "ZoProgramSettings", "ZoProgramWindow", "ZoProviderManager", "ZoUiMgr"});
@@ -79,6 +92,8 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactoryList("ZoUiMgr", ZoObjDelayCreate<IZoUiMgr, ZoUiMgr>(),
                                   {"ZoBaseProgramStuff", "ZoProgramSettings", "ZoMultiLanguage", "ZoProgramInfo"});
     registry->RegisterFactoryList("ZoUiUpdate", ZoObjDelayCreate<IZoUiUpdate, ZoUiUpdate>(), {});
+    registry->RegisterFactoryList("ZoWin7Specific", ZoObjDelayCreate<IZoWin7Specific, ZoWin7Specific>(),
+                                  {"ZoProgramInfo", "ZoProgramSettings"});
     // The preset menu is a pop-up menu of the window layer, which the engine does not link.
     registry->RegisterFactoryList(
         "ZoRsPresets",
@@ -103,9 +118,10 @@ void RegisterComponents(HINSTANCE instance) {
                                          CSIDL_MYVIDEO, &FOLDERID_Videos));
 
     // Last: the FFmpeg libraries, from the "ffmpeg" folder beside the companion player when it is
-    // installed, else through the system's library search (a relative folder would hang on the
-    // current folder). A failure leaves them unbound and the program goes on; probes and
-    // conversions then fail on their own.
+    // installed, and through the system's library search when that folder does not give them all
+    // or the player is not installed (a relative folder would hang on the current folder). A
+    // failure leaves them unbound and the program goes on; probes and conversions then fail on
+    // their own.
     std::wstring playerPath;
     std::wstring ffmpegFolder;
     if (ComponentAccessor<IZoOurProducts>(registry).Get()->GetProductExePath("TSP", playerPath)) {

@@ -9,6 +9,7 @@
 #include "platform/current_app_module.h"
 #include "platform/product_version_stamp.h"
 #include "platform/resource_module.h"
+#include "platform/taskbar_list.h"
 #include "platform/window_layer.h"
 #include "program/component_registration.h"
 #include "program/run_application.h"
@@ -21,6 +22,8 @@ REELSMITH_STAMP_PRODUCT_VERSION();
 int main(int argc, char** argv) {
     // Without a display the windows stay headless and the run still ends in order.
     InitWindowLayer(argc, argv);
+    // The desktop entry installed with the program: the task bar's launcher of its windows.
+    SetDesktopEntryName(L"reelsmith");
     SetProgramResources(GetProgramResourceTable());
     CAppModule module;
     module.Init(nullptr);
