@@ -3,7 +3,7 @@
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_mgr.h"
 #include "platform/registry.h"
-#include "platform/wide_text.h"
+#include "platform/wide_path.h"
 #include "tests/support/fake_companion.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -72,7 +72,7 @@ TEST_F(CrashReportTest, NothingIsInstalledWithoutAReporterProgram) {
 TEST_F(CrashReportTest, AFaultWritesTheCrashFileAndStartsTheReporterWithIt) {
     test::FakeCompanion player(dir_.path() / "player");
     std::filesystem::create_directories(tmp_);
-    SetReporter(PlatformUtf8ToWide((player.folder() / test::FakeCompanion::kReporter).string()));
+    SetReporter(WideFromPath(player.folder() / test::FakeCompanion::kReporter));
     const struct {
         int signal;
         void (*fault)();
@@ -117,7 +117,7 @@ TEST_F(CrashReportTest, WithoutAStartableReporterTheFileGoesAndTheSignalTakesIts
     std::filesystem::create_directories(tmp_);
     const auto reporter = player.folder() / test::FakeCompanion::kReporter;
     std::filesystem::permissions(reporter, std::filesystem::perms::all, std::filesystem::perm_options::remove);
-    SetReporter(PlatformUtf8ToWide(reporter.string()));
+    SetReporter(WideFromPath(reporter));
     EXPECT_EXIT(
         {
             test::ScopedEnv tmpdir("TMPDIR", tmp_.c_str());
@@ -131,7 +131,7 @@ TEST_F(CrashReportTest, WithoutAStartableReporterTheFileGoesAndTheSignalTakesIts
 TEST_F(CrashReportTest, AFaultInsideTheHandlerEndsTheProcessAtOnce) {
     test::FakeCompanion player(dir_.path() / "player");
     std::filesystem::create_directories(tmp_);
-    SetReporter(PlatformUtf8ToWide((player.folder() / test::FakeCompanion::kReporter).string()));
+    SetReporter(WideFromPath(player.folder() / test::FakeCompanion::kReporter));
     EXPECT_EXIT(
         {
             test::ScopedEnv tmpdir("TMPDIR", tmp_.c_str());

@@ -128,7 +128,7 @@ TEST(LoadFfmpegLibraries, AFolderThatLacksALibraryGivesWayToTheSystemsLibraries)
             CHECK(g_ffCodec.IsLoaded() == bad.all && g_ffFormat.IsLoaded() == bad.all);
             if (bad.all) {
                 FfInfo info;
-                CHECK(info.Open(test::Media::Get("mp4_h264_aac").wstring()));
+                CHECK(info.Open(WideFromPath(test::Media::Get("mp4_h264_aac"))));
             }
             return true;
         });

@@ -1,5 +1,6 @@
 #include "platform/file_product_version.h"
 
+#include "platform/wide_path.h"
 #include "platform/wide_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,7 +26,7 @@ void WriteAll(const std::filesystem::path& path, const std::vector<char>& bytes)
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::wstring Wide(const std::filesystem::path& path) { return PlatformUtf8ToWide(path.native()); }
+std::wstring Wide(const std::filesystem::path& path) { return WideFromPath(path); }
 
 struct Version {
     int major = -1, minor = -1, build = -1, revision = -1;

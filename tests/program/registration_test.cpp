@@ -7,7 +7,7 @@
 #include "app/zo_program_mgr.h"
 #include "engine/ff_api.h"
 #include "platform/registry.h"
-#include "platform/wide_text.h"
+#include "platform/wide_path.h"
 #include "tests/support/fake_companion.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,7 +63,7 @@ TEST(RegisterComponents, WithTheCompanionPlayerItsReporterHandlesCrashesAndFfmpe
             const bool ok =
                 mgr.IsCreated("ZoCrashReport") && reporter->GetString("RunArgs", L"") == L"--pk RS --df " &&
                 reporter->GetString("RunProgram", L"") ==
-                    PlatformUtf8ToWide((player.folder() / test::FakeCompanion::kReporter).string()) &&
+                    WideFromPath(player.folder() / test::FakeCompanion::kReporter) &&
                 g_ffFormat.IsLoaded() && g_ffCodec.IsLoaded() && g_ffPostproc.IsLoaded();
             std::exit(ok ? 0 : 1);
         },

@@ -2,7 +2,7 @@
 
 #include "platform/registry.h"
 #include "platform/utf16_bytes.h"
-#include "platform/wide_text.h"
+#include "platform/wide_path.h"
 
 #include <chrono>
 #include <fstream>
@@ -15,8 +15,8 @@ namespace {
 
 constexpr wchar_t kKey[] = L"Software\\Quorrin\\Tonesphere";
 
-void SetText(HKEY key, const wchar_t* name, const std::string& text) {
-    std::vector<BYTE> bytes = WideToUtf16Bytes(PlatformUtf8ToWide(text));
+void SetText(HKEY key, const wchar_t* name, const std::wstring& text) {
+    std::vector<BYTE> bytes = WideToUtf16Bytes(text);
     bytes.insert(bytes.end(), {0, 0});
     RegSetValueExW(key, name, 0, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
 }
@@ -36,9 +36,9 @@ void FakeCompanion::RecordInstallation(const std::filesystem::path& folder, bool
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
                         &key, nullptr) != ERROR_SUCCESS)
         return;
-    SetText(key, L"", folder.string());
+    SetText(key, L"", WideFromPath(folder));
     if (withProgramName)
-        SetText(key, L"program_exe_name", kPlayer);
+        SetText(key, L"program_exe_name", WideFromPath(kPlayer));
     else
         RegDeleteValueW(key, L"program_exe_name");
     RegCloseKey(key);
