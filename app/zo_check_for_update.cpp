@@ -6,6 +6,7 @@
 #include "app/i_zo_program_settings.h"
 #include "app/path_utils.h"
 #include "app/start_program.h"
+#include "platform/win_process.h"
 
 #include <cstdint>
 #include <ctime>
@@ -16,6 +17,7 @@ namespace {
 constexpr wchar_t kAutoCheck[] = L"CheckForUpdate\\AutoCheck";
 constexpr wchar_t kLastCheck[] = L"CheckForUpdate\\LastCheck";
 constexpr std::int64_t kMinimumIntervalSeconds = 3600;
+constexpr wchar_t kUpdater[] = L"update_manager.exe";
 
 std::vector<BYTE> TimeBytes(std::int64_t seconds) {
     std::vector<BYTE> bytes(8);
@@ -59,10 +61,11 @@ struct ZoCheckForUpdate::Impl {
         const std::wstring folder = GetPathDirectory(player);
         std::wstring arguments = L"--product=" + std::wstring(Get<IZoProgramInfo>()->GetProgramKey());
         if (silent) arguments += L" --silent";
-        // Without the player the updater has no absolute path and no search path is tried: the
-        // start fails, and that is not reported. Linux desktops have no foreground lock; the
-        // silent argument alone keeps the updater in the background.
-        StartProgram(folder + L"update_manager.exe", arguments, folder);
+        // Without a folder (no player) the updater is looked for on the search path; found
+        // nowhere, nothing starts and nothing is reported. Linux desktops have no foreground
+        // lock: the silent argument alone keeps the updater back.
+        const std::wstring updater = folder.empty() ? SearchProgramPath(kUpdater) : folder + kUpdater;
+        if (!updater.empty()) StartProgram(updater, arguments, folder);
     }
 };
 

@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -162,6 +165,23 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
     std::lock_guard lock(kernel::StateLock());
     *exitCode = object->exitCode;
     return TRUE;
+}
+
+std::wstring SearchProgramPath(const std::wstring& name) {
+    if (name.empty() || name.find(L'/') != std::wstring::npos || name == L"." || name == L"..") return {};
+    const char* path = std::getenv("PATH");
+    if (!path) return {};
+    const std::string file = PlatformWideToUtf8(name);
+    std::string_view folders(path);
+    while (!folders.empty()) {
+        const std::size_t end = std::min(folders.find(':'), folders.size());
+        const std::string folder(folders.substr(0, end));
+        folders.remove_prefix(std::min(end + 1, folders.size()));
+        if (folder.empty() || folder.front() != '/') continue;
+        const std::string candidate = folder.back() == '/' ? folder + file : folder + "/" + file;
+        if (IsExecutableFile(candidate)) return PlatformUtf8ToWide(candidate);
+    }
+    return {};
 }
 
 HINSTANCE ShellExecuteW(HWND, const wchar_t* operation, const wchar_t* file, const wchar_t*,

@@ -1,7 +1,7 @@
 #pragma once
 // Starting programs, opening documents with the desktop's handler, and the process's own command
-// line. Nothing is ever looked up through a search path and nothing goes through a shell: a program
-// is named by its absolute path, and arguments travel as an argument vector.
+// line. Nothing goes through a shell: a program is started by its absolute path (SearchProgramPath
+// is the one way to find it on the search path), and arguments travel as an argument vector.
 
 #include "platform/win_types.h"
 
@@ -36,6 +36,11 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 constexpr INT_PTR SE_ERR_NOASSOC = 31;
 HINSTANCE ShellExecuteW(HWND hwnd, const wchar_t* operation, const wchar_t* file, const wchar_t* parameters,
                         const wchar_t* directory, int showCommand);
+
+// The absolute path of the first executable file called name (a bare file name) in the folders of
+// PATH; empty when none has it. Only absolute folders are searched: an empty or relative entry
+// would mean the current folder, where anybody may have put a file of that name.
+std::wstring SearchProgramPath(const std::wstring& name);
 
 // The whole command line: the arguments the process was started with, each quoted by the Windows
 // rules where needed, joined by blanks. The narrow form is the same text in UTF-8.

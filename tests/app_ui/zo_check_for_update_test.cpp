@@ -9,6 +9,7 @@
 #include "app/zo_program_settings.h"
 #include "platform/registry.h"
 #include "tests/support/fake_companion.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -113,4 +114,14 @@ TEST_F(CheckForUpdateTest, WithOnlyThePlayersFolderTheUpdaterIsLookedForInItsPar
     programs.RecordInstallation(dir_.path() / "tsp" / "player", /*withProgramName=*/false);
     Component()->CheckNow();
     EXPECT_EQ(programs.WaitForRuns(test::FakeCompanion::kUpdater, 1), Runs{kShown});
+}
+
+TEST_F(CheckForUpdateTest, WithoutThePlayerTheUpdaterIsTakenFromTheSearchPath) {
+    mgr_.GetInitParam("ZoCheckForUpdate")->SetInt("EnabledByDefault", 1);
+    test::FakeCompanion programs(dir_.path() / "bin");
+    UseMemoryRegistry();  // the programs stay, the installation goes
+    const std::string path = (dir_.path() / "bin").string();
+    test::ScopedEnv searchPath("PATH", path.c_str());
+    Component()->CheckAtStartup(nullptr);
+    EXPECT_EQ(programs.WaitForRuns(test::FakeCompanion::kUpdater, 1), Runs{kSilent});
 }

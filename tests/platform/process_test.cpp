@@ -3,9 +3,13 @@
 #include "platform/module_file.h"
 #include "platform/win_process.h"
 #include "platform/win_sync.h"
+#include "platform/wide_text.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,44 @@ TEST(Process, OnlyAbsoluteProgramPathsAreStarted) {
     EXPECT_FALSE(CreateProcessW(L"/nonexistent/program", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                 nullptr, &info));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Process, SearchPathTakesTheFirstAbsoluteFolderWithAnExecutable) {
+    test::TempDir dir;
+    namespace fs = std::filesystem;
+    const auto program = [&](const std::string& folder, fs::perms perms) {
+        fs::create_directories(dir.path() / folder);
+        const fs::path file = dir.Write(folder + "/tool", "#!/bin/sh\n");
+        fs::permissions(file, perms);
+        return file;
+    };
+    program("plain", fs::perms::owner_read | fs::perms::owner_write);  // not executable
+    fs::create_directories(dir.path() / "folder" / "tool");            // a folder of that name
+    const fs::path first = program("first", fs::perms::owner_all);
+    program("second", fs::perms::owner_all);
+    program("current", fs::perms::owner_all);
+    const std::string d = dir.path().string();
+    const std::wstring firstWide = PlatformUtf8ToWide(first.string());
+
+    // The current folder is searched by no entry: not ".", not a relative name, not an empty one.
+    fs::path old = fs::current_path();
+    fs::current_path(dir.path() / "current");
+    struct Case {
+        std::string path;
+        std::wstring found;
+    };
+    for (const Case& c : std::vector<Case>{
+             {d + "/plain:" + d + "/folder:" + d + "/first:" + d + "/second", firstWide},
+             {d + "/first/:" + d + "/second", firstWide},
+             {".::current:" + d + "/missing", L""},
+         }) {
+        test::ScopedEnv path("PATH", c.path.c_str());
+        EXPECT_EQ(SearchProgramPath(L"tool"), c.found) << c.path;
+    }
+    test::ScopedEnv path("PATH", (d + "/first").c_str());
+    EXPECT_EQ(SearchProgramPath(L"first/tool"), L"");  // a bare name only
+    EXPECT_EQ(SearchProgramPath(L""), L"");
+    fs::current_path(old);
 }
 
 TEST(Process, WorkingFolderAndArgumentsReachTheProgram) {
