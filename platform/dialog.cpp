@@ -282,7 +282,12 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
             if (wantsAll || (code & DLGC_WANTTAB)) break;
             {
                 bool back = qtview::KeyModifiers(msg->lParam) & MK_SHIFT;
-                if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), back ? TRUE : FALSE)) SetFocus(next);
+                if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), back ? TRUE : FALSE)) {
+                    // Focus moved with the keyboard shows its frame from now on, as after Tab in
+                    // any dialog; without it the user cannot see where the focus went.
+                    if (QWidget* widget = qtview::WidgetOf(next)) widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+                    SetFocus(next);
+                }
             }
             return TRUE;
         case VK_ESCAPE:
