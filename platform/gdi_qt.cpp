@@ -4,6 +4,7 @@
 
 #include "platform/gdi_qt.h"
 
+#include "platform/handle_table.h"
 #include "platform/image_list_qt.h"
 #include "platform/qt_view.h"
 
@@ -18,11 +19,11 @@
 #include <cwchar>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
-
-struct DeviceContext;
 
 struct GdiObject {
     enum Kind { kBrush, kPen, kBitmap, kIcon, kFont } kind = kBrush;
@@ -31,20 +32,17 @@ struct GdiObject {
     int width = 1;
     bool stock = false;
     QImage bitmap;
-    DeviceContext* selectedIn = nullptr;  // bitmaps: the memory context drawing into it
+    HDC selectedIn = nullptr;  // bitmaps: the memory context drawing into it
 };
 
+// Contexts keep the handles of what is selected into them, not the objects: an object deleted
+// while selected is then refused, not followed.
 struct DeviceContext {
-    ~DeviceContext() {
-        own.reset();
-        if (bitmap) bitmap->selectedIn = nullptr;
-    }
-
     HWND hwnd = nullptr;
     QPainter* painter = nullptr;
-    GdiObject* brush = nullptr;
-    GdiObject* pen = nullptr;
-    GdiObject* font = nullptr;
+    HGDIOBJ brush = nullptr;
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ font = nullptr;
     QColor text = Qt::black;
     QColor back = Qt::white;
     int bkMode = OPAQUE;
@@ -52,32 +50,89 @@ struct DeviceContext {
     QPoint origin;  // the logical point at the device's top-left corner
     // Memory contexts: the bitmap drawn into, the one the context came with, and the painter over it.
     bool memory = false;
-    GdiObject* bitmap = nullptr;
-    std::unique_ptr<GdiObject> initialBitmap;
+    HGDIOBJ bitmap = nullptr;
+    HGDIOBJ initialBitmap = nullptr;
     std::unique_ptr<QPainter> own;
 };
+
+// Contexts and drawing objects are named by handles of two tables, as windows are, and every use
+// looks its handle up: a stale, doubled or wrong handle is refused. The tags keep the two tables'
+// handles (and window handles) apart.
+struct GdiTables {
+    std::mutex lock;
+    HandleTable<std::unique_ptr<DeviceContext>> contexts{std::uintptr_t{1} << 48};
+    HandleTable<std::unique_ptr<GdiObject>> objects{std::uintptr_t{2} << 48};
+};
+
+GdiTables& Tables() {
+    static auto* tables = new GdiTables;  // lives for the whole process: threads may end after main
+    return *tables;
+}
+
+DeviceContext* Dc(HDC dc) {
+    GdiTables& t = Tables();
+    std::lock_guard lock(t.lock);
+    auto* entry = t.contexts.Find(reinterpret_cast<std::uintptr_t>(dc));
+    return entry ? entry->get() : nullptr;
+}
+
+// The object behind a live handle, of any kind.
+GdiObject* Object(HGDIOBJ object) {
+    GdiTables& t = Tables();
+    std::lock_guard lock(t.lock);
+    auto* entry = t.objects.Find(reinterpret_cast<std::uintptr_t>(object));
+    return entry ? entry->get() : nullptr;
+}
+
+// The object behind a live handle of that kind; null for any other.
+GdiObject* ObjectOf(HGDIOBJ object, GdiObject::Kind kind) {
+    GdiObject* o = Object(object);
+    return o && o->kind == kind ? o : nullptr;
+}
+
+HDC AddContext(std::unique_ptr<DeviceContext> context) {
+    GdiTables& t = Tables();
+    std::lock_guard lock(t.lock);
+    return reinterpret_cast<HDC>(t.contexts.Add(std::move(context)));
+}
+
+HGDIOBJ AddObject(std::unique_ptr<GdiObject> object) {
+    GdiTables& t = Tables();
+    std::lock_guard lock(t.lock);
+    return reinterpret_cast<HGDIOBJ>(t.objects.Add(std::move(object)));
+}
+
+std::unique_ptr<DeviceContext> TakeContext(HDC dc) {
+    GdiTables& t = Tables();
+    std::lock_guard lock(t.lock);
+    auto taken = t.contexts.Remove(reinterpret_cast<std::uintptr_t>(dc));
+    return taken ? std::move(*taken) : nullptr;
+}
+
+void RemoveObject(HGDIOBJ object) {
+    std::optional<std::unique_ptr<GdiObject>> taken;
+    GdiTables& t = Tables();
+    std::lock_guard lock(t.lock);
+    taken = t.objects.Remove(reinterpret_cast<std::uintptr_t>(object));
+}
 
 QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 COLORREF FromQColor(const QColor& c) {
     return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
 }
 
-DeviceContext* Dc(HDC dc) { return reinterpret_cast<DeviceContext*>(dc); }
-
-HDC MakeDc(HWND hwnd) {
-    auto* dc = new DeviceContext;
-    dc->hwnd = hwnd;
-    dc->painter = qtview::CurrentPainter(hwnd);
-    return reinterpret_cast<HDC>(dc);
+HDC MakeDc(HWND hwnd, QPainter* painter) {
+    auto context = std::make_unique<DeviceContext>();
+    context->hwnd = hwnd;
+    context->painter = painter;
+    return AddContext(std::move(context));
 }
 
 QFont DisplayFont() { return qtview::Active() ? QApplication::font() : QFont(); }
 
-QFont CurrentFont(const DeviceContext* d) { return d && d->font ? d->font->font : DisplayFont(); }
-
-GdiObject* AsFont(HGDIOBJ object) {
-    auto* o = static_cast<GdiObject*>(object);
-    return o && o->kind == GdiObject::kFont ? o : nullptr;
+QFont CurrentFont(const DeviceContext* d) {
+    const GdiObject* font = d ? ObjectOf(d->font, GdiObject::kFont) : nullptr;
+    return font ? font->font : DisplayFont();
 }
 
 // Larger bitmaps are refused rather than allocated.
@@ -93,64 +148,65 @@ QImage MonoImage(QSize size) {
     return image;
 }
 
-// The pixels are kept in the format given.
-HBITMAP BitmapObject(QImage pixels) {
-    auto* object = new GdiObject;
-    object->kind = GdiObject::kBitmap;
+HGDIOBJ NewObject(GdiObject::Kind kind, QImage pixels = QImage()) {
+    auto object = std::make_unique<GdiObject>();
+    object->kind = kind;
     object->bitmap = std::move(pixels);
-    return reinterpret_cast<HBITMAP>(object);
+    return AddObject(std::move(object));
+}
+
+// The pixels are kept in the format given.
+HBITMAP BitmapObject(QImage pixels) { return static_cast<HBITMAP>(NewObject(GdiObject::kBitmap, std::move(pixels))); }
+
+// A context that is not a memory one: painting and measuring contexts.
+bool ReleaseWindowDc(HDC dc) {
+    DeviceContext* d = Dc(dc);
+    if (!d || d->memory) return false;
+    TakeContext(dc);
+    return true;
 }
 
 }  // namespace
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     if (!IsWindow(hwnd) || !paint) return nullptr;
-    paint->hdc = MakeDc(hwnd);
+    paint->hdc = MakeDc(hwnd, qtview::CurrentPainter(hwnd));
     GetClientRect(hwnd, &paint->rcPaint);
     paint->fErase = FALSE;
     return paint->hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
-    if (!paint) return FALSE;
-    delete Dc(paint->hdc);
-    return TRUE;
-}
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) { return paint && ReleaseWindowDc(paint->hdc) ? TRUE : FALSE; }
 
-HDC GetDC(HWND hwnd) { return MakeDc(hwnd); }
+HDC GetDC(HWND hwnd) { return MakeDc(hwnd, qtview::CurrentPainter(hwnd)); }
 
-HDC qtgdi::PainterDc(HWND hwnd, QPainter* painter) {
-    auto* dc = new DeviceContext;
-    dc->hwnd = hwnd;
-    dc->painter = painter;
-    return reinterpret_cast<HDC>(dc);
-}
+HDC qtgdi::PainterDc(HWND hwnd, QPainter* painter) { return MakeDc(hwnd, painter); }
 
-int ReleaseDC(HWND, HDC dc) {
-    delete Dc(dc);
-    return 1;
-}
+int ReleaseDC(HWND, HDC dc) { return ReleaseWindowDc(dc) ? 1 : 0; }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-    auto* object = new GdiObject;
+    auto object = std::make_unique<GdiObject>();
     object->color = ToQColor(color);
-    return reinterpret_cast<HBRUSH>(object);
+    return static_cast<HBRUSH>(AddObject(std::move(object)));
 }
 
 HBRUSH GetSysColorBrush(int index) {
-    static std::map<int, std::unique_ptr<GdiObject>> brushes;
-    auto& slot = brushes[index];
-    if (!slot) {
-        slot = std::make_unique<GdiObject>();
-        slot->color = ToQColor(GetSysColor(index));
-        slot->stock = true;
+    static std::map<int, HBRUSH> brushes;
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    HBRUSH& brush = brushes[index];
+    if (!brush) {
+        auto object = std::make_unique<GdiObject>();
+        object->color = ToQColor(GetSysColor(index));
+        object->stock = true;
+        brush = static_cast<HBRUSH>(AddObject(std::move(object)));
     }
-    return reinterpret_cast<HBRUSH>(slot.get());
+    return brush;
 }
 
 HFONT CreateFontIndirectW(const LOGFONTW* description) {
     if (!description) return nullptr;
-    auto* object = new GdiObject;
+    auto object = std::make_unique<GdiObject>();
     object->kind = GdiObject::kFont;
     QFont font = DisplayFont();
     if (description->lfFaceName[0]) font.setFamily(QString::fromWCharArray(description->lfFaceName));
@@ -160,25 +216,25 @@ HFONT CreateFontIndirectW(const LOGFONTW* description) {
     font.setUnderline(description->lfUnderline != 0);
     font.setStrikeOut(description->lfStrikeOut != 0);
     object->font = font;
-    return reinterpret_cast<HFONT>(object);
+    return static_cast<HFONT>(AddObject(std::move(object)));
 }
 
 HGDIOBJ GetStockObject(int index) {
     if (index != DEFAULT_GUI_FONT) return nullptr;
-    static GdiObject guiFont = [] {
-        GdiObject object;
-        object.kind = GdiObject::kFont;
-        object.stock = true;
-        return object;
+    static const HGDIOBJ guiFont = [] {
+        auto object = std::make_unique<GdiObject>();
+        object->kind = GdiObject::kFont;
+        object->stock = true;
+        return AddObject(std::move(object));
     }();
     // The display's font may be set after the first request.
-    guiFont.font = DisplayFont();
-    return &guiFont;
+    if (GdiObject* font = Object(guiFont)) font->font = DisplayFont();
+    return guiFont;
 }
 
 namespace {
 
-int GetFontObject(GdiObject* o, int size, void* buffer) {
+int GetFontObject(const GdiObject* o, int size, void* buffer) {
     if (!buffer) return static_cast<int>(sizeof(LOGFONTW));
     if (size < static_cast<int>(sizeof(LOGFONTW))) return 0;
     LOGFONTW description;
@@ -196,18 +252,18 @@ int GetFontObject(GdiObject* o, int size, void* buffer) {
 }  // namespace
 
 bool qtgdi::FontOf(HFONT font, QFont* out) {
-    GdiObject* o = AsFont(font);
+    const GdiObject* o = ObjectOf(font, GdiObject::kFont);
     if (!o || !out) return false;
     *out = o->font;
     return true;
 }
 
 HPEN CreatePen(int, int width, COLORREF color) {
-    auto* object = new GdiObject;
+    auto object = std::make_unique<GdiObject>();
     object->kind = GdiObject::kPen;
     object->color = ToQColor(color);
     object->width = width;
-    return reinterpret_cast<HPEN>(object);
+    return static_cast<HPEN>(AddObject(std::move(object)));
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void* bits) {
@@ -234,8 +290,8 @@ HBITMAP CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void*
 }
 
 const QImage* qtgdi::BitmapImage(HBITMAP bitmap) {
-    auto* o = reinterpret_cast<GdiObject*>(bitmap);
-    return o && o->kind == GdiObject::kBitmap ? &o->bitmap : nullptr;
+    const GdiObject* o = ObjectOf(bitmap, GdiObject::kBitmap);
+    return o ? &o->bitmap : nullptr;
 }
 
 HBITMAP qtgdi::MakeBitmap(const QImage& pixels) {
@@ -245,20 +301,17 @@ HBITMAP qtgdi::MakeBitmap(const QImage& pixels) {
 
 HICON qtgdi::MakeIcon(const QImage& pixels) {
     if (pixels.isNull()) return nullptr;
-    auto* object = new GdiObject;
-    object->kind = GdiObject::kIcon;
-    object->bitmap = pixels.convertToFormat(QImage::Format_ARGB32);
-    return reinterpret_cast<HICON>(object);
+    return static_cast<HICON>(NewObject(GdiObject::kIcon, pixels.convertToFormat(QImage::Format_ARGB32)));
 }
 
 const QImage* qtgdi::IconImage(HICON icon) {
-    auto* o = reinterpret_cast<GdiObject*>(icon);
-    return o && o->kind == GdiObject::kIcon ? &o->bitmap : nullptr;
+    const GdiObject* o = ObjectOf(icon, GdiObject::kIcon);
+    return o ? &o->bitmap : nullptr;
 }
 
 BOOL DestroyIcon(HICON icon) {
     if (!qtgdi::IconImage(icon)) return FALSE;
-    delete reinterpret_cast<GdiObject*>(icon);
+    RemoveObject(icon);
     return TRUE;
 }
 
@@ -281,7 +334,7 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info) {
 }
 
 int GetObjectW(HGDIOBJ object, int size, void* buffer) {
-    if (GdiObject* font = AsFont(object)) return GetFontObject(font, size, buffer);
+    if (const GdiObject* font = ObjectOf(object, GdiObject::kFont)) return GetFontObject(font, size, buffer);
     const QImage* pixels = qtgdi::BitmapImage(static_cast<HBITMAP>(object));
     if (!pixels) return 0;
     if (!buffer) return static_cast<int>(sizeof(BITMAP));
@@ -297,15 +350,16 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer) {
 
 namespace {
 
-// The memory context draws into the bitmap from now on.
-GdiObject* SelectBitmap(DeviceContext* d, GdiObject* bitmap) {
-    if (!d->memory || (bitmap->selectedIn && bitmap->selectedIn != d)) return nullptr;
-    GdiObject* old = d->bitmap;
+// The memory context draws into the bitmap from now on; answers the bitmap it drew into before.
+HGDIOBJ SelectBitmap(HDC dc, DeviceContext* d, HGDIOBJ handle) {
+    GdiObject* bitmap = ObjectOf(handle, GdiObject::kBitmap);
+    if (!d->memory || !bitmap || (bitmap->selectedIn && bitmap->selectedIn != dc)) return nullptr;
+    HGDIOBJ old = d->bitmap;
     d->own.reset();
     d->painter = nullptr;
-    if (old) old->selectedIn = nullptr;
-    d->bitmap = bitmap;
-    bitmap->selectedIn = d;
+    if (GdiObject* previous = ObjectOf(old, GdiObject::kBitmap)) previous->selectedIn = nullptr;
+    d->bitmap = handle;
+    bitmap->selectedIn = dc;
     // A format the painter cannot draw on (1-bit) is still read and copied.
     auto painter = std::make_unique<QPainter>();
     if (painter->begin(&bitmap->bitmap)) {
@@ -316,23 +370,38 @@ GdiObject* SelectBitmap(DeviceContext* d, GdiObject* bitmap) {
     return old;
 }
 
+// The bitmap the memory context draws into, or null.
+GdiObject* DrawnBitmap(const DeviceContext* d) {
+    return d && d->memory ? ObjectOf(d->bitmap, GdiObject::kBitmap) : nullptr;
+}
+
 }  // namespace
 
 HDC CreateCompatibleDC(HDC) {
-    auto* d = new DeviceContext;
-    d->memory = true;
-    d->initialBitmap = std::make_unique<GdiObject>();
-    d->initialBitmap->kind = GdiObject::kBitmap;
-    d->initialBitmap->stock = true;
-    d->initialBitmap->bitmap = QImage(1, 1, QImage::Format_RGB32);
-    d->initialBitmap->bitmap.fill(Qt::black);
-    SelectBitmap(d, d->initialBitmap.get());
-    return reinterpret_cast<HDC>(d);
+    QImage pixels(1, 1, QImage::Format_RGB32);
+    pixels.fill(Qt::black);
+    auto initial = std::make_unique<GdiObject>();
+    initial->kind = GdiObject::kBitmap;
+    initial->stock = true;
+    initial->bitmap = std::move(pixels);
+    auto context = std::make_unique<DeviceContext>();
+    context->memory = true;
+    context->initialBitmap = AddObject(std::move(initial));
+    DeviceContext* d = context.get();
+    HDC dc = AddContext(std::move(context));
+    if (!dc) return nullptr;
+    SelectBitmap(dc, d, d->initialBitmap);
+    return dc;
 }
 
 BOOL DeleteDC(HDC dc) {
-    if (!dc) return FALSE;
-    delete Dc(dc);
+    DeviceContext* d = Dc(dc);
+    if (!d || !d->memory) return FALSE;
+    std::unique_ptr<DeviceContext> context = TakeContext(dc);
+    // The painter ends before its bitmap may go.
+    context->own.reset();
+    if (GdiObject* bitmap = DrawnBitmap(context.get())) bitmap->selectedIn = nullptr;
+    RemoveObject(context->initialBitmap);
     return TRUE;
 }
 
@@ -346,9 +415,10 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {
     DeviceContext* d = Dc(dest);
     DeviceContext* s = Dc(source);
-    if (!d || !s || !s->memory || !s->bitmap || rop != SRCCOPY || width <= 0 || height <= 0) return FALSE;
+    const GdiObject* pixels = DrawnBitmap(s);
+    if (!d || !pixels || rop != SRCCOPY || width <= 0 || height <= 0) return FALSE;
     // A copy first: source and destination may be the same bitmap.
-    const QImage part = s->bitmap->bitmap.copy(QRect(QPoint(sourceX, sourceY) - s->origin, QSize(width, height)));
+    const QImage part = pixels->bitmap.copy(QRect(QPoint(sourceX, sourceY) - s->origin, QSize(width, height)));
     if (d->painter) {
         d->painter->save();
         d->painter->setCompositionMode(QPainter::CompositionMode_Source);
@@ -360,10 +430,11 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
 
 COLORREF GetPixel(HDC dc, int x, int y) {
     DeviceContext* d = Dc(dc);
-    if (!d || !d->memory || !d->bitmap) return CLR_INVALID;
+    const GdiObject* pixels = DrawnBitmap(d);
+    if (!pixels) return CLR_INVALID;
     const QPoint p = QPoint(x, y) - d->origin;
-    if (!d->bitmap->bitmap.valid(p)) return CLR_INVALID;
-    return FromQColor(d->bitmap->bitmap.pixelColor(p));
+    if (!pixels->bitmap.valid(p)) return CLR_INVALID;
+    return FromQColor(pixels->bitmap.pixelColor(p));
 }
 
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous) {
@@ -386,25 +457,25 @@ BOOL PrintWindow(HWND hwnd, HDC dc, UINT) {
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     DeviceContext* d = Dc(dc);
-    auto* o = static_cast<GdiObject*>(object);
+    GdiObject* o = Object(object);
     if (!d || !o || o->kind == GdiObject::kIcon) return nullptr;
-    if (o->kind == GdiObject::kBitmap) return SelectBitmap(d, o);
-    GdiObject*& slot = o->kind == GdiObject::kBrush ? d->brush : o->kind == GdiObject::kFont ? d->font : d->pen;
-    GdiObject* old = slot;
-    slot = o;
+    if (o->kind == GdiObject::kBitmap) return SelectBitmap(dc, d, object);
+    HGDIOBJ& slot = o->kind == GdiObject::kBrush ? d->brush : o->kind == GdiObject::kFont ? d->font : d->pen;
+    HGDIOBJ old = slot;
+    slot = object;
     return old;
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-    auto* o = static_cast<GdiObject*>(object);
+    const GdiObject* o = Object(object);
     if (!o || o->stock || o->selectedIn || o->kind == GdiObject::kIcon) return FALSE;
-    delete o;
+    RemoveObject(object);
     return TRUE;
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     DeviceContext* d = Dc(dc);
-    auto* b = reinterpret_cast<GdiObject*>(brush);
+    const GdiObject* b = ObjectOf(brush, GdiObject::kBrush);
     if (!d || !rect || !b) return 0;
     if (d->painter) d->painter->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), b->color);
     return 1;
@@ -412,7 +483,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
     DeviceContext* d = Dc(dc);
-    auto* b = reinterpret_cast<GdiObject*>(brush);
+    const GdiObject* b = ObjectOf(brush, GdiObject::kBrush);
     if (!d || !rect || !b) return 0;
     if (d->painter) {
         d->painter->save();
@@ -437,7 +508,8 @@ BOOL LineTo(HDC dc, int x, int y) {
     if (!d) return FALSE;
     if (d->painter) {
         d->painter->save();
-        d->painter->setPen(d->pen ? QPen(d->pen->color, d->pen->width) : QPen(Qt::black));
+        const GdiObject* pen = ObjectOf(d->pen, GdiObject::kPen);
+        d->painter->setPen(pen ? QPen(pen->color, pen->width) : QPen(Qt::black));
         d->painter->drawLine(d->position, QPoint(x, y));
         d->painter->restore();
     }

@@ -19,9 +19,6 @@ namespace {
 
 std::atomic<IWindowView*> g_view{nullptr};
 
-constexpr unsigned kGenerationShift = 24;
-constexpr std::uintptr_t kIndexMask = (std::uintptr_t{1} << kGenerationShift) - 1;
-
 std::wstring Lower(const wchar_t* text) {
     std::wstring out;
     for (; text && *text; ++text) out.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(*text))));
@@ -57,13 +54,9 @@ ATOM AddClass(CoreState& state, const WNDCLASSEXW& wc) {
 
 // Under the lock.
 std::shared_ptr<WindowRecord> LookupLocked(CoreState& state, HWND hwnd) {
-    auto value = reinterpret_cast<std::uintptr_t>(hwnd);
-    std::size_t index = value & kIndexMask;
-    auto generation = static_cast<std::uint32_t>(value >> kGenerationShift);
-    if (index == 0 || index > state.slots.size()) return nullptr;
-    Slot& slot = state.slots[index - 1];
-    if (slot.generation != generation || !slot.record || !slot.record->alive) return nullptr;
-    return slot.record;
+    auto* record = state.windows.Find(reinterpret_cast<std::uintptr_t>(hwnd));
+    if (!record || !(*record)->alive) return nullptr;
+    return *record;
 }
 
 // Under the lock: the handle dies at once, the record lives on while a call still holds it.
@@ -75,13 +68,7 @@ void RemoveRecord(CoreState& state, WindowRecord& record) {
         auto& siblings = parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), record.hwnd), siblings.end());
     }
-    auto value = reinterpret_cast<std::uintptr_t>(record.hwnd);
-    std::size_t index = value & kIndexMask;
-    Slot& slot = state.slots[index - 1];
-    auto keep = std::move(slot.record);
-    slot.generation = (slot.generation + 1) & 0xFFFFFF;
-    if (slot.generation == 0) slot.generation = 1;
-    state.freeSlots.push_back(index - 1);
+    auto keep = state.windows.Remove(reinterpret_cast<std::uintptr_t>(record.hwnd));
 }
 
 void EnsureSystemClasses(CoreState& state) {
@@ -111,9 +98,9 @@ void DestroyTree(const std::shared_ptr<WindowRecord>& record) {
     {
         std::lock_guard lock(state.lock);
         record->destroying = true;
-        for (auto& slot : state.slots)
-            if (slot.record && slot.record->alive && slot.record->owner == record->hwnd)
-                owned.push_back(slot.record->hwnd);
+        state.windows.ForEach([&](const std::shared_ptr<WindowRecord>& other) {
+            if (other->alive && other->owner == record->hwnd) owned.push_back(other->hwnd);
+        });
     }
     for (HWND hwnd : owned) DestroyWindow(hwnd);
     SendMessageW(record->hwnd, WM_DESTROY, 0, 0);
@@ -161,8 +148,11 @@ LRESULT CallCurrentProc(const std::shared_ptr<WindowRecord>& record, UINT msg, W
 void AbandonThreadWindows(DWORD threadId) {
     CoreState& state = State();
     std::lock_guard lock(state.lock);
-    for (auto& slot : state.slots)
-        if (slot.record && slot.record->alive && slot.record->threadId == threadId) RemoveRecord(state, *slot.record);
+    std::vector<std::shared_ptr<WindowRecord>> abandoned;
+    state.windows.ForEach([&](const std::shared_ptr<WindowRecord>& record) {
+        if (record->alive && record->threadId == threadId) abandoned.push_back(record);
+    });
+    for (auto& record : abandoned) RemoveRecord(state, *record);
 }
 
 }  // namespace wincore
@@ -250,21 +240,11 @@ HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* win
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
-        std::size_t index;
-        if (!state.freeSlots.empty()) {
-            index = state.freeSlots.back();
-            state.freeSlots.pop_back();
-        } else {
-            if (state.slots.size() >= kIndexMask - 1) {
-                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-                return nullptr;
-            }
-            state.slots.emplace_back();
-            index = state.slots.size() - 1;
+        record->hwnd = reinterpret_cast<HWND>(state.windows.Add(record));
+        if (!record->hwnd) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
         }
-        Slot& slot = state.slots[index];
-        record->hwnd = reinterpret_cast<HWND>((static_cast<std::uintptr_t>(slot.generation) << kGenerationShift) |
-                                              (index + 1));
         record->queue = queue;
         record->threadId = queue->threadId;
         record->serial = state.nextSerial++;
@@ -277,7 +257,6 @@ HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* win
         record->rect = PlacedRect(x, y, width, height);
         record->normalRect = record->rect;
         record->cls->windows++;
-        slot.record = record;
         if (auto parentRecord = LookupLocked(state, record->parent)) parentRecord->children.push_back(record->hwnd);
     }
     HWND hwnd = record->hwnd;
@@ -449,19 +428,18 @@ HWND wincore::FindLocalWindow(const wchar_t* className, const wchar_t* windowNam
     std::lock_guard lock(state.lock);
     std::shared_ptr<WindowRecord> best;
     std::wstring wanted = className && !IsAtom(className) ? Lower(className) : std::wstring();
-    for (auto& slot : state.slots) {
-        auto& record = slot.record;
-        if (!record || !record->alive || record->messageOnly || (record->style & WS_CHILD)) continue;
+    state.windows.ForEach([&](const std::shared_ptr<WindowRecord>& record) {
+        if (!record->alive || record->messageOnly || (record->style & WS_CHILD)) return;
         if (className) {
             bool match = IsAtom(className)
                              ? record->cls->atom == static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(className))
                              : Lower(record->cls->name.c_str()) == wanted;
-            if (!match) continue;
+            if (!match) return;
         }
-        if (windowName && record->text != windowName) continue;
-        if (sharedOnly && !IsSharedWindow(record->hwnd)) continue;
+        if (windowName && record->text != windowName) return;
+        if (sharedOnly && !IsSharedWindow(record->hwnd)) return;
         if (!best || record->serial < best->serial) best = record;
-    }
+    });
     return best ? best->hwnd : nullptr;
 }
 
@@ -471,11 +449,10 @@ BOOL EnumWindows(BOOL (*proc)(HWND, LPARAM), LPARAM data) {
     {
         CoreState& state = State();
         std::lock_guard lock(state.lock);
-        for (auto& slot : state.slots) {
-            auto& record = slot.record;
-            if (record && record->alive && !record->messageOnly && !(record->style & WS_CHILD))
+        state.windows.ForEach([&](const std::shared_ptr<WindowRecord>& record) {
+            if (record->alive && !record->messageOnly && !(record->style & WS_CHILD))
                 windows.emplace_back(record->serial, record->hwnd);
-        }
+        });
     }
     std::sort(windows.begin(), windows.end());
     for (const auto& [serial, hwnd] : windows)

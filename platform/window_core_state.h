@@ -2,6 +2,7 @@
 // Internal to the window core: the records behind window handles, per-thread message queues and
 // the one lock that guards the tables. User code (procedures, hooks) is never called under a lock.
 
+#include "platform/handle_table.h"
 #include "platform/message_waiter.h"
 #include "platform/win_user.h"
 
@@ -95,15 +96,9 @@ struct ThreadQueue {
     std::vector<HookRecord> hooks;  // newest first
 };
 
-struct Slot {
-    std::uint32_t generation = 1;
-    std::shared_ptr<WindowRecord> record;
-};
-
 struct CoreState {
     std::mutex lock;
-    std::vector<Slot> slots;
-    std::vector<std::size_t> freeSlots;
+    HandleTable<std::shared_ptr<WindowRecord>> windows;
     std::uint64_t nextSerial = 1;
     std::map<std::wstring, std::shared_ptr<ClassRecord>> classes;  // by lower-case name
     ATOM nextAtom = 0xC000;
