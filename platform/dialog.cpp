@@ -8,6 +8,7 @@
 #include "platform/ui_script.h"
 #include "platform/win_cursor.h"
 #include "platform/win_error.h"
+#include "platform/win_sync.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -37,6 +38,53 @@ DialogState* StateOf(HWND hwnd) {
 }
 
 thread_local DLGPROC t_creatingProc = nullptr;
+
+// The modal dialogs whose loops run on this thread, innermost last. A loop nested inside a modal
+// one (a wait that keeps the messages flowing) does not ask IsDialogMessageW: while a modal loop
+// runs, a hook hands its dialog the navigation keys (Tab, Escape, Enter) wherever they are taken
+// from the queue, as its own loop would.
+thread_local std::vector<HWND> t_modalDialogs;
+thread_local HHOOK t_modalKeysHook = nullptr;
+
+bool IsNavigationKey(const MSG& msg) {
+    return msg.message == WM_KEYDOWN && (msg.wParam == VK_TAB || msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN);
+}
+
+LRESULT ModalKeysHook(int code, WPARAM wParam, LPARAM lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && msg && IsNavigationKey(*msg)) {
+        for (auto it = t_modalDialogs.rbegin(); it != t_modalDialogs.rend(); ++it) {
+            HWND dialog = *it;
+            if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) continue;
+            if (IsWindowEnabled(dialog)) {
+                MSG key = *msg;
+                // Taken: the loop that removed it dispatches nothing.
+                msg->message = WM_NULL;
+                IsDialogMessageW(dialog, &key);
+            }
+            break;
+        }
+    }
+    return CallNextHookEx(t_modalKeysHook, code, wParam, lParam);
+}
+
+class ModalLoopScope {
+public:
+    explicit ModalLoopScope(HWND dialog) {
+        t_modalDialogs.push_back(dialog);
+        if (!t_modalKeysHook)
+            t_modalKeysHook = SetWindowsHookExW(WH_GETMESSAGE, ModalKeysHook, nullptr, GetCurrentThreadId());
+    }
+    ~ModalLoopScope() {
+        t_modalDialogs.pop_back();
+        if (t_modalDialogs.empty() && t_modalKeysHook) {
+            UnhookWindowsHookEx(t_modalKeysHook);
+            t_modalKeysHook = nullptr;
+        }
+    }
+    ModalLoopScope(const ModalLoopScope&) = delete;
+    ModalLoopScope& operator=(const ModalLoopScope&) = delete;
+};
 
 void BaseUnits(int* x, int* y) {
     *x = 6;
@@ -87,11 +135,6 @@ void CollectControls(HWND parent, std::vector<HWND>& out) {
             out.push_back(child);
         }
     }
-}
-
-HWND TopLevelOf(HWND hwnd) {
-    while (hwnd && (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)) hwnd = GetParent(hwnd);
-    return hwnd;
 }
 
 }  // namespace
@@ -160,7 +203,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, 
     int cx = PixelsX(units, dialog->cx), cy = PixelsY(units, dialog->cy);
     if (!(style & WS_CHILD) && parent) {
         RECT owner;
-        if (GetWindowRect(TopLevelOf(parent), &owner)) {
+        if (GetWindowRect(GetAncestor(parent, GA_ROOT), &owner)) {
             x += owner.left;
             y += owner.top;
             if (dialog->style & DS_CENTER) {
@@ -168,7 +211,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, 
                 y = owner.top + ((owner.bottom - owner.top) - cy) / 2;
             }
         }
-        parent = TopLevelOf(parent);
+        parent = GetAncestor(parent, GA_ROOT);
     }
     t_creatingProc = proc;
     HWND hwnd = CreateWindowExW(exStyle, WC_DIALOG, dialog->caption ? dialog->caption : L"", style, x, y, cx, cy,
@@ -205,7 +248,7 @@ HWND CreateDialogParamW(HINSTANCE module, const wchar_t* name, HWND parent, DLGP
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, HWND parent, DLGPROC proc,
                                 LPARAM param) {
-    HWND owner = TopLevelOf(parent);
+    HWND owner = GetAncestor(parent, GA_ROOT);
     HWND hwnd = CreateDialogIndirectParamW(module, dialog, owner, proc, param);
     if (!hwnd) return -1;
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
@@ -217,6 +260,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, 
         EndDialog(hwnd, static_cast<INT_PTR>(std::wcstol(answer->c_str(), nullptr, 10)));
     }
     MSG msg;
+    ModalLoopScope modal(hwnd);
     for (;;) {
         state = StateOf(hwnd);
         if (!state || state->ended) break;

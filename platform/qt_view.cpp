@@ -194,10 +194,48 @@ private:
     HWND hwnd_;
 };
 
-class KeyFilter final : public QObject {
+// Input that a disabled window does not get. Closing is not input: the desktop's close box still
+// asks the window.
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: return true;
+    default: return false;
+    }
+}
+
+// A disabled top-level window keeps its look (its widget stays enabled, so the windows it owns do
+// too) and refuses the user's input; a press on it brings forward the window that holds it
+// disabled, as the desktop does with a modal dialog.
+bool RefusedByDisabledWindow(HWND hwnd, QEvent::Type type) {
+    HWND top = GetAncestor(hwnd, GA_ROOT);
+    if (!top || IsWindowEnabled(top)) return false;
+    if (type == QEvent::MouseButtonPress) {
+        if (QWidget* popup = WidgetOf(GetWindow(top, GW_ENABLEDPOPUP))) {
+            popup->raise();
+            popup->activateWindow();
+        }
+    }
+    return true;
+}
+
+class InputFilter final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto type = event->type();
+        if (IsUserInput(type)) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (HWND hwnd = widget ? HwndOf(widget) : nullptr; hwnd && RefusedByDisabledWindow(hwnd, type)) return true;
+        }
         if (type == QEvent::FocusIn) {
             if (auto* w = qobject_cast<QWidget*>(watched); w && !S().settingFocus) {
                 HWND hwnd = HwndOf(w);
@@ -255,7 +293,9 @@ public:
         DWORD style = static_cast<DWORD>(cs.style);
         bool child = style & WS_CHILD;
         if (cs.hwndParent == HWND_MESSAGE) return;
-        QWidget* parent = cs.hwndParent ? WidgetOf(cs.hwndParent) : nullptr;
+        // An owned window is a window of its own over its owner (a top-level window), never a part
+        // of a child control.
+        QWidget* parent = child ? WidgetOf(cs.hwndParent) : WidgetOf(GetOwnerWindow(hwnd));
         if (child && !parent) return;
         // Where the core placed the window (a default position and size are 0).
         RECT placed;
@@ -283,7 +323,7 @@ public:
         widget->installEventFilter(&filter_);
         if (!child && cs.lpszName) widget->setWindowTitle(QString::fromWCharArray(cs.lpszName));
         widget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
-        widget->setEnabled(!(style & WS_DISABLED));
+        if (child) widget->setEnabled(!(style & WS_DISABLED));
         if (cs.dwExStyle & WS_EX_ACCEPTFILES) AcceptFileDrops(hwnd, widget, true);
         record.widget = widget;
         S().records[hwnd] = record;
@@ -356,7 +396,7 @@ public:
         widget->setWindowIcon(icon);
     }
 
-    KeyFilter filter_;
+    InputFilter filter_;
 };
 
 QtWindowView* g_view = nullptr;
@@ -381,6 +421,9 @@ HWND HwndOf(const QWidget* widget) {
             auto hwnd = reinterpret_cast<HWND>(value.toULongLong());
             if (IsWindow(hwnd)) return hwnd;
         }
+        // A window that mirrors none is Qt's own (a file chooser, a message box, a pop-up list),
+        // even when its parent is one of ours: its input is its own.
+        if (widget->isWindow()) return nullptr;
     }
     return nullptr;
 }
@@ -525,7 +568,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     BOOL wasDisabled = (style & WS_DISABLED) ? TRUE : FALSE;
     if (static_cast<bool>(enable) == !wasDisabled) return wasDisabled;
     SetWindowLongPtrW(hwnd, GWL_STYLE, enable ? (style & ~WS_DISABLED) : (style | WS_DISABLED));
-    if (QWidget* w = WidgetOf(hwnd)) w->setEnabled(enable);
+    // Qt would carry a disabled top-level widget's state to every window it owns: a top-level
+    // window's state stays with the core, and the input filter refuses its input.
+    if (QWidget* w = WidgetOf(hwnd); w && !w->isWindow()) w->setEnabled(enable);
     if (!enable && S().focus == hwnd) S().focus = nullptr;
     SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
@@ -557,11 +602,7 @@ HWND SetFocus(HWND hwnd) {
 
 HWND GetFocus() { return IsWindow(S().focus) ? S().focus : nullptr; }
 
-HWND GetActiveWindow() {
-    HWND w = GetFocus();
-    while (w && (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD)) w = GetParent(w);
-    return w;
-}
+HWND GetActiveWindow() { return GetAncestor(GetFocus(), GA_ROOT); }
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
     if (!IsWindow(hwnd)) return FALSE;

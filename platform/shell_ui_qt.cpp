@@ -33,10 +33,7 @@ QString FilterText(const std::vector<std::pair<std::wstring, std::wstring>>& fil
     return filterList.join(QStringLiteral(";;"));
 }
 
-QWidget* OwnerWidget(HWND owner) {
-    while (owner && (GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
-    return qtview::WidgetOf(owner);
-}
+QWidget* OwnerWidget(HWND owner) { return qtview::WidgetOf(GetAncestor(owner, GA_ROOT)); }
 
 }  // namespace
 

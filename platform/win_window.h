@@ -78,6 +78,12 @@ constexpr UINT GW_HWNDNEXT = 2;
 constexpr UINT GW_HWNDPREV = 3;
 constexpr UINT GW_OWNER = 4;
 constexpr UINT GW_CHILD = 5;
+// The newest visible, enabled window the window owns (a modal dialog over it); the window itself
+// when there is none.
+constexpr UINT GW_ENABLEDPOPUP = 6;
+
+// GetAncestor.
+constexpr UINT GA_ROOT = 2;
 
 constexpr LPARAM MAKELPARAM(int lo, int hi) {
     return static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(static_cast<WORD>(lo), static_cast<WORD>(hi))));
@@ -99,6 +105,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
 HWND GetWindow(HWND hwnd, UINT command);
+// GA_ROOT: the top-level window that holds the window (the window itself when it is one).
+HWND GetAncestor(HWND hwnd, UINT flags);
 // Sends WM_KILLFOCUS to the old and WM_SETFOCUS to the new window; answers the old one.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();

@@ -4,6 +4,7 @@
 
 #include "platform/win_error.h"
 #include "platform/win_sync.h"
+#include "platform/wide_text.h"
 #include "platform/win_window.h"
 #include "platform/window_core_state.h"
 #include "platform/window_view.h"
@@ -11,8 +12,10 @@
 #include "platform/wnd_proc_thunk_table.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cwctype>
+#include <exception>
 
 namespace wincore {
 namespace {
@@ -80,6 +83,11 @@ void EnsureSystemClasses(CoreState& state) {
     }
 }
 
+void ReportProcFailure(const WindowRecord& record, UINT msg, const char* what) {
+    std::fprintf(stderr, "windows: the procedure of a \"%s\" window failed on message 0x%04x: %s\n",
+                 PlatformWideToUtf8(record.cls->name).c_str(), msg, what);
+}
+
 void FinishDestroy(const std::shared_ptr<WindowRecord>& record) {
     CoreState& state = State();
     {
@@ -142,7 +150,16 @@ LRESULT CallCurrentProc(const std::shared_ptr<WindowRecord>& record, UINT msg, W
         std::lock_guard lock(State().lock);
         proc = record->proc;
     }
-    return CallWindowProcW(reinterpret_cast<WNDPROC>(proc), record->hwnd, msg, wParam, lParam);
+    // Procedures run inside Qt's event handlers and the core's own frames, which an exception must
+    // not cross: the message fails (answers 0) and the error is reported.
+    try {
+        return CallWindowProcW(reinterpret_cast<WNDPROC>(proc), record->hwnd, msg, wParam, lParam);
+    } catch (const std::exception& error) {
+        ReportProcFailure(*record, msg, error.what());
+    } catch (...) {
+        ReportProcFailure(*record, msg, "an exception of an unknown type");
+    }
+    return 0;
 }
 
 void AbandonThreadWindows(DWORD threadId) {
@@ -234,8 +251,18 @@ HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* win
                 SetLastError(ERROR_INVALID_WINDOW_HANDLE);
                 return nullptr;
             }
-            if (style & WS_CHILD) record->parent = parent;
-            else record->owner = parent;
+            if (style & WS_CHILD) {
+                record->parent = parent;
+            } else {
+                // An owner is a top-level window: a child named as one stands for its top-level window.
+                auto owner = LookupLocked(state, parent);
+                while (owner->style & WS_CHILD) {
+                    auto up = LookupLocked(state, owner->parent);
+                    if (!up) break;
+                    owner = up;
+                }
+                record->owner = owner->hwnd;
+            }
         } else if (style & WS_CHILD) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;

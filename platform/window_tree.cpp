@@ -36,8 +36,29 @@ HWND GetWindow(HWND hwnd, UINT command) {
         if (command == GW_HWNDNEXT) return ++it == siblings.end() ? nullptr : *it;
         return it == siblings.begin() ? nullptr : *--it;
     }
+    case GW_ENABLEDPOPUP: {
+        struct Search {
+            HWND owner;
+            HWND found = nullptr;
+        } search{hwnd};
+        // Oldest first: the last match is the newest.
+        EnumWindows(
+            [](HWND w, LPARAM data) {
+                auto* s = reinterpret_cast<Search*>(data);
+                if (GetOwnerWindow(w) == s->owner && IsWindowVisible(w) && IsWindowEnabled(w)) s->found = w;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found ? search.found : hwnd;
+    }
     default: return nullptr;
     }
+}
+
+HWND GetAncestor(HWND hwnd, UINT flags) {
+    if (!IsWindow(hwnd) || flags != GA_ROOT) return nullptr;
+    while (hwnd && (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)) hwnd = GetParent(hwnd);
+    return hwnd;
 }
 
 BOOL EnumChildWindows(HWND parent, BOOL (*callback)(HWND, LPARAM), LPARAM param) {
