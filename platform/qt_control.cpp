@@ -7,7 +7,8 @@ LRESULT QtControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP: qtview::ReplayKey(hwnd, msg, lParam); return 0;
     case WM_ENABLE:
-        if (widget) widget->setEnabled(wParam != 0);
+        // A top-level control keeps its widget enabled, as every top-level window does (EnableWindow).
+        if (widget && !widget->isWindow()) widget->setEnabled(wParam != 0);
         return 0;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }

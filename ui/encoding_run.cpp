@@ -53,7 +53,11 @@ void EncodingRun::Cancel(HWND owner) {
                                                                           MB_YESNO | MB_ICONEXCLAMATION, owner,
                                                                           nullptr);
     // The run may have ended while the question was up.
-    if (answer == IDYES && cancelEvent_) SetEvent(cancelEvent_);
+    if (answer == IDYES) Stop();
+}
+
+void EncodingRun::Stop() {
+    if (cancelEvent_) SetEvent(cancelEvent_);
 }
 
 void EncodingRun::TellMainWindow(LPARAM running) {

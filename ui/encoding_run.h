@@ -24,6 +24,8 @@ public:
     Result Start(HWND owner);
     // Asks whether to cancel and, on Yes, stops the run; nothing without a run.
     void Cancel(HWND owner);
+    // Stops the run without asking (the program is closing); nothing without a run.
+    void Stop();
     bool IsRunning() const { return cancelEvent_ != nullptr; }
     int TrackCount() const { return trackCount_; }
 

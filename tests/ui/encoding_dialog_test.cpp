@@ -7,14 +7,20 @@
 #include "platform/win_dialog.h"
 #include "platform/win_sync.h"
 #include "platform/win_window.h"
+#include "platform/qt_view.h"
 #include "playlist/i_zo_encoding_mgr.h"
+#include "playlist/wait_pumping_messages.h"
 #include "resources/program_resources.h"
 #include "tests/playlist/encoding_environment.h"
 #include "tests/playlist/manager_environment.h"
+#include "tests/support/real_input.h"
 #include "ui/encoding/c_encoding_dlg.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -147,6 +153,52 @@ TEST_F(EncodingDialogTest, CancelAsksAndOnlyYesEndsWithTwo) {
     EXPECT_FALSE(stoppedAfterNo);
     ASSERT_EQ(ui->questions.size(), 2u);
     EXPECT_EQ(ui->questions[0], L"Encoding is in progress. Are you sure you want to cancel it?");
+}
+
+TEST_F(EncodingDialogTest, ARealClickOnCancelAndEscapeCancelTheRunOverADisabledMainWindow) {
+    HWND main = CreateWindowExW(0, L"STATIC", L"Main", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 600, 400,
+                                nullptr, nullptr, nullptr, nullptr);
+    ui->answers = {IDYES, IDYES};
+    struct Seen {
+        bool mainDisabled = false;
+        bool dialogEnabled = false;
+        bool timedOut = false;
+    };
+    std::vector<Seen> seen;
+    queue->during = [&](HANDLE stop, HWND dialog) {
+        Seen now;
+        now.mainDisabled = !IsWindowEnabled(main);
+        QWidget* cancel = qtview::WidgetOf(GetDlgItem(dialog, IDCANCEL));
+        now.dialogEnabled = cancel && cancel->isEnabled() && qtview::WidgetOf(dialog)->isEnabled();
+        // The user acts once the queue waits, as the real queue does, keeping the messages flowing.
+        QTimer act, guard;
+        act.setSingleShot(true);
+        QObject::connect(&act, &QTimer::timeout, [&, dialog, cancel] {
+            if (queue->runs == 1) test::Click(cancel);
+            else test::PressKey(qtview::WidgetOf(dialog), Qt::Key_Escape);
+        });
+        QObject::connect(&guard, &QTimer::timeout, [&, stop] {
+            now.timedOut = true;
+            SetEvent(stop);
+        });
+        act.start(0);
+        guard.start(std::chrono::minutes(1));
+        WaitPumpingMessages(stop);
+        seen.push_back(now);
+    };
+    EXPECT_EQ(RunEncodingDialog(&env.registry, {ids[0]}, main), 2);
+    EXPECT_EQ(RunEncodingDialog(&env.registry, {ids[1]}, main), 2);
+
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& run : seen) {
+        EXPECT_TRUE(run.mainDisabled);
+        EXPECT_TRUE(run.dialogEnabled);
+        EXPECT_FALSE(run.timedOut);
+    }
+    // Each asked first.
+    EXPECT_EQ(ui->questions.size(), 2u);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    DestroyWindow(main);
 }
 
 TEST_F(EncodingDialogTest, TheRegisteredSkinIsAskedForDialogZeroAndWithoutOneNothingShows) {

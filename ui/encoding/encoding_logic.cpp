@@ -68,6 +68,14 @@ BOOL EncodingLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         }
         lResult = 0;
         return TRUE;
+    case WM_APP_CLOSE_QUERY:
+        // The program is asked to close during the run: the run stops as a confirmed Cancel stops
+        // it, and the close waits for its end (the end of the run reports to the main window).
+        if (!run_.IsRunning()) return FALSE;
+        run_.Stop();
+        if (wParam) *reinterpret_cast<bool*>(wParam) = true;
+        lResult = 1;
+        return TRUE;
     default: return FALSE;
     }
 }

@@ -73,8 +73,17 @@ bool MainLogic::OnWindowChanged(HWND) {
     return true;
 }
 
-BOOL MainLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult, DWORD dwMsgMapID) {
-    if (dwMsgMapID != 0 || uMsg != WM_COMMAND) return FALSE;
+BOOL MainLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                                     DWORD dwMsgMapID) {
+    if (dwMsgMapID != 0) return FALSE;
+    if (uMsg == WM_APP_CLOSE_QUERY) {
+        // The modal dialog over the main dialog (a conversion run) answers whether the close waits.
+        HWND popup = ::GetWindow(m_window, GW_ENABLEDPOPUP);
+        if (!popup || popup == m_window) return FALSE;
+        lResult = SendMessageW(popup, WM_APP_CLOSE_QUERY, wParam, lParam);
+        return TRUE;
+    }
+    if (uMsg != WM_COMMAND) return FALSE;
     const UINT id = LOWORD(wParam);
     if (id != ID_CONVERT_CHECKED && id != ID_CONVERT_ALL) return FALSE;
     ConvertTracks();

@@ -32,7 +32,8 @@ public:
     MainLogic(const MainLogic&) = delete;
     MainLogic& operator=(const MainLogic&) = delete;
 
-    // Carries out the convert commands.
+    // Carries out the convert commands; hands the dispatch window's close query to the modal
+    // dialog over the main dialog, if any.
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                               DWORD dwMsgMapID) override;
     bool OnWindowChanged(HWND previous) override;
