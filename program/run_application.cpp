@@ -7,6 +7,7 @@
 #include "app/i_zo_ui_update.h"
 #include "platform/current_app_module.h"
 #include "platform/message_loop.h"
+#include "platform/termination_signals.h"
 #include "platform/win_process.h"
 #include "platform/win_shell_ui.h"
 #include "ui/command_line_request.h"
@@ -30,6 +31,12 @@ int RunApplication() {
     if (!skinsReady) {
         MessageBoxW(nullptr, L"Program error", nullptr, MB_ICONWARNING);
     } else if (auto window = CreateDispatchWindow()) {
+        // Ended from outside (the session ends, Ctrl+C), the program closes as its close box closes
+        // it: the list and the settings are stored.
+        TerminationSignals signals([base] {
+            if (HWND main = base->GetMainWindow()) PostMessageW(main, WM_CLOSE, 0, 0);
+            else PostQuitMessage(0);
+        });
         result = loop.Run();
     }
 
