@@ -13,10 +13,12 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QItemSelection>
 #include <QPainter>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include <cstring>
@@ -73,6 +75,23 @@ private:
     LRESULT paintAnswer_ = CDRF_DODEFAULT;
 };
 
+// Every row is as high as the list's rows are (the text with room for its accents, and the small
+// images when the list has them), whichever row comes first: Qt sizes all rows after the first,
+// which may be one without an image.
+class RowHeightDelegate final : public QStyledItemDelegate {
+public:
+    explicit RowHeightDelegate(QTreeView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max({size.height(), option.fontMetrics.height() + 4, view_->iconSize().height()}));
+        return size;
+    }
+
+private:
+    QTreeView* view_;
+};
+
 class ListViewControl final : public QtControl {
 public:
     struct Item {
@@ -101,6 +120,7 @@ public:
         tree->setRootIsDecorated(false);
         tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         tree->setUniformRowHeights(true);
+        tree->setItemDelegate(new RowHeightDelegate(tree));
         tree->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                        : QAbstractItemView::ExtendedSelection);
         tree->setFocusPolicy(Qt::StrongFocus);

@@ -1,16 +1,20 @@
 // The track list of the real main window shows the player's state outside conversion runs and the
 // run's marks during one.
 
+#include "platform/qt_view.h"
 #include "platform/win_image_list.h"
 #include "platform/win_list_view.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "tests/platform_qt/list_view_rows.h"
+#include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/program_session.h"
 #include "ui/command_ids.h"
 #include "ui/main/c_source_dlg.h"
 #include "ui/main/main_logic.h"
+
+#include <QAbstractItemView>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +79,38 @@ TEST(TrackListMarksTest, ARunShowsItsMarksAndThePlayerMarkComesBackAfterIt) {
     EXPECT_EQ(RowImage(tracks, 1), -1);
     EXPECT_EQ(RowImage(tracks, 2), -1);
     destination->SetFolderType(DestinationSourceFolder);
+}
+
+TEST(TrackListMarksTest, ADoubleClickThatMovesTheMarkKeepsEveryRowAsHigh) {
+    test::ProgramSession session;
+    session.Playlists()->ClearActivePlaylist();
+    const PlaylistItemId first = session.AddTrack(L"/nowhere/\u00c4rger \u00fcber \u00d6l.mkv");
+    session.AddTrack(L"/nowhere/\u00d1and\u00fa.mkv");
+    session.AddTrack(L"/nowhere/clip.mkv");
+    ASSERT_TRUE(session.Playlists()->SetPlayingItem(session.Playlists()->GetActivePlaylistId(), first));
+    session.Pump();
+    HWND tracks = GetDlgItem(session.Window().GetMainLogic()->MainArea().SourceList().m_window,
+                             CSourceDlg::kTrackList);
+    auto* view = qobject_cast<QAbstractItemView*>(qtview::WidgetOf(tracks));
+    ASSERT_TRUE(view);
+    auto rowRect = [&](int row) {
+        RECT r{};
+        SendMessageW(tracks, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        return r;
+    };
+    // The text with its accents fits, with the room the list's rows have.
+    const int textHeight = view->fontMetrics().height();
+    const int before = rowRect(0).bottom - rowRect(0).top;
+    EXPECT_GE(before, textHeight + 4);
+    EXPECT_EQ(RowImage(tracks, 0), 2);
+
+    // The user double-clicks the second track: the mark moves there, the first row has none.
+    const RECT second = rowRect(1);
+    test::DoubleClick(view->viewport(), QPoint(60, (second.top + second.bottom) / 2));
+    session.Pump();
+    EXPECT_EQ(RowImage(tracks, 0), -1);
+    EXPECT_EQ(RowImage(tracks, 1), 2);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(rowRect(row).bottom - rowRect(row).top, before) << "row " << row;
 }
 
 }  // namespace
