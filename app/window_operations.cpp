@@ -31,13 +31,15 @@ void CenterWindow(HWND window) {
     const RECT area = monitor.rcWork;
     RECT over = area;
     HWND parent = GetParent(window);
+    const bool child = GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD;
+    if (parent && !child && (!IsWindowVisible(parent) || IsIconic(parent))) parent = nullptr;
     if (parent) GetWindowRect(parent, &over);
     LONG x = over.left + ((over.right - over.left) - width) / 2;
     LONG y = over.top + ((over.bottom - over.top) - height) / 2;
     x = std::max(area.left, std::min(x, area.right - width));
     y = std::max(area.top, std::min(y, area.bottom - height));
     // A child is placed in its parent's client area.
-    if (parent && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)) {
+    if (parent && child) {
         RECT parentRect;
         GetWindowRect(parent, &parentRect);
         x = over.left + ((over.right - over.left) - width) / 2 - parentRect.left;

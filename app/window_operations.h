@@ -12,5 +12,6 @@ void PostMainWindowCommand(UINT commandId);
 int ClampPointXToWorkArea(POINT point);
 
 // Centres a window over its parent or owner, else over its monitor's work area, and keeps it inside
-// that work area.
+// that work area. An owner that is hidden or minimised (the program's hidden main window) is no
+// place to centre on: the work area is.
 void CenterWindow(HWND window);

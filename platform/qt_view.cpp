@@ -276,9 +276,23 @@ void ApplySizeLimits(HWND hwnd, QWidget* widget) {
     widget->setMaximumSize(limit(info.ptMaxTrackSize.x), limit(info.ptMaxTrackSize.y));
 }
 
+// A window given WS_EX_APPWINDOW after it was made (the program's main dialog) leaves its owner's
+// widget before it shows: on the desktop a window transient for another one is that window's
+// dialog, which the desktop may place as it likes and keep off the taskbar.
+void StandAloneIfAppWindow(HWND hwnd, QWidget* widget) {
+    if (!widget->isWindow() || !widget->parentWidget()) return;
+    if (!(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW)) return;
+    const QRect placed = widget->geometry();
+    auto* own = dynamic_cast<WindowWidget*>(widget);
+    if (own) own->placing = true;
+    widget->setParent(nullptr, (widget->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+    widget->setGeometry(placed);
+    if (own) own->placing = false;
+}
+
 Qt::WindowFlags FlagsFor(const CREATESTRUCTW& cs, bool owned) {
     DWORD style = static_cast<DWORD>(cs.style);
-    Qt::WindowFlags flags = owned ? Qt::Dialog : Qt::Window;
+    Qt::WindowFlags flags = owned && !(cs.dwExStyle & WS_EX_APPWINDOW) ? Qt::Dialog : Qt::Window;
     if (cs.dwExStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
     if ((style & WS_POPUP) && !(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
     if (cs.dwExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
@@ -294,8 +308,10 @@ public:
         bool child = style & WS_CHILD;
         if (cs.hwndParent == HWND_MESSAGE) return;
         // An owned window is a window of its own over its owner (a top-level window), never a part
-        // of a child control.
-        QWidget* parent = child ? WidgetOf(cs.hwndParent) : WidgetOf(GetOwnerWindow(hwnd));
+        // of a child control; an application window stands on its own.
+        QWidget* parent = child                               ? WidgetOf(cs.hwndParent)
+                          : (cs.dwExStyle & WS_EX_APPWINDOW) ? nullptr
+                                                              : WidgetOf(GetOwnerWindow(hwnd));
         if (child && !parent) return;
         // Where the core placed the window (a default position and size are 0).
         RECT placed;
@@ -348,7 +364,10 @@ public:
     void Shown(HWND hwnd, int command) override {
         QWidget* widget = WidgetOf(hwnd);
         if (!widget) return;
-        if (command != SW_HIDE) ApplySizeLimits(hwnd, widget);
+        if (command != SW_HIDE) {
+            ApplySizeLimits(hwnd, widget);
+            StandAloneIfAppWindow(hwnd, widget);
+        }
         switch (command) {
         case SW_HIDE: widget->hide(); break;
         case SW_MINIMIZE:

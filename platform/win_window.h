@@ -21,6 +21,9 @@ constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
 constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
+// A main window of the program on the desktop (with a taskbar entry): a window of its own, not a
+// dialog of its owner, also when it has one. Taken into account whenever the window is shown.
+constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 constexpr DWORD WS_EX_LAYERED = 0x00080000;
 
 constexpr UINT WM_ENABLE = 0x000A;

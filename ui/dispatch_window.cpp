@@ -221,6 +221,8 @@ void CDispatchWindow::HostDialog() {
     SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_ ? CopyIcon(bigIcon_) : nullptr));
     SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_ ? CopyIcon(smallIcon_) : nullptr));
     SetWindowTextW(dialog_, GetComponent<IZoProgramInfo>()->GetFullProductName().c_str());
+    // The main window of the program on the desktop, with the taskbar entry.
+    SetWindowLongPtrW(dialog_, GWL_EXSTYLE, GetWindowLongPtrW(dialog_, GWL_EXSTYLE) | WS_EX_APPWINDOW);
     // Centred unless a stored placement says otherwise.
     RECT r{};
     GetWindowRect(dialog_, &r);

@@ -136,9 +136,14 @@ TEST_F(WindowStateTest, NothingSavedCentresAndAnOffScreenPlacementComesBack) {
     EXPECT_TRUE(Same(RectOf(window), {860, 490, 1060, 590}));  // the middle of the 1920 x 1080 screen
     EXPECT_EQ(show, SW_SHOWNORMAL);
 
+    // Over its owner while that is on screen; a hidden owner (the program's hidden main window)
+    // leaves the middle of the screen.
     HWND owned = Make(dialog_, 0, 0, {0, 0, 200, 100});
     settings_->RestoreWindowPlacement(L"Fresh", owned, nullptr, false);
-    EXPECT_TRUE(Same(RectOf(owned), {300, 250, 500, 350}));  // over its owner
+    EXPECT_TRUE(Same(RectOf(owned), {860, 490, 1060, 590}));
+    ShowWindow(dialog_, SW_SHOW);
+    settings_->RestoreWindowPlacement(L"Fresh", owned, nullptr, false);
+    EXPECT_TRUE(Same(RectOf(owned), {300, 250, 500, 350}));
 
     settings_->WriteInt(L"Controls\\Lost\\WinPosX0", 3000);
     settings_->WriteInt(L"Controls\\Lost\\WinPosY0", 100);

@@ -137,6 +137,30 @@ TEST_F(OwnedWindowsTest, AnExceptionInAProcedureFailsItsMessageAndNeverReachesQt
     SetWindowLongPtrW(owner, GWLP_WNDPROC, dialogProc);
 }
 
+TEST_F(OwnedWindowsTest, AnOwnedWindowIsADialogOfItsOwnerUnlessItIsAnApplicationWindow) {
+    TestDialog dialog({}), main({});
+    HWND owned = dialog.CreateModeless(owner);
+    ShowWindow(owned, SW_SHOW);
+    EXPECT_EQ(qtview::WidgetOf(owned)->parentWidget(), qtview::WidgetOf(owner));
+    EXPECT_EQ(qtview::WidgetOf(owned)->windowType(), Qt::Dialog);
+
+    // Given WS_EX_APPWINDOW before it shows, as a main window is, it is a window of its own on the
+    // desktop, where it was placed.
+    ShowWindow(owner, SW_HIDE);
+    HWND app = main.CreateModeless(owner);
+    SetWindowLongPtrW(app, GWL_EXSTYLE, GetWindowLongPtrW(app, GWL_EXSTYLE) | WS_EX_APPWINDOW);
+    SetWindowPos(app, nullptr, 120, 80, 300, 200, SWP_NOZORDER);
+    ShowWindow(app, SW_SHOW);
+    QWidget* widget = qtview::WidgetOf(app);
+    EXPECT_EQ(widget->parentWidget(), nullptr);
+    EXPECT_EQ(widget->windowType(), Qt::Window);
+    EXPECT_TRUE(widget->isVisible());
+    EXPECT_EQ(widget->geometry(), QRect(120, 80, 300, 200));
+    EXPECT_EQ(GetWindow(app, GW_OWNER), owner);
+    DestroyWindow(app);
+    DestroyWindow(owned);
+}
+
 TEST(WindowTree, EnabledPopupAndRootAncestor) {
     TestDialog ownerDialog({Item(WC_BUTTON, L"Go", kGo, 0, 5, 5, 50, 14)});
     HWND owner = ownerDialog.CreateModeless();

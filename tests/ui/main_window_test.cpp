@@ -8,6 +8,8 @@
 #include "engine/i_zo_rs_presets.h"
 #include "platform/contained_window.h"
 #include "platform/current_app_module.h"
+#include "platform/monitors.h"
+#include "platform/qt_view.h"
 #include "platform/resource_module.h"
 #include "platform/ui_script.h"
 #include "platform/wide_path.h"
@@ -27,6 +29,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 #include "tests/ui/program_session.h"
+#include "tests/ui/road_session.h"
 #include "ui/c_log_dlg.h"
 #include "ui/command_ids.h"
 #include "ui/main/c_source_dlg.h"
@@ -34,6 +37,8 @@
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/convert_tracks_command.h"
 #include "ui/main/main_logic.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -427,6 +432,32 @@ TEST(MainWindowTest, ShowLogOpensTheLogWindowOnce) {
     EXPECT_NE(log->m_hWnd, nullptr);
     EXPECT_NE(log->m_hWnd, first);
     EXPECT_TRUE(IsWindowVisible(log->m_hWnd));
+}
+
+TEST(MainWindowTest, TheMainWindowStandsAloneAndTheLogWithoutAStoredPlaceOpensInTheMiddle) {
+    test::FreshHome home;
+    ProgramSession session;
+    auto centre = [](HWND window) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    // The main dialog is the program's window on the desktop, not a dialog of the hidden window.
+    EXPECT_TRUE(GetWindowLongPtrW(session.Dialog(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ(qtview::WidgetOf(session.Dialog())->parentWidget(), nullptr);
+
+    // The log window's owner is the hidden main window, which follows the main dialog's corner:
+    // the log opens in the middle of the work area (within a pixel: halves of odd sizes round
+    // down), not over that corner.
+    MONITORINFO monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(session.Dialog(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& area = monitor.rcWork;
+    SetWindowPos(session.Dialog(), nullptr, area.left + 40, area.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SendMessageW(session.Window().GetHwnd(), WM_COMMAND, ID_SHOW_LOG, 0);
+    ASSERT_NE(session.Window().GetLogWindow(), nullptr);
+    const POINT at = centre(session.Window().GetLogWindow()->m_hWnd);
+    EXPECT_NEAR(at.x, (area.left + area.right) / 2, 1);
+    EXPECT_NEAR(at.y, (area.top + area.bottom) / 2, 1);
 }
 
 }  // namespace
