@@ -1,28 +1,55 @@
-// Runs the real program with files on its command line and without, each in a home of its own, and
-// looks at what it leaves in its data folder.
+// Runs the real program with files on its command line and without, and ended from outside by a
+// signal, each in a home of its own, and looks at what it leaves in its data folder.
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+test::ChildEnvironment HomeOf(const test::TempDir& home) {
+    const std::string root = home.path().string();
+    return {{"HOME", root},
+            {"XDG_CONFIG_HOME", root + "/config"},
+            {"XDG_DATA_HOME", root + "/data"},
+            {"QT_QPA_PLATFORM", "offscreen"}};
+}
+
 // The exit code, or -1000 when the program did not end normally.
 int RunIn(const test::TempDir& home, const std::vector<std::string>& args) {
     const fs::path script = home.Write("script.txt", "close Reelsmith\n");
-    const std::string root = home.path().string();
-    const pid_t child = test::StartProgram(REELSMITH_PROGRAM_PATH, args,
-                                           {{"HOME", root},
-                                            {"XDG_CONFIG_HOME", root + "/config"},
-                                            {"XDG_DATA_HOME", root + "/data"},
-                                            {"REELSMITH_UI_SCRIPT", script.string()},
-                                            {"QT_QPA_PLATFORM", "offscreen"}});
-    return test::WaitForExit(child).value_or(-1000);
+    test::ChildEnvironment environment = HomeOf(home);
+    environment.emplace_back("REELSMITH_UI_SCRIPT", script.string());
+    return test::WaitForExit(test::StartProgram(REELSMITH_PROGRAM_PATH, args, environment)).value_or(-1000);
+}
+
+// What the kernel says of the process: whether it has a handler of its own for the signal, and
+// whether it has ended (a zombie catches nothing).
+struct ProcessState {
+    bool catches = false;
+    bool ended = false;
+};
+
+ProcessState StateOf(pid_t process, int signal) {
+    ProcessState state;
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("State:", 0) == 0) state.ended = line.find('Z') != std::string::npos;
+        if (line.rfind("SigCgt:", 0) == 0)
+            state.catches = std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1));
+    }
+    return state;
 }
 
 bool HasPlaylistsFile(const test::TempDir& home) {
@@ -47,5 +74,28 @@ TEST(CommandLineRun, FilesOnTheCommandLineKeepThePlaylistsFileOut) {
     EXPECT_EQ(RunIn(noLangs, {"--no-langs", "--convert-files", "b.avi"}), 0);
     EXPECT_TRUE(HasPlaylistsFile(noLangs));
 }
+
+// The session's end (SIGTERM), a lost terminal (SIGHUP) and Ctrl+C (SIGINT) close the program as
+// its close box does: it ends with 0 and stores its list.
+class EndedBySignal : public testing::TestWithParam<int> {};
+
+TEST_P(EndedBySignal, ClosesAsItsCloseBoxDoes) {
+    const int signal = GetParam();
+    test::TempDir home;
+    const pid_t child = test::StartProgram(REELSMITH_PROGRAM_PATH, {}, HomeOf(home));
+    ASSERT_GT(child, 0);
+    // Once the program handles the signal itself, it is ready for it.
+    const auto guard = std::chrono::steady_clock::now() + test::kChildHangGuard;
+    ProcessState state;
+    while (!(state = StateOf(child, signal)).catches && !state.ended && std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(state.catches) << "the program never handled the signal";
+    kill(child, state.catches ? signal : SIGKILL);
+    // Nothing: it ended by the signal.
+    EXPECT_EQ(test::WaitForExit(child), std::optional<int>(0));
+    EXPECT_TRUE(HasPlaylistsFile(home));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, testing::Values(SIGTERM, SIGHUP, SIGINT));
 
 }  // namespace
