@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -213,18 +214,27 @@ bool IsUserInput(QEvent::Type type) {
     }
 }
 
+// Brings forward the window that holds a disabled top-level window disabled (its enabled popup), as
+// the desktop does with a modal dialog. From the next turn of the loop: the desktop may still be
+// activating the disabled one.
+void BringForwardEnabledPopup(HWND top) {
+    HWND popupWindow = GetWindow(top, GW_ENABLEDPOPUP);
+    if (!popupWindow || popupWindow == top) return;
+    if (QWidget* popup = WidgetOf(popupWindow)) {
+        QTimer::singleShot(0, popup, [popup] {
+            if (!popup->isVisible()) return;
+            popup->raise();
+            popup->activateWindow();
+        });
+    }
+}
+
 // A disabled top-level window keeps its look (its widget stays enabled, so the windows it owns do
-// too) and refuses the user's input; a press on it brings forward the window that holds it
-// disabled, as the desktop does with a modal dialog.
+// too) and refuses the user's input; a press on it brings its enabled popup forward.
 bool RefusedByDisabledWindow(HWND hwnd, QEvent::Type type) {
     HWND top = GetAncestor(hwnd, GA_ROOT);
     if (!top || IsWindowEnabled(top)) return false;
-    if (type == QEvent::MouseButtonPress) {
-        if (QWidget* popup = WidgetOf(GetWindow(top, GW_ENABLEDPOPUP))) {
-            popup->raise();
-            popup->activateWindow();
-        }
-    }
+    if (type == QEvent::MouseButtonPress) BringForwardEnabledPopup(top);
     return true;
 }
 
@@ -235,6 +245,14 @@ protected:
         if (IsUserInput(type)) {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (HWND hwnd = widget ? HwndOf(widget) : nullptr; hwnd && RefusedByDisabledWindow(hwnd, type)) return true;
+        }
+        // A disabled window that the desktop activates (from its task list, or by restoring it)
+        // hands the activation on, so that the keys go to the dialog that waits for them.
+        if (type == QEvent::WindowActivate) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            HWND hwnd = widget && widget->isWindow() ? HwndOf(widget) : nullptr;
+            if (hwnd && !IsWindowEnabled(hwnd)) BringForwardEnabledPopup(hwnd);
+            return false;
         }
         if (type == QEvent::FocusIn) {
             if (auto* w = qobject_cast<QWidget*>(watched); w && !S().settingFocus) {

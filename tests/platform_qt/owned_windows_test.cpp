@@ -7,6 +7,7 @@
 #include "tests/support/real_input.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -94,6 +95,40 @@ TEST_F(OwnedWindowsTest, AModalDialogTakesClicksAndKeysWhileItsOwnerIsDisabled) 
     EXPECT_TRUE(IsWindowEnabled(owner));
     test::Click(Widget(owner, kGo));
     EXPECT_EQ(ownerDialog.commands, (std::vector<std::pair<int, int>>{{kGo, 0}}));
+}
+
+TEST_F(OwnedWindowsTest, ADisabledOwnerThatTheDesktopActivatesHandsTheKeysToItsDialog) {
+    TestDialog modal({Item(WC_BUTTON, L"Cancel", IDCANCEL, WS_TABSTOP, 5, 5, 50, 14)});
+    modal.endOnOkCancel = false;
+    bool ownerWasActive = false;
+    int cancels = 0;
+    modal.react = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+        if (msg == WM_INITDIALOG) {
+            PostMessageW(hwnd, WM_APP, 0, 0);
+            return false;
+        }
+        if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+            ++cancels;
+            return true;
+        }
+        if (msg != WM_APP) return false;
+        QWindow* ownerWindow = qtview::WidgetOf(owner)->windowHandle();
+        QWindow* modalWindow = qtview::WidgetOf(hwnd)->windowHandle();
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qtview::WidgetOf(hwnd), [&](QWindow* now) {
+            if (now == ownerWindow) ownerWasActive = true;
+        });
+        // The desktop activates the owner (the user picked it from the task list).
+        qtview::WidgetOf(owner)->activateWindow();
+        NestedLoop([&] { return ownerWasActive && QGuiApplication::focusWindow() == modalWindow; });
+        // A key goes where the desktop sends it: to the active window.
+        if (QWindow* active = QGuiApplication::focusWindow()) QTest::keyClick(active, Qt::Key_Escape);
+        NestedLoop([&] { return cancels == 1; });
+        EndDialog(hwnd, 7);
+        return true;
+    };
+    EXPECT_EQ(modal.RunModal(owner), 7);
+    EXPECT_TRUE(ownerWasActive);
+    EXPECT_EQ(cancels, 1);
 }
 
 TEST_F(OwnedWindowsTest, QtsOwnWindowsOverOursKeepTheirKeys) {
