@@ -24,6 +24,9 @@
 #include "platform/win_process.h"
 #include "engine/ff_library_loader.h"
 #include "engine/zo_rs_presets.h"
+#include "player/zo_playback.h"
+#include "player/zo_playback_navigate.h"
+#include "player/zo_playback_volume.h"
 #include "playlist/zo_playlist_fill.h"
 #include "playlist/encoding_destination.h"
 #include "playlist/encoding_out_files.h"
@@ -74,6 +77,12 @@ void RegisterComponents(HINSTANCE instance) {
         reporter->SetString("RunArgs", L"--pk RS --df ");
         registry->AutoCreate("ZoCrashReport", {});
     }
+    registry->RegisterFactoryList("ZoPlayback", ZoObjDelayCreate<IZoPlayback, ZoPlayback>(),
+                                  {"ZoBaseProgramStuff", "ZoPlaylistMgr"});
+    registry->RegisterFactory("ZoPlaybackNavigate", ZoObjDelayCreate<IZoPlaybackNavigate, ZoPlaybackNavigate>(),
+                              "ZoProgramSettings");
+    registry->RegisterFactory("ZoPlaybackVolume", ZoObjDelayCreate<IZoPlaybackVolume, ZoPlaybackVolume>(),
+                              "ZoProgramSettings");
     registry->RegisterFactoryList("ZoPlaylistFill", ZoObjDelayCreate<IZoPlaylistFill, ZoPlaylistFill>(),
                                   {"ZoMultiLanguage", "ZoOurProducts", "ZoPlayback", "ZoPlayerFrame", "ZoPlaylistMgr",
                                    "ZoProgramSettings", "ZoProgramWindow", "ZoProviderManager", "ZoUiMgr"});

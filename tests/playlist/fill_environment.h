@@ -13,6 +13,8 @@
 #include "playlist/zo_playlist_mgr.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/playlist/manager_environment.h"
+#include "tests/support/memory_settings.h"
+#include "tests/support/pump_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -28,36 +30,6 @@
 #include <vector>
 
 namespace test {
-
-// Keeps ints and strings in memory and places the local data folder in folder; every other setting
-// answers as the null store.
-class MemorySettings final : public ZoProgramSettingsEmpty {
-public:
-    explicit MemorySettings(std::wstring folder) : folder_(std::move(folder)) {}
-    int ReadInt(const std::wstring& key, int def) override {
-        auto it = ints.find(key);
-        return it == ints.end() ? def : it->second;
-    }
-    bool WriteInt(const std::wstring& key, int value) override {
-        ints[key] = value;
-        return true;
-    }
-    std::wstring ReadString(const std::wstring& key, const std::wstring& def) override {
-        auto it = strings.find(key);
-        return it == strings.end() ? def : it->second;
-    }
-    bool WriteString(const std::wstring& key, const std::wstring& value) override {
-        strings[key] = value;
-        return true;
-    }
-    std::wstring GetLocalAppDataFolder(const std::wstring& sub, bool) override { return folder_ + sub; }
-
-    std::map<std::wstring, int> ints;
-    std::map<std::wstring, std::wstring> strings;
-
-private:
-    std::wstring folder_;
-};
 
 // The program's own information, whose program key a test can hold: the first call made while it
 // is held waits until Release (Entered tells that it waits); with Fail the calls throw. The
@@ -175,13 +147,5 @@ struct FillEnvironment {
 std::wstring LinkClip(const std::filesystem::path& folder, const std::string& name, const std::string& clip);
 // The items' full paths, in order.
 std::vector<std::wstring> ItemPaths(const std::vector<PlaylistItemPtr>& items);
-
-// How long the adding tests wait for an event before they count it as hung: generous, since the
-// suite runs in parallel on loaded machines.
-constexpr int kHangGuardMs = 120000;
-
-// Dispatches the thread's messages until done() answers true or timeoutMs have passed; false on
-// time-out. A 10 ms timer keeps the loop turning.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kHangGuardMs);
 
 }  // namespace test
