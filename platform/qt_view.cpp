@@ -308,11 +308,28 @@ void StandAloneIfAppWindow(HWND hwnd, QWidget* widget) {
     if (own) own->placing = false;
 }
 
+// A style change made while the window was hidden shows on the title bar from its next showing.
+void ApplyTitleBarHints(HWND hwnd, QWidget* widget) {
+    if (!widget->isWindow()) return;
+    constexpr Qt::WindowFlags kHints = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                       Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags wanted =
+        (widget->windowFlags() & ~kHints) | TitleBarHints(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
+    if (wanted == widget->windowFlags()) return;
+    const QRect placed = widget->geometry();
+    auto* own = dynamic_cast<WindowWidget*>(widget);
+    if (own) own->placing = true;
+    widget->setWindowFlags(wanted);
+    widget->setGeometry(placed);
+    if (own) own->placing = false;
+}
+
 Qt::WindowFlags FlagsFor(const CREATESTRUCTW& cs, bool owned) {
     DWORD style = static_cast<DWORD>(cs.style);
     Qt::WindowFlags flags = owned && !(cs.dwExStyle & WS_EX_APPWINDOW) ? Qt::Dialog : Qt::Window;
     if (cs.dwExStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
     if ((style & WS_POPUP) && !(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
+    flags |= TitleBarHints(style);
     if (cs.dwExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
     return flags;
 }
@@ -385,6 +402,7 @@ public:
         if (command != SW_HIDE) {
             ApplySizeLimits(hwnd, widget);
             StandAloneIfAppWindow(hwnd, widget);
+            ApplyTitleBarHints(hwnd, widget);
         }
         switch (command) {
         case SW_HIDE: widget->hide(); break;
@@ -444,6 +462,23 @@ bool g_initResult = false;
 }  // namespace
 
 bool Active() { return S().active && QThread::currentThread() == S().uiThread; }
+
+Qt::WindowFlags TitleBarHints(DWORD style) {
+    // An overlapped window always has a caption; a popup window only when its style says so.
+    const bool caption = !(style & WS_POPUP) || (style & WS_CAPTION) == WS_CAPTION;
+    Qt::WindowFlags hints = Qt::CustomizeWindowHint;
+    if (!caption) return hints;
+    // The window menu goes with every title bar, as in Qt's own defaults for dialogs. A title bar
+    // without any button Qt announces through the allowed actions alone, which some window
+    // managers ignore.
+    hints |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    // The buttons belong to the system menu: without it the title bar has none.
+    if (!(style & WS_SYSMENU)) return hints;
+    hints |= Qt::WindowCloseButtonHint;
+    if (style & WS_MINIMIZEBOX) hints |= Qt::WindowMinimizeButtonHint;
+    if (style & WS_MAXIMIZEBOX) hints |= Qt::WindowMaximizeButtonHint;
+    return hints;
+}
 
 QWidget* WidgetOf(HWND hwnd) {
     if (!hwnd) return nullptr;

@@ -36,6 +36,10 @@ QPainter* CurrentPainter(HWND hwnd);
 // its BeginPaint draws with.
 void PaintThrough(HWND hwnd, QPainter* painter);
 
+// The title-bar hints of a top-level window with the style: buttons only where the style asks
+// for them (the desktop's default would give every window minimise and maximise buttons).
+Qt::WindowFlags TitleBarHints(DWORD style);
+
 // Notes a focus change made by the user (clicks, Qt's own Tab handling).
 void NoteFocus(HWND hwnd);
 

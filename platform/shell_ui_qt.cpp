@@ -43,6 +43,7 @@ int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT ty
     if (auto answer = uiscript::TakeAnswer("messagebox")) return static_cast<int>(std::wcstol(answer->c_str(), nullptr, 10));
     if (uiscript::Scripted() || !qtview::Active()) return 0;
     QMessageBox box(OwnerWidget(owner));
+    box.setWindowFlags((box.windowFlags() & Qt::WindowType_Mask) | qtview::TitleBarHints(WS_POPUP | WS_CAPTION | WS_SYSMENU));
     box.setWindowTitle(QString::fromWCharArray(caption ? caption : L"Error"));
     box.setText(QString::fromStdWString(body));
     switch (type & MB_ICONMASK) {
