@@ -428,6 +428,37 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     return TRUE;
 }
 
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                  int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+    DeviceContext* d = Dc(dc);
+    if (!d || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY) return 0;
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    const int imageHeight = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    if (header.biBitCount != 32 || header.biCompression != BI_RGB || header.biWidth <= 0 || header.biWidth > 16384 ||
+        imageHeight == 0 || imageHeight > 16384 || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+        return 0;
+    // Rows as stored; a bottom-up image is drawn mirrored, and its source rectangle counts from
+    // the bottom row, which is the first stored.
+    const QImage image(static_cast<const uchar*>(bits), header.biWidth, imageHeight, header.biWidth * 4,
+                       QImage::Format_RGB32);
+    const QRect source = QRect(sourceX, sourceY, sourceWidth, sourceHeight).intersected(image.rect());
+    if (source.isEmpty()) return 0;
+    if (d->painter) {
+        d->painter->save();
+        d->painter->setCompositionMode(QPainter::CompositionMode_Source);
+        d->painter->setRenderHint(QPainter::SmoothPixmapTransform, width != sourceWidth || height != sourceHeight);
+        if (header.biHeight > 0) {
+            d->painter->translate(x, y + height);
+            d->painter->scale(1, -1);
+            d->painter->drawImage(QRect(0, 0, width, height), image, source);
+        } else {
+            d->painter->drawImage(QRect(x, y, width, height), image, source);
+        }
+        d->painter->restore();
+    }
+    return source.height();
+}
+
 COLORREF GetPixel(HDC dc, int x, int y) {
     DeviceContext* d = Dc(dc);
     const GdiObject* pixels = DrawnBitmap(d);

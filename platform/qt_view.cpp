@@ -11,6 +11,7 @@
 #include "platform/qt_window_classes.h"
 #include "platform/ui_script.h"
 #include "platform/win_error.h"
+#include "platform/win_sync.h"
 #include "platform/win_window.h"
 #include "platform/window_layer.h"
 #include "platform/window_view.h"
@@ -676,8 +677,24 @@ HWND GetFocus() { return IsWindow(S().focus) ? S().focus : nullptr; }
 
 HWND GetActiveWindow() { return GetAncestor(GetFocus(), GA_ROOT); }
 
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (!IsWindow(hwnd)) return FALSE;
+    if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) {
+        // Widgets belong to the UI thread: another thread posts the request there. A window of a
+        // thread without widgets has nothing to repaint.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return TRUE;
+        const bool whole = rect == nullptr;
+        const RECT area = rect ? *rect : RECT{};
+        QMetaObject::invokeMethod(
+            app,
+            [hwnd, whole, area, erase] {
+                if (IsWindow(hwnd) && GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+                    InvalidateRect(hwnd, whole ? nullptr : &area, erase);
+            },
+            Qt::QueuedConnection);
+        return TRUE;
+    }
     if (QWidget* w = WidgetOf(hwnd)) {
         if (rect) w->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
         else w->update();

@@ -114,6 +114,7 @@ HWND GetAncestor(HWND hwnd, UINT flags);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND GetActiveWindow();
+// Any thread: from another than the window's own, the request is posted to the UI thread.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
 HWND SetCapture(HWND hwnd);
