@@ -96,18 +96,58 @@ HRESULT CBaseOutputPin::InitAllocator(IMemAllocator** allocator)
 
 HRESULT CBaseOutputPin::Active()
 {
+    std::lock_guard lock(allocatorMutex_);
     if (!m_pAllocator) {
         return VFW_E_NO_ALLOCATOR;
     }
-    return m_pAllocator->Commit();
+    HRESULT hr = m_pAllocator->Commit();
+    allocatorActive_ = SUCCEEDED(hr);
+    return hr;
 }
 
 HRESULT CBaseOutputPin::Inactive()
 {
+    std::lock_guard lock(allocatorMutex_);
+    allocatorActive_ = false;
     if (!m_pAllocator) {
         return VFW_E_NO_ALLOCATOR;
     }
     return m_pAllocator->Decommit();
+}
+
+HRESULT CBaseOutputPin::RenewAllocator(long size)
+{
+    std::lock_guard lock(allocatorMutex_);
+    if (!allocatorActive_ || !m_pAllocator) {
+        return VFW_E_NOT_COMMITTED;
+    }
+    ALLOCATOR_PROPERTIES props{};
+    HRESULT hr = m_pAllocator->GetProperties(&props);
+    if (FAILED(hr) || props.cbBuffer >= size) {
+        return hr;
+    }
+    props.cbBuffer = size;
+    IMemAllocator* fresh = nullptr;
+    hr = InitAllocator(&fresh);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    ALLOCATOR_PROPERTIES actual{};
+    hr = fresh->SetProperties(&props, &actual);
+    if (SUCCEEDED(hr) && actual.cbBuffer < size) {
+        hr = E_FAIL;
+    }
+    if (SUCCEEDED(hr)) {
+        hr = fresh->Commit();
+    }
+    if (FAILED(hr)) {
+        fresh->Release();
+        return hr;
+    }
+    m_pAllocator->Decommit();
+    m_pAllocator->Release();
+    m_pAllocator = fresh;
+    return S_OK;
 }
 
 HRESULT CBaseOutputPin::GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop,

@@ -2,6 +2,8 @@
 // The base of output pins that push samples to an IMemInputPin: the allocator decision at
 // connection, delivery and the downstream calls of end of stream, flush and new segment.
 
+#include <mutex>
+
 #include "platform/graph/c_base_pin.h"
 
 class CBaseOutputPin : public CBasePin {
@@ -37,10 +39,18 @@ public:
     virtual HRESULT DeliverEndFlush();
     virtual HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
 
+    // Streaming thread, while active: when the buffers are smaller than size, the connection goes
+    // on with a new allocator of the same properties and buffers of size bytes (samples still out
+    // keep the old one alive). VFW_E_NOT_COMMITTED when the pin is not active.
+    HRESULT RenewAllocator(long size);
+
     // Without a reference; null while unconnected.
     IMemAllocator* Allocator() const { return m_pAllocator; }
 
 protected:
-    IMemAllocator* m_pAllocator = nullptr;  // with a reference
+    IMemAllocator* m_pAllocator = nullptr;  // with a reference; replaced by the streaming thread
+    // Between RenewAllocator and the state changes: which allocator is committed.
+    std::mutex allocatorMutex_;
+    bool allocatorActive_ = false;  // guarded by allocatorMutex_
     IMemInputPin* m_pInputPin = nullptr;    // with a reference
 };

@@ -1,6 +1,7 @@
 #include "platform/graph/c_filter_graph.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cwchar>
 #include <functional>
 #include <set>
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr int kMaxConnectDepth = 4;
+// How long Run waits for the renderers to hold their first samples before it starts the clock
+// anyway (a source that never delivers must not hold the application for ever).
+constexpr DWORD kCueTimeoutMs = 2000;
 
 std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter)
 {
@@ -85,18 +89,7 @@ CFilterGraph::~CFilterGraph()
 
 HRESULT CFilterGraph::CreateInstance(IUnknown* outer, REFIID iid, void** out)
 {
-    if (!out) {
-        return E_POINTER;
-    }
-    *out = nullptr;
-    if (outer && iid != IID_IUnknown) {
-        return CLASS_E_NOAGGREGATION;
-    }
-    auto* graph = new CFilterGraph(L"filter graph", outer);
-    graph->NonDelegatingAddRef();
-    HRESULT hr = graph->NonDelegatingQueryInterface(iid, out);
-    graph->NonDelegatingRelease();
-    return hr;
+    return CreateObject(outer, iid, out, [outer] { return new CFilterGraph(L"filter graph", outer); });
 }
 
 HRESULT CFilterGraph::NonDelegatingQueryInterface(REFIID iid, void** out)
@@ -446,7 +439,7 @@ HRESULT CFilterGraph::Disconnect(IPin* pin)
 
 HRESULT CFilterGraph::ChooseClock()
 {
-    if (clockChosen_ && clock_) {
+    if (clockChosen_) {
         return S_OK;
     }
     ComPtr<IReferenceClock> clock;
@@ -567,17 +560,36 @@ HRESULT CFilterGraph::RunFilters(REFERENCE_TIME base)
 
 HRESULT CFilterGraph::Run() { return Run(REFERENCE_TIME{0}); }
 
+void CFilterGraph::WaitUntilCued()
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCueTimeoutMs);
+    for (const ComPtr<IBaseFilter>& f : Snapshot()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        FILTER_STATE state;
+        f->GetState(static_cast<DWORD>(std::max<long long>(0, left.count())), &state);
+    }
+}
+
 HRESULT CFilterGraph::Run(REFERENCE_TIME)
 {
-    CAutoLock lock(&lock_);
-    if (state_ == State_Running) {
-        return S_OK;
-    }
-    if (state_ == State_Stopped) {
-        HRESULT hr = Pause();
-        if (FAILED(hr)) {
-            return hr;
+    {
+        CAutoLock lock(&lock_);
+        if (state_ == State_Running) {
+            return S_OK;
         }
+        if (state_ == State_Stopped) {
+            HRESULT hr = Pause();
+            if (FAILED(hr)) {
+                return hr;
+            }
+        }
+    }
+    // The clock starts once the renderers hold their first samples, so that no stream begins late;
+    // waited for without the graph's lock.
+    WaitUntilCued();
+    CAutoLock lock(&lock_);
+    if (state_ != State_Paused) {
+        return state_ == State_Running ? S_OK : VFW_E_WRONG_STATE;
     }
     base_ = ClockNow() - pausedAt_;
     state_ = State_Running;
@@ -614,11 +626,16 @@ HRESULT CFilterGraph::Pause()
 
 HRESULT CFilterGraph::Stop()
 {
-    CAutoLock lock(&lock_);
+    std::vector<ComPtr<IBaseFilter>> filters;
+    {
+        CAutoLock lock(&lock_);
+        state_ = State_Stopped;
+        pausedAt_ = 0;
+        filters = SortedDownstreamFirst();
+    }
+    // Filters end their streaming threads here: the graph's lock is not held while they wait.
     HRESULT result = S_OK;
-    state_ = State_Stopped;
-    pausedAt_ = 0;
-    for (const ComPtr<IBaseFilter>& f : SortedDownstreamFirst()) {
+    for (const ComPtr<IBaseFilter>& f : filters) {
         HRESULT hr = f->Stop();
         if (FAILED(hr) && SUCCEEDED(result)) {
             result = hr;
@@ -632,8 +649,11 @@ HRESULT CFilterGraph::GetState(DWORD msTimeout, FILTER_STATE* state)
     if (!state) {
         return E_POINTER;
     }
-    CAutoLock lock(&lock_);
-    *state = state_;
+    {
+        CAutoLock lock(&lock_);
+        *state = state_;
+    }
+    // Filters may wait up to msTimeout: without the graph's lock.
     HRESULT result = S_OK;
     for (const ComPtr<IBaseFilter>& f : Snapshot()) {
         FILTER_STATE filterState;
@@ -674,8 +694,9 @@ HRESULT CFilterGraph::SetSyncSource(IReferenceClock* clock)
     if (state_ != State_Stopped) {
         return VFW_E_NOT_STOPPED;
     }
+    // A null clock is a choice too: the graph then runs free, each sample rendered on arrival.
     clock_ = ComPtr<IReferenceClock>(clock);
-    clockChosen_ = clock != nullptr;
+    clockChosen_ = true;
     for (const ComPtr<IBaseFilter>& f : Snapshot()) {
         f->SetSyncSource(clock);
     }
@@ -712,56 +733,6 @@ HRESULT CFilterGraph::GetCapabilities(DWORD* capabilities)
     return any ? S_OK : E_NOTIMPL;
 }
 
-HRESULT CFilterGraph::CheckCapabilities(DWORD* capabilities)
-{
-    if (!capabilities) {
-        return E_POINTER;
-    }
-    DWORD have = 0;
-    GetCapabilities(&have);
-    DWORD wanted = *capabilities;
-    *capabilities &= have;
-    if (*capabilities == wanted) {
-        return S_OK;
-    }
-    return *capabilities ? S_FALSE : E_FAIL;
-}
-
-HRESULT CFilterGraph::IsFormatSupported(const GUID* format)
-{
-    if (!format) {
-        return E_POINTER;
-    }
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-
-HRESULT CFilterGraph::QueryPreferredFormat(GUID* format) { return GetTimeFormat(format); }
-
-HRESULT CFilterGraph::GetTimeFormat(GUID* format)
-{
-    if (!format) {
-        return E_POINTER;
-    }
-    *format = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-}
-
-HRESULT CFilterGraph::IsUsingTimeFormat(const GUID* format)
-{
-    if (!format) {
-        return E_POINTER;
-    }
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-
-HRESULT CFilterGraph::SetTimeFormat(const GUID* format)
-{
-    if (!format) {
-        return E_POINTER;
-    }
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
-}
-
 HRESULT CFilterGraph::GetDuration(LONGLONG* duration)
 {
     if (!duration) {
@@ -793,21 +764,19 @@ HRESULT CFilterGraph::GetCurrentPosition(LONGLONG* current)
     return S_OK;
 }
 
-HRESULT CFilterGraph::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                        const GUID* sourceFormat)
+HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags)
 {
-    if (!target) {
-        return E_POINTER;
+    bool wasRunning = false;
+    HRESULT result = SeekPaused(current, currentFlags, stop, stopFlags, &wasRunning);
+    if (wasRunning) {
+        // Runs on once the renderers hold the samples at the new position.
+        Run();
     }
-    auto media = [](const GUID* f) { return !f || *f == TIME_FORMAT_MEDIA_TIME; };
-    if (!media(targetFormat) || !media(sourceFormat)) {
-        return E_INVALIDARG;
-    }
-    *target = source;
-    return S_OK;
+    return result;
 }
 
-HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags)
+HRESULT CFilterGraph::SeekPaused(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags,
+                                 bool* wasRunning)
 {
     CAutoLock lock(&lock_);
     DWORD positioning = currentFlags & AM_SEEKING_PositioningBitsMask;
@@ -821,8 +790,8 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
             target += segmentStart_ + StreamTime();
         }
     }
-    bool wasRunning = state_ == State_Running;
-    if (wasRunning) {
+    *wasRunning = state_ == State_Running;
+    if (*wasRunning) {
         // Sources flush and restart while the graph holds still.
         Pause();
     }
@@ -851,49 +820,7 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
             events_.ResetCompletion(static_cast<int>(renderers.size()));
         }
     }
-    if (wasRunning) {
-        Run();
-    }
     return result;
-}
-
-HRESULT CFilterGraph::GetPositions(LONGLONG* current, LONGLONG* stop)
-{
-    if (current) {
-        GetCurrentPosition(current);
-    }
-    if (stop) {
-        return GetStopPosition(stop);
-    }
-    return S_OK;
-}
-
-HRESULT CFilterGraph::GetAvailable(LONGLONG* earliest, LONGLONG* latest)
-{
-    if (earliest) {
-        *earliest = 0;
-    }
-    return latest ? GetDuration(latest) : S_OK;
-}
-
-HRESULT CFilterGraph::SetRate(double rate) { return rate == 1.0 ? S_OK : E_NOTIMPL; }
-
-HRESULT CFilterGraph::GetRate(double* rate)
-{
-    if (!rate) {
-        return E_POINTER;
-    }
-    *rate = 1.0;
-    return S_OK;
-}
-
-HRESULT CFilterGraph::GetPreroll(LONGLONG* preroll)
-{
-    if (!preroll) {
-        return E_POINTER;
-    }
-    *preroll = 0;
-    return S_OK;
 }
 
 HRESULT CFilterGraph::GetEventHandle(LONG_PTR* handle)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graph/c_crit_sec.h"
+#include "platform/graph/c_media_time_seeking.h"
 #include "platform/graph/c_media_type.h"
 #include "platform/graph/c_unknown.h"
 #include "platform/graph/com_ptr.h"
@@ -19,7 +20,7 @@
 class CFilterGraph : public CUnknown,
                      public IFilterGraph2,
                      public IMediaControl,
-                     public IMediaSeeking,
+                     public CMediaTimeSeeking,
                      public IMediaEventEx,
                      public IMediaEventSink,
                      public IMediaFilter,
@@ -69,23 +70,10 @@ public:
 
     // IMediaSeeking, in media time, through the renderers
     HRESULT GetCapabilities(DWORD* capabilities) override;
-    HRESULT CheckCapabilities(DWORD* capabilities) override;
-    HRESULT IsFormatSupported(const GUID* format) override;
-    HRESULT QueryPreferredFormat(GUID* format) override;
-    HRESULT GetTimeFormat(GUID* format) override;
-    HRESULT IsUsingTimeFormat(const GUID* format) override;
-    HRESULT SetTimeFormat(const GUID* format) override;
     HRESULT GetDuration(LONGLONG* duration) override;
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                              const GUID* sourceFormat) override;
     HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
-    HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
-    HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;
-    HRESULT SetRate(double rate) override;
-    HRESULT GetRate(double* rate) override;
-    HRESULT GetPreroll(LONGLONG* preroll) override;
 
     // IMediaEventEx
     HRESULT GetEventHandle(LONG_PTR* handle) override;
@@ -140,6 +128,10 @@ private:
     HRESULT ReconnectNow(IPin* pin, const AM_MEDIA_TYPE* mt);
     void RunPendingReconnects();
     HRESULT PauseFilters();
+    // Without the graph's lock: until every filter has finished changing state, or a timeout.
+    void WaitUntilCued();
+    // SetPositions up to the restart; *wasRunning when the graph is to run on.
+    HRESULT SeekPaused(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags, bool* wasRunning);
     HRESULT RunFilters(REFERENCE_TIME base);
     HRESULT ChooseClock();
     REFERENCE_TIME ClockNow();

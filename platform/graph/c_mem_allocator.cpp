@@ -2,6 +2,8 @@
 
 #include "platform/graph/c_media_sample.h"
 
+#include <algorithm>
+
 CMemAllocator::CMemAllocator(const wchar_t* name, IUnknown* outer, HRESULT* result) : CUnknown(name, outer)
 {
     if (result) {
@@ -153,4 +155,16 @@ void CMemAllocator::FreeLocked()
 {
     free_.clear();
     all_.clear();
+}
+
+HRESULT RequestBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props, long count, long size)
+{
+    props->cBuffers = std::max(props->cBuffers, count);
+    props->cbBuffer = std::max(props->cbBuffer, size);
+    ALLOCATOR_PROPERTIES actual{};
+    HRESULT hr = allocator->SetProperties(props, &actual);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return actual.cbBuffer < size || actual.cBuffers < 1 ? E_FAIL : S_OK;
 }

@@ -42,3 +42,7 @@ private:
     std::vector<std::unique_ptr<CMediaSample>> all_;    // guarded by mutex_
     std::vector<CMediaSample*> free_;                   // guarded by mutex_
 };
+
+// For an output pin's DecideBufferSize: at least count buffers of size bytes (more where props
+// asks for more). E_FAIL when the allocator grants smaller buffers.
+HRESULT RequestBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props, long count, long size);

@@ -24,16 +24,5 @@ HRESULT CSystemClock::GetTime(REFERENCE_TIME* time)
 
 HRESULT CSystemClock::CreateInstance(IUnknown* outer, REFIID iid, void** out)
 {
-    if (!out) {
-        return E_POINTER;
-    }
-    *out = nullptr;
-    if (outer && iid != IID_IUnknown) {
-        return CLASS_E_NOAGGREGATION;
-    }
-    auto* clock = new CSystemClock(L"system clock", outer);
-    clock->NonDelegatingAddRef();
-    HRESULT hr = clock->NonDelegatingQueryInterface(iid, out);
-    clock->NonDelegatingRelease();
-    return hr;
+    return CreateObject(outer, iid, out, [outer] { return new CSystemClock(L"system clock", outer); });
 }

@@ -51,6 +51,26 @@ private:
 // Hands out p with a reference through out. S_OK.
 HRESULT GetInterface(IUnknown* p, void** out);
 
+// What a class's CreateInstance does: the object make() returns (made with outer) hands out iid.
+// An outer object is taken only with iid IUnknown (CLASS_E_NOAGGREGATION otherwise); the object
+// goes again when it has no interface iid.
+template <class Make>
+HRESULT CreateObject(IUnknown* outer, REFIID iid, void** out, Make make)
+{
+    if (!out) {
+        return E_POINTER;
+    }
+    *out = nullptr;
+    if (outer && iid != IID_IUnknown) {
+        return CLASS_E_NOAGGREGATION;
+    }
+    CUnknown* object = make();
+    object->NonDelegatingAddRef();
+    HRESULT hr = object->NonDelegatingQueryInterface(iid, out);
+    object->NonDelegatingRelease();
+    return hr;
+}
+
 // The IUnknown of a class derived from CUnknown and from interfaces: goes to the owner.
 #define DECLARE_IUNKNOWN                                                                         \
     HRESULT QueryInterface(REFIID iid, void** out) override { return GetOwner()->QueryInterface(iid, out); } \

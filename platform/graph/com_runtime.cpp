@@ -1,7 +1,5 @@
 #include "platform/graph/com_runtime.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -13,6 +11,7 @@ namespace {
 struct ClassTable {
     std::mutex mutex;
     std::map<CLSID, ClassCreator, GuidLess> creators;  // guarded by mutex
+    std::map<CLSID, std::wstring, GuidLess> libraries;  // guarded by mutex
     int initCount = 0;                                 // guarded by mutex
     bool builtInsAdded = false;                        // guarded by mutex
 };
@@ -47,91 +46,25 @@ void CoUninitialize()
     }
 }
 
-void* CoTaskMemAlloc(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
-
-void CoTaskMemFree(void* p) { std::free(p); }
-
-int StringFromGUID2(REFGUID g, LPWSTR out, int max)
-{
-    constexpr int kLength = 39;  // 38 characters and the terminator
-    if (!out || max < kLength) {
-        return 0;
-    }
-    char text[kLength + 1];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
-                  g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-    for (int i = 0; i < kLength; ++i) {
-        out[i] = static_cast<wchar_t>(text[i]);
-    }
-    return kLength;
-}
-
-HRESULT StringFromCLSID(REFCLSID clsid, LPWSTR* out)
-{
-    if (!out) {
-        return E_POINTER;
-    }
-    *out = static_cast<LPWSTR>(CoTaskMemAlloc(39 * sizeof(wchar_t)));
-    if (!*out) {
-        return E_OUTOFMEMORY;
-    }
-    StringFromGUID2(clsid, *out, 39);
-    return S_OK;
-}
-
-bool GuidFromString(const std::wstring& text, GUID* out)
-{
-    if (text.size() != 38 || text.front() != L'{' || text.back() != L'}') {
-        return false;
-    }
-    auto hex = [&](std::size_t pos, std::size_t count, std::uint64_t* value) {
-        *value = 0;
-        for (std::size_t i = pos; i < pos + count; ++i) {
-            wchar_t c = text[i];
-            int digit = c >= L'0' && c <= L'9'   ? c - L'0'
-                        : c >= L'a' && c <= L'f' ? c - L'a' + 10
-                        : c >= L'A' && c <= L'F' ? c - L'A' + 10
-                                                 : -1;
-            if (digit < 0) {
-                return false;
-            }
-            *value = *value * 16 + static_cast<std::uint64_t>(digit);
-        }
-        return true;
-    };
-    if (text[9] != L'-' || text[14] != L'-' || text[19] != L'-' || text[24] != L'-') {
-        return false;
-    }
-    std::uint64_t v = 0;
-    GUID g;
-    if (!hex(1, 8, &v)) return false;
-    g.Data1 = static_cast<std::uint32_t>(v);
-    if (!hex(10, 4, &v)) return false;
-    g.Data2 = static_cast<std::uint16_t>(v);
-    if (!hex(15, 4, &v)) return false;
-    g.Data3 = static_cast<std::uint16_t>(v);
-    const std::size_t bytePos[8] = {20, 22, 25, 27, 29, 31, 33, 35};
-    for (int i = 0; i < 8; ++i) {
-        if (!hex(bytePos[i], 2, &v)) return false;
-        g.Data4[i] = static_cast<std::uint8_t>(v);
-    }
-    if (out) {
-        *out = g;
-    }
-    return true;
-}
-
 void CoRegisterClass(REFCLSID clsid, ClassCreator creator)
 {
     std::lock_guard lock(Table().mutex);
+    Table().libraries.erase(clsid);
     Table().creators[clsid] = creator;
+}
+
+void CoRegisterLibraryClass(REFCLSID clsid, const std::wstring& path)
+{
+    std::lock_guard lock(Table().mutex);
+    Table().creators.erase(clsid);
+    Table().libraries[clsid] = path;
 }
 
 void CoRevokeClass(REFCLSID clsid)
 {
     std::lock_guard lock(Table().mutex);
     Table().creators.erase(clsid);
+    Table().libraries.erase(clsid);
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, void** out)
@@ -141,13 +74,26 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, voi
     }
     *out = nullptr;
     ClassCreator creator = nullptr;
+    std::wstring library;
     {
         std::lock_guard lock(Table().mutex);
-        auto it = Table().creators.find(clsid);
-        if (it == Table().creators.end()) {
+        if (auto it = Table().creators.find(clsid); it != Table().creators.end()) {
+            creator = it->second;
+        } else if (auto lib = Table().libraries.find(clsid); lib != Table().libraries.end()) {
+            library = lib->second;
+        } else {
             return REGDB_E_CLASSNOTREG;
         }
-        creator = it->second;
     }
-    return creator(outer, iid, out);
+    if (creator) {
+        return creator(outer, iid, out);
+    }
+    IClassFactory* factory = nullptr;
+    HRESULT hr = CoGetLibraryClassObject(library, clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) {
+        return hr;
+    }
+    hr = factory->CreateInstance(outer, iid, out);
+    factory->Release();
+    return hr;
 }

@@ -31,8 +31,12 @@ bool GuidFromString(const std::wstring& text, GUID* out);
 
 // Adds or replaces a class of the table.
 void CoRegisterClass(REFCLSID clsid, ClassCreator creator);
+// A class served by a filter library: CoCreateInstance loads the library (once) and asks its
+// class object for the instance. Replaces a class of the same id.
+void CoRegisterLibraryClass(REFCLSID clsid, const std::wstring& path);
 void CoRevokeClass(REFCLSID clsid);
-// REGDB_E_CLASSNOTREG when the class is not in the table; otherwise what the creator returns.
+// REGDB_E_CLASSNOTREG when the class is not in the table; otherwise what the creator (or the
+// library's class object) returns.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** out);
 
 // Loads a library (it stays loaded for the process's life) and asks its exported

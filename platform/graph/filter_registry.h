@@ -9,6 +9,12 @@
 
 #include "platform/graph/com_base.h"
 
+// Merits: intelligent connect tries higher ones first.
+inline constexpr DWORD MERIT_PREFERRED = 0x800000;
+inline constexpr DWORD MERIT_NORMAL = 0x600000;
+inline constexpr DWORD MERIT_UNLIKELY = 0x400000;
+inline constexpr DWORD MERIT_DO_NOT_USE = 0x200000;
+
 struct RegisteredFilter {
     CLSID clsid{};
     std::wstring name;

@@ -369,6 +369,56 @@ struct IBasicVideo : IUnknown {
     REELSMITH_NO_DELETE(IBasicVideo);
 };
 
+// The byte stream of a file source, read by the filter connected to it (pull model). Positions of
+// requested samples are in bytes times UNITS (SetTime), as the request's start and stop.
+struct IAsyncReader : IUnknown {
+    // The reader decides the allocator of the connection; props gives the reader's wishes.
+    virtual HRESULT RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PROPERTIES* props,
+                                     IMemAllocator** actual) = 0;
+    // Queues a read into sample (its times name the range); user comes back with it.
+    virtual HRESULT Request(IMediaSample* sample, DWORD_PTR user) = 0;
+    // The next finished request. VFW_E_TIMEOUT, or VFW_E_WRONG_STATE while flushing (the sample
+    // comes back unread, with its user value). S_FALSE when the read was short (end of file).
+    virtual HRESULT WaitForNext(DWORD timeoutMs, IMediaSample** sample, DWORD_PTR* user) = 0;
+    virtual HRESULT SyncReadAligned(IMediaSample* sample) = 0;
+    // S_FALSE when fewer than length bytes were left.
+    virtual HRESULT SyncRead(LONGLONG position, LONG length, BYTE* buffer) = 0;
+    virtual HRESULT Length(LONGLONG* total, LONGLONG* available) = 0;
+    // Between the two, requests fail and waiting ends.
+    virtual HRESULT BeginFlush() = 0;
+    virtual HRESULT EndFlush() = 0;
+    REELSMITH_NO_DELETE(IAsyncReader);
+};
+
+// Chapters of a source.
+inline constexpr long AM_EXSEEK_MARKERSEEK = 0x10;
+struct IAMExtendedSeeking : IUnknown {
+    virtual HRESULT get_ExSeekCapabilities(long* capabilities) = 0;
+    virtual HRESULT get_MarkerCount(long* count) = 0;
+    // The marker before the current position (1-based); E_FAIL without markers.
+    virtual HRESULT get_CurrentMarker(long* marker) = 0;
+    // Markers count from 1. E_INVALIDARG out of range.
+    virtual HRESULT GetMarkerTime(long marker, double* seconds) = 0;
+    // *name in task memory; S_FALSE and null when the marker has no name.
+    virtual HRESULT GetMarkerName(long marker, LPWSTR* name) = 0;
+    REELSMITH_NO_DELETE(IAMExtendedSeeking);
+};
+
+// What a renderer presented, kept once asked for: each sample's start (stream time) and the stream
+// time on the graph's clock when it was shown or played (-1 when the graph runs without a clock).
+struct RenderedSample {
+    REFERENCE_TIME start;
+    REFERENCE_TIME stop;
+    REFERENCE_TIME presented;
+};
+struct IRenderedSamples : IUnknown {
+    // Starts (or ends) keeping the record; starting clears it.
+    virtual HRESULT Record(BOOL on) = 0;
+    // Copies up to max entries from index first; *count gets the number copied.
+    virtual HRESULT Read(long first, long max, RenderedSample* samples, long* count) = 0;
+    REELSMITH_NO_DELETE(IRenderedSamples);
+};
+
 #undef REELSMITH_NO_DELETE
 
 REELSMITH_INTERFACE_ID(IPin, 0xDA3CA27E, 0x0CDE, 0x42E3, 0xA1, 0x8E, 0xE6, 0x7B, 0x42, 0xD0, 0xD5, 0xCA);
@@ -404,3 +454,6 @@ REELSMITH_INTERFACE_ID(IStream, 0x80073367, 0xA27F, 0x4F51, 0xBF, 0x13, 0x68, 0x
 REELSMITH_INTERFACE_ID(IPersistStream, 0x4A269E15, 0x6CE7, 0x4644, 0xB6, 0x8C, 0x3E, 0x46, 0x5D, 0x68, 0xA4, 0x82);
 REELSMITH_INTERFACE_ID(IBasicAudio, 0x24241DF1, 0xC15B, 0x4645, 0xB5, 0x7F, 0xF2, 0xC4, 0xDF, 0xE5, 0x2A, 0xEC);
 REELSMITH_INTERFACE_ID(IBasicVideo, 0xA74CA417, 0x595B, 0x4F53, 0xBA, 0x13, 0x91, 0xC3, 0x34, 0x73, 0xD9, 0xEA);
+REELSMITH_INTERFACE_ID(IAsyncReader, 0x10995828, 0x0B9A, 0x4DD2, 0xBF, 0x83, 0xED, 0x85, 0xD0, 0xB1, 0x5B, 0xDD);
+REELSMITH_INTERFACE_ID(IAMExtendedSeeking, 0x3FE93AB5, 0x59BA, 0x4CBF, 0x8C, 0x45, 0x6A, 0xFE, 0x8C, 0x23, 0xF9, 0xBF);
+REELSMITH_INTERFACE_ID(IRenderedSamples, 0xFC40FF4E, 0xE9CA, 0x4461, 0xB1, 0xE1, 0x14, 0x2B, 0x5C, 0x2F, 0x7E, 0xDE);

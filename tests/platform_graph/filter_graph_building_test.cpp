@@ -261,7 +261,8 @@ TEST(FilterGraphBuilding, AddSourceFilterPicksTheSourceByExtension)
     ASSERT_EQ(Query<IFileSourceFilter>(filter.Get())->GetCurFile(&file, nullptr), S_OK);
     EXPECT_EQ(std::wstring(file), L"/media/a.TONE");
     CoTaskMemFree(file);
-    EXPECT_EQ(graph->AddSourceFilter(L"/media/a.unknown", nullptr, filter.Out()), VFW_E_CANNOT_LOAD_SOURCE_FILTER);
+    // Any other file goes to the async reader, which finds none there.
+    EXPECT_EQ(graph->AddSourceFilter(L"/media/a.unknown", nullptr, filter.Out()), HRESULT_FROM_WIN32(2));
     FilterRegistry::Instance().Unregister(CLSID_TestSource);
     CoRevokeClass(CLSID_TestSource);
 }

@@ -1,0 +1,84 @@
+#include "platform/graph/c_async_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/graph/c_async_output_pin.h"
+#include "platform/graph/com_runtime.h"
+#include "platform/regular_file.h"
+
+CAsyncReader::CAsyncReader(const wchar_t* name, IUnknown* outer)
+    : CBaseFilter(name, outer, &lock_, CLSID_AsyncReader)
+{
+}
+
+CAsyncReader::~CAsyncReader() { pin_.reset(); }
+
+HRESULT CAsyncReader::CreateInstance(IUnknown* outer, REFIID iid, void** out)
+{
+    return CreateObject(outer, iid, out, [outer] { return new CAsyncReader(L"File Source (Async.)", outer); });
+}
+
+HRESULT CAsyncReader::NonDelegatingQueryInterface(REFIID iid, void** out)
+{
+    if (iid == IID_IFileSourceFilter) {
+        return GetInterface(static_cast<IFileSourceFilter*>(this), out);
+    }
+    return CBaseFilter::NonDelegatingQueryInterface(iid, out);
+}
+
+int CAsyncReader::GetPinCount()
+{
+    CAutoLock lock(&lock_);
+    return pin_ ? 1 : 0;
+}
+
+CBasePin* CAsyncReader::GetPin(int n)
+{
+    CAutoLock lock(&lock_);
+    return n == 0 ? pin_.get() : nullptr;
+}
+
+HRESULT CAsyncReader::Load(LPCWSTR file, const AM_MEDIA_TYPE*)
+{
+    if (!file) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    if (pin_) {
+        return E_UNEXPECTED;
+    }
+    const int fd = OpenRegularFileForReading(file);
+    if (fd < 0) {
+        return errno == ENOENT ? HRESULT_FROM_WIN32(2) : VFW_E_CANNOT_LOAD_SOURCE_FILTER;  // ERROR_FILE_NOT_FOUND
+    }
+    const LONGLONG size = ::lseek(fd, 0, SEEK_END);
+    pin_ = std::make_unique<CAsyncOutputPin>(this, &lock_, fd, size);
+    file_ = file;
+    IncrementPinVersion();
+    return S_OK;
+}
+
+HRESULT CAsyncReader::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt)
+{
+    if (!file) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    *file = nullptr;
+    if (!pin_) {
+        return E_FAIL;
+    }
+    *file = static_cast<LPWSTR>(CoTaskMemAlloc((file_.size() + 1) * sizeof(wchar_t)));
+    if (!*file) {
+        return E_OUTOFMEMORY;
+    }
+    std::memcpy(*file, file_.c_str(), (file_.size() + 1) * sizeof(wchar_t));
+    if (mt) {
+        CMediaType stream(&MEDIATYPE_Stream);
+        return CopyMediaType(mt, &stream);
+    }
+    return S_OK;
+}

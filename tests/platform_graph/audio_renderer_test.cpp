@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "tests/graph_support/test_clock.h"
+#include "tests/graph_support/test_push_source.h"
+#include "tests/platform_graph/graph_fixture.h"
+
+namespace {
+
+// True once pred holds; false after a minute.
+bool WaitFor(const std::function<bool()>& pred)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A tone source feeding the audio renderer, on a clock the test moves; no sound server is asked,
+// so the renderer plays into its silent output, paced by the clock alone.
+struct AudioChain {
+    explicit AudioChain(TestSourceOptions options = {})
+    {
+        setenv("PULSE_SERVER", "unix:/nonexistent/reelsmith-tests", 1);
+        graph = MakeGraph();
+        source = new TestPushSource(std::move(options));
+        sourceRef = ComPtr<IBaseFilter>(source);
+        EXPECT_EQ(CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_ALL, IID_IBaseFilter, renderer.OutVoid()), S_OK);
+        graph->AddFilter(source, L"source");
+        graph->AddFilter(renderer.Get(), L"Audio Renderer");
+        ComPtr<IPin> input;
+        renderer->FindPin(L"Input", input.Out());
+        EXPECT_EQ(graph->ConnectDirect(source->Output(), input.Get(), nullptr), S_OK);
+        control = Query<IMediaControl>(graph.Get());
+        Query<IRenderedSamples>(renderer.Get())->Record(TRUE);
+    }
+    long Rendered()
+    {
+        long count = 0;
+        RenderedSample sample{};
+        for (long i = 0;; ++i) {
+            long got = 0;
+            Query<IRenderedSamples>(renderer.Get())->Read(i, 1, &sample, &got);
+            if (got == 0) {
+                return count;
+            }
+            ++count;
+        }
+    }
+    ComPtr<IFilterGraph2> graph;
+    TestPushSource* source;
+    ComPtr<IBaseFilter> sourceRef;
+    ComPtr<IBaseFilter> renderer;
+    ComPtr<IMediaControl> control;
+};
+
+TEST(AudioRenderer, IsTheGraphsClockAndMovesOnlyForward)
+{
+    AudioChain chain;
+    ASSERT_EQ(chain.control->Pause(), S_OK);
+    ComPtr<IReferenceClock> clock;
+    ASSERT_EQ(Query<IMediaFilter>(chain.graph.Get())->GetSyncSource(clock.Out()), S_OK);
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(clock.Get(), Query<IReferenceClock>(chain.renderer.Get()).Get());
+    REFERENCE_TIME last = 0;
+    for (int i = 0; i < 1000; ++i) {
+        REFERENCE_TIME now = 0;
+        ASSERT_EQ(clock->GetTime(&now), S_OK);
+        EXPECT_GE(now, last);
+        last = now;
+    }
+    chain.control->Stop();
+}
+
+TEST(AudioRenderer, PlaysEachBufferWhenTheClockReachesItAndCompletesAtTheEnd)
+{
+    TestSourceOptions options;
+    options.duration = UNITS / 2;  // 50 buffers of 10 ms
+    AudioChain chain(options);
+    ComPtr<TestClock> clock(new TestClock);
+    ASSERT_EQ(Query<IMediaFilter>(chain.graph.Get())->SetSyncSource(clock.Get()), S_OK);
+    ComPtr<IMediaEvent> events = Query<IMediaEvent>(chain.graph.Get());
+    ASSERT_EQ(chain.control->Run(), S_OK);
+
+    // Time stands at 0: the buffers of the first tenth of a second are due (the output holds that
+    // much ahead), the later ones wait.
+    long code = 0;
+    LONG_PTR p1 = 0;
+    LONG_PTR p2 = 0;
+    EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 200), E_ABORT);
+    EXPECT_LE(chain.Rendered(), 11);
+    clock->Set(UNITS / 4);
+    ASSERT_TRUE(WaitFor([&] { return chain.Rendered() >= 35; }));
+    EXPECT_LE(chain.Rendered(), 36);
+    EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 200), E_ABORT);  // not at the end yet
+    clock->Set(UNITS / 2);
+    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 60000), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    EXPECT_EQ(chain.Rendered(), 50);
+    chain.control->Stop();
+}
+
+TEST(AudioRenderer, VolumeStaysWithinSilenceAndFullLevel)
+{
+    AudioChain chain;
+    ComPtr<IBasicAudio> audio = Query<IBasicAudio>(chain.renderer.Get());
+    for (long volume : {0L, -602L, -4000L, -10000L}) {
+        EXPECT_EQ(audio->put_Volume(volume), S_OK);
+        long read = 1;
+        EXPECT_EQ(audio->get_Volume(&read), S_OK);
+        EXPECT_EQ(read, volume);
+    }
+    EXPECT_EQ(audio->put_Volume(1), E_INVALIDARG);
+    EXPECT_EQ(audio->put_Volume(-10001), E_INVALIDARG);
+    // The graph passes it on.
+    EXPECT_EQ(Query<IBasicAudio>(chain.graph.Get())->put_Volume(-602), S_OK);
+    long read = 0;
+    audio->get_Volume(&read);
+    EXPECT_EQ(read, -602);
+}
+
+TEST(AudioRenderer, StopsWhileASampleWaitsForItsTime)
+{
+    TestSourceOptions options;
+    options.duration = 10 * UNITS;
+    AudioChain chain(options);
+    ComPtr<TestClock> clock(new TestClock);
+    ASSERT_EQ(Query<IMediaFilter>(chain.graph.Get())->SetSyncSource(clock.Get()), S_OK);
+    ASSERT_EQ(chain.control->Run(), S_OK);
+    // The output holds a tenth of a second; then the source waits in Deliver: the renderer holds
+    // a sample due later than the clock will go.
+    ASSERT_TRUE(WaitFor([&] { return chain.source->Output()->inDeliver == 1 && chain.Rendered() >= 11; }));
+    EXPECT_EQ(chain.control->Stop(), S_OK);
+    EXPECT_EQ(chain.control->Run(), S_OK);
+    EXPECT_EQ(chain.control->Stop(), S_OK);
+}
+
+}  // namespace
