@@ -20,6 +20,7 @@
 #include "app/zo_ui_mgr.h"
 #include "app/zo_ui_update.h"
 #include "app/zo_win7_specific.h"
+#include "platform/graph/filter_library_registration.h"
 #include "platform/known_folders.h"
 #include "platform/win_process.h"
 #include "engine/ff_library_loader.h"
@@ -139,4 +140,7 @@ void RegisterComponents(HINSTANCE instance) {
     LoadFfmpegLibraries(ffmpegFolder, kAvformatLibraryName, kAvcodecLibraryName, kAvutilLibraryName,
                         kSwresampleLibraryName, kSwscaleLibraryName, kAvfilterLibraryName,
                         kPostprocLibraryName);
+    // The preview's splitter and decoders: the libraries in lav/ beside the program serve the
+    // graphs wherever the companion player's own are not used.
+    RegisterFilterLibraries(GetPathDirectory(GetModuleFilePath()));
 }

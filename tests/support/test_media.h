@@ -28,6 +28,13 @@
 //                         that must still be converting when the test acts
 //   mp4_anamorphic        mp4; h264 180x144 25 fps with pixels of 16:15 (a 4:3 picture, PAL's
 //                         shape at a quarter of its size); no audio
+//   mp4_h264_aac_30s      mp4; h264 160x120 25 fps; aac 44100 Hz stereo; thirty seconds, for
+//                         runs that measure timing over a length
+//   mp4_h264_video        mp4; h264 160x120 25 fps; no audio
+//   ts_h264_small         mpegts; h264 160x120 25 fps; no audio
+//   ts_h264_large_later   mpegts; h264 320x240 25 fps; no audio; its times one second on, so
+//                         that its bytes appended to ts_h264_small's make one stream whose
+//                         pictures change size
 //   mp3_audio             mp3; no video; mp3 44100 Hz stereo; all six tags
 //   wav_pcm               wav; no video; pcm_s16le 8000 Hz mono
 //   flac_audio            flac; no video; flac 48000 Hz stereo; all six tags

@@ -1,0 +1,33 @@
+#pragma once
+// What the two decoders share: FFmpeg's decoder for a stream's parameters (with threads), fed
+// packets made from samples, frames handed out in presentation order.
+
+#include <functional>
+#include <string>
+
+#include "externals/lav/lav_libav.h"
+#include "platform/graph/graph_interfaces.h"
+
+class LavDecoder {
+public:
+    // False, with a reason, when FFmpeg has no decoder for the codec or cannot open it.
+    bool Open(const AVCodecParameters& params, std::string* error);
+    void Close();
+    bool IsOpen() const { return context_ != nullptr; }
+    AVCodecContext* Context() const { return context_.get(); }
+
+    // Decodes the packet (null: drains the decoder) and hands each frame that comes out to
+    // deliver; stops at the first failure deliver returns and returns it. Data the decoder
+    // refuses is dropped: the stream goes on with the next packet.
+    HRESULT Decode(const AVPacket* packet, const std::function<HRESULT(AVFrame*)>& deliver);
+    // Forgets every frame in flight (a flush, a seek, after draining).
+    void Flush();
+
+private:
+    AvCodecContextPtr context_;
+    AvFramePtr frame_;
+};
+
+// The sample's bytes as a packet: its start as pts, its media time as dts (100 ns units), its
+// sync point as a key frame. Null when out of memory.
+AvPacketPtr PacketFromSample(IMediaSample* sample, const AM_SAMPLE2_PROPERTIES& props);

@@ -1,0 +1,658 @@
+#include "externals/lav/splitter/c_lav_splitter.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "app/text_convert.h"
+#include "externals/lav/lav_media_types.h"
+#include "externals/lav/splitter/c_lav_splitter_input_pin.h"
+#include "externals/lav/splitter/c_lav_splitter_output_pin.h"
+#include "platform/graph/com_runtime.h"
+#include "platform/regular_file.h"
+
+namespace {
+
+// A queue holds the demuxer back from this size on (while the other queues have packets)...
+constexpr std::size_t kFullPackets = 256;
+constexpr std::size_t kFullBytes = 16u << 20;
+// ...and at this total always, however the streams are stored.
+constexpr std::size_t kMostBytes = 256u << 20;
+// Markers read at most, whatever the container claims.
+constexpr long kMostMarkers = 1000;
+
+constexpr long kVideoGroup = 0;
+constexpr long kSubtitleGroup = 2;
+
+std::wstring KindName(AVMediaType type)
+{
+    switch (type) {
+    case AVMEDIA_TYPE_VIDEO: return L"Video";
+    case AVMEDIA_TYPE_AUDIO: return L"Audio";
+    case AVMEDIA_TYPE_SUBTITLE: return L"Subtitle";
+    default: return L"Data";
+    }
+}
+
+LPWSTR TaskText(const std::wstring& text)
+{
+    auto* out = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    if (out) {
+        std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    }
+    return out;
+}
+
+}  // namespace
+
+CLavSplitter::CLavSplitter(IUnknown* outer, bool source)
+    : CBaseFilter(source ? L"LAV Splitter Source" : L"LAV Splitter", outer, &lock_,
+                  source ? CLSID_LAVSplitterSource : CLSID_LAVSplitter),
+      source_(source)
+{
+    if (!source_) {
+        input_ = std::make_unique<CLavSplitterInputPin>(this, &lock_);
+    }
+}
+
+CLavSplitter::~CLavSplitter()
+{
+    StopStreaming();
+    outputs_.clear();
+    retired_.clear();
+    input_.reset();
+    demuxer_.reset();
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+HRESULT CLavSplitter::CreateSource(IUnknown* outer, REFIID iid, void** out)
+{
+    return CreateObject(outer, iid, out, [outer] { return new CLavSplitter(outer, true); });
+}
+
+HRESULT CLavSplitter::CreateSplitter(IUnknown* outer, REFIID iid, void** out)
+{
+    return CreateObject(outer, iid, out, [outer] { return new CLavSplitter(outer, false); });
+}
+
+HRESULT CLavSplitter::NonDelegatingQueryInterface(REFIID iid, void** out)
+{
+    if (iid == IID_IFileSourceFilter && source_) {
+        return GetInterface(static_cast<IFileSourceFilter*>(this), out);
+    }
+    if (iid == IID_IAMStreamSelect) {
+        return GetInterface(static_cast<IAMStreamSelect*>(this), out);
+    }
+    if (iid == IID_IAMExtendedSeeking) {
+        return GetInterface(static_cast<IAMExtendedSeeking*>(this), out);
+    }
+    return CBaseFilter::NonDelegatingQueryInterface(iid, out);
+}
+
+int CLavSplitter::GetPinCount()
+{
+    CAutoLock lock(&lock_);
+    return static_cast<int>(outputs_.size()) + (input_ ? 1 : 0);
+}
+
+CBasePin* CLavSplitter::GetPin(int n)
+{
+    CAutoLock lock(&lock_);
+    if (input_) {
+        if (n == 0) {
+            return input_.get();
+        }
+        --n;
+    }
+    return n >= 0 && n < static_cast<int>(outputs_.size()) ? outputs_[static_cast<std::size_t>(n)].get() : nullptr;
+}
+
+HRESULT CLavSplitter::Load(LPCWSTR file, const AM_MEDIA_TYPE*)
+{
+    if (!file) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    if (demuxer_ || !source_) {
+        return E_UNEXPECTED;
+    }
+    const int fd = OpenRegularFileForReading(file);
+    if (fd < 0) {
+        return errno == ENOENT ? HRESULT_FROM_WIN32(2) : VFW_E_CANNOT_LOAD_SOURCE_FILTER;  // ERROR_FILE_NOT_FOUND
+    }
+    const int64_t size = ::lseek(fd, 0, SEEK_END);
+    fd_ = fd;
+    HRESULT hr = OpenDemuxer(WideToUtf8(file), size, [fd](int64_t position, uint8_t* buffer, int count) {
+        for (;;) {
+            ssize_t n = ::pread(fd, buffer, static_cast<size_t>(count), position);
+            if (n >= 0) {
+                return static_cast<int>(n);
+            }
+            if (errno != EINTR) {
+                return AVERROR(errno);
+            }
+        }
+    });
+    if (FAILED(hr)) {
+        ::close(fd_);
+        fd_ = -1;
+        return hr;
+    }
+    file_ = file;
+    return S_OK;
+}
+
+HRESULT CLavSplitter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt)
+{
+    if (!file) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    *file = nullptr;
+    if (!demuxer_ || !source_) {
+        return E_FAIL;
+    }
+    *file = TaskText(file_);
+    if (!*file) {
+        return E_OUTOFMEMORY;
+    }
+    if (mt) {
+        CMediaType stream(&MEDIATYPE_Stream);
+        return CopyMediaType(mt, &stream);
+    }
+    return S_OK;
+}
+
+HRESULT CLavSplitter::OpenReader(IAsyncReader* reader)
+{
+    CAutoLock lock(&lock_);
+    if (demuxer_) {
+        return E_UNEXPECTED;
+    }
+    LONGLONG total = 0;
+    LONGLONG available = 0;
+    if (FAILED(reader->Length(&total, &available)) || total <= 0) {
+        return VFW_E_CANNOT_CONNECT;
+    }
+    ComPtr<IAsyncReader> source(reader);
+    HRESULT hr = OpenDemuxer("stream", total, [source, total](int64_t position, uint8_t* buffer, int size) {
+        int wanted = static_cast<int>(std::min<int64_t>(size, std::max<int64_t>(0, total - position)));
+        if (wanted <= 0) {
+            return 0;
+        }
+        HRESULT read = source->SyncRead(position, wanted, buffer);
+        return FAILED(read) ? AVERROR(EIO) : wanted;
+    });
+    if (FAILED(hr)) {
+        return VFW_E_CANNOT_CONNECT;
+    }
+    reader_ = source;
+    return S_OK;
+}
+
+void CLavSplitter::CloseReader()
+{
+    CAutoLock lock(&lock_);
+    StopStreaming();
+    // The peers let go of our pins before the pins are put aside.
+    for (auto& pin : outputs_) {
+        ComPtr<IPin> peer;
+        if (SUCCEEDED(pin->ConnectedTo(peer.Out()))) {
+            peer->Disconnect();
+            pin->DisconnectInternal();
+        }
+        retired_.push_back(std::move(pin));
+    }
+    outputs_.clear();
+    pinOfStream_.clear();
+    demuxer_.reset();
+    reader_.Reset();
+    IncrementPinVersion();
+}
+
+HRESULT CLavSplitter::OpenDemuxer(const std::string& name, int64_t size, LavReadAt read)
+{
+    auto demuxer = std::make_unique<LavDemuxer>();
+    std::string error;
+    if (!demuxer->Open(name, size, std::move(read), &error)) {
+        return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
+    }
+    demuxer_ = std::move(demuxer);
+    segmentStart_ = 0;
+    segmentStop_ = -1;
+    seekOnStart_ = false;
+    MakePins();
+    return S_OK;
+}
+
+void CLavSplitter::MakePins()
+{
+    AVFormatContext* format = demuxer_->Format();
+    pinOfStream_.assign(format->nb_streams, nullptr);
+    int counts[AVMEDIA_TYPE_NB] = {};
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVMediaType type = format->streams[i]->codecpar->codec_type;
+        if (type >= 0 && type < AVMEDIA_TYPE_NB) {
+            ++counts[type];
+        }
+    }
+    int numbers[AVMEDIA_TYPE_NB] = {};
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        CMediaType type;
+        if (!MakeLavMediaType(*stream, &type)) {
+            continue;
+        }
+        std::vector<CMediaType> types;
+        CMediaType pcm;
+        if (MakePcmMediaType(*stream->codecpar, &pcm)) {
+            types.push_back(pcm);
+        }
+        types.push_back(type);
+        AVMediaType kind = stream->codecpar->codec_type;
+        // "Audio", or "Audio 2 (eng)" when the file has several of the kind.
+        std::wstring name = KindName(kind);
+        if (counts[kind] > 1) {
+            name += L" " + std::to_wstring(++numbers[kind]);
+            if (const AVDictionaryEntry* language = av_dict_get(stream->metadata, "language", nullptr, 0)) {
+                name += L" (" + Utf8ToWide(language->value).substr(0, 16) + L")";
+            }
+        }
+        auto pin = std::make_unique<CLavSplitterOutputPin>(this, &lock_, name, static_cast<int>(i), std::move(types));
+        pinOfStream_[i] = pin.get();
+        if (kind == AVMEDIA_TYPE_SUBTITLE && selectedSubtitle_ < 0) {
+            selectedSubtitle_ = static_cast<int>(i);
+        }
+        outputs_.push_back(std::move(pin));
+    }
+    IncrementPinVersion();
+}
+
+const AVStream* CLavSplitter::StreamOf(const CLavSplitterOutputPin* pin) const
+{
+    if (!demuxer_) {
+        return nullptr;
+    }
+    return demuxer_->Format()->streams[pin->Stream()];
+}
+
+bool CLavSplitter::CanSeek() { return demuxer_ && demuxer_->Seekable(); }
+
+REFERENCE_TIME CLavSplitter::Duration() { return demuxer_ ? demuxer_->Duration() : -1; }
+
+HRESULT CLavSplitter::Pause()
+{
+    CAutoLock lock(&lock_);
+    bool starting = m_State == State_Stopped;
+    HRESULT hr = CBaseFilter::Pause();
+    if (SUCCEEDED(hr) && starting) {
+        StartStreaming(seekOnStart_);
+    }
+    return hr;
+}
+
+HRESULT CLavSplitter::Stop()
+{
+    CAutoLock lock(&lock_);
+    {
+        // Waiting threads end first; then the allocators' decommit frees one blocked for a buffer.
+        std::lock_guard queue(queueMutex_);
+        stopping_ = true;
+        queueChanged_.notify_all();
+    }
+    HRESULT hr = CBaseFilter::Stop();
+    StopStreaming();
+    return hr;
+}
+
+HRESULT CLavSplitter::SeekTo(REFERENCE_TIME start, REFERENCE_TIME stop)
+{
+    CAutoLock lock(&lock_);
+    if (!demuxer_) {
+        return VFW_E_NOT_CONNECTED;
+    }
+    REFERENCE_TIME duration = demuxer_->Duration();
+    start = std::max<REFERENCE_TIME>(0, duration > 0 ? std::min(start, duration) : start);
+    segmentStart_ = start;
+    segmentStop_ = stop >= 0 && stop < duration ? stop : -1;
+    if (m_State == State_Stopped) {
+        seekOnStart_ = true;
+        return S_OK;
+    }
+    std::vector<CLavSplitterOutputPin*> pins = StreamingPins();
+    for (CLavSplitterOutputPin* pin : pins) {
+        pin->DeliverBeginFlush();
+    }
+    StopStreaming();
+    for (CLavSplitterOutputPin* pin : pins) {
+        pin->DeliverEndFlush();
+    }
+    StartStreaming(true);
+    return S_OK;
+}
+
+std::vector<CLavSplitterOutputPin*> CLavSplitter::StreamingPins()
+{
+    std::vector<CLavSplitterOutputPin*> pins;
+    for (auto& pin : outputs_) {
+        if (pin->IsConnected()) {
+            pins.push_back(pin.get());
+        }
+    }
+    return pins;
+}
+
+void CLavSplitter::StartStreaming(bool seek)
+{
+    if (!demuxer_) {
+        return;
+    }
+    if (seek) {
+        demuxer_->Seek(segmentStart_);
+    }
+    seekOnStart_ = true;
+    std::vector<CLavSplitterOutputPin*> pins = StreamingPins();
+    {
+        std::lock_guard queue(queueMutex_);
+        stopping_ = false;
+        for (auto& pin : outputs_) {
+            pin->queue.clear();
+            pin->queuedBytes = 0;
+            pin->ended = false;
+            pin->finished = !pin->IsConnected();
+        }
+    }
+    for (CLavSplitterOutputPin* pin : pins) {
+        pin->Start(segmentStart_, segmentStop_);
+    }
+    demuxThread_ = std::thread([this] { DemuxLoop(); });
+}
+
+void CLavSplitter::StopStreaming()
+{
+    {
+        std::lock_guard queue(queueMutex_);
+        stopping_ = true;
+        queueChanged_.notify_all();
+    }
+    if (demuxThread_.joinable()) {
+        demuxThread_.join();
+    }
+    for (auto& pin : outputs_) {
+        pin->Join();
+    }
+    std::lock_guard queue(queueMutex_);
+    for (auto& pin : outputs_) {
+        pin->queue.clear();
+        pin->queuedBytes = 0;
+    }
+}
+
+bool CLavSplitter::Stopping()
+{
+    std::lock_guard queue(queueMutex_);
+    return stopping_;
+}
+
+bool CLavSplitter::MustWait(const CLavSplitterOutputPin* pin) const
+{
+    std::size_t total = 0;
+    bool othersHavePackets = true;
+    for (const auto& other : outputs_) {
+        total += other->queuedBytes;
+        if (other.get() != pin && !other->finished && !other->ended && other->queue.empty()) {
+            othersHavePackets = false;
+        }
+    }
+    if (total >= kMostBytes) {
+        return true;
+    }
+    bool full = pin->queue.size() >= kFullPackets || pin->queuedBytes >= kFullBytes;
+    return full && othersHavePackets;
+}
+
+void CLavSplitter::DemuxLoop()
+{
+    AvPacketPtr packet(av_packet_alloc());
+    if (!packet) {
+        return;
+    }
+    for (;;) {
+        {
+            std::lock_guard queue(queueMutex_);
+            if (stopping_) {
+                return;
+            }
+        }
+        int result = demuxer_->Read(packet.get());
+        if (result == AVERROR(EAGAIN)) {
+            continue;
+        }
+        if (result < 0) {
+            // The end, or a file that cannot be read further: every stream ends here.
+            std::lock_guard queue(queueMutex_);
+            for (auto& pin : outputs_) {
+                pin->ended = true;
+            }
+            queueChanged_.notify_all();
+            return;
+        }
+        CLavSplitterOutputPin* pin = packet->stream_index >= 0 &&
+                                             packet->stream_index < static_cast<int>(pinOfStream_.size())
+                                         ? pinOfStream_[static_cast<std::size_t>(packet->stream_index)]
+                                         : nullptr;
+        std::unique_lock queue(queueMutex_);
+        if (!pin || pin->finished) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        queueChanged_.wait(queue, [&] { return stopping_ || pin->finished || !MustWait(pin); });
+        if (stopping_) {
+            return;
+        }
+        if (pin->finished) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        AvPacketPtr queued(av_packet_alloc());
+        if (!queued) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        av_packet_move_ref(queued.get(), packet.get());
+        pin->queuedBytes += static_cast<std::size_t>(queued->size);
+        pin->queue.push_back(std::move(queued));
+        queueChanged_.notify_all();
+    }
+}
+
+bool CLavSplitter::NextPacket(CLavSplitterOutputPin* pin, AvPacketPtr* packet)
+{
+    std::unique_lock queue(queueMutex_);
+    queueChanged_.wait(queue, [&] { return stopping_ || !pin->queue.empty() || pin->ended; });
+    if (stopping_) {
+        return false;
+    }
+    if (!pin->queue.empty()) {
+        *packet = std::move(pin->queue.front());
+        pin->queue.pop_front();
+        pin->queuedBytes -= static_cast<std::size_t>((*packet)->size);
+        queueChanged_.notify_all();
+    }
+    return true;
+}
+
+void CLavSplitter::PinFinished(CLavSplitterOutputPin* pin)
+{
+    std::lock_guard queue(queueMutex_);
+    pin->finished = true;
+    pin->queue.clear();
+    pin->queuedBytes = 0;
+    queueChanged_.notify_all();
+}
+
+HRESULT CLavSplitter::Count(DWORD* count)
+{
+    if (!count) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    *count = 0;
+    for (const auto& pin : outputs_) {
+        AVMediaType kind = StreamOf(pin.get())->codecpar->codec_type;
+        if (kind == AVMEDIA_TYPE_VIDEO || kind == AVMEDIA_TYPE_SUBTITLE) {
+            ++*count;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CLavSplitter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group,
+                           LPWSTR* name, IUnknown** object, IUnknown** extra)
+{
+    CAutoLock lock(&lock_);
+    long n = 0;
+    for (const auto& pin : outputs_) {
+        const AVStream* stream = StreamOf(pin.get());
+        AVMediaType kind = stream->codecpar->codec_type;
+        if (kind != AVMEDIA_TYPE_VIDEO && kind != AVMEDIA_TYPE_SUBTITLE) {
+            continue;
+        }
+        if (n++ != index) {
+            continue;
+        }
+        bool video = kind == AVMEDIA_TYPE_VIDEO;
+        bool on = video ? pin->IsConnected() : pin->Stream() == selectedSubtitle_;
+        if (mediaType) {
+            *mediaType = CreateMediaType(&pin->Types().back());
+        }
+        if (flags) {
+            *flags = on ? AMSTREAMSELECTINFO_ENABLED | AMSTREAMSELECTINFO_EXCLUSIVE : 0;
+        }
+        if (lcid) {
+            *lcid = 0;
+        }
+        if (group) {
+            *group = static_cast<DWORD>(video ? kVideoGroup : kSubtitleGroup);
+        }
+        if (name) {
+            *name = TaskText(pin->Name());
+        }
+        if (object) {
+            *object = static_cast<IPin*>(pin.get());
+            (*object)->AddRef();
+        }
+        if (extra) {
+            *extra = nullptr;
+        }
+        return S_OK;
+    }
+    return E_INVALIDARG;
+}
+
+HRESULT CLavSplitter::Enable(long index, DWORD flags)
+{
+    if (flags != AMSTREAMSELECTENABLE_ENABLE) {
+        return E_NOTIMPL;
+    }
+    CAutoLock lock(&lock_);
+    long n = 0;
+    for (const auto& pin : outputs_) {
+        AVMediaType kind = StreamOf(pin.get())->codecpar->codec_type;
+        if (kind != AVMEDIA_TYPE_VIDEO && kind != AVMEDIA_TYPE_SUBTITLE) {
+            continue;
+        }
+        if (n++ != index) {
+            continue;
+        }
+        if (kind == AVMEDIA_TYPE_SUBTITLE) {
+            selectedSubtitle_ = pin->Stream();
+            return S_OK;
+        }
+        return pin->IsConnected() ? S_OK : VFW_E_UNSUPPORTED_STREAM;
+    }
+    return E_INVALIDARG;
+}
+
+const AVChapter* CLavSplitter::Chapter(long marker) const
+{
+    if (!demuxer_) {
+        return nullptr;
+    }
+    const AVFormatContext* format = demuxer_->Format();
+    long count = std::min<long>(static_cast<long>(format->nb_chapters), kMostMarkers);
+    return marker >= 1 && marker <= count ? format->chapters[marker - 1] : nullptr;
+}
+
+HRESULT CLavSplitter::get_ExSeekCapabilities(long* capabilities)
+{
+    if (!capabilities) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    *capabilities = Chapter(1) ? AM_EXSEEK_MARKERSEEK : 0;
+    return S_OK;
+}
+
+HRESULT CLavSplitter::get_MarkerCount(long* count)
+{
+    if (!count) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    *count = demuxer_ ? std::min<long>(static_cast<long>(demuxer_->Format()->nb_chapters), kMostMarkers) : 0;
+    return S_OK;
+}
+
+HRESULT CLavSplitter::get_CurrentMarker(long* marker)
+{
+    if (!marker) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    *marker = 0;
+    REFERENCE_TIME position = segmentStart_ + StartOffset();
+    for (long i = 1; const AVChapter* chapter = Chapter(i); ++i) {
+        if (ToReferenceTime(chapter->start, chapter->time_base) <= position) {
+            *marker = i;
+        }
+    }
+    return *marker ? S_OK : E_FAIL;
+}
+
+HRESULT CLavSplitter::GetMarkerTime(long marker, double* seconds)
+{
+    if (!seconds) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    const AVChapter* chapter = Chapter(marker);
+    if (!chapter) {
+        return E_INVALIDARG;
+    }
+    *seconds = static_cast<double>(ToReferenceTime(chapter->start, chapter->time_base) - StartOffset()) / UNITS;
+    return S_OK;
+}
+
+HRESULT CLavSplitter::GetMarkerName(long marker, LPWSTR* name)
+{
+    if (!name) {
+        return E_POINTER;
+    }
+    CAutoLock lock(&lock_);
+    *name = nullptr;
+    const AVChapter* chapter = Chapter(marker);
+    if (!chapter) {
+        return E_INVALIDARG;
+    }
+    const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
+    if (!title || !*title->value) {
+        return S_FALSE;
+    }
+    *name = TaskText(Utf8ToWide(title->value));
+    return *name ? S_OK : E_OUTOFMEMORY;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The splitter: FFmpeg demuxing into one output pin per video, audio and subtitle stream. As the
+// splitter source it opens a file itself (IFileSourceFilter, pins made by Load); as the splitter
+// it pulls the bytes of a connected async reader (pins made when its input connects).
+//
+// Streaming: one demuxing thread fills a queue per connected pin, one thread per connected pin
+// delivers from it. A queue that is full holds the demuxer back only while every other pin still
+// has packets, so streams stored far apart never starve each other. Seeking (any output pin's
+// IMediaSeeking) flushes every pin and starts a new segment at the target; a stop and a new start
+// play the segment from its beginning again.
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "externals/lav/splitter/lav_demuxer.h"
+#include "platform/graph/c_base_filter.h"
+#include "platform/graph/com_ptr.h"
+
+class CLavSplitterInputPin;
+class CLavSplitterOutputPin;
+
+class CLavSplitter final : public CBaseFilter, public IFileSourceFilter, public IAMStreamSelect,
+                           public IAMExtendedSeeking {
+public:
+    CLavSplitter(IUnknown* outer, bool source);
+    ~CLavSplitter() override;
+
+    static HRESULT CreateSource(IUnknown* outer, REFIID iid, void** out);
+    static HRESULT CreateSplitter(IUnknown* outer, REFIID iid, void** out);
+
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
+
+    int GetPinCount() override;
+    CBasePin* GetPin(int n) override;
+    HRESULT Stop() override;
+    HRESULT Pause() override;
+
+    // Only a regular file opens (a FIFO or a device never blocks); VFW_E_CANNOT_LOAD_SOURCE_FILTER
+    // for anything else, a file FFmpeg cannot read, or a second Load. HRESULT_FROM_WIN32
+    // (ERROR_FILE_NOT_FOUND) for a missing file.
+    HRESULT Load(LPCWSTR file, const AM_MEDIA_TYPE* mt) override;
+    HRESULT GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt) override;
+
+    // The video and subtitle streams (audio streams are chosen by connecting their pins), video
+    // as group 0 and subtitles as group 2. A video stream is on while its pin is connected;
+    // enabling one whose pin is not connected is refused (VFW_E_UNSUPPORTED_STREAM).
+    HRESULT Count(DWORD* count) override;
+    HRESULT Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group, LPWSTR* name,
+                 IUnknown** object, IUnknown** extra) override;
+    HRESULT Enable(long index, DWORD flags) override;
+
+    // The container's chapters.
+    HRESULT get_ExSeekCapabilities(long* capabilities) override;
+    HRESULT get_MarkerCount(long* count) override;
+    HRESULT get_CurrentMarker(long* marker) override;
+    HRESULT GetMarkerTime(long marker, double* seconds) override;
+    HRESULT GetMarkerName(long marker, LPWSTR* name) override;
+
+    // The input pin's connection: opens (or closes) the demuxer over the reader's bytes.
+    HRESULT OpenReader(IAsyncReader* reader);
+    void CloseReader();
+
+    // The output pins' seeking, in media time (100 ns from the container's start).
+    bool CanSeek();
+    REFERENCE_TIME Duration();
+    REFERENCE_TIME SegmentStart() const { return segmentStart_; }
+    REFERENCE_TIME SegmentStop() const { return segmentStop_; }
+    // Flushes and restarts streaming at start when active; stop < 0: to the end.
+    HRESULT SeekTo(REFERENCE_TIME start, REFERENCE_TIME stop);
+
+    // For the output pins' threads. False when streaming ends (a stop or a flush); *packet empty
+    // with true: the stream's end.
+    bool NextPacket(CLavSplitterOutputPin* pin, AvPacketPtr* packet);
+    // The pin's thread returns: its packets are dropped from now on.
+    void PinFinished(CLavSplitterOutputPin* pin);
+    bool Stopping();
+    const AVStream* StreamOf(const CLavSplitterOutputPin* pin) const;
+    REFERENCE_TIME StartOffset() const { return demuxer_ ? demuxer_->StartOffset() : 0; }
+
+private:
+    HRESULT OpenDemuxer(const std::string& name, int64_t size, LavReadAt read);
+    void MakePins();
+    std::vector<CLavSplitterOutputPin*> StreamingPins();
+    void StartStreaming(bool seek);
+    void StopStreaming();
+    void DemuxLoop();
+    // Queue lock held: the demuxer waits before adding to pin's queue.
+    bool MustWait(const CLavSplitterOutputPin* pin) const;
+    const AVChapter* Chapter(long marker) const;
+
+    const bool source_;
+    CCritSec lock_;  // the state lock; taken by connections, state changes and seeks
+    std::unique_ptr<CLavSplitterInputPin> input_;
+    std::vector<std::unique_ptr<CLavSplitterOutputPin>> outputs_;  // changed under lock_ while stopped
+    // Pins of an earlier input connection: kept, disconnected, until the filter goes.
+    std::vector<std::unique_ptr<CLavSplitterOutputPin>> retired_;
+    std::unique_ptr<LavDemuxer> demuxer_;        // changed under lock_ while stopped
+    std::vector<CLavSplitterOutputPin*> pinOfStream_;  // by stream index; null for streams without one
+    std::wstring file_;                          // guarded by lock_
+    int fd_ = -1;                                // the loaded file
+    ComPtr<IAsyncReader> reader_;                // guarded by lock_
+    int selectedSubtitle_ = -1;                  // guarded by lock_; a stream index
+
+    std::atomic<REFERENCE_TIME> segmentStart_{0};
+    std::atomic<REFERENCE_TIME> segmentStop_{-1};
+    bool seekOnStart_ = false;                   // guarded by lock_; reading moved since the last seek
+
+    // Streaming, between StartStreaming and StopStreaming (both under lock_).
+    std::mutex queueMutex_;
+    std::condition_variable queueChanged_;
+    bool stopping_ = true;                       // guarded by queueMutex_
+    std::thread demuxThread_;
+};

@@ -1,0 +1,112 @@
+#include "externals/lav/splitter/lav_demuxer.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kIoBufferSize = 64 * 1024;
+
+}  // namespace
+
+LavDemuxer::~LavDemuxer()
+{
+    avformat_close_input(&format_);
+    if (io_) {
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+}
+
+int LavDemuxer::ReadPacket(void* opaque, uint8_t* buffer, int size)
+{
+    auto* self = static_cast<LavDemuxer*>(opaque);
+    int64_t left = self->size_ - self->position_;
+    if (left <= 0) {
+        return AVERROR_EOF;
+    }
+    int wanted = static_cast<int>(std::min<int64_t>(size, left));
+    int got = self->read_(self->position_, buffer, wanted);
+    if (got < 0) {
+        return got;
+    }
+    if (got == 0) {
+        return AVERROR_EOF;
+    }
+    self->position_ += got;
+    return got;
+}
+
+int64_t LavDemuxer::SeekTo(void* opaque, int64_t offset, int whence)
+{
+    auto* self = static_cast<LavDemuxer*>(opaque);
+    int64_t target = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return self->size_;
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = self->position_ + offset; break;
+    case SEEK_END: target = self->size_ + offset; break;
+    default: return AVERROR(EINVAL);
+    }
+    if (target < 0) {
+        return AVERROR(EINVAL);
+    }
+    self->position_ = target;
+    return target;
+}
+
+bool LavDemuxer::Open(const std::string& name, int64_t size, LavReadAt read, std::string* error)
+{
+    read_ = std::move(read);
+    size_ = size;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    io_ = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, &ReadPacket, nullptr, &SeekTo) : nullptr;
+    format_ = io_ ? avformat_alloc_context() : nullptr;
+    if (!format_) {
+        if (!io_) {
+            av_free(buffer);
+        }
+        *error = name + ": out of memory";
+        return false;
+    }
+    format_->pb = io_;
+    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int result = avformat_open_input(&format_, name.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) {
+        *error = name + ": " + AvErrorText(result);
+        return false;
+    }
+    result = avformat_find_stream_info(format_, nullptr);
+    if (result < 0) {
+        *error = name + ": " + AvErrorText(result);
+        return false;
+    }
+    startOffset_ = format_->start_time == AV_NOPTS_VALUE ? 0 : ToReferenceTime(format_->start_time, AV_TIME_BASE_Q);
+    return true;
+}
+
+int LavDemuxer::Read(AVPacket* packet) { return av_read_frame(format_, packet); }
+
+bool LavDemuxer::Seek(REFERENCE_TIME time)
+{
+    int64_t target = FromReferenceTime(time + startOffset_, AV_TIME_BASE_Q);
+    if (av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD) >= 0) {
+        return true;
+    }
+    return avformat_seek_file(format_, -1, INT64_MIN, target, INT64_MAX, 0) >= 0;
+}
+
+REFERENCE_TIME LavDemuxer::Duration() const
+{
+    if (!format_ || format_->duration == AV_NOPTS_VALUE || format_->duration <= 0) {
+        return -1;
+    }
+    return ToReferenceTime(format_->duration, AV_TIME_BASE_Q);
+}
+
+bool LavDemuxer::Seekable() const
+{
+    return format_ && io_ && io_->seekable && Duration() > 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// FFmpeg's demuxer over bytes we read ourselves: from a file opened by the splitter source, or
+// from the async reader the splitter pulls from. No protocol is opened for the name; a format that
+// refers to other files may open local ones only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "externals/lav/lav_libav.h"
+
+// Bytes at a position: a count read (0 at the end), or a negative AVERROR.
+using LavReadAt = std::function<int(int64_t position, uint8_t* buffer, int size)>;
+
+class LavDemuxer {
+public:
+    LavDemuxer() = default;
+    ~LavDemuxer();
+    LavDemuxer(const LavDemuxer&) = delete;
+    LavDemuxer& operator=(const LavDemuxer&) = delete;
+
+    // name: the file's name, a hint for the format probe. size: the bytes there are. False with a
+    // reason that names the file.
+    bool Open(const std::string& name, int64_t size, LavReadAt read, std::string* error);
+
+    // Between Open and the destructor; streams and chapters do not change.
+    AVFormatContext* Format() const { return format_; }
+    // The next packet, or a negative AVERROR (AVERROR_EOF at the end). One thread at a time.
+    int Read(AVPacket* packet);
+    // Puts reading before the key frames at or before time (media time: 100 ns units from the
+    // container's start). False when the container cannot seek.
+    bool Seek(REFERENCE_TIME time);
+    // 100 ns units; -1 when unknown.
+    REFERENCE_TIME Duration() const;
+    // The container's start, subtracted from every packet time so media time starts at 0.
+    REFERENCE_TIME StartOffset() const { return startOffset_; }
+    bool Seekable() const;
+
+private:
+    static int ReadPacket(void* opaque, uint8_t* buffer, int size);
+    static int64_t SeekTo(void* opaque, int64_t offset, int whence);
+
+    AVFormatContext* format_ = nullptr;
+    AVIOContext* io_ = nullptr;
+    LavReadAt read_;
+    int64_t size_ = 0;
+    int64_t position_ = 0;  // the reading thread's (open, Read, Seek)
+    REFERENCE_TIME startOffset_ = 0;
+};

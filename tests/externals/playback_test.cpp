@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "platform/graph/com_runtime.h"
+#include "platform/graph/vmr9_interfaces.h"
+#include "tests/externals/playback_graph.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_media.h"
+
+namespace {
+
+constexpr REFERENCE_TIME kMs = MILLISECONDS;
+
+class PlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override { UseBuiltFilterLibraries(); }
+};
+
+REFERENCE_TIME FrameTime(const test::MediaClip& clip)
+{
+    return UNITS * clip.video.rate_den / clip.video.rate_num;
+}
+
+// Every frame the file holds, at the time FFmpeg's prober gives it.
+void ExpectEveryFrame(const std::vector<RenderedSample>& frames, const std::filesystem::path& clip)
+{
+    std::vector<ProbedFrame> probed = ProbeFrames(clip, 'v');
+    ASSERT_EQ(frames.size(), probed.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_LE(std::llabs(frames[i].start - probed[i].start), kMs) << "frame " << i;
+    }
+}
+
+// The sound without a gap, from its first time to its last sample: as many samples as the prober
+// decodes (those before time 0 are cut off).
+void ExpectAllTheSound(const std::vector<RenderedSample>& sound, const std::filesystem::path& clip)
+{
+    std::vector<ProbedFrame> probed = ProbeFrames(clip, 'a');
+    const int rate = ProbeSampleRate(clip);
+    ASSERT_FALSE(probed.empty());
+    ASSERT_GT(rate, 0);
+    REFERENCE_TIME expected = 0;
+    for (const ProbedFrame& f : probed) {
+        REFERENCE_TIME end = f.start + static_cast<REFERENCE_TIME>(f.samples) * UNITS / rate;
+        expected += std::max<REFERENCE_TIME>(0, end - std::max<REFERENCE_TIME>(0, f.start));
+    }
+    ASSERT_FALSE(sound.empty());
+    EXPECT_LE(std::llabs(sound.front().start - std::max<REFERENCE_TIME>(0, probed.front().start)), kMs);
+    for (std::size_t i = 1; i < sound.size(); ++i) {
+        EXPECT_LE(std::llabs(sound[i].start - sound[i - 1].stop), kMs) << "buffer " << i;
+    }
+    EXPECT_LE(std::llabs(RenderedLength(sound) - expected), 5 * kMs);
+}
+
+TEST_F(PlaybackTest, PlaysEachClipToTheEndWithEveryFrameAndAllTheSound)
+{
+    for (const char* name : {"mp4_h264_aac", "avi_mpeg4_mp3", "webm_vp8_vorbis", "mp4_h264_video", "mp3_audio",
+                             "wav_pcm"}) {
+        SCOPED_TRACE(name);
+        const test::MediaClip& clip = test::Media::Describe(name);
+        const std::filesystem::path path = test::Media::Get(name);
+        Playback p = BuildPlayback(path, {.clock = false});
+        ASSERT_EQ(p.videoRenderer != nullptr, !clip.video.codec.empty());
+        ASSERT_EQ(p.audioRenderer != nullptr, !clip.audio.empty());
+        ASSERT_EQ(p.control->Run(), S_OK);
+        ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+        p.control->Stop();
+        if (p.videoRenderer) {
+            ExpectEveryFrame(Rendered(p.videoRenderer.Get()), path);
+            LONG width = 0;
+            LONG height = 0;
+            ASSERT_EQ(p.videoRenderer.As<IVMRWindowlessControl9>()->GetNativeVideoSize(&width, &height, nullptr,
+                                                                                       nullptr),
+                      S_OK);
+            EXPECT_EQ(width, clip.video.width);
+            EXPECT_EQ(height, clip.video.height);
+        }
+        if (p.audioRenderer) {
+            ExpectAllTheSound(Rendered(p.audioRenderer.Get()), path);
+        }
+    }
+}
+
+// Waits until the renderer recorded at least count samples.
+bool WaitForRendered(IBaseFilter* renderer, std::size_t count)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Rendered(renderer).size() < count) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// How much later than its time each sample was presented.
+REFERENCE_TIME Lateness(const RenderedSample& s) { return s.presented - s.start; }
+
+// Video and sound presented alike: for each frame, the sound playing at its time was as late.
+void ExpectInSync(const std::vector<RenderedSample>& frames, const std::vector<RenderedSample>& sound,
+                  REFERENCE_TIME* worst = nullptr)
+{
+    REFERENCE_TIME most = 0;
+    for (const RenderedSample& f : frames) {
+        auto playing = std::find_if(sound.begin(), sound.end(),
+                                    [&](const RenderedSample& s) { return s.start <= f.start && f.start < s.stop; });
+        if (playing == sound.end()) {
+            continue;
+        }
+        REFERENCE_TIME apart = std::llabs(Lateness(f) - Lateness(*playing));
+        EXPECT_LE(apart, 40 * kMs) << "frame at " << f.start << " shown " << Lateness(f) << ", sound at "
+                                   << playing->start << " played " << Lateness(*playing);
+        most = std::max<REFERENCE_TIME>(most, apart);
+    }
+    EXPECT_LE(most, 40 * kMs);
+    if (worst) {
+        *worst = most;
+    }
+}
+
+TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync)
+{
+    const char* name = "mp4_h264_aac_long";
+    Playback p = BuildPlayback(test::Media::Get(name));
+    OAFilterState state = -1;
+    ASSERT_EQ(p.control->Pause(), S_OK);
+    ASSERT_EQ(p.control->GetState(60000, &state), S_OK);
+    ASSERT_EQ(state, State_Paused);
+
+    // Paused: the renderers hold the frame at the target once the state is reached again.
+    LONGLONG target = 2 * UNITS;
+    ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+              S_OK);
+    ASSERT_EQ(p.control->GetState(60000, &state), S_OK);
+    LONGLONG position = 0;
+    ASSERT_EQ(p.seeking->GetCurrentPosition(&position), S_OK);
+    EXPECT_EQ(position, target);
+    p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
+    p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
+    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_TRUE(WaitForRendered(p.videoRenderer.Get(), 5));
+    std::vector<RenderedSample> frames = Rendered(p.videoRenderer.Get());
+    std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
+    // Times count from the target: the first frame is the one at 2 s, nothing before it comes.
+    EXPECT_EQ(frames.front().start, 0);
+    ASSERT_FALSE(sound.empty());
+    EXPECT_LE(std::llabs(sound.front().start), kMs);
+
+    // Running: the graph holds still, seeks and runs on.
+    target = 1 * UNITS;
+    ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+              S_OK);
+    p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
+    p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
+    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+    p.control->Stop();
+    frames = Rendered(p.videoRenderer.Get());
+    sound = Rendered(p.audioRenderer.Get());
+    const test::MediaClip& clip = test::Media::Describe(name);
+    // From the target to the end: three seconds of frames (late ones may be dropped) and sound.
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NEAR(static_cast<double>(frames.back().stop), (clip.seconds - 1) * UNITS, UNITS);
+    EXPECT_NEAR(static_cast<double>(RenderedLength(sound)), (clip.seconds - 1) * UNITS, 60.0 * kMs);
+    ExpectInSync(frames, sound);
+}
+
+TEST_F(PlaybackTest, StoppedAndRunAgainPlaysTheWholeClipAgain)
+{
+    const std::filesystem::path path = test::Media::Get("mp4_h264_aac");
+    Playback p = BuildPlayback(path, {.clock = false});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
+        p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
+        ASSERT_EQ(p.control->Run(), S_OK);
+        ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+        ASSERT_EQ(p.control->Stop(), S_OK);
+        ExpectEveryFrame(Rendered(p.videoRenderer.Get()), path);
+        ExpectAllTheSound(Rendered(p.audioRenderer.Get()), path);
+    }
+}
+
+TEST_F(PlaybackTest, SwitchingTheAudioStreamPlaysTheOtherStreamOn)
+{
+    const test::MediaClip& clip = test::Media::Describe("mkv_h264_2audio_sub");
+    Playback p = BuildPlayback(test::Media::Get("mkv_h264_2audio_sub"), {.allAudio = true});
+    ASSERT_TRUE(p.audioSwitcher);
+    ComPtr<IAMStreamSelect> select = p.audioSwitcher.As<IAMStreamSelect>();
+    DWORD count = 0;
+    ASSERT_EQ(select->Count(&count), S_OK);
+    ASSERT_EQ(count, 2u);
+    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_TRUE(WaitForRendered(p.audioRenderer.Get(), 2));
+    // The second stream is mono: the renderer goes on with its format.
+    ASSERT_EQ(select->Enable(1, AMSTREAMSELECTENABLE_ENABLE), S_OK);
+    DWORD flags = 0;
+    ASSERT_EQ(select->Info(1, nullptr, &flags, nullptr, nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_NE(flags, 0u);
+    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+    p.control->Stop();
+    AM_MEDIA_TYPE type{};
+    ASSERT_EQ(QueryAs<IPin>(PinsOf(p.audioRenderer.Get()).front().Get())->ConnectionMediaType(&type), S_OK);
+    EXPECT_EQ(reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->nChannels, clip.audio[1].channels);
+    FreeMediaType(type);
+    std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
+    ASSERT_FALSE(sound.empty());
+    EXPECT_NEAR(static_cast<double>(sound.back().stop), clip.seconds * UNITS, 60.0 * kMs);
+}
+
+TEST_F(PlaybackTest, APictureOfAnotherSizeComesWithItsTypeAndASizeEvent)
+{
+    // One stream whose pictures grow after a second.
+    test::TempDir dir;
+    std::filesystem::path joined = dir.path() / "grows.ts";
+    {
+        std::ofstream out(joined, std::ios::binary);
+        for (const char* part : {"ts_h264_small", "ts_h264_large_later"}) {
+            std::ifstream in(test::Media::Get(part), std::ios::binary);
+            out << in.rdbuf();
+        }
+    }
+    Playback p = BuildPlayback(joined, {.clock = false});
+    ASSERT_EQ(p.control->Run(), S_OK);
+    std::vector<long> seen;
+    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE, &seen));
+    p.control->Stop();
+    ComPtr<IMediaEvent> events = p.graph.As<IMediaEvent>();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), EC_VIDEO_SIZE_CHANGED), seen.end());
+    LONG width = 0;
+    LONG height = 0;
+    ASSERT_EQ(p.videoRenderer.As<IVMRWindowlessControl9>()->GetNativeVideoSize(&width, &height, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+    BYTE* dib = nullptr;
+    ASSERT_EQ(p.videoRenderer.As<IVMRWindowlessControl9>()->GetCurrentImage(&dib), S_OK);
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
+    EXPECT_EQ(header->biWidth, 320);
+    EXPECT_EQ(header->biHeight, 240);
+    CoTaskMemFree(dib);
+    // Every picture of both parts arrived.
+    EXPECT_EQ(Rendered(p.videoRenderer.Get()).size(), 50u);
+}
+
+TEST_F(PlaybackTest, StoppingWhileStreamsAreBlockedNeverHangs)
+{
+    Playback p = BuildPlayback(test::Media::Get("mp4_h264_aac_long"));
+    std::atomic<bool> done{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    // Should a stop hang, the test fails here instead of hanging the whole run.
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(120), [&] { return done.load(); })) {
+            ADD_FAILURE() << "a state change hung";
+            std::abort();
+        }
+    });
+    for (int round = 0; round < 5; ++round) {
+        OAFilterState state = -1;
+        // Paused, the renderers hold their first sample: the decoders wait in Receive and for
+        // buffers, the splitter's threads behind them.
+        ASSERT_EQ(p.control->Pause(), S_OK);
+        ASSERT_EQ(p.control->GetState(60000, &state), S_OK);
+        LONGLONG target = round * UNITS / 2;
+        ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+                  S_OK);
+        ASSERT_EQ(p.control->Run(), S_OK);
+        ASSERT_EQ(p.control->Pause(), S_OK);
+        ASSERT_EQ(p.control->Stop(), S_OK);
+    }
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    watchdog.join();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlaybackTest, VideoAndSoundStayWithin40MsOfEachOtherOverThirtySeconds)
+{
+    const test::MediaClip& clip = test::Media::Describe("mp4_h264_aac_30s");
+    Playback p = BuildPlayback(test::Media::Get("mp4_h264_aac_30s"));
+    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE, nullptr, 300000));
+    p.control->Stop();
+    std::vector<RenderedSample> frames = Rendered(p.videoRenderer.Get());
+    std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
+    // The whole length was played: late frames may be dropped, never most of them.
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GE(frames.size(), static_cast<std::size_t>(clip.seconds * 25 * 0.9));
+    EXPECT_NEAR(static_cast<double>(frames.back().stop), clip.seconds * UNITS, UNITS);
+    EXPECT_NEAR(static_cast<double>(RenderedLength(sound)), clip.seconds * UNITS, 60.0 * kMs);
+    REFERENCE_TIME worst = 0;
+    ExpectInSync(frames, sound, &worst);
+    RecordProperty("worst_av_offset_us", static_cast<int>(worst / 10));
+    std::printf("A/V sync over %.0f s: worst offset %.1f ms, %zu frames shown\n", clip.seconds, worst / 1e4,
+                frames.size());
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/text_convert.h"
+#include "platform/graph/com_runtime.h"
+#include "player/graph/graph_utils.h"
+#include "tests/externals/playback_graph.h"
+#include "tests/graph_support/test_sink.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_media.h"
+
+namespace {
+
+class SplitterTest : public ::testing::Test {
+protected:
+    void SetUp() override { UseBuiltFilterLibraries(); }
+
+    static ComPtr<IBaseFilter> Source()
+    {
+        ComPtr<IBaseFilter> source;
+        EXPECT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter, source.OutVoid()),
+                  S_OK);
+        return source;
+    }
+
+    static HRESULT Load(IBaseFilter* source, const std::filesystem::path& path)
+    {
+        return QueryAs<IFileSourceFilter>(source)->Load(Utf8ToWide(path.string()).c_str(), nullptr);
+    }
+};
+
+struct ExpectedPin {
+    std::wstring name;
+    GUID major;
+};
+
+TEST_F(SplitterTest, LoadMakesAPinPerStreamNamedAndTypedByItsKind)
+{
+    struct Case {
+        const char* clip;
+        std::vector<ExpectedPin> pins;
+    };
+    const Case cases[] = {
+        {"mp4_h264_aac", {{L"Video", MEDIATYPE_Video}, {L"Audio", MEDIATYPE_Audio}}},
+        {"mkv_h264_2audio_sub",
+         {{L"Video", MEDIATYPE_Video}, {L"Audio 1", MEDIATYPE_Audio}, {L"Audio 2", MEDIATYPE_Audio},
+          {L"Subtitle", MEDIATYPE_Subtitle}}},
+        {"mp4_h264_video", {{L"Video", MEDIATYPE_Video}}},
+        {"mp3_audio", {{L"Audio", MEDIATYPE_Audio}}},
+        {"wav_pcm", {{L"Audio", MEDIATYPE_Audio}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        const test::MediaClip& made = test::Media::Describe(c.clip);
+        ComPtr<IBaseFilter> source = Source();
+        ASSERT_EQ(Load(source.Get(), test::Media::Get(c.clip)), S_OK);
+        std::vector<ComPtr<IPin>> pins = PinsOf(source.Get());
+        ASSERT_EQ(pins.size(), c.pins.size());
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            EXPECT_EQ(PinName(pins[i].Get()), c.pins[i].name);
+            CMediaType type = FirstType(pins[i].Get());
+            EXPECT_EQ(type.majortype, c.pins[i].major);
+            if (type.majortype == MEDIATYPE_Video) {
+                // Compressed: the decoder stage puts a decoder behind it.
+                EXPECT_TRUE(type.bTemporalCompression);
+                ASSERT_EQ(type.formattype, FORMAT_VideoInfo2);
+                const auto* info = reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat);
+                EXPECT_EQ(info->bmiHeader.biWidth, made.video.width);
+                EXPECT_EQ(info->bmiHeader.biHeight, made.video.height);
+                EXPECT_NE(type.subtype, MEDIASUBTYPE_RGB32);
+            }
+            if (type.majortype == MEDIATYPE_Audio) {
+                ASSERT_EQ(type.formattype, FORMAT_WaveFormatEx);
+                const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
+                EXPECT_EQ(static_cast<int>(wave->nSamplesPerSec), made.audio.front().sample_rate);
+                // PCM goes as it is, with fixed-size samples, so no decoder is needed.
+                bool pcm = made.audio.front().codec == "pcm_s16le";
+                EXPECT_EQ(type.subtype == MEDIASUBTYPE_PCM, pcm);
+                EXPECT_EQ(type.bFixedSizeSamples != FALSE, pcm);
+            }
+        }
+        ComPtr<IMediaSeeking> seeking = pins.front().As<IMediaSeeking>();
+        ASSERT_TRUE(seeking);
+        DWORD caps = AM_SEEKING_CanSeekAbsolute;
+        EXPECT_EQ(seeking->CheckCapabilities(&caps), S_OK);
+        LONGLONG duration = 0;
+        ASSERT_EQ(seeking->GetDuration(&duration), S_OK);
+        EXPECT_NEAR(static_cast<double>(duration) / UNITS, made.seconds, 0.1);
+        LPWSTR file = nullptr;
+        ASSERT_EQ(QueryAs<IFileSourceFilter>(source.Get())->GetCurFile(&file, nullptr), S_OK);
+        EXPECT_EQ(std::wstring(file), Utf8ToWide(test::Media::Get(c.clip).string()));
+        CoTaskMemFree(file);
+    }
+}
+
+TEST_F(SplitterTest, LoadRefusesWhatIsNoRegularMediaFileWithoutBlocking)
+{
+    test::TempDir dir;
+    std::filesystem::path fifo = dir.path() / "pipe.mp4";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::path text = dir.path() / "notes.mp4";
+    std::ofstream(text) << "not a film, only words";
+    std::filesystem::create_directory(dir.path() / "folder.mkv");
+
+    ComPtr<IBaseFilter> source = Source();
+    EXPECT_EQ(Load(source.Get(), dir.path() / "missing.mp4"), HRESULT_FROM_WIN32(2));
+    EXPECT_EQ(Load(source.Get(), fifo), VFW_E_CANNOT_LOAD_SOURCE_FILTER);
+    EXPECT_EQ(Load(source.Get(), dir.path() / "folder.mkv"), VFW_E_CANNOT_LOAD_SOURCE_FILTER);
+    EXPECT_EQ(Load(source.Get(), text), VFW_E_CANNOT_LOAD_SOURCE_FILTER);
+    EXPECT_TRUE(PinsOf(source.Get()).empty());
+    // A name that is not valid UTF-8 is a file like any other.
+    std::filesystem::path latin1 = dir.path() / "caf\xE9.mp4";
+    std::filesystem::copy_file(test::Media::Get("mp4_h264_aac"), latin1);
+    EXPECT_EQ(Load(source.Get(), latin1), S_OK);
+    EXPECT_EQ(PinsOf(source.Get()).size(), 2u);
+    EXPECT_EQ(Load(source.Get(), latin1), E_UNEXPECTED);
+}
+
+TEST_F(SplitterTest, AGraphPicksTheSourceByExtensionAndSplitsAByteStreamItPulls)
+{
+    test::TempDir dir;
+    ComPtr<IFilterGraph2> graph;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, graph.OutVoid()), S_OK);
+    ComPtr<IBaseFilter> known;
+    ASSERT_EQ(graph->AddSourceFilter(Utf8ToWide(test::Media::Get("mp4_h264_aac").string()).c_str(), L"Known",
+                                     known.Out()),
+              S_OK);
+    CLSID clsid{};
+    known->GetClassID(&clsid);
+    EXPECT_EQ(clsid, CLSID_LAVSplitterSource);
+
+    // An extension no source names: the byte stream of the async reader, which the splitter
+    // (found by intelligent connect) pulls and splits.
+    std::filesystem::path odd = dir.path() / "clip.bin";
+    std::filesystem::copy_file(test::Media::Get("mp4_h264_aac"), odd);
+    ComPtr<IBaseFilter> reader;
+    ASSERT_EQ(graph->AddSourceFilter(Utf8ToWide(odd.string()).c_str(), L"Reader", reader.Out()), S_OK);
+    reader->GetClassID(&clsid);
+    ASSERT_EQ(clsid, CLSID_AsyncReader);
+    std::vector<ComPtr<IPin>> readerPins = PinsOf(reader.Get());
+    ASSERT_EQ(readerPins.size(), 1u);
+    EXPECT_EQ(FirstType(readerPins[0].Get()).majortype, MEDIATYPE_Stream);
+
+    TestSinkOptions options;
+    options.majors = {MEDIATYPE_Audio};
+    ComPtr<TestSink> sink(new TestSink(options));
+    ASSERT_EQ(graph->AddFilter(sink.Get(), L"Sink"), S_OK);
+    ASSERT_EQ(graph->Connect(readerPins[0].Get(), sink->Pin()), S_OK);
+    ComPtr<IBaseFilter> splitter = UpstreamFilterOf(sink.Get(), sink->Pin());
+    ASSERT_TRUE(splitter);
+    ComPtr<IBaseFilter> decoder;
+    splitter->GetClassID(&clsid);
+    if (clsid == CLSID_LAVAudio) {
+        // The audio arrives decoded, the decoder inserted behind the splitter.
+        decoder = splitter;
+        splitter = UpstreamFilterOf(decoder.Get(), GetInputPin(decoder.Get()).Get());
+        ASSERT_TRUE(splitter);
+        splitter->GetClassID(&clsid);
+    }
+    EXPECT_EQ(clsid, CLSID_LAVSplitter);
+    EXPECT_EQ(UpstreamFilterOf(splitter.Get(), GetInputPin(splitter.Get()).Get()).Get(), reader.Get());
+
+    ComPtr<IMediaControl> control = graph.As<IMediaControl>();
+    ASSERT_EQ(QueryAs<IMediaFilter>(graph.Get())->SetSyncSource(nullptr), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_TRUE(sink->WaitUntil([&] { return sink->endsLocked() == 1; }, 60000));
+    EXPECT_GT(sink->Received(), 10);
+    control->Stop();
+}
+
+TEST_F(SplitterTest, ListsVideoAndSubtitleStreamsForSelection)
+{
+    ComPtr<IBaseFilter> source = Source();
+    ASSERT_EQ(Load(source.Get(), test::Media::Get("mkv_h264_2audio_sub")), S_OK);
+    ComPtr<IAMStreamSelect> select = source.As<IAMStreamSelect>();
+    ASSERT_TRUE(select);
+    DWORD count = 0;
+    ASSERT_EQ(select->Count(&count), S_OK);
+    // The audio streams are chosen through their own pins (the audio switcher lists them).
+    ASSERT_EQ(count, 2u);
+    AM_MEDIA_TYPE* type = nullptr;
+    DWORD flags = 0;
+    DWORD group = 9;
+    LPWSTR name = nullptr;
+    ASSERT_EQ(select->Info(1, &type, &flags, nullptr, &group, &name, nullptr, nullptr), S_OK);
+    EXPECT_EQ(type->majortype, MEDIATYPE_Subtitle);
+    EXPECT_EQ(group, 2u);
+    EXPECT_EQ(std::wstring(name), L"Subtitle");
+    EXPECT_EQ(flags, AMSTREAMSELECTINFO_ENABLED | AMSTREAMSELECTINFO_EXCLUSIVE);
+    DeleteMediaType(type);
+    CoTaskMemFree(name);
+    // The video pin is not connected: its stream cannot be turned on from here.
+    EXPECT_EQ(select->Enable(0, AMSTREAMSELECTENABLE_ENABLE), VFW_E_UNSUPPORTED_STREAM);
+    EXPECT_EQ(select->Enable(2, AMSTREAMSELECTENABLE_ENABLE), E_INVALIDARG);
+    long markers = -1;
+    ASSERT_EQ(source.As<IAMExtendedSeeking>()->get_MarkerCount(&markers), S_OK);
+    EXPECT_EQ(markers, 0);
+}
+
+}  // namespace
