@@ -26,11 +26,6 @@ protected:
     void SetUp() override { UseBuiltFilterLibraries(); }
 };
 
-REFERENCE_TIME FrameTime(const test::MediaClip& clip)
-{
-    return UNITS * clip.video.rate_den / clip.video.rate_num;
-}
-
 // Every frame the file holds, at the time FFmpeg's prober gives it.
 void ExpectEveryFrame(const std::vector<RenderedSample>& frames, const std::filesystem::path& clip)
 {
@@ -129,6 +124,19 @@ void ExpectInSync(const std::vector<RenderedSample>& frames, const std::vector<R
     }
 }
 
+// The samples from the last time the stream started over (times count from each seek's target).
+std::vector<RenderedSample> SinceTheLastSeek(std::vector<RenderedSample> samples)
+{
+    std::size_t from = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i].start < samples[i - 1].start) {
+            from = i;
+        }
+    }
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(from));
+    return samples;
+}
+
 TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync)
 {
     const char* name = "mp4_h264_aac_long";
@@ -157,19 +165,22 @@ TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync)
     ASSERT_FALSE(sound.empty());
     EXPECT_LE(std::llabs(sound.front().start), kMs);
 
-    // Running: the graph holds still, seeks and runs on.
+    // Running: the graph holds still, seeks and runs on. The record starts before the seek, since
+    // the streams run on before SetPositions returns; what came before the seek is cut off after.
+    p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
+    p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
     target = 1 * UNITS;
     ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
               S_OK);
-    p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
-    p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
     ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
     p.control->Stop();
-    frames = Rendered(p.videoRenderer.Get());
-    sound = Rendered(p.audioRenderer.Get());
+    frames = SinceTheLastSeek(Rendered(p.videoRenderer.Get()));
+    sound = SinceTheLastSeek(Rendered(p.audioRenderer.Get()));
     const test::MediaClip& clip = test::Media::Describe(name);
     // From the target to the end: three seconds of frames (late ones may be dropped) and sound.
     ASSERT_FALSE(frames.empty());
+    ASSERT_FALSE(sound.empty());
+    EXPECT_LE(std::llabs(sound.front().start), kMs);
     EXPECT_NEAR(static_cast<double>(frames.back().stop), (clip.seconds - 1) * UNITS, UNITS);
     EXPECT_NEAR(static_cast<double>(RenderedLength(sound)), (clip.seconds - 1) * UNITS, 60.0 * kMs);
     ExpectInSync(frames, sound);
