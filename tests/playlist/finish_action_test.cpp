@@ -6,6 +6,7 @@
 #include "playlist/open_folder_and_select_files.h"
 #include "tests/playlist/encoding_environment.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +133,8 @@ TEST_F(FinishActionTest, PlaysTheOutputsInTheCompanionPlayerAsSeparateArguments)
     run->finished(false);
 
     std::filesystem::path args = dir.path() / "args";
-    for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test::WaitUntil([&] { return std::filesystem::exists(args); },
+                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
     std::ifstream in(args);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "--play-files\n/out/a \"quoted\" $(name).mp4\n/out/b.mp4\n");

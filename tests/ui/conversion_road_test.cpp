@@ -66,11 +66,12 @@ private:
         HWND dialog = FindWindowW(nullptr, L"Encoding");
         ASSERT_NE(dialog, nullptr);
         const std::wstring expected = std::to_wstring(tracks_ - 1) + L" / " + std::to_wstring(tracks_);
-        for (int i = 0; i < 1000 && test::RoadSession::Text(GetDlgItem(dialog, CEncodingDlg::kCountText))
-                                            .rfind(expected, 0) != 0; ++i) {
-            session_.Pump();
-            Sleep(5);
-        }
+        test::WaitUntil(
+            [&] { return test::RoadSession::Text(GetDlgItem(dialog, CEncodingDlg::kCountText)).rfind(expected, 0) == 0; },
+            [this] {
+                session_.Pump();
+                Sleep(5);
+            });
         seen.count = test::RoadSession::Text(GetDlgItem(dialog, CEncodingDlg::kCountText));
         seen.times = test::RoadSession::Text(GetDlgItem(dialog, CEncodingDlg::kTimeText));
         seen.bar = SendDlgItemMessageW(dialog, CEncodingDlg::kProgressBar, PBM_GETPOS, 0, 0);

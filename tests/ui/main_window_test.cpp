@@ -28,6 +28,7 @@
 #include "resources/program_resources.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
+#include "tests/support/wait_until.h"
 #include "tests/ui/program_session.h"
 #include "tests/ui/road_session.h"
 #include "ui/c_log_dlg.h"
@@ -521,10 +522,10 @@ TEST(MainWindowTest, AddedClipsConvertThroughTheProgressDialogAsThePresetSays) {
     // Add Files, with the chooser answered.
     uiscript::PushAnswer("file", clip);
     SendMessageW(session.Window().GetHwnd(), WM_COMMAND, ID_ADD_FILES, 0);
-    for (int i = 0; i < 2000 && session.Playlists()->GetItemCount() == 0; ++i) {
+    test::WaitUntil([&] { return session.Playlists()->GetItemCount() > 0; }, [&] {
         session.Pump();
         Sleep(5);
-    }
+    });
     ASSERT_EQ(session.Playlists()->GetItemCount(), 1);
 
     // Convert all: the progress dialog runs the queue and closes by itself.

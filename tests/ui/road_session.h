@@ -20,6 +20,7 @@
 #include "resources/program_resources.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "tests/ui/program_session.h"
 #include "ui/c_log_dlg.h"
 #include "ui/command_ids.h"
@@ -93,10 +94,10 @@ public:
         WaitForTracks(expected);
     }
     void WaitForTracks(int expected) {
-        for (int i = 0; i < 2000 && Playlists()->GetItemCount() < expected; ++i) {
+        test::WaitUntil([&] { return Playlists()->GetItemCount() >= expected; }, [this] {
             Pump();
             Sleep(5);
-        }
+        });
         Pump();
         ASSERT_EQ(Playlists()->GetItemCount(), expected);
     }
