@@ -1,6 +1,9 @@
 #include "platform/command_bar_ctrl.h"
 
+#include "platform/image_list_qt.h"
 #include "platform/resource_module.h"
+
+#include <QImage>
 
 #include <algorithm>
 #include <string>
@@ -51,8 +54,18 @@ BOOL CCommandBarCtrl::AttachMenu(HMENU menu) {
     while (SendMessageW(toolbar_, TB_DELETEBUTTON, 0, 0)) {
     }
     menu_ = menu;
+    spacer_ = false;
     const int count = std::min(GetMenuItemCount(menu), kMaxButtons);
     for (int i = 0; i < count; ++i) {
+        MENUITEMINFOW type;
+        type.fMask = MIIM_FTYPE;
+        if (!spacer_ && GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &type) && (type.fType & MFT_RIGHTJUSTIFY)) {
+            // Its width is what the bar leaves over (PlaceToolbar).
+            TBBUTTON gap;
+            gap.fsStyle = TBSTYLE_SEP;
+            SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&gap));
+            spacer_ = true;
+        }
         int length = GetMenuStringW(menu, static_cast<UINT>(i), nullptr, 0, MF_BYPOSITION);
         std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
         GetMenuStringW(menu, static_cast<UINT>(i), text.data(), static_cast<int>(text.size()), MF_BYPOSITION);
@@ -94,6 +107,19 @@ BOOL CCommandBarCtrl::LoadImages(int toolbarId, HINSTANCE module) {
         if (slot) DeleteObject(slot);
         slot = CreateBitmap(cx, cy, 1, 32, pixels.data());
     }
+    imageSize_ = SIZE{cx, cy};
+    return TRUE;
+}
+
+BOOL CCommandBarCtrl::AddIcon(HICON icon, UINT command) {
+    const QImage* pixels = qtgdi::IconImage(icon);
+    if (!pixels) return FALSE;
+    HBITMAP image = qtgdi::MakeBitmap(
+        pixels->scaled(imageSize_.cx, imageSize_.cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (!image) return FALSE;
+    HBITMAP& slot = images_[command];
+    if (slot) DeleteObject(slot);
+    slot = image;
     return TRUE;
 }
 
@@ -128,7 +154,9 @@ void CCommandBarCtrl::OpenMenu(int position) {
     GetWindowRect(m_hWnd, &bar);
     RECT button{};
     POINT at{bar.left, bar.bottom};
-    if (SendMessageW(toolbar_, TB_GETITEMRECT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&button))) {
+    const LRESULT index = SendMessageW(toolbar_, TB_COMMANDTOINDEX, static_cast<WPARAM>(kFirstButtonId + position), 0);
+    if (index >= 0 &&
+        SendMessageW(toolbar_, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button))) {
         MapWindowPoints(toolbar_, nullptr, reinterpret_cast<POINT*>(&button), 2);
         at = POINT{button.left, button.bottom};
     }
@@ -149,6 +177,25 @@ void CCommandBarCtrl::PlaceToolbar() {
     const int top = std::max(0, (static_cast<int>(client.bottom) - height) / 2);
     SetWindowPos(toolbar_, nullptr, 0, top, client.right, std::max(height, static_cast<int>(client.bottom) - top),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!spacer_) return;
+    int buttons = 0;
+    int gapIndex = -1;
+    const auto count = static_cast<int>(SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON button;
+        SendMessageW(toolbar_, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button));
+        if (button.fsStyle & TBSTYLE_SEP) {
+            gapIndex = i;
+            continue;
+        }
+        RECT r{};
+        SendMessageW(toolbar_, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        buttons += static_cast<int>(r.right - r.left);
+    }
+    TBBUTTONINFOW gap;
+    gap.dwMask = TBIF_SIZE | TBIF_BYINDEX;
+    gap.cx = static_cast<WORD>(std::clamp(static_cast<int>(client.right) - buttons, 0, 0xFFFF));
+    SendMessageW(toolbar_, TB_SETBUTTONINFOW, static_cast<WPARAM>(gapIndex), reinterpret_cast<LPARAM>(&gap));
 }
 
 LRESULT CCommandBarCtrl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

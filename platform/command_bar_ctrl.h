@@ -3,8 +3,9 @@
 // button; a click opens that item's sub-menu below the button, with the bar as the menu's owner:
 // the bar gets WM_INITMENUPOPUP (and passes it on to its parent), and the chosen command reaches
 // the parent as WM_COMMAND (id, 0) with lParam 0. Items whose command has an image (LoadImages)
-// show it beside their text. Toolbar messages (TB_*) sent to the bar are answered by the toolbar
-// of its bar buttons. The menu stays the caller's. UI thread only.
+// show it beside their text. Top-level items from the first one with MFT_RIGHTJUSTIFY on sit at
+// the bar's right end. Toolbar messages (TB_*) sent to the bar are answered by the toolbar of its
+// bar buttons. The menu stays the caller's. UI thread only.
 
 #include "platform/win_image_list.h"
 #include "platform/win_menu.h"
@@ -32,6 +33,9 @@ public:
     // Images loaded before stay unless a command gets a new one. FALSE when the toolbar or its
     // bitmap is missing or the bitmap holds fewer images than the toolbar has buttons.
     BOOL LoadImages(int toolbarId, HINSTANCE module = nullptr);
+    // The icon, at the size of the images loaded before (16 x 16 before any), becomes the image of
+    // the command's menu items; the icon stays the caller's. FALSE for a handle that is not an icon.
+    BOOL AddIcon(HICON icon, UINT command);
     // The image of the command's menu items, or null. The bitmap stays the bar's.
     HBITMAP GetCommandImage(UINT command) const;
     // The toolbar that shows the bar buttons.
@@ -49,4 +53,6 @@ private:
     HWND toolbar_ = nullptr;
     HMENU menu_ = nullptr;
     std::map<UINT, HBITMAP> images_;
+    SIZE imageSize_{16, 16};
+    bool spacer_ = false;  // a gap before the right-justified buttons
 };

@@ -75,13 +75,23 @@ public:
     }
 
     void Click() {
-        if (Kind() == BS_AUTOCHECKBOX) check_ = check_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+        if (Kind() == BS_AUTOCHECKBOX) SetCheck(check_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
         if (Kind() == BS_AUTORADIOBUTTON) {
-            check_ = BST_CHECKED;
+            SetCheck(BST_CHECKED);
             UncheckGroupSiblings();
         }
         Sync();
         Command(BN_CLICKED);
+    }
+
+    // The checked radio button of a group is the group's tab stop.
+    void SetCheck(WPARAM check) {
+        check_ = check;
+        if (IsRadio()) {
+            auto s = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+            SetWindowLongPtrW(hwnd, GWL_STYLE, check == BST_CHECKED ? (s | WS_TABSTOP) : (s & ~WS_TABSTOP));
+        }
+        Sync();
     }
 
     // The other auto radio buttons of the group (up to the next WS_GROUP control) lose the mark.
@@ -98,10 +108,8 @@ public:
             if (w != first && (GetWindowLongPtrW(w, GWL_STYLE) & WS_GROUP)) break;
             if (w == hwnd) continue;
             auto* other = dynamic_cast<ButtonControl*>(qtcontrol::Find(w));
-            if (other && other->Kind() == BS_AUTORADIOBUTTON && other->check_ == BST_CHECKED) {
-                other->check_ = BST_UNCHECKED;
-                other->Sync();
-            }
+            if (other && other->Kind() == BS_AUTORADIOBUTTON && other->check_ == BST_CHECKED)
+                other->SetCheck(BST_UNCHECKED);
         }
     }
 
@@ -109,8 +117,7 @@ public:
         switch (msg) {
         case BM_GETCHECK: return static_cast<LRESULT>(check_);
         case BM_SETCHECK:
-            check_ = wParam;
-            Sync();
+            SetCheck(wParam);
             return 0;
         case BM_CLICK:
             if (IsWindowEnabled(hwnd)) Click();
@@ -123,6 +130,7 @@ public:
         }
         case WM_GETDLGCODE: {
             LRESULT code = DLGC_BUTTON;
+            if (IsRadio()) code |= DLGC_RADIOBUTTON;
             if (Kind() == BS_DEFPUSHBUTTON) code |= DLGC_DEFPUSHBUTTON;
             else if (Kind() == BS_PUSHBUTTON) code |= DLGC_UNDEFPUSHBUTTON;
             return code;

@@ -5,12 +5,15 @@
 #include "platform/qt_control.h"
 #include "platform/qt_window_classes.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -30,8 +33,57 @@ public:
         }
         auto* edit = new QLineEdit(text, parent);
         edit->setReadOnly(readOnly);
+        edit->setPlaceholderText(QString::fromStdWString(cueBanner_));
         QObject::connect(edit, &QLineEdit::textChanged, [this](const QString& t) { UserChanged(t); });
+        QObject::connect(edit, &QLineEdit::selectionChanged, [this, edit] { NoteLineSelection(edit); });
+        QObject::connect(edit, &QLineEdit::cursorPositionChanged, [this, edit] { NoteLineSelection(edit); });
+        edit->installEventFilter(new KeptSelection(this, edit));
         return edit;
+    }
+
+    // The user's caret and selection in a single-line edit, in the window's terms.
+    void NoteLineSelection(QLineEdit* line) {
+        // Qt drops the selection when another control takes the focus; ES_NOHIDESEL keeps it.
+        if (syncing || losingFocus_) return;
+        if (line->hasSelectedText()) {
+            selStart_ = line->selectionStart();
+            selEnd_ = selStart_ + static_cast<int>(line->selectedText().size());
+        } else {
+            selStart_ = selEnd_ = line->cursorPosition();
+        }
+    }
+
+    // Gives a single-line edit's widget the window's selection again, once Qt has dropped it.
+    class KeptSelection final : public QObject {
+    public:
+        KeptSelection(EditControl* control, QObject* parent) : QObject(parent), control_(control) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::FocusOut &&
+                (GetWindowLongPtrW(control_->hwnd, GWL_STYLE) & ES_NOHIDESEL)) {
+                auto* line = static_cast<QLineEdit*>(watched);
+                line->removeEventFilter(this);
+                control_->losingFocus_ = true;
+                QCoreApplication::sendEvent(line, event);
+                control_->losingFocus_ = false;
+                line->installEventFilter(this);
+                control_->ShowLineSelection();
+                return true;
+            }
+            return false;
+        }
+
+    private:
+        EditControl* control_;
+    };
+
+    void ShowLineSelection() {
+        auto* line = qobject_cast<QLineEdit*>(widget.data());
+        if (!line) return;
+        SyncGuard guard(this);
+        if (selEnd_ > selStart_) line->setSelection(selStart_, selEnd_ - selStart_);
+        else line->setCursorPosition(selStart_);
     }
 
     void UserChanged(const QString& text) {
@@ -80,6 +132,7 @@ public:
             selStart_ = selEnd_ = 0;
             firstLine_ = 0;
             SyncText();
+            ShowLineSelection();
             Command(EN_CHANGE);
             return r;
         }
@@ -126,20 +179,49 @@ public:
                 ShowSelection();
                 return 0;
             }
-            if (auto* line = qobject_cast<QLineEdit*>(widget.data())) {
-                auto from = static_cast<int>(static_cast<LRESULT>(wParam));
-                auto to = static_cast<int>(lParam);
-                if (from < 0) line->deselect();
-                else line->setSelection(from, (to < 0 ? line->text().size() : to) - from);
+            {
+                const int length = static_cast<int>(Text().size());
+                const auto from = static_cast<int>(static_cast<LRESULT>(wParam));
+                const auto to = static_cast<int>(lParam);
+                if (from < 0) {
+                    selStart_ = selEnd_;
+                } else {
+                    selStart_ = std::min(from, length);
+                    selEnd_ = to < 0 ? length : std::clamp(to, 0, length);
+                    if (selEnd_ < selStart_) std::swap(selStart_, selEnd_);
+                }
+                ShowLineSelection();
             }
             return 0;
         case EM_REPLACESEL: {
+            // The selection, or nothing at the caret, becomes the text; the caret ends after it.
+            if (!lParam) return 0;
             std::wstring text = Text();
-            text += reinterpret_cast<const wchar_t*>(lParam);
+            const std::size_t from = std::min<std::size_t>(std::min(selStart_, selEnd_), text.size());
+            const std::size_t to = std::min<std::size_t>(std::max(selStart_, selEnd_), text.size());
+            const std::wstring inserted = reinterpret_cast<const wchar_t*>(lParam);
+            text.replace(from, to - from, inserted);
             DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            selStart_ = selEnd_ = static_cast<int>(from + inserted.size());
             SyncText();
+            if (Multi()) ShowSelection();
+            else ShowLineSelection();
             Command(EN_CHANGE);
             return 0;
+        }
+        case EM_SETCUEBANNER:
+            if (Multi()) return FALSE;
+            cueBanner_ = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+            if (auto* line = qobject_cast<QLineEdit*>(widget.data()))
+                line->setPlaceholderText(QString::fromStdWString(cueBanner_));
+            return TRUE;
+        case EM_GETCUEBANNER: {
+            if (Multi() || cueBanner_.empty() || !lParam || wParam == 0) return FALSE;
+            auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+            const std::size_t count = std::min<std::size_t>(cueBanner_.size(), wParam - 1);
+            std::copy_n(cueBanner_.begin(), count, buffer);
+            buffer[count] = L'\0';
+            return TRUE;
         }
         case WM_SETFOCUS: Command(EN_SETFOCUS); return 0;
         case WM_KILLFOCUS: Command(EN_KILLFOCUS); return 0;
@@ -156,6 +238,8 @@ private:
     int selStart_ = 0;
     int selEnd_ = 0;
     int firstLine_ = 0;
+    std::wstring cueBanner_;
+    bool losingFocus_ = false;
 };
 
 }  // namespace

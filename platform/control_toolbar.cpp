@@ -25,6 +25,7 @@ struct Button {
     std::wstring text;
     std::wstring tip;
     bool tipKept = false;
+    int width = -1;  // set by TB_SETBUTTONINFOW; else from the image and text
 };
 
 class ToolbarControl;
@@ -149,6 +150,16 @@ public:
             *rect = Rects()[wParam];
             return TRUE;
         }
+        case TB_SETBUTTONINFOW: {
+            const auto* info = reinterpret_cast<const TBBUTTONINFOW*>(lParam);
+            if (!info || info->cbSize != sizeof(TBBUTTONINFOW)) return FALSE;
+            const int i = (info->dwMask & TBIF_BYINDEX) ? (wParam < buttons_.size() ? static_cast<int>(wParam) : -1)
+                                                         : IndexOf(static_cast<int>(wParam));
+            if (i < 0) return FALSE;
+            if (info->dwMask & TBIF_SIZE) buttons_[static_cast<std::size_t>(i)].width = info->cx;
+            Sync();
+            return TRUE;
+        }
         case TB_GETBUTTONSIZE: {
             QSize size = ButtonSize();
             return MAKELONG(static_cast<WORD>(size.width()), static_cast<WORD>(size.height()));
@@ -242,6 +253,7 @@ private:
         for (const Button& b : buttons_) {
             int width = size.width();
             if (b.state & TBSTATE_HIDDEN) width = 0;
+            else if (b.width >= 0) width = b.width;
             else if (b.style & TBSTYLE_SEP) width = b.image > 0 ? b.image : kSeparatorWidth;
             else if ((b.style & BTNS_AUTOSIZE) && !b.text.empty() && (style & TBSTYLE_LIST))
                 width = TextSize(b.text).width() + kTextPadX + (HasImage(b) ? image.width() + kImagePadX : 0);
@@ -326,8 +338,11 @@ private:
             QWidget* shown = nullptr;
             if (b.style & TBSTYLE_SEP) {
                 auto* line = new QFrame(bar);
-                line->setFrameShape(QFrame::VLine);
-                line->setFrameShadow(QFrame::Sunken);
+                // A wider separator only keeps its buttons apart.
+                if (place.width() <= kSeparatorWidth) {
+                    line->setFrameShape(QFrame::VLine);
+                    line->setFrameShadow(QFrame::Sunken);
+                }
                 shown = line;
             } else {
                 auto* button = new ToolbarButton(this, b.id, bar);

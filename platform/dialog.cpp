@@ -334,6 +334,20 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
                 }
             }
             return TRUE;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN: {
+            if (wantsAll || (code & DLGC_WANTARROWS)) break;
+            const bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
+            HWND next = GetNextDlgGroupItem(dialog, GetFocus(), back ? TRUE : FALSE);
+            if (!next) break;
+            SetFocus(next);
+            // A radio button reached this way is chosen, as a click would choose it.
+            if (next != msg->hwnd && (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+                SendMessageW(next, BM_CLICK, 0, 0);
+            return TRUE;
+        }
         case VK_ESCAPE:
             if (wantsAll) break;
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),

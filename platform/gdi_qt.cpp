@@ -468,6 +468,16 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     return FromQColor(pixels->bitmap.pixelColor(p));
 }
 
+bool qtgdi::DrawImage(HDC dc, const QRectF& dest, const QImage& image, const QRectF& source) {
+    DeviceContext* d = Dc(dc);
+    if (!d || !d->painter) return false;
+    d->painter->save();
+    d->painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    d->painter->drawImage(dest, image, source);
+    d->painter->restore();
+    return true;
+}
+
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous) {
     DeviceContext* d = Dc(dc);
     if (!d) return FALSE;

@@ -15,7 +15,7 @@ namespace {
 
 struct MenuItem {
     UINT id = 0;
-    UINT type = 0;   // MF_SEPARATOR, MFT_RADIOCHECK
+    UINT type = 0;   // MF_SEPARATOR, MFT_RADIOCHECK, MFT_RIGHTJUSTIFY
     UINT state = 0;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MFS_DEFAULT
     std::wstring text;
     HMENU sub = nullptr;
@@ -74,7 +74,7 @@ MenuItem* Find(HMENU menu, UINT item, UINT flags, Menu** owner = nullptr) {
 
 MenuItem MakeItem(UINT flags, UINT_PTR idOrPopup, const wchar_t* text) {
     MenuItem item;
-    item.type = flags & (MF_SEPARATOR | MFT_RADIOCHECK);
+    item.type = flags & (MF_SEPARATOR | MFT_RADIOCHECK | MFT_RIGHTJUSTIFY);
     item.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
     if (flags & MF_POPUP) item.sub = reinterpret_cast<HMENU>(idOrPopup);
     else item.id = static_cast<UINT>(idOrPopup);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 #include <initializer_list>
 
 namespace {
@@ -58,6 +59,29 @@ const IconTemplate* FindIconTemplate(HINSTANCE module, int id) {
 
 const ToolbarTemplate* FindToolbarTemplate(HINSTANCE module, int id) {
     return FindTemplate(module, id, &ResourceTable::toolbars, &ResourceTable::toolbarCount);
+}
+
+HRSRC FindResourceW(HINSTANCE module, const wchar_t* name, const wchar_t* type) {
+    if (!type) return nullptr;
+    const int id = ResourceId(name);
+    for (const ResourceTable* t : {TableOf(module), g_program.load()}) {
+        for (int i = 0; t && t->data && i < t->dataCount; ++i) {
+            const DataTemplate& entry = t->data[i];
+            if (entry.id == id && entry.type && std::wcscmp(entry.type, type) == 0)
+                return reinterpret_cast<HRSRC>(&entry);
+        }
+    }
+    return nullptr;
+}
+
+HGLOBAL LoadResource(HINSTANCE, HRSRC resource) { return resource; }
+
+const void* LockResource(HGLOBAL data) {
+    return data ? static_cast<const DataTemplate*>(data)->bytes : nullptr;
+}
+
+DWORD SizeofResource(HINSTANCE, HRSRC resource) {
+    return resource ? static_cast<DWORD>(reinterpret_cast<const DataTemplate*>(resource)->size) : 0;
 }
 
 const wchar_t* FindModuleString(HINSTANCE module, UINT id) {

@@ -91,6 +91,14 @@ struct ToolbarTemplate {
     int itemCount = 0;
 };
 
+// Bytes kept as they are, under a type name ("PNG").
+struct DataTemplate {
+    int id = 0;
+    const wchar_t* type = nullptr;
+    const unsigned char* bytes = nullptr;
+    std::size_t size = 0;
+};
+
 struct ResourceTable {
     const DialogTemplate* dialogs = nullptr;
     int dialogCount = 0;
@@ -106,6 +114,8 @@ struct ResourceTable {
     int iconCount = 0;
     const ToolbarTemplate* toolbars = nullptr;
     int toolbarCount = 0;
+    const DataTemplate* data = nullptr;
+    int dataCount = 0;
 };
 
 using ResourceTableFunction = const ResourceTable* (*)();
@@ -125,6 +135,17 @@ const AcceleratorTemplate* FindAcceleratorTemplate(HINSTANCE module, int id);
 const BitmapTemplate* FindBitmapTemplate(HINSTANCE module, int id);
 const IconTemplate* FindIconTemplate(HINSTANCE module, int id);
 const ToolbarTemplate* FindToolbarTemplate(HINSTANCE module, int id);
+// A resource of bytes, found by id and type name as the Windows calls find it: FindResourceW
+// (the module's, else the program's; null when neither has it), then LoadResource and
+// LockResource for its bytes, which live as long as the module, and SizeofResource for their count.
+struct HRSRC__;
+using HRSRC = const HRSRC__*;
+using HGLOBAL = const void*;
+HRSRC FindResourceW(HINSTANCE module, const wchar_t* name, const wchar_t* type);
+HGLOBAL LoadResource(HINSTANCE module, HRSRC resource);
+const void* LockResource(HGLOBAL data);
+DWORD SizeofResource(HINSTANCE module, HRSRC resource);
+
 // The string of the module only (no fallback), or null when it has none.
 const wchar_t* FindModuleString(HINSTANCE module, UINT id);
 

@@ -61,6 +61,8 @@ constexpr WORD STN_CLICKED = 0;
 // Edits.
 constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+// The selection stays shown while another control has the focus.
+constexpr DWORD ES_NOHIDESEL = 0x0100;
 constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_WANTRETURN = 0x1000;
 constexpr UINT EM_GETSEL = 0x00B0;
@@ -71,6 +73,11 @@ constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
 constexpr UINT EM_REPLACESEL = 0x00C2;
 constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETREADONLY = 0x00CF;
+// The grey hint an empty single-line edit shows (lParam: the text); it is shown while the edit has
+// the focus too, whatever wParam says. FALSE for a multi-line edit.
+constexpr UINT EM_SETCUEBANNER = 0x1501;
+// Copies the hint into lParam, wParam characters at most with the NUL; FALSE when there is none.
+constexpr UINT EM_GETCUEBANNER = 0x1502;
 constexpr WORD EN_SETFOCUS = 0x0100;
 constexpr WORD EN_KILLFOCUS = 0x0200;
 constexpr WORD EN_CHANGE = 0x0300;
@@ -149,6 +156,7 @@ constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
 constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
 constexpr LRESULT DLGC_BUTTON = 0x2000;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
 
 // Virtual keys.
 constexpr int VK_BACK = 0x08;

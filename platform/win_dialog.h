@@ -36,6 +36,10 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 BOOL IsDialogMessageW(HWND dialog, MSG* msg);
 LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// The next (previous) visible, enabled control of the control's group (from a WS_GROUP control up
+// to the next), going round; the control itself when it is the only one; null when it is not a
+// child of the dialog. The arrow keys move the focus this way and click a radio button they reach.
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND hwnd);
@@ -44,5 +48,7 @@ UINT GetDlgItemTextW(HWND dialog, int id, wchar_t* buffer, int size);
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
+// Checks the button check and clears the others of the ids first..last.
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 // Dialog units to pixels, with the dialog's font.
 BOOL MapDialogRect(HWND dialog, RECT* rect);

@@ -17,6 +17,8 @@ constexpr UINT MF_END = 0x0080;
 constexpr UINT MF_BYPOSITION = 0x0400;
 constexpr UINT MF_SEPARATOR = 0x0800;
 constexpr UINT MFT_RADIOCHECK = 0x0200;
+// In a menu bar: this item and the ones after it sit at the bar's right end.
+constexpr UINT MFT_RIGHTJUSTIFY = 0x4000;
 constexpr UINT MFS_GRAYED = 0x0003;
 constexpr UINT MFS_CHECKED = 0x0008;
 constexpr UINT MFS_DEFAULT = 0x1000;

@@ -81,6 +81,24 @@ struct TBADDBITMAP {
     UINT_PTR nID = 0;
 };
 constexpr UINT TB_AUTOSIZE = WM_USER + 33;
+// wParam: the button's command, or its index with TBIF_BYINDEX; lParam: TBBUTTONINFOW*. Only the
+// width (TBIF_SIZE) is set this way; a separator wider than usual is a gap without a line. FALSE
+// for no such button.
+constexpr UINT TB_SETBUTTONINFOW = WM_USER + 64;
+constexpr DWORD TBIF_SIZE = 0x00000040;
+constexpr DWORD TBIF_BYINDEX = 0x80000000;
+struct TBBUTTONINFOW {
+    UINT cbSize = sizeof(TBBUTTONINFOW);
+    DWORD dwMask = 0;
+    int idCommand = 0;
+    int iImage = 0;
+    BYTE fsState = 0;
+    BYTE fsStyle = 0;
+    WORD cx = 0;
+    DWORD_PTR lParam = 0;
+    wchar_t* pszText = nullptr;
+    int cchText = 0;
+};
 // lParam: the TBSTYLE_EX_ bits; answers the bits before.
 constexpr UINT TB_SETEXTENDEDSTYLE = WM_USER + 84;
 constexpr UINT TB_GETEXTENDEDSTYLE = WM_USER + 85;

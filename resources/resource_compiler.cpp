@@ -12,13 +12,15 @@
 //     CONTROL <class> <id> <x> <y> <cx> <cy> <style> "<text>"
 //   END
 //   MENU <id>
-//     POPUP "<text>" ... END
+//     POPUP "<text>" [<flags>] ... END
 //     ITEM <id> "<text>" [<flags>]
 //     SEPARATOR
 //   END
 //   ACCEL <table-id> <modifiers> <key> <command>     (modifiers: CTRL|SHIFT|ALT or NONE; key: a
 //                                                     letter, digit or a virtual-key number)
 //   BITMAP <id> "<pixel source>"
+//   DATA <id> <type> "<file>"                         (the file's bytes as they are, found by
+//                                                      FindResourceW under the type name)
 //   ICON <id> "<pixel source>" ["<pixel source>" ...]  (one image for each size)
 //   TOOLBAR <id> <image width> <image height>
 //     BUTTON <command>
@@ -32,6 +34,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -54,6 +57,7 @@ const std::map<std::string, unsigned long> kNames = {
     {"LVS_SHOWSELALWAYS", 0x8}, {"PBS_MARQUEE", 0x8},
     {"TBS_BOTH", 0x8}, {"TBS_NOTICKS", 0x10}, {"TBS_ENABLESELRANGE", 0x20},
     {"MF_GRAYED", 0x1}, {"MF_DISABLED", 0x2}, {"MF_CHECKED", 0x8}, {"MFT_RADIOCHECK", 0x200},
+    {"MFT_RIGHTJUSTIFY", 0x4000}, {"ES_NOHIDESEL", 0x100}, {"SS_SUNKEN", 0x1000}, {"LVS_NOCOLUMNHEADER", 0x4000},
     {"CTRL", 0x08}, {"SHIFT", 0x04}, {"ALT", 0x10}, {"NONE", 0x0},
 };
 
@@ -229,8 +233,8 @@ int main(int argc, char** argv) {
     }
     std::string mode = argv[3];
     std::ostringstream strings, dialogs, items, menus, menuItems, accels;
-    std::ostringstream pixels, images, bitmaps, icons, toolbarItems, toolbars;
-    int imageCount = 0, bitmapCount = 0, iconCount = 0, toolbarCount = 0, toolbarItemCount = 0;
+    std::ostringstream pixels, images, bitmaps, icons, toolbarItems, toolbars, dataBytes, data;
+    int imageCount = 0, bitmapCount = 0, iconCount = 0, toolbarCount = 0, toolbarItemCount = 0, dataCount = 0;
     // Writes the image's pixels and its entry in kImages; answers its index there.
     auto emitImage = [&](const Image& image) {
         pixels << "const std::uint32_t kPixels" << imageCount << "[] = {";
@@ -304,6 +308,20 @@ int main(int argc, char** argv) {
                     int image = emitImage(ReadPixelSource(scriptFolder + lex.Text()));
                     bitmaps << "    {" << id << ", kImages + " << image << "},\n";
                     ++bitmapCount;
+                } else if (word == "DATA") {
+                    long id = lex.Number();
+                    std::string type = lex.Word();
+                    std::string path = scriptFolder + lex.Text();
+                    std::ifstream file(path, std::ios::binary);
+                    if (!file) lex.Fail(path + ": cannot be read");
+                    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                    dataBytes << "const unsigned char kData" << dataCount << "[] = {";
+                    for (std::size_t i = 0; i < bytes.size(); ++i)
+                        dataBytes << (i % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(static_cast<unsigned char>(bytes[i]))
+                                  << ",";
+                    dataBytes << "0};\n";
+                    data << "    {" << id << ", L\"" << type << "\", kData" << dataCount << ", " << bytes.size() << "},\n";
+                    ++dataCount;
                 } else if (word == "ICON") {
                     long id = lex.Number();
                     int first = -1, count = 0;
@@ -360,7 +378,8 @@ int main(int argc, char** argv) {
             } else {
                 if (word == "POPUP") {
                     std::string text = lex.Text();
-                    emitMenuEntry("0x10u", 0, Wide(text));
+                    unsigned long flags = 0x10 | (lex.AtEnd() ? 0 : lex.Flags());
+                    emitMenuEntry(std::to_string(flags) + "u", 0, Wide(text));
                     lastAtLevel.push_back(-1);
                 } else if (word == "ITEM") {
                     long id = lex.Number();
@@ -417,9 +436,11 @@ int main(int argc, char** argv) {
     out << "const IconTemplate kIcons[] = {\n" << icons.str() << "    {}};\n";
     out << "const WORD kToolbarItems[] = {\n" << toolbarItems.str() << "    0};\n";
     out << "const ToolbarTemplate kToolbars[] = {\n" << toolbars.str() << "    {}};\n";
+    out << dataBytes.str();
+    out << "const DataTemplate kData[] = {\n" << data.str() << "    {}};\n";
     out << "const ResourceTable kTable = {kDialogs, " << dialogCount << ", kMenus, " << menuCount << ", kAccels, "
         << accelCount << ", kStrings, " << stringCount << ", kBitmaps, " << bitmapCount << ", kIcons, " << iconCount
-        << ", kToolbars, " << toolbarCount << "};\n\n}  // namespace\n\n";
+        << ", kToolbars, " << toolbarCount << ", kData, " << dataCount << "};\n\n}  // namespace\n\n";
     if (mode == "program" && argc >= 5) {
         out << "const ResourceTable* " << argv[4] << "() { return &kTable; }\n";
     } else {

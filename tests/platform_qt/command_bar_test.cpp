@@ -1,9 +1,11 @@
 #include "platform/command_bar_ctrl.h"
+#include "platform/image_list_qt.h"
 #include "platform/qt_view.h"
 #include "platform/resource_module.h"
 #include "platform/ui_script.h"
 #include "tests/platform_qt/test_dialog.h"
 
+#include <QImage>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -142,4 +144,47 @@ TEST(CommandBar, MenuItemsShowTheImagesOfTheirCommandsWhileTheMenuIsOpen) {
     DestroyWindow(hwnd);
     DestroyMenu(menu);
     SetProgramResources(nullptr);
+}
+
+TEST(CommandBar, RightJustifiedItemsSitAtTheRightEndAndIconsBecomeItemImages) {
+    HMENU menu = CreateMenu();
+    HMENU tools = CreatePopupMenu();
+    AppendMenuW(tools, MF_STRING, 301, L"Product");
+    HMENU help = CreatePopupMenu();
+    AppendMenuW(help, MF_STRING, 401, L"About");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"&Tools");
+    AppendMenuW(menu, MF_POPUP | MFT_RIGHTJUSTIFY, reinterpret_cast<UINT_PTR>(help), L"&Help");
+
+    TestDialog dialog({}, 300, 100);
+    HWND hwnd = dialog.CreateModeless();
+    {
+        CCommandBarCtrl bar;
+        ASSERT_TRUE(bar.Create(hwnd, RECT{0, 0, 400, 24}));
+        ASSERT_TRUE(bar.AttachMenu(menu));
+        SetWindowPos(bar.m_hWnd, nullptr, 0, 0, 400, 24, SWP_NOZORDER);
+        auto buttons = BarButtons(bar.GetToolbar());
+        ASSERT_EQ(buttons.size(), 2);
+        EXPECT_EQ(buttons[0]->geometry().left(), 0);
+        EXPECT_EQ(buttons[1]->geometry().right() + 1, 400);
+        // Narrower, the gap shrinks and the right item follows the edge.
+        SetWindowPos(bar.m_hWnd, nullptr, 0, 0, 300, 24, SWP_NOZORDER);
+        buttons = BarButtons(bar.GetToolbar());
+        ASSERT_EQ(buttons.size(), 2);
+        EXPECT_EQ(buttons[1]->geometry().right() + 1, 300);
+
+        QImage green(32, 32, QImage::Format_ARGB32);
+        green.fill(Qt::green);
+        HICON icon = qtgdi::MakeIcon(green);
+        ASSERT_TRUE(icon);
+        EXPECT_TRUE(bar.AddIcon(icon, 301));
+        EXPECT_FALSE(bar.AddIcon(nullptr, 302));
+        DestroyIcon(icon);
+        BITMAP shown;
+        ASSERT_TRUE(GetObjectW(bar.GetCommandImage(301), sizeof shown, &shown));
+        EXPECT_EQ(shown.bmWidth, 16);
+        EXPECT_EQ(shown.bmHeight, 16);
+        EXPECT_EQ(bar.GetCommandImage(302), nullptr);
+    }
+    DestroyWindow(hwnd);
+    DestroyMenu(menu);
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -331,5 +332,47 @@ TEST(ListBox, EntriesDataAndTheUsersSelection) {
     list->setCurrentRow(2);
     EXPECT_EQ(SendMessageW(box, LB_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{7, LBN_SELCHANGE}}));
+    DestroyWindow(hwnd);
+}
+
+TEST(Edit, CueBannerAndReplacingTheSelectionOfASingleLineEdit) {
+    TestDialog dialog({Item(WC_EDIT, L"", 8, ES_AUTOHSCROLL | ES_NOHIDESEL | WS_TABSTOP, 5, 5, 100, 12),
+                       Item(WC_EDIT, L"", 9, ES_MULTILINE, 5, 20, 100, 30)});
+    HWND hwnd = dialog.CreateModeless();
+    HWND edit = GetDlgItem(hwnd, 8);
+    auto* line = qobject_cast<QLineEdit*>(qtview::WidgetOf(edit));
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(SendMessageW(edit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Type here")));
+    EXPECT_EQ(line->placeholderText(), QStringLiteral("Type here"));
+    wchar_t cue[5] = {};
+    EXPECT_TRUE(SendMessageW(edit, EM_GETCUEBANNER, 5, reinterpret_cast<LPARAM>(cue)));
+    EXPECT_STREQ(cue, L"Type");
+    EXPECT_FALSE(SendMessageW(GetDlgItem(hwnd, 9), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"x")));
+
+    SetWindowTextW(edit, L"abcdef");
+    SendMessageW(edit, EM_SETSEL, 1, 3);
+    dialog.commands.clear();
+    SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"XY"));
+    wchar_t text[16] = {};
+    GetWindowTextW(edit, text, 16);
+    EXPECT_STREQ(text, L"aXYdef");
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 3u);
+    EXPECT_EQ(end, 3u);
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{8, EN_CHANGE}}));
+    // With nothing selected the text goes in at the caret.
+    SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"-"));
+    GetWindowTextW(edit, text, 16);
+    EXPECT_STREQ(text, L"aXY-def");
+
+    // The user's selection counts, and with ES_NOHIDESEL it outlives the focus going elsewhere.
+    line->setSelection(4, 3);
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(line, &out);
+    EXPECT_EQ(line->selectedText(), QStringLiteral("def"));
+    SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"<Title>"));
+    GetWindowTextW(edit, text, 16);
+    EXPECT_STREQ(text, L"aXY-<Title>");
     DestroyWindow(hwnd);
 }

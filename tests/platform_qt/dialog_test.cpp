@@ -164,3 +164,54 @@ TEST(Dialog, CloseBoxSendsCancelAndOwnerIsDisabledMeanwhile) {
     EXPECT_TRUE(IsWindowEnabled(ownerHwnd));
     DestroyWindow(ownerHwnd);
 }
+
+TEST(Dialog, ArrowKeysMoveInsideARadioGroupAndTabReachesItsCheckedButton) {
+    TestDialog dialog({Item(WC_BUTTON, L"A", 11, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 5, 50, 10),
+                       Item(WC_BUTTON, L"B", 12, BS_AUTORADIOBUTTON, 5, 15, 50, 10),
+                       Item(WC_BUTTON, L"C", 13, BS_AUTORADIOBUTTON, 5, 25, 50, 10),
+                       Item(WC_BUTTON, L"Go", 14, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 5, 40, 50, 14)});
+    std::vector<int> focusSeen;
+    int step = 0;
+    dialog.react = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_INITDIALOG) {
+            CheckRadioButton(hwnd, 11, 13, 12);
+            PostMessageW(hwnd, WM_APP, 0, 0);
+            return false;
+        }
+        if (msg != WM_APP) return false;
+        if (step == 0) SetFocus(GetDlgItem(hwnd, 14));
+        focusSeen.push_back(GetDlgCtrlID(GetFocus()));
+        switch (step++) {
+        case 0: PostKey(GetFocus(), VK_TAB); break;   // into the group: its checked button
+        case 1: PostKey(GetFocus(), VK_DOWN); break;  // on to C, which is chosen
+        case 2: PostKey(GetFocus(), VK_DOWN); break;  // round to A
+        case 3:  // arrows on a push button stay in its group
+            SetFocus(GetDlgItem(hwnd, 14));
+            PostKey(GetFocus(), VK_RIGHT);
+            break;
+        default: EndDialog(hwnd, IDOK); return true;
+        }
+        PostMessageW(hwnd, WM_APP, 0, 0);
+        return true;
+    };
+    EXPECT_EQ(dialog.RunModal(), IDOK);
+    EXPECT_EQ(focusSeen, (std::vector<int>{14, 12, 13, 11, 14}));
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{13, BN_CLICKED}, {11, BN_CLICKED}}));
+}
+
+TEST(Dialog, CheckRadioButtonChecksOneAndMakesItTheGroupsTabStop) {
+    TestDialog dialog({Item(WC_BUTTON, L"A", 11, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 5, 50, 10),
+                       Item(WC_BUTTON, L"B", 12, BS_AUTORADIOBUTTON, 5, 15, 50, 10),
+                       Item(WC_BUTTON, L"Go", 14, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 5, 40, 50, 14)});
+    HWND hwnd = dialog.CreateModeless();
+    EXPECT_TRUE(CheckRadioButton(hwnd, 11, 12, 12));
+    EXPECT_EQ(IsDlgButtonChecked(hwnd, 11), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(hwnd, 12), BST_CHECKED);
+    EXPECT_EQ(GetNextDlgTabItem(hwnd, GetDlgItem(hwnd, 14), FALSE), GetDlgItem(hwnd, 12));
+    // The group ends before the next WS_GROUP control, wherever the arrows go.
+    EXPECT_EQ(GetNextDlgGroupItem(hwnd, GetDlgItem(hwnd, 12), FALSE), GetDlgItem(hwnd, 11));
+    EXPECT_EQ(GetNextDlgGroupItem(hwnd, GetDlgItem(hwnd, 11), TRUE), GetDlgItem(hwnd, 12));
+    EXPECT_EQ(GetNextDlgGroupItem(hwnd, GetDlgItem(hwnd, 14), FALSE), GetDlgItem(hwnd, 14));
+    EXPECT_FALSE(CheckRadioButton(nullptr, 11, 12, 11));
+    DestroyWindow(hwnd);
+}
