@@ -10,8 +10,6 @@
 
 #include <string>
 
-constexpr UINT WM_APP_NOTIFY = WM_APP + 0x114;
-
 class NotInstalledLogic final : public ZoBaseLogic {
 public:
     NotInstalledLogic(IZoQueryInterface* registry, std::string code);

@@ -24,6 +24,8 @@ protected:
     ~ZoLogicHost() = default;
 };
 
+// A control notification of the program's own windows: wParam names what happened.
+constexpr UINT WM_APP_NOTIFY = WM_APP + 0x114;
 // Answered by every own modeless dialog with its resource id.
 constexpr UINT WM_APP_GET_DIALOG_ID = WM_APP + 0x150;
 // Posted by a logic to its own window after the window's first show, to run its first-show work.

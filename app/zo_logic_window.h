@@ -134,9 +134,10 @@ private:
     bool deleteOnFinal_ = false;
 };
 
-// -1 without a logic or a skin manager; else the skin's dialog result, or the own dialog's.
+// -1 without a logic or a skin manager; else the skin's dialog result, or the own dialog's. The
+// skin manager is asked for skinDialogId.
 template <class TDialog>
-INT_PTR RunLogicDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin, UINT skinDialogId = 0) {
+INT_PTR RunLogicDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin, UINT skinDialogId) {
     if (!logic || !skin) return -1;
     INT_PTR skinned = skin->DoModalDialog(logic, skinDialogId, parent);
     if (skinned != -1) return skinned;

@@ -51,8 +51,12 @@ ZoUiUpdate::Element* ZoUiUpdate::Find(UINT id) {
 
 void ZoUiUpdate::Mark(Element& element, bool changed, bool force) {
     if (!changed && !force) return;
-    element.state |= element.type;
-    dirtyTypes_ |= element.type;
+    // Only the element types mark the state out of date: a type word may carry other bits (0x801,
+    // a radio menu item), and its 0x800 is the radio state, which a command losing its mark
+    // would get back.
+    const WORD types = element.type & (kPopup | kMenuBar | kChildWindow | kToolBar | kStatusBar);
+    element.state |= types;
+    dirtyTypes_ |= types;
 }
 
 void ZoUiUpdate::SetAccelText(UINT id, const std::wstring& text) {

@@ -150,6 +150,14 @@ public:
             *rect = Rects()[wParam];
             return TRUE;
         }
+        case TB_GETMAXSIZE: {
+            auto* size = reinterpret_cast<SIZE*>(lParam);
+            if (!size) return FALSE;
+            const std::vector<RECT> rects = Rects();
+            size->cx = rects.empty() ? 0 : rects.back().right;
+            size->cy = ButtonSize().height();
+            return TRUE;
+        }
         case TB_SETBUTTONINFOW: {
             const auto* info = reinterpret_cast<const TBBUTTONINFOW*>(lParam);
             if (!info || info->cbSize != sizeof(TBBUTTONINFOW)) return FALSE;

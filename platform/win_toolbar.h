@@ -81,6 +81,8 @@ struct TBADDBITMAP {
     UINT_PTR nID = 0;
 };
 constexpr UINT TB_AUTOSIZE = WM_USER + 33;
+// lParam: SIZE* that gets the width and height of all the buttons side by side. TRUE.
+constexpr UINT TB_GETMAXSIZE = WM_USER + 83;
 // wParam: the button's command, or its index with TBIF_BYINDEX; lParam: TBBUTTONINFOW*. Only the
 // width (TBIF_SIZE) is set this way; a separator wider than usual is a gap without a line. FALSE
 // for no such button.

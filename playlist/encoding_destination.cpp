@@ -18,8 +18,7 @@ void EnsureTrailingSeparator(std::wstring& folder) {
 
 EncodingDestination::EncodingDestination(IZoQueryInterface* registry) : registry_(registry) {
     auto settings = ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get();
-    int ifExist = settings->ReadInt(kIfExistKey, DestinationSkip);
-    ifExist_ = ifExist < 0 || ifExist > 3 ? DestinationSkip : static_cast<DestinationIfExist>(ifExist);
+    ifExist_ = ToIfExist(settings->ReadInt(kIfExistKey, DestinationSkip));
 
     folder_ = settings->ReadString(kFolderKey, L"");
     auto params = registry_ ? registry_->GetInitParam(kUseKey) : nullptr;
@@ -30,8 +29,7 @@ EncodingDestination::EncodingDestination(IZoQueryInterface* registry) : registry
     if (params && params->GetInt("OnlySpecific", 0) != 0) {
         folderType_ = DestinationSpecificFolder;
     } else {
-        int type = settings->ReadInt(kTypeKey, DestinationSpecificFolder);
-        folderType_ = type < 0 || type > 1 ? DestinationSpecificFolder : static_cast<DestinationFolderType>(type);
+        folderType_ = ToFolderType(settings->ReadInt(kTypeKey, DestinationSpecificFolder));
     }
 }
 

@@ -20,6 +20,18 @@ enum DestinationIfExist : int {
     DestinationAddNumber = 3,
 };
 
+// A stored or reported value outside its enumeration counts as the default: skip, and a specific
+// folder.
+inline DestinationIfExist ToIfExist(int value) {
+    return value < DestinationOverwrite || value > DestinationAddNumber ? DestinationSkip
+                                                                        : static_cast<DestinationIfExist>(value);
+}
+inline DestinationFolderType ToFolderType(int value) {
+    return value < DestinationSourceFolder || value > DestinationSpecificFolder
+               ? DestinationSpecificFolder
+               : static_cast<DestinationFolderType>(value);
+}
+
 // The destination settings of a conversion run. Main thread.
 class IZoEncodingDestination {
 public:

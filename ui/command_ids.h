@@ -3,7 +3,7 @@
 // messages of the main window family. Every id that reaches the dispatch window is routed by the
 // table in ui/dispatch_command_router.cpp.
 
-#include "app/zo_base_logic.h"  // WM_APP_GET_DIALOG_ID, WM_APP_SHOW_ON_START (0x8150, 0x8151)
+#include "app/zo_base_logic.h"  // WM_APP_NOTIFY, WM_APP_GET_DIALOG_ID, WM_APP_SHOW_ON_START (0x8114, 0x8150, 0x8151)
 #include "platform/win_types.h"
 
 // Menu 101 (Tools, Help).
@@ -47,7 +47,6 @@ inline constexpr UINT ID_CLOSE_DIALOG = 8;  // IDCLOSE, sent to the main dialog
 
 // Private window messages.
 inline constexpr UINT WM_APP_LINK = 0x8000;
-inline constexpr UINT WM_APP_NOTIFY = 0x8114;
 inline constexpr UINT WM_APP_GRAPH_NOTIFY = 0x8140;
 // wParam: address of the asker's exit-pending flag (a bool), carried at full pointer width.
 inline constexpr UINT WM_APP_CLOSE_QUERY = 0x8159;

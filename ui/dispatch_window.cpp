@@ -7,6 +7,7 @@
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_info.h"
 #include "app/i_zo_program_settings.h"
+#include "app/i_zo_win7_specific.h"
 #include "platform/current_app_module.h"
 #include "platform/monitors.h"
 #include "platform/win_image_list.h"
@@ -19,6 +20,7 @@
 #include "playlist/playlist_item.h"
 #include "ui/add_media_commands.h"
 #include "ui/c_log_dlg.h"
+#include "ui/c_options_dlg.h"
 #include "ui/command_ids.h"
 #include "ui/command_line_start.h"
 #include "ui/command_state_bindings.h"
@@ -27,6 +29,7 @@
 #include "ui/main/dialog_factories.h"
 #include "ui/encoding_log_lines.h"
 #include "ui/main/main_logic.h"
+#include "ui/use_aero_ui.h"
 
 namespace {
 
@@ -38,7 +41,8 @@ constexpr UINT kDoubleClicks = 0x0008;
 
 }  // namespace
 
-CDispatchWindow::CDispatchWindow() : playlist_(GetProgramMgr(), OpenFolderAndSelectFiles) {
+CDispatchWindow::CDispatchWindow()
+    : playlist_(GetProgramMgr(), OpenFolderAndSelectFiles), tools_(GetProgramMgr()), language_(GetProgramMgr()) {
     // The application icons come from the program itself, whatever the language.
     bigIcon_ = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, kLargeIconSize,
                                              kLargeIconSize, LR_DEFAULTCOLOR));
@@ -104,6 +108,8 @@ BOOL CDispatchWindow::OnOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
         SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
         SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
         PostMessageW(hwnd_, WM_APP_DEFERRED_START, 0, 0);
+        tools_.BuildProductsMenu(menu_);
+        language_.RegisterLanguageCommands(menu_);
         result = 0;
         return TRUE;
     case WM_APP_DEFERRED_START:
@@ -188,6 +194,7 @@ void CDispatchWindow::OnStart() {
 }
 
 void CDispatchWindow::RebuildUi() {
+    UseAeroUi = IsWindows7OrLater() && GetComponent<IZoProgramSettings>()->ReadInt(kUseAeroSetting, 1) != 0;
     ReleaseHostedDialog();
     mainLogic_ = std::make_shared<MainLogic>(GetProgramMgr());
     HWND dialog = CreateMainDialog(mainLogic_.get(), hwnd_, GetSkinManager(GetProgramMgr()));
@@ -211,6 +218,9 @@ void CDispatchWindow::ReloadUi() {
     HMENU old = menu_;
     menu_ = LoadMenuW(GetResourceInstance(), MAKEINTRESOURCEW(kMenuId));
     SetMenu(hwnd_, menu_);
+    tools_.BuildProductsMenu(menu_);
+    // The languages may have changed with the library: each gets its command state.
+    language_.RegisterLanguageCommands(menu_);
     RebuildUi();
     // Only now: the old dialog's menu bar showed the old menu until the dialog went.
     if (old) DestroyMenu(old);
@@ -267,9 +277,13 @@ void CDispatchWindow::ShowLog() {
     if (!log_) log_ = std::make_unique<CLogDlg>(GetProgramMgr(), *logLines_);
     log_->Show(hwnd_);
 }
-void CDispatchWindow::ShowOptions() {}
-void CDispatchWindow::RunProductCommand(UINT) {}
-void CDispatchWindow::SelectLanguageCommand(UINT) {}
+void CDispatchWindow::ShowOptions() {
+    if (RunOptionsDialog(GetProgramMgr(), dialog_) == COptionsDlg::kLookChanged) RebuildUi();
+}
+
+void CDispatchWindow::RunProductCommand(UINT id) { tools_.OnProductCommand(id, dialog_); }
+
+void CDispatchWindow::SelectLanguageCommand(UINT id) { language_.OnLanguageCommand(id, hwnd_, dialog_); }
 
 void CDispatchWindow::OpenOnlineHelp() {
     std::wstring url;

@@ -8,6 +8,8 @@
 #include "platform/contained_window.h"
 #include "platform/msg_map.h"
 #include "ui/dispatch_command_target.h"
+#include "ui/dispatch_language.h"
+#include "ui/dispatch_tools.h"
 #include "ui/playlist_commands.h"
 
 #include <boost/signals2/connection.hpp>
@@ -86,6 +88,8 @@ private:
     std::unique_ptr<EncodingLogLines> logLines_;
     std::unique_ptr<CLogDlg> log_;
     PlaylistCommands playlist_;
+    CDispatchTools tools_;
+    CDispatchLanguage language_;
     std::wstring placementName_;
     bool exitPending_ = false;
     boost::signals2::scoped_connection languageReloaded_;

@@ -88,6 +88,37 @@ rectangle 18,34 46,38
 rectangle 18,44 38,48
 """
 
+# The destination dialog's two buttons (16 x 16, drawn on 64 x 64): a folder to browse for, and an
+# open folder with an arrow out of it.
+SMALL_FOLDER = """
+fill #D99A22 stroke #94650F stroke-width 3 stroke-linejoin round
+path 'M 4,12 L 22,12 L 28,19 L 60,19 L 60,54 L 4,54 Z'
+fill #F7C84F path 'M 4,54 L 10,26 L 60,26 L 60,54 Z'
+"""
+BROWSE = SMALL_FOLDER + """
+fill #3B4450 stroke none
+circle 20,42 20,47
+circle 33,42 33,47
+circle 46,42 46,47
+"""
+OPEN = """
+fill #D99A22 stroke #94650F stroke-width 3 stroke-linejoin round
+path 'M 2,14 L 18,14 L 24,21 L 46,21 L 46,56 L 2,56 Z'
+fill #F7C84F path 'M 2,56 L 12,32 L 56,32 L 46,56 Z'
+fill #2E9E46 stroke #1D6B2E stroke-width 3 stroke-linejoin round
+polygon 34,22 48,8 44,4 62,2 60,20 56,16 42,30
+"""
+
+# The existing-files dialog's icon: a page with a question mark.
+QUESTION = f"""
+fill #FFFFFF stroke {OUTLINE} stroke-width 4 stroke-linejoin round
+path 'M 10,4 L 40,4 L 54,18 L 54,60 L 10,60 Z'
+fill #DCE3EB path 'M 40,4 L 40,18 L 54,18 Z'
+fill none stroke #3D7BD9 stroke-width 6 stroke-linecap round
+path 'M 24,28 C 24,18 42,18 42,28 C 42,36 32,36 32,44'
+fill #3D7BD9 stroke none circle 32,53 32,57
+"""
+
 # The window icon: the film strip and the arrow on a square.
 APP = """
 fill #3B4450 stroke #262C34 stroke-width 3 roundrectangle 8,6 56,122 6,6
@@ -263,6 +294,9 @@ def main():
     strip([LOG], 16, 16, "menu_log.zpm", [], "Menu image of Log, 16 x 16")
     menu_strip(TOOLBAR[:4], "menu_tracks.zpm",
                "Menu images of Add Files, Add Directory, Remove Selected Tracks, Remove All Tracks, 16 x 16")
+    strip([BROWSE, OPEN], 16, 16, "folder_buttons.zpm", [],
+          "Destination buttons: Browse for folder, Open output folder, 16 x 16")
+    draw(QUESTION, 16, 16, os.path.join(HERE, "existing_files_16.png"))
     strip([APP], 32, 32, "app_32.zpm", [], "Window icon, 32 x 32")
     strip([APP], 16, 16, "app_16.zpm", [], "Window icon, 16 x 16", (32, 32))
     for code, name, glyph in PRODUCTS:

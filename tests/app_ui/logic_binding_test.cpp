@@ -95,10 +95,10 @@ TEST_F(LogicBindingTest, ModalRunsAskTheSkinFirstAndEndThroughTheLogic) {
     FakeSkin skin;
     RecordingLogic logic;
     skin.modalAnswer = 5;
-    EXPECT_EQ(RunLogicDialog<TestDialog900>(&logic, nullptr, &skin), 5);
+    EXPECT_EQ(RunLogicDialog<TestDialog900>(&logic, nullptr, &skin, 900), 5);
     EXPECT_TRUE(logic.messages.empty());
-    EXPECT_EQ(RunLogicDialog<TestDialog900>(nullptr, nullptr, &skin), -1);
-    EXPECT_EQ(RunLogicDialog<TestDialog900>(&logic, nullptr, nullptr), -1);
+    EXPECT_EQ(RunLogicDialog<TestDialog900>(nullptr, nullptr, &skin, 900), -1);
+    EXPECT_EQ(RunLogicDialog<TestDialog900>(&logic, nullptr, nullptr, 900), -1);
 
     skin.modalAnswer = -1;
     logic.react = [&](UINT msg, WPARAM, LPARAM, LRESULT&) {
@@ -106,7 +106,7 @@ TEST_F(LogicBindingTest, ModalRunsAskTheSkinFirstAndEndThroughTheLogic) {
         if (msg == WM_APP) logic.m_modalCb->EndDialog(1);
         return msg == WM_APP ? TRUE : FALSE;
     };
-    EXPECT_EQ(RunLogicDialog<TestDialog900>(&logic, nullptr, &skin), 1);
+    EXPECT_EQ(RunLogicDialog<TestDialog900>(&logic, nullptr, &skin, 900), 1);
     ASSERT_EQ(logic.changes.size(), 2u);
     HWND dialog = logic.changes[0].second;
     EXPECT_EQ(logic.changes[0].first, nullptr);
@@ -121,7 +121,7 @@ TEST_F(LogicBindingTest, ARefusedWindowEndsAModalDialogAndDetachesAModelessOne) 
     FakeSkin skin;
     RecordingLogic logic;
     logic.accept = false;
-    EXPECT_EQ(RunLogicDialog<TestDialog900>(&logic, nullptr, &skin), -1);
+    EXPECT_EQ(RunLogicDialog<TestDialog900>(&logic, nullptr, &skin, 900), -1);
     EXPECT_EQ(logic.m_window, nullptr);
 
     HWND panel = CreateLogicDialog<TestPanel214>(&logic, nullptr, &skin);

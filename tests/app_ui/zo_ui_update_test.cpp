@@ -25,7 +25,9 @@ bool Checked(HMENU menu, UINT item, UINT by) { return GetMenuState(menu, item, b
 
 TEST_F(UiServicesTest, PopupMenusTakeTheCommandStatesWhenTheyOpen) {
     ZoUiUpdate update(&registry);
-    for (UINT id : {101u, 102u, 103u, 110u, 111u, 112u}) EXPECT_TRUE(update.AddUpdateElement(id, ZoUiUpdate::kPopup));
+    for (UINT id : {101u, 102u, 103u}) EXPECT_TRUE(update.AddUpdateElement(id, ZoUiUpdate::kPopup));
+    // Radio menu items, registered as the language menu registers them.
+    for (UINT id : {110u, 111u, 112u}) EXPECT_TRUE(update.AddUpdateElement(id, 0x801));
     EXPECT_FALSE(update.AddUpdateElement(101, ZoUiUpdate::kToolBar));
     update.Enable(101, false, false);
     update.SetCheck(102, true, false);

@@ -201,11 +201,11 @@ TEST_F(EncodingDialogTest, ARealClickOnCancelAndEscapeCancelTheRunOverADisabledM
     DestroyWindow(main);
 }
 
-TEST_F(EncodingDialogTest, TheRegisteredSkinIsAskedForDialogZeroAndWithoutOneNothingShows) {
+TEST_F(EncodingDialogTest, TheRegisteredSkinIsAskedForItsIdAndWithoutOneNothingShows) {
     // A skin's own dialog stands, whatever it answers; the program's dialog is not made.
     ui->modalResult = 7;
     EXPECT_EQ(RunEncodingDialog(&env.registry, {ids[0]}, nullptr), 7);
-    EXPECT_EQ(ui->modalIds, std::vector<UINT>{0});
+    EXPECT_EQ(ui->modalIds, std::vector<UINT>{211});
     EXPECT_EQ(queue->runs, 0);
 
     // The skin manager gone (the registry only watches it): no dialog, no run.

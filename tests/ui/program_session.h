@@ -3,6 +3,7 @@
 // message loop whose filters (the panels' keys) see each message that Pump runs.
 
 #include "app/component_accessor.h"
+#include "app/i_zo_multi_language.h"
 #include "app/zo_program_mgr.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
@@ -13,18 +14,24 @@
 #include "ui/dispatch_window.h"
 
 #include <memory>
+#include <string>
 
 namespace test {
 
 class ProgramSession {
 public:
-    ProgramSession() {
+    // languages: the folder of the language libraries to offer, none when empty.
+    explicit ProgramSession(const std::wstring& languages = {}) {
         SetProgramResources(GetProgramResourceTable());
         module_.AddMessageLoop(&loop_);
         SetAppModule(&module_);
         registry_ = std::make_unique<ZoProgramMgr>();
         SetProgramMgr(registry_.get());
         RegisterComponents(nullptr);
+        if (!languages.empty()) {
+            registry_->GetInitParam("ZoMultiLanguage")->SetString("dll_dir", languages);
+            GetComponent<IZoMultiLanguage>()->SetAppModule(&module_);
+        }
         window_ = CreateDispatchWindow();
         Pump();
     }

@@ -62,7 +62,7 @@ private:
 // A first start of the program in a fresh home.
 class RoadSession : public FreshHome, public ProgramSession {
 public:
-    RoadSession() = default;
+    explicit RoadSession(const std::wstring& languages = {}) : ProgramSession(languages) {}
     ~RoadSession() { uiscript::Reset(); }
     RoadSession(const RoadSession&) = delete;
     RoadSession& operator=(const RoadSession&) = delete;

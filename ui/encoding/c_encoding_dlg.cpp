@@ -2,16 +2,11 @@
 
 #include "platform/win_ctrl.h"
 #include "platform/win_window.h"
+#include "platform/window_geometry.h"
 
 BOOL CEncodingDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM, LPARAM lParam, LRESULT& lResult, DWORD) {
     if (uMsg == WM_INITDIALOG) {
-        HWND owner = GetWindow(hWnd, GW_OWNER);
-        RECT outer{0, 0, 1920, 1080}, inner{};
-        if (owner) GetWindowRect(owner, &outer);
-        GetWindowRect(hWnd, &inner);
-        const int w = inner.right - inner.left, h = inner.bottom - inner.top;
-        SetWindowPos(hWnd, nullptr, outer.left + (outer.right - outer.left - w) / 2,
-                     outer.top + (outer.bottom - outer.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        CenterWindow(hWnd);
         return FALSE;  // the binding attaches the logic next
     }
     if (uMsg == WM_NOTIFY && lParam) {

@@ -118,5 +118,5 @@ INT_PTR RunEncodingDialog(IZoQueryInterface* registry, const std::vector<unsigne
     EncodingLogic logic(registry, trackIds);
     // The registered skin manager itself: without one no dialog is shown. The skin is asked for
     // dialog 0, the id its modal requests for this dialog have always carried.
-    return RunLogicDialog<CEncodingDlg>(&logic, parent, GetSkinManager(registry), 0);
+    return RunLogicDialog<CEncodingDlg>(&logic, parent, GetSkinManager(registry), CEncodingDlg::IDD);
 }

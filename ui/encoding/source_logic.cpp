@@ -13,6 +13,7 @@
 #include "platform/win_menu.h"
 #include "platform/win_user.h"
 #include "platform/window_geometry.h"
+#include "playlist/destination_logic.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_encoding_out_files.h"
@@ -20,8 +21,10 @@
 #include "playlist/playing_item_marker.h"
 #include "playlist/zo_playlist_view_encoding_mark.h"
 #include "ui/command_ids.h"
+#include "ui/dialogs/c_out_files_pattern_dlg.h"
 #include "ui/encoding/source_settings_texts.h"
 #include "ui/main/c_source_dlg.h"
+#include "ui/main/dialog_factories.h"
 #include "ui/source_column.h"
 #include "ui/track_list_key_filter.h"
 #include "ui/track_totals.h"
@@ -337,8 +340,7 @@ void SourceLogic::OnDestinationChanged() {
 }
 
 void SourceLogic::OnIfExistChanged(int value) {
-    if (auto text = SourceSettingsTexts(registry_).IfExistValue(value))
-        SetSettingValue(SourceSettingsTexts::ExistingFiles, *text);
+    SetSettingValue(SourceSettingsTexts::ExistingFiles, SourceSettingsTexts(registry_).IfExistValue(value));
 }
 
 void SourceLogic::OnPatternChanged(const std::wstring& pattern) {
@@ -357,10 +359,20 @@ void SourceLogic::OnSettingsItemActivate(int row) {
     item.iItem = row;
     if (!SendDlgItemMessageW(m_window, CSourceDlg::kSettingsList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
         return;
-    // The destination, existing-files and file-name pattern rows open dialogs of their own, which
-    // this build does not have yet.
-    if (item.lParam == SourceSettingsTexts::Format + 1)
-        ComponentAccessor<IZoRsPresets>(registry_).Get()->ShowPresetMenu(m_window);
+    switch (item.lParam - 1) {
+    case SourceSettingsTexts::Destination:
+    case SourceSettingsTexts::ExistingFiles: {
+        // A logic of its own for each run; it goes when the dialog does.
+        const std::shared_ptr<DestinationLogic> logic = DestinationLogic::Create(registry_);
+        IZoUiMgr* skin = GetSkinManager(registry_);
+        if (item.lParam - 1 == SourceSettingsTexts::Destination) RunDestinationDialog(logic.get(), m_window, skin);
+        else RunIfExistDialog(logic.get(), m_window, skin);
+        break;
+    }
+    case SourceSettingsTexts::FilenameTemplate: RunOutFilesPatternDialog(registry_, GetActiveWindow()); break;
+    case SourceSettingsTexts::Format: ComponentAccessor<IZoRsPresets>(registry_).Get()->ShowPresetMenu(m_window); break;
+    default: break;
+    }
 }
 
 void SourceLogic::OnEncodingStarted() {

@@ -3,6 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
 #include "engine/i_zo_rs_presets.h"
+#include "playlist/destination_texts.h"
 #include "playlist/encoding_destination.h"
 #include "playlist/i_zo_encoding_out_files.h"
 
@@ -15,9 +16,6 @@ struct LanguageText {
 
 constexpr LanguageText kRowNames[] = {
     {415, L"Destination"}, {416, L"Existing Files"}, {417, L"Filename Template"}, {418, L"Format"}};
-// By DestinationIfExist.
-constexpr LanguageText kIfExistTexts[] = {
-    {11411, L"Overwrite"}, {11412, L"Skip"}, {11413, L"Ask"}, {11414, L"Add number"}};
 constexpr LanguageText kSourceFolder{410, L"Source track folder"};
 
 }  // namespace
@@ -39,9 +37,8 @@ std::wstring SourceSettingsTexts::DestinationValue() const {
     return GetLocalizedFolderName(destination->GetFolder());
 }
 
-std::optional<std::wstring> SourceSettingsTexts::IfExistValue(int value) const {
-    if (value < DestinationOverwrite || value > DestinationAddNumber) return std::nullopt;
-    return Text(kIfExistTexts[value].id, kIfExistTexts[value].english);
+std::wstring SourceSettingsTexts::IfExistValue(int value) const {
+    return IfExistName(*ComponentAccessor<IZoMultiLanguage>(registry_).Get(), value);
 }
 
 std::wstring SourceSettingsTexts::PatternValue() const {

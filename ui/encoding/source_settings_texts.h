@@ -5,7 +5,6 @@
 
 #include "playlist/i_zo_encoding_destination.h"
 
-#include <optional>
 #include <string>
 
 class IZoQueryInterface;
@@ -20,8 +19,8 @@ public:
     std::wstring RowName(Row row) const;
     // "Source track folder" beside each source, else the chosen folder's display name.
     std::wstring DestinationValue() const;
-    // Empty for a value outside the four rules: the row then keeps what it shows.
-    std::optional<std::wstring> IfExistValue(int value) const;
+    // A value outside the four rules reads as the default rule.
+    std::wstring IfExistValue(int value) const;
     std::wstring PatternValue() const;
     // The current preset's display name, marked when it differs from the catalogue preset.
     std::wstring FormatValue() const;

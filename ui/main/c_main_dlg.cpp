@@ -1,5 +1,7 @@
 #include "ui/main/c_main_dlg.h"
 
+#include "ui/use_aero_ui.h"
+
 BOOL CMainDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD) {
     switch (uMsg) {
     case WM_INITDIALOG:
@@ -9,7 +11,7 @@ BOOL CMainDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
                             {1005, DialogResize::SizeX | DialogResize::MoveY},
                             {1004, DialogResize::CenterX | DialogResize::MoveY},
                             {kStatusText, DialogResize::MoveX | DialogResize::MoveY}},
-                     DialogResize::Options{/*gripper=*/true, /*minTrackSize=*/true});
+                     DialogResize::Options{/*gripper=*/!UseAeroUi, /*minTrackSize=*/true});
         return FALSE;
     default:
         return resize_.ProcessMessage(uMsg, wParam, lParam, lResult) ? TRUE : FALSE;

@@ -7,6 +7,7 @@
 #include "platform/simple_bars.h"
 #include "platform/win_menu.h"
 #include "platform/win_window.h"
+#include "ui/dispatch_tools.h"
 #include "ui/main/toolbar_tool_tip_text.h"
 
 namespace {
@@ -57,6 +58,7 @@ void CToolbarDlg::OnInitDialog() {
     if (commandBar_.Create(m_hWnd, RECT{0, 0, 100, 24}, kBarStyles | TBSTYLE_LIST, kMenuBarId)) {
         commandBar_.AttachMenu(menu);
         commandBar_.LoadImages(kMenuImagesResource, GetResourceInstance());
+        CDispatchTools(GetProgramMgr()).AddProductIconsToCommandBar(commandBar_);
     }
     if (rebar_) {
         toolBar_ = CreateSimpleToolBarCtrl(rebar_, kToolBarResource, kBarStyles | TBSTYLE_TOOLTIPS, kToolBarId,

@@ -1,0 +1,91 @@
+#include "ui/c_options_dlg.h"
+
+#include "app/component_accessor.h"
+#include "app/i_zo_check_for_update.h"
+#include "app/i_zo_multi_language.h"
+#include "app/i_zo_our_products.h"
+#include "app/i_zo_program_settings.h"
+#include "app/i_zo_win7_specific.h"
+#include "app/window_operations.h"
+#include "platform/window_geometry.h"
+#include "playlist/language_text.h"
+#include "ui/use_aero_ui.h"
+
+namespace {
+
+struct CheckSetting {
+    int control;
+    const wchar_t* key;
+    int fallback;
+};
+
+constexpr CheckSetting kAtFinish[] = {
+    {COptionsDlg::kShowLog, L"AtFinish\\ShowLog", 1},
+    {COptionsDlg::kOpenFolder, L"AtFinish\\OpenFolder", 0},
+    {COptionsDlg::kPlayInPlayer, L"AtFinish\\PlayInTSP", 0},
+};
+constexpr UINT kPlayInPlayerText = 406;
+constexpr char kPlayerCode[] = "TSP";
+
+}  // namespace
+
+BOOL COptionsDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
+                                       DWORD dwMsgMapID) {
+    if (dwMsgMapID != 0) return FALSE;
+    if (uMsg == WM_INITDIALOG) {
+        OnInitDialog();
+        lResult = TRUE;
+        return TRUE;
+    }
+    if (uMsg != WM_COMMAND) return FALSE;
+    if (LOWORD(wParam) == IDOK) OnOk();
+    else if (LOWORD(wParam) == IDCANCEL) ::EndDialog(hWnd, IDCANCEL);
+    else return FALSE;
+    lResult = 0;
+    return TRUE;
+}
+
+void COptionsDlg::OnInitDialog() {
+    CenterWindow(m_hWnd);
+    std::wstring player;
+    ComponentAccessor<IZoOurProducts>(registry_).Get()->GetProductName(kPlayerCode, player, nullptr);
+    auto language = ComponentAccessor<IZoMultiLanguage>(registry_).Get();
+    SetDlgItemTextW(m_hWnd, kPlayInPlayer,
+                    FormatText(*language, kPlayInPlayerText, L"Listen output files with %s", player).c_str());
+    auto settings = ComponentAccessor<IZoProgramSettings>(registry_).Get();
+    if (IsWindows7OrLater()) {
+        CheckDlgButton(m_hWnd, kTaskbar,
+                       ComponentAccessor<IZoWin7Specific>(registry_).Get()->IsTaskbarFeaturesEnabled() ? BST_CHECKED
+                                                                                                       : BST_UNCHECKED);
+        CheckDlgButton(m_hWnd, kUseAero, settings->ReadInt(kUseAeroSetting, 1) != 0 ? BST_CHECKED : BST_UNCHECKED);
+    } else {
+        EnableWindow(GetDlgItem(m_hWnd, kTaskbar), FALSE);
+        EnableWindow(GetDlgItem(m_hWnd, kUseAero), FALSE);
+    }
+    for (const CheckSetting& check : kAtFinish)
+        CheckDlgButton(m_hWnd, check.control, settings->ReadInt(check.key, check.fallback) != 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(m_hWnd, kUpdateCheck,
+                   ComponentAccessor<IZoCheckForUpdate>(registry_).Get()->GetAutoCheck() ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void COptionsDlg::OnOk() {
+    auto checked = [this](int control) { return IsDlgButtonChecked(m_hWnd, control) == BST_CHECKED; };
+    auto settings = ComponentAccessor<IZoProgramSettings>(registry_).Get();
+    if (IsWindows7OrLater()) {
+        auto taskbar = ComponentAccessor<IZoWin7Specific>(registry_).Get();
+        if (checked(kTaskbar) != taskbar->IsTaskbarFeaturesEnabled()) taskbar->SetTaskbarFeaturesEnabled(checked(kTaskbar));
+    }
+    for (const CheckSetting& check : kAtFinish) settings->WriteInt(check.key, checked(check.control) ? 1 : 0);
+    ComponentAccessor<IZoCheckForUpdate>(registry_).Get()->SetAutoCheck(checked(kUpdateCheck));
+    INT_PTR result = IDOK;
+    if (IsWindows7OrLater() && checked(kUseAero) != (settings->ReadInt(kUseAeroSetting, 1) != 0)) {
+        settings->WriteInt(kUseAeroSetting, checked(kUseAero) ? 1 : 0);
+        result = kLookChanged;
+    }
+    ::EndDialog(m_hWnd, result);
+}
+
+INT_PTR RunOptionsDialog(IZoQueryInterface* registry, HWND owner) {
+    COptionsDlg dialog(registry);
+    return dialog.DoModal(owner);
+}
