@@ -179,7 +179,12 @@ public:
             Sync();
             return r;
         }
-        case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
+        case WM_GETDLGCODE: {
+            // An open list takes Enter and Escape itself: they choose or close, the dialog stays.
+            auto* combo = qobject_cast<QComboBox*>(widget.data());
+            const bool dropped = combo && combo->view()->isVisible();
+            return DLGC_WANTCHARS | DLGC_WANTARROWS | (dropped ? DLGC_WANTALLKEYS : 0);
+        }
         case CB_SETDIGITSONLY: {
             const bool was = digitsOnly_;
             digitsOnly_ = wParam != 0;

@@ -152,15 +152,32 @@ TEST(Dialog, ScriptedAnswerEndsAModalDialogAndQuitPassesThrough) {
 TEST(Dialog, CloseBoxSendsCancelAndOwnerIsDisabledMeanwhile) {
     TestDialog owner({}, 100, 50);
     HWND ownerHwnd = owner.CreateModeless();
-    TestDialog dialog({Item(WC_BUTTON, L"Cancel", IDCANCEL, WS_TABSTOP, 5, 5, 50, 14)});
+    TestDialog dialog({Item(WC_BUTTON, L"Cancel", IDCANCEL, WS_TABSTOP, 5, 5, 50, 14)}, 200, 100,
+                      WS_POPUP | WS_CAPTION | WS_SYSMENU);
     bool ownerDisabled = false;
+    bool dialogUsable = false;
+    bool captionButtons = false;
     dialog.react = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) {
         if (msg == WM_INITDIALOG) PostMessageW(hwnd, WM_CLOSE, 0, 0);
-        if (msg == WM_COMMAND) ownerDisabled = !IsWindowEnabled(ownerHwnd);
+        if (msg == WM_COMMAND) {
+            ownerDisabled = !IsWindowEnabled(ownerHwnd) && !qtview::WidgetOf(ownerHwnd)->isEnabled();
+            // The owned dialog and its button take the mouse and keys, though Qt disables a
+            // widget's windows with it.
+            // ... and its focus stays where the dialog put it.
+            QWidget* button = qtview::WidgetOf(GetDlgItem(hwnd, IDCANCEL));
+            dialogUsable = qtview::WidgetOf(hwnd)->isEnabled() && button->isEnabled() &&
+                           qtview::WidgetOf(hwnd)->focusWidget() == button;
+            // A dialog's caption offers what its style asks for: the close box, no minimize or maximize.
+            const Qt::WindowFlags flags = qtview::WidgetOf(hwnd)->windowFlags();
+            captionButtons = (flags & Qt::WindowCloseButtonHint) && !(flags & Qt::WindowMinimizeButtonHint) &&
+                             !(flags & Qt::WindowMaximizeButtonHint);
+        }
         return false;
     };
     EXPECT_EQ(dialog.RunModal(ownerHwnd), IDCANCEL);
     EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(dialogUsable);
+    EXPECT_TRUE(captionButtons);
     EXPECT_TRUE(IsWindowEnabled(ownerHwnd));
     DestroyWindow(ownerHwnd);
 }
@@ -214,4 +231,37 @@ TEST(Dialog, CheckRadioButtonChecksOneAndMakesItTheGroupsTabStop) {
     EXPECT_EQ(GetNextDlgGroupItem(hwnd, GetDlgItem(hwnd, 14), FALSE), GetDlgItem(hwnd, 14));
     EXPECT_FALSE(CheckRadioButton(nullptr, 11, 12, 11));
     DestroyWindow(hwnd);
+}
+
+TEST(Dialog, EnterAndEscapeInAnOpenDropDownListLeaveTheDialogOpen) {
+    TestDialog dialog({Item(WC_COMBOBOX, L"", 11, CBS_DROPDOWNLIST | WS_TABSTOP, 5, 5, 80, 12),
+                       Item(WC_BUTTON, L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 5, 40, 50, 14)});
+    bool stayedOpen = false;
+    dialog.react = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) {
+        HWND combo = GetDlgItem(hwnd, 11);
+        if (msg == WM_INITDIALOG) {
+            for (const wchar_t* text : {L"one", L"two"})
+                SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+            PostMessageW(hwnd, WM_APP, 0, 0);
+            return false;
+        }
+        if (msg == WM_APP) {
+            SetFocus(combo);
+            SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+            PostKey(combo, VK_RETURN);
+            PostKey(combo, VK_ESCAPE);
+            PostMessageW(hwnd, WM_APP + 1, 0, 0);
+            return true;
+        }
+        if (msg == WM_APP + 1) {
+            // Closed, the list gives Escape back to the dialog.
+            stayedOpen = true;
+            SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+            PostKey(combo, VK_ESCAPE);
+            return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(dialog.RunModal(), IDCANCEL);
+    EXPECT_TRUE(stayedOpen);
 }
