@@ -7,11 +7,13 @@
 #include "platform/wide_path.h"
 #include "platform/win_ctrl.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <filesystem>
 
@@ -34,6 +36,17 @@ QString FilterText(const std::vector<std::pair<std::wstring, std::wstring>>& fil
 }
 
 QWidget* OwnerWidget(HWND owner) { return qtview::WidgetOf(GetAncestor(owner, GA_ROOT)); }
+
+// The chooser that is open, while it is.
+QPointer<QFileDialog> g_openChooser;
+
+// Runs the chooser; false when the user cancelled it.
+bool RunChooser(QFileDialog& dialog) {
+    g_openChooser = &dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    g_openChooser = nullptr;
+    return accepted;
+}
 
 }  // namespace
 
@@ -89,25 +102,22 @@ std::vector<std::wstring> ChooseOpenFiles(HWND owner, const std::wstring& title,
         }
         return out;
     }
-    QString filter = FilterText(filters);
-    if (multiple) {
-        for (auto& f : QFileDialog::getOpenFileNames(OwnerWidget(owner), QString::fromStdWString(title),
-                                                     QString::fromStdWString(folder), filter))
-            out.push_back(f.toStdWString());
-    } else {
-        QString f = QFileDialog::getOpenFileName(OwnerWidget(owner), QString::fromStdWString(title),
-                                                 QString::fromStdWString(folder), filter);
-        if (!f.isEmpty()) out.push_back(f.toStdWString());
-    }
+    QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title), QString::fromStdWString(folder),
+                       FilterText(filters));
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!RunChooser(dialog)) return out;
+    for (const QString& f : dialog.selectedFiles()) out.push_back(f.toStdWString());
     return out;
 }
 
 std::wstring ChooseFolder(HWND owner, const std::wstring& title, const std::wstring& folder) {
     uiscript::LogQuestion("folder", title);
     if (uiscript::Scripted() || !qtview::Active()) return uiscript::TakeAnswer("folder").value_or(L"");
-    return QFileDialog::getExistingDirectory(OwnerWidget(owner), QString::fromStdWString(title),
-                                             QString::fromStdWString(folder))
-        .toStdWString();
+    QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title), QString::fromStdWString(folder));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!RunChooser(dialog) || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdWString();
 }
 
 std::wstring ChooseSaveFile(HWND owner, const std::wstring& title, const std::wstring& path,
@@ -134,8 +144,17 @@ std::wstring ChooseSaveFile(HWND owner, const std::wstring& title, const std::ws
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QString::fromStdWString(defaultExtension));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (!RunChooser(dialog) || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front().toStdWString();
+}
+
+bool ActivateOpenChooser() {
+    QFileDialog* chooser = g_openChooser.data();
+    if (!chooser) return false;
+    chooser->raise();
+    chooser->activateWindow();
+    QApplication::alert(chooser);
+    return true;
 }
 
 BOOL SetClipboardText(const std::wstring& text) {

@@ -47,6 +47,11 @@ std::wstring SearchProgramPath(const std::wstring& name);
 const wchar_t* GetCommandLineW();
 const char* GetCommandLineA();
 
+// The text with each %NAME% replaced by that environment variable's value; a name that is not set
+// stays as written. Answers the characters needed with the NUL, copying them only when size holds
+// them; 0 for a null source.
+DWORD ExpandEnvironmentStringsW(const wchar_t* source, wchar_t* destination, DWORD size);
+
 // The Windows splitting rules, also used by CreateProcessW.
 std::vector<std::wstring> CommandLineToArgs(const std::wstring& commandLine);
 std::wstring QuoteCommandLineArg(const std::wstring& arg);

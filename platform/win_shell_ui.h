@@ -36,5 +36,9 @@ std::wstring ChooseSaveFile(HWND owner, const std::wstring& title, const std::ws
                             const std::vector<std::pair<std::wstring, std::wstring>>& filters,
                             const std::wstring& defaultExtension);
 
+// Brings the file or folder chooser that is open forward and asks the desktop for attention to
+// it; false when none is open.
+bool ActivateOpenChooser();
+
 BOOL SetClipboardText(const std::wstring& text);
 std::wstring GetClipboardText();

@@ -8,6 +8,8 @@
 #include "app/i_zo_program_window.h"
 #include "app/zo_temp_path.h"
 #include "platform/win_dialog.h"
+#include "platform/win_process.h"
+#include "platform/win_shell_ui.h"
 #include "platform/win_user.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/media_file_types.h"
@@ -25,6 +27,18 @@ constexpr int kProgressTextId = 11212;
 constexpr UINT kStartDelayMs = 100;
 constexpr UINT kShowDelayMs = 1000;
 constexpr UINT kProgressPeriodMs = 500;
+
+// While a job asks the user for its paths: a request meanwhile brings the chooser forward.
+class PickerScope {
+public:
+    explicit PickerScope(bool& open) : open_(open) { open_ = true; }
+    ~PickerScope() { open_ = false; }
+    PickerScope(const PickerScope&) = delete;
+    PickerScope& operator=(const PickerScope&) = delete;
+
+private:
+    bool& open_;
+};
 
 }  // namespace
 
@@ -142,6 +156,7 @@ void PlaylistFillDlg::OnTimer() {
 
 void PlaylistFillDlg::StartJob() {
     const PlaylistFillPickers& pickers = owner_->GetPickers();
+    const PickerScope picking(pickerOpen_);
     auto settings = ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get();
     switch (job_) {
     case PlaylistFillJob::FolderJob: {
@@ -152,7 +167,10 @@ void PlaylistFillDlg::StartJob() {
         } else {
             language->FormatString(title, 11231, L"Please select directory");
         }
-        std::wstring folder = settings->ReadString(L"Playlist\\LastFolderPath", L"");
+        // The folder may be stored with environment names ("%HOME%/Videos").
+        const std::wstring stored = settings->ReadString(L"Playlist\\LastFolderPath", L"");
+        std::wstring folder(ExpandEnvironmentStringsW(stored.c_str(), nullptr, 0), L'\0');
+        folder.resize(ExpandEnvironmentStringsW(stored.c_str(), folder.data(), static_cast<DWORD>(folder.size())) - 1);
         if (pickers.pickFolder && pickers.pickFolder(hwnd_, title, folder) && !folder.empty()) {
             settings->WriteString(L"Playlist\\LastFolderPath", folder);
             paths_.push_back(folder);
@@ -201,6 +219,7 @@ void PlaylistFillDlg::StartJob() {
 
 void PlaylistFillDlg::RunSaveJob() {
     const PlaylistFillPickers& pickers = owner_->GetPickers();
+    const PickerScope picking(pickerOpen_);
     auto manager = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
     std::wstring path;
     manager->GetPlaylistName(manager->GetActivePlaylistId(), path);
@@ -295,5 +314,14 @@ void PlaylistFillDlg::UpdateProgressText() {
 }
 
 void PlaylistFillDlg::FlashForeground() {
-    if (hwnd_ && IsWindowVisible(hwnd_)) SetForegroundWindow(hwnd_);
+    // The chooser this job has open, else the window once it shows.
+    if (pickerOpen_ && ActivateOpenChooser()) return;
+    if (!hwnd_ || !IsWindowVisible(hwnd_)) return;
+    SetActiveWindow(hwnd_);
+    FLASHWINFO flash;
+    flash.hwnd = hwnd_;
+    flash.dwFlags = FLASHW_CAPTION;
+    flash.uCount = 8;
+    flash.dwTimeout = 70;
+    FlashWindowEx(&flash);
 }

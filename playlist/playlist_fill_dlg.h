@@ -46,7 +46,8 @@ public:
     PlaylistFillDlg& operator=(const PlaylistFillDlg&) = delete;
 
     HWND GetHwnd() const { return hwnd_; }
-    // A request while this job runs: activates and flashes the visible window.
+    // A request while this job runs: brings its open chooser forward, else activates and flashes
+    // its window once that shows.
     void FlashForeground();
     // "(#count) path of the last result", or empty; shown once the window is visible.
     std::wstring GetProgressText() const { return progressText_; }
@@ -83,6 +84,7 @@ private:
     std::vector<std::wstring> paths_;
     std::shared_ptr<ZoTempPath> listFile_;
     HWND hwnd_ = nullptr;
+    bool pickerOpen_ = false;  // while the job asks the user for its paths
     bool selfOwned_ = false;  // from a successful creation on: deleted when the window is gone
     std::wstring progressText_;
 

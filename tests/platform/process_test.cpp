@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,4 +148,29 @@ TEST(ModuleFile, NamesTheProgramAndALoadedLibrary) {
     EXPECT_EQ(path[0], L'/');
     EXPECT_NE(std::wstring(path).find(L"libm"), std::wstring::npos);
     FreeLibrary(module);
+}
+
+TEST(Process, EnvironmentNamesAreExpandedAndUnknownOnesKept) {
+    test::ScopedEnv place("REELSMITH_TEST_PLACE", "/media/clips");
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* expanded;
+    };
+    const Case cases[] = {
+        {L"%REELSMITH_TEST_PLACE%/new", L"/media/clips/new"},
+        {L"%REELSMITH_TEST_UNSET%/x", L"%REELSMITH_TEST_UNSET%/x"},
+        {L"50% of %REELSMITH_TEST_PLACE%", L"50% of %REELSMITH_TEST_PLACE%"},
+        {L"no names", L"no names"},
+        {L"%%", L"%%"},
+    };
+    for (const Case& c : cases) {
+        const DWORD needed = ExpandEnvironmentStringsW(c.text, nullptr, 0);
+        std::wstring out(needed, L'\0');
+        EXPECT_EQ(ExpandEnvironmentStringsW(c.text, out.data(), needed), needed);
+        out.resize(needed - 1);
+        EXPECT_EQ(out, c.expanded) << "from " << std::string(c.text, c.text + std::wcslen(c.text));
+    }
+    wchar_t small[4];
+    EXPECT_EQ(ExpandEnvironmentStringsW(L"%REELSMITH_TEST_PLACE%", small, 4), 13u);
+    EXPECT_EQ(ExpandEnvironmentStringsW(nullptr, small, 4), 0u);
 }

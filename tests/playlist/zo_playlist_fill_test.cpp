@@ -15,6 +15,8 @@
 #include "tests/playlist/legacy_archive_builder.h"
 #include "tests/support/held_fifo.h"
 
+#include "tests/support/scoped_env.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -338,7 +340,9 @@ TEST_F(ZoPlaylistFillTest, ComponentGoingAwayStopsItsJob) {
 TEST_F(ZoPlaylistFillTest, PickerJobsFolderFilesWithLayoutAndSave) {
     const std::wstring a = test::LinkClip(env.dir.path() / "pick", "a.mp4", "mp4_h264_aac");
     const std::wstring audio = test::LinkClip(env.dir.path(), "s.mp3", "mp3_audio");
-    env.settings->strings[L"Playlist\\LastFolderPath"] = L"/start";
+    // A stored folder with an environment name starts the picker where the name points.
+    test::ScopedEnv start("REELSMITH_TEST_START", "/start");
+    env.settings->strings[L"Playlist\\LastFolderPath"] = L"%REELSMITH_TEST_START%/here";
     std::vector<std::wstring> seen;
     PlaylistFillPickers pickers;
     pickers.pickFolder = [&](HWND, const std::wstring& title, std::wstring& folder) {
@@ -386,7 +390,7 @@ TEST_F(ZoPlaylistFillTest, PickerJobsFolderFilesWithLayoutAndSave) {
 
     std::wstring playlistName;
     env.Manager()->GetPlaylistName(env.Manager()->GetActivePlaylistId(), playlistName);
-    EXPECT_EQ(seen, (std::vector<std::wstring>{L"Please select directory|/start", L"files 2", L"layout 0",
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"Please select directory|/start/here", L"files 2", L"layout 0",
                                                L"files 2", L"layout 2", L"save tsppl " + playlistName}));
 }
 
