@@ -38,6 +38,7 @@
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/convert_tracks_command.h"
 #include "ui/main/main_logic.h"
+#include "ui/use_aero_ui.h"
 
 #include <QWidget>
 
@@ -91,7 +92,8 @@ TEST(MainWindowTest, StartsIntoTheVisibleMainWindowWithItsBars) {
     CToolbarDlg* bar = session.Window().GetMainLogic()->GetBar();
     HWND menuBar = bar->GetMenuBar();
     ASSERT_NE(menuBar, nullptr);
-    EXPECT_EQ(SendMessageW(menuBar, TB_BUTTONCOUNT, 0, 0), 2);
+    // Tools, the gap that puts Help at the right edge, and Help.
+    EXPECT_EQ(SendMessageW(menuBar, TB_BUTTONCOUNT, 0, 0), 3);
     EXPECT_NE(bar->GetCommandBar().GetCommandImage(ID_SHOW_LOG), nullptr);
     // Both sit in the rebar as locked bands, the tool bar first.
     HWND rebar = bar->GetRebar();
@@ -400,7 +402,7 @@ TEST(MainWindowTest, ALanguageReloadBuildsANewMainDialogUnderTheNewMenu) {
     ASSERT_TRUE(menu);
     EXPECT_NE(menu, oldMenu);
     // The new dialog's menu bar shows the new menu.
-    EXPECT_EQ(SendMessageW(session.Window().GetMainLogic()->GetBar()->GetMenuBar(), TB_BUTTONCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(session.Window().GetMainLogic()->GetBar()->GetMenuBar(), TB_BUTTONCOUNT, 0, 0), 3);
     EXPECT_EQ(GetMenuItemCount(menu), 2);
 
     SendMessageW(dialog, WM_CLOSE, 0, 0);
@@ -551,6 +553,9 @@ TEST(MainWindowTest, AddedClipsConvertThroughTheProgressDialogAsThePresetSays) {
 
 TEST(MainWindowTest, KeepsItsFirstSizeAsItsSmallestWithAGripAndResizeCursorsOnItsBars) {
     ProgramSession session;
+    // Without the glass look, which has no grip.
+    ComponentAccessor<IZoProgramSettings>(GetProgramMgr()).Get()->WriteInt(kUseAeroSetting, 0);
+    session.Window().RebuildUi();
     HWND dialog = session.Dialog();
     ASSERT_NE(dialog, nullptr);
     MINMAXINFO info{};

@@ -232,6 +232,18 @@ std::wstring MenuText(HMENU menu, int position) {
     return text;
 }
 
+// The main window's command bar. The settings store outlives a session here, and a main window
+// without the glass look has a size grip that carries the bar's id too.
+HWND CommandBarOf(HWND root) {
+    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t cls[32] = {};
+        GetClassNameW(child, cls, 32);
+        if (GetDlgCtrlID(child) == CToolbarDlg::kMenuBarId && std::wstring(cls) == L"ZoCommandBar") return child;
+        if (HWND inner = CommandBarOf(child)) return inner;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TEST_F(SettingsEditorsTest, TheLanguageMenuSwitchesMenusAndDialogsToTheChosenLanguageAndBack) {
@@ -262,7 +274,7 @@ TEST_F(SettingsEditorsTest, TheLanguageMenuSwitchesMenusAndDialogsToTheChosenLan
     EXPECT_EQ(MenuText(tools(), 0), L"Sprache");
     EXPECT_EQ(test::RoadSession::Cell(session.SettingsList(), kDestinationRow, 0), L"Zielordner");
     // The chosen language carries the mark when the menu opens.
-    HWND bar = test::RoadSession::FindControl(session.MainDialog(), CToolbarDlg::kMenuBarId);
+    HWND bar = CommandBarOf(session.MainDialog());
     ASSERT_NE(bar, nullptr);
     HMENU list = GetSubMenu(tools(), 0);
     SendMessageW(bar, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(list), 0);

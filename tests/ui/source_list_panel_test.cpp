@@ -15,6 +15,7 @@
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_encoding_out_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/dialog_steps.h"
 #include "tests/ui/program_session.h"
 #include "ui/command_ids.h"
 #include "ui/main/c_source_dlg.h"
@@ -173,9 +174,15 @@ TEST_F(SourceListPanelTest, FormatRowMarksAnEditedPresetAndTheMenuChoosesACatalo
     EXPECT_EQ(presets->GetCurrentPreset(nullptr), second);
     EXPECT_EQ(Cell(3, 1), presets->GetPresetDisplayName(second.name));
 
-    // The other rows' dialogs do not exist yet: activating them shows no menu.
+    // The other rows open their own dialogs (or nothing), never the preset menu.
     uiscript::PushAnswer("popup", L"1");
-    for (int row : {0, 1, 2, 7}) Activate(row);
+    test::DialogSteps steps;
+    const wchar_t* captions[] = {L"Destination", L"Existing Files", L"Filename Template"};
+    for (int row : {0, 1, 2}) {
+        steps.When(captions[row], [](HWND dialog) { PostMessageW(dialog, WM_CLOSE, 0, 0); });
+        Activate(row);
+    }
+    Activate(7);
     EXPECT_EQ(presets->GetCurrentPreset(nullptr), second);
     EXPECT_TRUE(uiscript::TakeAnswer("popup").has_value());
 }

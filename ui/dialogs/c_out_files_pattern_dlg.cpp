@@ -14,7 +14,7 @@
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/language_text.h"
 #include "ui/encoding/standard_command.h"
-#include "ui/i_zo_program_window.h"
+#include "app/i_zo_program_window.h"
 
 #include <boost/signals2/connection.hpp>
 
