@@ -333,13 +333,6 @@ Qt::WindowFlags FlagsFor(const CREATESTRUCTW& cs, bool owned) {
     if ((style & WS_POPUP) && !(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
     flags |= TitleBarHints(style);
     if (cs.dwExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
-    if (owned && (style & WS_CAPTION) == WS_CAPTION) {
-        // An owned window shows the caption buttons its style asks for; the desktop would add all.
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-        if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
-    }
     return flags;
 }
 
