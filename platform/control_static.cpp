@@ -2,6 +2,7 @@
 
 #include "platform/qt_control.h"
 #include "platform/gdi_qt.h"
+#include "platform/image_list_qt.h"
 #include "platform/qt_window_classes.h"
 
 #include <QLabel>
@@ -39,6 +40,7 @@ public:
                             Qt::AlignTop);
         label->setWordWrap(true);
         ApplyFont(label);
+        ApplyIcon(label);
         return label;
     }
 
@@ -54,6 +56,15 @@ public:
             if (auto* label = qobject_cast<QLabel*>(widget.data())) ApplyFont(label);
             return 0;
         case WM_GETFONT: return static_cast<LRESULT>(font_);
+        case STM_SETICON: {
+            HICON previous = icon_;
+            icon_ = reinterpret_cast<HICON>(wParam);
+            const QImage* pixels = qtgdi::IconImage(icon_);
+            iconPixels_ = pixels ? QPixmap::fromImage(*pixels) : QPixmap();
+            if (auto* label = qobject_cast<QLabel*>(widget.data())) ApplyIcon(label);
+            return reinterpret_cast<LRESULT>(previous);
+        }
+        case STM_GETICON: return reinterpret_cast<LRESULT>(icon_);
         default: return QtControl::Proc(msg, wParam, lParam);
         }
     }
@@ -65,7 +76,14 @@ private:
         if (font_ && qtgdi::FontOf(reinterpret_cast<HFONT>(font_), &font)) label->setFont(font);
     }
 
+    void ApplyIcon(QLabel* label) {
+        if (iconPixels_.isNull()) label->setText(QString::fromStdWString(Text()));
+        else label->setPixmap(iconPixels_);
+    }
+
     WPARAM font_ = 0;
+    HICON icon_ = nullptr;
+    QPixmap iconPixels_;
 };
 
 }  // namespace

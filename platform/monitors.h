@@ -16,6 +16,10 @@ struct MonitorDescription {
     RECT monitor;
     RECT work;            // the monitor without task bars and panels
     bool primary = false;
+    // The current display mode: pixels of the screen itself and its colour depth; 0 when unknown.
+    int modeWidth = 0;
+    int modeHeight = 0;
+    int bitsPerPixel = 0;
 };
 
 class MonitorProvider {
@@ -55,5 +59,15 @@ BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
 // The monitor that holds the point; otherwise the flags decide.
 HMONITOR MonitorFromPoint(POINT point, DWORD flags);
+// The current mode of the monitor named by its device name ("\\.\DISPLAY1"; null for the primary).
+constexpr DWORD ENUM_CURRENT_SETTINGS = static_cast<DWORD>(-1);
+struct DEVMODEW {
+    DWORD dmBitsPerPel = 0;
+    DWORD dmPelsWidth = 0;
+    DWORD dmPelsHeight = 0;
+};
+// Only ENUM_CURRENT_SETTINGS is known; FALSE for another mode, an unknown device or a mode the
+// display does not tell.
+BOOL EnumDisplaySettingsW(const wchar_t* device, DWORD mode, DEVMODEW* devMode);
 // The primary screen's size for SM_CXSCREEN and SM_CYSCREEN; 0 otherwise.
 int GetScreenMetric(int index);

@@ -85,6 +85,19 @@ BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) {
     return TRUE;
 }
 
+BOOL EnumDisplaySettingsW(const wchar_t* device, DWORD mode, DEVMODEW* devMode) {
+    if (!devMode || mode != ENUM_CURRENT_SETTINGS) return FALSE;
+    for (const MonitorDescription& monitor : Monitors()) {
+        if (device ? monitor.device != device : !monitor.primary) continue;
+        if (monitor.modeWidth <= 0 || monitor.modeHeight <= 0 || monitor.bitsPerPixel <= 0) return FALSE;
+        devMode->dmPelsWidth = static_cast<DWORD>(monitor.modeWidth);
+        devMode->dmPelsHeight = static_cast<DWORD>(monitor.modeHeight);
+        devMode->dmBitsPerPel = static_cast<DWORD>(monitor.bitsPerPixel);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {
     if (!rect) return nullptr;
     const auto monitors = Monitors();

@@ -18,7 +18,9 @@ bool Same(const std::vector<MonitorDescription>& a, const std::vector<MonitorDes
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i].device != b[i].device || !Same(a[i].monitor, b[i].monitor) || !Same(a[i].work, b[i].work) ||
-            a[i].primary != b[i].primary)
+            a[i].primary != b[i].primary ||
+            a[i].modeWidth != b[i].modeWidth || a[i].modeHeight != b[i].modeHeight ||
+            a[i].bitsPerPixel != b[i].bitsPerPixel)
             return false;
     return true;
 }
@@ -84,6 +86,10 @@ std::vector<MonitorDescription> DescribeScreens(const QList<QScreen*>& screens, 
         monitor.monitor = ToRect(screen->geometry());
         monitor.work = ToRect(screen->availableGeometry());
         monitor.primary = screen == primary;
+        const QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
+        monitor.modeWidth = pixels.width();
+        monitor.modeHeight = pixels.height();
+        monitor.bitsPerPixel = screen->depth();
         monitors.push_back(std::move(monitor));
     }
     return monitors;

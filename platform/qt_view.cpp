@@ -189,9 +189,25 @@ private:
         if (now.x() == was.left && now.y() == was.top && now.width() == was.right - was.left &&
             now.height() == was.bottom - was.top)
             return;
+        const bool moved = (now.x() != was.left || now.y() != was.top) && now.width() == was.right - was.left &&
+                           now.height() == was.bottom - was.top;
         placing = true;
         SetWindowPos(hwnd_, nullptr, now.x(), now.y(), now.width(), now.height(), SWP_NOZORDER | SWP_NOACTIVATE);
         placing = false;
+        if (moved && !IsZoomed(hwnd_)) DesktopMoved();
+    }
+    // The desktop moves a window itself and the program learns only where it went. Each such move
+    // is told as a whole move of the user's (enter, moving, exit), so that the window may put
+    // itself elsewhere; the desktop may still have the last word while its drag goes on.
+    void DesktopMoved() {
+        RECT placed;
+        GetWindowRect(hwnd_, &placed);
+        SendMessageW(hwnd_, WM_ENTERSIZEMOVE, 0, 0);
+        RECT wanted = placed;
+        if (IsWindow(hwnd_)) SendMessageW(hwnd_, WM_MOVING, 0, reinterpret_cast<LPARAM>(&wanted));
+        if (IsWindow(hwnd_)) SendMessageW(hwnd_, WM_EXITSIZEMOVE, 0, 0);
+        if (IsWindow(hwnd_) && (wanted.left != placed.left || wanted.top != placed.top))
+            SetWindowPos(hwnd_, nullptr, wanted.left, wanted.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     HWND hwnd_;

@@ -15,6 +15,7 @@ void RegisterWindowClasses() {
     RegisterProgressClass();
     RegisterTrackbarClass();
     RegisterLinkClass();
+    RegisterTabClass();
     RegisterToolbarClass();
     RegisterTooltipClass();
     RegisterRebarClass();

@@ -11,6 +11,7 @@ void RegisterListBoxClass();
 void RegisterProgressClass();
 void RegisterTrackbarClass();
 void RegisterLinkClass();
+void RegisterTabClass();
 void RegisterToolbarClass();
 void RegisterTooltipClass();
 void RegisterRebarClass();

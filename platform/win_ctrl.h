@@ -52,11 +52,16 @@ constexpr WORD BN_CLICKED = 0;
 constexpr DWORD SS_LEFT = 0x0;
 constexpr DWORD SS_CENTER = 0x1;
 constexpr DWORD SS_RIGHT = 0x2;
+constexpr DWORD SS_ICON = 0x3;
 // The control draws nothing itself: its WM_PAINT (as subclassed) paints it.
 constexpr DWORD SS_OWNERDRAW = 0xD;
 constexpr DWORD SS_TYPEMASK = 0x1F;
 constexpr DWORD SS_NOTIFY = 0x100;
 constexpr WORD STN_CLICKED = 0;
+// wParam: the icon the static shows in place of its text (its pixels are copied, the icon stays the
+// caller's), null for none; both answer the icon set before.
+constexpr UINT STM_SETICON = 0x0170;
+constexpr UINT STM_GETICON = 0x0171;
 
 // Edits.
 constexpr DWORD ES_MULTILINE = 0x0004;
@@ -134,14 +139,16 @@ constexpr UINT PBM_SETRANGE32 = 0x0406;
 constexpr UINT PBM_GETPOS = 0x0408;
 constexpr UINT PBM_SETMARQUEE = 0x040A;
 
-// Links: NM_CLICK with the link's target.
+// Links: NM_CLICK (NM_RETURN for Enter) with the link's index and target.
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
+constexpr UINT NM_RETURN = static_cast<UINT>(-4);
 constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
 constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);
 constexpr UINT LM_SETITEM = WM_USER + 0x302;
 struct NMLINK {
     NMHDR hdr;
+    int iLink = 0;                 // which "<a>" of the text, from 0
     const wchar_t* url = nullptr;  // valid during the notification
 };
 

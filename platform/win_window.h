@@ -57,6 +57,12 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
+// A top-level window that the user moves through the desktop hears WM_ENTERSIZEMOVE, WM_MOVING
+// (lParam: the RECT where it goes, in screen coordinates, which the window may change) and
+// WM_EXITSIZEMOVE.
+constexpr UINT WM_MOVING = 0x0216;
+constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
+constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 constexpr UINT WM_DROPFILES = 0x0233;
 
 constexpr WPARAM MK_LBUTTON = 0x0001;

@@ -127,6 +127,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         record->rect = rect;
         if (!record->maximized) record->normalRect = rect;
         now = rect;
+        // Staying above other windows is a top-level window's state, as WS_EX_TOPMOST shows.
+        if (!(flags & SWP_NOZORDER) && !record->parent) {
+            if (insertAfter == HWND_TOPMOST) record->exStyle |= WS_EX_TOPMOST;
+            else if (insertAfter == HWND_NOTOPMOST) record->exStyle &= ~WS_EX_TOPMOST;
+        }
     }
     if (IWindowView* view = GetWindowView()) view->Placed(hwnd, now, insertAfter, flags);
     if (moved)

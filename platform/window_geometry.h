@@ -13,6 +13,8 @@ constexpr UINT SWP_NOMOVE = 0x0002;
 constexpr UINT SWP_NOZORDER = 0x0004;
 constexpr UINT SWP_NOREDRAW = 0x0008;
 constexpr UINT SWP_NOACTIVATE = 0x0010;
+// The frame is drawn by the desktop: nothing is redone for it.
+constexpr UINT SWP_FRAMECHANGED = 0x0020;
 
 constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MAXIMIZED = 2;
@@ -36,7 +38,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 // Moves and sizes (x, y in the parent's client area for a child). WM_MOVE and WM_SIZE are sent when
 // the position or the size changed. The z-order is not kept by the core; a display backend applies
-// insertAfter to its view.
+// insertAfter to its view. HWND_TOPMOST and HWND_NOTOPMOST set and clear a top-level window's
+// WS_EX_TOPMOST (the desktop keeps it above other windows).
 // A window that is not a child and has a sizing frame (or is an overlapped window) is asked for its
 // MINMAXINFO and the new size is kept within its track sizes.
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);

@@ -297,6 +297,7 @@ def main():
     strip([BROWSE, OPEN], 16, 16, "folder_buttons.zpm", [],
           "Destination buttons: Browse for folder, Open output folder, 16 x 16")
     draw(QUESTION, 16, 16, os.path.join(HERE, "existing_files_16.png"))
+    strip([APP], 48, 48, "app_48.zpm", [], "Window icon, 48 x 48 (the About box)")
     strip([APP], 32, 32, "app_32.zpm", [], "Window icon, 32 x 32")
     strip([APP], 16, 16, "app_16.zpm", [], "Window icon, 16 x 16", (32, 32))
     for code, name, glyph in PRODUCTS:

@@ -1,6 +1,7 @@
 #include "platform/window_geometry.h"
 
 #include "platform/monitors.h"
+#include "platform/win_window.h"
 #include "tests/platform/test_window.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,17 @@ TEST(WindowGeometry, MovesSizesAndMaximisesWithTheirMessages) {
     ASSERT_TRUE(SetWindowPlacement(window, &placement));
     ASSERT_TRUE(GetWindowRect(window, &rect));
     EXPECT_TRUE(SameRect(rect, {5, 6, 105, 106}));
+
+    // Staying on top is the top-level window's state; a child and a plain z-order move keep theirs.
+    const auto topmost = [](HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    ASSERT_TRUE(SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE));
+    ASSERT_TRUE(SetWindowPos(inner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE));
+    EXPECT_TRUE(topmost(window));
+    EXPECT_FALSE(topmost(inner));
+    ASSERT_TRUE(SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER));
+    EXPECT_TRUE(topmost(window));
+    ASSERT_TRUE(SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE));
+    EXPECT_FALSE(topmost(window));
 
     DestroyWindow(window);
     EXPECT_FALSE(GetWindowRect(window, &rect));

@@ -169,3 +169,50 @@ TEST(MouseInput, APushButtonsWindowHearsTheLeftButtonAndStillClicks) {
     EXPECT_EQ(std::count(dialog.commands.begin(), dialog.commands.end(), std::make_pair(20, int{BN_CLICKED})), 1);
     DestroyWindow(hwnd);
 }
+
+TEST(DesktopMove, ATopLevelWindowMovedByTheDesktopHearsTheMoveAndMayPlaceItself) {
+    TestDialog dialog({});
+    std::vector<UINT> heard;
+    RECT proposed{};
+    dialog.react = [&](HWND, UINT msg, WPARAM, LPARAM lParam) {
+        if (msg != WM_ENTERSIZEMOVE && msg != WM_MOVING && msg != WM_EXITSIZEMOVE) return false;
+        heard.push_back(msg);
+        if (msg == WM_MOVING) {
+            auto* rect = reinterpret_cast<RECT*>(lParam);
+            proposed = *rect;
+            if (rect->left < 20) {  // snaps to x 0
+                rect->right -= rect->left;
+                rect->left = 0;
+            }
+        }
+        return true;
+    };
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    QWidget* widget = qtview::WidgetOf(hwnd);
+    ASSERT_TRUE(widget && widget->isWindow());
+    RECT before;
+    GetWindowRect(hwnd, &before);
+
+    widget->move(300, 200);  // not near: the window stays where the desktop put it
+    EXPECT_EQ(heard, (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_MOVING, WM_EXITSIZEMOVE}));
+    EXPECT_EQ(proposed.left, widget->geometry().x());
+    EXPECT_EQ(proposed.top, widget->geometry().y());
+    EXPECT_EQ(proposed.right - proposed.left, before.right - before.left);
+    RECT now;
+    GetWindowRect(hwnd, &now);
+    EXPECT_EQ(now.left, proposed.left);
+    EXPECT_EQ(now.top, proposed.top);
+
+    widget->move(12, 210);  // near the left edge: the window puts itself on it
+    GetWindowRect(hwnd, &now);
+    EXPECT_EQ(now.left, 0);
+    EXPECT_EQ(now.top, proposed.top);
+    EXPECT_EQ(widget->geometry().x(), 0);
+
+    // A program's own move is not the user's.
+    heard.clear();
+    SetWindowPos(hwnd, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(heard.empty());
+    DestroyWindow(hwnd);
+}
