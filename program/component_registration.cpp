@@ -36,6 +36,7 @@
 #include "playlist/zo_playlist_mgr.h"
 #include "playlist/zo_playlist_view.h"
 #include "ui/command_line_request.h"
+#include "ui/program_window.h"
 #include "ui/track_preset_menu.h"
 
 // The one list of the program's components. Names are the interface names without the leading "I";
@@ -96,6 +97,8 @@ void RegisterComponents(HINSTANCE instance) {
                                    "ZoProgramSettings"});
     registry->RegisterFactoryList("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),
                                   {"ZoProgramInfo", "ZoMultiMonitor"});
+    registry->RegisterFactoryList("ZoProgramWindow", ZoObjDelayCreate<IZoProgramWindow, ProgramWindow>(),
+                                  {"ZoBaseProgramStuff", "ZoProgramSettings", "ZoPlayback", "ZoPlayerFrame"});
     registry->RegisterFactory("ZoProviderManager", ZoObjDelayCreate<IZoProviderManager, ZoProviderManagerEmpty>(), "");
     registry->RegisterFactoryList("ZoThreadProcess", ZoObjDelayCreate<IZoThreadProcess, ZoThreadProcess>(),
                                   {"ZoBaseProgramStuff"});

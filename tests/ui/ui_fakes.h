@@ -55,6 +55,11 @@ public:
     void TogglePause() override { calls.push_back("TogglePause"); }
     void Stop() override { calls.push_back("Stop"); }
     void Restart() override { calls.push_back("Restart"); }
+    std::shared_ptr<PlaylistItem> current;
+    std::shared_ptr<PlaylistItem> GetCurrentItem(ULONG* itemId) override {
+        if (itemId) *itemId = current ? 1 : 0;
+        return current;
+    }
     ZoPlayerState GetState() override { return state; }
     boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type& slot, Position position) override {
         return stateChanged_.connect(slot, position);
