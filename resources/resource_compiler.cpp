@@ -51,7 +51,7 @@ const std::map<std::string, unsigned long> kNames = {
     {"DS_SETFONT", 0x40}, {"DS_MODALFRAME", 0x80}, {"DS_CONTROL", 0x400}, {"DS_CENTER", 0x800},
     {"BS_PUSHBUTTON", 0x0}, {"BS_DEFPUSHBUTTON", 0x1}, {"BS_CHECKBOX", 0x2}, {"BS_AUTOCHECKBOX", 0x3},
     {"BS_RADIOBUTTON", 0x4}, {"BS_GROUPBOX", 0x7}, {"BS_AUTORADIOBUTTON", 0x9},
-    {"SS_LEFT", 0x0}, {"SS_CENTER", 0x1}, {"SS_RIGHT", 0x2}, {"SS_NOTIFY", 0x100},
+    {"SS_LEFT", 0x0}, {"SS_CENTER", 0x1}, {"SS_RIGHT", 0x2}, {"SS_ICON", 0x3}, {"SS_NOTIFY", 0x100},
     {"ES_MULTILINE", 0x4}, {"ES_AUTOHSCROLL", 0x80}, {"ES_READONLY", 0x800}, {"ES_WANTRETURN", 0x1000},
     {"LBS_NOTIFY", 0x1}, {"CBS_DROPDOWN", 0x2}, {"CBS_DROPDOWNLIST", 0x3}, {"LVS_REPORT", 0x1}, {"LVS_SINGLESEL", 0x4},
     {"LVS_SHOWSELALWAYS", 0x8}, {"PBS_MARQUEE", 0x8},

@@ -10,18 +10,13 @@
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "ui/encoding_log_lines.h"
+#include "ui/window_text.h"
 
 #include <string>
 
 namespace {
 
 constexpr const wchar_t* kPlacementName = L"Log";
-
-std::wstring WindowText(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 }  // namespace
 

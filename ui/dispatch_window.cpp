@@ -29,6 +29,7 @@
 #include "ui/main/dialog_factories.h"
 #include "ui/encoding_log_lines.h"
 #include "ui/main/main_logic.h"
+#include "ui/show_about_logic.h"
 #include "ui/use_aero_ui.h"
 
 namespace {
@@ -271,7 +272,7 @@ void CDispatchWindow::RequestClose() {
     PostQuitMessage(0);
 }
 
-void CDispatchWindow::ShowAbout() {}
+void CDispatchWindow::ShowAbout() { ShowAboutBox(L"copyrights/index.html", dialog_); }
 void CDispatchWindow::ShowLog() {
     if (!logLines_) return;
     if (!log_) log_ = std::make_unique<CLogDlg>(GetProgramMgr(), *logLines_);
