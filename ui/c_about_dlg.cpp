@@ -1,12 +1,12 @@
 #include "ui/c_about_dlg.h"
 
+#include "app/window_operations.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
 #include "platform/win_ctrl.h"
 #include "platform/win_dialog.h"
 #include "platform/win_tab.h"
 #include "platform/win_window.h"
-#include "platform/window_geometry.h"
 #include "ui/show_about_logic.h"
 
 namespace {
@@ -34,13 +34,7 @@ LRESULT CAboutDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled) {
         InsertTab(tabs, i, loaded ? text : english[i]);
     }
     if (icon_) SendDlgItemMessageW(m_hWnd, kIcon, STM_SETICON, reinterpret_cast<WPARAM>(icon_), 0);
-    HWND owner = GetWindow(m_hWnd, GW_OWNER);
-    RECT outer, inner;
-    if (owner && GetWindowRect(owner, &outer) && GetWindowRect(m_hWnd, &inner)) {
-        const int w = inner.right - inner.left, h = inner.bottom - inner.top;
-        SetWindowPos(m_hWnd, nullptr, outer.left + (outer.right - outer.left - w) / 2,
-                     outer.top + (outer.bottom - outer.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    }
+    CenterWindow(m_hWnd);
     // The binding then attaches the logic.
     handled = FALSE;
     return TRUE;

@@ -1,6 +1,7 @@
 #include "ui/show_about_logic.h"
 
 #include "app/component_accessor.h"
+#include "app/copy_text_to_clipboard.h"
 #include "app/i_zo_base_program_stuff.h"
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_info.h"
@@ -14,7 +15,6 @@
 #include "platform/win_dialog.h"
 #include "platform/win_image_list.h"
 #include "platform/win_process.h"
-#include "platform/win_shell_ui.h"
 #include "platform/win_window.h"
 #include "ui/c_about_dlg.h"
 #include "ui/command_ids.h"
@@ -218,7 +218,7 @@ BOOL ShowAboutLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM
         } else if (id >= kFirstSocialLink && id < kFirstSocialLink + kSocialLinkCount) {
             Open(kSocialLinks[static_cast<std::size_t>(id - kFirstSocialLink)]);
         } else if (id == kCopy) {
-            SetClipboardText(WindowText(GetDlgItem(m_window, kReport)));
+            CopyTextToClipboard(WindowText(GetDlgItem(m_window, kReport)));
         } else if (id == kPageGeneral || id == kPageComputer || id == kPageCopyrights) {
             ShowPage(id);
         } else {
