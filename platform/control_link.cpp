@@ -21,7 +21,7 @@ struct LinkPiece {
 
 bool StartsWithNoCase(const std::wstring& text, std::size_t at, const wchar_t* word) {
     for (std::size_t i = 0; word[i]; ++i)
-        if (at + i >= text.size() || std::towlower(text[at + i]) != word[i]) return false;
+        if (at + i >= text.size() || static_cast<wchar_t>(std::towlower(text[at + i])) != word[i]) return false;
     return true;
 }
 

@@ -153,7 +153,10 @@ private:
     }
 
     // A link the user followed: local files as paths, so that they read as a navigation asked for.
-    void Follow(const QUrl& url) {
+    void Follow(const QUrl& link) {
+        // A page's links are written relative to it ("#part", "other.html").
+        const QUrl base = view_ ? view_->document()->baseUrl() : QUrl();
+        const QUrl url = link.isRelative() && base.isValid() && !base.isEmpty() ? base.resolved(link) : link;
         std::wstring target;
         if (url.isLocalFile()) {
             target = url.toLocalFile().toStdWString();

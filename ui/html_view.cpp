@@ -71,7 +71,7 @@ BrowserSite* SiteOf(HWND host) {
 bool ParseAppLink(const std::wstring& url, WPARAM* number) {
     if (url.size() < 4) return false;
     for (std::size_t i = 0; i < 4; ++i)
-        if (std::towlower(url[i]) != L"app:"[i]) return false;
+        if (static_cast<wchar_t>(std::towlower(url[i])) != L"app:"[i]) return false;
     std::size_t at = 4;
     while (at < url.size() && (url[at] == L' ' || url[at] == L'\t')) ++at;
     WPARAM value = 0;

@@ -28,7 +28,7 @@
 
 namespace {
 
-using aboutbox::Navigation;
+using AboutNavigation = aboutbox::Navigation;
 
 struct Notice {
     WPARAM code;
@@ -111,7 +111,7 @@ TEST(HtmlView, NotifiesItsParentAndTurnsAppLinksIntoMessages) {
     view.notices.clear();
     view.refuse = dir.Wide() + L"/other.html";
     NavigateBrowser(view.host, view.refuse);
-    EXPECT_EQ(view.notices, std::vector<Notice>{{kBrowserBeforeNavigate, view.refuse}});
+    EXPECT_EQ(view.notices, (std::vector<Notice>{{kBrowserBeforeNavigate, view.refuse}}));
     EXPECT_EQ(browser->Location(), pageW);
     // A file that is not there is an error.
     view.notices.clear();
@@ -156,24 +156,24 @@ TEST(AboutBox, OnlyThePageItselfStaysInThePane) {
     dir.Write("sibling.html", "<html/>");
     struct Case {
         std::wstring url;
-        Navigation expected;
+        AboutNavigation expected;
     };
     const Case cases[] = {
-        {page, Navigation::Allow},
-        {page + L"#qt", Navigation::Allow},
-        {L"about:blank", Navigation::Allow},
-        {L"ABOUT:BLANK", Navigation::Refuse},
-        {page + L".evil", Navigation::Refuse},                         // contains the page's path
-        {L"https://example.org/?" + page, Navigation::OpenOutside},    // a web page that names it
-        {dir.Wide() + L"/copyrights/index.htm", Navigation::Refuse},   // not there
-        {dir.Wide() + L"/sibling.html#top", Navigation::OpenOutside},
-        {L"HTTPS://www.example.org/licence", Navigation::OpenOutside},
-        {L"mailto:team@example.org", Navigation::OpenOutside},
-        {L"res://program/page", Navigation::Refuse},
-        {L"RES:x", Navigation::Refuse},
-        {L"resume.html", Navigation::Refuse},     // only the scheme "res" is refused as such
-        {L"javascript:alert(1)", Navigation::Refuse},
-        {L"", Navigation::Refuse},
+        {page, AboutNavigation::Allow},
+        {page + L"#qt", AboutNavigation::Allow},
+        {L"about:blank", AboutNavigation::Allow},
+        {L"ABOUT:BLANK", AboutNavigation::Refuse},
+        {page + L".evil", AboutNavigation::Refuse},                         // contains the page's path
+        {L"https://example.org/?" + page, AboutNavigation::OpenOutside},    // a web page that names it
+        {dir.Wide() + L"/copyrights/index.htm", AboutNavigation::Refuse},   // not there
+        {dir.Wide() + L"/sibling.html#top", AboutNavigation::OpenOutside},
+        {L"HTTPS://www.example.org/licence", AboutNavigation::OpenOutside},
+        {L"mailto:team@example.org", AboutNavigation::OpenOutside},
+        {L"res://program/page", AboutNavigation::Refuse},
+        {L"RES:x", AboutNavigation::Refuse},
+        {L"resume.html", AboutNavigation::Refuse},     // only the scheme "res" is refused as such
+        {L"javascript:alert(1)", AboutNavigation::Refuse},
+        {L"", AboutNavigation::Refuse},
     };
     for (const Case& c : cases) EXPECT_EQ(aboutbox::DecideNavigation(c.url, page), c.expected) << c.url;
 }
@@ -299,8 +299,7 @@ TEST_F(AboutBoxTest, LinksOpenTheirAddressesAndTheCopyrightsPageKeepsItsOwnLinks
     EXPECT_EQ(browser->Location(), dir.Wide() + L"/index.html");
     QTextBrowser* widget = ViewOf(host);
     ASSERT_TRUE(widget);
-    Q_EMIT widget->anchorClicked(QUrl::fromLocalFile(QString::fromStdWString(dir.Wide() + L"/index.html"))
-                                     .resolved(QUrl(QStringLiteral("#qt"))));
+    Q_EMIT widget->anchorClicked(QUrl(QStringLiteral("#qt")));  // as the page writes it
     EXPECT_EQ(browser->Location(), dir.Wide() + L"/index.html#qt");
     Q_EMIT widget->anchorClicked(QUrl(QStringLiteral("https://www.qt.io/")));
     EXPECT_EQ(browser->Location(), dir.Wide() + L"/index.html#qt");
