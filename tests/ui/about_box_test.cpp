@@ -4,11 +4,13 @@
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
 #include "platform/qt_view.h"
+#include "platform/resource_module.h"
 #include "platform/win_shell_ui.h"
 #include "platform/win_tab.h"
 #include "tests/platform_qt/test_dialog.h"
 #include "tests/playlist/fill_environment.h"
 #include "tests/playlist/manager_environment.h"
+#include "resources/program_resources.h"
 #include "tests/support/temp_dir.h"
 #include "ui/c_about_dlg.h"
 #include "ui/command_ids.h"
@@ -84,7 +86,9 @@ TEST(HtmlView, AppLinksAreReadAsNumbers) {
     for (const Case& c : cases) {
         WPARAM number = 12345;
         EXPECT_EQ(ParseAppLink(c.url, &number), c.app) << c.url;
-        if (c.app) EXPECT_EQ(number, c.number) << c.url;
+        if (c.app) {
+            EXPECT_EQ(number, c.number) << c.url;
+        }
     }
 }
 
@@ -182,9 +186,9 @@ namespace {
 
 struct AboutBoxTest : testing::Test {
     AboutBoxTest() {
+        SetProgramResources(GetProgramResourceTable());
         registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings), "");
-        registry.RegisterInstance("ZoMultiLanguage",
-                                  AsRegistered<IZoMultiLanguage>(std::make_shared<test::EnglishLanguage>()), "");
+        registry.RegisterInstance("ZoMultiLanguage", AsRegistered<IZoMultiLanguage>(language), "");
         registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
     }
     // The own dialog, modeless, with the logic attached.
@@ -199,6 +203,7 @@ struct AboutBoxTest : testing::Test {
 
     ZoProgramMgr registry;
     std::shared_ptr<test::MemorySettings> settings = std::make_shared<test::MemorySettings>(L"/nonexistent/");
+    std::shared_ptr<test::EnglishLanguage> language = std::make_shared<test::EnglishLanguage>();
     std::unique_ptr<ShowAboutLogic> logic;
     ZoModelessWindow<CAboutDlg>* dialog = nullptr;
     std::vector<std::wstring> opened;

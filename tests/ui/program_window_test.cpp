@@ -115,6 +115,7 @@ TEST_F(ProgramWindowTest, KeepsTheComputerAwakeWhilePlayingAndTheDisplayForVideo
     // Already playing at construction; released when the component goes and deaf afterwards.
     playback->current = video;
     playback->state = ZoPlayerState::Playing;
+    component.reset();
     component = Make();
     EXPECT_EQ(Requested(), ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
     component.reset();
