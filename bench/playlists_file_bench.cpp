@@ -1,9 +1,10 @@
-// Writes and reads a playlists file of 10,000 items and prints the times (goal: each under 100 ms),
-// then the same through the playlist manager as start-up and shut-down do it, which adds making
-// and freeing the items.
+// Writes and reads a playlists file of 10,000 items and prints the times, then the same through
+// the playlist manager as start-up and shut-down do it, which adds making and freeing the items
+// (goal: each under 50 ms), and the heap the loaded items take (goal: under 3 KB an item).
 //
 //     playlists_file_bench [item count]      (10000 when not given)
 
+#include "bench/bench_stats.h"
 #include "playlist/media_value_format.h"
 #include "playlist/playlists_file.h"
 #include "tests/playlist/manager_environment.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,10 @@ PlaylistItemPtr MakeItem(int n) {
     return item;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// Bytes of the heap in use, small blocks and mapped ones.
+double HeapInUse() {
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 }  // namespace
@@ -79,15 +82,22 @@ int main(int argc, char** argv) {
         mgr.reset();
         shutdowns.push_back(Milliseconds(Clock::now() - start));
     }
+    // The heap the manager's items take once start-up is over.
+    double before = HeapInUse();
+    auto loaded = env.MakeManager();
+    const double perItem = (HeapInUse() - before) / count;
+    loaded.reset();
+
     auto report = [](const char* what, std::vector<double> times) {
-        std::printf("%-52s median %6.1f ms, best %6.1f ms\n", what, Median(times),
+        std::printf("%-60s median %6.1f ms, best %6.1f ms\n", what, bench::Median(times),
                     *std::min_element(times.begin(), times.end()));
     };
     std::printf("playlists.bin with %d items: %ju bytes\n", count,
                 static_cast<std::uintmax_t>(std::filesystem::file_size(env.dir.path() / "playlists.bin")));
     report("write (build the message, write, flush, rename):", writes);
     report("read (read, parse, rebuild the items):", reads);
-    report("manager made from the file (start-up):", starts);
-    report("manager destroyed, file written (shut-down):", shutdowns);
+    report("manager made from the file (start-up, goal < 50 ms):", starts);
+    report("manager destroyed, file written (shut-down, goal < 50 ms):", shutdowns);
+    std::printf("heap of the loaded manager: %.0f bytes an item (goal < 3072)\n", perItem);
     return 0;
 }

@@ -1,13 +1,20 @@
-// Fills the track list with 10,000 tracks through the playlist view, selects them all and scrolls
-// to the end, on the offscreen display, and prints the times (goal: no step a user would notice,
-// each well under a second).
+// Adds tracks to a track list that is already shown, the way a user's Add Files does it (one bulk
+// add through the adding component, the playlist view attached to a visible list control), on the
+// offscreen display, and prints the whole time and the time per 1,000 tracks of the first and the
+// last quarter: a last quarter slower than the first shows growth worse than linear. Then selects
+// every row and scrolls to the end.
 //
-//     track_list_bench [track count]      (10000 when not given)
+//     track_list_bench [--rounds N] [track count ...]      (3 rounds of 1000, 10000 and 50000)
+//
+// The figures are the medians over the rounds; each round starts with an empty list.
 
+#include "app/zo_obj_delay_create.h"
+#include "bench/bench_stats.h"
 #include "platform/win_list_view.h"
 #include "platform/win_window.h"
 #include "platform/window_layer.h"
 #include "playlist/media_value_format.h"
+#include "playlist/zo_playlist_fill.h"
 #include "playlist/zo_playlist_item_meta.h"
 #include "playlist/zo_playlist_view.h"
 #include "tests/playlist/manager_environment.h"
@@ -15,7 +22,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,63 +45,137 @@ void Pump() {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
+std::vector<PlaylistItemPtr> MakeItems(int count) {
+    std::vector<PlaylistItemPtr> items;
+    items.reserve(static_cast<std::size_t>(count));
+    for (int n = 0; n < count; ++n) {
+        auto item = std::make_shared<PlaylistItem>();
+        SetPathMeta(item->meta, L"/home/user/Videos/clip " + std::to_wstring(n) + L".mp4");
+        SetDurationMeta(item->meta, 60.0 + n % 3600);
+        SetFileSizeMeta(item->meta, 1000000 + n * 1234);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+struct Round {
+    double added = 0;       // the bulk add, every row in the control
+    double shown = 0;       // then the messages that follow it (redraw back on, layout, paint)
+    double firstQuarter = 0;
+    double lastQuarter = 0;
+    double selectAll = 0;
+    double scrollToEnd = 0;
+};
+
+Round Fill(int count) {
+    Round round;
+    test::ManagerEnvironment env;
+    env.registry.RegisterFactoryList("ZoPlaylistItemMeta", ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(),
+                                     {"ZoMultiLanguage"});
+    env.registry.RegisterFactory("ZoPlaylistFill", ZoObjDelayCreate<IZoPlaylistFill, ZoPlaylistFill>(), "");
+    auto mgr = ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
+    auto fill = ComponentAccessor<IZoPlaylistFill>(&env.registry).Get();
+    std::vector<PlaylistItemPtr> items = MakeItems(count);
+
+    HWND frame = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    HWND list = CreateWindowExW(0, WC_LISTVIEW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 800, 600, frame,
+                                nullptr, nullptr, nullptr);
+    ShowWindow(frame, SW_SHOW);
+    {
+        ZoPlaylistView view(&env.registry);
+        view.SetColumns({{45, true, 8, nullptr},
+                         {400, true, 1014, nullptr},
+                         {70, false, 0, std::make_shared<ResolutionColumn>()},
+                         {60, true, 1009, nullptr},
+                         {70, true, 1020, nullptr}});
+        view.Attach(list);
+        Pump();
+
+        // The time at the end of each quarter, taken after the view has placed the row.
+        std::vector<Clock::time_point> marks;
+        int added = 0;
+        boost::signals2::scoped_connection counting = mgr->ConnectItemAdded(
+            [&](const ItemAddedData*) {
+                ++added;
+                if (marks.size() < 4 && added == count * static_cast<int>(marks.size() + 1) / 4)
+                    marks.push_back(Clock::now());
+            },
+            boost::signals2::at_back);
+        auto start = Clock::now();
+        fill->AddFiles(items, false);
+        auto filled = Clock::now();
+        Pump();
+        // Paints the list now, which first lays out its rows.
+        UpdateWindow(list);
+        auto shown = Clock::now();
+        round.added = Milliseconds(filled - start);
+        round.shown = Milliseconds(shown - filled);
+        const double perThousand = 1000.0 / (count / 4.0);
+        if (marks.size() >= 4) {
+            round.firstQuarter = Milliseconds(marks[0] - start) * perThousand;
+            round.lastQuarter = Milliseconds(marks[3] - marks[2]) * perThousand;
+        }
+
+        LVITEMW all;
+        all.state = LVIS_SELECTED;
+        all.stateMask = LVIS_SELECTED;
+        start = Clock::now();
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
+        PostMessageW(list, ZoPlaylistView::kSelectionUpdateMessage, 0, 0);
+        Pump();
+        round.selectAll = Milliseconds(Clock::now() - start);
+        if (view.GetSelectedCount() != count) std::fprintf(stderr, "only %d rows selected\n", view.GetSelectedCount());
+
+        start = Clock::now();
+        SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(count - 1), FALSE);
+        Pump();
+        round.scrollToEnd = Milliseconds(Clock::now() - start);
+        view.Detach();
+    }
+    DestroyWindow(frame);
+    Pump();
+    return round;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    int rounds = 3;
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::atoi(argv[++i]);
+        else counts.push_back(std::atoi(argv[i]));
+    }
+    if (counts.empty()) counts = {1000, 10000, 50000};
+    for (int count : counts) {
+        if (count < 4 || rounds < 1) {
+            std::fprintf(stderr, "usage: track_list_bench [--rounds N] [track count (4 or more) ...]\n");
+            return 2;
+        }
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!InitWindowLayer(argc, argv)) return 1;
-    {
-        test::ManagerEnvironment env;
-        env.registry.RegisterFactoryList("ZoPlaylistItemMeta",
-                                         ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(),
-                                         {"ZoMultiLanguage"});
-        auto mgr = ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
-        for (int n = 0; n < count; ++n) {
-            auto item = std::make_shared<PlaylistItem>();
-            SetPathMeta(item->meta, L"/home/user/Videos/clip " + std::to_wstring(n) + L".mp4");
-            SetDurationMeta(item->meta, 60.0 + n % 3600);
-            SetFileSizeMeta(item->meta, 1000000 + n * 1234);
-            mgr->AddItem(item, mgr->GetActivePlaylistId());
+    std::printf("%u cores, medians of %d rounds (goal for 50000: added and shown under 1500 ms, "
+                "last quarter no slower than the first)\n",
+                std::thread::hardware_concurrency(), rounds);
+    for (int count : counts) {
+        std::vector<double> added, shown, total, first, last, select, scroll;
+        for (int r = 0; r < rounds; ++r) {
+            Round round = Fill(count);
+            added.push_back(round.added);
+            shown.push_back(round.shown);
+            total.push_back(round.added + round.shown);
+            first.push_back(round.firstQuarter);
+            last.push_back(round.lastQuarter);
+            select.push_back(round.selectAll);
+            scroll.push_back(round.scrollToEnd);
         }
-        HWND frame = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-        HWND list = CreateWindowExW(0, WC_LISTVIEW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 800, 600, frame,
-                                    nullptr, nullptr, nullptr);
-        ShowWindow(frame, SW_SHOW);
-        Pump();
-        {
-            ZoPlaylistView view(&env.registry);
-            view.SetColumns({{45, true, 8, nullptr},
-                             {400, true, 1014, nullptr},
-                             {70, false, 0, std::make_shared<ResolutionColumn>()},
-                             {60, true, 1009, nullptr},
-                             {70, true, 1020, nullptr}});
-            auto start = Clock::now();
-            view.Attach(list);
-            Pump();
-            auto filled = Clock::now();
-
-            LVITEMW all;
-            all.state = LVIS_SELECTED;
-            all.stateMask = LVIS_SELECTED;
-            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
-            auto marked = Clock::now();
-            PostMessageW(list, ZoPlaylistView::kSelectionUpdateMessage, 0, 0);
-            Pump();
-            auto selected = Clock::now();
-
-            SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(count - 1), FALSE);
-            Pump();
-            auto scrolled = Clock::now();
-
-            std::printf("tracks: %d\n", count);
-            std::printf("fill the view:        %8.1f ms\n", Milliseconds(filled - start));
-            std::printf("select all:           %8.1f ms (%d selected)\n", Milliseconds(selected - filled),
-                        view.GetSelectedCount());
-            std::printf("  of which the control's own state change: %8.1f ms\n", Milliseconds(marked - filled));
-            std::printf("scroll to the end:    %8.1f ms\n", Milliseconds(scrolled - selected));
-            view.Detach();
-        }
-        DestroyWindow(frame);
+        std::printf("%6d tracks: added %8.1f ms + shown %6.1f ms = %8.1f ms; per 1000 tracks: first quarter %6.1f ms, "
+                    "last quarter %6.1f ms (last/first %.2f); select all %6.1f ms, scroll to the end %5.1f ms\n",
+                    count, bench::Median(added), bench::Median(shown), bench::Median(total),
+                    bench::Median(first), bench::Median(last), bench::MedianRatio(last, first),
+                    bench::Median(select), bench::Median(scroll));
+        std::fflush(stdout);
     }
     ShutdownWindowLayer();
     return 0;
