@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <ctime>
 #include <vector>
 
 namespace bench {
@@ -22,6 +23,14 @@ inline double MedianRatio(const std::vector<double>& a, const std::vector<double
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (b[i] > 0) ratios.push_back(a[i] / b[i]);
     return Median(ratios);
+}
+
+// CPU seconds the process has used so far, all threads. On a machine that other work keeps busy
+// this varies far less than the wall time.
+inline double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 }  // namespace bench

@@ -58,13 +58,29 @@ std::vector<PlaylistItemPtr> MakeItems(int count) {
     return items;
 }
 
+// A moment in wall time and in the process's CPU time.
+struct Stamp {
+    Clock::time_point wall = Clock::now();
+    double cpu = bench::ProcessCpuSeconds();
+};
+
+// Milliseconds between two stamps, wall and CPU.
+struct Span {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Span Between(const Stamp& from, const Stamp& to, double scale = 1) {
+    return {Milliseconds(to.wall - from.wall) * scale, (to.cpu - from.cpu) * 1000 * scale};
+}
+
 struct Round {
-    double added = 0;       // the bulk add, every row in the control
-    double shown = 0;       // then the messages that follow it (redraw back on, layout, paint)
-    double firstQuarter = 0;
-    double lastQuarter = 0;
-    double selectAll = 0;
-    double scrollToEnd = 0;
+    Span added;  // the bulk add, every row in the control
+    Span shown;  // then the messages that follow it and the paint
+    Span firstQuarter;  // per 1,000 tracks
+    Span lastQuarter;
+    Span selectAll;
+    Span scrollToEnd;
 };
 
 Round Fill(int count) {
@@ -91,51 +107,63 @@ Round Fill(int count) {
         view.Attach(list);
         Pump();
 
-        // The time at the end of each quarter, taken after the view has placed the row.
-        std::vector<Clock::time_point> marks;
+        // The end of each quarter, taken after the view has placed the row.
+        std::vector<Stamp> marks;
         int added = 0;
         boost::signals2::scoped_connection counting = mgr->ConnectItemAdded(
             [&](const ItemAddedData*) {
                 ++added;
                 if (marks.size() < 4 && added == count * static_cast<int>(marks.size() + 1) / 4)
-                    marks.push_back(Clock::now());
+                    marks.push_back(Stamp());
             },
             boost::signals2::at_back);
-        auto start = Clock::now();
+        Stamp start;
         fill->AddFiles(items, false);
-        auto filled = Clock::now();
+        Stamp filled;
         Pump();
         // Paints the list now, which first lays out its rows.
         UpdateWindow(list);
-        auto shown = Clock::now();
-        round.added = Milliseconds(filled - start);
-        round.shown = Milliseconds(shown - filled);
+        Stamp shown;
+        round.added = Between(start, filled);
+        round.shown = Between(filled, shown);
         const double perThousand = 1000.0 / (count / 4.0);
-        if (marks.size() >= 4) {
-            round.firstQuarter = Milliseconds(marks[0] - start) * perThousand;
-            round.lastQuarter = Milliseconds(marks[3] - marks[2]) * perThousand;
+        if (marks.size() == 4) {
+            round.firstQuarter = Between(start, marks[0], perThousand);
+            round.lastQuarter = Between(marks[2], marks[3], perThousand);
         }
 
         LVITEMW all;
         all.state = LVIS_SELECTED;
         all.stateMask = LVIS_SELECTED;
-        start = Clock::now();
+        start = Stamp();
         SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
         PostMessageW(list, ZoPlaylistView::kSelectionUpdateMessage, 0, 0);
         Pump();
-        round.selectAll = Milliseconds(Clock::now() - start);
+        round.selectAll = Between(start, Stamp());
         if (view.GetSelectedCount() != count) std::fprintf(stderr, "only %d rows selected\n", view.GetSelectedCount());
 
-        start = Clock::now();
+        start = Stamp();
         SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(count - 1), FALSE);
-        Pump();
-        round.scrollToEnd = Milliseconds(Clock::now() - start);
+        UpdateWindow(list);
+        round.scrollToEnd = Between(start, Stamp());
         view.Detach();
     }
     DestroyWindow(frame);
     Pump();
     return round;
 }
+
+// The medians of one figure over the rounds.
+struct Figure {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    void Add(const Span& span) {
+        wall.push_back(span.wall);
+        cpu.push_back(span.cpu);
+    }
+    double Wall() const { return bench::Median(wall); }
+    double Cpu() const { return bench::Median(cpu); }
+};
 
 }  // namespace
 
@@ -155,26 +183,29 @@ int main(int argc, char** argv) {
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!InitWindowLayer(argc, argv)) return 1;
-    std::printf("%u cores, medians of %d rounds (goal for 50000: added and shown under 1500 ms, "
-                "last quarter no slower than the first)\n",
+    std::printf("%u cores, medians of %d rounds, wall time (process CPU time); goal for 50000: added and shown in "
+                "under 1500 ms, the last quarter no slower than the first\n",
                 std::thread::hardware_concurrency(), rounds);
     for (int count : counts) {
-        std::vector<double> added, shown, total, first, last, select, scroll;
+        Figure added, shown, total, first, last, select, scroll;
         for (int r = 0; r < rounds; ++r) {
             Round round = Fill(count);
-            added.push_back(round.added);
-            shown.push_back(round.shown);
-            total.push_back(round.added + round.shown);
-            first.push_back(round.firstQuarter);
-            last.push_back(round.lastQuarter);
-            select.push_back(round.selectAll);
-            scroll.push_back(round.scrollToEnd);
+            added.Add(round.added);
+            shown.Add(round.shown);
+            total.Add({round.added.wall + round.shown.wall, round.added.cpu + round.shown.cpu});
+            first.Add(round.firstQuarter);
+            last.Add(round.lastQuarter);
+            select.Add(round.selectAll);
+            scroll.Add(round.scrollToEnd);
         }
-        std::printf("%6d tracks: added %8.1f ms + shown %6.1f ms = %8.1f ms; per 1000 tracks: first quarter %6.1f ms, "
-                    "last quarter %6.1f ms (last/first %.2f); select all %6.1f ms, scroll to the end %5.1f ms\n",
-                    count, bench::Median(added), bench::Median(shown), bench::Median(total),
-                    bench::Median(first), bench::Median(last), bench::MedianRatio(last, first),
-                    bench::Median(select), bench::Median(scroll));
+        std::printf("%6d tracks: added %.1f ms (%.1f) + shown %.1f ms (%.1f) = %.1f ms (%.1f)\n", count, added.Wall(),
+                    added.Cpu(), shown.Wall(), shown.Cpu(), total.Wall(), total.Cpu());
+        std::printf("              per 1000 tracks: first quarter %.1f ms (%.1f), last quarter %.1f ms (%.1f), "
+                    "last/first %.2f (%.2f)\n",
+                    first.Wall(), first.Cpu(), last.Wall(), last.Cpu(), bench::MedianRatio(last.wall, first.wall),
+                    bench::MedianRatio(last.cpu, first.cpu));
+        std::printf("              select all %.1f ms (%.1f), scroll to the end %.1f ms (%.1f)\n", select.Wall(),
+                    select.Cpu(), scroll.Wall(), scroll.Cpu());
         std::fflush(stdout);
     }
     ShutdownWindowLayer();

@@ -75,12 +75,16 @@ private:
     LRESULT paintAnswer_ = CDRF_DODEFAULT;
 };
 
-// Every row is as high as the list's rows are (the text with room for its accents, and the small
-// images when the list has them), whichever row comes first: Qt sizes all rows after the first,
-// which may be one without an image.
-class RowHeightDelegate final : public QStyledItemDelegate {
+// Aligns each cell's text as its column's format says, so that rows need not carry an alignment
+// per cell. Every row is as high as the list's rows are (the text with room for its accents, and
+// the small images when the list has them), whichever row comes first: Qt sizes all rows after
+// the first, which may be one without an image.
+class CellDelegate final : public QStyledItemDelegate {
 public:
-    explicit RowHeightDelegate(QTreeView* view) : QStyledItemDelegate(view), view_(view) {}
+    CellDelegate(QTreeView* view, std::function<Qt::Alignment(const QModelIndex&)> alignmentOf)
+        : QStyledItemDelegate(view), view_(view), alignmentOf_(std::move(alignmentOf)) {}
+    // The control is going while its widget may still lay rows out.
+    void Forget() { alignmentOf_ = nullptr; }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -88,8 +92,15 @@ public:
         return size;
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (alignmentOf_) option->displayAlignment = alignmentOf_(index);
+    }
+
 private:
     QTreeView* view_;
+    std::function<Qt::Alignment(const QModelIndex&)> alignmentOf_;
 };
 
 class ListViewControl final : public QtControl {
@@ -117,16 +128,29 @@ public:
             return CustomDraw(stage, painter, row, r);
         };
         tree->rowOf = [this](const QModelIndex& index) { return RowOf(index); };
+        tree->setItemDelegate(new CellDelegate(tree, [this](const QModelIndex& index) {
+            // A group's header keeps to the left.
+            const int column = index.column();
+            const int fmt = RowOf(index) >= 0 && column < ColumnCount()
+                                ? columns_[static_cast<std::size_t>(column)].format
+                                : LVCFMT_LEFT;
+            return fmt == LVCFMT_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
+                   : fmt == LVCFMT_CENTER ? Qt::AlignCenter
+                                          : Qt::AlignLeft | Qt::AlignVCenter;
+        }));
         tree->setRootIsDecorated(false);
         tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         tree->setUniformRowHeights(true);
-        tree->setItemDelegate(new RowHeightDelegate(tree));
         tree->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                        : QAbstractItemView::ExtendedSelection);
         tree->setFocusPolicy(Qt::StrongFocus);
         QObject::connect(tree, &QTreeWidget::itemSelectionChanged, [this, tree] {
             if (syncing) return;
+            // Rows that wait to be shown keep their state.
             std::vector<bool> selected(items_.size(), false);
+            const auto shown = static_cast<std::size_t>(tree->topLevelItemCount());
+            for (std::size_t i = shown; !Grouped() && i < items_.size(); ++i)
+                selected[i] = (items_[i].state & LVIS_SELECTED) != 0;
             for (auto* row : tree->selectedItems()) {
                 int index = RowOf(row);
                 if (index >= 0 && index < static_cast<int>(selected.size())) selected[static_cast<std::size_t>(index)] = true;
@@ -225,6 +249,17 @@ public:
         tree->header()->setSectionResizeMode(fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
     }
 
+    // Texts and image of a row's widget item (the alignment is the column's).
+    void FillRow(QTreeWidgetItem& row, const Item& item) const {
+        // From the last column on, so that the item sizes its lists once.
+        for (std::size_t c = std::max<std::size_t>(1, columns_.size()); c-- > 0;)
+            row.setText(static_cast<int>(c), c < item.texts.size() ? QString::fromStdWString(item.texts[c]) : QString());
+        // Report rows show the small images, in the first column; a row that never had one stores none.
+        QPixmap image = qtgdi::ImageListImage(images_[LVSIL_SMALL], item.image);
+        if (!image.isNull()) row.setIcon(0, QIcon(image));
+        else if (!row.icon(0).isNull()) row.setIcon(0, QIcon());
+    }
+
     void SyncRow(int index) {
         ListTree* tree = Tree();
         if (!tree) return;
@@ -232,24 +267,50 @@ public:
         QTreeWidgetItem* row = RowItem(index);
         if (!row) return;
         const Item& item = items_[static_cast<std::size_t>(index)];
-        for (std::size_t c = 0; c < std::max<std::size_t>(1, columns_.size()); ++c) {
-            row->setText(static_cast<int>(c), c < item.texts.size() ? QString::fromStdWString(item.texts[c]) : QString());
-            int fmt = c < columns_.size() ? columns_[c].format : LVCFMT_LEFT;
-            row->setTextAlignment(static_cast<int>(c), fmt == LVCFMT_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
-                                                       : fmt == LVCFMT_CENTER ? Qt::AlignCenter
-                                                                              : Qt::AlignLeft | Qt::AlignVCenter);
-        }
-        // Report rows show the small images, in the first column.
-        QPixmap image = qtgdi::ImageListImage(images_[LVSIL_SMALL], item.image);
-        row->setIcon(0, image.isNull() ? QIcon() : QIcon(image));
+        FillRow(*row, item);
         row->setSelected(item.state & LVIS_SELECTED);
         if (item.state & LVIS_FOCUSED) tree->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+    }
+
+    // One cell's new text: the rest of the row stays as it is.
+    void SyncCell(int index, int column) {
+        const Item& item = items_[static_cast<std::size_t>(index)];
+        QTreeWidgetItem* row = RowItem(index);
+        if (!row || column < 0 || column >= std::max(1, ColumnCount()) ||
+            static_cast<std::size_t>(column) >= item.texts.size())
+            return;
+        SyncGuard guard(this);
+        row->setText(column, QString::fromStdWString(item.texts[static_cast<std::size_t>(column)]));
+    }
+
+    // Rows appended while redrawing is off have no widget items yet (in the plain view, the rows
+    // from the widget's count of top-level items on); they join the widget in one step when
+    // redrawing resumes or something asks the widget about rows. Adding them one by one would
+    // cost the widget's bookkeeping once per row.
+    void ShowWaitingRows() {
+        ListTree* tree = Tree();
+        if (!tree || Grouped()) return;
+        const int shown = tree->topLevelItemCount();
+        const int count = static_cast<int>(items_.size());
+        if (shown >= count) return;
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(count - shown);
+        for (int i = shown; i < count; ++i) {
+            auto* row = new QTreeWidgetItem;
+            FillRow(*row, items_[static_cast<std::size_t>(i)]);
+            rows.append(row);
+        }
+        SyncGuard guard(this);
+        tree->addTopLevelItems(rows);
+        for (int i = shown; i < count; ++i)
+            if (items_[static_cast<std::size_t>(i)].state & (LVIS_SELECTED | LVIS_FOCUSED)) SyncRow(i);
     }
 
     // Selection and focus of every row in one step.
     void SyncSelection() {
         ListTree* tree = Tree();
         if (!tree) return;
+        ShowWaitingRows();
         SyncGuard guard(this);
         if (stale_) return;
         const int count = static_cast<int>(items_.size());
@@ -319,8 +380,9 @@ public:
     }
 
     // The vertical position, in pixels, with or without a widget.
-    int ScrollPixels() const {
+    int ScrollPixels() {
         if (ListTree* tree = Tree()) {
+            ShowWaitingRows();
             tree->LayOut();
             return tree->verticalScrollBar()->value();
         }
@@ -341,7 +403,7 @@ public:
         return kHeadlessRowHeight;
     }
 
-    int ScrollPos(int bar) const {
+    int ScrollPos(int bar) {
         if (bar != SB_VERT) return 0;
         if (Grouped()) return ScrollPixels();
         int height = RowHeight();
@@ -355,6 +417,7 @@ public:
             dy = height > 0 ? dy / height * height : 0;
         }
         if (ListTree* tree = Tree()) {
+            ShowWaitingRows();
             tree->LayOut();
             tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->value() + dy);
             return;
@@ -447,6 +510,7 @@ public:
             }
         }
         if (regroup) RowsChanged();
+        else if (lv.mask == LVIF_TEXT) SyncCell(lv.iItem, lv.iSubItem);
         else SyncRow(lv.iItem);
         if ((lv.mask & LVIF_STATE) && lv.iSubItem == 0) SetState(lv.iItem, lv.state, lv.stateMask);
         return TRUE;
@@ -501,11 +565,16 @@ public:
             items_.insert(items_.begin() + at, item);
             if (Grouped()) {
                 RowsChanged();
-            } else if (ListTree* tree = Tree()) {
-                SyncGuard guard(this);
-                tree->insertTopLevelItem(at, new QTreeWidgetItem);
+                SyncRow(at);
+            } else if (ListTree* tree = Tree(); tree && (redraw_ || at < tree->topLevelItemCount())) {
+                auto* row = new QTreeWidgetItem;
+                FillRow(*row, item);
+                {
+                    SyncGuard guard(this);
+                    tree->insertTopLevelItem(at, row);
+                }
+                if (item.state & (LVIS_SELECTED | LVIS_FOCUSED)) SyncRow(at);
             }
-            SyncRow(at);
             return at;
         }
         case LVM_SETITEMW: return lParam ? SetItem(*reinterpret_cast<const LVITEMW*>(lParam)) : FALSE;
@@ -622,12 +691,14 @@ public:
         case LVM_ENSUREVISIBLE:
             if (!Valid(wParam)) return FALSE;
             if (ListTree* tree = Tree()) {
+                ShowWaitingRows();
                 if (QTreeWidgetItem* row = RowItem(static_cast<int>(wParam))) tree->scrollToItem(row);
             }
             return TRUE;
         case LVM_GETTOPINDEX: {
             ListTree* tree = Tree();
             if (!tree) return ScrollPos(SB_VERT);
+            ShowWaitingRows();
             QTreeWidgetItem* top = tree->itemAt(0, 0);
             // A group's header at the top: the first row below it.
             if (top && RowOf(top) < 0 && top->childCount() > 0) top = top->child(0);
@@ -640,6 +711,7 @@ public:
             auto* rect = reinterpret_cast<RECT*>(lParam);
             if (!rect || !Valid(wParam)) return FALSE;
             if (ListTree* tree = Tree()) {
+                ShowWaitingRows();
                 QTreeWidgetItem* row = RowItem(static_cast<int>(wParam));
                 if (!row) return FALSE;
                 QRect r = tree->visualItemRect(row);
@@ -656,6 +728,7 @@ public:
         case WM_SETREDRAW:
             redraw_ = wParam != 0;
             if (redraw_ && stale_) SyncAll();
+            if (redraw_) ShowWaitingRows();
             if (widget) widget->setUpdatesEnabled(redraw_);
             return 0;
         case LVM_ENABLEGROUPVIEW: {
@@ -729,6 +802,7 @@ public:
             auto* rect = reinterpret_cast<RECT*>(lParam);
             ListTree* tree = Tree();
             if (!rect || !tree || !Valid(wParam) || rect->top < 0 || rect->top >= std::max(1, ColumnCount())) return FALSE;
+            ShowWaitingRows();
             QRect r = tree->visualRect(tree->model()->index(static_cast<int>(wParam), rect->top));
             *rect = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
             return TRUE;
@@ -767,7 +841,14 @@ public:
     int ColumnCount() const { return static_cast<int>(columns_.size()); }
 
     // The widget may outlive the control, and a header resizes its sections as it goes.
-    ~ListViewControl() override { QObject::disconnect(resized_); }
+    ~ListViewControl() override {
+        QObject::disconnect(resized_);
+        if (ListTree* tree = Tree()) {
+            tree->customDraw = nullptr;
+            tree->rowOf = nullptr;
+            if (auto* alignment = dynamic_cast<CellDelegate*>(tree->itemDelegate())) alignment->Forget();
+        }
+    }
 
 private:
     QMetaObject::Connection resized_;

@@ -498,8 +498,19 @@ void ZoPlaylistView::OnItemAdded(const ItemAddedData* data) {
     if (!Attached() || !data) return;
     int row = 0;
     if (data->afterItemId != 0) {
-        int after = FindRow(data->afterItemId);
-        row = after < 0 ? 0 : after + 1;
+        // Items are appended, so the item before is the last row: no search through every row.
+        const auto rows = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETITEMCOUNT, 0, 0));
+        LVITEMW last;
+        last.mask = LVIF_PARAM;
+        last.iItem = rows - 1;
+        last.lParam = 0;
+        if (rows > 0 && SendMessageW(list_.m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&last)) &&
+            last.lParam == static_cast<LPARAM>(data->afterItemId)) {
+            row = rows;
+        } else {
+            const int after = FindRow(data->afterItemId);
+            row = after < 0 ? 0 : after + 1;
+        }
     }
     InsertRow(data->item, data->itemId, row);
 }
