@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <malloc.h>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ PlaylistItemPtr MakeItem(int n) {
     SetFileSizeMeta(item->meta, 1000000 + n * 1234);
     SetBitrateMeta(item->meta, 1500.5);
     SetCreationTimeMeta(item->meta, 133000000000000000ull + n * 10000000ull);
-    item->meta[MetaType::Title] = L"Holiday clip " + std::to_wstring(n);
+    item->meta.Set(MetaType::Title, L"Holiday clip " + std::to_wstring(n));
     item->SetTech("program_key", "RS");
     item->SetTechInt("v_width", 1920);
     item->SetTechInt("v_height", 1080);
@@ -56,31 +57,43 @@ int main(int argc, char** argv) {
         for (int i = 0; i < count; ++i) mgr->AddItem(MakeItem(i), 0);
     }
     const LegacyItemFilter keepAll = [](const PlaylistItemPtr& item) { return item; };
-    std::vector<double> writes;
-    std::vector<double> reads;
-    std::vector<double> starts;
-    std::vector<double> shutdowns;
+    // Wall and process CPU milliseconds of each step, over the rounds.
+    struct Step {
+        const char* what;
+        std::vector<double> wall = {};
+        std::vector<double> cpu = {};
+    };
+    Step build{"build the message:"};
+    Step write{"write (build the message, write, flush to disk, rename):"};
+    Step read{"read (read, parse, rebuild the items):"};
+    Step start{"manager made from the file (start-up, goal < 50 ms):"};
+    Step shutdown{"manager destroyed, file written (shut-down, goal < 50 ms):"};
+    auto timed = [](Step& step, const auto& work) {
+        const auto wall = Clock::now();
+        const double cpu = bench::ProcessCpuSeconds();
+        work();
+        step.wall.push_back(Milliseconds(Clock::now() - wall));
+        step.cpu.push_back((bench::ProcessCpuSeconds() - cpu) * 1000);
+    };
     for (int round = 0; round < 7; ++round) {
-        auto start = Clock::now();
-        PlaylistsFileData data = LoadPlaylistsFile(env.FilePath(), keepAll);
-        reads.push_back(Milliseconds(Clock::now() - start));
+        PlaylistsFileData data;
+        timed(read, [&] { data = LoadPlaylistsFile(env.FilePath(), keepAll); });
         if (data.playlists.size() != 1 || data.playlists[0].playlist->GetCount() != count) {
             std::fprintf(stderr, "the file did not read back whole\n");
             return 1;
         }
-        start = Clock::now();
-        if (!SavePlaylistsFile(env.FilePath(), data)) {
+        std::string bytes;
+        timed(build, [&] { bytes = SerializePlaylistsFile(data); });
+        bool saved = false;
+        timed(write, [&] { saved = SavePlaylistsFile(env.FilePath(), data); });
+        if (!saved) {
             std::fprintf(stderr, "the file could not be written\n");
             return 1;
         }
-        writes.push_back(Milliseconds(Clock::now() - start));
 
-        start = Clock::now();
-        auto mgr = env.MakeManager();
-        starts.push_back(Milliseconds(Clock::now() - start));
-        start = Clock::now();
-        mgr.reset();
-        shutdowns.push_back(Milliseconds(Clock::now() - start));
+        std::unique_ptr<ZoPlaylistMgr> mgr;
+        timed(start, [&] { mgr = env.MakeManager(); });
+        timed(shutdown, [&] { mgr.reset(); });
     }
     // The heap the manager's items take once start-up is over.
     double before = HeapInUse();
@@ -88,16 +101,13 @@ int main(int argc, char** argv) {
     const double perItem = (HeapInUse() - before) / count;
     loaded.reset();
 
-    auto report = [](const char* what, std::vector<double> times) {
-        std::printf("%-60s median %6.1f ms, best %6.1f ms\n", what, bench::Median(times),
-                    *std::min_element(times.begin(), times.end()));
-    };
-    std::printf("playlists.bin with %d items: %ju bytes\n", count,
-                static_cast<std::uintmax_t>(std::filesystem::file_size(env.dir.path() / "playlists.bin")));
-    report("write (build the message, write, flush, rename):", writes);
-    report("read (read, parse, rebuild the items):", reads);
-    report("manager made from the file (start-up, goal < 50 ms):", starts);
-    report("manager destroyed, file written (shut-down, goal < 50 ms):", shutdowns);
+    std::printf("playlists.bin with %d items: %ju bytes; 7 rounds, wall time median and best (process CPU time "
+                "median)\n",
+                count, static_cast<std::uintmax_t>(std::filesystem::file_size(env.dir.path() / "playlists.bin")));
+    for (const Step* step : {&build, &write, &read, &start, &shutdown}) {
+        std::printf("%-60s median %6.1f ms, best %6.1f ms (%.1f)\n", step->what, bench::Median(step->wall),
+                    *std::min_element(step->wall.begin(), step->wall.end()), bench::Median(step->cpu));
+    }
     std::printf("heap of the loaded manager: %.0f bytes an item (goal < 3072)\n", perItem);
     return 0;
 }
