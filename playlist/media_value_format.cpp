@@ -11,10 +11,6 @@
 
 namespace {
 
-void SetIfNotEmpty(PlaylistItemMeta& meta, MetaType code, const std::wstring& text) {
-    if (!text.empty()) meta[code] = text;
-}
-
 // Decimal, zero-padded to at least width digits.
 void AppendPadded(std::wstring& out, std::int64_t value, size_t width) {
     std::wstring digits = std::to_wstring(value);
@@ -87,48 +83,28 @@ std::wstring GetSubsongText(const std::wstring& path) {
     return IsCueTrackPath(path) ? path.substr(8, 2) : L"00";
 }
 
-void SetPathMeta(PlaylistItemMeta& meta, const std::wstring& path) {
-    std::wstring filePath = StripCueTrackPrefix(path);
-    std::wstring name = GetFileName(filePath);
-    if (!name.empty()) {
-        SetIfNotEmpty(meta, MetaType::Filename, GetFileTitle(filePath));
-        SetIfNotEmpty(meta, MetaType::FilenameExt, name);
-    }
-    SetIfNotEmpty(meta, MetaType::FilePath, filePath);
-    SetIfNotEmpty(meta, MetaType::ItemPath, path);
-    if (IsCueTrackPath(path)) SetIfNotEmpty(meta, MetaType::Subsong, GetSubsongText(path));
+std::wstring FormatBitrateText(double kbps) {
+    return std::to_wstring(TruncateToInt64(kbps + 0.5)) + L" kbps";
 }
 
-void SetDurationMeta(PlaylistItemMeta& meta, double seconds) {
-    std::int64_t rounded = TruncateToInt64(seconds + 0.5);
-    SetIfNotEmpty(meta, MetaType::LengthHhmmss, FormatDuration(rounded));
-    SetIfNotEmpty(meta, MetaType::LengthHhmmssxxx, FormatDurationMs(seconds));
-    SetIfNotEmpty(meta, MetaType::LengthSeconds, std::to_wstring(rounded));
-    SetIfNotEmpty(meta, MetaType::LengthSecondsFloat, DoubleToText(seconds));
-}
-
-void SetFileSizeMeta(PlaylistItemMeta& meta, std::int64_t bytes) {
-    SetIfNotEmpty(meta, MetaType::FileSizeBytes, std::to_wstring(bytes));
-    SetIfNotEmpty(meta, MetaType::FileSizeNatural, FormatFileSizeText(bytes));
-}
-
-void SetBitrateMeta(PlaylistItemMeta& meta, double kbps) {
-    SetIfNotEmpty(meta, MetaType::Bitrate, std::to_wstring(TruncateToInt64(kbps + 0.5)) + L" kbps");
-    SetIfNotEmpty(meta, MetaType::BitrateFloat, DoubleToText(kbps));
-}
-
-void SetCreationTimeMeta(PlaylistItemMeta& meta, std::uint64_t fileTime) {
-    SetIfNotEmpty(meta, MetaType::CreationTimeRaw, std::to_wstring(fileTime));
+bool FormatCreationTime(std::uint64_t fileTime, std::wstring& date, std::wstring& time) {
     constexpr std::uint64_t kTicksPerSecond = 10000000;
     constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
     std::time_t unixTime =
         static_cast<std::time_t>(static_cast<std::int64_t>(fileTime / kTicksPerSecond) - kSecondsFrom1601To1970);
     std::tm local{};
-    if (!localtime_r(&unixTime, &local)) return;
-    std::wstring date = FormatLocalTime(local, L"%x");
-    std::wstring time = FormatLocalTime(local, L"%X");
-    if (date.empty() || time.empty()) return;
-    meta[MetaType::WhenCreatedTime] = time;
-    meta[MetaType::WhenCreatedDate] = date;
-    meta[MetaType::WhenCreated] = date + L" " + time;
+    if (!localtime_r(&unixTime, &local)) return false;
+    date = FormatLocalTime(local, L"%x");
+    time = FormatLocalTime(local, L"%X");
+    return !date.empty() && !time.empty();
 }
+
+void SetPathMeta(PlaylistItemMeta& meta, const std::wstring& path) { meta.SetPath(path); }
+
+void SetDurationMeta(PlaylistItemMeta& meta, double seconds) { meta.SetDuration(seconds); }
+
+void SetFileSizeMeta(PlaylistItemMeta& meta, std::int64_t bytes) { meta.SetFileSize(bytes); }
+
+void SetBitrateMeta(PlaylistItemMeta& meta, double kbps) { meta.SetBitrate(kbps); }
+
+void SetCreationTimeMeta(PlaylistItemMeta& meta, std::uint64_t fileTime) { meta.SetCreationTime(fileTime); }

@@ -1,7 +1,8 @@
 #pragma once
-// Display texts of media values and the setters that write one group of item fields from one source
-// value. Each setter writes a field only when its text is not empty. Re-entrant: items are made on
-// the adding-media worker as well as on the main thread.
+// Display texts of media values and the setters that give one group of item fields their source
+// value; the fields' texts are made from it when they are read, and a text that comes out empty is
+// an absent field. Re-entrant: items are made on the adding-media worker as well as on the main
+// thread.
 
 #include "playlist/playlist_item.h"
 
@@ -16,6 +17,11 @@ std::wstring FormatDurationMs(double seconds);
 std::wstring FormatFileSizeText(std::int64_t bytes);
 // The two digits of a cue-track path, "00" for any other path.
 std::wstring GetSubsongText(const std::wstring& path);
+// Whole kbps (halves rounded up) and " kbps": 1501 kbps.
+std::wstring FormatBitrateText(double kbps);
+// The local date and time of a FILETIME (100 ns units since 1601, UTC) in the user's formats;
+// false when the time does not convert.
+bool FormatCreationTime(std::uint64_t fileTime, std::wstring& date, std::wstring& time);
 
 // Filename, FilenameExt, FilePath, ItemPath and, for a cue-track path, Subsong.
 void SetPathMeta(PlaylistItemMeta& meta, const std::wstring& path);

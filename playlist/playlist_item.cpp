@@ -40,10 +40,7 @@ bool IsStoredMetaType(MetaType code) {
 }
 
 bool PlaylistItem::GetMeta(MetaType code, std::wstring& text) const {
-    auto it = meta.find(code);
-    if (it == meta.end()) return false;
-    text = it->second;
-    return true;
+    return meta.Get(code, text);
 }
 
 bool PlaylistItem::GetFirstMeta(MetaType code, std::wstring& text) const {
@@ -60,7 +57,7 @@ bool PlaylistItem::GetFirstMeta(MetaType code, std::wstring& text) const {
 }
 
 void PlaylistItem::SetMetaIfNotEmpty(MetaType code, const std::wstring& text) {
-    if (!text.empty()) meta[code] = text;
+    if (!text.empty()) meta.Set(code, text);
 }
 
 bool PlaylistItem::HasTech(const std::string& key) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playlist/meta_type.h"
+#include "playlist/playlist_item_meta.h"
 
 #include <cstdint>
 #include <map>
@@ -16,10 +17,9 @@ enum PlaylistItemKind : std::int32_t {
     kPlaylistItemOther = 512,
 };
 
-using PlaylistItemMeta = std::map<MetaType, std::wstring>;
 using PlaylistItemTech = std::vector<std::pair<std::string, std::string>>;
 
-// One source track: display texts keyed by field code, its kind, and named byte-string values that
+// One source track: its fields by code, its kind, and named byte-string values that
 // other components attach. Always shared by pointer; filled by one thread before it is shared and
 // then changed only on the main thread. Nothing here locks.
 struct PlaylistItem {

@@ -50,7 +50,7 @@ FileFacts ExamineFile(const std::wstring& path) {
 
 void StoreTag(PlaylistItem& item, ProviderTrack& track, int index, MetaType code) {
     std::wstring text;
-    if (track.GetTag(index, text) == 0 && !text.empty()) item.meta[code] = text;
+    if (track.GetTag(index, text) == 0 && !text.empty()) item.meta.Set(code, text);
 }
 
 }  // namespace
@@ -76,22 +76,22 @@ PlaylistItemPtr MakeProviderPlaylistItem(ProviderTrack& track) {
     };
     for (const auto& [index, code] : kTags) StoreTag(*item, track, index, code);
 
-    item->meta[MetaType::Channels] = std::to_wstring(track.GetChannels());
-    item->meta[MetaType::BitsPerSample] = std::to_wstring(track.GetBitsPerSample());
-    item->meta[MetaType::SampleRate] = std::to_wstring(track.GetSampleRate());
+    item->meta.Set(MetaType::Channels, std::to_wstring(track.GetChannels()));
+    item->meta.Set(MetaType::BitsPerSample, std::to_wstring(track.GetBitsPerSample()));
+    item->meta.Set(MetaType::SampleRate, std::to_wstring(track.GetSampleRate()));
     int encoding = track.GetEncodingType();
-    if (encoding == 1) item->meta[MetaType::Encoding] = L"lossless";
-    if (encoding == 2) item->meta[MetaType::Encoding] = L"lossy";
+    if (encoding == 1) item->meta.Set(MetaType::Encoding, L"lossless");
+    if (encoding == 2) item->meta.Set(MetaType::Encoding, L"lossy");
     const wchar_t* codec = track.GetCodecName();
-    if (codec && *codec) item->meta[MetaType::Codec] = codec;
+    if (codec && *codec) item->meta.Set(MetaType::Codec, codec);
     std::wstring tagTypes = track.GetTagTypeText();
-    if (!tagTypes.empty()) item->meta[MetaType::TagType] = tagTypes;
+    if (!tagTypes.empty()) item->meta.Set(MetaType::TagType, tagTypes);
     StoreTag(*item, track, 8, MetaType::EncodedBy);
     StoreTag(*item, track, 9, MetaType::Encoder);
     float kbps = track.GetBitrateKbps();
     if (kbps >= 0) SetBitrateMeta(item->meta, kbps);
     std::int64_t samples = track.GetSampleCount();
-    if (samples >= 0) item->meta[MetaType::LengthSamples] = std::to_wstring(samples);
+    if (samples >= 0) item->meta.Set(MetaType::LengthSamples, std::to_wstring(samples));
     return item;
 }
 

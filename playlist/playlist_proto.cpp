@@ -9,14 +9,13 @@
 void PlaylistItemToProto(const PlaylistItem& item, playlist::PlaylistItem& message) {
     message.set_kind(item.kind);
     const PlaylistItem::UnknownFields& unknown = item.unknownFields;
-    for (const auto& [code, text] : item.meta) {
-        if (!IsStoredMetaType(code)) continue;
+    item.meta.ForEach(IsStoredMetaType, [&](MetaType code, const std::wstring& text) {
         playlist::Meta* meta = message.add_meta();
         meta->set_code(static_cast<std::int32_t>(code));
         meta->set_value(WideToUtf8(text));
         auto it = unknown.meta.find(code);
         if (it != unknown.meta.end()) meta->mutable_unknown_fields()->append(it->second);
-    }
+    });
     std::set<std::string> keysDone;
     for (const auto& [key, value] : item.tech) {
         playlist::Tech* tech = message.add_tech();
@@ -63,7 +62,9 @@ PlaylistItemPtr PlaylistItemFromProto(const playlist::PlaylistItem& message) {
             SetCreationTimeMeta(item->meta, static_cast<std::uint64_t>(TextToInt64(value)));
             break;
         default:
-            item->meta.emplace(static_cast<MetaType>(meta.code()), Utf8ToWide(value));
+            // The first text of a code stays, and so does a field made from a value read before.
+            if (!item->meta.Has(static_cast<MetaType>(meta.code())))
+                item->meta.Set(static_cast<MetaType>(meta.code()), Utf8ToWide(value));
             break;
         }
     }

@@ -5,16 +5,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
+#include <string>
 
 double TrackTotals::SumSeconds(const std::vector<PlaylistItemPtr>& items) {
     double total = 0;
     for (const PlaylistItemPtr& item : items) {
         if (!item) continue;
-        auto field = item->meta.find(MetaType::LengthSecondsFloat);
-        if (field == item->meta.end()) continue;
+        std::wstring text;
+        if (!item->GetMeta(MetaType::LengthSecondsFloat, text)) continue;
         wchar_t* end = nullptr;
-        double seconds = std::wcstod(field->second.c_str(), &end);
-        if (end != field->second.c_str() && std::isfinite(seconds) && seconds > 0) total += seconds;
+        double seconds = std::wcstod(text.c_str(), &end);
+        if (end != text.c_str() && std::isfinite(seconds) && seconds > 0) total += seconds;
     }
     return total;
 }

@@ -77,7 +77,7 @@ struct EncodingEnvironment {
 
 inline PlaylistItemPtr MakeItem(std::initializer_list<std::pair<MetaType, std::wstring>> fields) {
     auto item = std::make_shared<PlaylistItem>();
-    for (const auto& [code, text] : fields) item->meta[code] = text;
+    for (const auto& [code, text] : fields) item->meta.Set(code, text);
     return item;
 }
 

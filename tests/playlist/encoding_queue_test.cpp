@@ -135,8 +135,8 @@ protected:
 
     PlaylistItemPtr Track(const fs::path& source, std::initializer_list<std::pair<MetaType, std::wstring>> tags) {
         auto item = MakeItem(tags);
-        item->meta[MetaType::ItemPath] = WideFromPath(source);
-        item->meta[MetaType::LengthSecondsFloat] = L"1";
+        item->meta.Set(MetaType::ItemPath, WideFromPath(source));
+        item->meta.Set(MetaType::LengthSecondsFloat, L"1");
         StoreRecords(*item);
         return item;
     }
@@ -448,7 +448,7 @@ TEST_F(EncodingQueueTest, RefusesOutputFoldersItCannotMake) {
     // Beside a source named by a relative path: the folder would depend on the current folder.
     env.Get<IZoEncodingDestination>()->SetFolderType(DestinationSourceFolder);
     auto relative = Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}});
-    relative->meta[MetaType::ItemPath] = L"relative.mp4";
+    relative->meta.Set(MetaType::ItemPath, L"relative.mp4");
     queue->EncodeTracks({{2, relative}}, nullptr, nullptr);
     ASSERT_EQ(results.size(), 2u);
     for (const auto& result : results) {

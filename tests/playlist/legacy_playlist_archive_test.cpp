@@ -38,14 +38,14 @@ test::LegacyItem FileItem() {
 // What reading FileItem() must give: derived fields rebuilt by the value setters.
 PlaylistItemMeta ExpectedFileMeta() {
     PlaylistItemMeta meta;
-    meta[MetaType::Title] = L"Clip title";
+    meta.Set(MetaType::Title, L"Clip title");
     SetDurationMeta(meta, 65.25);
     SetPathMeta(meta, L"/films/clip.mp4");
     SetFileSizeMeta(meta, 1536);
     SetBitrateMeta(meta, 127.6);
     SetCreationTimeMeta(meta, 133000000000000000ull);
-    meta[MetaType::Channels] = L"2";
-    meta[static_cast<MetaType>(2000)] = L"7";
+    meta.Set(MetaType::Channels, L"2");
+    meta.Set(static_cast<MetaType>(2000), L"7");
     return meta;
 }
 
@@ -74,7 +74,7 @@ TEST(LegacyPlaylistArchive, ReadsTheNewestClassVersionsIntoItems) {
     EXPECT_EQ(films.currentIndex, 1);
     const PlaylistItem& file = *films.GetItemAt(0);
     EXPECT_EQ(file.kind, 2);
-    EXPECT_EQ(file.meta, ExpectedFileMeta());
+    EXPECT_EQ(file.meta.All(), ExpectedFileMeta().All());
     EXPECT_EQ(file.tech, (PlaylistItemTech{{"program_key", "RS"},
                                            {"rs_video", std::string("v\0\x01", 3)},
                                            {"pl_index_in_playlist", "1"}}));
@@ -117,7 +117,7 @@ TEST(LegacyPlaylistArchive, ReadsEveryOlderClassVersion) {
         if (c.playlist < 2) continue;
         EXPECT_EQ(films.GetItemAt(0)->meta.empty(), !c.meta);
         if (c.meta) {
-            EXPECT_EQ(films.GetItemAt(0)->meta, ExpectedFileMeta());
+            EXPECT_EQ(films.GetItemAt(0)->meta.All(), ExpectedFileMeta().All());
         }
         EXPECT_EQ(films.GetItemAt(0)->tech, (PlaylistItemTech{{"pl_index_in_playlist", "1"}}));
         EXPECT_EQ(films.GetItemAt(1)->kind, 256);
@@ -134,7 +134,7 @@ TEST(LegacyPlaylistArchive, LayoutFollowsTheWritersLibraryVersion) {
             PlaylistsFileData data;
             ASSERT_TRUE(ReadLegacyPlaylistArchive(archive.Build(), kKeepOwn, data));
             ASSERT_EQ(data.playlists.size(), 2u);
-            EXPECT_EQ(data.playlists[0].playlist->GetItemAt(0)->meta, ExpectedFileMeta());
+            EXPECT_EQ(data.playlists[0].playlist->GetItemAt(0)->meta.All(), ExpectedFileMeta().All());
         }
     }
 }

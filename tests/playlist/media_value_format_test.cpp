@@ -12,8 +12,8 @@
 namespace {
 
 std::wstring Field(const PlaylistItemMeta& meta, MetaType code) {
-    auto it = meta.find(code);
-    return it == meta.end() ? L"<absent>" : it->second;
+    std::wstring text;
+    return meta.Get(code, text) ? text : L"<absent>";
 }
 
 TEST(FormatDuration, MinutesAndSecondsWithHoursFromOneHourOn) {
@@ -67,7 +67,7 @@ TEST(SetDurationMeta, ValuesBeyondTheIntegerRangeDoNotOverflow) {
     for (double seconds : {1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         PlaylistItemMeta meta;
         SetDurationMeta(meta, seconds);
-        EXPECT_EQ(meta.size(), 4u);
+        EXPECT_EQ(meta.All().size(), 4u);
     }
     EXPECT_EQ(TruncateToInt64(1e300), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(TruncateToInt64(-1e300), std::numeric_limits<std::int64_t>::min());
@@ -95,12 +95,12 @@ TEST(SetPathMeta, SplitsThePathIntoNameFields) {
     EXPECT_EQ(Field(meta, MetaType::FilenameExt), L"clip.final.mp4");
     EXPECT_EQ(Field(meta, MetaType::FilePath), L"/v/clip.final.mp4");
     EXPECT_EQ(Field(meta, MetaType::ItemPath), L"/v/clip.final.mp4");
-    EXPECT_EQ(meta.count(MetaType::Subsong), 0u);
+    EXPECT_FALSE(meta.Has(MetaType::Subsong));
 
     PlaylistItemMeta hidden;
     SetPathMeta(hidden, L"/v/.profile");
     EXPECT_EQ(Field(hidden, MetaType::FilenameExt), L".profile");
-    EXPECT_EQ(hidden.count(MetaType::Filename), 0u);
+    EXPECT_FALSE(hidden.Has(MetaType::Filename));
 
     PlaylistItemMeta none;
     SetPathMeta(none, L"");
@@ -122,7 +122,7 @@ TEST(SetCreationTimeMeta, KeepsTheRawValueAndAddsLocalDateAndTime) {
     const std::uint64_t fileTime = 133000000000000000ull;  // in 2022
     SetCreationTimeMeta(meta, fileTime);
     EXPECT_EQ(Field(meta, MetaType::CreationTimeRaw), L"133000000000000000");
-    ASSERT_EQ(meta.count(MetaType::WhenCreated), 1u);
+    ASSERT_TRUE(meta.Has(MetaType::WhenCreated));
     EXPECT_EQ(Field(meta, MetaType::WhenCreated),
               Field(meta, MetaType::WhenCreatedDate) + L" " + Field(meta, MetaType::WhenCreatedTime));
 }

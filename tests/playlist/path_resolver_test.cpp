@@ -218,7 +218,7 @@ TEST_F(PathResolverTest, ListFilesAsMessagesAndAsOldArchives) {
     Playlist list;
     for (const wchar_t* name : {L"/media/one.mkv", L"/media/two.mkv"}) {
         auto item = std::make_shared<PlaylistItem>();
-        item->meta[MetaType::ItemPath] = name;
+        item->meta.Set(MetaType::ItemPath, name);
         list.AddItem(item);
     }
     playlist::Playlist message;

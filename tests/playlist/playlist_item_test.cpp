@@ -39,7 +39,7 @@ TEST(PlaylistItemTech, SetReplacesInPlaceAndIgnoresAnEmptyKey) {
 
 TEST(PlaylistItemMeta, PresentButEmptyDiffersFromAbsent) {
     PlaylistItem item;
-    item.meta[MetaType::Title] = L"";
+    item.meta.Set(MetaType::Title, L"");
     std::wstring text = L"old";
     EXPECT_TRUE(item.GetMeta(MetaType::Title, text));
     EXPECT_EQ(text, L"");
@@ -50,22 +50,22 @@ TEST(PlaylistItemMeta, PresentButEmptyDiffersFromAbsent) {
 
 TEST(PlaylistItemMeta, FirstMetaFallsBackOnRelatedFields) {
     PlaylistItem composerOnly;
-    composerOnly.meta[MetaType::Composer] = L"Bach";
+    composerOnly.meta.Set(MetaType::Composer, L"Bach");
     std::wstring text;
     EXPECT_TRUE(composerOnly.GetFirstMeta(MetaType::Artist, text));
     EXPECT_EQ(text, L"Bach");
     EXPECT_FALSE(composerOnly.GetMeta(MetaType::Artist, text));
 
     PlaylistItem both;
-    both.meta[MetaType::TrackArtist] = L"Track";
-    both.meta[MetaType::AlbumArtist] = L"Album";
+    both.meta.Set(MetaType::TrackArtist, L"Track");
+    both.meta.Set(MetaType::AlbumArtist, L"Album");
     EXPECT_TRUE(both.GetFirstMeta(MetaType::Artist, text));
     EXPECT_EQ(text, L"Track");
     EXPECT_TRUE(both.GetFirstMeta(MetaType::AlbumArtist, text));
     EXPECT_EQ(text, L"Album");
 
     PlaylistItem named;
-    named.meta[MetaType::Filename] = L"clip";
+    named.meta.Set(MetaType::Filename, L"clip");
     EXPECT_TRUE(named.GetFirstMeta(MetaType::Title, text));
     EXPECT_EQ(text, L"clip");
 }
@@ -74,11 +74,11 @@ TEST(GetItemDisplayName, TitleThenFileNameThenUnknown) {
     EXPECT_EQ(GetItemDisplayName(nullptr), L"");
     auto item = std::make_shared<PlaylistItem>();
     EXPECT_EQ(GetItemDisplayName(item), L"unknown");
-    item->meta[MetaType::Filename] = L"clip";
+    item->meta.Set(MetaType::Filename, L"clip");
     EXPECT_EQ(GetItemDisplayName(item), L"clip");
-    item->meta[MetaType::FilenameExt] = L"clip.mp4";
+    item->meta.Set(MetaType::FilenameExt, L"clip.mp4");
     EXPECT_EQ(GetItemDisplayName(item), L"clip.mp4");
-    item->meta[MetaType::Title] = L"";
+    item->meta.Set(MetaType::Title, L"");
     EXPECT_EQ(GetItemDisplayName(item), L"");
 }
 
@@ -87,12 +87,12 @@ TEST(MakeFilePlaylistItem, MissingFileHasPathAndDurationFieldsOnly) {
     EXPECT_EQ(item->kind, kPlaylistItemFile);
     EXPECT_EQ(Field(*item, MetaType::FilenameExt), L"clip.mp4");
     EXPECT_EQ(Field(*item, MetaType::LengthSecondsFloat), L"1.5");
-    EXPECT_EQ(item->meta.count(MetaType::FileSizeBytes), 0u);
-    EXPECT_EQ(item->meta.count(MetaType::CreationTimeRaw), 0u);
+    EXPECT_FALSE(item->meta.Has(MetaType::FileSizeBytes));
+    EXPECT_FALSE(item->meta.Has(MetaType::CreationTimeRaw));
 
     PlaylistItemPtr noDuration = MakeFilePlaylistItem(L"/nonexistent/dvd", -1, kPlaylistItemDvd);
     EXPECT_EQ(noDuration->kind, kPlaylistItemDvd);
-    EXPECT_EQ(noDuration->meta.count(MetaType::LengthSecondsFloat), 0u);
+    EXPECT_FALSE(noDuration->meta.Has(MetaType::LengthSecondsFloat));
     EXPECT_TRUE(noDuration->tech.empty());
 }
 
@@ -106,7 +106,7 @@ TEST(MakeFilePlaylistItem, ReadsSizeAndTimeOfTheFileBehindACuePrefix) {
     EXPECT_EQ(Field(*item, MetaType::Subsong), L"07");
     EXPECT_EQ(Field(*item, MetaType::FileSizeBytes), L"1536");
     EXPECT_EQ(Field(*item, MetaType::FileSizeNatural), L"1.50 KB");
-    EXPECT_EQ(item->meta.count(MetaType::CreationTimeRaw), 1u);
+    EXPECT_TRUE(item->meta.Has(MetaType::CreationTimeRaw));
 }
 
 class FakeTrack final : public ProviderTrack {
@@ -138,14 +138,14 @@ TEST(MakeProviderPlaylistItem, MapsTagsAndTrackFacts) {
     EXPECT_EQ(Field(*item, MetaType::TrackArtist), L"Singer");
     EXPECT_EQ(Field(*item, MetaType::ProviderTag6), L"extra");
     EXPECT_EQ(Field(*item, MetaType::EncodedBy), L"me");
-    EXPECT_EQ(item->meta.count(MetaType::Album), 0u);
+    EXPECT_FALSE(item->meta.Has(MetaType::Album));
     EXPECT_EQ(Field(*item, MetaType::Channels), L"2");
     EXPECT_EQ(Field(*item, MetaType::BitsPerSample), L"0");
     EXPECT_EQ(Field(*item, MetaType::SampleRate), L"44100");
     EXPECT_EQ(Field(*item, MetaType::Encoding), L"lossy");
-    EXPECT_EQ(item->meta.count(MetaType::Codec), 0u);
+    EXPECT_FALSE(item->meta.Has(MetaType::Codec));
     EXPECT_EQ(Field(*item, MetaType::TagType), L"ID3v2");
-    EXPECT_EQ(item->meta.count(MetaType::BitrateFloat), 0u);
+    EXPECT_FALSE(item->meta.Has(MetaType::BitrateFloat));
     EXPECT_EQ(Field(*item, MetaType::LengthSamples), L"2877525");
     EXPECT_EQ(Field(*item, MetaType::LengthHhmmssxxx), L"01:05.250");
 }

@@ -23,8 +23,8 @@ protected:
     void SetUp() override {
         auto manager = env.Manager();
         PlaylistItemPtr tagged = MakeFilePlaylistItem(L"/media/Ä.mkv", 12.4, kPlaylistItemFile);
-        tagged->meta[MetaType::TrackArtist] = L"Artist";
-        tagged->meta[MetaType::Title] = L"Song";
+        tagged->meta.Set(MetaType::TrackArtist, L"Artist");
+        tagged->meta.Set(MetaType::Title, L"Song");
         manager->AddItem(tagged, 0);
         manager->AddItem(MakeFilePlaylistItem(L"/media/plain.avi", -1.0, kPlaylistItemFile), 0);
     }
@@ -70,7 +70,7 @@ TEST(MakeExtinfTitle, ArtistFieldsInTheirOrderElseTheDisplayName) {
     };
     for (const auto& c : cases) {
         auto item = std::make_shared<PlaylistItem>();
-        for (const auto& [code, text] : c.meta) item->meta[code] = text;
+        for (const auto& [code, text] : c.meta) item->meta.Set(code, text);
         std::wstring title;
         MakeExtinfTitle(title, item, L" / ");
         EXPECT_EQ(title, c.expected);

@@ -3,6 +3,7 @@
 #include "app/zo_program_settings.h"
 #include "platform/wide_path.h"
 #include "playlist/media_value_format.h"
+#include "playlist/playlist_proto.h"
 #include "playlist/whole_file.h"
 #include "protobuf/playlist.pb.h"
 #include "tests/playlist/legacy_archive_builder.h"
@@ -28,29 +29,30 @@ void WriteFile(const std::wstring& path, const std::string& bytes) { ASSERT_TRUE
 
 PlaylistItemPtr MakeFileItem(const std::wstring& path, double seconds) {
     auto item = std::make_shared<PlaylistItem>();
-    item->meta[MetaType::Title] = L"Title \u00e9";
+    item->meta.Set(MetaType::Title, L"Title \u00e9");
     SetPathMeta(item->meta, path);
     SetDurationMeta(item->meta, seconds);
     SetFileSizeMeta(item->meta, 123456789);
     SetBitrateMeta(item->meta, 1500.25);
     SetCreationTimeMeta(item->meta, 133000000000000000ull);
-    item->meta[MetaType::LengthSamples] = L"1000";  // provider-only: not kept
+    item->meta.Set(MetaType::LengthSamples, L"1000");  // provider-only: not kept
     item->SetTech("program_key", "RS");
     item->SetTech("rs_video", std::string("\0\x01\xff video", 9));
     return item;
 }
 
 // Everything a reader can compare: the item fields without the provider-only ones.
-PlaylistItemMeta Comparable(PlaylistItemMeta meta) {
-    meta.erase(MetaType::LengthSamples);
-    meta.erase(MetaType::ProviderTag6);
-    return meta;
+std::map<MetaType, std::wstring> Comparable(const PlaylistItemMeta& meta) {
+    std::map<MetaType, std::wstring> fields = meta.All();
+    fields.erase(MetaType::LengthSamples);
+    fields.erase(MetaType::ProviderTag6);
+    return fields;
 }
 
 void ExpectSameItems(const PlaylistItemPtr& read, const PlaylistItemPtr& written) {
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->kind, written->kind);
-    EXPECT_EQ(read->meta, Comparable(written->meta));
+    EXPECT_EQ(read->meta.All(), Comparable(written->meta));
     EXPECT_EQ(read->tech, written->tech);
 }
 
@@ -66,11 +68,11 @@ TEST(PlaylistsFile, ManagerWithThreePlaylistsReadsBackEqual) {
         auto dvd = std::make_shared<PlaylistItem>();
         dvd->kind = kPlaylistItemDvd;
         SetPathMeta(dvd->meta, L"/discs/film");
-        dvd->meta[MetaType::Title] = L"DVD (film)";
+        dvd->meta.Set(MetaType::Title, L"DVD (film)");
         auto odd = std::make_shared<PlaylistItem>();
         odd->kind = 77;
-        odd->meta[static_cast<MetaType>(4321)] = L"kept";
-        odd->meta[MetaType::Album] = L"";
+        odd->meta.Set(static_cast<MetaType>(4321), L"kept");
+        odd->meta.Set(MetaType::Album, L"");
         odd->tech = {{"k", "1"}, {"k", "2"}};
         written[1] = {dvd, odd, MakeFileItem(L"/films/c.mkv", 0)};
         for (const auto& item : written[0]) mgr->AddItem(item, 1);
@@ -95,6 +97,10 @@ TEST(PlaylistsFile, ManagerWithThreePlaylistsReadsBackEqual) {
     std::vector<int> codes;
     for (const auto& meta : stored.meta()) codes.push_back(meta.code());
     EXPECT_EQ(codes, (std::vector<int>{0, 1012, 1017, 1019, 1022, 1023}));
+    std::vector<std::string> values;
+    for (const auto& meta : stored.meta()) values.push_back(meta.value());
+    EXPECT_EQ(values, (std::vector<std::string>{"Title \xc3\xa9", "65.25", "/films/a.mp4", "123456789", "1500.25",
+                                                "133000000000000000"}));
     EXPECT_EQ(stored.tech(1).value(), std::string("\0\x01\xff video", 9));
 
     auto mgr = env.MakeManager();
@@ -215,6 +221,31 @@ std::vector<PlaylistId> IdsOf(const PlaylistsFileData& data) {
     std::vector<PlaylistId> ids;
     for (const auto& entry : data.playlists) ids.push_back(entry.id);
     return ids;
+}
+
+TEST(PlaylistsFile, FieldsMadeFromAStoredValueAreMadeAfreshOnReading) {
+    // Made fields a file should not hold, before and after the values they come from.
+    playlist::PlaylistItem message;
+    for (const auto& [code, value] : std::vector<std::pair<int, std::string>>{
+             {1014, "stale"}, {1017, "/a/b.mp4"}, {1012, "2"}, {1009, "99:99"}, {1026, "noon"}}) {
+        playlist::Meta* meta = message.add_meta();
+        meta->set_code(code);
+        meta->set_value(value);
+    }
+    PlaylistItemPtr item = PlaylistItemFromProto(message);
+    std::wstring text;
+    ASSERT_TRUE(item->GetMeta(MetaType::Filename, text));
+    EXPECT_EQ(text, L"b");
+    ASSERT_TRUE(item->GetMeta(MetaType::LengthHhmmss, text));
+    EXPECT_EQ(text, L"00:02");
+    // Without its value a made field is kept as read; it is never written back.
+    ASSERT_TRUE(item->GetMeta(MetaType::WhenCreatedTime, text));
+    EXPECT_EQ(text, L"noon");
+    playlist::PlaylistItem written;
+    PlaylistItemToProto(*item, written);
+    ASSERT_EQ(written.meta_size(), 2);
+    EXPECT_EQ(written.meta(0).code(), 1012);
+    EXPECT_EQ(written.meta(1).code(), 1017);
 }
 
 TEST(PlaylistsFile, IdsAndIndexesFromTheFileAreCheckedBeforeUse) {

@@ -125,9 +125,9 @@ protected:
 
     PlaylistItemId Add(const std::wstring& name, const std::wstring& album = L"") {
         auto item = std::make_shared<PlaylistItem>();
-        item->meta[MetaType::Filename] = name;
-        item->meta[MetaType::LengthHhmmss] = L"00:10";
-        if (!album.empty()) item->meta[MetaType::Album] = album;
+        item->meta.Set(MetaType::Filename, name);
+        item->meta.Set(MetaType::LengthHhmmss, L"00:10");
+        if (!album.empty()) item->meta.Set(MetaType::Album, album);
         return mgr->AddItem(item, mgr->GetActivePlaylistId());
     }
 
@@ -175,7 +175,7 @@ TEST_F(PlaylistViewTest, AttachShowsOneRowPerItemWithItsColumnsAndFollowsAdditio
     PlaylistItemId c = Add(L"gamma");
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(RowData(list, 2), static_cast<LPARAM>(c));
-    mgr->GetItemById(a)->meta[MetaType::Filename] = L"renamed";
+    mgr->GetItemById(a)->meta.Set(MetaType::Filename, L"renamed");
     mgr->NotifyItemChanged(a);
     EXPECT_EQ(CellText(list, 0, 1), L"renamed");
 

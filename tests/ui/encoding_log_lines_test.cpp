@@ -55,10 +55,10 @@ TEST(EncodingLogLinesTest, TrackStartsEngineLinesAndResultsArriveInOrderOnTheMai
     log.SetAddedCallback([&](const LogLineStore::Removal&) { ++notices; });
 
     auto track = std::make_shared<PlaylistItem>();
-    track->meta[MetaType::FilePath] = L"/v/a.mp4";
+    track->meta.Set(MetaType::FilePath, L"/v/a.mp4");
     auto cue = std::make_shared<PlaylistItem>();
-    cue->meta[MetaType::FilePath] = L"/v/b.mkv";
-    cue->meta[MetaType::Subsong] = L"02";
+    cue->meta.Set(MetaType::FilePath, L"/v/b.mkv");
+    cue->meta.Set(MetaType::Subsong, L"02");
     auto stream = std::make_shared<PlaylistItem>();
     stream->kind = kPlaylistItemOther;
 

@@ -66,7 +66,7 @@ public:
     std::shared_ptr<IZoPlaylistMgr> Playlists() { return GetComponent<IZoPlaylistMgr>(); }
     PlaylistItemId AddTrack(const std::wstring& path) {
         auto item = std::make_shared<PlaylistItem>();
-        item->meta[MetaType::ItemPath] = path;
+        item->meta.Set(MetaType::ItemPath, path);
         return Playlists()->AddItem(item, Playlists()->GetActivePlaylistId());
     }
 

@@ -27,7 +27,7 @@ struct UiEnvironment {
     // Adds a track with that path to the active playlist; answers its id.
     PlaylistItemId AddTrack(const std::wstring& path) {
         auto item = std::make_shared<PlaylistItem>();
-        item->meta[MetaType::ItemPath] = path;
+        item->meta.Set(MetaType::ItemPath, path);
         auto playlists = Playlists();
         return playlists->AddItem(item, playlists->GetActivePlaylistId());
     }

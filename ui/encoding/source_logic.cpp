@@ -190,7 +190,7 @@ BOOL SourceLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
 
 void SourceLogic::OnItemAdded(const ItemAddedData* added) {
     if (!added || !added->item) return;
-    added->item->meta[MetaType::EncodedBy] = kEncodedBy;
+    added->item->meta.Set(MetaType::EncodedBy, kEncodedBy);
     ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->NotifyItemChanged(added->itemId);
 }
 
