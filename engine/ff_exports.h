@@ -41,7 +41,7 @@
     X(swr_alloc) X(swr_alloc_set_opts2) X(swr_init) X(swr_free) X(swr_convert) X(swr_get_delay) \
     X(swresample_configuration)
 
-#define FF_SCALE_EXPORTS(X) X(sws_freeContext) X(sws_getContext) X(sws_scale)
+#define FF_SCALE_EXPORTS(X) X(sws_alloc_context) X(sws_freeContext) X(sws_init_context) X(sws_scale_frame)
 
 #define FF_FILTER_EXPORTS(X)                                                                     \
     X(avfilter_get_by_name) X(avfilter_graph_alloc) X(avfilter_graph_create_filter)              \

@@ -12,6 +12,8 @@
 struct FfOutputStream {
     int source_file = 0;
     int source_stream = 0;
+    // The source stream's time base, the unit of its frames' timestamps.
+    AVRational source_time_base{0, 1};
     // Timestamp in the encoder's time base for the next frame that has none of its own
     // (video) or for the next audio frame.
     std::int64_t next_pts = 0;
@@ -36,6 +38,6 @@ struct FfOutputStream {
     int audio_in_channels = 0;
     bool resampler_drained = false;
     std::shared_ptr<AVAudioFifo> fifo;
-    // Video only.
+    // Video only; used by the source's decode worker while the conversion runs.
     std::shared_ptr<SwsHelper> scaler;
 };

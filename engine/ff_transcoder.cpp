@@ -73,14 +73,9 @@ std::uint64_t LayoutMask(const AVChannelLayout& layout) {
 
 }  // namespace
 
-FfTranscoder::FfTranscoder() {
-    if (g_ffCodec.IsLoaded()) packet_ = g_ffCodec.av_packet_alloc();
-}
+FfTranscoder::FfTranscoder(FfPipeline pipeline) : pipeline_(pipeline) {}
 
-FfTranscoder::~FfTranscoder() {
-    Finish();
-    if (packet_ && g_ffCodec.IsLoaded()) g_ffCodec.av_packet_free(&packet_);
-}
+FfTranscoder::~FfTranscoder() { Finish(); }
 
 int FfTranscoder::SetError(int code, const std::string& message) {
     // The first failure is the one reported; what follows from it adds nothing.
@@ -215,6 +210,7 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
         FfOutputStream output;
         output.source_file = entry.file;
         output.source_stream = entry.stream;
+        output.source_time_base = source->time_base;
         outputs_.push_back(std::move(output));
 
         AVDictionary* options = nullptr;
@@ -313,95 +309,46 @@ bool FfTranscoder::OpenDecoder(int file, int stream) {
     return true;
 }
 
-int FfTranscoder::ReadPacket(FfInputFile& input, AVPacket* packet) {
-    int result = g_ffFormat.IsLoaded() ? g_ffFormat.av_read_frame(input.format.get(), packet) : kNotBound;
-    if (result == AVERROR_EOF) {
-        input.end_of_input = true;
-        packet->stream_index = 0;
-        return 0;
-    }
-    if (result >= 0) input.current_stream = packet->stream_index;
-    return result;
-}
-
-int FfTranscoder::ReceiveFrames(FfInputFile& input, AVCodecContext* decoder) {
-    for (;;) {
-        std::shared_ptr<AVFrame> frame = NewFrame();
-        if (!frame) return AVERROR(ENOMEM);
-        int result = FfReceiveFrame(decoder, frame.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
-        if (result < 0) return result;
-        input.frames.push_back(std::move(frame));
-    }
-}
-
-int FfTranscoder::DecodePacket(FfInputFile& input, int stream, const AVPacket* packet) {
-    AVCodecContext* decoder = input.decoders[static_cast<std::size_t>(stream)].get();
-    if (!decoder || packet->size <= 0) return 0;
-    int result = FfSendPacket(decoder, packet);
-    if (result == AVERROR(EAGAIN)) {
-        // The decoder holds frames from before (left there by a damaged packet): take them first.
-        result = ReceiveFrames(input, decoder);
-        if (result < 0) return result;
-        result = FfSendPacket(decoder, packet);
-    }
-    if (result < 0) return result;
-    return ReceiveFrames(input, decoder);
-}
-
-int FfTranscoder::DrainDecoders(FfInputFile& input) {
-    // One decoder per call, so that the frames in the list always belong to current_stream.
-    while (input.next_drain < input.decoders.size()) {
-        std::size_t stream = input.next_drain++;
-        AVCodecContext* decoder = input.decoders[stream].get();
-        if (!decoder) continue;
-        input.current_stream = static_cast<int>(stream);
-        int result = FfSendPacket(decoder, nullptr);
-        if (result < 0 && result != AVERROR_EOF) return result;
-        result = ReceiveFrames(input, decoder);
-        if (result < 0 && result != AVERROR_INVALIDDATA) return result;
-        if (!input.frames.empty()) return 0;
-    }
-    input.finished = true;
-    return 0;
-}
-
-bool FfTranscoder::Step() {
-    if (errorCode_ < 0) return false;
-    if (!packet_) {
-        SetError(AVERROR(ENOMEM), {});
-        return false;
-    }
+bool FfTranscoder::StartDecoding() {
     for (std::size_t f = 0; f < inputs_.size(); ++f) {
         FfInputFile& input = inputs_[f];
-        if (input.finished || !input.frames.empty()) continue;
-        if (!input.end_of_input) {
-            int result = ReadPacket(input, packet_);
-            if (result < 0) {
-                SetError(result, {});
-                return false;
-            }
-            if (!input.end_of_input) {
-                int stream = packet_->stream_index;
-                bool mapped = std::any_of(outputs_.begin(), outputs_.end(), [&](const FfOutputStream& o) {
-                    return o.source_file == static_cast<int>(f) && o.source_stream == stream;
-                });
-                result = mapped ? DecodePacket(input, stream, packet_) : 0;
-                FfPacketUnref(packet_);
-                if (!mapped || result == AVERROR_INVALIDDATA) return true;
-                if (result < 0) {
-                    SetError(result, {});
-                    return false;
-                }
-                if (input.frames.empty()) return true;
-                continue;
-            }
+        if (input.worker) continue;
+        std::vector<FfDecodeTarget> targets;
+        for (std::size_t o = 0; o < outputs_.size(); ++o) {
+            const FfOutputStream& out = outputs_[o];
+            if (out.source_file != static_cast<int>(f)) continue;
+            targets.push_back({static_cast<int>(o), out.source_stream,
+                               out.encoder->codec_type == AVMEDIA_TYPE_VIDEO ? out.scaler : nullptr});
         }
-        int result = DrainDecoders(input);
+        std::vector<AVCodecContext*> decoders;
+        for (const auto& decoder : input.decoders) decoders.push_back(decoder.get());
+        input.worker = std::make_unique<FfDecodeWorker>(input.format.get(), std::move(decoders), std::move(targets));
+        int result = input.worker->Start(pipeline_ == FfPipeline::Threaded);
         if (result < 0) {
             SetError(result, {});
             return false;
         }
+    }
+    return true;
+}
+
+bool FfTranscoder::Step() {
+    if (errorCode_ < 0 || !StartDecoding()) return false;
+    for (FfInputFile& input : inputs_) {
+        if (input.finished || input.waiting.HasFrames()) continue;
+        FfDecodedBatch batch = input.worker->Next();
+        if (batch.code < 0) {
+            SetError(batch.code, {});
+            return false;
+        }
+        if (batch.finished) {
+            input.finished = true;
+            continue;
+        }
+        // Nothing came out (a packet no output takes, a decoder that wants more): the next step reads on.
+        if (!batch.HasFrames()) return true;
+        input.current_stream = batch.stream;
+        input.waiting = std::move(batch);
     }
     if (std::all_of(inputs_.begin(), inputs_.end(), [](const FfInputFile& i) { return i.finished; })) {
         return false;
@@ -421,7 +368,7 @@ bool FfTranscoder::EncodeWaitingFrames() {
     double chosenEnd = 0;
     for (std::size_t o = 0; o < outputs_.size(); ++o) {
         const FfInputFile& input = inputs_[static_cast<std::size_t>(outputs_[o].source_file)];
-        if (input.finished || input.frames.empty() || outputs_[o].source_stream != input.current_stream) {
+        if (input.finished || !input.waiting.HasFrames() || outputs_[o].source_stream != input.current_stream) {
             continue;
         }
         double end = StreamEndSeconds(static_cast<int>(o));
@@ -432,30 +379,28 @@ bool FfTranscoder::EncodeWaitingFrames() {
     }
     if (chosen < 0) {
         // Frames no output stream takes would keep their file from reading on.
-        for (FfInputFile& input : inputs_) input.frames.clear();
+        for (FfInputFile& input : inputs_) input.waiting = {};
         return true;
     }
 
-    const int file = outputs_[static_cast<std::size_t>(chosen)].source_file;
-    const int stream = outputs_[static_cast<std::size_t>(chosen)].source_stream;
-    FfInputFile& input = inputs_[static_cast<std::size_t>(file)];
-    for (std::size_t o = 0; o < outputs_.size(); ++o) {
-        if (outputs_[o].source_file != file || outputs_[o].source_stream != stream) continue;
-        for (const auto& frame : input.frames) {
+    // The batch lists every output stream fed by the chosen one's source, in output order.
+    FfInputFile& input = inputs_[static_cast<std::size_t>(outputs_[static_cast<std::size_t>(chosen)].source_file)];
+    for (auto& [output, frames] : input.waiting.outputs) {
+        for (const auto& frame : frames) {
             bool produced = false;
-            int result = EncodeFrame(frame.get(), static_cast<int>(o), &produced);
+            int result = EncodeFrame(frame.get(), output, &produced);
             if (result < 0) {
                 SetError(result, {});
                 return false;
             }
         }
     }
-    input.frames.clear();
+    input.waiting = {};
     progress_ = std::max(progress_, StreamEndSeconds(chosen));
     return true;
 }
 
-int FfTranscoder::EncodeFrame(const AVFrame* frame, int output, bool* produced) {
+int FfTranscoder::EncodeFrame(AVFrame* frame, int output, bool* produced) {
     *produced = false;
     FfOutputStream& out = outputs_[static_cast<std::size_t>(output)];
     AVCodecContext* encoder = out.encoder.get();
@@ -602,15 +547,11 @@ int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* fr
     }
 }
 
-int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, const AVFrame* frame, int output) {
+int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* scaled, int output) {
     FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
-    if (!frame) return SendAndReceive(packets, stream, nullptr);
+    if (!scaled) return SendAndReceive(packets, stream, nullptr);
 
     AVCodecContext* encoder = stream.encoder.get();
-    AVFrame* scaled = nullptr;
-    int result = stream.scaler->Scale(frame, &scaled);
-    if (result < 0) return result;
-    std::shared_ptr<AVFrame> holder(scaled, FreeFrame);
     // The decoder's picture type would force the encoder's choice of frame type.
     scaled->pict_type = AV_PICTURE_TYPE_NONE;
     // The picture was scaled to the encoder's frame; its pixels have the encoder's shape now.
@@ -619,12 +560,10 @@ int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, const AVFrame* fr
 
     // The source's own timestamps keep a variable frame rate and the place against the audio.
     std::int64_t pts = stream.next_pts;
-    std::int64_t sourceTs = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    std::int64_t sourceTs = scaled->best_effort_timestamp != AV_NOPTS_VALUE ? scaled->best_effort_timestamp : scaled->pts;
     if (sourceTs != AV_NOPTS_VALUE) {
-        const FfInputFile& input = inputs_[static_cast<std::size_t>(stream.source_file)];
-        const AVStream* source = input.format->streams[stream.source_stream];
         if (stream.video_origin == AV_NOPTS_VALUE) stream.video_origin = sourceTs;
-        pts = FfRescaleQRnd(sourceTs - stream.video_origin, source->time_base, encoder->time_base);
+        pts = FfRescaleQRnd(sourceTs - stream.video_origin, stream.source_time_base, encoder->time_base);
     }
     if (stream.last_video_pts != AV_NOPTS_VALUE && pts <= stream.last_video_pts) pts = stream.last_video_pts + 1;
     scaled->pts = pts;
@@ -662,6 +601,8 @@ bool FfTranscoder::FlushEncoder(int output) {
 }
 
 void FfTranscoder::Finish() {
+    // Nothing more is decoded: the encoders take only what was handed over.
+    for (FfInputFile& input : inputs_) input.worker.reset();
     if (errorCode_ >= 0 && output_) {
         for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o) FlushEncoder(static_cast<int>(o));
         if (errorCode_ >= 0) {

@@ -9,8 +9,11 @@
 //     }
 //     t.Finish();  // GetErrorCode() < 0: GetErrorText() says why
 //
-// Used by one thread at a time. The first failure is kept: every later open or step returns
-// false at once, and Finish then only releases (no flush, no trailer).
+// Used by one thread at a time. The first step starts a worker thread per source that reads,
+// decodes and scales ahead of the encoders (a few frames, no more); the encoders get the same
+// frames in the same order as with everything on one thread, so the output is the same. The
+// first failure is kept: every later open or step returns false at once, and Finish then only
+// releases (no flush, no trailer).
 
 #include "engine/ff_input_file.h"
 #include "engine/ff_libav.h"
@@ -39,9 +42,17 @@ struct FfStreamMapEntry {
     std::shared_ptr<const FfStream> settings;
 };
 
+// Where a conversion's work runs.
+enum class FfPipeline {
+    // Reading, decoding and scaling on threads of their own, ahead of the encoders.
+    Threaded,
+    // Everything on the caller's thread, one step at a time.
+    OneThread,
+};
+
 class FfTranscoder {
 public:
-    FfTranscoder();
+    explicit FfTranscoder(FfPipeline pipeline = FfPipeline::Threaded);
     ~FfTranscoder();
     FfTranscoder(const FfTranscoder&) = delete;
     FfTranscoder& operator=(const FfTranscoder&) = delete;
@@ -79,13 +90,11 @@ public:
     double GetProgressSeconds() const { return progress_; }
 
 private:
-    int ReadPacket(FfInputFile& input, AVPacket* packet);
-    int DecodePacket(FfInputFile& input, int stream, const AVPacket* packet);
-    int DrainDecoders(FfInputFile& input);
-    int ReceiveFrames(FfInputFile& input, AVCodecContext* decoder);
-    int EncodeFrame(const AVFrame* frame, int output, bool* produced);
+    bool StartDecoding();
+    // A video frame comes scaled for its encoder, and the encoder may mark it.
+    int EncodeFrame(AVFrame* frame, int output, bool* produced);
     int EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame, int output);
-    int EncodeVideo(std::vector<AVPacket*>& packets, const AVFrame* frame, int output);
+    int EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* frame, int output);
     int SendAndReceive(std::vector<AVPacket*>& packets, FfOutputStream& stream, AVFrame* frame);
     int WritePacket(AVPacket* packet, int output);
     bool FlushEncoder(int output);
@@ -103,6 +112,7 @@ private:
                                      int output, AVDictionary** options,
                                      const FfStreamAudio& settings);
 
+    const FfPipeline pipeline_;
     int errorCode_ = 0;
     std::string errorText_;
     double progress_ = 0;
@@ -110,5 +120,4 @@ private:
     // Position i is stream i of the output context.
     std::vector<FfOutputStream> outputs_;
     std::shared_ptr<AVFormatContext> output_;
-    AVPacket* packet_ = nullptr;
 };

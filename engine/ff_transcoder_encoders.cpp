@@ -193,7 +193,8 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
     }
 
     int result = SwsHelper::Create(decoder->width, decoder->height, decoder->pix_fmt, context->width,
-                                   context->height, context->pix_fmt, stream.scaler);
+                                   context->height, context->pix_fmt,
+                                   pipeline_ == FfPipeline::Threaded ? 0 : 1, stream.scaler);
     if (result < 0) {
         SetError(result, "Cannot init rescaling");
         return nullptr;

@@ -3,14 +3,17 @@
 #include "engine/ff_api.h"
 #include "engine/ff_guarded_calls.h"
 
+#include <cstdint>
+
 int SwsHelper::Create(int srcWidth, int srcHeight, int srcFormat, int dstWidth, int dstHeight,
-                      int dstFormat, std::shared_ptr<SwsHelper>& holder) {
+                      int dstFormat, int threads, std::shared_ptr<SwsHelper>& holder) {
     holder.reset();
     if (srcFormat == -1 || dstFormat == -1) return AVERROR_UNKNOWN;
     auto helper = std::make_shared<SwsHelper>();
     helper->dstWidth_ = dstWidth;
     helper->dstHeight_ = dstHeight;
     helper->dstFormat_ = dstFormat;
+    helper->threads_ = threads;
     int result = helper->UseSource(srcWidth, srcHeight, srcFormat);
     if (result < 0) return result;
     holder = std::move(helper);
@@ -23,12 +26,21 @@ int SwsHelper::UseSource(int width, int height, int format) {
     srcHeight_ = height;
     srcFormat_ = format;
     if (width == dstWidth_ && height == dstHeight_ && format == dstFormat_) return 0;
-    if (!g_ffScale.IsLoaded()) return AVERROR_UNKNOWN;
-    SwsContext* context = g_ffScale.sws_getContext(
-        width, height, static_cast<AVPixelFormat>(format), dstWidth_, dstHeight_,
-        static_cast<AVPixelFormat>(dstFormat_), SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!context) return AVERROR_UNKNOWN;
-    context_.reset(context, FfSwsFreeContext);
+    if (!g_ffScale.IsLoaded() || !g_ffUtil.IsLoaded()) return AVERROR_UNKNOWN;
+    SwsContext* made = g_ffScale.sws_alloc_context();
+    if (!made) return AVERROR_UNKNOWN;
+    std::shared_ptr<SwsContext> context(made, FfSwsFreeContext);
+    const struct {
+        const char* name;
+        std::int64_t value;
+    } options[] = {{"srcw", width},       {"srch", height},       {"src_format", format},
+                   {"dstw", dstWidth_},   {"dsth", dstHeight_},   {"dst_format", dstFormat_},
+                   {"sws_flags", SWS_BICUBIC}, {"threads", threads_}};
+    for (const auto& option : options) {
+        if (g_ffUtil.av_opt_set_int(made, option.name, option.value, 0) < 0) return AVERROR_UNKNOWN;
+    }
+    if (g_ffScale.sws_init_context(made, nullptr, nullptr) < 0) return AVERROR_UNKNOWN;
+    context_ = std::move(context);
     return 0;
 }
 
@@ -51,10 +63,8 @@ int SwsHelper::Scale(const AVFrame* source, AVFrame** out) {
         frame->height = dstHeight_;
         frame->format = dstFormat_;
         result = g_ffUtil.av_frame_get_buffer(frame, 32);
-        if (result >= 0) {
-            result = g_ffScale.sws_scale(context_.get(), source->data, source->linesize, 0,
-                                         source->height, frame->data, frame->linesize);
-        }
+        // The whole picture at once: the context's threads each take a band of it.
+        if (result >= 0) result = g_ffScale.sws_scale_frame(context_.get(), frame, source);
     }
     if (result < 0) {
         g_ffUtil.av_frame_free(&frame);

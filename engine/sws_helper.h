@@ -1,6 +1,6 @@
 #pragma once
-// Picture size and pixel format conversion for one video output stream. Used on the
-// transcoding thread only.
+// Picture size and pixel format conversion for one video output stream. Used by one thread at a
+// time; the scaling itself may spread over threads of its own.
 
 #include "engine/ff_libav.h"
 
@@ -10,9 +10,10 @@ class SwsHelper {
 public:
     // 0, or AVERROR_UNKNOWN when a format is -1 or the scaling context cannot be made (also when
     // libswscale is not bound); the holder stays empty on failure. Equal geometry and format
-    // need no scaling context.
+    // need no scaling context. threads: how many threads share each picture's rows, 0 for one
+    // per core; the picture is the same with any number.
     static int Create(int srcWidth, int srcHeight, int srcFormat, int dstWidth, int dstHeight,
-                      int dstFormat, std::shared_ptr<SwsHelper>& holder);
+                      int dstFormat, int threads, std::shared_ptr<SwsHelper>& holder);
 
     // A new frame of the destination geometry and format holding the source picture, handed to
     // the caller (free it with av_frame_free). A source whose geometry or format differs from
@@ -29,5 +30,6 @@ private:
     int dstWidth_ = 0;
     int dstHeight_ = 0;
     int dstFormat_ = -1;
+    int threads_ = 1;
     std::shared_ptr<SwsContext> context_;
 };

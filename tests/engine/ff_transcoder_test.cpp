@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -70,9 +71,9 @@ struct Outcome {
 // Opens, steps to the end (or maxSteps) and finishes, as the encoding queue does.
 Outcome Convert(const std::filesystem::path& source, const std::filesystem::path& target,
             std::shared_ptr<FfStreamVideo> video, std::shared_ptr<FfStreamAudio> audio,
-            const std::string& muxer, int maxSteps = -1) {
+            const std::string& muxer, int maxSteps = -1, FfPipeline pipeline = FfPipeline::Threaded) {
     Outcome run;
-    FfTranscoder transcoder;
+    FfTranscoder transcoder(pipeline);
     run.opened = transcoder.OpenInput(WideFromPath(source)) &&
                  transcoder.OpenOutput(WideFromPath(target), video, audio, muxer);
     if (run.opened) {
@@ -532,6 +533,74 @@ TEST_F(FfTranscoderTest, ADamagedPacketIsSkippedAndTheRestConverts) {
     Outcome run = Convert(source, target, Video("mpeg4", RateModeQuality, 3), Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
     EXPECT_NEAR(ProbeDuration(target), ProbeDuration(source), 0.1);
+}
+
+// Per output stream: how many packets and a hash over each packet's timestamps, flags and bytes.
+std::vector<std::pair<int, std::uint64_t>> PacketDigests(const std::filesystem::path& file) {
+    std::vector<std::pair<int, std::uint64_t>> digests;
+    AVFormatContext* format = nullptr;
+    if (g_ffFormat.avformat_open_input(&format, ("file:" + file.string()).c_str(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "cannot open " << file;
+        return digests;
+    }
+    digests.assign(format->nb_streams, {0, 14695981039346656037ull});
+    auto mix = [](std::uint64_t& hash, const void* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
+    };
+    AVPacket* packet = g_ffCodec.av_packet_alloc();
+    while (g_ffFormat.av_read_frame(format, packet) >= 0) {
+        auto& [count, hash] = digests[static_cast<std::size_t>(packet->stream_index)];
+        ++count;
+        const std::int64_t fields[] = {packet->pts, packet->dts, packet->duration, packet->flags};
+        mix(hash, fields, sizeof fields);
+        mix(hash, packet->data, static_cast<std::size_t>(packet->size));
+        g_ffCodec.av_packet_unref(packet);
+    }
+    g_ffCodec.av_packet_free(&packet);
+    g_ffFormat.avformat_close_input(&format);
+    return digests;
+}
+
+TEST_F(FfTranscoderTest, TheThreadedPipelineWritesTheSamePacketsAsOneThread) {
+    // Scaling with its threads and resampling; several outputs from one source with a subtitle
+    // passed over and pictures taken by reference; each run whole and stopped after some steps.
+    auto scaled = Video("mpeg4", RateModeQuality, 3);
+    auto resampled = Audio("libmp3lame", RateModeQuality, 2, "fltp");
+    resampled->sample_rate = 22050;
+    auto sourceSize = Video("libx264", RateModeQuality, 20);
+    sourceSize->width = sourceSize->height = 0;
+    const struct {
+        const char* source;
+        std::shared_ptr<FfStreamVideo> video;
+        std::shared_ptr<FfStreamAudio> audio;
+        const char* muxer;
+        const char* extension;
+        int outputs;
+    } cases[] = {
+        {"mp4_h264_aac_long", scaled, resampled, "avi", "avi", 2},
+        {"mkv_h264_2audio_sub", sourceSize, Audio("libvorbis", RateModeQuality, 4, "fltp"), "matroska", "mkv", 3},
+    };
+    for (const auto& c : cases) {
+        for (int maxSteps : {-1, 40}) {
+            SCOPED_TRACE(std::string(c.source) + ", steps " + std::to_string(maxSteps));
+            const std::filesystem::path source = test::Media::Get(c.source);
+            const std::filesystem::path threaded = dir.path() / (std::string("threaded.") + c.extension);
+            const std::filesystem::path oneThread = dir.path() / (std::string("one-thread.") + c.extension);
+            Outcome a = Convert(source, threaded, c.video, c.audio, c.muxer, maxSteps, FfPipeline::Threaded);
+            Outcome b = Convert(source, oneThread, c.video, c.audio, c.muxer, maxSteps, FfPipeline::OneThread);
+            ASSERT_EQ(a.errorCode, 0) << a.errorText;
+            ASSERT_EQ(b.errorCode, 0) << b.errorText;
+            if (maxSteps > 0) {
+                EXPECT_EQ(a.steps, maxSteps);
+            }
+            EXPECT_EQ(a.steps, b.steps);
+            EXPECT_EQ(a.progress, b.progress);
+            auto digests = PacketDigests(threaded);
+            ASSERT_EQ(digests.size(), static_cast<std::size_t>(c.outputs));
+            for (const auto& [count, hash] : digests) EXPECT_GT(count, 0);
+            EXPECT_EQ(digests, PacketDigests(oneThread));
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+#include "engine/ff_decode_worker.h"
+
+#include "engine/ff_api.h"
+#include "engine/ff_guarded_calls.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <system_error>
+
+namespace {
+
+// The result of a call whose library is not bound.
+constexpr int kNotBound = -1;
+
+void FreeFrame(AVFrame* frame) {
+    if (g_ffUtil.IsLoaded()) g_ffUtil.av_frame_free(&frame);
+}
+
+void FreePacket(AVPacket* packet) {
+    if (g_ffCodec.IsLoaded()) g_ffCodec.av_packet_free(&packet);
+}
+
+// Appends what the decoder has ready to the frames.
+int ReceiveFrames(AVCodecContext* decoder, std::vector<std::shared_ptr<AVFrame>>& frames) {
+    for (;;) {
+        AVFrame* made = g_ffUtil.IsLoaded() ? g_ffUtil.av_frame_alloc() : nullptr;
+        if (!made) return AVERROR(ENOMEM);
+        std::shared_ptr<AVFrame> frame(made, FreeFrame);
+        int result = FfReceiveFrame(decoder, frame.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
+        if (result < 0) return result;
+        frames.push_back(std::move(frame));
+    }
+}
+
+}  // namespace
+
+FfDecodeWorker::FfDecodeWorker(AVFormatContext* format, std::vector<AVCodecContext*> decoders,
+                               std::vector<FfDecodeTarget> targets)
+    : format_(format), decoders_(std::move(decoders)), targets_(std::move(targets)) {}
+
+FfDecodeWorker::~FfDecodeWorker() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+int FfDecodeWorker::Start(bool ownThread) {
+    AVPacket* packet = g_ffCodec.IsLoaded() ? g_ffCodec.av_packet_alloc() : nullptr;
+    if (!packet) return AVERROR(ENOMEM);
+    packet_.reset(packet, FreePacket);
+    if (!ownThread) return 0;
+    try {
+        thread_ = std::thread(&FfDecodeWorker::Run, this);
+    } catch (const std::system_error&) {
+        // No thread to be had: Next() decodes on the caller's thread.
+    }
+    return 0;
+}
+
+FfDecodedBatch FfDecodeWorker::Next() {
+    if (!thread_.joinable()) return Visit();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !queue_.empty() || threadFailure_ < 0; });
+    FfDecodedBatch batch;
+    if (queue_.empty()) {
+        batch.code = threadFailure_;
+        return batch;
+    }
+    batch = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    changed_.notify_all();
+    return batch;
+}
+
+void FfDecodeWorker::Run() {
+    try {
+        for (;;) {
+            FfDecodedBatch batch = Visit();
+            const bool last = batch.code < 0 || batch.finished;
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || queue_.size() < kQueueLength; });
+            if (stopping_) return;
+            queue_.push_back(std::move(batch));
+            lock.unlock();
+            changed_.notify_all();
+            if (last) return;
+        }
+    } catch (const std::bad_alloc&) {
+        Fail(AVERROR(ENOMEM));
+    } catch (...) {
+        Fail(AVERROR_UNKNOWN);
+    }
+}
+
+void FfDecodeWorker::Fail(int code) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        threadFailure_ = code;
+    }
+    changed_.notify_all();
+}
+
+int FfDecodeWorker::ReadPacket() {
+    int result = g_ffFormat.IsLoaded() ? g_ffFormat.av_read_frame(format_, packet_.get()) : kNotBound;
+    if (result == AVERROR_EOF) {
+        endOfInput_ = true;
+        return 0;
+    }
+    return result;
+}
+
+int FfDecodeWorker::DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames) {
+    const AVPacket* packet = packet_.get();
+    batch.stream = packet->stream_index;
+    AVCodecContext* decoder = decoders_[static_cast<std::size_t>(packet->stream_index)];
+    if (!decoder || packet->size <= 0) return 0;
+    int result = FfSendPacket(decoder, packet);
+    if (result == AVERROR(EAGAIN)) {
+        // The decoder holds frames from before (left there by a damaged packet): take them first.
+        result = ReceiveFrames(decoder, frames);
+        if (result < 0) return result;
+        result = FfSendPacket(decoder, packet);
+    }
+    if (result < 0) return result;
+    return ReceiveFrames(decoder, frames);
+}
+
+int FfDecodeWorker::DrainDecoders(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames) {
+    // One decoder per visit, so that a batch's frames always come from one stream.
+    while (nextDrain_ < decoders_.size()) {
+        std::size_t stream = nextDrain_++;
+        AVCodecContext* decoder = decoders_[stream];
+        if (!decoder) continue;
+        batch.stream = static_cast<int>(stream);
+        int result = FfSendPacket(decoder, nullptr);
+        if (result < 0 && result != AVERROR_EOF) return result;
+        result = ReceiveFrames(decoder, frames);
+        if (result < 0 && result != AVERROR_INVALIDDATA) return result;
+        if (!frames.empty()) return 0;
+    }
+    batch.finished = true;
+    return 0;
+}
+
+int FfDecodeWorker::HandOut(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames) {
+    if (frames.empty()) return 0;
+    for (const FfDecodeTarget& target : targets_) {
+        if (target.stream != batch.stream) continue;
+        std::vector<std::shared_ptr<AVFrame>> ready;
+        ready.reserve(frames.size());
+        for (const std::shared_ptr<AVFrame>& frame : frames) {
+            if (!target.scaler) {
+                ready.push_back(frame);
+                continue;
+            }
+            AVFrame* scaled = nullptr;
+            int result = target.scaler->Scale(frame.get(), &scaled);
+            if (result < 0) return result;
+            std::shared_ptr<AVFrame> holder(scaled, FreeFrame);
+            // The encoder places the picture by the source's timestamps.
+            scaled->pts = frame->pts;
+            scaled->best_effort_timestamp = frame->best_effort_timestamp;
+            ready.push_back(std::move(holder));
+        }
+        batch.outputs.emplace_back(target.output, std::move(ready));
+    }
+    return 0;
+}
+
+FfDecodedBatch FfDecodeWorker::Visit() {
+    FfDecodedBatch batch;
+    std::vector<std::shared_ptr<AVFrame>> frames;
+    if (!endOfInput_) {
+        int result = ReadPacket();
+        if (result < 0) {
+            batch.code = result;
+            return batch;
+        }
+        if (!endOfInput_) {
+            const int stream = packet_->stream_index;
+            const bool mapped = std::any_of(targets_.begin(), targets_.end(),
+                                            [stream](const FfDecodeTarget& t) { return t.stream == stream; });
+            result = mapped ? DecodePacket(batch, frames) : 0;
+            FfPacketUnref(packet_.get());
+            if (!mapped) return batch;
+            // A packet the decoder finds damaged is dropped; frames it let out before are kept.
+            if (result == AVERROR_INVALIDDATA) result = 0;
+            if (result >= 0) result = HandOut(batch, frames);
+            if (result < 0) batch.code = result;
+            return batch;
+        }
+    }
+    int result = DrainDecoders(batch, frames);
+    if (result >= 0) result = HandOut(batch, frames);
+    if (result < 0) batch.code = result;
+    return batch;
+}

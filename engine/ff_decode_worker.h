@@ -1,0 +1,88 @@
+#pragma once
+// Reads and decodes one source file of a conversion ahead of the encoders, on a thread of its
+// own, and scales the pictures for the video outputs there too. The transcoder takes the
+// results in the order the file gives them, one visit of the source at a time, so the encoders
+// see the same frames in the same order as when everything ran on one thread.
+
+#include "engine/ff_libav.h"
+#include "engine/sws_helper.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// An output stream fed by the file: the source stream and, for video, the scaler that makes
+// its encoder's pictures (null for audio, which takes the frames as decoded).
+struct FfDecodeTarget {
+    int output = 0;
+    int stream = 0;
+    std::shared_ptr<SwsHelper> scaler;
+};
+
+// What one visit of the source gave: a failure, the end (every decoder drained), the frames of
+// one stream, or nothing (a packet no output takes, a damaged packet, a decoder that wants more
+// data).
+struct FfDecodedBatch {
+    // Negative: reading, decoding or scaling failed; the file gives nothing more.
+    int code = 0;
+    bool finished = false;
+    // The stream the frames came from.
+    int stream = -1;
+    // Per output stream fed by that stream, in output order: its frames in decoding order, ready
+    // for its encoder. Empty when no frame came out.
+    std::vector<std::pair<int, std::vector<std::shared_ptr<AVFrame>>>> outputs;
+
+    bool HasFrames() const { return !outputs.empty(); }
+};
+
+class FfDecodeWorker {
+public:
+    // How far the thread may run ahead of the encoders, in visits.
+    static constexpr std::size_t kQueueLength = 16;
+
+    // The demuxer and the opened decoders (one slot per stream, null where none is open) stay
+    // the file's; only this worker uses them until it is destroyed.
+    FfDecodeWorker(AVFormatContext* format, std::vector<AVCodecContext*> decoders,
+                   std::vector<FfDecodeTarget> targets);
+    // Stops the thread, also while it waits for room in the queue, and waits for it.
+    ~FfDecodeWorker();
+    FfDecodeWorker(const FfDecodeWorker&) = delete;
+    FfDecodeWorker& operator=(const FfDecodeWorker&) = delete;
+
+    // With ownThread the visits run on a thread of their own (on the caller's thread when no
+    // thread can be had); otherwise each Next() makes its visit itself. 0, or AVERROR(ENOMEM).
+    int Start(bool ownThread);
+    // The next visit's result, waiting for the thread to make it. Not called again after a
+    // failure or the end.
+    FfDecodedBatch Next();
+
+private:
+    FfDecodedBatch Visit();
+    int ReadPacket();
+    int DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
+    int DrainDecoders(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
+    int HandOut(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
+    void Run();
+    void Fail(int code);
+
+    AVFormatContext* format_;
+    std::vector<AVCodecContext*> decoders_;
+    std::vector<FfDecodeTarget> targets_;
+    std::shared_ptr<AVPacket> packet_;
+    // Reading reached the end of the file; the decoders are being drained, next_drain_ first.
+    bool endOfInput_ = false;
+    std::size_t nextDrain_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<FfDecodedBatch> queue_;
+    bool stopping_ = false;
+    // A failure of the thread itself (an exception), handed on in place of the next batch.
+    int threadFailure_ = 0;
+    std::thread thread_;
+};
