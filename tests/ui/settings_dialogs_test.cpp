@@ -218,9 +218,9 @@ TEST_F(SettingsDialogsTest, ThePatternPreviewFollowsThePlaylistAndARunLocksTheEd
     auto playlists = ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
     auto add = [&](const std::wstring& path) {
         auto item = std::make_shared<PlaylistItem>();
-        item->meta[MetaType::ItemPath] = path;
+        item->meta.Set(MetaType::ItemPath, path);
         const std::size_t name = path.rfind(L'/') + 1;
-        item->meta[MetaType::Filename] = path.substr(name, path.rfind(L'.') - name);
+        item->meta.Set(MetaType::Filename, path.substr(name, path.rfind(L'.') - name));
         return playlists->AddItem(item, playlists->GetActivePlaylistId());
     };
     const PlaylistItemId first = add(L"/clips/one.mp4");

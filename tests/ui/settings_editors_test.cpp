@@ -155,7 +155,7 @@ TEST_F(SettingsEditorsTest, ATagInsertedIntoThePatternNamesTheOutput) {
         PlaylistItemId id = 0;
         PlaylistItemPtr track = session.Playlists()->GetItemAt(0, &id);
         ASSERT_TRUE(track);
-        track->meta[MetaType::Title] = L"Clip Title";
+        track->meta.Set(MetaType::Title, L"Clip Title");
         session.Playlists()->NotifyItemChanged(id);
         SetWindowTextW(edit, L"x-");
         SendMessageW(edit, EM_SETSEL, 2, 2);

@@ -1,8 +1,8 @@
 #include "ui/encoding/c_encoding_dlg.h"
 
+#include "app/window_operations.h"
 #include "platform/win_ctrl.h"
 #include "platform/win_window.h"
-#include "platform/window_geometry.h"
 
 BOOL CEncodingDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM, LPARAM lParam, LRESULT& lResult, DWORD) {
     if (uMsg == WM_INITDIALOG) {
