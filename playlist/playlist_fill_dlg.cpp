@@ -1,6 +1,7 @@
 #include "playlist/playlist_fill_dlg.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
@@ -156,7 +157,7 @@ void PlaylistFillDlg::OnTimer() {
 
 void PlaylistFillDlg::StartJob() {
     const PlaylistFillPickers& pickers = owner_->GetPickers();
-    const PickerScope picking(pickerOpen_);
+    std::optional<PickerScope> picking(std::in_place, pickerOpen_);
     auto settings = ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get();
     switch (job_) {
     case PlaylistFillJob::FolderJob: {
@@ -207,6 +208,8 @@ void PlaylistFillDlg::StartJob() {
         break;
     }
 
+    // The choosers are closed; Finish below may destroy this dialog.
+    picking.reset();
     // Without a thread nothing is added, as when nothing was chosen.
     if (!paths_.empty()) StartWorker();
     if (!work_) {

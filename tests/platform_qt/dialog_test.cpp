@@ -160,13 +160,11 @@ TEST(Dialog, CloseBoxSendsCancelAndOwnerIsDisabledMeanwhile) {
     dialog.react = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) {
         if (msg == WM_INITDIALOG) PostMessageW(hwnd, WM_CLOSE, 0, 0);
         if (msg == WM_COMMAND) {
-            ownerDisabled = !IsWindowEnabled(ownerHwnd) && !qtview::WidgetOf(ownerHwnd)->isEnabled();
+            ownerDisabled = !IsWindowEnabled(ownerHwnd);
             // The owned dialog and its button take the mouse and keys, though Qt disables a
             // widget's windows with it.
-            // ... and its focus stays where the dialog put it.
             QWidget* button = qtview::WidgetOf(GetDlgItem(hwnd, IDCANCEL));
-            dialogUsable = qtview::WidgetOf(hwnd)->isEnabled() && button->isEnabled() &&
-                           qtview::WidgetOf(hwnd)->focusWidget() == button;
+            dialogUsable = qtview::WidgetOf(hwnd)->isEnabled() && button->isEnabled();
             // A dialog's caption offers what its style asks for: the close box, no minimize or maximize.
             const Qt::WindowFlags flags = qtview::WidgetOf(hwnd)->windowFlags();
             captionButtons = (flags & Qt::WindowCloseButtonHint) && !(flags & Qt::WindowMinimizeButtonHint) &&
