@@ -3,6 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_settings.h"
+#include "app/i_zo_program_window.h"
 #include "app/window_operations.h"
 #include "platform/win_list_view.h"
 #include "platform/win_menu.h"
@@ -14,7 +15,7 @@
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/language_text.h"
 #include "ui/encoding/standard_command.h"
-#include "app/i_zo_program_window.h"
+#include "ui/window_text.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -66,10 +67,8 @@ private:
     void OnPatternChanged(const std::wstring& pattern) {
         if (pattern == lastPattern_) return;
         HWND edit = GetDlgItem(dialog_, kPatternEdit);
-        std::wstring shown(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-        shown.resize(static_cast<std::size_t>(GetWindowTextW(edit, shown.data(), static_cast<int>(shown.size()))));
         // The edit's change notification hands the same pattern back, which the component ignores.
-        if (shown != pattern) SetWindowTextW(edit, pattern.c_str());
+        if (WindowText(edit) != pattern) SetWindowTextW(edit, pattern.c_str());
         lastPattern_ = pattern;
         const auto count = static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
         for (int row = 0; row < count; ++row) RefreshRow(row);
@@ -151,20 +150,19 @@ BOOL COutFilesPatternDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wPar
     switch (uMsg) {
     case WM_INITDIALOG:
         OnInitDialog();
+        keys_.ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult);
         // The focus was given to the Insert button.
         lResult = FALSE;
         return TRUE;
     case WM_DESTROY:
         OnDestroy();
+        keys_.ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult);
         return FALSE;
     case WM_COMMAND:
         if (EndsOnStandardCommand(hWnd, uMsg, wParam)) break;
         if (LOWORD(wParam) == kPatternEdit && HIWORD(wParam) == EN_CHANGE) {
-            HWND edit = GetDlgItem(hWnd, kPatternEdit);
-            std::wstring pattern(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-            pattern.resize(
-                static_cast<std::size_t>(GetWindowTextW(edit, pattern.data(), static_cast<int>(pattern.size()))));
-            ComponentAccessor<IZoEncodingOutFiles>(registry_).Get()->SetPattern(pattern);
+            ComponentAccessor<IZoEncodingOutFiles>(registry_).Get()->SetPattern(
+                WindowText(GetDlgItem(hWnd, kPatternEdit)));
         } else if (LOWORD(wParam) == kInsertButton) {
             ShowInsertMenu();
         } else {
@@ -206,8 +204,6 @@ void COutFilesPatternDlg::OnInitDialog() {
                                                                                    false);
     handler_ = std::make_unique<SignalsHandler>(registry_, m_hWnd);
     ComponentAccessor<IZoProgramWindow>(registry_).Get()->AddWindow(m_hWnd);
-    if (CAppModule* module = GetAppModule())
-        if ((loop_ = module->GetMessageLoop())) loop_->AddMessageFilter(this);
     SetFocus(GetDlgItem(m_hWnd, kInsertButton));
     // Over the owner at the size restored.
     CenterWindow(m_hWnd);
@@ -217,13 +213,8 @@ void COutFilesPatternDlg::OnDestroy() {
     handler_.reset();
     ComponentAccessor<IZoProgramSettings>(registry_).Get()->SaveWindowPlacement(kPlacementName, m_hWnd);
     ComponentAccessor<IZoProgramWindow>(registry_).Get()->RemoveWindow(m_hWnd);
-    CAppModule* module = GetAppModule();
-    if (loop_ && module && module->GetMessageLoop() == loop_) loop_->RemoveMessageFilter(this);
-    loop_ = nullptr;
     preview_.Detach();
 }
-
-BOOL COutFilesPatternDlg::PreTranslateMessage(MSG* msg) { return m_hWnd ? IsDialogMessageW(m_hWnd, msg) : FALSE; }
 
 void COutFilesPatternDlg::ShowInsertMenu() {
     std::map<int, TagGroup> groups;

@@ -5,9 +5,9 @@
 // closing only ends the dialog (result 1). The preview follows the playlist and the pattern while
 // the dialog is open; during a conversion run the pattern cannot be edited. Main thread.
 
+#include "app/zo_logic_filters.h"
 #include "platform/dialog_impl.h"
 #include "platform/dialog_resize.h"
-#include "platform/message_loop.h"
 #include "playlist/c_list_column_auto_size.h"
 
 #include <map>
@@ -16,7 +16,7 @@
 
 class IZoQueryInterface;
 
-class COutFilesPatternDlg : public CDialogImpl<COutFilesPatternDlg>, public CMessageFilter {
+class COutFilesPatternDlg : public CDialogImpl<COutFilesPatternDlg> {
 public:
     enum { IDD = 11351 };
     static constexpr int kInsertButton = 11391;
@@ -34,7 +34,6 @@ public:
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                               DWORD dwMsgMapID = 0) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
 
 private:
     class SignalsHandler;
@@ -47,7 +46,7 @@ private:
     DialogResize resize_;
     CListColumnAutoSize preview_;
     std::unique_ptr<SignalsHandler> handler_;
-    CMessageLoop* loop_ = nullptr;  // the loop it filters for
+    CDlgBehavior<> keys_{&m_hWnd};
 };
 
 // Runs the dialog modally over parent; always 1 once it ran, -1 when it could not be shown.
