@@ -46,6 +46,14 @@ protected:
         fs::copy_file(test::Media::Get("mp4_h264_aac"), sources_ / "clip.mp4");
     }
 
+    // The clip in the session's list under the MP4 preset, its output going to the folder out.
+    void AddClipWithOutputsIn(test::RoadSession& session, const fs::path& out) {
+        fs::create_directories(out);
+        session.SendOutputsTo(out);
+        session.AddFiles({sources_ / "clip.mp4"}, 1);
+        ASSERT_TRUE(session.UsePreset("MP4"));
+    }
+
     test::TempDir dir_;
     fs::path sources_ = dir_.path() / "sources";
     test::DialogSteps steps_;
@@ -87,10 +95,7 @@ TEST_F(SettingsEditorsTest, TheDestinationDialogChoosesTheFolderTheOutputsLandIn
 TEST_F(SettingsEditorsTest, EachExistingFilesRuleHoldsWhenAnOutputExists) {
     test::RoadSession session;
     const fs::path out = dir_.path() / "out";
-    fs::create_directories(out);
-    session.SendOutputsTo(out);
-    session.AddFiles({sources_ / "clip.mp4"}, 1);
-    ASSERT_TRUE(session.UsePreset("MP4"));
+    ASSERT_NO_FATAL_FAILURE(AddClipWithOutputsIn(session, out));
     const std::string kept = "an earlier output";
 
     struct Case {
@@ -140,10 +145,7 @@ TEST_F(SettingsEditorsTest, EachExistingFilesRuleHoldsWhenAnOutputExists) {
 TEST_F(SettingsEditorsTest, ATagInsertedIntoThePatternNamesTheOutput) {
     test::RoadSession session;
     const fs::path out = dir_.path() / "out";
-    fs::create_directories(out);
-    session.SendOutputsTo(out);
-    session.AddFiles({sources_ / "clip.mp4"}, 1);
-    ASSERT_TRUE(session.UsePreset("MP4"));
+    ASSERT_NO_FATAL_FAILURE(AddClipWithOutputsIn(session, out));
 
     steps_.When(L"Filename Template", [&](HWND dialog) {
         HWND edit = GetDlgItem(dialog, COutFilesPatternDlg::kPatternEdit);
