@@ -205,7 +205,7 @@ TEST_F(EncodingDialogTest, TheRegisteredSkinIsAskedForItsIdAndWithoutOneNothingS
     // A skin's own dialog stands, whatever it answers; the program's dialog is not made.
     ui->modalResult = 7;
     EXPECT_EQ(RunEncodingDialog(&env.registry, {ids[0]}, nullptr), 7);
-    EXPECT_EQ(ui->modalIds, std::vector<UINT>{211});
+    EXPECT_EQ(ui->modalIds, std::vector<UINT>{0});
     EXPECT_EQ(queue->runs, 0);
 
     // The skin manager gone (the registry only watches it): no dialog, no run.

@@ -117,6 +117,6 @@ void EncodingLogic::OnTimer() {
 INT_PTR RunEncodingDialog(IZoQueryInterface* registry, const std::vector<unsigned long>& trackIds, HWND parent) {
     EncodingLogic logic(registry, trackIds);
     // The registered skin manager itself: without one no dialog is shown. The skin is asked for
-    // the dialog's own id.
-    return RunLogicDialog<CEncodingDlg>(&logic, parent, GetSkinManager(registry), CEncodingDlg::IDD);
+    // dialog 0, the id its modal requests for this dialog have always carried.
+    return RunLogicDialog<CEncodingDlg>(&logic, parent, GetSkinManager(registry), 0);
 }
