@@ -4,13 +4,14 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/graph/video_picture.h"
+
 namespace {
 
 // The subtype family: the codec id goes into Data1.
 REELSMITH_GUID(kLavSubtypeBase, 0x00000000, 0x7D91, 0x4449, 0x84, 0x25, 0xEC, 0x8D, 0x29, 0x7E, 0x76, 0x5E);
 
 constexpr char kMagic[4] = {'Z', 'L', 'A', 'V'};
-constexpr int kLargestSide = 16384;
 constexpr int kMostChannels = 64;
 constexpr int kHighestRate = 1536000;
 
@@ -112,7 +113,7 @@ bool SetBlock(CMediaType* mt, const void* header, std::size_t headerSize, const 
 bool MakeVideoType(const AVStream& stream, CMediaType* mt)
 {
     const AVCodecParameters& par = *stream.codecpar;
-    if (par.width <= 0 || par.height <= 0 || par.width > kLargestSide || par.height > kLargestSide) {
+    if (par.width <= 0 || par.height <= 0 || par.width > kLargestPictureSide || par.height > kLargestPictureSide) {
         return false;
     }
     VIDEOINFOHEADER2 info{};
@@ -285,8 +286,8 @@ bool ParseLavMediaType(const AM_MEDIA_TYPE& mt, AVCodecParameters* par)
     const std::size_t left = mt.cbFormat - header - sizeof t;
     if (std::memcmp(t.magic, kMagic, sizeof kMagic) != 0 || t.size != sizeof t || t.codecId != codec ||
         t.extradataSize > left || t.extradataSize > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) ||
-        !avcodec_descriptor_get(codec) || t.width < 0 || t.height < 0 || t.width > kLargestSide ||
-        t.height > kLargestSide || t.channels < 0 || t.channels > kMostChannels || t.sampleRate < 0 ||
+        !avcodec_descriptor_get(codec) || t.width < 0 || t.height < 0 || t.width > kLargestPictureSide ||
+        t.height > kLargestPictureSide || t.channels < 0 || t.channels > kMostChannels || t.sampleRate < 0 ||
         t.sampleRate > kHighestRate) {
         return false;
     }

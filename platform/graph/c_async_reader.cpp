@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/graph/c_async_output_pin.h"
 #include "platform/graph/com_runtime.h"
@@ -71,11 +70,10 @@ HRESULT CAsyncReader::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt)
     if (!pin_) {
         return E_FAIL;
     }
-    *file = static_cast<LPWSTR>(CoTaskMemAlloc((file_.size() + 1) * sizeof(wchar_t)));
+    *file = TaskMemString(file_);
     if (!*file) {
         return E_OUTOFMEMORY;
     }
-    std::memcpy(*file, file_.c_str(), (file_.size() + 1) * sizeof(wchar_t));
     if (mt) {
         CMediaType stream(&MEDIATYPE_Stream);
         return CopyMediaType(mt, &stream);

@@ -259,13 +259,8 @@ HRESULT CBasePin::QueryId(LPWSTR* id)
     if (!id) {
         return E_POINTER;
     }
-    std::wstring name = Name();
-    *id = static_cast<LPWSTR>(CoTaskMemAlloc((name.size() + 1) * sizeof(wchar_t)));
-    if (!*id) {
-        return E_OUTOFMEMORY;
-    }
-    std::memcpy(*id, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
-    return S_OK;
+    *id = TaskMemString(Name());
+    return *id ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT CBasePin::QueryAccept(const AM_MEDIA_TYPE* mt)

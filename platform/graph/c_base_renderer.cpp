@@ -60,11 +60,6 @@ HRESULT CRendererInputPin::EndFlush()
     return FAILED(hr) ? hr : CBaseInputPin::EndFlush();
 }
 
-HRESULT CRendererInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
-{
-    return CBaseInputPin::NewSegment(start, stop, rate);
-}
-
 CBaseRenderer::CBaseRenderer(const wchar_t* name, IUnknown* outer, REFCLSID clsid)
     : CBaseFilter(name, outer, &m_csFilter, clsid)
 {

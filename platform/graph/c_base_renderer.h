@@ -28,7 +28,6 @@ public:
     HRESULT EndOfStream() override;
     HRESULT BeginFlush() override;
     HRESULT EndFlush() override;
-    HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
 
     // For CBaseRenderer: the base class's checks of a sample.
     HRESULT CheckSample(IMediaSample* sample) { return CBaseInputPin::Receive(sample); }

@@ -17,12 +17,17 @@ HRESULT CSystemClock::GetTime(REFERENCE_TIME* time)
     if (!time) {
         return E_POINTER;
     }
-    auto now = std::chrono::steady_clock::now().time_since_epoch();
-    *time = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
+    *time = SteadyClockTime();
     return S_OK;
 }
 
 HRESULT CSystemClock::CreateInstance(IUnknown* outer, REFIID iid, void** out)
 {
     return CreateObject(outer, iid, out, [outer] { return new CSystemClock(L"system clock", outer); });
+}
+
+REFERENCE_TIME SteadyClockTime()
+{
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
 }

@@ -15,3 +15,6 @@ public:
 
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out);
 };
+
+// Monotonic time in 100 ns units: what the system clock reads.
+REFERENCE_TIME SteadyClockTime();

@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "platform/graph/com_runtime.h"
+#include "platform/graph/video_picture.h"
 #include "platform/win_gdi.h"
 
 namespace {
-
-constexpr LONG kLargestSide = 16384;
 
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -32,6 +31,15 @@ RECT LetterBox(const RECT& area, LONG x, LONG y)
     r.right = r.left + fitWidth;
     r.bottom = r.top + fitHeight;
     return r;
+}
+
+// Copies rows of stride bytes, the last row of from first.
+void CopyRowsFlipped(BYTE* to, const BYTE* from, std::size_t stride, LONG rows)
+{
+    for (LONG row = 0; row < rows; ++row) {
+        std::memcpy(to + stride * static_cast<std::size_t>(row),
+                    from + stride * static_cast<std::size_t>(rows - 1 - row), stride);
+    }
 }
 
 void Fill(HDC dc, const RECT& r, HBRUSH brush)
@@ -71,25 +79,18 @@ HRESULT CVideoRenderer::NonDelegatingQueryInterface(REFIID iid, void** out)
 
 bool CVideoRenderer::ParseFormat(const AM_MEDIA_TYPE& mt, Format* format)
 {
-    if (mt.majortype != MEDIATYPE_Video || mt.subtype != MEDIASUBTYPE_RGB32 || !mt.pbFormat) {
+    if (mt.majortype != MEDIATYPE_Video || mt.subtype != MEDIASUBTYPE_RGB32) {
         return false;
     }
-    const BITMAPINFOHEADER* header = nullptr;
+    const BITMAPINFOHEADER* header = PictureHeaderOf(mt);
+    if (!header || header->biBitCount != 32 || header->biCompression != BI_RGB || !PictureSizeOk(*header)) {
+        return false;
+    }
     Format f;
-    if (mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER)) {
-        header = &reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader;
-    } else if (mt.formattype == FORMAT_VideoInfo2 && mt.cbFormat >= sizeof(VIDEOINFOHEADER2)) {
+    if (mt.formattype == FORMAT_VideoInfo2) {
         const auto* info = reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat);
-        header = &info->bmiHeader;
-        f.aspectX = static_cast<LONG>(std::min<DWORD>(info->dwPictAspectRatioX, kLargestSide * 16));
-        f.aspectY = static_cast<LONG>(std::min<DWORD>(info->dwPictAspectRatioY, kLargestSide * 16));
-    } else {
-        return false;
-    }
-    if (header->biBitCount != 32 || header->biCompression != BI_RGB || header->biWidth <= 0 ||
-        header->biWidth > kLargestSide || header->biHeight == 0 || header->biHeight > kLargestSide ||
-        header->biHeight < -kLargestSide) {
-        return false;
+        f.aspectX = static_cast<LONG>(std::min<DWORD>(info->dwPictAspectRatioX, kLargestPictureSide * 16));
+        f.aspectY = static_cast<LONG>(std::min<DWORD>(info->dwPictAspectRatioY, kLargestPictureSide * 16));
     }
     f.width = header->biWidth;
     f.topDown = header->biHeight < 0;
@@ -166,10 +167,7 @@ void CVideoRenderer::ShowFrame(IMediaSample* sample)
     if (format.topDown) {
         std::memcpy(back_.data(), data, size);
     } else {
-        for (LONG row = 0; row < format.height; ++row) {
-            std::memcpy(back_.data() + stride * static_cast<std::size_t>(row),
-                        data + stride * static_cast<std::size_t>(format.height - 1 - row), stride);
-        }
+        CopyRowsFlipped(back_.data(), data, stride, format.height);
     }
     {
         std::lock_guard lock(mutex_);
@@ -362,11 +360,7 @@ HRESULT CVideoRenderer::GetCurrentImage(BYTE** dib)
     header.biCompression = BI_RGB;
     header.biSizeImage = static_cast<DWORD>(front_.size());
     std::memcpy(out, &header, sizeof header);
-    BYTE* rows = out + sizeof header;
-    for (LONG row = 0; row < shown_.height; ++row) {
-        std::memcpy(rows + stride * static_cast<std::size_t>(row),
-                    front_.data() + stride * static_cast<std::size_t>(shown_.height - 1 - row), stride);
-    }
+    CopyRowsFlipped(out + sizeof header, front_.data(), stride, shown_.height);
     *dib = out;
     return S_OK;
 }

@@ -3,10 +3,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 void* CoTaskMemAlloc(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
 
 void CoTaskMemFree(void* p) { std::free(p); }
+
+LPWSTR TaskMemString(const std::wstring& text)
+{
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    auto* out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+    if (out) {
+        std::memcpy(out, text.c_str(), bytes);
+    }
+    return out;
+}
 
 int StringFromGUID2(REFGUID g, LPWSTR out, int max)
 {

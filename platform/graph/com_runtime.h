@@ -20,6 +20,8 @@ void CoUninitialize();
 // Task memory: what interfaces hand to callers to free. CoTaskMemFree(nullptr) does nothing.
 void* CoTaskMemAlloc(std::size_t size);
 void CoTaskMemFree(void* p);
+// A copy of text with its terminator in task memory (the caller frees it); null when out of memory.
+LPWSTR TaskMemString(const std::wstring& text);
 
 // Writes "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with a terminator; returns the characters written
 // including the terminator, 0 when max is too small.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "app/text_convert.h"
 #include "externals/lav/lav_media_types.h"
@@ -34,15 +33,6 @@ std::wstring KindName(AVMediaType type)
     case AVMEDIA_TYPE_SUBTITLE: return L"Subtitle";
     default: return L"Data";
     }
-}
-
-LPWSTR TaskText(const std::wstring& text)
-{
-    auto* out = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
-    if (out) {
-        std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    }
-    return out;
 }
 
 }  // namespace
@@ -156,7 +146,7 @@ HRESULT CLavSplitter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt)
     if (!demuxer_ || !source_) {
         return E_FAIL;
     }
-    *file = TaskText(file_);
+    *file = TaskMemString(file_);
     if (!*file) {
         return E_OUTOFMEMORY;
     }
@@ -501,13 +491,7 @@ HRESULT CLavSplitter::Count(DWORD* count)
         return E_POINTER;
     }
     CAutoLock lock(&lock_);
-    *count = 0;
-    for (const auto& pin : outputs_) {
-        AVMediaType kind = StreamOf(pin.get())->codecpar->codec_type;
-        if (kind == AVMEDIA_TYPE_VIDEO || kind == AVMEDIA_TYPE_SUBTITLE) {
-            ++*count;
-        }
-    }
+    *count = static_cast<DWORD>(SelectablePins().size());
     return S_OK;
 }
 
@@ -515,43 +499,35 @@ HRESULT CLavSplitter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, 
                            LPWSTR* name, IUnknown** object, IUnknown** extra)
 {
     CAutoLock lock(&lock_);
-    long n = 0;
-    for (const auto& pin : outputs_) {
-        const AVStream* stream = StreamOf(pin.get());
-        AVMediaType kind = stream->codecpar->codec_type;
-        if (kind != AVMEDIA_TYPE_VIDEO && kind != AVMEDIA_TYPE_SUBTITLE) {
-            continue;
-        }
-        if (n++ != index) {
-            continue;
-        }
-        bool video = kind == AVMEDIA_TYPE_VIDEO;
-        bool on = video ? pin->IsConnected() : pin->Stream() == selectedSubtitle_;
-        if (mediaType) {
-            *mediaType = CreateMediaType(&pin->Types().back());
-        }
-        if (flags) {
-            *flags = on ? AMSTREAMSELECTINFO_ENABLED | AMSTREAMSELECTINFO_EXCLUSIVE : 0;
-        }
-        if (lcid) {
-            *lcid = 0;
-        }
-        if (group) {
-            *group = static_cast<DWORD>(video ? kVideoGroup : kSubtitleGroup);
-        }
-        if (name) {
-            *name = TaskText(pin->Name());
-        }
-        if (object) {
-            *object = static_cast<IPin*>(pin.get());
-            (*object)->AddRef();
-        }
-        if (extra) {
-            *extra = nullptr;
-        }
-        return S_OK;
+    CLavSplitterOutputPin* pin = SelectablePin(index);
+    if (!pin) {
+        return E_INVALIDARG;
     }
-    return E_INVALIDARG;
+    bool video = StreamOf(pin)->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    bool on = video ? pin->IsConnected() : pin->Stream() == selectedSubtitle_;
+    if (mediaType) {
+        *mediaType = CreateMediaType(&pin->Types().back());
+    }
+    if (flags) {
+        *flags = on ? AMSTREAMSELECTINFO_ENABLED | AMSTREAMSELECTINFO_EXCLUSIVE : 0;
+    }
+    if (lcid) {
+        *lcid = 0;
+    }
+    if (group) {
+        *group = static_cast<DWORD>(video ? kVideoGroup : kSubtitleGroup);
+    }
+    if (name) {
+        *name = TaskMemString(pin->Name());
+    }
+    if (object) {
+        *object = static_cast<IPin*>(pin);
+        (*object)->AddRef();
+    }
+    if (extra) {
+        *extra = nullptr;
+    }
+    return S_OK;
 }
 
 HRESULT CLavSplitter::Enable(long index, DWORD flags)
@@ -560,32 +536,43 @@ HRESULT CLavSplitter::Enable(long index, DWORD flags)
         return E_NOTIMPL;
     }
     CAutoLock lock(&lock_);
-    long n = 0;
+    CLavSplitterOutputPin* pin = SelectablePin(index);
+    if (!pin) {
+        return E_INVALIDARG;
+    }
+    if (StreamOf(pin)->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+        selectedSubtitle_ = pin->Stream();
+        return S_OK;
+    }
+    return pin->IsConnected() ? S_OK : VFW_E_UNSUPPORTED_STREAM;
+}
+
+std::vector<CLavSplitterOutputPin*> CLavSplitter::SelectablePins() const
+{
+    std::vector<CLavSplitterOutputPin*> pins;
     for (const auto& pin : outputs_) {
         AVMediaType kind = StreamOf(pin.get())->codecpar->codec_type;
-        if (kind != AVMEDIA_TYPE_VIDEO && kind != AVMEDIA_TYPE_SUBTITLE) {
-            continue;
+        if (kind == AVMEDIA_TYPE_VIDEO || kind == AVMEDIA_TYPE_SUBTITLE) {
+            pins.push_back(pin.get());
         }
-        if (n++ != index) {
-            continue;
-        }
-        if (kind == AVMEDIA_TYPE_SUBTITLE) {
-            selectedSubtitle_ = pin->Stream();
-            return S_OK;
-        }
-        return pin->IsConnected() ? S_OK : VFW_E_UNSUPPORTED_STREAM;
     }
-    return E_INVALIDARG;
+    return pins;
+}
+
+CLavSplitterOutputPin* CLavSplitter::SelectablePin(long index) const
+{
+    std::vector<CLavSplitterOutputPin*> pins = SelectablePins();
+    return index >= 0 && index < static_cast<long>(pins.size()) ? pins[static_cast<std::size_t>(index)] : nullptr;
 }
 
 const AVChapter* CLavSplitter::Chapter(long marker) const
 {
-    if (!demuxer_) {
-        return nullptr;
-    }
-    const AVFormatContext* format = demuxer_->Format();
-    long count = std::min<long>(static_cast<long>(format->nb_chapters), kMostMarkers);
-    return marker >= 1 && marker <= count ? format->chapters[marker - 1] : nullptr;
+    return marker >= 1 && marker <= MarkerCount() ? demuxer_->Format()->chapters[marker - 1] : nullptr;
+}
+
+long CLavSplitter::MarkerCount() const
+{
+    return demuxer_ ? std::min<long>(static_cast<long>(demuxer_->Format()->nb_chapters), kMostMarkers) : 0;
 }
 
 HRESULT CLavSplitter::get_ExSeekCapabilities(long* capabilities)
@@ -604,7 +591,7 @@ HRESULT CLavSplitter::get_MarkerCount(long* count)
         return E_POINTER;
     }
     CAutoLock lock(&lock_);
-    *count = demuxer_ ? std::min<long>(static_cast<long>(demuxer_->Format()->nb_chapters), kMostMarkers) : 0;
+    *count = MarkerCount();
     return S_OK;
 }
 
@@ -653,6 +640,6 @@ HRESULT CLavSplitter::GetMarkerName(long marker, LPWSTR* name)
     if (!title || !*title->value) {
         return S_FALSE;
     }
-    *name = TaskText(Utf8ToWide(title->value));
+    *name = TaskMemString(Utf8ToWide(title->value));
     return *name ? S_OK : E_OUTOFMEMORY;
 }

@@ -92,6 +92,11 @@ private:
     void DemuxLoop();
     // Queue lock held: the demuxer waits before adding to pin's queue.
     bool MustWait(const CLavSplitterOutputPin* pin) const;
+    // The video and subtitle pins, in the order IAMStreamSelect numbers them (lock_ held).
+    std::vector<CLavSplitterOutputPin*> SelectablePins() const;
+    CLavSplitterOutputPin* SelectablePin(long index) const;  // null outside the list
+    // Chapters of the container, as many as are read (lock_ held).
+    long MarkerCount() const;
     const AVChapter* Chapter(long marker) const;
 
     const bool source_;

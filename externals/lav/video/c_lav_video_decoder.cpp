@@ -6,6 +6,7 @@
 #include "platform/graph/c_mem_allocator.h"
 #include "platform/graph/c_transform_input_pin.h"
 #include "platform/graph/c_transform_output_pin.h"
+#include "platform/graph/video_picture.h"
 
 namespace {
 
@@ -36,29 +37,17 @@ HRESULT CLavVideoDecoder::CreateInstance(IUnknown* outer, REFIID iid, void** out
 
 bool CLavVideoDecoder::ParseOutput(const AM_MEDIA_TYPE& mt, Picture* picture)
 {
-    if (mt.majortype != MEDIATYPE_Video || !mt.pbFormat) {
+    const BITMAPINFOHEADER* header = mt.majortype == MEDIATYPE_Video ? PictureHeaderOf(mt) : nullptr;
+    if (!header || !PictureSizeOk(*header)) {
         return false;
     }
-    const BITMAPINFOHEADER* header = nullptr;
     Picture p;
-    if (mt.formattype == FORMAT_VideoInfo2 && mt.cbFormat >= sizeof(VIDEOINFOHEADER2)) {
-        header = &reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat)->bmiHeader;
-        p.info2 = true;
-    } else if (mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER)) {
-        header = &reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader;
-        p.info2 = false;
-    } else {
-        return false;
-    }
+    p.info2 = mt.formattype == FORMAT_VideoInfo2;
     if (mt.subtype == MEDIASUBTYPE_RGB32 && header->biCompression == BI_RGB && header->biBitCount == 32) {
         p.rgb = true;
     } else if (mt.subtype == MEDIASUBTYPE_I420 && header->biCompression == kFourCcI420) {
         p.rgb = false;
     } else {
-        return false;
-    }
-    if (header->biWidth <= 0 || header->biWidth > 16384 || header->biHeight == 0 || header->biHeight > 16384 ||
-        header->biHeight < -16384) {
         return false;
     }
     p.width = header->biWidth;
@@ -185,7 +174,8 @@ bool CLavVideoDecoder::ChangeSize(const AVFrame& frame, CMediaType* type)
 
 HRESULT CLavVideoDecoder::DeliverFrame(AVFrame* frame)
 {
-    if (frame->width <= 0 || frame->height <= 0 || frame->width > 16384 || frame->height > 16384) {
+    if (frame->width <= 0 || frame->height <= 0 || frame->width > kLargestPictureSide ||
+        frame->height > kLargestPictureSide) {
         return S_OK;
     }
     REFERENCE_TIME start = frame->best_effort_timestamp;
