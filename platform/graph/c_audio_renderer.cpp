@@ -1,9 +1,10 @@
 #include "platform/graph/c_audio_renderer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/graph/c_system_clock.h"
 
 namespace {
 
@@ -13,12 +14,6 @@ constexpr REFERENCE_TIME kSlewStep = 2 * MILLISECONDS;
 // ...unless it is this far off (the sound starts late, a buffer ran dry): then it is set at once;
 // a clock set back holds still until it is right again.
 constexpr REFERENCE_TIME kResyncError = 200 * MILLISECONDS;
-
-REFERENCE_TIME SteadyNow()
-{
-    auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
-}
 
 }  // namespace
 
@@ -68,11 +63,13 @@ HRESULT CAudioRenderer::CheckMediaType(const CMediaType* mt)
 
 HRESULT CAudioRenderer::SetMediaType(const CMediaType* mt)
 {
-    const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(mt->pbFormat);
-    if (std::memcmp(wave, &format_, sizeof format_) != 0) {
+    // The whole block up to the extensible part: the output reads the channel mask and subformat.
+    WAVEFORMATEXTENSIBLE format{};
+    std::memcpy(&format, mt->pbFormat, std::min<std::size_t>(mt->cbFormat, sizeof format));
+    if (std::memcmp(&format, &format_, sizeof format) != 0) {
         formatChanged_ = true;
     }
-    format_ = *wave;
+    format_ = format;
     return S_OK;
 }
 
@@ -90,7 +87,7 @@ void CAudioRenderer::OnStartStreaming()
             std::lock_guard lock(outputMutex_);
             output_.reset();
         }
-        output = OpenAudioOutput(format_);
+        output = OpenAudioOutput(format_.Format);
         formatChanged_ = false;
         std::lock_guard lock(outputMutex_);
         output_ = output;
@@ -174,7 +171,7 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample)
     }
     if (output->Latency(&latency)) {
         heardAt_ = now + latency - (stop - start);
-        FollowOutput(output.get(), stop);
+        FollowOutput(stop, latency);
         return S_OK;
     }
     // The silent output plays each piece at its time, or at once when it came late.
@@ -182,14 +179,10 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample)
     return S_OK;
 }
 
-void CAudioRenderer::FollowOutput(AudioOutput* output, REFERENCE_TIME writtenUpTo)
+void CAudioRenderer::FollowOutput(REFERENCE_TIME writtenUpTo, REFERENCE_TIME latency)
 {
-    REFERENCE_TIME latency = 0;
-    if (!output->Latency(&latency)) {
-        return;
-    }
     REFERENCE_TIME heard = StreamStart() + writtenUpTo - latency;
-    REFERENCE_TIME error = heard - (SteadyNow() + offset_);
+    REFERENCE_TIME error = heard - (SteadyClockTime() + offset_);
     offset_ += std::llabs(error) > kResyncError ? error : std::clamp(error, -kSlewStep, kSlewStep);
 }
 
@@ -230,7 +223,7 @@ HRESULT CAudioRenderer::GetTime(REFERENCE_TIME* time)
     if (!time) {
         return E_POINTER;
     }
-    REFERENCE_TIME now = SteadyNow() + offset_;
+    REFERENCE_TIME now = SteadyClockTime() + offset_;
     REFERENCE_TIME last = lastTime_;
     while (now > last && !lastTime_.compare_exchange_weak(last, now)) {
     }

@@ -44,8 +44,9 @@ public:
     HRESULT GetTime(REFERENCE_TIME* time) override;
 
 private:
-    // Streaming thread: moves the clock a little towards the stream time being heard.
-    void FollowOutput(AudioOutput* output, REFERENCE_TIME writtenUpTo);
+    // Streaming thread: moves the clock a little towards the stream time being heard, given the
+    // output's latency until writtenUpTo is heard.
+    void FollowOutput(REFERENCE_TIME writtenUpTo, REFERENCE_TIME latency);
     // Streaming thread: a sample of another format opens an output for it.
     void ChangeFormat(IMediaSample* sample);
     std::shared_ptr<AudioOutput> Output();
@@ -55,7 +56,8 @@ private:
     std::mutex outputMutex_;
     std::shared_ptr<AudioOutput> output_;  // guarded by outputMutex_
     bool formatChanged_ = true;            // guarded by the state lock
-    WAVEFORMATEX format_{};                // guarded by the state lock
+    // Guarded by the state lock; extensible or not. Aligned: the packed struct's GUID is read.
+    alignas(8) WAVEFORMATEXTENSIBLE format_{};
     std::atomic<long> volume_{0};
     REFERENCE_TIME heardAt_ = -1;  // streaming thread: the stream time the last sample plays at
     std::atomic<REFERENCE_TIME> offset_{0};  // added to steady time
