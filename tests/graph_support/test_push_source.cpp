@@ -142,38 +142,6 @@ HRESULT TestSourcePin::GetCapabilities(DWORD* capabilities)
     return S_OK;
 }
 
-HRESULT TestSourcePin::CheckCapabilities(DWORD* capabilities)
-{
-    DWORD have = 0;
-    GetCapabilities(&have);
-    DWORD wanted = *capabilities;
-    *capabilities &= have;
-    return *capabilities == wanted ? S_OK : (*capabilities ? S_FALSE : E_FAIL);
-}
-
-HRESULT TestSourcePin::IsFormatSupported(const GUID* format)
-{
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-
-HRESULT TestSourcePin::QueryPreferredFormat(GUID* format) { return GetTimeFormat(format); }
-
-HRESULT TestSourcePin::GetTimeFormat(GUID* format)
-{
-    *format = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-}
-
-HRESULT TestSourcePin::IsUsingTimeFormat(const GUID* format)
-{
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-
-HRESULT TestSourcePin::SetTimeFormat(const GUID* format)
-{
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
-}
-
 HRESULT TestSourcePin::GetDuration(LONGLONG* duration)
 {
     *duration = source_->Options().duration;
@@ -204,32 +172,9 @@ HRESULT TestSourcePin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGL
     return S_OK;
 }
 
-HRESULT TestSourcePin::GetPositions(LONGLONG* current, LONGLONG* stop)
-{
-    if (current) {
-        *current = position_;
-    }
-    if (stop) {
-        *stop = source_->Options().duration;
-    }
-    return S_OK;
-}
-
 HRESULT TestSourcePin::SetRate(double)
 {
     ++rateCalls;
-    return S_OK;
-}
-
-HRESULT TestSourcePin::GetRate(double* rate)
-{
-    *rate = 1.0;
-    return S_OK;
-}
-
-HRESULT TestSourcePin::GetPreroll(LONGLONG* preroll)
-{
-    *preroll = 0;
     return S_OK;
 }
 

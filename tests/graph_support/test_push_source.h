@@ -14,6 +14,7 @@
 #include "platform/graph/c_base_filter.h"
 #include "platform/graph/c_base_input_pin.h"
 #include "platform/graph/c_base_output_pin.h"
+#include "platform/graph/c_media_time_seeking.h"
 #include "tests/graph_support/pcm_type.h"
 
 REELSMITH_GUID(CLSID_TestSource, 0x5A1E0002, 0x1111, 0x4222, 0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x67);
@@ -42,7 +43,7 @@ struct TestSourceOptions {
 
 class TestPushSource;
 
-class TestSourcePin final : public CBaseOutputPin, public IMediaSeeking {
+class TestSourcePin final : public CBaseOutputPin, public CMediaTimeSeeking {
 public:
     TestSourcePin(TestPushSource* filter, const wchar_t* name);
     ~TestSourcePin() override;
@@ -57,22 +58,12 @@ public:
     HRESULT Inactive() override;
 
     HRESULT GetCapabilities(DWORD* capabilities) override;
-    HRESULT CheckCapabilities(DWORD* capabilities) override;
-    HRESULT IsFormatSupported(const GUID* format) override;
-    HRESULT QueryPreferredFormat(GUID* format) override;
-    HRESULT GetTimeFormat(GUID* format) override;
-    HRESULT IsUsingTimeFormat(const GUID* format) override;
-    HRESULT SetTimeFormat(const GUID* format) override;
     HRESULT GetDuration(LONGLONG* duration) override;
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT ConvertTimeFormat(LONGLONG*, const GUID*, LONGLONG, const GUID*) override { return E_NOTIMPL; }
     HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
-    HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
-    HRESULT GetAvailable(LONGLONG*, LONGLONG*) override { return E_NOTIMPL; }
+    // Any rate, counted.
     HRESULT SetRate(double rate) override;
-    HRESULT GetRate(double* rate) override;
-    HRESULT GetPreroll(LONGLONG* preroll) override;
 
     std::atomic<int> seeks{0};
     std::atomic<int> rateCalls{0};
