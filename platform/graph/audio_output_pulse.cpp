@@ -40,6 +40,14 @@ bool SampleSpecOf(const WAVEFORMATEX& format, pa_sample_spec* spec)
     return pa_sample_spec_valid(spec) != 0;
 }
 
+// What every callback of the client library does here: wakes the thread waiting on the main loop
+// (the loop is the callback's user data).
+template <class... Args>
+void WakeWaiter(Args..., void* loop)
+{
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
+
 class PulseAudioOutput final : public AudioOutput {
 public:
     ~PulseAudioOutput() override;
@@ -57,10 +65,6 @@ public:
     REFERENCE_TIME Lead() const override { return kLead; }
 
 private:
-    static void OnContextState(pa_context*, void* self);
-    static void OnStreamState(pa_stream*, void* self);
-    static void OnStreamWritable(pa_stream*, std::size_t, void* self);
-    static void OnDone(pa_stream*, int, void* self);
     // Main loop locked: waits until the operation ran.
     void Finish(pa_operation* operation);
     bool Failed() const;
@@ -89,26 +93,6 @@ PulseAudioOutput::~PulseAudioOutput()
     pa_threaded_mainloop_free(loop_);
 }
 
-void PulseAudioOutput::OnContextState(pa_context*, void* self)
-{
-    pa_threaded_mainloop_signal(static_cast<PulseAudioOutput*>(self)->loop_, 0);
-}
-
-void PulseAudioOutput::OnStreamState(pa_stream*, void* self)
-{
-    pa_threaded_mainloop_signal(static_cast<PulseAudioOutput*>(self)->loop_, 0);
-}
-
-void PulseAudioOutput::OnStreamWritable(pa_stream*, std::size_t, void* self)
-{
-    pa_threaded_mainloop_signal(static_cast<PulseAudioOutput*>(self)->loop_, 0);
-}
-
-void PulseAudioOutput::OnDone(pa_stream*, int, void* self)
-{
-    pa_threaded_mainloop_signal(static_cast<PulseAudioOutput*>(self)->loop_, 0);
-}
-
 bool PulseAudioOutput::Open(const pa_sample_spec& spec)
 {
     loop_ = pa_threaded_mainloop_new();
@@ -119,7 +103,7 @@ bool PulseAudioOutput::Open(const pa_sample_spec& spec)
     if (!context_) {
         return false;
     }
-    pa_context_set_state_callback(context_, &OnContextState, this);
+    pa_context_set_state_callback(context_, &WakeWaiter<pa_context*>, loop_);
     // No server started on our behalf: without one, the silent output takes over at once.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         return false;
@@ -146,8 +130,8 @@ bool PulseAudioOutput::Open(const pa_sample_spec& spec)
         stream_ = pa_stream_new(context_, "Preview", &spec, &map);
     }
     if (stream_) {
-        pa_stream_set_state_callback(stream_, &OnStreamState, this);
-        pa_stream_set_write_callback(stream_, &OnStreamWritable, this);
+        pa_stream_set_state_callback(stream_, &WakeWaiter<pa_stream*>, loop_);
+        pa_stream_set_write_callback(stream_, &WakeWaiter<pa_stream*, std::size_t>, loop_);
         pa_buffer_attr attr;
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &spec));
@@ -232,7 +216,7 @@ void PulseAudioOutput::SetPlaying(bool playing)
 {
     pa_threaded_mainloop_lock(loop_);
     if (!Failed()) {
-        Finish(pa_stream_cork(stream_, playing ? 0 : 1, &OnDone, this));
+        Finish(pa_stream_cork(stream_, playing ? 0 : 1, &WakeWaiter<pa_stream*, int>, loop_));
     }
     pa_threaded_mainloop_unlock(loop_);
 }
@@ -241,7 +225,7 @@ void PulseAudioOutput::Flush()
 {
     pa_threaded_mainloop_lock(loop_);
     if (!Failed()) {
-        Finish(pa_stream_flush(stream_, &OnDone, this));
+        Finish(pa_stream_flush(stream_, &WakeWaiter<pa_stream*, int>, loop_));
     }
     pa_threaded_mainloop_unlock(loop_);
 }

@@ -109,7 +109,6 @@ HRESULT CBaseRenderer::Stop()
     if (wasActive) {
         OnRunning(false);
         OnFlush();
-        OnStopStreaming();
     }
     return hr;
 }

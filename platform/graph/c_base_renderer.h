@@ -79,7 +79,6 @@ public:
     // Hooks of the state and the stream, called without the renderer's waits held. OnInterrupt
     // ends a blocking DoRenderSample (a flush or a stop began); OnResume allows it again.
     virtual void OnStartStreaming() {}
-    virtual void OnStopStreaming() {}
     virtual void OnRunning(bool running) { (void)running; }
     virtual void OnInterrupt() {}
     virtual void OnResume() {}

@@ -9,8 +9,6 @@
 
 namespace {
 
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 // The largest rectangle of the picture's shape (x:y) centred in area.
 RECT LetterBox(const RECT& area, LONG x, LONG y)
 {
@@ -44,7 +42,7 @@ void CopyRowsFlipped(BYTE* to, const BYTE* from, std::size_t stride, LONG rows)
 
 void Fill(HDC dc, const RECT& r, HBRUSH brush)
 {
-    if (!IsEmpty(r)) {
+    if (!IsRectEmpty(&r)) {
         FillRect(dc, &r, brush);
     }
 }
@@ -245,7 +243,7 @@ HRESULT CVideoRenderer::GetVideoPosition(RECT* source, RECT* destination)
 {
     std::lock_guard lock(mutex_);
     if (source) {
-        *source = IsEmpty(source_) ? RECT{0, 0, format_.width, format_.height} : source_;
+        *source = IsRectEmpty(&source_) ? RECT{0, 0, format_.width, format_.height} : source_;
     }
     if (destination) {
         *destination = destination_;
@@ -290,7 +288,7 @@ HRESULT CVideoRenderer::RepaintVideo(HWND window, HDC dc)
     repaintPosted_ = false;
     std::lock_guard lock(mutex_);
     RECT area = destination_;
-    if (IsEmpty(area) && window) {
+    if (IsRectEmpty(&area) && window) {
         GetClientRect(window, &area);
     }
     HBRUSH border = CreateSolidBrush(border_);
@@ -300,7 +298,7 @@ HRESULT CVideoRenderer::RepaintVideo(HWND window, HDC dc)
         return S_OK;
     }
     RECT source = source_;
-    if (IsEmpty(source) || source.right > shown_.width || source.bottom > shown_.height || source.left < 0 ||
+    if (IsRectEmpty(&source) || source.right > shown_.width || source.bottom > shown_.height || source.left < 0 ||
         source.top < 0) {
         source = RECT{0, 0, shown_.width, shown_.height};
     }
@@ -320,7 +318,7 @@ HRESULT CVideoRenderer::RepaintVideo(HWND window, HDC dc)
         Fill(dc, RECT{picture.right, picture.top, area.right, picture.bottom}, border);
     }
     DeleteObject(border);
-    if (IsEmpty(picture)) {
+    if (IsRectEmpty(&picture)) {
         return S_OK;
     }
     BITMAPINFO info{};

@@ -103,7 +103,7 @@ void CLavAudioDecoder::ReleaseStream() { resampler_.reset(); }
 void CLavAudioDecoder::OnDrained()
 {
     if (resampler_ && next_ != AV_NOPTS_VALUE) {
-        Convert(nullptr, 0, next_);
+        Convert(nullptr, 0);
     }
     resampler_.reset();
 }
@@ -134,10 +134,10 @@ HRESULT CLavAudioDecoder::DeliverFrame(AVFrame* frame)
         av_channel_layout_uninit(&inLayout_);
         av_channel_layout_copy(&inLayout_, &frame->ch_layout);
     }
-    return Convert(frame->extended_data, frame->nb_samples, next_);
+    return Convert(frame->extended_data, frame->nb_samples);
 }
 
-HRESULT CLavAudioDecoder::Convert(const uint8_t* const* input, int count, REFERENCE_TIME start)
+HRESULT CLavAudioDecoder::Convert(const uint8_t* const* input, int count)
 {
     int most = swr_get_out_samples(resampler_.get(), count);
     if (most <= 0) {
@@ -151,11 +151,11 @@ HRESULT CLavAudioDecoder::Convert(const uint8_t* const* input, int count, REFERE
         return S_OK;
     }
     std::size_t skip = 0;
-    if (start < 0) {
+    if (next_ < 0) {
         // Before the segment's start: cut off.
-        skip = std::min<std::size_t>(static_cast<std::size_t>(av_rescale(-start, rate_, UNITS)),
+        skip = std::min<std::size_t>(static_cast<std::size_t>(av_rescale(-next_, rate_, UNITS)),
                                      static_cast<std::size_t>(got));
-        next_ = start + av_rescale(static_cast<int64_t>(skip), UNITS, rate_);
+        next_ += av_rescale(static_cast<int64_t>(skip), UNITS, rate_);
     }
     return DeliverPcm(pcm_.data() + skip * block, (static_cast<std::size_t>(got) - skip) * block);
 }

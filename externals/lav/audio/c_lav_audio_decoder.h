@@ -32,8 +32,9 @@ protected:
     void ReleaseStream() override;
 
 private:
-    // Converts count samples of input (null: what the resampler still holds) and delivers them.
-    HRESULT Convert(const uint8_t* const* input, int count, REFERENCE_TIME start);
+    // Converts count samples of input (null: what the resampler still holds) and delivers them
+    // from next_ on.
+    HRESULT Convert(const uint8_t* const* input, int count);
     HRESULT DeliverPcm(const BYTE* data, std::size_t bytes);
 
     AVChannelLayout layout_{};     // of the output
