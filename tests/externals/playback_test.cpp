@@ -16,6 +16,7 @@
 #include "tests/externals/playback_graph.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -89,14 +90,8 @@ TEST_F(PlaybackTest, PlaysEachClipToTheEndWithEveryFrameAndAllTheSound)
 // Waits until the renderer recorded at least count samples.
 bool WaitForRendered(IBaseFilter* renderer, std::size_t count)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Rendered(renderer).size() < count) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return test::WaitUntil([&] { return Rendered(renderer).size() >= count; },
+                           [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
 }
 
 // How much later than its time each sample was presented.

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
 
 #include "platform/graph/vmr9_interfaces.h"
 #include "platform/win_gdi.h"
-#include "platform/win_sync.h"
 #include "tests/externals/playback_graph.h"
+#include "tests/support/pump_messages.h"
 #include "tests/support/test_media.h"
 
 namespace {
@@ -29,24 +27,6 @@ LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-// Handles the window's messages until pred holds; false after a minute.
-bool PumpUntil(const std::function<bool()>& pred)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    MSG msg;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&msg);
-        } else {
-            MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, 0);
-        }
-    }
-    return true;
 }
 
 bool IsBlack(COLORREF c) { return (c & 0xFF) < 16 && ((c >> 8) & 0xFF) < 16 && ((c >> 16) & 0xFF) < 16; }
@@ -77,7 +57,7 @@ TEST(VideoWindow, TheStreamingThreadHasTheFrameDrawnLetterBoxedIntoTheWindow)
     ASSERT_EQ(p.control->GetState(60000, &state), S_OK);
     // Paused: the first frame is shown, its repaint posted from the streaming thread.
     const int before = g_paints;
-    ASSERT_TRUE(PumpUntil([&] { return g_paints > before; }));
+    ASSERT_TRUE(test::PumpUntil([&] { return g_paints > before; }));
 
     HDC memory = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(memory, 200, 100);

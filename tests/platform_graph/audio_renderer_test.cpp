@@ -2,26 +2,20 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <thread>
 
 #include "tests/graph_support/test_clock.h"
 #include "tests/graph_support/test_push_source.h"
 #include "tests/platform_graph/graph_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
-// True once pred holds; false after a minute.
-bool WaitFor(const std::function<bool()>& pred)
+// True once pred holds; false when the hang guard passed first.
+template <typename Pred>
+bool WaitFor(Pred pred)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return test::WaitUntil(pred, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
 }
 
 // A tone source feeding the audio renderer, on a clock the test moves; no sound server is asked,
