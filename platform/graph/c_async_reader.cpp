@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "platform/graph/c_async_output_pin.h"
-#include "platform/graph/com_runtime.h"
+#include "platform/graph/source_file.h"
 #include "platform/regular_file.h"
 
 CAsyncReader::CAsyncReader(const wchar_t* name, IUnknown* outer)
@@ -51,7 +51,7 @@ HRESULT CAsyncReader::Load(LPCWSTR file, const AM_MEDIA_TYPE*)
     }
     const int fd = OpenRegularFileForReading(file);
     if (fd < 0) {
-        return errno == ENOENT ? HRESULT_FROM_WIN32(2) : VFW_E_CANNOT_LOAD_SOURCE_FILTER;  // ERROR_FILE_NOT_FOUND
+        return SourceFileOpenFailure(errno);
     }
     const LONGLONG size = ::lseek(fd, 0, SEEK_END);
     pin_ = std::make_unique<CAsyncOutputPin>(this, &lock_, fd, size);
@@ -66,17 +66,5 @@ HRESULT CAsyncReader::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt)
         return E_POINTER;
     }
     CAutoLock lock(&lock_);
-    *file = nullptr;
-    if (!pin_) {
-        return E_FAIL;
-    }
-    *file = TaskMemString(file_);
-    if (!*file) {
-        return E_OUTOFMEMORY;
-    }
-    if (mt) {
-        CMediaType stream(&MEDIATYPE_Stream);
-        return CopyMediaType(mt, &stream);
-    }
-    return S_OK;
+    return AnswerCurFile(pin_ != nullptr, file_, file, mt);
 }

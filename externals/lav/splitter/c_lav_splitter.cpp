@@ -10,6 +10,7 @@
 #include "externals/lav/splitter/c_lav_splitter_input_pin.h"
 #include "externals/lav/splitter/c_lav_splitter_output_pin.h"
 #include "platform/graph/com_runtime.h"
+#include "platform/graph/source_file.h"
 #include "platform/regular_file.h"
 
 namespace {
@@ -112,7 +113,7 @@ HRESULT CLavSplitter::Load(LPCWSTR file, const AM_MEDIA_TYPE*)
     }
     const int fd = OpenRegularFileForReading(file);
     if (fd < 0) {
-        return errno == ENOENT ? HRESULT_FROM_WIN32(2) : VFW_E_CANNOT_LOAD_SOURCE_FILTER;  // ERROR_FILE_NOT_FOUND
+        return SourceFileOpenFailure(errno);
     }
     const int64_t size = ::lseek(fd, 0, SEEK_END);
     fd_ = fd;
@@ -142,19 +143,7 @@ HRESULT CLavSplitter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt)
         return E_POINTER;
     }
     CAutoLock lock(&lock_);
-    *file = nullptr;
-    if (!demuxer_ || !source_) {
-        return E_FAIL;
-    }
-    *file = TaskMemString(file_);
-    if (!*file) {
-        return E_OUTOFMEMORY;
-    }
-    if (mt) {
-        CMediaType stream(&MEDIATYPE_Stream);
-        return CopyMediaType(mt, &stream);
-    }
-    return S_OK;
+    return AnswerCurFile(demuxer_ && source_, file_, file, mt);
 }
 
 HRESULT CLavSplitter::OpenReader(IAsyncReader* reader)
