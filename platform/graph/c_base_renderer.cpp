@@ -244,11 +244,15 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample)
             lastStopKnown_ = true;
         }
         if (m_State == State_Paused && !ready_) {
-            ready_ = true;
-            changed_.notify_all();
+            // Cued only once the sample is shown, so that the paused state reached means a picture.
             lock.unlock();
             OnReceiveFirstSample(sample);
             lock.lock();
+            if (flushing_ || m_State == State_Stopped) {
+                return S_FALSE;
+            }
+            ready_ = true;
+            changed_.notify_all();
         }
         if (!WaitUntilDue(lock, hasTime, start - RenderAhead())) {
             return S_FALSE;

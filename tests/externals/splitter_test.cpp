@@ -198,9 +198,50 @@ TEST_F(SplitterTest, ListsVideoAndSubtitleStreamsForSelection)
     // The video pin is not connected: its stream cannot be turned on from here.
     EXPECT_EQ(select->Enable(0, AMSTREAMSELECTENABLE_ENABLE), VFW_E_UNSUPPORTED_STREAM);
     EXPECT_EQ(select->Enable(2, AMSTREAMSELECTENABLE_ENABLE), E_INVALIDARG);
+}
+
+TEST_F(SplitterTest, GivesTheChaptersByNumberFromOne)
+{
+    ComPtr<IBaseFilter> source = Source();
+    ComPtr<IAMExtendedSeeking> chapters = source.As<IAMExtendedSeeking>();
+    ASSERT_TRUE(chapters);
     long markers = -1;
-    ASSERT_EQ(source.As<IAMExtendedSeeking>()->get_MarkerCount(&markers), S_OK);
+    ASSERT_EQ(chapters->get_MarkerCount(&markers), S_OK);
     EXPECT_EQ(markers, 0);
+
+    const std::filesystem::path clip = test::Media::Get("mkv_h264_2audio_sub");
+    ASSERT_EQ(Load(source.Get(), clip), S_OK);
+    long capabilities = 0;
+    ASSERT_EQ(chapters->get_ExSeekCapabilities(&capabilities), S_OK);
+    EXPECT_TRUE(capabilities & AM_EXSEEK_MARKERSEEK);
+    ASSERT_EQ(chapters->get_MarkerCount(&markers), S_OK);
+    ASSERT_EQ(markers, 2);
+    const double half = test::Media::Describe("mkv_h264_2audio_sub").seconds / 2;
+    const struct {
+        long marker;
+        double seconds;
+        const wchar_t* name;
+    } expected[] = {{1, 0.0, L"Opening"}, {2, half, L"Closing"}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.marker);
+        double seconds = -1;
+        ASSERT_EQ(chapters->GetMarkerTime(e.marker, &seconds), S_OK);
+        EXPECT_NEAR(seconds, e.seconds, 0.002);
+        LPWSTR name = nullptr;
+        ASSERT_EQ(chapters->GetMarkerName(e.marker, &name), S_OK);
+        EXPECT_EQ(std::wstring(name), e.name);
+        CoTaskMemFree(name);
+    }
+    double seconds = -1;
+    LPWSTR name = nullptr;
+    EXPECT_EQ(chapters->GetMarkerTime(0, &seconds), E_INVALIDARG);
+    EXPECT_EQ(chapters->GetMarkerTime(3, &seconds), E_INVALIDARG);
+    EXPECT_EQ(chapters->GetMarkerName(3, &name), E_INVALIDARG);
+    EXPECT_EQ(name, nullptr);
+    // Stopped at the start, the first chapter is the current one.
+    long current = 0;
+    ASSERT_EQ(chapters->get_CurrentMarker(&current), S_OK);
+    EXPECT_EQ(current, 1);
 }
 
 }  // namespace

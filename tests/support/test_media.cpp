@@ -1,5 +1,6 @@
 #include "tests/support/test_media.h"
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -31,7 +32,7 @@ const std::vector<MediaClip>& Catalogue() {
         {"mkv_h264_2audio_sub", "mkv", "matroska",
          Video("h264", "libx264", 178, 100, 30000, 1001, {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}),
          {{"aac", "aac", 48000, 2}, {"ac3", "ac3", 48000, 1}}, true, true,
-         {{"title", "Two Tongues"}, {"artist", "Clip Artist"}}},
+         {{"title", "Two Tongues"}, {"artist", "Clip Artist"}}, 1.0, true},
         {"avi_mpeg4_mp3", "avi", "avi", Video("mpeg4", "mpeg4", 176, 144, 25, 2),
          {{"mp3", "libmp3lame", 22050, 1}}, false, false, {}},
         {"mov_mjpeg_pcm", "mov", "mov", Video("mjpeg", "mjpeg", 122, 76, 15, 1, {"-pix_fmt", "yuvj420p"}),
@@ -117,6 +118,14 @@ std::vector<std::string> Recipe(const MediaClip& clip, const std::filesystem::pa
     if (clip.subtitle) {
         args.insert(args.end(), {"-i", SideFile(folder, "subtitle.srt", "1\n00:00:00,000 --> 00:00:00,900\nHello\n\n").string()});
         maps.insert(maps.end(), {"-map", std::to_string(input++) + ":s"});
+    }
+    if (clip.chapters) {
+        const long half = std::lround(clip.seconds * 500);
+        const std::string marks = ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=" + std::to_string(half) +
+                                  "\ntitle=Opening\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(half) +
+                                  "\nEND=" + std::to_string(2 * half) + "\ntitle=Closing\n";
+        args.insert(args.end(), {"-f", "ffmetadata", "-i", SideFile(folder, "chapters.txt", marks).string()});
+        maps.insert(maps.end(), {"-map_chapters", std::to_string(input++)});
     }
     args.insert(args.end(), maps.begin(), maps.end());
     if (!v.codec.empty()) {

@@ -14,7 +14,7 @@
 //   mp4_h264_aac          mp4; h264 160x120 25 fps; aac 44100 Hz stereo; all six tags
 //   mkv_h264_2audio_sub   matroska; h264 178x100 30000/1001 fps; aac 48000 stereo + ac3 48000
 //                         mono; a subrip subtitle; a font attachment (no decoder reads it);
-//                         title and artist tags
+//                         title and artist tags; two chapters
 //   avi_mpeg4_mp3         avi; mpeg4 176x144 12.5 fps; mp3 22050 Hz mono
 //   mov_mjpeg_pcm         mov; mjpeg 122x76 15 fps; pcm_s16le 22050 Hz mono
 //   webm_vp8_vorbis       webm; vp8 160x90 10 fps; vorbis 48000 Hz stereo
@@ -78,6 +78,7 @@ struct MediaClip {
     bool attachment = false;  // a small font file
     std::vector<std::pair<std::string, std::string>> tags;
     double seconds = 1.0;
+    bool chapters = false;  // "Opening" from 0 s and "Closing" from half its length
 };
 
 class Media {
