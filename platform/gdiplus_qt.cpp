@@ -4,7 +4,7 @@
 
 #include "platform/gdi_qt.h"
 #include "platform/image_list_qt.h"
-#include "platform/wide_text.h"
+#include "platform/regular_file.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -12,13 +12,10 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace Gdiplus {
 
@@ -150,24 +147,8 @@ Bitmap* Bitmap::FromFile(const wchar_t* path) {
     bitmap->frames_ = std::make_shared<Frames>();
     bitmap->status_ = FileNotFound;
     if (!path) return bitmap;
-    // Opened without waiting, then checked: a FIFO or a device is never read.
-    const int fd = ::open(PlatformWideToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return bitmap;
-    struct stat info {};
-    std::vector<char> bytes;
-    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileBytes;
-    if (read) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got <= 0) break;
-            done += static_cast<std::size_t>(got);
-        }
-        bytes.resize(done);
-    }
-    ::close(fd);
-    if (!read) return bitmap;
+    std::string bytes;
+    if (!ReadRegularFile(path, static_cast<std::size_t>(kMaxFileBytes), &bytes)) return bitmap;
     delete bitmap;
     return FromMemory(bytes.data(), bytes.size());
 }

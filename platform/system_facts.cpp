@@ -19,17 +19,10 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 constexpr double kMiB = 1024.0 * 1024.0;
 
+// The file's text, or its first kMaxFileBytes: the facts sit at the start.
 std::string ReadSmallFile(const char* path) {
-    const int fd = OpenRegularFileForReading(PlatformUtf8ToWide(path));
-    if (fd < 0) return {};
     std::string text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0 || text.size() + static_cast<std::size_t>(n) > kMaxFileBytes) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    ReadRegularFile(PlatformUtf8ToWide(path), kMaxFileBytes, &text);
     return text;
 }
 

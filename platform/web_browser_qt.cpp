@@ -12,31 +12,19 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include <unistd.h>
+#include <string>
 
 namespace {
 
-constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 constexpr wchar_t kBlank[] = L"about:blank";
 
 // The whole file when it is a regular file of at most kMaxFileBytes; false otherwise.
 bool ReadLocalFile(const std::wstring& path, QByteArray* bytes) {
-    const int fd = OpenRegularFileForReading(path);
-    if (fd < 0) return false;
-    bytes->clear();
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0 || bytes->size() + n > kMaxFileBytes) {
-            ok = false;
-            break;
-        }
-        bytes->append(buffer, static_cast<qsizetype>(n));
-    }
-    ::close(fd);
-    return ok;
+    std::string text;
+    if (!ReadRegularFile(path, kMaxFileBytes, &text)) return false;
+    *bytes = QByteArray::fromStdString(text);
+    return true;
 }
 
 QString DecodeHtml(const QByteArray& bytes) {
