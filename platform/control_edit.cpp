@@ -105,9 +105,10 @@ public:
         return at - static_cast<int>(std::count(text.begin(), text.begin() + std::min<std::size_t>(at, text.size()), L'\r'));
     }
 
+    // The window's selection on the widget, of either kind.
     void ShowSelection() {
         auto* plain = qobject_cast<QPlainTextEdit*>(widget.data());
-        if (!plain) return;
+        if (!plain) return ShowLineSelection();
         QTextCursor cursor = plain->textCursor();
         cursor.setPosition(WidgetPosition(plain, selStart_));
         cursor.setPosition(WidgetPosition(plain, selEnd_), QTextCursor::KeepAnchor);
@@ -164,35 +165,21 @@ public:
                 firstLine_ = std::clamp(plain->verticalScrollBar()->value(), 0, LineCount() - 1);
             }
             return TRUE;
-        case EM_SETSEL:
-            if (Multi()) {
-                const int length = static_cast<int>(Text().size());
-                const auto from = static_cast<int>(static_cast<LRESULT>(wParam));
-                const auto to = static_cast<int>(lParam);
-                // A start of -1 only drops the selection: the caret stays where it is.
-                if (from < 0) {
-                    selStart_ = selEnd_;
-                } else {
-                    selStart_ = std::min(from, length);
-                    selEnd_ = to < 0 ? length : std::clamp(to, 0, length);
-                }
-                ShowSelection();
-                return 0;
+        case EM_SETSEL: {
+            const int length = static_cast<int>(Text().size());
+            const auto from = static_cast<int>(static_cast<LRESULT>(wParam));
+            const auto to = static_cast<int>(lParam);
+            // A start of -1 only drops the selection: the caret stays where it is.
+            if (from < 0) {
+                selStart_ = selEnd_;
+            } else {
+                selStart_ = std::min(from, length);
+                selEnd_ = to < 0 ? length : std::clamp(to, 0, length);
+                if (!Multi() && selEnd_ < selStart_) std::swap(selStart_, selEnd_);
             }
-            {
-                const int length = static_cast<int>(Text().size());
-                const auto from = static_cast<int>(static_cast<LRESULT>(wParam));
-                const auto to = static_cast<int>(lParam);
-                if (from < 0) {
-                    selStart_ = selEnd_;
-                } else {
-                    selStart_ = std::min(from, length);
-                    selEnd_ = to < 0 ? length : std::clamp(to, 0, length);
-                    if (selEnd_ < selStart_) std::swap(selStart_, selEnd_);
-                }
-                ShowLineSelection();
-            }
+            ShowSelection();
             return 0;
+        }
         case EM_REPLACESEL: {
             // The selection, or nothing at the caret, becomes the text; the caret ends after it.
             if (!lParam) return 0;
@@ -204,8 +191,7 @@ public:
             DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
             selStart_ = selEnd_ = static_cast<int>(from + inserted.size());
             SyncText();
-            if (Multi()) ShowSelection();
-            else ShowLineSelection();
+            ShowSelection();
             Command(EN_CHANGE);
             return 0;
         }

@@ -259,33 +259,27 @@ bool RefusedByDisabledWindow(HWND hwnd, QEvent::Type type) {
 class InputFilter final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto type = event->type();
-        if (IsUserInput(type)) {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (HWND hwnd = widget ? HwndOf(widget) : nullptr; hwnd && RefusedByDisabledWindow(hwnd, type)) return true;
-        }
+        const auto type = event->type();
+        const bool input = IsUserInput(type);
+        if (!input && type != QEvent::WindowActivate && type != QEvent::FocusIn) return false;
+        // The window the event is for, found once for all the steps below.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        HWND hwnd = widget ? HwndOf(widget) : nullptr;
+        if (input && hwnd && RefusedByDisabledWindow(hwnd, type)) return true;
         // A disabled window that the desktop activates (from its task list, or by restoring it)
         // hands the activation on, so that the keys go to the dialog that waits for them.
         if (type == QEvent::WindowActivate) {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            HWND hwnd = widget && widget->isWindow() ? HwndOf(widget) : nullptr;
-            if (hwnd && !IsWindowEnabled(hwnd)) BringForwardEnabledPopup(hwnd);
+            if (hwnd && widget->isWindow() && !IsWindowEnabled(hwnd)) BringForwardEnabledPopup(hwnd);
             return false;
         }
         if (type == QEvent::FocusIn) {
-            if (auto* w = qobject_cast<QWidget*>(watched); w && !S().settingFocus) {
-                HWND hwnd = HwndOf(w);
-                if (hwnd) NoteFocus(hwnd);
-            }
+            if (hwnd && !S().settingFocus) NoteFocus(hwnd);
             return false;
         }
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         S().modifiers = key->modifiers();
-        if (S().replaying) return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        HWND hwnd = widget ? HwndOf(widget) : nullptr;
-        if (!hwnd) return false;
+        if (S().replaying || !hwnd) return false;
         // Queued first, so message filters (accelerators, dialog navigation) see the key.
         PendingKey pending;
         pending.number = S().nextKey++;
@@ -301,6 +295,16 @@ protected:
         return true;
     }
 };
+
+// Changes to a window's widget that the core made or asked for: the widget tells the core
+// nothing of them.
+template <class Change>
+void PlaceQuietly(QWidget* widget, Change change) {
+    auto* own = dynamic_cast<WindowWidget*>(widget);
+    if (own) own->placing = true;
+    change();
+    if (own) own->placing = false;
+}
 
 // A top-level window's track sizes become its widget's limits, so the user cannot drag it smaller
 // (or larger) than the window allows.
@@ -319,11 +323,10 @@ void StandAloneIfAppWindow(HWND hwnd, QWidget* widget) {
     if (!widget->isWindow() || !widget->parentWidget()) return;
     if (!(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW)) return;
     const QRect placed = widget->geometry();
-    auto* own = dynamic_cast<WindowWidget*>(widget);
-    if (own) own->placing = true;
-    widget->setParent(nullptr, (widget->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
-    widget->setGeometry(placed);
-    if (own) own->placing = false;
+    PlaceQuietly(widget, [&] {
+        widget->setParent(nullptr, (widget->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+        widget->setGeometry(placed);
+    });
 }
 
 // A style change made while the window was hidden shows on the title bar from its next showing.
@@ -335,11 +338,10 @@ void ApplyTitleBarHints(HWND hwnd, QWidget* widget) {
         (widget->windowFlags() & ~kHints) | TitleBarHints(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
     if (wanted == widget->windowFlags()) return;
     const QRect placed = widget->geometry();
-    auto* own = dynamic_cast<WindowWidget*>(widget);
-    if (own) own->placing = true;
-    widget->setWindowFlags(wanted);
-    widget->setGeometry(placed);
-    if (own) own->placing = false;
+    PlaceQuietly(widget, [&] {
+        widget->setWindowFlags(wanted);
+        widget->setGeometry(placed);
+    });
 }
 
 Qt::WindowFlags FlagsFor(const CREATESTRUCTW& cs, bool owned) {
@@ -438,11 +440,10 @@ public:
     void Placed(HWND hwnd, const RECT& local, HWND insertAfter, UINT flags) override {
         QWidget* w = WidgetOf(hwnd);
         if (!w) return;
-        auto* own = dynamic_cast<WindowWidget*>(w);
-        if (own) own->placing = true;
-        ApplySizeLimits(hwnd, w);
-        w->setGeometry(local.left, local.top, local.right - local.left, local.bottom - local.top);
-        if (own) own->placing = false;
+        PlaceQuietly(w, [&] {
+            ApplySizeLimits(hwnd, w);
+            w->setGeometry(local.left, local.top, local.right - local.left, local.bottom - local.top);
+        });
         if (flags & SWP_NOZORDER) return;
         if (insertAfter == HWND_BOTTOM) w->lower();
         else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) w->raise();

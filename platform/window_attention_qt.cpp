@@ -8,8 +8,8 @@
 using namespace qtview;
 
 HWND SetActiveWindow(HWND hwnd) {
-    while (hwnd && (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)) hwnd = GetParent(hwnd);
-    if (!IsWindow(hwnd)) return nullptr;
+    hwnd = GetAncestor(hwnd, GA_ROOT);
+    if (!hwnd) return nullptr;
     HWND previous = GetActiveWindow();
     if (QWidget* w = WidgetOf(hwnd)) {
         w->raise();
