@@ -47,26 +47,37 @@ protected:
     }
     ~OwnedWindowsTest() override { DestroyWindow(owner); }
 
+    // Runs the dialog modal over the owner: once it shows, `shown` runs inside its loop and the
+    // dialog then ends with 7. Cancel is counted in `cancels`, not ended on.
+    int RunModal(TestDialog& modal, const std::function<void(HWND)>& shown) {
+        modal.endOnOkCancel = false;
+        modal.react = [this, shown](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+            if (msg == WM_INITDIALOG) {
+                PostMessageW(hwnd, WM_APP, 0, 0);
+                return false;
+            }
+            if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+                ++cancels;
+                return true;
+            }
+            if (msg != WM_APP) return false;
+            shown(hwnd);
+            EndDialog(hwnd, 7);
+            return true;
+        };
+        return modal.RunModal(owner);
+    }
+
     TestDialog ownerDialog{{Item(WC_BUTTON, L"Owner's", kGo, WS_TABSTOP, 5, 5, 50, 14)}};
     HWND owner = nullptr;
+    int cancels = 0;
 };
 
 TEST_F(OwnedWindowsTest, AModalDialogTakesClicksAndKeysWhileItsOwnerIsDisabled) {
     TestDialog modal({Item(WC_BUTTON, L"Go", kGo, WS_TABSTOP, 5, 5, 50, 14),
                       Item(WC_BUTTON, L"Cancel", IDCANCEL, WS_TABSTOP, 60, 5, 50, 14)});
-    modal.endOnOkCancel = false;
     bool ownerDisabled = false, ownerLooksEnabled = false, modalEnabled = false;
-    int cancels = 0;
-    modal.react = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
-        if (msg == WM_INITDIALOG) {
-            PostMessageW(hwnd, WM_APP, 0, 0);
-            return false;
-        }
-        if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
-            ++cancels;
-            return true;
-        }
-        if (msg != WM_APP) return false;
+    const int ended = RunModal(modal, [&](HWND hwnd) {
         ownerDisabled = !IsWindowEnabled(owner);
         // The owner keeps its look; its disabled state does not reach the dialog it owns.
         ownerLooksEnabled = qtview::WidgetOf(owner)->isEnabled() && Widget(owner, kGo)->isEnabled();
@@ -80,10 +91,8 @@ TEST_F(OwnedWindowsTest, AModalDialogTakesClicksAndKeysWhileItsOwnerIsDisabled) 
         // dialog's own loop.
         test::PressKey(qtview::WidgetOf(hwnd), Qt::Key_Escape);
         NestedLoop([&] { return cancels == 2; });
-        EndDialog(hwnd, 7);
-        return true;
-    };
-    EXPECT_EQ(modal.RunModal(owner), 7);
+    });
+    EXPECT_EQ(ended, 7);
 
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(ownerLooksEnabled);
@@ -99,19 +108,8 @@ TEST_F(OwnedWindowsTest, AModalDialogTakesClicksAndKeysWhileItsOwnerIsDisabled) 
 
 TEST_F(OwnedWindowsTest, ADisabledOwnerThatTheDesktopActivatesHandsTheKeysToItsDialog) {
     TestDialog modal({Item(WC_BUTTON, L"Cancel", IDCANCEL, WS_TABSTOP, 5, 5, 50, 14)});
-    modal.endOnOkCancel = false;
     bool ownerWasActive = false;
-    int cancels = 0;
-    modal.react = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
-        if (msg == WM_INITDIALOG) {
-            PostMessageW(hwnd, WM_APP, 0, 0);
-            return false;
-        }
-        if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
-            ++cancels;
-            return true;
-        }
-        if (msg != WM_APP) return false;
+    const int ended = RunModal(modal, [&](HWND hwnd) {
         QWindow* ownerWindow = qtview::WidgetOf(owner)->windowHandle();
         QWindow* modalWindow = qtview::WidgetOf(hwnd)->windowHandle();
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qtview::WidgetOf(hwnd), [&](QWindow* now) {
@@ -123,10 +121,8 @@ TEST_F(OwnedWindowsTest, ADisabledOwnerThatTheDesktopActivatesHandsTheKeysToItsD
         // A key goes where the desktop sends it: to the active window.
         if (QWindow* active = QGuiApplication::focusWindow()) QTest::keyClick(active, Qt::Key_Escape);
         NestedLoop([&] { return cancels == 1; });
-        EndDialog(hwnd, 7);
-        return true;
-    };
-    EXPECT_EQ(modal.RunModal(owner), 7);
+    });
+    EXPECT_EQ(ended, 7);
     EXPECT_TRUE(ownerWasActive);
     EXPECT_EQ(cancels, 1);
 }
