@@ -2,7 +2,8 @@
 // The sound system's output and input devices under the DirectSound enumeration calls: the sinks
 // and the sources (monitors of sinks left out) of the PulseAudio server, in the server's order,
 // each told by its description. No server is started; one that does not answer within two seconds
-// counts as none. Any thread.
+// counts as none. One query of the server lists both kinds: the call for the other kind that
+// follows within two seconds answers from it. Any thread.
 
 #include "platform/win_hresult.h"
 #include "platform/win_structs.h"
