@@ -1,34 +1,25 @@
 #include "platform/file_product_version.h"
 
 #include "platform/product_version_stamp.h"
-#include "platform/wide_text.h"
+#include "platform/regular_file.h"
 
 #include <elf.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <string>
 
 namespace {
 
 // Every offset and size read from the file is checked against its size before it is used.
 class ElfFile {
 public:
-    explicit ElfFile(const std::string& path) {
+    explicit ElfFile(const std::wstring& path) : fd_(OpenRegularFileForReading(path)) {
         struct stat st {};
-        // A FIFO or a device would block or never end: only regular files are opened, and the
-        // opened file is checked again in case the path was swapped in between.
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd_ < 0) return;
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-            Close();
-            return;
-        }
-        size_ = static_cast<std::uint64_t>(st.st_size);
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || st.st_size < 0)) Close();
+        if (fd_ >= 0) size_ = static_cast<std::uint64_t>(st.st_size);
     }
     ~ElfFile() { Close(); }
     ElfFile(const ElfFile&) = delete;
@@ -98,7 +89,7 @@ private:
         fd_ = -1;
     }
 
-    int fd_ = -1;
+    int fd_;
     std::uint64_t size_ = 0;
 };
 
@@ -107,7 +98,7 @@ private:
 bool GetFileProductVersion(const std::wstring& path, int* major, int* minor, int* build, int* revision) {
     if (path.empty()) return false;
     ProductVersionStamp stamp{};
-    if (!ElfFile(PlatformWideToUtf8(path)).FindStamp(stamp)) return false;
+    if (!ElfFile(path).FindStamp(stamp)) return false;
     if (major) *major = static_cast<int>(stamp.major);
     if (minor) *minor = static_cast<int>(stamp.minor);
     if (build) *build = static_cast<int>(stamp.build);
