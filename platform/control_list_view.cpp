@@ -516,13 +516,6 @@ public:
         return TRUE;
     }
 
-    void CopyText(const std::wstring& text, wchar_t* buffer, int size) {
-        if (!buffer || size <= 0) return;
-        std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
-        std::wmemcpy(buffer, text.data(), n);
-        buffer[n] = L'\0';
-    }
-
     LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         switch (msg) {
         case LVM_INSERTCOLUMNW: {

@@ -8,7 +8,6 @@
 #include <QTabBar>
 
 #include <algorithm>
-#include <cwchar>
 #include <vector>
 
 namespace {
@@ -48,11 +47,7 @@ public:
             auto* item = reinterpret_cast<TCITEMW*>(lParam);
             if (!item || wParam >= tabs_.size()) return FALSE;
             const Tab& tab = tabs_[wParam];
-            if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-                const std::size_t n = std::min(tab.text.size(), static_cast<std::size_t>(item->cchTextMax - 1));
-                std::wmemcpy(item->pszText, tab.text.data(), n);
-                item->pszText[n] = L'\0';
-            }
+            if (item->mask & TCIF_TEXT) CopyText(tab.text, item->pszText, item->cchTextMax);
             if (item->mask & TCIF_PARAM) item->lParam = tab.param;
             return TRUE;
         }

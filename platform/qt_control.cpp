@@ -1,5 +1,8 @@
 #include "platform/qt_control.h"
 
+#include <algorithm>
+#include <cwchar>
+
 LRESULT QtControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_KEYDOWN:
@@ -35,6 +38,13 @@ std::wstring QtControl::Text() const {
     n = static_cast<int>(DefWindowProcW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
     text.resize(static_cast<std::size_t>(n));
     return text;
+}
+
+void QtControl::CopyText(const std::wstring& text, wchar_t* buffer, int size) {
+    if (!buffer || size <= 0) return;
+    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
+    std::wmemcpy(buffer, text.data(), n);
+    buffer[n] = L'\0';
 }
 
 namespace qtcontrol {

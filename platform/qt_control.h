@@ -33,6 +33,9 @@ protected:
     // WM_NOTIFY to the parent; hdr's fields are filled in.
     LRESULT Notify(NMHDR& hdr, UINT code);
     std::wstring Text() const;
+    // Copies text into a caller's buffer of size characters with the NUL, cut to fit; nothing
+    // without a buffer or room.
+    static void CopyText(const std::wstring& text, wchar_t* buffer, int size);
 };
 
 struct SyncGuard {
