@@ -280,29 +280,26 @@ void ZoPlaybackImpl::TogglePause() {
     owner_->stateChanged_(GetState());
 }
 
+bool ZoPlaybackImpl::NavigateInPlayer(int step) {
+    if (!player_ || !player_->Navigate(step)) return false;
+    if (player_ && player_->GetState() == ZoPlayerState::Paused) Play();
+    return true;
+}
+
 void ZoPlaybackImpl::PlayNext() {
-    if (!error_ && player_ && player_->Navigate(0)) {
-        if (player_ && player_->GetState() == ZoPlayerState::Paused) Play();
-        return;
-    }
+    if (!error_ && NavigateInPlayer(0)) return;
     Stop();
     if (ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get()->MoveToNextItem()) Play();
 }
 
 void ZoPlaybackImpl::PlayPrevious() {
-    if (player_ && player_->Navigate(2)) {
-        if (player_ && player_->GetState() == ZoPlayerState::Paused) Play();
-        return;
-    }
+    if (NavigateInPlayer(2)) return;
     Stop();
     if (ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get()->MoveToPreviousItem()) Play();
 }
 
 void ZoPlaybackImpl::Restart() {
-    if (player_ && player_->Navigate(1)) {
-        if (player_ && player_->GetState() == ZoPlayerState::Paused) Play();
-        return;
-    }
+    if (NavigateInPlayer(1)) return;
     Stop();
     Play();
 }

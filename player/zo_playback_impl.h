@@ -67,6 +67,9 @@ public:
 private:
     void OnPlayingItemChanged(const std::shared_ptr<PlaylistItem>& item, ULONG id);
     std::shared_ptr<PlayerWrapper> CreatePlayer();
+    // Lets the player move inside its own medium (step as Navigate takes it); a paused player
+    // plays on. False when there is no player or it cannot move so.
+    bool NavigateInPlayer(int step);
     void Stop();
     void StartPolls();
     void KillPolls();

@@ -6,12 +6,13 @@
 namespace {
 
 constexpr wchar_t kNavigateSetting[] = L"Playback\\Navigate";
+constexpr char kUseKey[] = "ZoPlaybackNavigate";
 constexpr unsigned kLastMode = static_cast<unsigned>(Navigation::PlayOne);
 
 }  // namespace
 
 ZoPlaybackNavigate::ZoPlaybackNavigate(IZoQueryInterface* registry) : registry_(registry) {
-    int stored = ComponentAccessor<IZoProgramSettings>(registry_, "ZoPlaybackNavigate").Get()->ReadInt(kNavigateSetting, 0);
+    int stored = ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->ReadInt(kNavigateSetting, 0);
     mode_ = static_cast<unsigned>(stored) > kLastMode ? 0 : stored;
 }
 
@@ -20,7 +21,7 @@ void ZoPlaybackNavigate::SetNavigation(Navigation mode) {
     if (static_cast<unsigned>(value) > kLastMode || value == mode_) value = 0;
     if (value == mode_) return;
     mode_ = value;
-    ComponentAccessor<IZoProgramSettings>(registry_, "ZoPlaybackNavigate").Get()->WriteInt(kNavigateSetting, value);
+    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->WriteInt(kNavigateSetting, value);
     changed_(static_cast<Navigation>(value));
 }
 

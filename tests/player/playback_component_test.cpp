@@ -34,12 +34,18 @@ public:
     bool CanSeek() override { return true; }
     ZoPlayerState GetState() override { return state; }
     int QueryFlag() override { return 0; }
+    bool Navigate(int step) override {
+        steps.push_back(step);
+        return navigable;
+    }
     PlayerWrapperCb* Callback() { return callback_; }
 
     ZoPlayerState state = ZoPlayerState::Playing;
     float position = 0.0f;
     float duration = 10.0f;
     std::vector<float> seeks;
+    bool navigable = false;  // whether the medium has chapters to move through
+    std::vector<int> steps;
 };
 
 // Plays every file item through a FakePlayer, of the kind of files that have no video.
@@ -129,6 +135,38 @@ TEST_F(PlaybackComponentTest, EndedItemsMoveOnByThePlayModeAndRestStoppedAfterTh
     ASSERT_TRUE(PumpUntil([&] { return playback->GetState() == ZoPlayerState::Stopped; }));
     EXPECT_EQ(env.CurrentId(), 0u);
     EXPECT_TRUE(recorder.errors.empty());
+}
+
+// Next, previous and restart move inside a medium that can, without leaving the item; a paused
+// player plays on. One that cannot leaves it for the list's next item.
+TEST_F(PlaybackComponentTest, CommandsMoveInsideTheMediumFirstAndAPausedPlayerPlaysOn) {
+    auto playback = env.Playback();
+    factory.Register(*playback);
+    const PlaylistItemId first = env.AddFile(MakeFile("a.bin"));
+    const PlaylistItemId second = env.AddFile(MakeFile("b.bin"));
+    env.PlayItem(first);
+    ASSERT_EQ(factory.made, 1);
+    std::shared_ptr<FakePlayer> player = factory.last;
+    player->navigable = true;
+    const struct {
+        void (IZoPlayback::*command)();
+        int step;
+    } cases[] = {{&IZoPlayback::PlayNext, 0}, {&IZoPlayback::PlayPrevious, 2}, {&IZoPlayback::Restart, 1}};
+    for (const auto& c : cases) {
+        playback->TogglePause();
+        ASSERT_EQ(playback->GetState(), ZoPlayerState::Paused);
+        ((*playback).*c.command)();
+        EXPECT_EQ(player->steps, std::vector<int>{c.step});
+        EXPECT_EQ(playback->GetState(), ZoPlayerState::Playing);
+        EXPECT_EQ(factory.made, 1);
+        EXPECT_EQ(env.CurrentId(), first);
+        player->steps.clear();
+    }
+    player->navigable = false;
+    playback->PlayNext();
+    EXPECT_EQ(player->steps, std::vector<int>{0});
+    EXPECT_EQ(factory.made, 2);
+    EXPECT_EQ(env.CurrentId(), second);
 }
 
 TEST_F(PlaybackComponentTest, StopFiresItsSignalsInOrderOnlyWhenSomethingPlays) {
