@@ -8,7 +8,7 @@
 
 namespace {
 
-// The codes made from each value, in order.
+// The codes made from each value, in order and without a gap: setting the value clears the range.
 constexpr MetaType kPathCodes[] = {MetaType::Filename, MetaType::FilenameExt, MetaType::FilePath, MetaType::ItemPath,
                                    MetaType::Subsong};
 constexpr MetaType kDurationCodes[] = {MetaType::LengthHhmmss, MetaType::LengthHhmmssxxx, MetaType::LengthSeconds,
@@ -59,23 +59,23 @@ void PlaylistItemMeta::EraseWritten(MetaType first, MetaType last) {
 
 // An empty path makes no field at all.
 void PlaylistItemMeta::SetPath(const std::wstring& path) {
-    if (!path.empty()) Take(kPath, MetaType::Filename, MetaType::Subsong, path_, path);
+    if (!path.empty()) Take(kPath, kPathCodes, path_, path);
 }
 
 void PlaylistItemMeta::SetDuration(double seconds) {
-    Take(kDuration, MetaType::LengthHhmmss, MetaType::LengthSecondsFloat, duration_, seconds);
+    Take(kDuration, kDurationCodes, duration_, seconds);
 }
 
 void PlaylistItemMeta::SetFileSize(std::int64_t bytes) {
-    Take(kFileSize, MetaType::FileSizeBytes, MetaType::FileSizeNatural, fileSize_, bytes);
+    Take(kFileSize, kFileSizeCodes, fileSize_, bytes);
 }
 
 void PlaylistItemMeta::SetBitrate(double kbps) {
-    Take(kBitrate, MetaType::Bitrate, MetaType::BitrateFloat, bitrate_, kbps);
+    Take(kBitrate, kBitrateCodes, bitrate_, kbps);
 }
 
 void PlaylistItemMeta::SetCreationTime(std::uint64_t fileTime) {
-    Take(kCreationTime, MetaType::CreationTimeRaw, MetaType::WhenCreatedTime, creationTime_, fileTime);
+    Take(kCreationTime, kCreationTimeCodes, creationTime_, fileTime);
 }
 
 bool PlaylistItemMeta::Make(MetaType code, std::wstring& text) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,10 +44,10 @@ private:
 
     const std::wstring* FindWritten(MetaType code) const;
     void EraseWritten(MetaType first, MetaType last);
-    // A value is set: the texts written to the fields made from it (codes first to last) go.
+    // A value is set: the texts written to the fields made from it (codes, in order) go.
     template <class T>
-    void Take(Value value, MetaType first, MetaType last, T& member, const T& given) {
-        EraseWritten(first, last);
+    void Take(Value value, std::span<const MetaType> codes, T& member, const T& given) {
+        EraseWritten(codes.front(), codes.back());
         member = given;
         values_ |= value;
     }

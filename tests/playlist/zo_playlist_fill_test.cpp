@@ -92,6 +92,16 @@ protected:
         return WideFromPath(env.dir.Write(name, archive.BuildListFile()));
     }
 
+    // Starts a job on an old list file whose reading the test holds, and runs messages until the
+    // worker is held and the job's window shows: that window, or null when it never came.
+    HWND StartHeldJob() {
+        env.programInfo->Hold();
+        fill->OpenPathList({OldListFile("held.tspl")}, false);
+        HWND dialog = fill->GetDialog()->GetHwnd();
+        return test::PumpUntil([&] { return env.programInfo->Entered() && IsWindowVisible(dialog); }) ? dialog
+                                                                                                        : nullptr;
+    }
+
     test::FillEnvironment env;
     fs::path tmp = env.dir.path() / "tmp";
     std::unique_ptr<ZoPlaylistFill> fill = std::make_unique<ZoPlaylistFill>(&env.registry);
@@ -246,10 +256,8 @@ TEST_F(ZoPlaylistFillTest, HandedOverItemsReachThePlaylistWhenTheWindowGoesFirst
 // The worker is held inside the job until the test lets it go: meanwhile the main thread shows the
 // window, and the items arrive once the worker goes on.
 TEST_F(ZoPlaylistFillTest, AJobLeavesTheMainThreadFreeWhileItsWorkerIsBusy) {
-    env.programInfo->Hold();
-    fill->OpenPathList({OldListFile("held.tspl")}, false);
-    HWND dialog = fill->GetDialog()->GetHwnd();
-    ASSERT_TRUE(test::PumpUntil([&] { return env.programInfo->Entered() && IsWindowVisible(dialog); }));
+    HWND dialog = StartHeldJob();
+    ASSERT_TRUE(dialog);
     EXPECT_TRUE(fill->IsBusy());
     EXPECT_EQ(env.Manager()->GetItemCount(), 0);
     env.programInfo->Release();
@@ -261,10 +269,8 @@ TEST_F(ZoPlaylistFillTest, AJobLeavesTheMainThreadFreeWhileItsWorkerIsBusy) {
 
 TEST_F(ZoPlaylistFillTest, SlowJobShowsItsWindowAndItsCancelButtonStopsTheWorkerAtOnce) {
     // The worker is held inside the job, so the job outlasts the second after which the window shows.
-    env.programInfo->Hold();
-    fill->OpenPathList({OldListFile("held.tspl")}, false);
-    HWND dialog = fill->GetDialog()->GetHwnd();
-    ASSERT_TRUE(test::PumpUntil([&] { return env.programInfo->Entered() && IsWindowVisible(dialog); }));
+    HWND dialog = StartHeldJob();
+    ASSERT_TRUE(dialog);
     ASSERT_TRUE(fill->IsBusy());
     HWND bar = GetDlgItem(dialog, 11211);
     EXPECT_TRUE(GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE);
@@ -287,10 +293,8 @@ TEST_F(ZoPlaylistFillTest, SlowJobShowsItsWindowAndItsCancelButtonStopsTheWorker
 // A worker caught in a call that does not return holds neither the user's Cancel nor the next
 // job; once that call returns, it ends by itself.
 TEST_F(ZoPlaylistFillTest, CancelNeverWaitsForAWorkerThatDoesNotReturn) {
-    env.programInfo->Hold();
-    fill->OpenPathList({OldListFile("held.tspl")}, false);
-    HWND dialog = fill->GetDialog()->GetHwnd();
-    ASSERT_TRUE(test::PumpUntil([&] { return env.programInfo->Entered() && IsWindowVisible(dialog); }));
+    HWND dialog = StartHeldJob();
+    ASSERT_TRUE(dialog);
     SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_FALSE(env.programInfo->HeldTooLong()) << "Cancel waited for the held worker";
     EXPECT_FALSE(IsWindow(dialog));
