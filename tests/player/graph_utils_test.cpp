@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/graph/running_object_table.h"
 #include "platform/wide_path.h"
 #include "platform/win_sync.h"
 #include "tests/player/switcher_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -214,11 +214,10 @@ TEST(GraphUtils, SaveGraphFileReplacesTheFile)
     SwitcherGraph g;
     g.AddSource(Manual());
     ASSERT_EQ(SaveGraphFile(g.graph.Get(), WideFromPath(path).c_str()), S_OK);
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    EXPECT_NE(text.str().find("\"Audio Switcher\""), std::string::npos);
-    EXPECT_NE(text.str().find("-> \"Audio Switcher\" \"Channel 1\""), std::string::npos);
-    EXPECT_EQ(text.str().find("old"), std::string::npos);
+    const std::string text = test::ReadFileBytes(path);
+    EXPECT_NE(text.find("\"Audio Switcher\""), std::string::npos);
+    EXPECT_NE(text.find("-> \"Audio Switcher\" \"Channel 1\""), std::string::npos);
+    EXPECT_EQ(text.find("old"), std::string::npos);
     EXPECT_EQ(SaveGraphFile(nullptr, WideFromPath(path).c_str()), E_POINTER);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "video.grf.part"));
 }

@@ -10,6 +10,7 @@
 #include "platform/win_sync.h"
 #include "tests/playlist/encoding_environment.h"
 #include "tests/playlist/stepping_transcoder.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -22,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -38,11 +38,6 @@ struct Event {
     float a = 0;
     float b = 0;
 };
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -336,7 +331,7 @@ TEST_F(EncodingQueueTest, AppliesTheIfExistsAction) {
         ASSERT_FALSE(results.empty());
         EXPECT_EQ(results[0].succeeded, c.replaced);
         EXPECT_EQ(results[0].message, c.message);
-        EXPECT_EQ(ReadAll(Output("clip")) != "old", c.replaced);
+        EXPECT_EQ(test::ReadFileBytes(Output("clip")) != "old", c.replaced);
         if (c.replaced) ExpectProbesAsThePreset(Output("clip"));
         EXPECT_EQ(finishedCanceled, c.canceled);
         EXPECT_EQ(stopSet, c.canceled);
@@ -369,7 +364,7 @@ TEST_F(EncodingQueueTest, AppliesTheIfExistsAction) {
 TEST_F(EncodingQueueTest, NeverReplacesTheSourceItself) {
     // The output would land on the source: same folder, same name, the preset's own extension.
     fs::copy_file(test::Media::Get("mp4_h264_aac"), Output("clip"));
-    const std::string original = ReadAll(Output("clip"));
+    const std::string original = test::ReadFileBytes(Output("clip"));
     for (DestinationIfExist action : {DestinationOverwrite, DestinationAsk}) {
         Reset();
         fs::remove(out / ("clip (1)." + preset.file.extension));
@@ -379,7 +374,7 @@ TEST_F(EncodingQueueTest, NeverReplacesTheSourceItself) {
         queue->EncodeTracks({{1, Track(Output("clip"), {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_TRUE(results[0].succeeded);
-        EXPECT_EQ(ReadAll(Output("clip")), original);
+        EXPECT_EQ(test::ReadFileBytes(Output("clip")), original);
         EXPECT_TRUE(env.ui->questions.empty());
         ExpectProbesAsThePreset(out / ("clip (1)." + preset.file.extension));
     }
@@ -396,8 +391,8 @@ TEST_F(EncodingQueueTest, AddsTheFirstFreeNumber) {
     EXPECT_NE(std::find(logs.begin(), logs.end(),
                         L"Output file already exist, name changed to clip (2)." + Utf8ToWide(preset.file.extension)),
               logs.end());
-    EXPECT_EQ(ReadAll(Output("clip")), "old");
-    EXPECT_EQ(ReadAll(Output("clip (1)")), "older");
+    EXPECT_EQ(test::ReadFileBytes(Output("clip")), "old");
+    EXPECT_EQ(test::ReadFileBytes(Output("clip (1)")), "older");
     ExpectProbesAsThePreset(Output("clip (2)"));
 }
 
@@ -455,7 +450,7 @@ TEST_F(EncodingQueueTest, RefusesOutputFoldersItCannotMake) {
         EXPECT_FALSE(result.succeeded);
         EXPECT_EQ(result.message, L"Error creating output directory");
     }
-    EXPECT_EQ(ReadAll(file), "x");
+    EXPECT_EQ(test::ReadFileBytes(file), "x");
 }
 
 // Stands for a disk that fills up while the trailer is written.
@@ -488,7 +483,7 @@ TEST_F(EncodingQueueTest, AWriteFailureKeepsTheTargetAndRemovesTheTemporaryFile)
     ASSERT_EQ(results.size(), 1u);
     EXPECT_FALSE(results[0].succeeded);
     EXPECT_EQ(results[0].message, L"Error writing trailer: No space left on device");
-    EXPECT_EQ(ReadAll(Output("clip")), "old");
+    EXPECT_EQ(test::ReadFileBytes(Output("clip")), "old");
     EXPECT_EQ(LeftoverTemporaries(out), std::vector<std::string>{});
 }
 
@@ -507,7 +502,7 @@ TEST_F(EncodingQueueTest, AFullDiskFailsTheTrackAndKeepsTheTarget) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_FALSE(results[0].succeeded);
     EXPECT_FALSE(results[0].message.empty());
-    EXPECT_EQ(ReadAll(Output("clip")), "old");
+    EXPECT_EQ(test::ReadFileBytes(Output("clip")), "old");
     EXPECT_EQ(LeftoverTemporaries(out), std::vector<std::string>{});
 }
 

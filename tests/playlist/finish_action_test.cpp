@@ -7,12 +7,11 @@
 #include "tests/playlist/encoding_environment.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace {
@@ -135,9 +134,7 @@ TEST_F(FinishActionTest, PlaysTheOutputsInTheCompanionPlayerAsSeparateArguments)
     std::filesystem::path args = dir.path() / "args";
     test::WaitUntil([&] { return std::filesystem::exists(args); },
                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
-    std::ifstream in(args);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "--play-files\n/out/a \"quoted\" $(name).mp4\n/out/b.mp4\n");
+    EXPECT_EQ(test::ReadFileBytes(args), "--play-files\n/out/a \"quoted\" $(name).mp4\n/out/b.mp4\n");
 }
 
 TEST(OpenFolderAndSelectFiles, EscapesEveryPathIntoTheBusArgument) {

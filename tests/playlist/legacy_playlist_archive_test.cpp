@@ -5,11 +5,10 @@
 #include "protobuf/playlist.pb.h"
 #include "tests/playlist/legacy_archive_builder.h"
 #include "tests/playlist/manager_environment.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -211,11 +210,7 @@ TEST(LegacyPlaylistArchive, ManagerLoadsAnOldFileAndSavesTheMessageFormat) {
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->kind, 256);
     }
-    std::string saved;
-    {
-        std::ifstream in(env.dir.path() / "playlists.bin", std::ios::binary);
-        saved.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string saved = test::ReadFileBytes(env.dir.path() / "playlists.bin");
     playlist::PlaylistManagerData message;
     ASSERT_TRUE(message.ParseFromString(saved));
     ASSERT_EQ(message.items_size(), 2);

@@ -3,20 +3,12 @@
 #include "playlist/path_resolver.h"
 #include "playlist/playlist_item_factory.h"
 #include "tests/playlist/fill_environment.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace {
-
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 class PlaylistListFileTest : public ::testing::Test {
 protected:
@@ -38,9 +30,9 @@ TEST_F(PlaylistListFileTest, M3uFormsWithTitlesLengthsAndByteOrderMark) {
         "#EXTINF:12,Artist - Song\n/media/\xC3\x84.mkv\n"
         "#EXTINF:,plain.avi\n/media/plain.avi\n";
     ASSERT_TRUE(SavePlaylistFile(env.dir.Wide("list.m3u"), &env.registry));
-    EXPECT_EQ(ReadBytes(env.dir.path() / "list.m3u"), body);
+    EXPECT_EQ(test::ReadFileBytes(env.dir.path() / "list.m3u"), body);
     ASSERT_TRUE(SavePlaylistFile(env.dir.Wide("list.M3U8"), &env.registry));
-    EXPECT_EQ(ReadBytes(env.dir.path() / "list.M3U8"), "\xEF\xBB\xBF" + body);
+    EXPECT_EQ(test::ReadFileBytes(env.dir.path() / "list.M3U8"), "\xEF\xBB\xBF" + body);
 }
 
 TEST_F(PlaylistListFileTest, CompanionListRoundTripAndUnknownExtensions) {

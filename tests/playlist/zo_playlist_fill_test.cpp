@@ -13,6 +13,7 @@
 #include "playlist/video3d_type_logic.h"
 #include "tests/playlist/fill_environment.h"
 #include "tests/playlist/legacy_archive_builder.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/held_fifo.h"
 
 #include "tests/support/scoped_env.h"
@@ -23,7 +24,6 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -185,12 +185,9 @@ TEST_F(ZoPlaylistFillTest, DroppedPathsGoThroughAPrivateTemporaryListThatIsRemov
     const std::string listName = names[0] == "zoautoplay.m3u8" ? names[1] : names[0];
     EXPECT_EQ(listName.rfind("zoautoplay", 0), 0u);
     EXPECT_EQ(listName.size(), std::string("zoautoplay").size() + 6 + std::string(".m3u8").size());
-    std::ifstream list(tmp / listName);
-    std::stringstream lines;
-    lines << list.rdbuf();
     std::string expected;
     for (const std::wstring& path : paths) expected += WideToUtf8(path) + "\n";
-    EXPECT_EQ(lines.str(), expected);
+    EXPECT_EQ(test::ReadFileBytes(tmp / listName), expected);
     EXPECT_EQ(fs::status(tmp / listName).permissions() & fs::perms::others_read, fs::perms::none);
 
     ASSERT_TRUE(WaitForJob());
@@ -425,13 +422,6 @@ TEST_F(ZoPlaylistFillTest, SystemChoosersByDefaultAndCancelledChoicesEndWithNoth
     uiscript::Reset();
 }
 
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 TEST_F(ZoPlaylistFillTest, SaveJobWritesTheActivePlaylistThroughTheSystemChooser) {
     const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
     fill->AddFiles({Item(a)}, false);
@@ -442,14 +432,14 @@ TEST_F(ZoPlaylistFillTest, SaveJobWritesTheActivePlaylistThroughTheSystemChooser
     uiscript::PushAnswer("save", env.dir.Wide("list"));
     fill->SavePlaylistDialog();
     ASSERT_TRUE(WaitForJob());
-    const std::string tsppl = FileBytes(env.dir.path() / "list.tsppl");
+    const std::string tsppl = test::ReadFileBytes(env.dir.path() / "list.tsppl");
     EXPECT_NE(tsppl.find(pathBytes), std::string::npos);
     EXPECT_EQ(tsppl.find("#EXTM3U"), std::string::npos);
 
     uiscript::PushAnswer("save", env.dir.Wide("list.m3u8"));
     fill->SavePlaylistDialog();
     ASSERT_TRUE(WaitForJob());
-    const std::string m3u8 = FileBytes(env.dir.path() / "list.m3u8");
+    const std::string m3u8 = test::ReadFileBytes(env.dir.path() / "list.m3u8");
     EXPECT_EQ(m3u8.rfind("\xEF\xBB\xBF#EXTM3U\n", 0), 0u);
     EXPECT_NE(m3u8.find(pathBytes + "\n"), std::string::npos);
 
@@ -458,12 +448,12 @@ TEST_F(ZoPlaylistFillTest, SaveJobWritesTheActivePlaylistThroughTheSystemChooser
     uiscript::PushAnswer("save", env.dir.Wide("list.m3u8"));
     fill->SavePlaylistDialog();
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(FileBytes(env.dir.path() / "list.m3u8"), m3u8);
+    EXPECT_EQ(test::ReadFileBytes(env.dir.path() / "list.m3u8"), m3u8);
     uiscript::PushAnswer("save", env.dir.Wide("list.m3u8"));
     uiscript::PushAnswer("messagebox", std::to_wstring(IDYES));
     fill->SavePlaylistDialog();
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(FileBytes(env.dir.path() / "list.m3u8"), "\xEF\xBB\xBF#EXTM3U\n");
+    EXPECT_EQ(test::ReadFileBytes(env.dir.path() / "list.m3u8"), "\xEF\xBB\xBF#EXTM3U\n");
 
     const auto before = FolderNames(env.dir.path());
     uiscript::PushAnswer("save", L"");

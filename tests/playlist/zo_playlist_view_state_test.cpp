@@ -1,6 +1,7 @@
 #include "playlist/zo_playlist_view_state.h"
 
 #include "tests/playlist/manager_environment.h"
+#include "tests/support/file_bytes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/array.hpp>
@@ -10,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
 namespace {
+
+constexpr char kStateName[] = "playlists_state.bin";
 
 // One playlist's state as a plain library-serialised pair, the layout the store's file must keep.
 struct PlainState {
@@ -28,16 +29,6 @@ struct PlainState {
     }
 };
 
-std::string ReadBytes(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 class ViewStateTest : public ::testing::Test {
 protected:
     ViewStateTest() {
@@ -45,7 +36,7 @@ protected:
         mgr = ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
     }
 
-    std::wstring StatePath() const { return env.dir.Wide() + L"/playlists_state.bin"; }
+    std::filesystem::path StatePath() const { return env.dir.path() / kStateName; }
 
     // Playlist 1 gets rows 2 and 5 with the focus on 5 and scroll 340; playlist 2 the focus alone.
     void FillTwoPlaylists(ZoPlaylistViewState& store) {
@@ -97,7 +88,7 @@ TEST_F(ViewStateTest, FileHasTheLibraryLayoutOfTheTwoArrays) {
         archive << scrolls;
         archive << states;
     }
-    EXPECT_EQ(ReadBytes(StatePath()), expected.str());
+    EXPECT_EQ(test::ReadFileBytes(StatePath()), expected.str());
 }
 
 TEST_F(ViewStateTest, DamagedFilesGiveTheDefaultsForEveryPlaylist) {
@@ -105,14 +96,14 @@ TEST_F(ViewStateTest, DamagedFilesGiveTheDefaultsForEveryPlaylist) {
         ZoPlaylistViewState store(&env.registry);
         FillTwoPlaylists(store);
     }
-    std::string whole = ReadBytes(StatePath());
+    std::string whole = test::ReadFileBytes(StatePath());
     // The scroll positions come first, so a cut inside the states must not keep them either.
     // The last state is empty: its 8-byte row count and its focused row end the file. A count of
     // 2^40 rows must be refused before terabytes are asked for.
     std::string hugeCount = whole;
     hugeCount.replace(hugeCount.size() - 12, 8, std::string("\0\0\0\0\0\x01\0\0", 8));
     for (const std::string& bytes : {whole.substr(0, whole.size() - 20), std::string("not an archive"), hugeCount}) {
-        WriteBytes(StatePath(), bytes);
+        env.dir.Write(kStateName, bytes);
         ZoPlaylistViewState store(&env.registry);
         EXPECT_EQ(store.GetScrollPosition(), 0);
         EXPECT_TRUE(store.GetSelectedRows().empty());
@@ -124,22 +115,22 @@ TEST_F(ViewStateTest, DamagedFilesGiveTheDefaultsForEveryPlaylist) {
 }
 
 TEST_F(ViewStateTest, AnUnusedStoreAndAStoreWithoutStateLeaveTheFileAlone) {
-    WriteBytes(StatePath(), "kept");
+    env.dir.Write(kStateName, "kept");
     { ZoPlaylistViewState unused(&env.registry); }
-    EXPECT_EQ(ReadBytes(StatePath()), "kept");
+    EXPECT_EQ(test::ReadFileBytes(StatePath()), "kept");
 
     {
         ZoPlaylistViewState store(&env.registry);
         FillTwoPlaylists(store);
     }
-    std::string saved = ReadBytes(StatePath());
+    std::string saved = test::ReadFileBytes(StatePath());
     env.SetStoreState(0);
     {
         ZoPlaylistViewState store(&env.registry);
         EXPECT_TRUE(store.GetSelectedRows().empty());
         store.GetFocusedRow() = 9;
     }
-    EXPECT_EQ(ReadBytes(StatePath()), saved);
+    EXPECT_EQ(test::ReadFileBytes(StatePath()), saved);
 }
 
 TEST_F(ViewStateTest, ARemovedPlaylistsSlotStaysClearedAlsoWhenRemovedBeforeTheFileIsRead) {
