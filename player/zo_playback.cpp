@@ -3,7 +3,6 @@
 #include "app/component_accessor.h"
 #include "app/path_utils.h"
 #include "engine/ff_info.h"
-#include "platform/file_attributes.h"
 #include "platform/win_window.h"
 #include "player/zo_playback_impl.h"
 #include "playlist/i_zo_playlist_mgr.h"
@@ -26,11 +25,6 @@ std::wstring ItemPathOf(const std::shared_ptr<PlaylistItem>& item) {
     std::wstring path;
     if (item) item->GetMeta(MetaType::ItemPath, path);
     return path;
-}
-
-bool IsExistingNonFolder(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // The media kind a player must serve for the item, or -1 when no player can play it.
@@ -346,7 +340,7 @@ std::wstring ZoPlaybackImpl::MakeErrorMessage() const {
         message = L"Error at decoding";
     } else if (item && item->kind == kPlaylistItemDvd) {
         message = L"Cannot open DVD";
-    } else if (!path.empty() && IsExistingNonFolder(path)) {
+    } else if (FileExists(path)) {
         message = L"Cannot find decoder for a file";
     } else {
         message = L"Cannot find a file";
