@@ -2,12 +2,12 @@
 
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_settings.h"
-#include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/open_folder_and_select_files.h"
 #include "tests/playlist/encoding_environment.h"
+#include "tests/playlist/signalling_queue.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
-#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +17,12 @@
 namespace {
 
 // Emits the run signals the at-finish actions listen to.
-class RunSignals final : public ZoEncodingMgrEmpty {
+class RunSignals final : public test::SignallingQueue {
 public:
-    boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type& slot) override {
-        return finished.connect(slot);
-    }
-    boost::signals2::connection ConnectTrackFinished(const TrackFinishedSignal::slot_type& slot) override {
-        return trackFinished.connect(slot);
-    }
-
     void Track(const std::wstring& path, bool succeeded) {
         ZoTrackFinishedParam result{0, path, succeeded ? L"" : L"failed", succeeded};
         trackFinished(&result);
     }
-
-    FinishedSignal finished;
-    TrackFinishedSignal trackFinished;
 };
 
 struct Opened {

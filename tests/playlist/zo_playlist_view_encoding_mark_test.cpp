@@ -4,10 +4,10 @@
 #include "platform/resource_module.h"
 #include "platform/win_image_list.h"
 #include "platform/win_list_view.h"
-#include "playlist/i_zo_encoding_mgr.h"
 #include "resources/program_resources.h"
 #include "tests/platform_qt/list_view_rows.h"
 #include "tests/platform_qt/test_dialog.h"
+#include "tests/playlist/signalling_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +16,13 @@ namespace {
 using test::RowImage;
 
 // A queue whose signals the test emits.
-class SignalQueue final : public ZoEncodingMgrEmpty {
+class SignalQueue final : public test::SignallingQueue {
 public:
-    boost::signals2::connection ConnectStarted(const StartedSignal::slot_type& slot) override {
-        return started.connect(slot);
-    }
-    boost::signals2::connection ConnectTrackStarted(const TrackStartedSignal::slot_type& slot) override {
-        return trackStarted.connect(slot);
-    }
-    boost::signals2::connection ConnectTrackFinished(const TrackFinishedSignal::slot_type& slot) override {
-        return trackFinished.connect(slot);
-    }
-
     void Finish(bool succeeded) {
         ZoTrackFinishedParam result;
         result.succeeded = succeeded;
         trackFinished(&result);
     }
-
-    StartedSignal started;
-    TrackStartedSignal trackStarted;
-    TrackFinishedSignal trackFinished;
 };
 
 HIMAGELIST SmallImages(HWND list) {
