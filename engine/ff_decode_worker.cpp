@@ -10,28 +10,8 @@
 
 namespace {
 
-// The result of a call whose library is not bound.
-constexpr int kNotBound = -1;
-
-void FreeFrame(AVFrame* frame) {
-    if (g_ffUtil.IsLoaded()) g_ffUtil.av_frame_free(&frame);
-}
-
 void FreePacket(AVPacket* packet) {
     if (g_ffCodec.IsLoaded()) g_ffCodec.av_packet_free(&packet);
-}
-
-// Appends what the decoder has ready to the frames.
-int ReceiveFrames(AVCodecContext* decoder, std::vector<std::shared_ptr<AVFrame>>& frames) {
-    for (;;) {
-        AVFrame* made = g_ffUtil.IsLoaded() ? g_ffUtil.av_frame_alloc() : nullptr;
-        if (!made) return AVERROR(ENOMEM);
-        std::shared_ptr<AVFrame> frame(made, FreeFrame);
-        int result = FfReceiveFrame(decoder, frame.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
-        if (result < 0) return result;
-        frames.push_back(std::move(frame));
-    }
 }
 
 }  // namespace
@@ -106,8 +86,20 @@ void FfDecodeWorker::Fail(int code) {
     changed_.notify_all();
 }
 
+int FfDecodeWorker::ReceiveFrames(AVCodecContext* decoder, std::vector<std::shared_ptr<AVFrame>>& frames) {
+    for (;;) {
+        // The decoder empties the frame before it fills it, so the one that came back empty
+        // last time serves again.
+        if (!spare_ && !(spare_ = FfNewFrame())) return AVERROR(ENOMEM);
+        int result = FfReceiveFrame(decoder, spare_.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
+        if (result < 0) return result;
+        frames.push_back(std::move(spare_));
+    }
+}
+
 int FfDecodeWorker::ReadPacket() {
-    int result = g_ffFormat.IsLoaded() ? g_ffFormat.av_read_frame(format_, packet_.get()) : kNotBound;
+    int result = FfReadFrame(format_, packet_.get());
     if (result == AVERROR_EOF) {
         endOfInput_ = true;
         return 0;
@@ -162,7 +154,7 @@ int FfDecodeWorker::HandOut(FfDecodedBatch& batch, std::vector<std::shared_ptr<A
             AVFrame* scaled = nullptr;
             int result = target.scaler->Scale(frame.get(), &scaled);
             if (result < 0) return result;
-            std::shared_ptr<AVFrame> holder(scaled, FreeFrame);
+            std::shared_ptr<AVFrame> holder(scaled, FfFrameFree);
             // The encoder places the picture by the source's timestamps.
             scaled->pts = frame->pts;
             scaled->best_effort_timestamp = frame->best_effort_timestamp;

@@ -64,6 +64,8 @@ public:
 private:
     FfDecodedBatch Visit();
     int ReadPacket();
+    // Appends what the decoder has ready to the frames.
+    int ReceiveFrames(AVCodecContext* decoder, std::vector<std::shared_ptr<AVFrame>>& frames);
     int DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     int DrainDecoders(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     int HandOut(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
@@ -74,6 +76,8 @@ private:
     std::vector<AVCodecContext*> decoders_;
     std::vector<FfDecodeTarget> targets_;
     std::shared_ptr<AVPacket> packet_;
+    // A frame the decoder left empty, for its next answer.
+    std::shared_ptr<AVFrame> spare_;
     // Reading reached the end of the file; the decoders are being drained, next_drain_ first.
     bool endOfInput_ = false;
     std::size_t nextDrain_ = 0;

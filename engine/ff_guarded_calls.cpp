@@ -26,6 +26,19 @@ int FfReceiveFrame(AVCodecContext* context, AVFrame* frame) {
     return g_ffCodec.IsLoaded() ? g_ffCodec.avcodec_receive_frame(context, frame) : -1;
 }
 
+int FfReadFrame(AVFormatContext* format, AVPacket* packet) {
+    return g_ffFormat.IsLoaded() ? g_ffFormat.av_read_frame(format, packet) : -1;
+}
+
+void FfFrameFree(AVFrame* frame) {
+    if (g_ffUtil.IsLoaded()) g_ffUtil.av_frame_free(&frame);
+}
+
+std::shared_ptr<AVFrame> FfNewFrame() {
+    AVFrame* frame = g_ffUtil.IsLoaded() ? g_ffUtil.av_frame_alloc() : nullptr;
+    return frame ? std::shared_ptr<AVFrame>(frame, FfFrameFree) : nullptr;
+}
+
 void FfPacketUnref(AVPacket* packet) {
     if (g_ffCodec.IsLoaded() && packet) g_ffCodec.av_packet_unref(packet);
 }

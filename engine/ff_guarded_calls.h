@@ -5,6 +5,7 @@
 #include "engine/ff_libav.h"
 
 #include <cstdint>
+#include <memory>
 
 // Null when libavcodec is not bound or has no decoder for the id.
 const AVCodec* FfFindDecoder(AVCodecID id);
@@ -13,6 +14,12 @@ int FfOpenCodec(AVCodecContext* context, const AVCodec* codec, AVDictionary** op
 // -1 when libavcodec is not bound; else the send/receive call's result.
 int FfSendPacket(AVCodecContext* context, const AVPacket* packet);
 int FfReceiveFrame(AVCodecContext* context, AVFrame* frame);
+// -1 when libavformat is not bound; else av_read_frame's result.
+int FfReadFrame(AVFormatContext* format, AVPacket* packet);
+// A new empty frame that frees itself; null when libavutil is not bound or memory ran out.
+std::shared_ptr<AVFrame> FfNewFrame();
+// The deleter of frames handed out by the library; nothing when libavutil is not bound.
+void FfFrameFree(AVFrame* frame);
 // Nothing is done when the owning library is not bound.
 void FfPacketUnref(AVPacket* packet);
 // -1 when libavutil is not bound or there is no frame; else av_channel_layout_from_mask's result.

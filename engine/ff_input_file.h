@@ -15,12 +15,10 @@ struct FfInputFile {
     std::shared_ptr<AVFormatContext> format;
     // One slot per stream; empty until the stream's decoder is opened.
     std::vector<std::shared_ptr<AVCodecContext>> decoders;
-    // Frames of current_stream, not yet encoded.
+    // Frames of one stream (waiting.stream), not yet encoded.
     FfDecodedBatch waiting;
     // Every packet was read and every decoder gave up its last frames.
     bool finished = false;
-    // The stream of the waiting frames; -1 before the first.
-    int current_stream = -1;
     // Started by the first step; from then on only it touches the demuxer and the decoders.
     std::unique_ptr<FfDecodeWorker> worker;
 };

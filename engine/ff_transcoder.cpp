@@ -15,15 +15,6 @@ namespace {
 // The result of a call whose library is not bound.
 constexpr int kNotBound = -1;
 
-void FreeFrame(AVFrame* frame) {
-    if (g_ffUtil.IsLoaded()) g_ffUtil.av_frame_free(&frame);
-}
-
-std::shared_ptr<AVFrame> NewFrame() {
-    AVFrame* frame = g_ffUtil.IsLoaded() ? g_ffUtil.av_frame_alloc() : nullptr;
-    return frame ? std::shared_ptr<AVFrame>(frame, FreeFrame) : nullptr;
-}
-
 void FreeCodecContext(AVCodecContext* context) {
     if (g_ffCodec.IsLoaded()) g_ffCodec.avcodec_free_context(&context);
 }
@@ -347,7 +338,6 @@ bool FfTranscoder::Step() {
         }
         // Nothing came out (a packet no output takes, a decoder that wants more): the next step reads on.
         if (!batch.HasFrames()) return true;
-        input.current_stream = batch.stream;
         input.waiting = std::move(batch);
     }
     if (std::all_of(inputs_.begin(), inputs_.end(), [](const FfInputFile& i) { return i.finished; })) {
@@ -368,7 +358,7 @@ bool FfTranscoder::EncodeWaitingFrames() {
     double chosenEnd = 0;
     for (std::size_t o = 0; o < outputs_.size(); ++o) {
         const FfInputFile& input = inputs_[static_cast<std::size_t>(outputs_[o].source_file)];
-        if (input.finished || !input.waiting.HasFrames() || outputs_[o].source_stream != input.current_stream) {
+        if (input.finished || !input.waiting.HasFrames() || outputs_[o].source_stream != input.waiting.stream) {
             continue;
         }
         double end = StreamEndSeconds(static_cast<int>(o));
@@ -525,7 +515,7 @@ int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* fr
         int result = 0;
         if (available > 0) {
             int count = std::min(chunk, available);
-            std::shared_ptr<AVFrame> chunkFrame = NewFrame();
+            std::shared_ptr<AVFrame> chunkFrame = FfNewFrame();
             if (!chunkFrame) return AVERROR(ENOMEM);
             chunkFrame->nb_samples = count;
             chunkFrame->format = encoder->sample_fmt;
