@@ -72,7 +72,9 @@ void RegisterComponents(HINSTANCE instance) {
     // The products catalogue is made now, at its place in the sequence, and asked for the companion
     // player's program: the crash reporter beside it, when installed, handles the crashes from now on.
     std::wstring companionPlayer;
-    if (ComponentAccessor<IZoOurProducts>(registry).Get()->GetProductExePath("TSP", companionPlayer)) {
+    const bool playerInstalled =
+        ComponentAccessor<IZoOurProducts>(registry).Get()->GetProductExePath("TSP", companionPlayer);
+    if (playerInstalled) {
         registry->RegisterFactory("ZoCrashReport", ZoObjDelayCreate<IZoCrashReport, ZoCrashReport>(), "");
         auto reporter = registry->GetInitParam("ZoCrashReport");
         reporter->SetString("RunProgram", MakeAbsolutePath(L"crash_report.exe", companionPlayer));
@@ -134,12 +136,8 @@ void RegisterComponents(HINSTANCE instance) {
     // installed, and through the system's library search when that folder does not give them all
     // or the player is not installed (a relative folder would hang on the current folder). A
     // failure leaves them unbound and the program goes on; probes and conversions then fail on
-    // their own.
-    std::wstring playerPath;
-    std::wstring ffmpegFolder;
-    if (ComponentAccessor<IZoOurProducts>(registry).Get()->GetProductExePath("TSP", playerPath)) {
-        ffmpegFolder = MakeAbsolutePath(L"ffmpeg/", playerPath);
-    }
+    // their own. The catalogue's answer from above serves: nothing since has changed it.
+    const std::wstring ffmpegFolder = playerInstalled ? MakeAbsolutePath(L"ffmpeg/", companionPlayer) : L"";
     LoadFfmpegLibraries(ffmpegFolder, kAvformatLibraryName, kAvcodecLibraryName, kAvutilLibraryName,
                         kSwresampleLibraryName, kSwscaleLibraryName, kAvfilterLibraryName,
                         kPostprocLibraryName);
