@@ -38,12 +38,10 @@ void CenterWindow(HWND window) {
     LONG y = over.top + ((over.bottom - over.top) - height) / 2;
     x = std::max(area.left, std::min(x, area.right - width));
     y = std::max(area.top, std::min(y, area.bottom - height));
-    // A child is placed in its parent's client area.
+    // A child is placed in its parent's client area: the middle of the parent, unclamped.
     if (parent && child) {
-        RECT parentRect;
-        GetWindowRect(parent, &parentRect);
-        x = over.left + ((over.right - over.left) - width) / 2 - parentRect.left;
-        y = over.top + ((over.bottom - over.top) - height) / 2 - parentRect.top;
+        x = ((over.right - over.left) - width) / 2;
+        y = ((over.bottom - over.top) - height) / 2;
     }
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
