@@ -10,6 +10,7 @@
 #include "platform/win_error.h"
 #include "platform/win_process.h"
 #include "platform/win_sync.h"
+#include "tests/support/pump_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,7 @@ protected:
 
     // Runs messages until the command-line signal has been emitted count times in all.
     void PumpUntilReceived(std::size_t count) {
-        MSG msg;
-        while (received_.size() < count && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        test::PumpUntil([&] { return received_.size() >= count; });
     }
     void Listen(ZoBaseProgramStuff& component) {
         component.ConnectCommandLine([this](const Lines& lines) { received_.push_back(lines); },

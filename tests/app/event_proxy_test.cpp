@@ -1,22 +1,13 @@
 #include "app/zo_event_proxy.h"
 
 #include "platform/win_sync.h"
+#include "tests/support/pump_messages.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
 #include <vector>
-
-namespace {
-
-// Runs the calling thread's messages until the flag is set.
-void PumpUntil(const bool& done) {
-    MSG msg;
-    while (!done && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-}
-
-}  // namespace
 
 TEST(EventProxy, PostsFromAWorkerRunOnTheOwningThreadInOrderOnce) {
     ZoEventProxy proxy(nullptr);
@@ -34,7 +25,7 @@ TEST(EventProxy, PostsFromAWorkerRunOnTheOwningThreadInOrderOnce) {
                 },
                 "test");
     });
-    PumpUntil(done);
+    test::PumpUntil([&] { return done; });
     worker.join();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(threads, (std::vector<DWORD>(3, ui)));
@@ -57,7 +48,7 @@ TEST(EventProxy, SendRunsBeforeReturningOnTheOwningThreadAndFromAWorker) {
         EXPECT_EQ(ranOn, ui);  // already run when Send returns
         proxy.Post([&] { done = true; }, "end");
     });
-    PumpUntil(done);
+    test::PumpUntil([&] { return done; });
     worker.join();
     EXPECT_EQ(ranOn, ui);
 }
@@ -75,7 +66,7 @@ TEST(EventProxy, ACallMayPostAnotherThatRunsAfterIt) {
             order.push_back(1);
         },
         "outer");
-    PumpUntil(done);
+    test::PumpUntil([&] { return done; });
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 

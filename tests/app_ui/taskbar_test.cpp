@@ -6,11 +6,11 @@
 #include "platform/taskbar_list.h"
 #include "platform/win_window.h"
 #include "tests/app_ui/ui_services_fixture.h"
+#include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QVariantMap>
 
@@ -43,12 +43,10 @@ public:
 
     bool connected() const { return connected_; }
 
-    // Every update received so far, after waiting (60 s at most) until there are count of them.
+    // Every update received so far, after waiting (up to the hang guard) until there are count of them.
     const std::vector<Update>& WaitFor(std::size_t count) {
-        QElapsedTimer guard;
-        guard.start();
-        while (updates_.size() < count && guard.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        test::WaitUntil([&] { return updates_.size() >= count; },
+                        [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); });
         return updates_;
     }
 

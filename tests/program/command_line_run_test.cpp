@@ -3,6 +3,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -85,10 +86,10 @@ TEST_P(EndedBySignal, ClosesAsItsCloseBoxDoes) {
     const pid_t child = test::StartProgram(REELSMITH_PROGRAM_PATH, {}, HomeOf(home));
     ASSERT_GT(child, 0);
     // Once the program handles the signal itself, it is ready for it.
-    const auto guard = std::chrono::steady_clock::now() + test::kChildHangGuard;
     ProcessState state;
-    while (!(state = StateOf(child, signal)).catches && !state.ended && std::chrono::steady_clock::now() < guard)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    test::WaitUntil([&] { return (state = StateOf(child, signal)).catches || state.ended; },
+                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
+                    static_cast<int>(std::chrono::milliseconds(test::kChildHangGuard).count()));
     EXPECT_TRUE(state.catches) << "the program never handled the signal";
     kill(child, state.catches ? signal : SIGKILL);
     // Nothing: it ended by the signal.

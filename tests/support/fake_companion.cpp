@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "platform/utf16_bytes.h"
 #include "platform/wide_path.h"
+#include "tests/support/wait_until.h"
 
 #include <chrono>
 #include <fstream>
@@ -67,12 +68,10 @@ std::vector<std::vector<std::string>> FakeCompanion::Runs(const std::string& pro
 std::vector<std::vector<std::string>> FakeCompanion::WaitForRuns(const std::string& program, std::size_t count) const {
     // The program runs on its own: its record is the event waited for, the deadline only guards
     // against a run that never comes.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-        auto runs = Runs(program);
-        if (runs.size() >= count || std::chrono::steady_clock::now() > deadline) return runs;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::vector<std::vector<std::string>> runs;
+    WaitUntil([&] { return (runs = Runs(program)).size() >= count; },
+              [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    return runs;
 }
 
 }  // namespace test

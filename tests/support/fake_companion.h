@@ -21,8 +21,8 @@ public:
     // Records an installation in another folder, with or without the program's file name (the
     // constructor records its own folder with it).
     void RecordInstallation(const std::filesystem::path& folder, bool withProgramName) const;
-    // Waits (60 s at most) until the program ran `count` times in all, and returns the arguments of
-    // each run in order; fewer when the time ran out.
+    // Waits (up to the hang guard of pump_messages.h) until the program ran `count` times in all,
+    // and returns the arguments of each run in order; fewer when the time ran out.
     std::vector<std::vector<std::string>> WaitForRuns(const std::string& program, std::size_t count) const;
     std::vector<std::vector<std::string>> Runs(const std::string& program) const;
 

@@ -1,14 +1,11 @@
 #include "tests/support/pump_messages.h"
 
 #include "platform/win_user.h"
-
-#include <chrono>
+#include "tests/support/wait_until.h"
 
 namespace test {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 const wchar_t* TickerClass() {
     static const bool registered = [] {
@@ -26,16 +23,16 @@ const wchar_t* TickerClass() {
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     HWND window = CreateWindowExW(0, TickerClass(), L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     SetTimer(window, 1, 10, nullptr);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    bool finished = done();
-    while (!finished && Clock::now() < deadline) {
-        MSG msg;
-        if (!GetMessageW(&msg, nullptr, 0, 0)) break;
-        DispatchMessageW(&msg);
-        finished = done();
-    }
+    bool quit = false;
+    const bool finished = WaitUntil([&] { return quit || done(); },
+                                    [&] {
+                                        MSG msg;
+                                        if (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+                                        else quit = true;
+                                    },
+                                    timeoutMs);
     DestroyWindow(window);
-    return finished;
+    return finished && !quit;
 }
 
 }  // namespace test
