@@ -2,6 +2,7 @@
 
 #include "app/i_zo_event_proxy.h"
 #include "app/i_zo_program_info.h"
+#include "app/start_program.h"
 #include "platform/contained_window.h"
 #include "platform/module_file.h"
 #include "platform/utf16_bytes.h"
@@ -236,10 +237,7 @@ void ZoBaseProgramStuff::RestartIfRequested() {
     std::vector<wchar_t> buffer(10240);
     if (!GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()))) return;
     // The program's own file, by its absolute path: nothing is looked up elsewhere.
-    STARTUPINFOW startup;
-    PROCESS_INFORMATION info;
-    if (CreateProcessW(buffer.data(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        CloseHandle(info.hProcess);
+    StartProgram(buffer.data(), {}, {});
 }
 
 bool ZoBaseProgramStuff::CheckSingleInstance() {

@@ -46,6 +46,10 @@ struct ZoWin7Specific::Impl {
     std::shared_ptr<IZoProgramSettings> Settings() const {
         return ComponentAccessor<IZoProgramSettings>(registry, "ZoWin7Specific").Get();
     }
+    // The company's name and the tail, blanks taken out.
+    std::wstring ModelId(const std::wstring& tail) const {
+        return WithoutBlanks(std::wstring(Info()->GetCompanyName()) + L"." + tail);
+    }
     bool CanShow() const { return enabled && list && window; }
 
     void Apply() {
@@ -58,8 +62,7 @@ struct ZoWin7Specific::Impl {
 ZoWin7Specific::ZoWin7Specific(IZoQueryInterface* registry) : impl_(std::make_unique<Impl>()) {
     impl_->registry = registry;
     // The launcher is named by the desktop entry; this id is kept for those who ask for it.
-    impl_->appUserModelId = WithoutBlanks(std::wstring(impl_->Info()->GetCompanyName()) + L"." +
-                                          impl_->Info()->GetProgramKey());
+    impl_->appUserModelId = impl_->ModelId(impl_->Info()->GetProgramKey());
     impl_->enabled = impl_->Settings()->ReadInt(kEnabledSetting, 1) != 0;
     if (IsWindows7OrLater()) impl_->list = CreateTaskbarList();
 }
@@ -73,7 +76,7 @@ void ZoWin7Specific::GetAppUserModelId(std::wstring& id, const std::string& suff
         id = impl_->appUserModelId;
         return;
     }
-    id = WithoutBlanks(std::wstring(impl_->Info()->GetCompanyName()) + L"." + MultiByteToWide(suffix, kCodePageAnsi));
+    id = impl_->ModelId(MultiByteToWide(suffix, kCodePageAnsi));
 }
 
 void ZoWin7Specific::SetJumpListTasks(const std::vector<JumpListCategory>& categories) {
