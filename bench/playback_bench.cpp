@@ -9,13 +9,7 @@
 //
 // playback_bench [--runs N]
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_program.h"
 #include "platform/graph/c_media_type.h"
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/com_runtime.h"
@@ -30,60 +25,7 @@
 #include "platform/graph/graph_interfaces.h"
 #include "platform/wide_text.h"
 
-extern char** environ;
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Runs a program with its output thrown away; the wall time in seconds, or a negative number when
-// it failed.
-double Measure(const std::string& program, const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    std::string name = program;
-    argv.push_back(name.data());
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    auto start = Clock::now();
-    pid_t pid = 0;
-    int started = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) {
-        return -1;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
-}
-
-std::filesystem::path MakeClip(const std::filesystem::path& folder)
-{
-    std::filesystem::path clip = folder / "source-1080p30-20s.mp4";
-    if (std::filesystem::exists(clip)) {
-        return clip;
-    }
-    std::filesystem::create_directories(folder);
-    std::filesystem::path part = folder / "source-1080p30.part.mp4";
-    double made = Measure("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                     "testsrc2=size=1920x1080:rate=30:duration=20", "-f", "lavfi", "-i",
-                                     "sine=frequency=440:sample_rate=48000:duration=20", "-ac", "2", "-c:v",
-                                     "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                                     "-b:a", "192k", part.string()});
-    if (made < 0) {
-        return {};
-    }
-    std::filesystem::rename(part, clip);
-    return clip;
-}
 
 ComPtr<IBaseFilter> Create(REFCLSID clsid)
 {
@@ -190,7 +132,9 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[++i]));
         }
     }
-    std::filesystem::path clip = MakeClip(std::filesystem::path(REELSMITH_BENCH_MEDIA_DIR));
+    std::filesystem::path clip = bench::MakeClip(std::filesystem::path(REELSMITH_BENCH_MEDIA_DIR) /
+                                                     "source-1080p30-20s.mp4",
+                                                 "1920x1080", 48000, 20, "veryfast");
     if (clip.empty()) {
         std::fprintf(stderr, "playback_bench: cannot make the clip with ffmpeg\n");
         return 1;
@@ -200,15 +144,16 @@ int main(int argc, char** argv)
     double graph = 0;
     double ffmpeg = 0;
     for (int run = 0; run < runs; ++run) {
-        double g = Measure(self, {"--graph", clip.string()});
-        double f = Measure("ffmpeg", {"-nostdin", "-v", "error", "-i", clip.string(), "-pix_fmt", "bgra", "-c:a",
-                                      "pcm_s16le", "-f", "null", "-"});
-        if (g < 0 || f < 0) {
-            std::printf("failed (graph %s, ffmpeg %s)\n", g < 0 ? "failed" : "ok", f < 0 ? "failed" : "ok");
+        const bench::ProgramUsage g = bench::RunProgram(self, {"--graph", clip.string()});
+        const bench::ProgramUsage f = bench::RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-i", clip.string(),
+                                                                   "-pix_fmt", "bgra", "-c:a", "pcm_s16le", "-f",
+                                                                   "null", "-"});
+        if (!g.ok || !f.ok) {
+            std::printf("failed (graph %s, ffmpeg %s)\n", g.ok ? "ok" : "failed", f.ok ? "ok" : "failed");
             return 1;
         }
-        graph = run == 0 ? g : std::min(graph, g);
-        ffmpeg = run == 0 ? f : std::min(ffmpeg, f);
+        graph = run == 0 ? g.seconds : std::min(graph, g.seconds);
+        ffmpeg = run == 0 ? f.seconds : std::min(ffmpeg, f.seconds);
     }
     std::printf("graph %.2f s, ffmpeg %.2f s, ratio graph/ffmpeg %.2f (goal: at most 1.20), best of %d\n", graph,
                 ffmpeg, graph / ffmpeg, runs);

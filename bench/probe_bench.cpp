@@ -10,6 +10,7 @@
 // round to round; the first round is a warm-up (page cache, loader, codec tables) and not counted.
 
 #include "bench/bench_stats.h"
+#include "bench/run_program.h"
 #include "engine/ff_api.h"
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_info.h"
@@ -22,34 +23,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 bool RunFfprobe(const std::filesystem::path& file) {
-    std::string path = file.string();
-    const char* argv[] = {"ffprobe", "-v", "error", "-show_format", "-show_streams", path.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int started = posix_spawnp(&pid, "ffprobe", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return bench::RunProgram("ffprobe", {"-v", "error", "-show_format", "-show_streams", file.string()}).ok;
 }
 
 bool ProbeWithEngine(const std::filesystem::path& file) {

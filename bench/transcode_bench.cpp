@@ -13,31 +13,23 @@
 
 #include "app/text_convert.h"
 #include "bench/bench_stats.h"
+#include "bench/run_program.h"
 #include "engine/ff_api.h"
 #include "engine/ff_library_loader.h"
 #include "engine/ff_transcoder.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <initializer_list>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The generated sources: 30 s of a moving test pattern with a sine tone, h264 + aac.
 struct Source {
@@ -123,42 +115,6 @@ std::vector<Job> Jobs() {
     };
 }
 
-struct Usage {
-    bool ok = false;
-    double seconds = 0;
-    double cpuSeconds = 0;  // user + system
-    double peakMegabytes = 0;
-};
-
-// Runs a program with its output thrown away and measures it.
-Usage Measure(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string name = program;
-    argv.push_back(name.data());
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    Usage usage;
-    auto start = Clock::now();
-    pid_t pid = 0;
-    int started = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return usage;
-    int status = 0;
-    rusage resources{};
-    while (wait4(pid, &status, 0, &resources) < 0) {
-    }
-    usage.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    usage.cpuSeconds = static_cast<double>(resources.ru_utime.tv_sec + resources.ru_stime.tv_sec) +
-                       static_cast<double>(resources.ru_utime.tv_usec + resources.ru_stime.tv_usec) / 1e6;
-    usage.peakMegabytes = static_cast<double>(resources.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-    usage.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return usage;
-}
-
 // The figures of one side over the counted runs.
 struct Runs {
     bool ok = true;
@@ -166,7 +122,7 @@ struct Runs {
     std::vector<double> cpuSeconds;
     std::vector<double> peakMegabytes;
 
-    void Add(const Usage& run) {
+    void Add(const bench::ProgramUsage& run) {
         ok = ok && run.ok;
         seconds.push_back(run.seconds);
         cpuSeconds.push_back(run.cpuSeconds);
@@ -198,23 +154,6 @@ int RunEngine(const Job& job, const std::string& source, const std::string& targ
         return 1;
     }
     return 0;
-}
-
-std::filesystem::path MakeSource(const std::filesystem::path& folder, const Source& made) {
-    std::filesystem::path source = folder / made.name;
-    if (std::filesystem::exists(source)) return source;
-    std::filesystem::create_directories(folder);
-    std::filesystem::path part = folder / (std::string(made.name) + ".part.mp4");
-    const std::string size = std::to_string(made.width) + "x" + std::to_string(made.height);
-    Usage result = Measure("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                      "testsrc2=size=" + size + ":rate=30:duration=30", "-f", "lavfi", "-i",
-                                      "sine=frequency=440:sample_rate=" + std::to_string(made.sampleRate) +
-                                          ":duration=30",
-                                      "-ac", "2", "-c:v", "libx264", "-preset", "fast", "-pix_fmt", "yuv420p",
-                                      "-c:a", "aac", "-b:a", "192k", part.string()});
-    if (!result.ok) return {};
-    std::filesystem::rename(part, source);
-    return source;
 }
 
 }  // namespace
@@ -254,7 +193,10 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const Job& job : jobs) {
         if (!names.empty() && std::find(names.begin(), names.end(), job.name) == names.end()) continue;
-        std::filesystem::path source = MakeSource(std::filesystem::path(REELSMITH_BENCH_MEDIA_DIR), *job.source);
+        std::filesystem::path source = bench::MakeClip(
+            std::filesystem::path(REELSMITH_BENCH_MEDIA_DIR) / job.source->name,
+            std::to_string(job.source->width) + "x" + std::to_string(job.source->height), job.source->sampleRate, 30,
+            "fast");
         if (source.empty()) {
             std::fprintf(stderr, "transcode_bench: cannot make the source clip %s with ffmpeg\n", job.source->name);
             return 1;
@@ -265,13 +207,15 @@ int main(int argc, char** argv) {
         std::vector<std::string> args = {"-nostdin", "-v", "error", "-y", "-i", source.string()};
         args.insert(args.end(), job.ffmpegArgs.begin(), job.ffmpegArgs.end());
         args.insert(args.end(), {"-f", job.muxer, ffmpegOut});
-        auto runEngine = [&] { return Measure("/proc/self/exe", {"--engine", job.name, source.string(), engineOut}); };
-        auto runFfmpeg = [&] { return Measure("ffmpeg", args); };
+        auto runEngine = [&] {
+            return bench::RunProgram("/proc/self/exe", {"--engine", job.name, source.string(), engineOut});
+        };
+        auto runFfmpeg = [&] { return bench::RunProgram("ffmpeg", args); };
         Runs engine;
         Runs ffmpeg;
         for (int pair = 0; pair <= runs; ++pair) {
-            Usage first = pair % 2 == 0 ? runEngine() : runFfmpeg();
-            Usage second = pair % 2 == 0 ? runFfmpeg() : runEngine();
+            bench::ProgramUsage first = pair % 2 == 0 ? runEngine() : runFfmpeg();
+            bench::ProgramUsage second = pair % 2 == 0 ? runFfmpeg() : runEngine();
             if (pair == 0) continue;
             engine.Add(pair % 2 == 0 ? first : second);
             ffmpeg.Add(pair % 2 == 0 ? second : first);
