@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "platform/wide_path.h"
 #include "tests/support/fake_companion.h"
+#include "tests/support/read_all.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -13,8 +14,6 @@
 #include <signal.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace {
@@ -48,11 +47,6 @@ Handler InstalledHandler(int signal) {
     struct sigaction action {};
     sigaction(signal, nullptr, &action);
     return action.sa_sigaction;
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -104,7 +98,7 @@ TEST_F(CrashReportTest, AFaultWritesTheCrashFileAndStartsTheReporterWithIt) {
         EXPECT_EQ(file.filename().string().rfind("zoreport", 0), 0u);
         EXPECT_EQ(file.extension(), ".dmp");
         EXPECT_EQ(filesBefore.count(file), 0u);  // a name of its own
-        const std::string report = ReadAll(file);
+        const std::string report = test::ReadAll(file);
         EXPECT_NE(report.find(fault.name), std::string::npos);
         EXPECT_NE(report.find("registers:"), std::string::npos);
         EXPECT_NE(report.find("stack:"), std::string::npos);

@@ -4,18 +4,12 @@
 #include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/held_fifo.h"
+#include "tests/support/read_all.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace {
-
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(IoContextLocalFile, ReadsSeeksAndNeverWrites) {
     ASSERT_TRUE(test::BindSystemFfmpeg());
@@ -40,7 +34,7 @@ TEST(IoContextLocalFile, ReadsSeeksAndNeverWrites) {
     EXPECT_EQ(input.Read(buffer, 16), 0);
     EXPECT_EQ(input.Seek(-1), -1);
     EXPECT_EQ(input.Write(buffer, 3), -1);
-    EXPECT_EQ(ReadAll(file), "0123456789");
+    EXPECT_EQ(test::ReadAll(file), "0123456789");
 
 }
 
