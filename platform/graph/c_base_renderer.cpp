@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -103,6 +104,7 @@ HRESULT CBaseRenderer::Stop()
         std::lock_guard guard(mutex_);
         ready_ = false;
         ended_ = false;
+        signalled_ = false;
         lastStopKnown_ = false;
         changed_.notify_all();
     }
@@ -123,6 +125,7 @@ HRESULT CBaseRenderer::Pause()
             // Without a connection there is nothing to wait for.
             ready_ = !pin_->IsConnected();
             ended_ = false;
+            signalled_ = false;
             renderedAny_ = false;
             lastStopKnown_ = false;
         }
@@ -210,7 +213,10 @@ bool CBaseRenderer::WaitUntilDue(std::unique_lock<std::mutex>& lock, bool hasTim
             if (left <= 0) {
                 return true;
             }
+            waiting_ = true;
+            waitingFor_ = streamStart_ + time;
             changed_.wait_for(lock, std::chrono::microseconds(std::min(left, kLongestWait) / 10));
+            waiting_ = false;
         } else {
             changed_.wait(lock);
         }
@@ -286,6 +292,7 @@ HRESULT CBaseRenderer::EndOfStream()
         if (!WaitUntilDue(lock, lastStopKnown_, lastStop_)) {
             return S_OK;
         }
+        signalled_ = true;
     }
     NotifyEvent(EC_COMPLETE, S_OK, 0);
     return S_OK;
@@ -299,6 +306,7 @@ HRESULT CBaseRenderer::BeginFlush()
         flushing_ = true;
         renderedAny_ = false;
         ended_ = false;
+        signalled_ = false;
         ready_ = false;
         lastStopKnown_ = false;
         changed_.notify_all();
@@ -343,6 +351,23 @@ HRESULT CBaseRenderer::Read(long first, long max, RenderedSample* samples, long*
         samples[(*count)++] = log_[static_cast<std::size_t>(i)];
     }
     return S_OK;
+}
+
+HRESULT CBaseRenderer::WaitingFor(REFERENCE_TIME* time)
+{
+    if (!time) {
+        return E_POINTER;
+    }
+    std::lock_guard lock(mutex_);
+    if (waiting_) {
+        *time = waitingFor_;
+        return S_OK;
+    }
+    if (signalled_) {
+        *time = std::numeric_limits<REFERENCE_TIME>::max();
+        return S_OK;
+    }
+    return S_FALSE;
 }
 
 void CBaseRenderer::Log(const RenderedSample& entry)

@@ -56,6 +56,7 @@ public:
 
     HRESULT Record(BOOL on) override;
     HRESULT Read(long first, long max, RenderedSample* samples, long* count) override;
+    HRESULT WaitingFor(REFERENCE_TIME* time) override;
 
     CRendererInputPin* InputPin() { return pin_.get(); }
 
@@ -118,6 +119,9 @@ private:
     bool ready_ = false;         // guarded by mutex_; paused with a first sample or an end of stream
     bool ended_ = false;         // guarded by mutex_; the end of the stream arrived
     bool flushing_ = false;      // guarded by mutex_
+    bool signalled_ = false;     // guarded by mutex_; EC_COMPLETE sent for the end of the stream
+    bool waiting_ = false;       // guarded by mutex_; running, waiting on the clock for waitingFor_
+    REFERENCE_TIME waitingFor_ = 0;    // guarded by mutex_; a clock time
     REFERENCE_TIME lastStop_ = 0;      // guarded by mutex_; the end of the last sample received
     bool lastStopKnown_ = false;       // guarded by mutex_
     REFERENCE_TIME lastRendered_ = 0;  // streaming thread; the start of the last sample rendered

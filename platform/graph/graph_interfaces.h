@@ -416,6 +416,11 @@ struct IRenderedSamples : IUnknown {
     virtual HRESULT Record(BOOL on) = 0;
     // Copies up to max entries from index first; *count gets the number copied.
     virtual HRESULT Read(long first, long max, RenderedSample* samples, long* count) = 0;
+    // Running, the clock time the renderer waits for, with a sample or the end of the stream in
+    // hand (S_OK), or the largest time once the end was signalled; S_FALSE while it waits for no
+    // time (rendering, waiting for its input, paused or stopped). A clock moved by hand steps to
+    // the earliest of these once every renderer waits, so that none is ever late.
+    virtual HRESULT WaitingFor(REFERENCE_TIME* time) = 0;
     REELSMITH_NO_DELETE(IRenderedSamples);
 };
 

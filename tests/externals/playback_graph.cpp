@@ -79,8 +79,9 @@ Playback BuildPlayback(const std::filesystem::path& clip, PlaybackOptions option
     EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, p.graph.OutVoid()), S_OK);
     p.control = p.graph.As<IMediaControl>();
     p.seeking = p.graph.As<IMediaSeeking>();
-    if (!options.clock) {
-        EXPECT_EQ(p.graph.As<IMediaFilter>()->SetSyncSource(nullptr), S_OK);
+    if (!options.clock || options.syncSource) {
+        IReferenceClock* clock = options.clock ? options.syncSource : nullptr;
+        EXPECT_EQ(p.graph.As<IMediaFilter>()->SetSyncSource(clock), S_OK);
     }
     p.source = Create(CLSID_LAVSplitterSource);
     EXPECT_EQ(p.source.As<IFileSourceFilter>()->Load(Utf8ToWide(clip.string()).c_str(), nullptr), S_OK);

@@ -15,6 +15,8 @@ struct PlaybackOptions {
     bool allAudio = false;
     // The graph's own clock (the audio renderer's); false runs free, each sample on arrival.
     bool clock = true;
+    // With clock: the graph runs on this one instead (a test's, moved by hand).
+    IReferenceClock* syncSource = nullptr;
 };
 
 struct Playback {

@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <thread>
 
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/vmr9_interfaces.h"
 #include "tests/externals/playback_graph.h"
+#include "tests/graph_support/test_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
@@ -200,19 +202,24 @@ TEST_F(PlaybackTest, StoppedAndRunAgainPlaysTheWholeClipAgain)
 TEST_F(PlaybackTest, SwitchingTheAudioStreamPlaysTheOtherStreamOn)
 {
     const test::MediaClip& clip = test::Media::Describe("mkv_h264_2audio_sub");
-    Playback p = BuildPlayback(test::Media::Get("mkv_h264_2audio_sub"), {.allAudio = true});
+    // The clock stands at the start until the switch is made: the clip cannot end before it.
+    ComPtr<TestClock> clock(new TestClock);
+    Playback p = BuildPlayback(test::Media::Get("mkv_h264_2audio_sub"),
+                               {.allAudio = true, .syncSource = clock.Get()});
     ASSERT_TRUE(p.audioSwitcher);
     ComPtr<IAMStreamSelect> select = p.audioSwitcher.As<IAMStreamSelect>();
     DWORD count = 0;
     ASSERT_EQ(select->Count(&count), S_OK);
     ASSERT_EQ(count, 2u);
     ASSERT_EQ(p.control->Run(), S_OK);
+    // The first stream plays: the buffers due a little ahead of the start go out.
     ASSERT_TRUE(WaitForRendered(p.audioRenderer.Get(), 2));
     // The second stream is mono: the renderer goes on with its format.
     ASSERT_EQ(select->Enable(1, AMSTREAMSELECTENABLE_ENABLE), S_OK);
     DWORD flags = 0;
     ASSERT_EQ(select->Info(1, nullptr, &flags, nullptr, nullptr, nullptr, nullptr, nullptr), S_OK);
     EXPECT_NE(flags, 0u);
+    clock->Set(static_cast<REFERENCE_TIME>((clip.seconds + 1) * UNITS));
     ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
     p.control->Stop();
     AM_MEDIA_TYPE type{};
@@ -298,18 +305,61 @@ TEST_F(PlaybackTest, StoppingWhileStreamsAreBlockedNeverHangs)
 
 namespace {
 
+// Runs the graph to its end on a clock moved by hand: once every renderer waits for a time, the
+// clock steps to the earliest of them. No sample is due before its renderer waits for it, so each
+// is released at its time on the clock however late the machine runs the threads.
+bool PlayToTheEndStepByStep(const Playback& p, TestClock* clock)
+{
+    std::vector<ComPtr<IRenderedSamples>> renderers;
+    for (const ComPtr<IBaseFilter>& r : {p.videoRenderer, p.audioRenderer}) {
+        if (r) {
+            renderers.push_back(r.As<IRenderedSamples>());
+        }
+    }
+    if (p.control->Run() != S_OK) {
+        return false;
+    }
+    constexpr REFERENCE_TIME kNothing = std::numeric_limits<REFERENCE_TIME>::max();
+    for (;;) {
+        REFERENCE_TIME next = kNothing;
+        bool allWait = test::WaitUntil(
+            [&] {
+                REFERENCE_TIME now = 0;
+                clock->GetTime(&now);
+                next = kNothing;
+                for (const ComPtr<IRenderedSamples>& r : renderers) {
+                    REFERENCE_TIME due = 0;
+                    if (r->WaitingFor(&due) != S_OK || due <= now) {
+                        return false;
+                    }
+                    next = std::min(next, due);
+                }
+                return true;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+        if (!allWait) {
+            return false;
+        }
+        if (next == kNothing) {
+            return WaitForEvent(p.graph.Get(), EC_COMPLETE);
+        }
+        clock->Set(next);
+    }
+}
+
 TEST_F(PlaybackTest, VideoAndSoundStayWithin40MsOfEachOtherOverThirtySeconds)
 {
     const test::MediaClip& clip = test::Media::Describe("mp4_h264_aac_30s");
-    Playback p = BuildPlayback(test::Media::Get("mp4_h264_aac_30s"));
-    ASSERT_EQ(p.control->Run(), S_OK);
-    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE, nullptr, 300000));
+    const std::filesystem::path path = test::Media::Get("mp4_h264_aac_30s");
+    ComPtr<TestClock> clock(new TestClock);
+    Playback p = BuildPlayback(path, {.syncSource = clock.Get()});
+    ASSERT_TRUE(PlayToTheEndStepByStep(p, clock.Get()));
     p.control->Stop();
     std::vector<RenderedSample> frames = Rendered(p.videoRenderer.Get());
     std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
-    // The whole length was played: late frames may be dropped, never most of them.
+    // The whole length was played, and on this clock no frame is late enough to be dropped.
+    ExpectEveryFrame(frames, path);
     ASSERT_FALSE(frames.empty());
-    EXPECT_GE(frames.size(), static_cast<std::size_t>(clip.seconds * 25 * 0.9));
     EXPECT_NEAR(static_cast<double>(frames.back().stop), clip.seconds * UNITS, UNITS);
     EXPECT_NEAR(static_cast<double>(RenderedLength(sound)), clip.seconds * UNITS, 60.0 * kMs);
     REFERENCE_TIME worst = 0;

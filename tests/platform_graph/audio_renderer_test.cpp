@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 #include "tests/graph_support/test_clock.h"
@@ -49,6 +50,12 @@ struct AudioChain {
             ++count;
         }
     }
+    // The clock time the renderer waits for; -1 while it waits for none.
+    REFERENCE_TIME WaitingFor()
+    {
+        REFERENCE_TIME time = 0;
+        return Query<IRenderedSamples>(renderer.Get())->WaitingFor(&time) == S_OK ? time : -1;
+    }
     ComPtr<IFilterGraph2> graph;
     TestPushSource* source;
     ComPtr<IBaseFilter> sourceRef;
@@ -91,15 +98,21 @@ TEST(AudioRenderer, PlaysEachBufferWhenTheClockReachesItAndCompletesAtTheEnd)
     LONG_PTR p2 = 0;
     EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 200), E_ABORT);
     EXPECT_LE(chain.Rendered(), 11);
+    // It tells the time it waits for: the buffer at 110 ms, a tenth of a second ahead.
+    EXPECT_TRUE(WaitFor([&] { return chain.WaitingFor() == 10 * MILLISECONDS; }));
+    EXPECT_EQ(chain.Rendered(), 11);
     clock->Set(UNITS / 4);
-    ASSERT_TRUE(WaitFor([&] { return chain.Rendered() >= 35; }));
-    EXPECT_LE(chain.Rendered(), 36);
+    ASSERT_TRUE(WaitFor([&] { return chain.WaitingFor() == 260 * MILLISECONDS; }));
+    EXPECT_EQ(chain.Rendered(), 36);
     EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 200), E_ABORT);  // not at the end yet
     clock->Set(UNITS / 2);
     ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 60000), S_OK);
     EXPECT_EQ(code, EC_COMPLETE);
     EXPECT_EQ(chain.Rendered(), 50);
+    // Past its end it waits for nothing more, until it is stopped.
+    EXPECT_EQ(chain.WaitingFor(), std::numeric_limits<REFERENCE_TIME>::max());
     chain.control->Stop();
+    EXPECT_EQ(chain.WaitingFor(), -1);
 }
 
 TEST(AudioRenderer, VolumeStaysWithinSilenceAndFullLevel)
