@@ -296,6 +296,7 @@ HRESULT CStreamSwitcherInputPin::Receive(IMediaSample* sample)
     if (FAILED(hr)) {
         return E_FAIL;
     }
+    const CMediaType previousType = output->CurrentMediaType();
     if (typeChanging) {
         // No state lock here: a switch holds it while it waits for the delivery lock we hold.
         output->SetMediaType(&outType);
@@ -313,6 +314,11 @@ HRESULT CStreamSwitcherInputPin::Receive(IMediaSample* sample)
             filter_->NotifyEvent(EC_QUALITY_CHANGE, 0, 0);
             qualityChanged_ = true;
         }
+    }
+    if (typeChanging && (hr != S_OK || sampleSkipped_)) {
+        // The sample that carried the new type never went out or was dropped downstream (a flush
+        // or a stop came first): the next one carries it again, or it would be read in the old.
+        output->SetMediaType(&previousType);
     }
     out->Release();
     return hr;

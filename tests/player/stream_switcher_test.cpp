@@ -315,6 +315,30 @@ TEST(StreamSwitcher, LargerSampleGrowsTheOutputAllocator)
     g.control->Stop();
 }
 
+TEST(StreamSwitcher, ANewTypeDroppedDownstreamGoesOutAgainWithTheNextSample)
+{
+    SwitcherGraph g;
+    g.AddSource(Manual());
+    TestSourceOptions stereo = Manual();
+    stereo.types = {MakePcmType(8000, 2)};
+    g.AddSource(stereo);
+    ASSERT_EQ(g.ConnectOutput(), S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    g.switcher->ActivateInput(g.Input(2));
+    ComPtr<IMemAllocator> allocator;
+    ComPtr<IMediaSample> sample = LooseSample(&allocator, 160);
+    // Downstream flushes while the first sample of the new input, the one with its type, comes.
+    g.sink->Pin()->BeginFlush();
+    EXPECT_EQ(g.Input(2)->Receive(sample.Get()), S_FALSE);
+    g.sink->Pin()->EndFlush();
+    EXPECT_EQ(g.Input(2)->Receive(sample.Get()), S_OK);
+    std::vector<PlayedSample> played = g.sink->Played();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_TRUE(played[0].carriedType);
+    EXPECT_EQ(g.switcher->OutputPin()->CurrentMediaType(), MakePcmType(8000, 2));
+    g.control->Stop();
+}
+
 TEST(StreamSwitcher, EndOfStreamOfAnInactiveInputIsSwallowedButSegmentsPass)
 {
     SwitcherGraph g;
