@@ -14,6 +14,7 @@
 #include "platform/win_menu.h"
 #include "platform/win_process.h"
 #include "platform/win_window.h"
+#include "player/dshow_player_wrapper_file.h"
 #include "player/i_zo_playback.h"
 #include "playlist/finish_action.h"
 #include "playlist/open_folder_and_select_files.h"
@@ -191,6 +192,7 @@ void CDispatchWindow::OnStart() {
     bindings_ = std::make_unique<CommandStateBindings>(registry);
     RebuildUi();
     ApplyCommandLineStart(registry, request);
+    RegisterFilePlayer();
     if (registry) registry->GetComponent("ZoProviderManager", kGlobalUseKey);
 }
 

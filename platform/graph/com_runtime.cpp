@@ -67,6 +67,13 @@ void CoRevokeClass(REFCLSID clsid)
     Table().libraries.erase(clsid);
 }
 
+std::wstring CoGetClassLibraryPath(REFCLSID clsid)
+{
+    std::lock_guard lock(Table().mutex);
+    auto it = Table().libraries.find(clsid);
+    return it == Table().libraries.end() ? std::wstring() : it->second;
+}
+
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, void** out)
 {
     if (!out) {

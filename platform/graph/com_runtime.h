@@ -37,6 +37,8 @@ void CoRegisterClass(REFCLSID clsid, ClassCreator creator);
 // class object for the instance. Replaces a class of the same id.
 void CoRegisterLibraryClass(REFCLSID clsid, const std::wstring& path);
 void CoRevokeClass(REFCLSID clsid);
+// The library a class is served from; empty for a class of the program's own or an unknown one.
+std::wstring CoGetClassLibraryPath(REFCLSID clsid);
 // REGDB_E_CLASSNOTREG when the class is not in the table; otherwise what the creator (or the
 // library's class object) returns.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** out);
