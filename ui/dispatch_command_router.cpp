@@ -1,5 +1,6 @@
 #include "ui/dispatch_command_router.h"
 
+#include "player/dshow_player_wrapper_file.h"
 #include "ui/command_ids.h"
 #include "ui/dispatch_command_target.h"
 #include "ui/playlist_commands.h"
@@ -47,6 +48,8 @@ constexpr CommandRow kCommands[] = {
     {ID_VOLUME_ICON_LAST, ID_VOLUME_ICON_LAST, Route::PlainOnly,
      [](DispatchCommandTarget& t, UINT) { P(t).ToggleMute(); }},
     {ID_PLAY_SELECTED, ID_PLAY_SELECTED, Route::PlainOnly, [](DispatchCommandTarget& t, UINT) { P(t).PlaySelected(); }},
+    {kPlayerReservedFirst, kSubtitleSeparator, Route::PlainOnly,
+     [](DispatchCommandTarget& t, UINT id) { P(t).PlayerMenuCommand(id); }},
     {ID_HELP_ONLINE, ID_HELP_ONLINE, Route::Always, [](DispatchCommandTarget& t, UINT) { t.OpenOnlineHelp(); }},
     {ID_CHECK_UPDATES, ID_CHECK_UPDATES, Route::Always, [](DispatchCommandTarget& t, UINT) { t.CheckForUpdates(); }},
     {ID_SHOW_LOG, ID_SHOW_LOG, Route::Always, [](DispatchCommandTarget& t, UINT) { t.ShowLog(); }},

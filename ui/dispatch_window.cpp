@@ -7,6 +7,7 @@
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_info.h"
 #include "app/i_zo_program_settings.h"
+#include "app/i_zo_ui_update.h"
 #include "app/i_zo_win7_specific.h"
 #include "platform/current_app_module.h"
 #include "platform/monitors.h"
@@ -36,6 +37,20 @@
 namespace {
 
 const wchar_t kPlacementName[] = L"MainWindow";
+// The Playback pop-up of the menu, after Tools.
+constexpr int kPlaybackMenuPosition = 1;
+
+// The playing file's streams and chapters go into the three sub-menus of the Playback pop-up,
+// which the file player finds by these names.
+void RegisterPlaybackMenus(HMENU menu) {
+    HMENU playback = GetSubMenu(menu, kPlaybackMenuPosition);
+    if (!playback || !GetSubMenu(playback, 2)) return;
+    auto update = GetComponent<IZoUiUpdate>();
+    update->SetMenuPosition("playback", kPlaybackMenuPosition);
+    update->SetMenuPosition("audio", 0);
+    update->SetMenuPosition("subs", 1);
+    update->SetMenuPosition("navigate", 2);
+}
 // Class styles of the window record.
 constexpr UINT kRedrawOnWidth = 0x0002;
 constexpr UINT kRedrawOnHeight = 0x0001;
@@ -107,6 +122,7 @@ BOOL CDispatchWindow::OnOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
         GetComponent<IZoBaseProgramStuff>()->SetMainWindow(hwnd_);
         menu_ = LoadMenuW(GetResourceInstance(), MAKEINTRESOURCEW(kMenuId));
         if (menu_) SetMenu(hwnd_, menu_);
+        RegisterPlaybackMenus(menu_);
         SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
         SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
         PostMessageW(hwnd_, WM_APP_DEFERRED_START, 0, 0);
@@ -221,6 +237,7 @@ void CDispatchWindow::ReloadUi() {
     HMENU old = menu_;
     menu_ = LoadMenuW(GetResourceInstance(), MAKEINTRESOURCEW(kMenuId));
     SetMenu(hwnd_, menu_);
+    RegisterPlaybackMenus(menu_);
     tools_.BuildProductsMenu(menu_);
     // The languages may have changed with the library: each gets its command state.
     language_.RegisterLanguageCommands(menu_);

@@ -1,9 +1,11 @@
 #include "ui/playlist_commands.h"
 
 #include "app/component_accessor.h"
+#include "platform/win_window.h"
 #include "player/i_zo_playback.h"
 #include "player/i_zo_playback_navigate.h"
 #include "player/i_zo_playback_volume.h"
+#include "player/zo_playback_impl.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/i_zo_playlist_view.h"
 #include "ui/containing_folder.h"
@@ -50,6 +52,12 @@ void PlaylistCommands::PlayNext() { ComponentAccessor<IZoPlayback>(registry_).Ge
 void PlaylistCommands::Stop() { ComponentAccessor<IZoPlayback>(registry_).Get()->Stop(); }
 void PlaylistCommands::PlayPrevious() { ComponentAccessor<IZoPlayback>(registry_).Get()->PlayPrevious(); }
 void PlaylistCommands::TogglePlayPause() { ComponentAccessor<IZoPlayback>(registry_).Get()->TogglePlayPause(); }
+
+void PlaylistCommands::PlayerMenuCommand(UINT id) {
+    ZoPlaybackImpl* playback = ComponentAccessor<IZoPlayback>(registry_).Get()->GetImpl();
+    LRESULT result = 0;
+    if (playback) playback->ProcessWindowMessage(nullptr, WM_COMMAND, MAKEWPARAM(id, 0), 0, result, 0);
+}
 
 void PlaylistCommands::Mute() {
     auto volume = ComponentAccessor<IZoPlaybackVolume>(registry_).Get();

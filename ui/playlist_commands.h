@@ -34,6 +34,8 @@ public:
     void ToggleMute();
     // mode 0 in order, 1 repeat all, 2 repeat one, 3 shuffle.
     void SetNavigation(int mode);
+    // A line of the playing file's stream, subtitle or chapter menu: handed to the player.
+    void PlayerMenuCommand(UINT id);
 
 private:
     IZoQueryInterface* registry_;

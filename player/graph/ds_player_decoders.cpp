@@ -35,6 +35,8 @@ void DsPlayerDecoders::DecodePins(bool video) {
     std::vector<ComPtr<IPin>>& pins = video ? context_->video : context_->audio;
     std::vector<ComPtr<IPin>> decoded;
     for (const ComPtr<IPin>& pin : pins) {
+        // Only the first video stream is shown: a decoder for another would decode for nothing.
+        if (video && !decoded.empty()) break;
         if (IsUncompressed(pin.Get(), video)) {
             decoded.push_back(pin);
             continue;

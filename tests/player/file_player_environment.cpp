@@ -4,43 +4,10 @@
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/filter_library_registration.h"
 #include "platform/wide_path.h"
-#include "platform/win_user.h"
 #include "tests/support/fake_companion.h"
 #include "tests/support/test_media.h"
 
 namespace test {
-
-namespace {
-
-const wchar_t* FrameClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = L"ZoTestPlayerFrame";
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-    return L"ZoTestPlayerFrame";
-}
-
-}  // namespace
-
-TestFrame::TestFrame() {
-    window_ = CreateWindowExW(0, FrameClass(), L"", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
-}
-
-TestFrame::~TestFrame() {
-    if (window_) DestroyWindow(window_);
-}
-
-void TestFrame::SetOwner(IZoPlayerFrameOwner* owner) {
-    if (owner_ && owner_ != owner) owner_->DetachFrame();
-    owner_ = owner;
-}
-
-void TestFrame::ReleaseOwner(IZoPlayerFrameOwner* owner) {
-    if (owner_ == owner) owner_ = nullptr;
-}
 
 FilePlayerEnvironment::FilePlayerEnvironment() {
     // A sound server on the machine running the tests is not theirs to use.

@@ -92,8 +92,8 @@ TEST(MainWindowTest, StartsIntoTheVisibleMainWindowWithItsBars) {
     CToolbarDlg* bar = session.Window().GetMainLogic()->GetBar();
     HWND menuBar = bar->GetMenuBar();
     ASSERT_NE(menuBar, nullptr);
-    // Tools, the gap that puts Help at the right edge, and Help.
-    EXPECT_EQ(SendMessageW(menuBar, TB_BUTTONCOUNT, 0, 0), 3);
+    // The gap that puts the menus at the right edge, Tools, Playback and Help.
+    EXPECT_EQ(SendMessageW(menuBar, TB_BUTTONCOUNT, 0, 0), 4);
     EXPECT_NE(bar->GetCommandBar().GetCommandImage(ID_SHOW_LOG), nullptr);
     // Both sit in the rebar as locked bands, the tool bar first.
     HWND rebar = bar->GetRebar();
@@ -402,8 +402,8 @@ TEST(MainWindowTest, ALanguageReloadBuildsANewMainDialogUnderTheNewMenu) {
     ASSERT_TRUE(menu);
     EXPECT_NE(menu, oldMenu);
     // The new dialog's menu bar shows the new menu.
-    EXPECT_EQ(SendMessageW(session.Window().GetMainLogic()->GetBar()->GetMenuBar(), TB_BUTTONCOUNT, 0, 0), 3);
-    EXPECT_EQ(GetMenuItemCount(menu), 2);
+    EXPECT_EQ(SendMessageW(session.Window().GetMainLogic()->GetBar()->GetMenuBar(), TB_BUTTONCOUNT, 0, 0), 4);
+    EXPECT_EQ(GetMenuItemCount(menu), 3);
 
     SendMessageW(dialog, WM_CLOSE, 0, 0);
     session.Pump();
