@@ -85,11 +85,16 @@ ZoPlaylistItemMeta::ZoPlaylistItemMeta(IZoQueryInterface* registry) : registry_(
 ZoPlaylistItemMeta::~ZoPlaylistItemMeta() = default;
 
 void ZoPlaylistItemMeta::BuildTagTable(bool rebuild) {
-    if (!rows_.empty() && !rebuild) return;
+    if (!rows_.empty() && !rebuild) {
+        auto current = language_.lock();
+        if (!current || SameLanguage(current->GetCurrentLanguage(), builtFor_)) return;
+    }
     auto language = ComponentAccessor<IZoMultiLanguage>(registry_, kUseKey).Get();
     if (rows_.empty() && !languageReloaded_.connected()) {
         languageReloaded_ = language->ConnectLanguageReloaded([this] { BuildTagTable(true); });
     }
+    language_ = language;
+    builtFor_ = language->GetCurrentLanguage();
     rows_.clear();
     byCode_.clear();
     byTag_.clear();

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "app/i_zo_query_interface.h"
+#include "app/i_zo_multi_language.h"
 #include "playlist/i_zo_playlist_item_meta.h"
 
 #include <boost/signals2.hpp>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 // The tag catalogue. The table is built on first use and rebuilt with new descriptions whenever
-// the language component reports a reload.
+// the language component reports a reload, or sooner: the main window rebuilds its columns on the
+// same signal and hears it first, so a table made for another language is stale whoever asks.
 class ZoPlaylistItemMeta final : public IZoPlaylistItemMeta {
 public:
     explicit ZoPlaylistItemMeta(IZoQueryInterface* registry);
@@ -40,4 +43,6 @@ private:
     std::map<int, size_t> byCode_;
     std::map<std::wstring, size_t> byTag_;
     boost::signals2::scoped_connection languageReloaded_;
+    std::weak_ptr<IZoMultiLanguage> language_;
+    LanguageInfo builtFor_;
 };

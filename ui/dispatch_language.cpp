@@ -20,10 +20,6 @@ constexpr WORD kRadioMenuItem = 0x801;
 constexpr UINT kLanguageMenuText = 404;
 constexpr UINT kRestartNotice = 0;
 
-bool SameLanguage(const LanguageInfo& a, const LanguageInfo& b) {
-    return a.name == b.name && a.code == b.code && a.region == b.region;
-}
-
 }  // namespace
 
 void CDispatchLanguage::RegisterLanguageCommands(HMENU menu) {

@@ -106,17 +106,17 @@ TEST(ItemMeta, DescribesPatternsAndLooksUpTags) {
 // Gives "<language>:<id>" for every text and announces a reload when told.
 class SwitchableLanguage final : public ZoMultiLanguageEmpty {
 public:
-    std::wstring code = L"de";
+    LanguageInfo current{L"Deutsch", L"de", L"", L""};
     LanguageReloadedSignal reloaded;
 
-    const LanguageInfo& GetCurrentLanguage() override { return empty_.GetCurrentLanguage(); }
+    const LanguageInfo& GetCurrentLanguage() override { return current; }
     const std::vector<LanguageInfo>& GetLanguages() override { return empty_.GetLanguages(); }
     boost::signals2::connection ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type& slot) override {
         return reloaded.connect(slot);
     }
     std::wstring& FormatStringArgs(std::wstring& out, UINT id, const wchar_t*,
                                    const std::vector<LanguageFormatArg>&) override {
-        out = code + L":" + std::to_wstring(id);
+        out = current.code + L":" + std::to_wstring(id);
         return out;
     }
     const LanguageInfo& GetSavedLanguage() override { return empty_.GetSavedLanguage(); }
@@ -134,14 +134,18 @@ TEST(ItemMeta, TakesDescriptionsFromTheCurrentLanguage) {
     env.registry.RegisterInstance("ZoMultiLanguage", AsRegistered<IZoMultiLanguage>(language), "");
     env.registry.GetInitParam("ZoPlaylistItemMeta")->SetInt("ArtistId", 999);
     auto meta = env.Get<IZoPlaylistItemMeta>();
+    // The main window rebuilds its columns on the same signal, connected before the catalogue's.
+    std::wstring heardFirst;
+    auto first = language->reloaded.connect([&] { meta->GetTagInfo(0, heardFirst, nullptr); });
     std::wstring description;
     std::wstring tag;
     ASSERT_TRUE(meta->GetTagInfo(0, description, &tag));
     EXPECT_EQ(description, L"de:11501");
     ASSERT_TRUE(meta->GetTagInfo(1, description, nullptr));
     EXPECT_EQ(description, L"de:999");
-    language->code = L"fr";
+    language->current = {L"Français", L"fr", L"", L""};
     language->reloaded();
+    EXPECT_EQ(heardFirst, L"fr:11501");
     ASSERT_TRUE(meta->GetTagInfo(0, description, &tag));
     EXPECT_EQ(description, L"fr:11501");
     EXPECT_EQ(tag, L"<Title>");
