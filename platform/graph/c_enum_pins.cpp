@@ -76,7 +76,9 @@ HRESULT CEnumPins::Skip(ULONG count)
 
 HRESULT CEnumPins::Reset()
 {
-    CAutoLock lock(filter_->StateLock());
+    // Without the state lock: a filter completing a connection lists the pins upstream while its
+    // upstream peer holds its own lock. A filter whose pins change guards its list itself, and
+    // changes the version after the list, so a list read mid-change is caught by Next.
     pins_.clear();
     version_ = filter_->GetPinVersion();
     for (int i = 0; i < filter_->GetPinCount(); ++i) {

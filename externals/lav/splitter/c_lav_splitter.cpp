@@ -86,13 +86,13 @@ HRESULT CLavSplitter::NonDelegatingQueryInterface(REFIID iid, void** out)
 
 int CLavSplitter::GetPinCount()
 {
-    CAutoLock lock(&lock_);
+    CAutoLock lock(&pinsLock_);
     return static_cast<int>(outputs_.size()) + (input_ ? 1 : 0);
 }
 
 CBasePin* CLavSplitter::GetPin(int n)
 {
-    CAutoLock lock(&lock_);
+    CAutoLock lock(&pinsLock_);
     if (input_) {
         if (n == 0) {
             return input_.get();
@@ -184,9 +184,14 @@ void CLavSplitter::CloseReader()
             peer->Disconnect();
             pin->DisconnectInternal();
         }
-        retired_.push_back(std::move(pin));
     }
-    outputs_.clear();
+    {
+        CAutoLock pins(&pinsLock_);
+        for (auto& pin : outputs_) {
+            retired_.push_back(std::move(pin));
+        }
+        outputs_.clear();
+    }
     pinOfStream_.clear();
     demuxer_.reset();
     reader_.Reset();
@@ -246,6 +251,7 @@ void CLavSplitter::MakePins()
         if (kind == AVMEDIA_TYPE_SUBTITLE && selectedSubtitle_ < 0) {
             selectedSubtitle_ = static_cast<int>(i);
         }
+        CAutoLock pins(&pinsLock_);
         outputs_.push_back(std::move(pin));
     }
     IncrementPinVersion();

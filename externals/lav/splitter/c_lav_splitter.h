@@ -101,8 +101,12 @@ private:
 
     const bool source_;
     CCritSec lock_;  // the state lock; taken by connections, state changes and seeks
+    // Guards the pin list for enumeration, which a downstream filter may ask for while holding its
+    // own lock during a connection of ours; nothing is called while it is held. The list changes
+    // under lock_ and pinsLock_ both, so either lock suffices to read it.
+    CCritSec pinsLock_;
     std::unique_ptr<CLavSplitterInputPin> input_;
-    std::vector<std::unique_ptr<CLavSplitterOutputPin>> outputs_;  // changed under lock_ while stopped
+    std::vector<std::unique_ptr<CLavSplitterOutputPin>> outputs_;  // changed while stopped
     // Pins of an earlier input connection: kept, disconnected, until the filter goes.
     std::vector<std::unique_ptr<CLavSplitterOutputPin>> retired_;
     std::unique_ptr<LavDemuxer> demuxer_;        // changed under lock_ while stopped
