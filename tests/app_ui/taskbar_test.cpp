@@ -39,7 +39,13 @@ public:
                                                  QStringLiteral("/org/freedesktop/DBus"),
                                                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
     }
-    ~LauncherListener() override { QDBusConnection::disconnectFromBus(QStringLiteral("listener")); }
+    ~LauncherListener() override {
+        // Let go of the signal here, before this object goes: the bus's thread would otherwise
+        // drop the connection to it while it is being freed.
+        bus_.disconnect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                        QStringLiteral("Update"), this, SLOT(OnUpdate(QString, QVariantMap)));
+        QDBusConnection::disconnectFromBus(QStringLiteral("listener"));
+    }
 
     bool connected() const { return connected_; }
 
