@@ -1,6 +1,7 @@
 #include "player/filters/c_stream_switcher_input_pin.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/graph/com_runtime.h"
@@ -296,8 +297,10 @@ HRESULT CStreamSwitcherInputPin::Receive(IMediaSample* sample)
     if (FAILED(hr)) {
         return E_FAIL;
     }
-    const CMediaType previousType = output->CurrentMediaType();
+    // Kept only for a change, which is rare: this runs for every sample.
+    std::optional<CMediaType> previousType;
     if (typeChanging) {
+        previousType = output->CurrentMediaType();
         // No state lock here: a switch holds it while it waits for the delivery lock we hold.
         output->SetMediaType(&outType);
         filter_->OnOutputTypeChanged(inputType, outType);
@@ -315,10 +318,10 @@ HRESULT CStreamSwitcherInputPin::Receive(IMediaSample* sample)
             qualityChanged_ = true;
         }
     }
-    if (typeChanging && (hr != S_OK || sampleSkipped_)) {
+    if (previousType && (hr != S_OK || sampleSkipped_)) {
         // The sample that carried the new type never went out or was dropped downstream (a flush
         // or a stop came first): the next one carries it again, or it would be read in the old.
-        output->SetMediaType(&previousType);
+        output->SetMediaType(&*previousType);
     }
     out->Release();
     return hr;
