@@ -25,18 +25,14 @@ HRESULT DsPlayerCommon::PrepareGraph(std::wstring&) {
 }
 
 HRESULT DsPlayerCommon::FinishGraph() {
-    std::vector<ComPtr<IBaseFilter>> unconnected;
+    // Gathered first: the graph's filter list must not change while it is enumerated.
+    std::vector<ComPtr<IBaseFilter>> all;
     ComPtr<IEnumFilters> filters;
     if (graph_ && SUCCEEDED(graph_->EnumFilters(filters.Out()))) {
         ComPtr<IBaseFilter> filter;
-        while (filters->Next(1, filter.Out(), nullptr) == S_OK) {
-            int connectedInputs = 0;
-            int connectedOutputs = 0;
-            CountFilterPins(filter.Get(), nullptr, nullptr, &connectedInputs, &connectedOutputs);
-            if (connectedInputs == 0 && connectedOutputs == 0) unconnected.push_back(filter);
-        }
+        while (filters->Next(1, filter.Out(), nullptr) == S_OK) all.push_back(filter);
     }
-    for (const ComPtr<IBaseFilter>& filter : unconnected) graph_->RemoveFilter(filter.Get());
+    for (const ComPtr<IBaseFilter>& filter : all) RemoveIfUnconnected(graph_.Get(), filter.Get());
     if (context_) context_->Clear();
     if (graph_ && !dumpPath_.empty()) SaveGraphFile(graph_.Get(), dumpPath_.c_str());
     return S_OK;

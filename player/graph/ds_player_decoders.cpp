@@ -63,12 +63,7 @@ void DsPlayerDecoders::DecodePins(bool video) {
                 graph_->RemoveFilter(raw.Get());
             }
         }
-        if (decoder) {
-            int connectedInputs = 0;
-            int connectedOutputs = 0;
-            CountFilterPins(decoder.Get(), nullptr, nullptr, &connectedInputs, &connectedOutputs);
-            if (connectedInputs == 0 && connectedOutputs == 0) graph_->RemoveFilter(decoder.Get());
-        }
+        if (decoder) RemoveIfUnconnected(graph_.Get(), decoder.Get());
         if (output) decoded.push_back(output);
     }
     pins = std::move(decoded);

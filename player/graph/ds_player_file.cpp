@@ -166,12 +166,7 @@ HRESULT DsPlayerFile::AddSplitters() {
                 }
             }
         }
-        int connectedInputs = 0;
-        int connectedOutputs = 0;
-        if (splitter) {
-            CountFilterPins(splitter.Get(), nullptr, nullptr, &connectedInputs, &connectedOutputs);
-            if (connectedInputs == 0 && connectedOutputs == 0) graph_->RemoveFilter(splitter.Get());
-        }
+        if (splitter) RemoveIfUnconnected(graph_.Get(), splitter.Get());
     }
     context_->other.clear();
     return S_OK;

@@ -75,16 +75,14 @@ HRESULT FilterDllEntry::CreateFilter(IBaseFilter** out) {
 HRESULT FilterDllEntry::CreateFromLibrary(IBaseFilter** out) {
     if (!module) {
         DWORD error = 0;
-        bool loaded = LoadLibraryInFolder(module, libraryPath, &error);
-        if (!loaded || !GetProcAddress(static_cast<HMODULE>(module.get()), "DllGetClassObject")) {
-            module.reset();
-            if (error == 0) return E_NOTIMPL;
-            return static_cast<HRESULT>(0x80070000u | (error & 0xFFFFu));
-        }
+        if (!LoadLibraryInFolder(module, libraryPath, &error)) return HRESULT_FROM_WIN32(error);
     }
     auto getClassObject =
         reinterpret_cast<DllGetClassObjectFn>(GetProcAddress(static_cast<HMODULE>(module.get()), "DllGetClassObject"));
-    if (!getClassObject) return E_NOTIMPL;
+    if (!getClassObject) {
+        module.reset();
+        return E_NOTIMPL;
+    }
     IClassFactory* factory = nullptr;
     HRESULT hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr)) return hr;

@@ -196,6 +196,16 @@ int CountFilterPins(IBaseFilter* filter, int* inputs, int* outputs, int* connect
     return counts[0] + counts[1];
 }
 
+void RemoveIfUnconnected(IFilterGraph2* graph, IBaseFilter* filter)
+{
+    int connectedInputs = 0;
+    int connectedOutputs = 0;
+    CountFilterPins(filter, nullptr, nullptr, &connectedInputs, &connectedOutputs);
+    if (connectedInputs == 0 && connectedOutputs == 0) {
+        graph->RemoveFilter(filter);
+    }
+}
+
 ComPtr<IPin> UpstreamPinOf(IBaseFilter* filter, IPin* input)
 {
     std::vector<ComPtr<IPin>> pins;
