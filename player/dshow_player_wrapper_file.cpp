@@ -22,8 +22,8 @@ const UiUpdateRange kUiUpdates[] = {
     {kAudioFirst, kAudioSeparator, 1},
     {kSubtitleFirst, kSubtitleSeparator, 1},
     {kChapterFirst, kChapterSeparator, 1},
-    {50155, 50155, 0x101},
-    {50156, 50156, 0x101},
+    {kPlayerReservedFirst, kPlayerReservedFirst, 0x101},
+    {kPlayerReservedSecond, kPlayerReservedSecond, 0x101},
     {kPlayerHasGraph, kPlayerHasGraph, 0x101},
     {0, 0, 0},
 };

@@ -13,7 +13,8 @@ struct PlaylistItem;
 
 // Menu command ids of the file player.
 enum : UINT {
-    kPlayerReservedFirst = 50155,
+    kPlayerReservedFirst = 50155,  // reserved: registered disabled, accepted and ignored
+    kPlayerReservedSecond = 50156,
     kPlayerHasGraph = 50157,
     kChapterFirst = 50170,
     kChapterSeparator = 50280,

@@ -1,6 +1,5 @@
 #include "playlist/temp_path_list.h"
 
-#include "app/path_utils.h"
 #include "app/text_convert.h"
 #include "app/zo_temp_path.h"
 
@@ -8,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 namespace {
 
@@ -24,15 +22,6 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 }  // namespace
-
-std::wstring GetTempFolderPath() {
-    std::wstring folder;
-    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) folder = Utf8ToWide(tmp);
-    if (folder.empty() || !DirectoryExists(folder)) folder = L"/tmp";
-    if (!DirectoryExists(folder)) return GetPathDirectory(GetModuleFilePath());
-    if (folder.back() != L'/') folder += L'/';
-    return folder;
-}
 
 std::shared_ptr<ZoTempPath> WriteTempPathList(const std::vector<std::wstring>& paths, const std::wstring& folder,
                                               const std::wstring& prefix, const std::wstring& extension) {

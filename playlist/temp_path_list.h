@@ -7,9 +7,6 @@
 
 class ZoTempPath;
 
-// The folder for temporary files: $TMPDIR when it is an existing folder, else "/tmp", else the
-// program's own folder. Ends with "/".
-std::wstring GetTempFolderPath();
 // Writes the paths, one a line in UTF-8, to a new file prefix + random characters + "." + extension
 // in the folder. The file is created exclusively, so an existing file is never opened or replaced,
 // and with an unpredictable name. A path holding a line break cannot be a line of the list and is

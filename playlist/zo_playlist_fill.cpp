@@ -1,6 +1,7 @@
 #include "playlist/zo_playlist_fill.h"
 
 #include "app/component_accessor.h"
+#include "app/temp_folder.h"
 #include "app/zo_temp_path.h"
 #include "platform/win_shell_ui.h"
 #include "platform/win_user.h"

@@ -1,5 +1,8 @@
 #include "app/path_utils.h"
+#include "app/temp_folder.h"
+#include "app/text_convert.h"
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -51,4 +54,21 @@ TEST(PathUtils, TellsFilesFromFolders) {
     EXPECT_FALSE(FileExists(L""));
     EXPECT_FALSE(DirectoryExists(L""));
     EXPECT_FALSE(FileExists(dir.Wide("missing")));
+}
+
+TEST(PathUtils, TempFolderIsAnExistingFolderEndingWithASlash) {
+    test::TempDir dir;
+    std::string own = dir.path().string();
+    while (!own.empty() && own.back() == '/') own.pop_back();
+    struct Case { std::string tmpdir; std::wstring expected; };
+    const Case cases[] = {
+        {own, Utf8ToWide(own) + L"/"},
+        {own + "/missing", L"/tmp/"},  // named but absent: the system's default
+        {"relative", L"/tmp/"},
+        {"", L"/tmp/"},
+    };
+    for (const Case& c : cases) {
+        test::ScopedEnv tmpdir("TMPDIR", c.tmpdir.c_str());
+        EXPECT_EQ(GetTempFolderPath(), c.expected) << c.tmpdir;
+    }
 }
