@@ -13,6 +13,7 @@
 #include "resources/program_resources.h"
 #include "tests/playlist/encoding_environment.h"
 #include "tests/playlist/manager_environment.h"
+#include "tests/playlist/signalling_queue.h"
 #include "tests/support/real_input.h"
 #include "ui/encoding/c_encoding_dlg.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 // A queue with real signals that runs the test's hook, with the dialog as owner, in place of
 // converting.
-class HookQueue final : public ZoEncodingMgrEmpty {
+class HookQueue final : public test::SignallingQueue {
 public:
     void EncodeTracks(const ZoEncodingTrackList& tracks, HANDLE stopEvent, HWND owner) override {
         ++runs;
@@ -36,22 +37,10 @@ public:
         if (during) during(stopEvent, owner);
         finished(WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0);
     }
-    boost::signals2::connection ConnectProgress(const ProgressSignal::slot_type& s) override { return progress.connect(s); }
-    boost::signals2::connection ConnectTime(const TimeSignal::slot_type& s) override { return time.connect(s); }
-    boost::signals2::connection ConnectStarted(const StartedSignal::slot_type& s) override { return started.connect(s); }
-    boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type& s) override { return finished.connect(s); }
-    boost::signals2::connection ConnectTrackFinished(const TrackFinishedSignal::slot_type& s) override {
-        return trackFinished.connect(s);
-    }
 
     int runs = 0;
     int given = 0;
     std::function<void(HANDLE, HWND)> during;
-    ProgressSignal progress;
-    TimeSignal time;
-    StartedSignal started;
-    FinishedSignal finished;
-    TrackFinishedSignal trackFinished;
 };
 
 class RecordingTaskbar final : public ZoWin7SpecificEmpty {

@@ -4,26 +4,13 @@
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/playlist_item.h"
 #include "tests/playlist/manager_environment.h"
+#include "tests/playlist/signalling_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 namespace {
-
-class LogQueue final : public ZoEncodingMgrEmpty {
-public:
-    boost::signals2::connection ConnectTrackStarted(const TrackStartedSignal::slot_type& slot) override {
-        return trackStarted.connect(slot);
-    }
-    boost::signals2::connection ConnectLog(const LogSignal::slot_type& slot) override { return log.connect(slot); }
-    boost::signals2::connection ConnectTrackFinished(const TrackFinishedSignal::slot_type& slot) override {
-        return trackFinished.connect(slot);
-    }
-    TrackStartedSignal trackStarted;
-    LogSignal log;
-    TrackFinishedSignal trackFinished;
-};
 
 void Pump() {
     MSG msg;
@@ -46,7 +33,7 @@ std::vector<std::wstring> Messages(LogLineStore& store) {
 
 TEST(EncodingLogLinesTest, TrackStartsEngineLinesAndResultsArriveInOrderOnTheMainThread) {
     ZoProgramMgr registry;
-    auto queue = std::make_shared<LogQueue>();
+    auto queue = std::make_shared<test::SignallingQueue>();
     registry.RegisterInstance("ZoEncodingMgr", AsRegistered<IZoEncodingMgr>(queue), "");
     auto language = std::make_shared<test::EnglishLanguage>();
     registry.RegisterInstance("ZoMultiLanguage", AsRegistered<IZoMultiLanguage>(language), "");

@@ -10,17 +10,12 @@
 #include "playlist/i_zo_encoding_mgr.h"
 #include "resources/program_resources.h"
 #include "tests/playlist/manager_environment.h"
+#include "tests/playlist/signalling_queue.h"
 #include "ui/encoding_log_lines.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class LogQueue final : public ZoEncodingMgrEmpty {
-public:
-    boost::signals2::connection ConnectLog(const LogSignal::slot_type& slot) override { return log.connect(slot); }
-    LogSignal log;
-};
 
 void Pump() {
     MSG msg;
@@ -62,7 +57,7 @@ protected:
 
     CAppModule module;
     ZoProgramMgr registry;
-    std::shared_ptr<LogQueue> queue = std::make_shared<LogQueue>();
+    std::shared_ptr<test::SignallingQueue> queue = std::make_shared<test::SignallingQueue>();
     std::shared_ptr<test::EnglishLanguage> language = std::make_shared<test::EnglishLanguage>();
     std::unique_ptr<EncodingLogLines> lines;
     std::unique_ptr<CLogDlg> dialog;

@@ -5,6 +5,7 @@
 #include "tests/playlist/manager_environment.h"
 #include "tests/support/test_gif.h"
 #include "tests/ui/dialog_steps.h"
+#include "tests/playlist/signalling_queue.h"
 
 #include "app/i_zo_ui_mgr.h"
 #include "app/zo_obj_delay_create.h"
@@ -192,26 +193,9 @@ TEST_F(SettingsDialogsTest, ValuesOutOfRangeShowAsTheDefaultsAndTheFirstRuleList
     EXPECT_EQ(RunDestinationDialog(logic.get(), owner_, &skin), 1);
 }
 
-namespace {
-
-// Runs of the encoding queue, started and finished by the test.
-class SignallingQueue final : public ZoEncodingMgrEmpty {
-public:
-    boost::signals2::connection ConnectStarted(const StartedSignal::slot_type& slot) override {
-        return started.connect(slot);
-    }
-    boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type& slot) override {
-        return finished.connect(slot);
-    }
-    StartedSignal started;
-    FinishedSignal finished;
-};
-
-}  // namespace
-
 TEST_F(SettingsDialogsTest, ThePatternPreviewFollowsThePlaylistAndARunLocksTheEdit) {
     test::ManagerEnvironment env;
-    auto queue = std::make_shared<SignallingQueue>();
+    auto queue = std::make_shared<test::SignallingQueue>();
     env.registry.RegisterInstance("ZoEncodingMgr", AsRegistered<IZoEncodingMgr>(queue), "");
     env.registry.RegisterFactory("ZoPlaylistItemMeta", ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(), "");
     env.registry.RegisterFactory("ZoEncodingOutFiles", ZoObjDelayCreate<IZoEncodingOutFiles, EncodingOutFiles>(), "");
