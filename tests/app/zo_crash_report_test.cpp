@@ -5,7 +5,7 @@
 #include "platform/registry.h"
 #include "platform/wide_path.h"
 #include "tests/support/fake_companion.h"
-#include "tests/support/read_all.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -98,7 +98,7 @@ TEST_F(CrashReportTest, AFaultWritesTheCrashFileAndStartsTheReporterWithIt) {
         EXPECT_EQ(file.filename().string().rfind("zoreport", 0), 0u);
         EXPECT_EQ(file.extension(), ".dmp");
         EXPECT_EQ(filesBefore.count(file), 0u);  // a name of its own
-        const std::string report = test::ReadAll(file);
+        const std::string report = test::ReadFileBytes(file);
         EXPECT_NE(report.find(fault.name), std::string::npos);
         EXPECT_NE(report.find("registers:"), std::string::npos);
         EXPECT_NE(report.find("stack:"), std::string::npos);

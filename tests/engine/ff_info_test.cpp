@@ -3,7 +3,7 @@
 #include "engine/ff_api.h"
 #include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
-#include "tests/support/read_all.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -180,7 +180,7 @@ TEST(FfInfoDuration, FallsBackToAudioThenVideoStreams) {
 
 TEST_F(FfInfoTest, BadInputFailsAndIsLeftAsItWas) {
     test::TempDir dir;
-    std::string mp4 = test::ReadAll(test::Media::Get("mp4_h264_aac"));
+    std::string mp4 = test::ReadFileBytes(test::Media::Get("mp4_h264_aac"));
     std::string random(4096, '\0');
     std::uint32_t seed = 12345;
     for (char& c : random) {
@@ -202,7 +202,7 @@ TEST_F(FfInfoTest, BadInputFailsAndIsLeftAsItWas) {
         auto written = std::filesystem::last_write_time(file);
         FfInfo info;
         EXPECT_FALSE(info.Open(WideFromPath(file)));
-        EXPECT_EQ(test::ReadAll(file), bad.bytes);
+        EXPECT_EQ(test::ReadFileBytes(file), bad.bytes);
         EXPECT_EQ(std::filesystem::last_write_time(file), written);
     }
     FfInfo info;
@@ -214,13 +214,13 @@ TEST_F(FfInfoTest, BadInputFailsAndIsLeftAsItWas) {
 TEST_F(FfInfoTest, OpensPathsWithNonAsciiCharacters) {
     test::TempDir dir;
     std::filesystem::path file =
-        dir.Write("vid\xC3\xA9o \xE6\x98\xA0\xE7\x94\xBB.mp4", test::ReadAll(test::Media::Get("mp4_h264_aac")));
+        dir.Write("vid\xC3\xA9o \xE6\x98\xA0\xE7\x94\xBB.mp4", test::ReadFileBytes(test::Media::Get("mp4_h264_aac")));
     FfInfo info;
     ASSERT_TRUE(info.Open(WideFromPath(file)));
     ASSERT_NE(info.FirstVideoStream(), nullptr);
     EXPECT_EQ(info.FirstVideoStream()->width, 160);
     // A name that is not valid UTF-8 survives as its own bytes.
-    std::filesystem::path latin1 = dir.Write("caf\xE9.mp4", test::ReadAll(file));
+    std::filesystem::path latin1 = dir.Write("caf\xE9.mp4", test::ReadFileBytes(file));
     EXPECT_TRUE(info.Open(WideFromPath(latin1)));
 }
 

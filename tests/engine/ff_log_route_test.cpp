@@ -4,13 +4,12 @@
 #include "engine/io_context_local_file.h"
 #include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -38,8 +37,7 @@ protected:
 
     // An MP4 file cut before its index: FFmpeg's demuxer reports an error while probing it.
     std::filesystem::path CutClip() {
-        std::ifstream in(test::Media::Get("mp4_h264_aac"), std::ios::binary);
-        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        const std::string bytes = test::ReadFileBytes(test::Media::Get("mp4_h264_aac"));
         return dir.Write("cut clip.mp4", bytes.substr(0, bytes.size() / 2));
     }
 

@@ -6,7 +6,7 @@
 #include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/held_fifo.h"
-#include "tests/support/read_all.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -435,7 +435,7 @@ private:
 };
 
 TEST_F(FfTranscoderTest, AFailureInAStepEndsTheRunWithoutFlushOrTrailer) {
-    std::string bytes = test::ReadAll(test::Media::Get("avi_mpeg4_mp3"));
+    std::string bytes = test::ReadFileBytes(test::Media::Get("avi_mpeg4_mp3"));
     FailingInput input(bytes, bytes.size() * 2 / 3);
     const std::filesystem::path target = dir.path() / "broken.avi";
     FfTranscoder transcoder;
@@ -451,7 +451,7 @@ TEST_F(FfTranscoderTest, AFailureInAStepEndsTheRunWithoutFlushOrTrailer) {
     transcoder.Finish();
     EXPECT_EQ(transcoder.GetErrorText(), "Input/output error");
     // The AVI trailer is its index; it was not written.
-    EXPECT_EQ(test::ReadAll(target).find("idx1"), std::string::npos);
+    EXPECT_EQ(test::ReadFileBytes(target).find("idx1"), std::string::npos);
 }
 
 std::vector<std::string> OpenFileLinks() {
@@ -513,7 +513,7 @@ TEST_F(FfTranscoderTest, AudioOnlyOutputTakesTheFirstAudioStreamOfEachFile) {
 TEST_F(FfTranscoderTest, ADamagedPacketIsSkippedAndTheRestConverts) {
     // Blank out the seventh picture of a motion-JPEG clip after its start marker: the decoder
     // finds no image in that packet and refuses it.
-    std::string bytes = test::ReadAll(test::Media::Get("mov_mjpeg_pcm"));
+    std::string bytes = test::ReadFileBytes(test::Media::Get("mov_mjpeg_pcm"));
     const std::string start("\xFF\xD8\xFF", 3);
     std::size_t picture = bytes.find(start);
     for (int i = 0; i < 6 && picture != std::string::npos; ++i) picture = bytes.find(start, picture + 1);

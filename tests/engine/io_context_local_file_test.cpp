@@ -4,7 +4,7 @@
 #include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/held_fifo.h"
-#include "tests/support/read_all.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ TEST(IoContextLocalFile, ReadsSeeksAndNeverWrites) {
     EXPECT_EQ(input.Read(buffer, 16), 0);
     EXPECT_EQ(input.Seek(-1), -1);
     EXPECT_EQ(input.Write(buffer, 3), -1);
-    EXPECT_EQ(test::ReadAll(file), "0123456789");
+    EXPECT_EQ(test::ReadFileBytes(file), "0123456789");
 
 }
 

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 #include <sqlite3.h>
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -164,11 +163,6 @@ void WriteDatabase(const std::filesystem::path& file, const char* sql) {
     sqlite3_close(db);
 }
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::filesystem::path> FilesAside(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> aside;
     for (auto& entry : std::filesystem::directory_iterator(folder))
@@ -201,7 +195,7 @@ TEST(RegistryFile, OnlyADamagedFileIsMovedAsideOtherFailuresLeaveItAlone) {
             WriteDatabase(hive, "PRAGMA page_size=1024; CREATE TABLE t(v TEXT);"
                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
                                 " INSERT INTO t SELECT printf('%0100d', i) FROM n;");
-            std::string bytes = ReadFile(hive);
+            std::string bytes = test::ReadFileBytes(hive);
             ASSERT_GT(bytes.size(), 4096u);
             std::fill(bytes.begin() + 2048, bytes.begin() + 4096, '\x5A');
             dir.Write("current-user.reg", bytes);
@@ -210,7 +204,7 @@ TEST(RegistryFile, OnlyADamagedFileIsMovedAsideOtherFailuresLeaveItAlone) {
         case Kind::Folder: kept = dir.Write("current-user.reg/inside", "not to lose"); break;
         case Kind::OtherLayout: WriteDatabase(hive, "CREATE TABLE reg_keys(name TEXT); INSERT INTO reg_keys VALUES('mine');"); break;
         }
-        const std::string before = ReadFile(kept);
+        const std::string before = test::ReadFileBytes(kept);
 
         SetRegistryStorageFolder(dir.path().string());
         testing::internal::CaptureStderr();
@@ -224,14 +218,14 @@ TEST(RegistryFile, OnlyADamagedFileIsMovedAsideOtherFailuresLeaveItAlone) {
         if (c.damaged) {
             EXPECT_NE(message.find("kept as"), std::string::npos) << message;
             ASSERT_EQ(aside.size(), 1u);
-            EXPECT_EQ(ReadFile(aside[0]), before);
+            EXPECT_EQ(test::ReadFileBytes(aside[0]), before);
             // A fresh store took its place and keeps what is written.
             SetRegistryStorageFolder(dir.path().string());
             EXPECT_EQ(ReadDword(L"Software\\X", L"v"), 7);
         } else {
             EXPECT_NE(message.find("left as it is"), std::string::npos) << message;
             EXPECT_TRUE(aside.empty());
-            EXPECT_EQ(ReadFile(kept), before);
+            EXPECT_EQ(test::ReadFileBytes(kept), before);
         }
         UseMemoryRegistry();
     }

@@ -2,6 +2,7 @@
 // Filename Template dialogs opened from the source list's settings rows, then a conversion that
 // follows what was chosen; the Options dialog; and the Language menu.
 
+#include "tests/support/file_bytes.h"
 #include "tests/ui/dialog_steps.h"
 #include "tests/ui/road_session.h"
 
@@ -22,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -31,11 +31,6 @@ namespace fs = std::filesystem;
 constexpr int kDestinationRow = 0;
 constexpr int kExistingFilesRow = 1;
 constexpr int kTemplateRow = 2;
-
-std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::wstring ItemText(HWND dialog, int id) { return test::RoadSession::Text(GetDlgItem(dialog, id)); }
 
@@ -138,7 +133,7 @@ TEST_F(SettingsEditorsTest, EachExistingFilesRuleHoldsWhenAnOutputExists) {
             EXPECT_FALSE(uiscript::TakeAnswer("messagebox")) << "the question was not asked";
         }
         EXPECT_EQ(test::FileNames(out), c.files);
-        EXPECT_EQ(Contents(out / "clip.mp4") != kept, c.replaced);
+        EXPECT_EQ(test::ReadFileBytes(out / "clip.mp4") != kept, c.replaced);
     }
 }
 
