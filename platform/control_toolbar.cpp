@@ -189,6 +189,8 @@ public:
         case TB_CHECKBUTTON: return SetBit(static_cast<int>(wParam), TBSTATE_CHECKED, LOWORD(lParam) != 0);
         case TB_ISBUTTONENABLED: return Bit(static_cast<int>(wParam), TBSTATE_ENABLED);
         case TB_ISBUTTONCHECKED: return Bit(static_cast<int>(wParam), TBSTATE_CHECKED);
+        case TB_HIDEBUTTON: return SetBit(static_cast<int>(wParam), TBSTATE_HIDDEN, LOWORD(lParam) != 0);
+        case TB_ISBUTTONHIDDEN: return Bit(static_cast<int>(wParam), TBSTATE_HIDDEN);
         case TB_SETSTATE: {
             int i = IndexOf(static_cast<int>(wParam));
             if (i < 0) return FALSE;

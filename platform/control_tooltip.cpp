@@ -5,6 +5,7 @@
 #include "platform/win_tooltip.h"
 
 #include <QEvent>
+#include <QLabel>
 
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@ namespace {
 struct Tool {
     HWND owner = nullptr;
     bool callback = false;
+    bool track = false;
     std::wstring text;
 };
 
@@ -38,7 +40,18 @@ public:
         for (auto& [tool, watcher] : watchers_) delete watcher.data();
     }
 
-    QWidget* MakeWidget(QWidget* parent) override { return new QWidget(parent); }
+    // The tip window shows a tracking tool's tip; hovered tools show theirs as the widget's tip.
+    QWidget* MakeWidget(QWidget*) override {
+        auto* label = new QLabel(nullptr, Qt::ToolTip | Qt::WindowTransparentForInput);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setForegroundRole(QPalette::ToolTipText);
+        label->setBackgroundRole(QPalette::ToolTipBase);
+        label->setAutoFillBackground(true);
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+        label->setMargin(2);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    }
 
     // The text to show for the tool now; empty for none.
     std::wstring TipFor(HWND toolWindow) {
@@ -57,7 +70,6 @@ public:
 
     LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         switch (msg) {
-        case TTM_ACTIVATE: active_ = wParam != 0; return 0;
         case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(tools_.size());
         case TTM_ADDTOOLW: {
             auto* info = reinterpret_cast<const TOOLINFOW*>(lParam);
@@ -66,8 +78,11 @@ public:
             Tool tool;
             tool.owner = info->hwnd;
             tool.callback = info->lpszText == LPSTR_TEXTCALLBACKW;
+            tool.track = info->uFlags & TTF_TRACK;
             if (!tool.callback && reinterpret_cast<std::uintptr_t>(info->lpszText) > 0xFFFF) tool.text = info->lpszText;
+            const bool track = tool.track;
             tools_[window] = std::move(tool);
+            if (track) return TRUE;
             if (QWidget* w = qtview::WidgetOf(window); w && !watchers_[window]) {
                 auto* watcher = new ToolWatcher(this, window, w);
                 w->installEventFilter(watcher);
@@ -80,6 +95,7 @@ public:
             if (!info) return 0;
             auto window = reinterpret_cast<HWND>(info->uId);
             tools_.erase(window);
+            if (tracked_ == window) ShowTracked(nullptr);
             if (auto it = watchers_.find(window); it != watchers_.end()) {
                 delete it->second.data();
                 watchers_.erase(it);
@@ -95,14 +111,53 @@ public:
             it->second.text.clear();
             if (!it->second.callback && reinterpret_cast<std::uintptr_t>(info->lpszText) > 0xFFFF)
                 it->second.text = info->lpszText;
+            if (tracked_ == it->first) ShowTracked(tracked_);
             return 0;
         }
+        case TTM_TRACKACTIVATE: {
+            auto* info = reinterpret_cast<const TOOLINFOW*>(lParam);
+            auto it = info ? tools_.find(reinterpret_cast<HWND>(info->uId)) : tools_.end();
+            if (it == tools_.end() || !it->second.track) return FALSE;
+            if (wParam) ShowTracked(it->first);
+            else if (tracked_ == it->first) ShowTracked(nullptr);
+            return TRUE;
+        }
+        case TTM_TRACKPOSITION:
+            at_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (tracked_) Place();
+            return 0;
+        case TTM_ACTIVATE:
+            active_ = wParam != 0;
+            if (tracked_) ShowTracked(tracked_);
+            return 0;
         default: return QtControl::Proc(msg, wParam, lParam);
         }
     }
 
 private:
+    // Shows the tool's tip at the tracking point, or hides the tip for none or an empty text.
+    void ShowTracked(HWND tool) {
+        tracked_ = tool;
+        text_ = tool ? TipFor(tool) : std::wstring();
+        if (text_.empty()) {
+            ShowWindow(hwnd, SW_HIDE);
+            return;
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget.data())) label->setText(QString::fromStdWString(text_));
+        Place();
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    }
+
+    void Place() {
+        QSize size(static_cast<int>(text_.size()) * 7 + 8, 18);  // without a display: a fair guess
+        if (auto* label = qobject_cast<QLabel*>(widget.data())) size = label->sizeHint();
+        SetWindowPos(hwnd, nullptr, at_.x, at_.y, size.width(), size.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
     bool active_ = true;
+    HWND tracked_ = nullptr;  // the tracking tool whose tip shows
+    POINT at_{};
+    std::wstring text_;
     std::map<HWND, Tool> tools_;
     std::map<HWND, QPointer<ToolWatcher>> watchers_;
 };

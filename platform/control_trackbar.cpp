@@ -6,6 +6,7 @@
 #include "platform/qt_control.h"
 #include "platform/qt_window_classes.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
 #include <QStyleOptionSlider>
@@ -19,6 +20,12 @@ namespace {
 class TrackbarSlider final : public QSlider {
 public:
     explicit TrackbarSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+    QRect Part(QStyle::SubControl part) const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_Slider, &option, part, this);
+    }
 
     void SetSelection(bool shown, int start, int end) {
         shown_ = shown;
@@ -54,10 +61,26 @@ private:
     int start_ = 0, end_ = 0;
 };
 
+class TrackbarControl;
+
+// Gives the bar's window the left button's press and moves before the slider acts on them.
+class TrackbarMouse final : public QObject {
+public:
+    TrackbarMouse(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override;
+
+private:
+    HWND hwnd_;
+};
+
 class TrackbarControl final : public QtControl {
 public:
     QWidget* MakeWidget(QWidget* parent) override {
         auto* slider = new TrackbarSlider(parent);
+        slider->setMouseTracking(true);
+        slider->installEventFilter(new TrackbarMouse(hwnd, slider));
         QObject::connect(slider, &QAbstractSlider::actionTriggered, [this, slider](int action) {
             if (syncing) return;
             // The slider has moved its position already; its value follows after this.
@@ -127,11 +150,51 @@ public:
             return old;
         }
         case TBM_GETLINESIZE: return line_;
+        case TBM_GETCHANNELRECT:
+        case TBM_GETTHUMBRECT: {
+            auto* rect = reinterpret_cast<RECT*>(lParam);
+            if (rect) *rect = msg == TBM_GETCHANNELRECT ? ChannelRect() : ThumbRect();
+            return 0;
+        }
+        case WM_LBUTTONDOWN: pressReached = true; return 0;
         default: return QtControl::Proc(msg, wParam, lParam);
         }
     }
 
+    // Set when a press sent to the window reached the bar itself.
+    bool pressReached = false;
+
 private:
+    // Without a display the thumb is a fixed size and the channel runs between its half-widths.
+    static constexpr int kThumbWidth = 10;
+
+    RECT ChannelRect() const {
+        if (auto* slider = dynamic_cast<TrackbarSlider*>(widget.data())) {
+            const QRect groove = slider->Part(QStyle::SC_SliderGroove);
+            const int half = slider->Part(QStyle::SC_SliderHandle).width() / 2;
+            return RECT{groove.left() + half, groove.top(), groove.right() + 1 - half, groove.bottom() + 1};
+        }
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        const LONG middle = client.bottom / 2;
+        return RECT{kThumbWidth / 2, middle - 2, std::max<LONG>(kThumbWidth / 2, client.right - kThumbWidth / 2),
+                    middle + 2};
+    }
+
+    RECT ThumbRect() const {
+        if (auto* slider = dynamic_cast<TrackbarSlider*>(widget.data())) {
+            const QRect handle = slider->Part(QStyle::SC_SliderHandle);
+            return RECT{handle.left(), handle.top(), handle.right() + 1, handle.bottom() + 1};
+        }
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        const RECT channel = ChannelRect();
+        const LONG span = channel.right - channel.left;
+        const LONG centre =
+            channel.left + (High() > Low() ? static_cast<LONG>(static_cast<long long>(pos_ - Low()) * span / (High() - Low())) : 0);
+        return RECT{centre - kThumbWidth / 2, 0, centre + kThumbWidth / 2, client.bottom};
+    }
+
     // An upper end below the lower one leaves a range of the lower end alone.
     int Low() const { return min_; }
     int High() const { return std::max(min_, max_); }
@@ -191,6 +254,26 @@ private:
     int selStart_ = 0, selEnd_ = 0;
     int page_ = 0, line_ = 1;
 };
+
+bool TrackbarMouse::eventFilter(QObject*, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress && mouse->button() != Qt::LeftButton) return false;
+    const QPoint at = mouse->position().toPoint();
+    const WPARAM keys = (mouse->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
+    // The window may be gone while its slider waits to be deleted.
+    auto* control = dynamic_cast<TrackbarControl*>(qtcontrol::Find(hwnd_));
+    if (!control) return true;
+    if (type == QEvent::MouseMove) {
+        SendMessageW(hwnd_, WM_MOUSEMOVE, keys, MAKELPARAM(at.x(), at.y()));
+        return false;
+    }
+    control->pressReached = false;
+    SendMessageW(hwnd_, WM_LBUTTONDOWN, keys, MAKELPARAM(at.x(), at.y()));
+    control = dynamic_cast<TrackbarControl*>(qtcontrol::Find(hwnd_));
+    return !control || !control->pressReached;
+}
 
 }  // namespace
 

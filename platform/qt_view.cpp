@@ -20,16 +20,19 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
 #include <utility>
+#include <set>
 
 namespace qtview {
 namespace {
@@ -59,6 +62,8 @@ struct ViewState {
     HWND focus = nullptr;
     HWND capture = nullptr;
     bool settingFocus = false;
+    std::set<HWND> leaveTracked;  // windows owed one WM_MOUSELEAVE
+    std::map<HWND, BYTE> alphas;  // layered windows that are not opaque
 };
 
 ViewState& S() {
@@ -157,10 +162,16 @@ protected:
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
         if (e->type() != QEvent::WindowStateChange || placing || !isWindow() || !IsWindow(hwnd_)) return;
+        const bool minimized = windowState() & Qt::WindowMinimized;
         const bool maximized = windowState() & Qt::WindowMaximized;
-        if (maximized == (IsZoomed(hwnd_) != FALSE)) return;
+        int command = -1;
+        if (minimized != (IsIconic(hwnd_) != FALSE))
+            command = minimized ? SW_SHOWMINIMIZED : maximized ? SW_SHOWMAXIMIZED : SW_RESTORE;
+        else if (!minimized && maximized != (IsZoomed(hwnd_) != FALSE))
+            command = maximized ? SW_SHOWMAXIMIZED : SW_RESTORE;
+        if (command < 0) return;
         placing = true;
-        ShowWindow(hwnd_, maximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+        ShowWindow(hwnd_, command);
         placing = false;
     }
     void moveEvent(QMoveEvent*) override { Synced(); }
@@ -213,6 +224,45 @@ private:
     HWND hwnd_;
 };
 
+// A window that asked for it hears once that the pointer left its widget (not one of the
+// widget's own parts).
+void NoteLeave(QObject* watched) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    HWND hwnd = widget ? HwndOf(widget) : nullptr;
+    if (!hwnd || WidgetOf(hwnd) != widget || !S().leaveTracked.erase(hwnd)) return;
+    PostMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+}
+
+// Moves a window with the pointer until the left button is up: the caption drag where the
+// desktop does not offer its own.
+class CaptionDrag final : public QObject {
+public:
+    CaptionDrag(HWND hwnd, QPoint pointer) : hwnd_(hwnd), grab_(pointer) {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        origin_ = QPoint(r.left, r.top);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const auto type = event->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!IsWindow(hwnd_) || type == QEvent::MouseButtonRelease || !(mouse->buttons() & Qt::LeftButton)) {
+            deleteLater();
+            QCoreApplication::instance()->removeEventFilter(this);
+            return false;
+        }
+        const QPoint to = origin_ + mouse->globalPosition().toPoint() - grab_;
+        SetWindowPos(hwnd_, nullptr, to.x(), to.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return true;
+    }
+
+private:
+    HWND hwnd_;
+    QPoint grab_, origin_;
+};
+
 // Input that a disabled window does not get. Closing is not input: the desktop's close box still
 // asks the window.
 bool IsUserInput(QEvent::Type type) {
@@ -260,6 +310,10 @@ class InputFilter final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const auto type = event->type();
+        if (type == QEvent::Leave) {
+            NoteLeave(watched);
+            return false;
+        }
         const bool input = IsUserInput(type);
         if (!input && type != QEvent::WindowActivate && type != QEvent::FocusIn) return false;
         // The window the event is for, found once for all the steps below.
@@ -387,7 +441,9 @@ public:
         }
         if (!widget) widget = new WindowWidget(hwnd, child ? parent : nullptr, Qt::Widget);
         if (!child) {
-            widget->setParent(parent, FlagsFor(cs, parent != nullptr));
+            // A control that made a window of its own kind (a tip) keeps it.
+            const Qt::WindowFlags own = widget->windowType() != Qt::Widget ? widget->windowFlags() : Qt::WindowFlags();
+            widget->setParent(parent, own ? own : FlagsFor(cs, parent != nullptr));
             widget->setAttribute(Qt::WA_DeleteOnClose, false);
         }
         widget->setProperty(kHwndProperty, QVariant::fromValue(reinterpret_cast<qulonglong>(hwnd)));
@@ -405,6 +461,8 @@ public:
         S().makers.erase(hwnd);
         if (S().focus == hwnd) S().focus = nullptr;
         if (S().capture == hwnd) S().capture = nullptr;
+        S().leaveTracked.erase(hwnd);
+        S().alphas.erase(hwnd);
         auto it = S().records.find(hwnd);
         if (it == S().records.end()) return;
         if (QWidget* widget = it->second.widget) {
@@ -430,6 +488,10 @@ public:
         case SW_SHOWMINIMIZED: widget->showMinimized(); break;
         case SW_SHOWMAXIMIZED: widget->showMaximized(); break;
         case SW_RESTORE: widget->showNormal(); break;
+        case SW_SHOWNOACTIVATE:
+            widget->setAttribute(Qt::WA_ShowWithoutActivating);
+            widget->show();
+            break;
         default: widget->show(); break;
         }
         if (command != SW_HIDE && widget->isWindow() &&
@@ -468,6 +530,13 @@ public:
         for (HICON each : {big, small})
             if (const QImage* pixels = qtgdi::IconImage(each)) icon.addPixmap(QPixmap::fromImage(*pixels));
         widget->setWindowIcon(icon);
+    }
+
+    void CaptionPressed(HWND hwnd) override {
+        QWidget* widget = WidgetOf(hwnd);
+        if (!widget || !widget->isWindow()) return;
+        if (QWindow* window = widget->windowHandle(); window && window->startSystemMove()) return;
+        QCoreApplication::instance()->installEventFilter(new CaptionDrag(hwnd, QCursor::pos()));
     }
 
     InputFilter filter_;
@@ -743,10 +812,53 @@ BOOL ReleaseCapture() {
 
 HWND GetCapture() { return IsWindow(S().capture) ? S().capture : nullptr; }
 
+namespace {
+
+bool Layered(HWND hwnd) {
+    return IsWindow(hwnd) && (static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)) & WS_EX_LAYERED);
+}
+
+}  // namespace
+
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF, BYTE alpha, DWORD flags) {
-    if (!IsWindow(hwnd)) return FALSE;
-    if (QWidget* w = WidgetOf(hwnd); w && (flags & LWA_ALPHA)) w->setWindowOpacity(alpha / 255.0);
+    if (!Layered(hwnd)) return FALSE;
+    if (!(flags & LWA_ALPHA)) return TRUE;
+    if (alpha == 255) S().alphas.erase(hwnd);
+    else S().alphas[hwnd] = alpha;
+    if (QWidget* w = WidgetOf(hwnd)) w->setWindowOpacity(alpha / 255.0);
     return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags) {
+    if (!Layered(hwnd)) return FALSE;
+    auto it = S().alphas.find(hwnd);
+    if (key) *key = 0;
+    if (alpha) *alpha = it == S().alphas.end() ? 255 : it->second;
+    if (flags) *flags = LWA_ALPHA;
+    return TRUE;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
+    if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT) || !IsWindow(track->hwndTrack)) return FALSE;
+    HWND hwnd = track->hwndTrack;
+    if (track->dwFlags & TME_CANCEL) {
+        if (track->dwFlags & TME_LEAVE) S().leaveTracked.erase(hwnd);
+        return TRUE;
+    }
+    if (!(track->dwFlags & TME_LEAVE)) return TRUE;
+    QWidget* w = WidgetOf(hwnd);
+    if (w && (!w->isVisible() || !w->rect().contains(w->mapFromGlobal(QCursor::pos())))) {
+        S().leaveTracked.erase(hwnd);
+        PostMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+        return TRUE;
+    }
+    S().leaveTracked.insert(hwnd);
+    return TRUE;
+}
+
+HWND WindowFromPoint(POINT point) {
+    if (!Active()) return nullptr;
+    return HwndOf(QApplication::widgetAt(point.x, point.y));
 }
 
 BOOL GetCursorPos(POINT* point) {

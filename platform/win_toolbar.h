@@ -46,6 +46,9 @@ constexpr UINT TB_ENABLEBUTTON = WM_USER + 1;
 constexpr UINT TB_CHECKBUTTON = WM_USER + 2;
 constexpr UINT TB_ISBUTTONENABLED = WM_USER + 9;
 constexpr UINT TB_ISBUTTONCHECKED = WM_USER + 10;
+// wParam: command id; lParam: MAKELONG(hide, 0). A hidden button takes no room on the bar.
+constexpr UINT TB_HIDEBUTTON = WM_USER + 4;
+constexpr UINT TB_ISBUTTONHIDDEN = WM_USER + 12;
 // wParam: command id; lParam: the TBSTATE_ bits. TB_GETSTATE answers -1 for an unknown id.
 constexpr UINT TB_SETSTATE = WM_USER + 17;
 constexpr UINT TB_GETSTATE = WM_USER + 18;

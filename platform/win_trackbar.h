@@ -3,7 +3,9 @@
 // Windows names and values. A horizontal bar tells its parent of every move the user makes with
 // WM_HSCROLL: the code in the low word of wParam, the position in the high word for
 // TB_THUMBTRACK and TB_THUMBPOSITION (else 0), the bar in lParam. Moves made by messages raise
-// nothing.
+// nothing. The left button's press and moves over the bar reach its window first as WM_LBUTTONDOWN
+// and WM_MOUSEMOVE (client coordinates): a subclass that handles the press and does not pass it
+// on keeps the bar from acting on it.
 
 #include "platform/win_window.h"
 
@@ -13,6 +15,7 @@ constexpr const wchar_t* TRACKBAR_CLASS = TRACKBAR_CLASSW;
 // Styles. Ticks are drawn below (TBS_TOP: above, TBS_BOTH: on both sides) unless TBS_NOTICKS; the
 // selection range is drawn only with TBS_ENABLESELRANGE.
 constexpr DWORD TBS_AUTOTICKS = 0x0001;
+constexpr DWORD TBS_VERT = 0x0002;  // recognised only: bars here lie horizontally
 constexpr DWORD TBS_TOP = 0x0004;
 constexpr DWORD TBS_BOTH = 0x0008;
 constexpr DWORD TBS_NOTICKS = 0x0010;
@@ -40,6 +43,11 @@ constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
 constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
 constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
 constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
+
+// lParam: RECT* in the bar's client coordinates. The channel spans the thumb's centre from the
+// minimum (left) to the maximum (right); the thumb rectangle is where the thumb is drawn now.
+constexpr UINT TBM_GETTHUMBRECT = WM_USER + 25;
+constexpr UINT TBM_GETCHANNELRECT = WM_USER + 26;
 
 // Scroll codes: a line or a page towards the minimum (UP) or the maximum (DOWN), a thumb drag and
 // its end position, the ends of the range; TB_ENDTRACK closes every user move.

@@ -63,6 +63,13 @@ constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_MOVING = 0x0216;
 constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;
+// Posted once after TrackMouseEvent asked for it, when the pointer leaves the window.
+constexpr UINT WM_MOUSELEAVE = 0x02A3;
+// The left button went down on a part of the window's frame; wParam is the part. The default
+// procedure of a top-level window moves the window with the pointer for HTCAPTION, until the button
+// is released, so a window without a caption can be dragged by posting it.
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr WPARAM HTCAPTION = 2;
 constexpr UINT WM_DROPFILES = 0x0233;
 
 constexpr WPARAM MK_LBUTTON = 0x0001;
@@ -126,9 +133,24 @@ BOOL UpdateWindow(HWND hwnd);
 HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
-// 0..255 through WS_EX_LAYERED windows; only the alpha flag is supported.
+// The opacity 0..255 of a top-level window with WS_EX_LAYERED (FALSE without it); only the alpha
+// flag is supported. A window starts opaque.
 constexpr DWORD LWA_ALPHA = 0x00000002;
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
+// TME_LEAVE asks for one WM_MOUSELEAVE (at once when the pointer is not over the window now);
+// with TME_CANCEL it withdraws the request.
+constexpr DWORD TME_LEAVE = 0x00000002;
+constexpr DWORD TME_CANCEL = 0x80000000;
+struct TRACKMOUSEEVENT {
+    DWORD cbSize = sizeof(TRACKMOUSEEVENT);
+    DWORD dwFlags = 0;
+    HWND hwndTrack = nullptr;
+    DWORD dwHoverTime = 0;
+};
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
+// The innermost visible window under a screen point (controls included); null over none of ours.
+HWND WindowFromPoint(POINT point);
 BOOL GetCursorPos(POINT* point);
 // Virtual-key state as the last input event left it: the high bit is set while the key is down.
 short GetKeyState(int virtualKey);

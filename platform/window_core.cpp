@@ -648,6 +648,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<LRESULT>(old);
     }
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTCAPTION && !(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD))
+            if (IWindowView* view = g_view.load()) view->CaptionPressed(hwnd);
+        return 0;
     case WM_SETCURSOR: return DefaultSetCursor(hwnd, wParam, lParam);
     case WM_CONTEXTMENU:
         // A child that does not show a menu itself lets its parent decide.

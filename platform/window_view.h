@@ -21,6 +21,9 @@ public:
     virtual void TextChanged(HWND hwnd, const std::wstring& text) = 0;
     // After the default procedure stored a new big or small icon (either may be null).
     virtual void IconsChanged(HWND, HICON /*big*/, HICON /*small*/) {}
+    // The default procedure got a press on the caption of a top-level window: move it with the
+    // pointer while the left button stays down.
+    virtual void CaptionPressed(HWND) {}
 
 protected:
     ~IWindowView() = default;

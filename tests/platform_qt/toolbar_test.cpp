@@ -81,6 +81,41 @@ TEST(Toolbar, ButtonsStatesAndClicks) {
     DestroyWindow(hwnd);
 }
 
+// Two buttons that stand for one place (play and pause) swap by hiding one and showing the other.
+TEST(Toolbar, HiddenButtonsTakeNoRoomAndShowAgain) {
+    TestDialog dialog({Item(TOOLBARCLASSNAME, L"", 50, 0, 0, 0, 200, 20)});
+    HWND hwnd = dialog.CreateModeless();
+    HWND bar = GetDlgItem(hwnd, 50);
+    TBBUTTON buttons[3];
+    for (int i = 0; i < 3; ++i) {
+        buttons[i].idCommand = 201 + i;
+        buttons[i].fsState = TBSTATE_ENABLED;
+    }
+    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    ASSERT_TRUE(SendMessageW(bar, TB_ADDBUTTONSW, 3, reinterpret_cast<LPARAM>(buttons)));
+    RECT before;
+    SendMessageW(bar, TB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&before));
+
+    EXPECT_TRUE(SendMessageW(bar, TB_HIDEBUTTON, 202, MAKELONG(TRUE, 0)));
+    EXPECT_TRUE(SendMessageW(bar, TB_ISBUTTONHIDDEN, 202, 0));
+    EXPECT_FALSE(SendMessageW(bar, TB_ISBUTTONHIDDEN, 201, 0));
+    EXPECT_EQ(SendMessageW(bar, TB_GETSTATE, 202, 0), TBSTATE_ENABLED | TBSTATE_HIDDEN);
+    EXPECT_EQ(ButtonOf(bar, 202), nullptr);
+    RECT hidden, after;
+    SendMessageW(bar, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&hidden));
+    SendMessageW(bar, TB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&after));
+    EXPECT_EQ(hidden.right, hidden.left);
+    EXPECT_LT(after.left, before.left);  // the next button moved into the room
+
+    EXPECT_TRUE(SendMessageW(bar, TB_HIDEBUTTON, 202, MAKELONG(FALSE, 0)));
+    EXPECT_FALSE(SendMessageW(bar, TB_ISBUTTONHIDDEN, 202, 0));
+    EXPECT_NE(ButtonOf(bar, 202), nullptr);
+    SendMessageW(bar, TB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&after));
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_FALSE(SendMessageW(bar, TB_HIDEBUTTON, 999, MAKELONG(TRUE, 0)));
+    DestroyWindow(hwnd);
+}
+
 TEST(Toolbar, TipsComeFromTheParentWithTheTooltipStyle) {
     TestDialog dialog({Item(TOOLBARCLASSNAME, L"", 50, TBSTYLE_TOOLTIPS, 0, 0, 200, 20),
                        Item(TOOLBARCLASSNAME, L"", 51, 0, 0, 30, 200, 20)});

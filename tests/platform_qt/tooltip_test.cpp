@@ -1,9 +1,11 @@
 #include "platform/qt_view.h"
 #include "platform/win_tooltip.h"
+#include "platform/win_trackbar.h"
 #include "tests/platform_qt/test_dialog.h"
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -73,5 +75,60 @@ TEST(Tooltip, WindowsShowFixedOrAskedTips) {
     // With the tooltip gone its tools ask nothing more.
     Hover(b);
     EXPECT_EQ(askedFor.size(), 2u);
+    DestroyWindow(hwnd);
+}
+
+TEST(Tooltip, ATrackingTipShowsWhereAndWhileTheProgramSays) {
+    TestDialog dialog({Item(TRACKBAR_CLASSW, L"", 8, 0, 5, 5, 150, 14), Item(WC_BUTTON, L"b", 12, 0, 5, 30, 40, 14)});
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOW);
+    HWND bar = GetDlgItem(hwnd, 8);
+    HWND tips = CreateWindowExW(WS_EX_TRANSPARENT, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, bar,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(tips, nullptr);
+    TOOLINFOW tracked = ToolFor(hwnd, bar, L"", TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT);
+    TOOLINFOW hovered = ToolFor(hwnd, GetDlgItem(hwnd, 12), L"plain");
+    ASSERT_TRUE(SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tracked)));
+    ASSERT_TRUE(SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&hovered)));
+    EXPECT_FALSE(SendMessageW(tips, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&hovered)));
+    EXPECT_TRUE(Hover(bar).isEmpty());  // never on hovering
+    auto* label = qobject_cast<QLabel*>(qtview::WidgetOf(tips));
+    ASSERT_NE(label, nullptr);
+    const auto rect = [&] {
+        RECT r;
+        GetWindowRect(tips, &r);
+        return r;
+    };
+
+    // Without a text there is nothing to show.
+    SendMessageW(tips, TTM_TRACKPOSITION, 0, MAKELPARAM(300, 200));
+    EXPECT_TRUE(SendMessageW(tips, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tracked)));
+    EXPECT_FALSE(IsWindowVisible(tips));
+
+    tracked.lpszText = const_cast<wchar_t*>(L"50% | -6.02dB");
+    SendMessageW(tips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tracked));
+    EXPECT_TRUE(IsWindowVisible(tips));
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), QString("50% | -6.02dB"));
+    EXPECT_EQ(rect().left, 300);
+    EXPECT_EQ(rect().top, 200);
+    EXPECT_GT(rect().bottom - rect().top, 0);
+    EXPECT_EQ(label->pos(), QPoint(300, 200));
+    const LONG shortWidth = rect().right - rect().left;
+
+    tracked.lpszText = const_cast<wchar_t*>(L"100% | 0.00dB and more");
+    SendMessageW(tips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tracked));
+    SendMessageW(tips, TTM_TRACKPOSITION, 0, MAKELPARAM(-20, 190));
+    EXPECT_EQ(label->text(), QString("100% | 0.00dB and more"));
+    EXPECT_GT(rect().right - rect().left, shortWidth);  // the tip fits its text
+    EXPECT_EQ(rect().left, -20);
+    EXPECT_EQ(rect().top, 190);
+
+    EXPECT_TRUE(SendMessageW(tips, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tracked)));
+    EXPECT_FALSE(IsWindowVisible(tips));
+    EXPECT_FALSE(label->isVisible());
+    // Moving a hidden tip does not show it.
+    SendMessageW(tips, TTM_TRACKPOSITION, 0, MAKELPARAM(10, 10));
+    EXPECT_FALSE(IsWindowVisible(tips));
     DestroyWindow(hwnd);
 }

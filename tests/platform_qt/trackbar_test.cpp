@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,19 @@ struct ScrollCode {
     int position;
     bool operator==(const ScrollCode&) const = default;
 };
+
+bool g_keepPress = false;
+std::vector<std::pair<UINT, int>> g_barMouse;  // message and x
+WNDPROC g_barProc = nullptr;
+
+// Sees the bar's mouse messages and, when asked, keeps its left-button presses from the bar.
+LRESULT BarSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN) g_barMouse.emplace_back(msg, GET_X_LPARAM(lParam));
+    if (msg == WM_LBUTTONDOWN && g_keepPress) return 0;
+    return CallWindowProcW(g_barProc, hwnd, msg, wParam, lParam);
+}
+
+int Centre(const RECT& r) { return (r.left + r.right) / 2; }
 
 LRESULT Send(HWND bar, UINT msg, LPARAM lParam, WPARAM wParam = TRUE) { return SendMessageW(bar, msg, wParam, lParam); }
 
@@ -120,6 +134,59 @@ TEST(Trackbar, TheUsersMovesReachTheParentAsScrollCodes) {
     EXPECT_EQ(codes, (std::vector<ScrollCode>{
                          {TB_THUMBTRACK, 40}, {TB_THUMBTRACK, 60}, {TB_THUMBPOSITION, 60}, {TB_ENDTRACK, 0}}));
     EXPECT_EQ(Send(bar, TBM_GETPOS, 0), 60);
+    DestroyWindow(hwnd);
+}
+
+TEST(Trackbar, ChannelAndThumbRectsAndPressesASubclassKeeps) {
+    TestDialog dialog({Item(TRACKBAR_CLASSW, L"", 8, TBS_NOTICKS, 5, 5, 150, 14)});
+    std::vector<ScrollCode> codes;
+    dialog.react = [&](HWND, UINT msg, WPARAM wParam, LPARAM) {
+        if (msg == WM_HSCROLL) codes.push_back({LOWORD(wParam), HIWORD(wParam)});
+        return false;
+    };
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOW);
+    HWND bar = GetDlgItem(hwnd, 8);
+    Send(bar, TBM_SETRANGEMAX, 1000);
+    RECT client, channel, thumb;
+    GetClientRect(bar, &client);
+    Send(bar, TBM_GETCHANNELRECT, reinterpret_cast<LPARAM>(&channel));
+    ASSERT_FALSE(IsRectEmpty(&channel));
+    EXPECT_GE(channel.left, client.left);
+    EXPECT_LE(channel.right, client.right);
+    // The thumb's centre runs along the channel from end to end.
+    for (int pos : {0, 500, 1000}) {
+        Send(bar, TBM_SETPOS, pos);
+        Send(bar, TBM_GETTHUMBRECT, reinterpret_cast<LPARAM>(&thumb));
+        ASSERT_FALSE(IsRectEmpty(&thumb)) << pos;
+        EXPECT_NEAR(Centre(thumb), channel.left + (channel.right - channel.left) * pos / 1000, 2) << pos;
+    }
+
+    g_barMouse.clear();
+    g_barProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BarSubclass)));
+    QWidget* slider = qtview::WidgetOf(bar);
+    const auto mouse = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        const QPoint at(x, (channel.top + channel.bottom) / 2);
+        QMouseEvent event(type, at, slider->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(slider, &event);
+    };
+    // A press kept by the subclass leaves the bar where it was.
+    Send(bar, TBM_SETPOS, 0);
+    g_keepPress = true;
+    mouse(QEvent::MouseMove, channel.right - 5, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, channel.right - 5, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, channel.right - 5, Qt::NoButton);
+    EXPECT_EQ(Send(bar, TBM_GETPOS, 0), 0);
+    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(g_barMouse, (std::vector<std::pair<UINT, int>>{{WM_MOUSEMOVE, channel.right - 5},
+                                                             {WM_LBUTTONDOWN, channel.right - 5}}));
+    // Passed on, the bar acts on it.
+    g_keepPress = false;
+    mouse(QEvent::MouseButtonPress, channel.right - 5, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, channel.right - 5, Qt::NoButton);
+    EXPECT_GT(Send(bar, TBM_GETPOS, 0), 0);
+    EXPECT_FALSE(codes.empty());
     DestroyWindow(hwnd);
 }
 

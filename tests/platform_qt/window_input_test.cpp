@@ -3,6 +3,7 @@
 #include "tests/platform_qt/test_dialog.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -214,5 +215,149 @@ TEST(DesktopMove, ATopLevelWindowMovedByTheDesktopHearsTheMoveAndMayPlaceItself)
     heard.clear();
     SetWindowPos(hwnd, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     EXPECT_TRUE(heard.empty());
+    DestroyWindow(hwnd);
+}
+
+TEST(ShowWindow, MinimisedByTheProgramOrByTheDesktop) {
+    TestDialog dialog({}, 200, 100, WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX);
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOW);
+    QWidget* widget = qtview::WidgetOf(hwnd);
+    ASSERT_NE(widget, nullptr);
+    ShowWindow(hwnd, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(hwnd));
+    EXPECT_TRUE(widget->isMinimized());
+    ShowWindow(hwnd, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(hwnd));
+    EXPECT_FALSE(widget->isMinimized());
+    // The user minimises and restores it on the desktop: the window's state follows.
+    widget->showMinimized();
+    EXPECT_TRUE(IsIconic(hwnd));
+    widget->showNormal();
+    EXPECT_FALSE(IsIconic(hwnd));
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    DestroyWindow(hwnd);
+}
+
+TEST(LayeredWindow, OpacityNeedsTheLayeredStyleAndReachesTheWidget) {
+    TestDialog dialog({});
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOW);
+    BYTE alpha = 0;
+    EXPECT_FALSE(SetLayeredWindowAttributes(hwnd, 0, 128, LWA_ALPHA));
+    EXPECT_FALSE(GetLayeredWindowAttributes(hwnd, nullptr, &alpha, nullptr));
+    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+    ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 255);  // opaque until set
+    EXPECT_TRUE(SetLayeredWindowAttributes(hwnd, 0, 128, LWA_ALPHA));
+    ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 128);
+    EXPECT_NEAR(qtview::WidgetOf(hwnd)->windowOpacity(), 128 / 255.0, 0.01);
+    EXPECT_TRUE(SetLayeredWindowAttributes(hwnd, 0, 255, LWA_ALPHA));
+    EXPECT_NEAR(qtview::WidgetOf(hwnd)->windowOpacity(), 1.0, 0.01);
+    DestroyWindow(hwnd);
+    EXPECT_FALSE(SetLayeredWindowAttributes(hwnd, 0, 128, LWA_ALPHA));
+}
+
+TEST(MouseLeave, ARequestIsAnsweredOnceWhenThePointerLeaves) {
+    TestDialog dialog({Item(WC_BUTTON, L"Bar", 20, BS_PUSHBUTTON, 5, 5, 40, 14)});
+    int leaves = 0;
+    dialog.react = [&](HWND, UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_MOUSELEAVE) ++leaves;
+        return false;
+    };
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOW);
+    QWidget* widget = qtview::WidgetOf(hwnd);
+    ASSERT_NE(widget, nullptr);
+    QCursor::setPos(widget->mapToGlobal(QPoint(150, 80)));
+    TRACKMOUSEEVENT track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = hwnd;
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    PumpUntil([] { return false; });
+    EXPECT_EQ(leaves, 0);  // the pointer is still over it
+
+    // A part of the window (its button) left is not the window left.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(qtview::WidgetOf(GetDlgItem(hwnd, 20)), &leave);
+    PumpUntil([] { return false; });
+    EXPECT_EQ(leaves, 0);
+    QApplication::sendEvent(widget, &leave);
+    PumpUntil([&] { return leaves > 0; });
+    QApplication::sendEvent(widget, &leave);
+    PumpUntil([] { return false; });
+    EXPECT_EQ(leaves, 1);  // once per request
+
+    // Withdrawn: nothing.
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    track.dwFlags = TME_LEAVE | TME_CANCEL;
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    QApplication::sendEvent(widget, &leave);
+    PumpUntil([] { return false; });
+    EXPECT_EQ(leaves, 1);
+
+    // Asked while the pointer is elsewhere: answered at once.
+    QCursor::setPos(widget->mapToGlobal(QPoint(-50, -50)));
+    track.dwFlags = TME_LEAVE;
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    PumpUntil([&] { return leaves > 1; });
+    EXPECT_EQ(leaves, 2);
+    track.cbSize = 0;
+    EXPECT_FALSE(TrackMouseEvent(&track));
+    DestroyWindow(hwnd);
+}
+
+TEST(WindowFromPoint, FindsTheInnermostWindowUnderAScreenPoint) {
+    TestDialog dialog({Item(WC_BUTTON, L"Bar", 20, BS_PUSHBUTTON, 5, 5, 40, 14)});
+    HWND hwnd = dialog.CreateModeless();
+    SetWindowPos(hwnd, nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(hwnd, SW_SHOW);
+    HWND button = GetDlgItem(hwnd, 20);
+    RECT r;
+    GetWindowRect(button, &r);
+    EXPECT_EQ(WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), button);
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(WindowFromPoint(POINT{r.right - 3, r.bottom - 3}), hwnd);
+    EXPECT_EQ(WindowFromPoint(POINT{r.right + 500, r.bottom + 500}), nullptr);
+    ShowWindow(hwnd, SW_HIDE);
+    EXPECT_EQ(WindowFromPoint(POINT{r.right - 3, r.bottom - 3}), nullptr);
+    DestroyWindow(hwnd);
+}
+
+TEST(CaptionDrag, APressOnTheCaptionMovesTheWindowUntilTheButtonIsUp) {
+    TestDialog dialog({}, 200, 100, WS_POPUP);
+    HWND hwnd = dialog.CreateModeless();
+    SetWindowPos(hwnd, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(hwnd, SW_SHOW);
+    QWidget* widget = qtview::WidgetOf(hwnd);
+    ASSERT_NE(widget, nullptr);
+    const auto move = [&](QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(QEvent::MouseMove, widget->mapFromGlobal(global), global, Qt::NoButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    const auto origin = [&] {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        return QPoint(r.left, r.top);
+    };
+    // Other parts of the frame do nothing here.
+    QCursor::setPos(150, 120);
+    SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION + 1, 0);
+    move(QPoint(170, 140), Qt::LeftButton);
+    EXPECT_EQ(origin(), QPoint(100, 100));
+
+    SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    move(QPoint(180, 110), Qt::LeftButton);
+    EXPECT_EQ(origin(), QPoint(130, 90));
+    move(QPoint(140, 130), Qt::LeftButton);
+    EXPECT_EQ(origin(), QPoint(90, 110));
+    QMouseEvent release(QEvent::MouseButtonRelease, widget->mapFromGlobal(QPoint(140, 130)), QPoint(140, 130),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    move(QPoint(300, 300), Qt::NoButton);
+    EXPECT_EQ(origin(), QPoint(90, 110));
+    EXPECT_EQ(widget->pos(), QPoint(90, 110));
     DestroyWindow(hwnd);
 }
