@@ -7,6 +7,7 @@
 
 #include "platform/contained_window.h"
 #include "platform/msg_map.h"
+#include "platform/win_window.h"
 
 #include <functional>
 #include <string>
