@@ -113,7 +113,7 @@ TEST(Tooltip, ATrackingTipShowsWhereAndWhileTheProgramSays) {
     EXPECT_EQ(rect().left, 300);
     EXPECT_EQ(rect().top, 200);
     EXPECT_GT(rect().bottom - rect().top, 0);
-    EXPECT_EQ(label->pos(), QPoint(300, 200));
+    EXPECT_EQ(label->geometry().topLeft(), QPoint(300, 200));
     const LONG shortWidth = rect().right - rect().left;
 
     tracked.lpszText = const_cast<wchar_t*>(L"100% | 0.00dB and more");

@@ -358,6 +358,6 @@ TEST(CaptionDrag, APressOnTheCaptionMovesTheWindowUntilTheButtonIsUp) {
     QApplication::sendEvent(widget, &release);
     move(QPoint(300, 300), Qt::NoButton);
     EXPECT_EQ(origin(), QPoint(90, 110));
-    EXPECT_EQ(widget->pos(), QPoint(90, 110));
+    EXPECT_EQ(widget->geometry().topLeft(), QPoint(90, 110));
     DestroyWindow(hwnd);
 }
