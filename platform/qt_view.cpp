@@ -441,8 +441,11 @@ public:
         }
         if (!widget) widget = new WindowWidget(hwnd, child ? parent : nullptr, Qt::Widget);
         if (!child) {
-            // A control that made a window of its own kind (a tip) keeps it.
-            const Qt::WindowFlags own = widget->windowType() != Qt::Widget ? widget->windowFlags() : Qt::WindowFlags();
+            // A control that made a window of a kind of its own (a tip) keeps it; a plain window
+            // without a parent is of kind Qt::Window and takes the kind its styles ask for.
+            const Qt::WindowType kind = widget->windowType();
+            const Qt::WindowFlags own =
+                kind != Qt::Widget && kind != Qt::Window ? widget->windowFlags() : Qt::WindowFlags();
             widget->setParent(parent, own ? own : FlagsFor(cs, parent != nullptr));
             widget->setAttribute(Qt::WA_DeleteOnClose, false);
         }
