@@ -31,8 +31,8 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <utility>
 #include <set>
+#include <utility>
 
 namespace qtview {
 namespace {
