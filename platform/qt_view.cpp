@@ -383,13 +383,22 @@ void StandAloneIfAppWindow(HWND hwnd, QWidget* widget) {
     });
 }
 
+// A popup window without a caption has no frame at all; one given a caption later (a video window
+// that starts to float) gets its frame back.
+Qt::WindowFlags FrameHints(DWORD style) {
+    Qt::WindowFlags hints = TitleBarHints(style);
+    if ((style & WS_POPUP) && !(style & WS_CAPTION)) hints |= Qt::FramelessWindowHint;
+    return hints;
+}
+
 // A style change made while the window was hidden shows on the title bar from its next showing.
 void ApplyTitleBarHints(HWND hwnd, QWidget* widget) {
     if (!widget->isWindow()) return;
     constexpr Qt::WindowFlags kHints = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                       Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+                                       Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                                       Qt::FramelessWindowHint;
     const Qt::WindowFlags wanted =
-        (widget->windowFlags() & ~kHints) | TitleBarHints(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
+        (widget->windowFlags() & ~kHints) | FrameHints(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
     if (wanted == widget->windowFlags()) return;
     const QRect placed = widget->geometry();
     PlaceQuietly(widget, [&] {
@@ -402,8 +411,7 @@ Qt::WindowFlags FlagsFor(const CREATESTRUCTW& cs, bool owned) {
     DWORD style = static_cast<DWORD>(cs.style);
     Qt::WindowFlags flags = owned && !(cs.dwExStyle & WS_EX_APPWINDOW) ? Qt::Dialog : Qt::Window;
     if (cs.dwExStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
-    if ((style & WS_POPUP) && !(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
-    flags |= TitleBarHints(style);
+    flags |= FrameHints(style);
     if (cs.dwExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
     return flags;
 }
@@ -505,6 +513,11 @@ public:
     void Placed(HWND hwnd, const RECT& local, HWND insertAfter, UINT flags) override {
         QWidget* w = WidgetOf(hwnd);
         if (!w) return;
+        // A shown window whose style changed takes its new frame now (a hidden one at its showing).
+        if ((flags & SWP_FRAMECHANGED) && w->isWindow() && w->isVisible()) {
+            ApplyTitleBarHints(hwnd, w);
+            if (!w->isVisible()) w->show();
+        }
         PlaceQuietly(w, [&] {
             ApplySizeLimits(hwnd, w);
             w->setGeometry(local.left, local.top, local.right - local.left, local.bottom - local.top);

@@ -1,6 +1,7 @@
 // The buttons on a top-level window's title bar follow its style, not the desktop's defaults.
 
 #include "platform/qt_view.h"
+#include "platform/window_geometry.h"
 #include "tests/platform_qt/test_dialog.h"
 
 #include <gtest/gtest.h>
@@ -65,5 +66,26 @@ TEST(TitleBar, AStyleChangedWhileHiddenShowsAtTheNextShowing) {
     ShowWindow(hwnd, SW_SHOW);
     ExpectTitleBar(hwnd, {true, true, false, false}, "boxes taken away");
     EXPECT_TRUE(qtview::WidgetOf(hwnd)->isVisible());
+    DestroyWindow(hwnd);
+}
+
+// A borderless popup that starts to float (a video window) gets a frame, and loses it again.
+TEST(TitleBar, APopupGivenACaptionGetsItsFrameBack) {
+    TestDialog dialog({}, 200, 100, WS_POPUP);
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOW);
+    QWidget* widget = qtview::WidgetOf(hwnd);
+    EXPECT_TRUE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
+    constexpr UINT kFrameChanged = SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | WS_CAPTION | WS_SYSMENU);
+    EXPECT_TRUE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));  // not before it is told
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kFrameChanged);
+    EXPECT_FALSE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
+    ExpectTitleBar(hwnd, {true, true, false, false}, "floating");
+    EXPECT_TRUE(widget->isVisible());
+    SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) & ~(WS_CAPTION | WS_SYSMENU));
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kFrameChanged);
+    EXPECT_TRUE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(widget->isVisible());
     DestroyWindow(hwnd);
 }
