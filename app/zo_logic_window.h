@@ -147,12 +147,12 @@ INT_PTR RunLogicDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin, UINT ski
 
 // Null without a logic or a skin manager, or when the own dialog cannot be made. The own dialog
 // object frees itself once its window is gone. TWindow is the own class when it adds to the
-// binding (messages the logic leaves alone).
-template <class TDialog, class TWindow = ZoModelessWindow<TDialog>>
-HWND CreateLogicDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+// binding (messages the logic leaves alone); it is made from the logic and the extra arguments.
+template <class TDialog, class TWindow = ZoModelessWindow<TDialog>, class... Extra>
+HWND CreateLogicDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin, Extra... extra) {
     if (!logic || !skin) return nullptr;
     if (HWND skinned = skin->CreateModelessDialog(logic, TDialog::IDD, parent)) return skinned;
-    auto* dialog = new TWindow(logic);
+    auto* dialog = new TWindow(logic, extra...);
     HWND hwnd = dialog->Create(parent);
     if (!hwnd || !IsWindow(hwnd)) {
         // A window that came and went during creation has already had its final message.

@@ -36,6 +36,7 @@
 #include "playlist/zo_playlist_mgr.h"
 #include "playlist/zo_playlist_view.h"
 #include "ui/command_line_request.h"
+#include "ui/player/zo_player_frame.h"
 #include "ui/program_window.h"
 #include "ui/track_preset_menu.h"
 
@@ -87,6 +88,8 @@ void RegisterComponents(HINSTANCE instance) {
                               "ZoProgramSettings");
     registry->RegisterFactory("ZoPlaybackVolume", ZoObjDelayCreate<IZoPlaybackVolume, ZoPlaybackVolume>(),
                               "ZoProgramSettings");
+    registry->RegisterFactoryList("ZoPlayerFrame", ZoObjDelayCreate<IZoPlayerFrame, ZoPlayerFrame>(),
+                                  {"ZoBaseProgramStuff", "ZoMultiMonitor", "ZoProgramSettings", "ZoUiMgr"});
     registry->RegisterFactoryList("ZoPlaylistFill", ZoObjDelayCreate<IZoPlaylistFill, ZoPlaylistFill>(),
                                   {"ZoMultiLanguage", "ZoOurProducts", "ZoPlayback", "ZoPlayerFrame", "ZoPlaylistMgr",
                                    "ZoProgramSettings", "ZoProgramWindow", "ZoProviderManager", "ZoUiMgr"});

@@ -208,6 +208,23 @@ TOOLBAR = [
     FILM + ARROW,                             # Convert all tracks
 ]
 
+
+# The player panel's seven buttons, 22 x 22, in the order of toolbar 102: sound on (Mute), sound off
+# (Unmute), Previous, Play, Pause, Stop, Next. Drawn on an 88 x 88 canvas.
+PLAYER_INK = "fill #3E4C5C stroke #2A3440 stroke-width 3 stroke-linejoin round\n"
+SPEAKER = PLAYER_INK + "polygon 14,34 28,34 46,18 46,70 28,54 14,54\n"
+PLAYER = [
+    SPEAKER + ("fill none stroke #3D7BD9 stroke-width 6 stroke-linecap round\n"
+               "arc 40,28 64,60 -55,55\narc 42,18 78,70 -55,55\n"),
+    SPEAKER + ("fill none stroke #D33A3A stroke-width 8 stroke-linecap round\n"
+               "line 56,32 78,56\nline 78,32 56,56\n"),
+    PLAYER_INK + "rectangle 16,20 26,68\npolygon 72,20 72,68 30,44\n",
+    PLAYER_INK + "polygon 24,14 24,74 72,44\n",
+    PLAYER_INK + "rectangle 20,18 38,70\nrectangle 50,18 68,70\n",
+    PLAYER_INK + "rectangle 20,20 68,68\n",
+    PLAYER_INK + "polygon 16,20 16,68 58,44\nrectangle 62,20 72,68\n",
+]
+
 VARIANTS = {
     "toolbar_normal.zpm": [],
     "toolbar_hot.zpm": ["-modulate", "110,118"],
@@ -291,6 +308,8 @@ def menu_strip(glyphs, out, comment):
 def main():
     for name, extra in VARIANTS.items():
         strip(TOOLBAR, 41, 32, name, extra, f"Main toolbar, six 41 x 32 images ({name[8:-4]})")
+    strip(PLAYER, 22, 22, "player_buttons.zpm", [],
+          "Player buttons: Mute, Unmute, Previous, Play, Pause, Stop, Next, 22 x 22")
     strip([LOG], 16, 16, "menu_log.zpm", [], "Menu image of Log, 16 x 16")
     menu_strip(TOOLBAR[:4], "menu_tracks.zpm",
                "Menu images of Add Files, Add Directory, Remove Selected Tracks, Remove All Tracks, 16 x 16")

@@ -37,6 +37,9 @@ public:
     }
     void FireItemStarted() { itemStarted_(nullptr, 0); }
 
+    std::vector<float> seeks;
+    void SetPosition(float fraction) override { seeks.push_back(fraction); }
+
     void PlayNext() override { calls.push_back("PlayNext"); }
     void PlayPrevious() override { calls.push_back("PlayPrevious"); }
     boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type& slot, Position at) override {
@@ -81,6 +84,17 @@ public:
         muteChanged_(mute);
     }
     bool GetMute() override { return muted_; }
+    std::vector<int> volumeCalls;
+    void SetVolume(int volume) override {
+        volumeCalls.push_back(volume);
+        volume_ = volume;
+        volumeChanged_(volume);
+    }
+    int GetVolume() override { return volume_; }
+    boost::signals2::connection ConnectVolumeChanged(const VolumeSignal::slot_type& slot,
+                                                     boost::signals2::connect_position position) override {
+        return volumeChanged_.connect(slot, position);
+    }
     boost::signals2::connection ConnectMuteChanged(const MuteSignal::slot_type& slot,
                                                    boost::signals2::connect_position position) override {
         return muteChanged_.connect(slot, position);
@@ -89,6 +103,8 @@ public:
 private:
     bool muted_ = false;
     MuteSignal muteChanged_;
+    int volume_ = 50;
+    VolumeSignal volumeChanged_;
 };
 
 class FakeView final : public ZoPlaylistViewEmpty {

@@ -11,6 +11,8 @@
 #include "ui/main/c_progress_dlg.h"
 #include "ui/main/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
+#include "ui/player/c_player_dlg.h"
+#include "ui/player/player_logic.h"
 
 IZoUiMgr* GetSkinManager(IZoQueryInterface* registry) {
     return ComponentAccessor<IZoUiMgr>(registry, kGlobalUseKey).GetRaw();
@@ -34,6 +36,10 @@ HWND CreateSourceDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
 
 HWND CreatePreviewDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
     return CreateLogicDialog<CPreviewDlgImpl, CPreviewDlg>(logic, parent, skin);
+}
+
+HWND CreatePlayerDialog(PlayerLogic* logic, HWND parent, IZoUiMgr* skin) {
+    return CreateLogicDialog<CPlayerDlgImpl, CPlayerDlg>(logic, parent, skin, logic ? logic->Registry() : nullptr);
 }
 
 HWND CreateSeekBarDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {

@@ -8,6 +8,7 @@
 
 class IZoQueryInterface;
 class IZoUiMgr;
+class PlayerLogic;
 class ZoBaseLogic;
 
 // The registered skin manager itself, or null when it is not registered (never a null object:
@@ -24,6 +25,8 @@ HWND CreateSourceDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
 HWND CreateRightColumnDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
 // Dialog 216: the preview, below the settings in the right column.
 HWND CreatePreviewDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
+// Dialog 208: the player controls, below the seek bar.
+HWND CreatePlayerDialog(PlayerLogic* logic, HWND parent, IZoUiMgr* skin);
 // Dialog 213: the seek bar, below the main area.
 HWND CreateSeekBarDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);
 // Dialog 215: the encoding settings panel, inside the properties area.

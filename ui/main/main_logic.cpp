@@ -10,6 +10,8 @@
 #include "ui/main/dialog_factories.h"
 #include "ui/encoding/encoding_logic.h"
 #include "ui/main/convert_tracks_command.h"
+#include "ui/player/player_logic.h"
+#include "ui/player/progress_logic.h"
 
 namespace {
 
@@ -22,13 +24,11 @@ constexpr int kSeekBarPlaceholder = 1005;
 
 MainLogic::MainLogic(IZoQueryInterface* registry)
     : registry_(registry), mainArea_(std::make_shared<SplitterHorzAreaLogic>(registry)), status_(registry) {
-    // The bar dialog is made here directly and bound to no logic; its panel only keeps the id. The
-    // seek bar's logic comes with the preview player: until then its dialog is bound to a logic
-    // without behaviour, and the player controls' panel stays empty.
+    // The bar dialog is made here directly and bound to no logic; its panel only keeps the id.
     toolbarPanel_ = panels_.AddPanel(std::make_shared<ZoEmptyLogic>());
     mainAreaPanel_ = panels_.AddPanel(mainArea_);
-    seekBarPanel_ = panels_.AddPanel(std::make_shared<ZoEmptyLogic>());
-    playerPanel_ = panels_.AddPanel(nullptr);
+    seekBarPanel_ = panels_.AddPanel(std::make_shared<ProgressLogic>(registry));
+    playerPanel_ = panels_.AddPanel(std::make_shared<PlayerLogic>(registry));
     runEncoding_ = [registry](const std::vector<PlaylistItemId>& ids, HWND owner) {
         RunEncodingDialog(registry, std::vector<unsigned long>(ids.begin(), ids.end()), owner);
     };
@@ -63,7 +63,12 @@ bool MainLogic::OnWindowChanged(HWND) {
             return CreateSeekBarDialog(logic.get(), parent, skin);
         },
         GetSkinManager(registry_));
-    panels_.CreatePanel(playerPanel_, window, kPlayerPlaceholder, nullptr, nullptr);
+    panels_.CreatePanel(
+        playerPanel_, window, kPlayerPlaceholder,
+        [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
+            return CreatePlayerDialog(static_cast<PlayerLogic*>(logic.get()), parent, skin);
+        },
+        GetSkinManager(registry_));
 
     auto update = ComponentAccessor<IZoUiUpdate>(registry_).Get();
     update->HookWindow(window);

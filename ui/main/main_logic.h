@@ -45,6 +45,8 @@ public:
     SplitterHorzAreaLogic& MainArea() { return *mainArea_; }
     // The seek bar panel's dialog; null while there is none.
     HWND GetSeekBar() const { return panels_.GetPanelWindow(seekBarPanel_); }
+    // The player controls panel's dialog; null while there is none.
+    HWND GetPlayerPanel() const { return panels_.GetPanelWindow(playerPanel_); }
 
 private:
     void OnItemCountChanged(int count);

@@ -6,11 +6,10 @@
 #include "platform/win_window.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/dialog_factories.h"
+#include "ui/player/preview_logic.h"
 
 SplitterVertAreaLogic::SplitterVertAreaLogic(IZoQueryInterface* registry) : registry_(registry) {
-    // The preview's own logic comes with the player; until then its dialog is bound to a logic
-    // without behaviour.
-    previewPanel_ = panels_.AddPanel(std::make_shared<ZoEmptyLogic>());
+    previewPanel_ = panels_.AddPanel(std::make_shared<PreviewLogic>(registry));
     properties_ = std::make_shared<CPropertiesArea>(registry);
 }
 

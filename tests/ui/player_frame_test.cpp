@@ -1,0 +1,252 @@
+#include "ui/player/zo_player_frame.h"
+
+#include "app/zo_base_program_stuff.h"
+#include "app/zo_program_mgr.h"
+#include "platform/monitors.h"
+#include "platform/win_user.h"
+#include "platform/win_window.h"
+#include "platform/window_geometry.h"
+#include "tests/platform_qt/test_dialog.h"
+#include "tests/support/memory_settings.h"
+#include "ui/command_ids.h"
+#include "ui/player/player_frame_logics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kLastMode[] = L"PlayerFrame\\LastNonFullScreen";
+
+RECT ClientOnScreen(HWND w) {
+    RECT r{};
+    GetClientRect(w, &r);
+    MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::pair<LONG, LONG> Size(const RECT& r) { return {r.right - r.left, r.bottom - r.top}; }
+
+RECT WorkAreaOf(HWND w) {
+    MONITORINFO info;
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &info);
+    return info.rcWork;
+}
+
+void ExpectInsideWorkArea(HWND w) {
+    const RECT work = WorkAreaOf(w);
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_GE(r.left, work.left);
+    EXPECT_GE(r.top, work.top);
+    EXPECT_LE(r.right, work.right);
+    EXPECT_LE(r.bottom, work.bottom);
+}
+
+struct RecordingOwner final : IZoPlayerFrameOwner {
+    int detached = 0;
+    void DetachFrame() override { ++detached; }
+};
+
+// The main dialog with a host control (the preview panel) on it, and the frame over the host.
+struct PlayerFrameTest : testing::Test {
+    PlayerFrameTest() {
+        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings), "");
+        registry.RegisterInstance("ZoBaseProgramStuff", AsRegistered<IZoBaseProgramStuff>(base), "");
+        main = mainDialog.CreateModeless();
+        SetWindowPos(main, nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ShowWindow(main, SW_SHOWNORMAL);
+        base->SetMainDialog(main);
+        host = GetDlgItem(main, 100);
+        modeSignal = frame->ConnectModeChanged([this](const ZoPlayerFrameMode& m) { modes.push_back(m); },
+                                               boost::signals2::at_back);
+    }
+    ~PlayerFrameTest() override {
+        frame.reset();
+        DestroyWindow(main);
+    }
+    HWND Create() {
+        RECT client{};
+        GetClientRect(host, &client);
+        frame->Create(host, &client, 3);
+        return frame->GetWindow();
+    }
+
+    ZoProgramMgr registry;
+    std::shared_ptr<test::MemorySettings> settings = std::make_shared<test::MemorySettings>(L"/nonexistent/");
+    std::shared_ptr<ZoBaseProgramStuff> base = std::make_shared<ZoBaseProgramStuff>(&registry, L"PlayerFrameTest");
+    TestDialog mainDialog{{Item(L"STATIC", L"", 100, 0, 20, 10, 120, 70)}, 220, 120};
+    HWND main = nullptr;
+    HWND host = nullptr;
+    std::unique_ptr<ZoPlayerFrame> frame = std::make_unique<ZoPlayerFrame>(&registry);
+    std::vector<ZoPlayerFrameMode> modes;
+    boost::signals2::scoped_connection modeSignal;
+};
+
+TEST_F(PlayerFrameTest, OnlyAStoredFloatingModeIsRestored) {
+    struct Case {
+        int stored;
+        ZoPlayerFrameMode restored;
+    };
+    for (Case c : {Case{0, 0}, Case{1, 0}, Case{5, 0}, Case{-1, 0}, Case{2, 2}, Case{3, 3}, Case{4, 4}}) {
+        settings->ints[kLastMode] = c.stored;
+        EXPECT_EQ(ReadLastNonFullScreenMode(&registry), c.restored) << c.stored;
+    }
+    settings->ints.clear();
+    EXPECT_EQ(ReadLastNonFullScreenMode(&registry), 0);
+}
+
+TEST_F(PlayerFrameTest, TheEmbeddedFrameShowsOverTheHostAndFollowsIt) {
+    HWND video = Create();
+    ASSERT_TRUE(video);
+    EXPECT_EQ(frame->GetMode(), 0);
+    EXPECT_EQ(modes, std::vector<ZoPlayerFrameMode>{0});  // the mode's logic is made at creation
+    EXPECT_EQ(settings->ints[kLastMode], 0);
+    EXPECT_FALSE(GetWindowLongPtrW(video, GWL_STYLE) & WS_CHILD);
+    EXPECT_TRUE(GetWindowLongPtrW(video, GWL_EXSTYLE) & kFrameNoActivate);
+    EXPECT_EQ(::GetWindow(video, GW_OWNER), main);
+    PumpUntil([&] { return IsWindowVisible(video) != FALSE; });  // shown once the host has settled
+    EXPECT_TRUE(IsWindowVisible(video));
+    const auto expectOverHost = [&] {
+        const RECT h = ClientOnScreen(host), v = ClientOnScreen(video);
+        EXPECT_EQ(std::make_pair(v.left, v.top), std::make_pair(h.left, h.top));
+        EXPECT_EQ(Size(v), Size(h));
+    };
+    expectOverHost();
+
+    SetWindowPos(host, nullptr, 30, 15, 150, 90, SWP_NOZORDER);  // the panel moves and grows
+    expectOverHost();
+    SetWindowPos(main, nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // the main dialog moves
+    expectOverHost();
+
+    frame->SetMode(0);  // the current mode: nothing
+    EXPECT_EQ(modes.size(), 1u);
+}
+
+TEST_F(PlayerFrameTest, FullScreenAndFloatingComeBackToTheRememberedMode) {
+    HWND video = Create();
+    ASSERT_TRUE(video);
+    const RECT embedded = ClientOnScreen(video);
+
+    frame->SetMode(1);
+    EXPECT_EQ(frame->GetMode(), 1);
+    EXPECT_EQ(settings->ints[kLastMode], 0);  // full screen is never remembered
+    EXPECT_FALSE(GetWindowLongPtrW(video, GWL_EXSTYLE) & kFrameNoActivate);
+    SendMessageW(video, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(frame->GetMode(), 0);
+
+    frame->SetMode(3);  // floating at the video's size, centred on the embedded area
+    EXPECT_EQ(settings->ints[kLastMode], 3);
+    EXPECT_TRUE(GetWindowLongPtrW(video, GWL_STYLE) & WS_CAPTION);
+    RECT floating = ClientOnScreen(video);
+    EXPECT_EQ(Size(floating), std::make_pair(LONG{640}, LONG{360}));
+    ExpectInsideWorkArea(video);
+
+    SendMessageW(video, WM_CLOSE, 0, 0);  // the close box docks it again
+    EXPECT_EQ(frame->GetMode(), 0);
+    EXPECT_FALSE(GetWindowLongPtrW(video, GWL_STYLE) & WS_CAPTION);
+    EXPECT_EQ(settings->ints[L"PlayerFrame\\FloatingCX"], 640);
+    EXPECT_EQ(settings->ints[L"PlayerFrame\\FloatingX"], floating.left);
+    const RECT back = ClientOnScreen(video);
+    EXPECT_EQ(std::make_pair(back.left, back.top), std::make_pair(embedded.left, embedded.top));
+    EXPECT_EQ(modes, (std::vector<ZoPlayerFrameMode>{0, 1, 0, 3, 0}));
+
+    // Closing the docked video closes the program; Cancel does not.
+    mainDialog.commands.clear();
+    SendMessageW(video, WM_COMMAND, IDCANCEL, 0);
+    SendMessageW(video, WM_CLOSE, 0, 0);
+    PumpUntil([&] { return !mainDialog.commands.empty(); });
+    ASSERT_EQ(mainDialog.commands.size(), 1u);
+    EXPECT_EQ(mainDialog.commands[0].first, static_cast<int>(ID_APP_EXIT));
+}
+
+// A floating mode stored by an earlier run shows the video at once, and a larger video keeps the
+// window on the screen.
+TEST_F(PlayerFrameTest, AStoredFloatingModeShowsAndStaysInsideTheWorkArea) {
+    settings->ints[kLastMode] = 2;
+    HWND video = Create();
+    ASSERT_TRUE(video);
+    EXPECT_EQ(frame->GetMode(), 2);
+    EXPECT_TRUE(IsWindowVisible(video));
+    EXPECT_EQ(Size(ClientOnScreen(video)), std::make_pair(LONG{480}, LONG{270}));  // half of 640 x 360, at least
+
+    frame->SetVideoSize(3840, 2160);  // halved, still larger than the work area here
+    ExpectInsideWorkArea(video);
+
+    RECT window{};
+    GetWindowRect(video, &window);
+    EXPECT_GT(window.right - window.left, 480);
+    frame->SetVideoSize(100, 60);  // never below 480 x 270
+    EXPECT_EQ(Size(ClientOnScreen(video)), std::make_pair(LONG{480}, LONG{270}));
+}
+
+TEST(FitRectToWorkArea, CutsThenMovesInside) {
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const RECT work = WorkAreaOf(probe);
+    DestroyWindow(probe);
+    const LONG w = work.right - work.left, h = work.bottom - work.top;
+    struct Case {
+        RECT in;
+        RECT out;
+    };
+    for (Case c : {Case{{work.left + 10, work.top + 10, work.left + 50, work.top + 40},
+                        {work.left + 10, work.top + 10, work.left + 50, work.top + 40}},
+                   Case{{work.right - 20, work.bottom - 10, work.right + 30, work.bottom + 20},
+                        {work.right - 50, work.bottom - 30, work.right, work.bottom}},
+                   Case{{work.left - 5, work.top - 8, work.left + 2 * w, work.top + 2 * h}, work}}) {
+        RECT r = c.in;
+        FitRectToWorkArea(r);
+        EXPECT_EQ(std::make_pair(r.left, r.top), std::make_pair(c.out.left, c.out.top));
+        EXPECT_EQ(std::make_pair(r.right, r.bottom), std::make_pair(c.out.right, c.out.bottom));
+    }
+}
+
+TEST_F(PlayerFrameTest, OwnersVideoSizeAndOverlays) {
+    HWND video = Create();
+    ASSERT_TRUE(video);
+    RecordingOwner a, b;
+    frame->SetOwner(&a);
+    frame->SetOwner(&a);  // the current owner keeps the frame
+    EXPECT_EQ(a.detached, 0);
+    frame->SetOwner(&b);
+    EXPECT_EQ(a.detached, 1);
+    frame->ReleaseOwner(&a);  // not the owner: nothing
+    EXPECT_EQ(a.detached, 1);
+    EXPECT_EQ(b.detached, 0);
+    frame->ReleaseOwner(&b);
+    EXPECT_EQ(b.detached, 1);
+
+    std::vector<SIZE> sizes;
+    auto sized = frame->ConnectVideoSizeChanged([&](const SIZE& s) { sizes.push_back(s); }, boost::signals2::at_back);
+    frame->SetVideoSize(640, 360);  // the size it starts with
+    frame->SetVideoSize(320, 180);
+    frame->SetVideoSize(320, 180);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0].cx, 320);
+    sized.disconnect();
+
+    // Two overlays under one id go one a call, the first first; an unknown id changes nothing.
+    HWND first = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, video, nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, video, nullptr, nullptr, nullptr);
+    frame->AddOverlayWindow(nullptr, first, 3, 151);
+    frame->AddOverlayWindow(nullptr, second, 3, 151);
+    frame->RemoveOverlayWindow(999);
+    frame->RemoveOverlayWindow(151);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_TRUE(IsWindow(second));
+    frame->RemoveOverlayWindow(151);
+    EXPECT_FALSE(IsWindow(second));
+
+    // The frame goes with the main dialog and lets its owner go.
+    frame->SetOwner(&a);
+    DestroyWindow(main);
+    EXPECT_EQ(a.detached, 2);
+    EXPECT_EQ(frame->GetWindow(), nullptr);
+    main = nullptr;
+}
+
+}  // namespace

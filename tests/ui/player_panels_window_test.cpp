@@ -1,0 +1,124 @@
+// The player's panels in the real main window: the controls panel's buttons and volume bar, and the
+// video frame over the preview panel with its mode kept across a restart.
+#include "app/component_accessor.h"
+#include "app/i_zo_program_settings.h"
+#include "platform/qt_view.h"
+#include "platform/win_sync.h"
+#include "platform/win_toolbar.h"
+#include "platform/win_trackbar.h"
+#include "platform/win_window.h"
+#include "player/i_zo_playback_volume.h"
+#include "player/i_zo_player_frame.h"
+#include "tests/support/real_input.h"
+#include "tests/support/wait_until.h"
+#include "tests/ui/program_session.h"
+#include "ui/command_ids.h"
+#include "ui/main/main_logic.h"
+#include "ui/main/splitter_horz_area_logic.h"
+#include "ui/main/splitter_vert_area_logic.h"
+#include "ui/player/player_logic.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+HWND ToolbarOf(HWND dialog) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (std::wstring(name) == TOOLBARCLASSNAME) return child;
+    }
+    return nullptr;
+}
+
+void ClickButton(HWND toolbar, UINT id) {
+    RECT r{};
+    const auto index = SendMessageW(toolbar, TB_COMMANDTOINDEX, id, 0);
+    SendMessageW(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    test::Click(qtview::WidgetOf(toolbar), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+int StoredInt(const wchar_t* key) { return GetComponent<IZoProgramSettings>()->ReadInt(key, -1); }
+
+TEST(PlayerPanelsTest, TheControlsPanelMutesAndSetsTheVolume) {
+    test::ProgramSession session;
+    HWND dialog = session.Dialog();
+    HWND player = session.Window().GetMainLogic()->GetPlayerPanel();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(SendMessageW(player, WM_APP_GET_DIALOG_ID, 0, 0), 208);
+    RECT panel{}, place{};
+    GetWindowRect(player, &panel);
+    GetWindowRect(GetDlgItem(dialog, 1004), &place);
+    EXPECT_EQ(std::make_pair(panel.left, panel.top), std::make_pair(place.left, place.top));
+
+    HWND toolbar = ToolbarOf(player);
+    ASSERT_TRUE(toolbar);
+    auto volume = GetComponent<IZoPlaybackVolume>();
+    volume->SetMute(false);
+    ClickButton(toolbar, ID_MUTE);
+    session.Pump();
+    EXPECT_TRUE(volume->GetMute());
+    EXPECT_EQ(StoredInt(L"Playback\\Mute"), 1);
+    EXPECT_TRUE(SendMessageW(toolbar, TB_ISBUTTONHIDDEN, ID_MUTE, 0));
+    EXPECT_FALSE(SendMessageW(toolbar, TB_ISBUTTONHIDDEN, ID_UNMUTE, 0));
+    ClickButton(toolbar, ID_UNMUTE);
+    session.Pump();
+    EXPECT_FALSE(volume->GetMute());
+    EXPECT_EQ(StoredInt(L"Playback\\Mute"), 0);
+
+    // A click on the volume channel sets the volume there at once.
+    HWND bar = GetDlgItem(player, PlayerLogic::kVolumeBar);
+    RECT channel{};
+    SendMessageW(bar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    volume->SetVolume(10);
+    test::Click(qtview::WidgetOf(bar),
+                QPoint(channel.left + (channel.right - channel.left) * 3 / 4, (channel.top + channel.bottom) / 2));
+    session.Pump();
+    EXPECT_NEAR(volume->GetVolume(), 75, 2);
+    EXPECT_EQ(StoredInt(L"Playback\\Volume"), volume->GetVolume());
+    EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), volume->GetVolume());
+}
+
+TEST(PlayerPanelsTest, TheVideoFrameLiesOverThePreviewAndItsModeSurvivesARestart) {
+    {
+        test::ProgramSession session;
+        auto frame = GetComponent<IZoPlayerFrame>();
+        HWND preview = session.Window().GetMainLogic()->MainArea().RightColumn().GetPreview();
+        ASSERT_TRUE(preview);
+        ASSERT_TRUE(test::WaitUntil([&] { return frame->GetWindow() && IsWindowVisible(frame->GetWindow()); },
+                                    [&] {
+                                        session.Pump();
+                                        Sleep(5);
+                                    }));
+        HWND video = frame->GetWindow();
+        EXPECT_EQ(frame->GetMode(), 0);
+        EXPECT_FALSE(IsWindowEnabled(video));  // the embedded video takes no input
+        EXPECT_EQ(GetWindow(video, GW_OWNER), session.Dialog());
+        RECT p{}, v{};
+        GetClientRect(preview, &p);
+        MapWindowPoints(preview, nullptr, reinterpret_cast<POINT*>(&p), 2);
+        GetWindowRect(video, &v);
+        EXPECT_EQ(std::make_pair(v.left, v.top), std::make_pair(p.left, p.top));
+        EXPECT_EQ(std::make_pair(v.right, v.bottom), std::make_pair(p.right, p.bottom));
+
+        frame->SetMode(3);
+        EXPECT_EQ(StoredInt(L"PlayerFrame\\LastNonFullScreen"), 3);
+    }
+    test::ProgramSession session;
+    auto frame = GetComponent<IZoPlayerFrame>();
+    ASSERT_TRUE(test::WaitUntil([&] { return frame->GetWindow() != nullptr; }, [&] {
+        session.Pump();
+        Sleep(5);
+    }));
+    EXPECT_EQ(frame->GetMode(), 3);
+    EXPECT_TRUE(IsWindowVisible(frame->GetWindow()));  // shown floating: never left invisible
+    EXPECT_TRUE(GetWindowLongPtrW(frame->GetWindow(), GWL_STYLE) & WS_CAPTION);
+    frame->SetMode(0);  // the next test starts embedded
+    EXPECT_EQ(StoredInt(L"PlayerFrame\\LastNonFullScreen"), 0);
+}
+
+}  // namespace
