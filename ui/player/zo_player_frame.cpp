@@ -49,7 +49,7 @@ ZoPlayerFrameMode ReadLastNonFullScreenMode(IZoQueryInterface* registry) {
 class ZoPlayerFrame::Impl final : public CMessageMap {
 public:
     Impl(IZoQueryInterface* registry, ZoPlayerFrame& frame)
-        : registry_(registry), frame_(frame), mode_(ReadLastNonFullScreenMode(registry)) {}
+        : mode_(ReadLastNonFullScreenMode(registry)), registry_(registry), frame_(frame) {}
     ~Impl() {
         if (window_ && IsWindow(window_)) DestroyWindow(window_);
     }
