@@ -1,7 +1,7 @@
 // The program plays the track a person picks: started with three clips, Play on the second row
 // plays it through the registered file player, the list marks it, the Playback menu lists the
 // audio streams of a two-audio file and switches them, and the list plays on to its end. The
-// player frame is a window of the test's own; the graph plays into it, the sound goes nowhere.
+// graph plays into the main window's video frame; the sound goes nowhere.
 
 #include "tests/ui/road_session.h"
 
@@ -12,7 +12,7 @@
 #include "platform/win_menu.h"
 #include "player/dshow_player_wrapper_file.h"
 #include "player/i_zo_playback.h"
-#include "tests/player/test_frame.h"
+#include "player/i_zo_player_frame.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_media.h"
 #include "ui/command_line_request.h"
@@ -29,7 +29,6 @@ class PlaybackRoadTest : public ::testing::Test {
 protected:
     PlaybackRoadTest() {
         RegisterFilterLibraries(Utf8ToWide(REELSMITH_BUILD_FOLDER));
-        GetProgramMgr()->RegisterInstance("ZoPlayerFrame", AsRegistered<IZoPlayerFrame>(frame_), "");
     }
     ~PlaybackRoadTest() override {
         Playback()->Stop();
@@ -86,7 +85,6 @@ protected:
     test::ScopedEnv pulse_{"PULSE_SERVER", "unix:/nonexistent/reelsmith-tests"};
     test::TempDir dir_;
     test::RoadSession session_;
-    std::shared_ptr<test::TestFrame> frame_ = std::make_shared<test::TestFrame>();
 };
 
 TEST_F(PlaybackRoadTest, PlayOnAPickedRowPlaysItThroughTheFilePlayerAndTheListPlaysOn) {
@@ -105,7 +103,7 @@ TEST_F(PlaybackRoadTest, PlayOnAPickedRowPlaysItThroughTheFilePlayerAndTheListPl
     SendMessageW(session_.Dispatch(), WM_COMMAND, ID_PLAY_SELECTED, 0);
     PumpUntil([&] { return Playback()->GetState() == ZoPlayerState::Playing && PlayingId() == IdAt(1); });
     EXPECT_EQ(RowImage(1), 0);
-    EXPECT_EQ(frame_->GetVideoSize().cx, 178);
+    EXPECT_EQ(GetComponent<IZoPlayerFrame>()->GetVideoSize().cx, 178);
 
     // Its two audio streams are lines of Playback > Audio; choosing the second switches to it.
     UINT marked = 0;

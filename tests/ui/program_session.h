@@ -4,6 +4,7 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
+#include "app/i_zo_ui_update.h"
 #include "app/zo_program_mgr.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
@@ -28,6 +29,7 @@ public:
         registry_ = std::make_unique<ZoProgramMgr>();
         SetProgramMgr(registry_.get());
         RegisterComponents(nullptr);
+        GetComponent<IZoUiUpdate>()->SetMessageLoop(&loop_);
         if (!languages.empty()) {
             registry_->GetInitParam("ZoMultiLanguage")->SetString("dll_dir", languages);
             GetComponent<IZoMultiLanguage>()->SetAppModule(&module_);
@@ -38,6 +40,7 @@ public:
     ~ProgramSession() {
         window_.reset();
         Pump();
+        GetComponent<IZoUiUpdate>()->SetMessageLoop(nullptr);
         registry_.reset();
         SetProgramMgr(nullptr);
         SetAppModule(nullptr);
@@ -46,7 +49,8 @@ public:
     ProgramSession(const ProgramSession&) = delete;
     ProgramSession& operator=(const ProgramSession&) = delete;
 
-    // Runs the posted messages through the loop's filters, as the program's loop does; notes a quit.
+    // Runs the posted messages through the loop's filters and then its idle handlers (the command
+    // states of buttons and menus), as the program's loop does; notes a quit.
     void Pump() {
         MSG msg{};
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -59,6 +63,7 @@ public:
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
+        loop_.OnIdle(0);
     }
 
     CDispatchWindow& Window() const { return *window_; }
