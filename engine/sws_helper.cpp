@@ -3,7 +3,16 @@
 #include "engine/ff_api.h"
 #include "engine/ff_guarded_calls.h"
 
+#include <cerrno>
 #include <cstdint>
+
+namespace {
+
+void UninitPool(AVBufferPool* pool) {
+    if (g_ffUtil.IsLoaded()) g_ffUtil.av_buffer_pool_uninit(&pool);
+}
+
+}  // namespace
 
 int SwsHelper::Create(int srcWidth, int srcHeight, int srcFormat, int dstWidth, int dstHeight,
                       int dstFormat, int threads, std::shared_ptr<SwsHelper>& holder) {
@@ -62,7 +71,7 @@ int SwsHelper::Scale(const AVFrame* source, AVFrame** out) {
         frame->width = dstWidth_;
         frame->height = dstHeight_;
         frame->format = dstFormat_;
-        result = g_ffUtil.av_frame_get_buffer(frame, 32);
+        result = GetBuffer(frame);
         // The whole picture at once: the context's threads each take a band of it.
         if (result >= 0) result = g_ffScale.sws_scale_frame(context_.get(), frame, source);
     }
@@ -71,5 +80,30 @@ int SwsHelper::Scale(const AVFrame* source, AVFrame** out) {
         return result;
     }
     *out = frame;
+    return result;
+}
+
+int SwsHelper::GetBuffer(AVFrame* frame) {
+    if (pool_) {
+        AVBufferRef* buffer = g_ffUtil.av_buffer_pool_get(pool_.get());
+        if (!buffer) return AVERROR(ENOMEM);
+        frame->buf[0] = buffer;
+        for (int i = 0; i < planes_; ++i) {
+            frame->data[i] = buffer->data + planeOffsets_[i];
+            frame->linesize[i] = planeLinesizes_[i];
+        }
+        frame->extended_data = frame->data;
+        return 0;
+    }
+    // The first picture takes FFmpeg's own layout (alignment, padding), which the pool then repeats.
+    int result = g_ffUtil.av_frame_get_buffer(frame, 32);
+    if (result < 0 || !frame->buf[0] || frame->buf[1]) return result;
+    const AVBufferRef* buffer = frame->buf[0];
+    for (planes_ = 0; planes_ < AV_NUM_DATA_POINTERS && frame->data[planes_]; ++planes_) {
+        planeOffsets_[planes_] = static_cast<int>(frame->data[planes_] - buffer->data);
+        planeLinesizes_[planes_] = frame->linesize[planes_];
+    }
+    AVBufferPool* pool = g_ffUtil.av_buffer_pool_init(buffer->size, nullptr);
+    if (pool) pool_.reset(pool, UninitPool);
     return result;
 }

@@ -23,6 +23,8 @@ public:
 
 private:
     int UseSource(int width, int height, int format);
+    // Gives the frame (destination geometry and format set) its picture buffer.
+    int GetBuffer(AVFrame* frame);
 
     int srcWidth_ = 0;
     int srcHeight_ = 0;
@@ -32,4 +34,12 @@ private:
     int dstFormat_ = -1;
     int threads_ = 1;
     std::shared_ptr<SwsContext> context_;
+    // The destination pictures' buffers, once the first picture showed their layout: a buffer
+    // the encoder has let go of serves again, its pages mapped and warm, where a new one would
+    // be faulted in page by page while the scaler's threads write it. Buffers still held when
+    // the helper goes are freed when their last frame lets go of them.
+    std::shared_ptr<AVBufferPool> pool_;
+    int planes_ = 0;
+    int planeOffsets_[AV_NUM_DATA_POINTERS] = {};
+    int planeLinesizes_[AV_NUM_DATA_POINTERS] = {};
 };

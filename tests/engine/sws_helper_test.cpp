@@ -1,0 +1,112 @@
+#include "engine/sws_helper.h"
+
+#include "engine/ff_api.h"
+#include "engine/ff_guarded_calls.h"
+#include "tests/engine/ff_test_libraries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSourceWidth = 64;
+constexpr int kSourceHeight = 48;
+constexpr int kWidth = 40;
+constexpr int kHeight = 30;
+
+class SwsHelperTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(test::BindSystemFfmpeg()); }
+};
+
+using Frame = std::shared_ptr<AVFrame>;
+
+// A yuv420p source whose pixels depend on the seed, so that two pictures never match.
+Frame Source(int seed) {
+    Frame frame = FfNewFrame();
+    frame->width = kSourceWidth;
+    frame->height = kSourceHeight;
+    frame->format = AV_PIX_FMT_YUV420P;
+    EXPECT_GE(g_ffUtil.av_frame_get_buffer(frame.get(), 0), 0);
+    for (int plane = 0; plane < 3; ++plane) {
+        const int width = plane ? kSourceWidth / 2 : kSourceWidth;
+        const int height = plane ? kSourceHeight / 2 : kSourceHeight;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                frame->data[plane][y * frame->linesize[plane] + x] =
+                    static_cast<std::uint8_t>(seed * 37 + plane * 11 + x * 3 + y * 5);
+            }
+        }
+    }
+    return frame;
+}
+
+Frame Scale(SwsHelper& helper, const AVFrame* source) {
+    AVFrame* scaled = nullptr;
+    EXPECT_GE(helper.Scale(source, &scaled), 0);
+    return Frame(scaled, FfFrameFree);
+}
+
+std::shared_ptr<SwsHelper> MakeHelper() {
+    std::shared_ptr<SwsHelper> helper;
+    EXPECT_EQ(SwsHelper::Create(kSourceWidth, kSourceHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight,
+                                AV_PIX_FMT_YUV420P, 1, helper),
+              0);
+    return helper;
+}
+
+// The visible pixels of a picture, plane after plane.
+std::vector<std::uint8_t> Pixels(const AVFrame& frame) {
+    std::vector<std::uint8_t> pixels;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int width = plane ? (frame.width + 1) / 2 : frame.width;
+        const int height = plane ? (frame.height + 1) / 2 : frame.height;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = frame.data[plane] + y * frame.linesize[plane];
+            pixels.insert(pixels.end(), row, row + width);
+        }
+    }
+    return pixels;
+}
+
+// What a helper of its own makes of the picture: its first picture, in a buffer made for it alone.
+std::vector<std::uint8_t> Expected(int seed) {
+    auto helper = MakeHelper();
+    Frame source = Source(seed);
+    return Pixels(*Scale(*helper, source.get()));
+}
+
+// Pictures go out in buffers that serve again once let go: a held picture keeps its pixels while
+// later ones are made, and a buffer that serves again carries the new picture whole.
+TEST_F(SwsHelperTest, HeldPicturesKeepTheirPixelsWhileBuffersServeAgain) {
+    auto helper = MakeHelper();
+    std::vector<Frame> held;
+    for (int seed = 0; seed < 4; ++seed) held.push_back(Scale(*helper, Source(seed).get()));
+    for (int round = 0; round < 3; ++round) {
+        // Let every other picture go and make new ones in their place.
+        for (std::size_t i = 1; i < held.size(); i += 2) {
+            held[i].reset();
+            held[i] = Scale(*helper, Source(10 * (round + 1) + static_cast<int>(i)).get());
+        }
+    }
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        const int seed = i % 2 ? 30 + static_cast<int>(i) : static_cast<int>(i);
+        ASSERT_EQ(held[i]->width, kWidth);
+        ASSERT_EQ(held[i]->height, kHeight);
+        ASSERT_EQ(held[i]->format, AV_PIX_FMT_YUV420P);
+        EXPECT_EQ(Pixels(*held[i]), Expected(seed)) << "picture " << i;
+    }
+}
+
+TEST_F(SwsHelperTest, PicturesOutliveTheHelper) {
+    auto helper = MakeHelper();
+    std::vector<Frame> held;
+    for (int seed = 0; seed < 3; ++seed) held.push_back(Scale(*helper, Source(seed).get()));
+    helper.reset();
+    for (int seed = 0; seed < 3; ++seed) EXPECT_EQ(Pixels(*held[static_cast<std::size_t>(seed)]), Expected(seed));
+}
+
+}  // namespace
