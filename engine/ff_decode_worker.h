@@ -42,8 +42,9 @@ struct FfDecodedBatch {
 
 class FfDecodeWorker {
 public:
-    // How far the thread may run ahead of the encoders, in visits.
-    static constexpr std::size_t kQueueLength = 16;
+    // How far the thread may run ahead of the encoders, in visits: a few pictures and the audio
+    // between them keep the encoders fed; more only hold decoded pictures longer.
+    static constexpr std::size_t kQueueLength = 8;
 
     // The demuxer and the opened decoders (one slot per stream, null where none is open) stay
     // the file's; only this worker uses them until it is destroyed.
