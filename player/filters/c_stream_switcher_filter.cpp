@@ -128,8 +128,25 @@ void CStreamSwitcherFilter::ActivateInput(CStreamSwitcherInputPin* pin)
     }
 }
 
+HRESULT CStreamSwitcherFilter::Pause()
+{
+    // Before the state lock: the inputs ask the filters upstream, which take their own locks.
+    LearnUpstream();
+    return CBaseFilter::Pause();
+}
+
+void CStreamSwitcherFilter::LearnUpstream()
+{
+    for (CStreamSwitcherInputPin* pin : Inputs()) {
+        if (pin->IsConnected()) {
+            pin->LearnUpstream();
+        }
+    }
+}
+
 std::vector<CStreamSwitcherFilter::Entry> CStreamSwitcherFilter::Entries()
 {
+    LearnUpstream();
     std::vector<Entry> entries;
     for (CStreamSwitcherInputPin* pin : Inputs()) {
         if (!pin->IsConnected()) {
@@ -164,7 +181,6 @@ HRESULT CStreamSwitcherFilter::Count(DWORD* count)
     if (!count) {
         return E_POINTER;
     }
-    CAutoLock lock(&pinsLock_);
     *count = static_cast<DWORD>(Entries().size());
     return S_OK;
 }
@@ -172,7 +188,6 @@ HRESULT CStreamSwitcherFilter::Count(DWORD* count)
 HRESULT CStreamSwitcherFilter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group,
                                     LPWSTR* name, IUnknown** object, IUnknown** extra)
 {
-    CAutoLock lock(&pinsLock_);
     std::vector<Entry> entries = Entries();
     if (index < 0 || index >= static_cast<long>(entries.size())) {
         return E_INVALIDARG;
@@ -230,11 +245,7 @@ HRESULT CStreamSwitcherFilter::Enable(long index, DWORD flags)
     if (flags != AMSTREAMSELECTENABLE_ENABLE) {
         return E_NOTIMPL;
     }
-    std::vector<Entry> entries;
-    {
-        CAutoLock lock(&pinsLock_);
-        entries = Entries();
-    }
+    std::vector<Entry> entries = Entries();
     if (index < 0 || index >= static_cast<long>(entries.size())) {
         return E_INVALIDARG;
     }

@@ -8,7 +8,7 @@
 // pins lock (the input list), one receive lock per input (its streaming calls) and the delivery
 // lock (whatever reaches the output pin from a streaming thread). When several are taken, the
 // order is state lock, receive lock, delivery lock; the pins lock is never held with a receive
-// lock.
+// lock. No lock of ours is held while a filter upstream is asked about its streams or file.
 
 #include <atomic>
 #include <memory>
@@ -35,7 +35,11 @@ public:
     int GetPinCount() override;
     CBasePin* GetPin(int n) override;
 
-    // IAMStreamSelect, application thread.
+    // Learns what each input connected since the last pause has upstream, then pauses.
+    HRESULT Pause() override;
+
+    // IAMStreamSelect, application thread. The entries are worked out without any lock of ours
+    // held, since the upstream selectors take their own.
     HRESULT Count(DWORD* count) override;
     HRESULT Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group, LPWSTR* name,
                  IUnknown** object, IUnknown** extra) override;
@@ -72,6 +76,7 @@ private:
         long selectorIndex;
     };
     std::vector<Entry> Entries();
+    void LearnUpstream();
     HRESULT AddInput();
 
     CCritSec stateLock_;

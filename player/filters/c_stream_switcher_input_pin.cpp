@@ -107,13 +107,32 @@ HRESULT CStreamSwitcherInputPin::CompleteConnect(IPin* receivePin)
         return hr;
     }
     filter_->OnInputConnected(this);
-    NameFromUpstream();
+    // The chain upstream is asked later, in LearnUpstream: the connecting pin holds its filter's
+    // lock here, and asking filters above it would take their locks in the reverse of the order
+    // their own connections take them.
+    upstreamKnown_ = false;
     notifyEvent_ = nullptr;
     return S_OK;
 }
 
+void CStreamSwitcherInputPin::LearnUpstream()
+{
+    std::lock_guard lock(upstreamMutex_);
+    if (upstreamKnown_.exchange(true)) {
+        return;
+    }
+    NameFromUpstream();
+}
+
+ComPtr<IAMStreamSelect> CStreamSwitcherInputPin::StreamSelector() const
+{
+    std::lock_guard lock(upstreamMutex_);
+    return streamSelector_;
+}
+
 void CStreamSwitcherInputPin::NameFromUpstream()
 {
+    streamSelector_.Reset();
     bool canBlock = false;
     bool forked = false;
     std::wstring pinName;

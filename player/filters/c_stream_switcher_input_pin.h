@@ -3,6 +3,9 @@
 // inactive one refuses them at once or, when its upstream chain cannot cope with refusals, holds
 // them on its block event until a switch, flush, stop or disconnect releases it.
 
+#include <atomic>
+#include <mutex>
+
 #include "platform/graph/c_am_event.h"
 #include "platform/graph/c_base_input_pin.h"
 #include "platform/graph/com_ptr.h"
@@ -45,8 +48,12 @@ public:
     // IStreamSwitcherInputPin
     bool IsActive() override;
 
-    // The upstream selector that lists audio streams; empty when none.
-    ComPtr<IAMStreamSelect> StreamSelector() const { return streamSelector_; }
+    // Names the input after its upstream chain, finds the chain's audio stream selector and whether
+    // the chain copes with held samples, once after each connection. Any thread that holds no lock
+    // of a filter in the graph (the graph's own lock aside); a connection calls it never.
+    void LearnUpstream();
+    // The upstream selector that lists audio streams, as last learned; empty when none.
+    ComPtr<IAMStreamSelect> StreamSelector() const;
     bool UsingOwnAllocator() const { return usingOwnAllocator_; }
     bool CanBlock() const { return canBlock_; }
     CStreamSwitcherAllocator* OwnAllocator() { return &allocator_; }
@@ -68,6 +75,8 @@ private:
     CAMEvent blockEvent_{true, false};
     std::atomic<bool> canBlock_{false};
     std::atomic<HANDLE> notifyEvent_{nullptr};
-    ComPtr<IAMStreamSelect> streamSelector_;
+    std::atomic<bool> upstreamKnown_{true};  // false from a connection until LearnUpstream
+    mutable std::mutex upstreamMutex_;        // held while the chain is asked
+    ComPtr<IAMStreamSelect> streamSelector_;  // guarded by upstreamMutex_
     CCritSec receiveLock_;
 };

@@ -21,6 +21,14 @@ HRESULT TestSourcePin::NonDelegatingQueryInterface(REFIID iid, void** out)
     return CBaseOutputPin::NonDelegatingQueryInterface(iid, out);
 }
 
+HRESULT TestSourcePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt)
+{
+    ++source_->connecting;
+    HRESULT hr = CBaseOutputPin::Connect(receivePin, mt);
+    --source_->connecting;
+    return hr;
+}
+
 HRESULT TestSourcePin::CheckMediaType(const CMediaType* mt)
 {
     for (const CMediaType& t : source_->Options().types) {
@@ -247,6 +255,7 @@ HRESULT TestPushSource::Load(LPCWSTR file, const AM_MEDIA_TYPE*)
 
 HRESULT TestPushSource::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE*)
 {
+    NoteAsked();
     *file = static_cast<LPWSTR>(CoTaskMemAlloc((options_.file.size() + 1) * sizeof(wchar_t)));
     std::memcpy(*file, options_.file.c_str(), (options_.file.size() + 1) * sizeof(wchar_t));
     return S_OK;
@@ -254,6 +263,7 @@ HRESULT TestPushSource::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE*)
 
 HRESULT TestPushSource::Count(DWORD* count)
 {
+    NoteAsked();
     *count = static_cast<DWORD>(options_.selectorStreams.size());
     return S_OK;
 }
@@ -261,6 +271,7 @@ HRESULT TestPushSource::Count(DWORD* count)
 HRESULT TestPushSource::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group,
                              LPWSTR* name, IUnknown** object, IUnknown** extra)
 {
+    NoteAsked();
     if (index < 0 || index >= static_cast<long>(options_.selectorStreams.size())) {
         return E_INVALIDARG;
     }

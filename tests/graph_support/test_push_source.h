@@ -51,6 +51,8 @@ public:
     DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
+    // Marks the filter as connecting while the pin holds its lock.
+    HRESULT Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt) override;
     HRESULT CheckMediaType(const CMediaType* mt) override;
     HRESULT GetMediaType(int position, CMediaType* mt) override;
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override;
@@ -116,11 +118,16 @@ public:
     void ReleaseGate() { gate_.Set(); }
     CAMEvent& Gate() { return gate_; }
     std::atomic<int> selectorEnables{0};
+    // How often GetCurFile, Count or Info was called while one of the outputs was connecting,
+    // its filter's lock held: a downstream filter that asks then takes locks in the wrong order.
+    std::atomic<int> askedWhileConnecting{0};
+    std::atomic<int> connecting{0};
 
     // For the class table (no aggregation).
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out);
 
 private:
+    void NoteAsked() { askedWhileConnecting += connecting > 0 ? 1 : 0; }
     CCritSec lock_;
     TestSourceOptions options_;
     std::vector<std::unique_ptr<TestInputPin>> inputs_;

@@ -111,24 +111,31 @@ TEST(StreamSwitcher, RefusesTypesItsSubclassRefuses)
     EXPECT_EQ(g.Input(2)->CheckConnect(g.switcher->OutputPin()), E_FAIL);
 }
 
+// The chain is asked once the inputs are listed (or the graph pauses), never from inside the
+// connection, where the upstream filter's lock is held.
 TEST(StreamSwitcher, NamesInputsAfterTheirUpstreamChain)
 {
     SwitcherGraph g;
     TestSourceOptions file = Manual();
     file.file = L"C:\\media\\clips/song.wav";
-    g.AddSource(file);
-    EXPECT_EQ(g.Input(1)->Name(), L"song.wav");
-
+    file.selectorStreams = {{MEDIATYPE_Audio, L"Only", AMSTREAMSELECTINFO_ENABLED}};
+    TestPushSource* song = g.AddSource(file);
     TestSourceOptions forked = Manual();
     forked.file = L"/media/film.mkv";
     forked.outputNames = {L"Audio English", L"Audio French"};
-    g.AddSource(forked, 1);
+    TestPushSource* film = g.AddSource(forked, 1);
+    TestSourceOptions plain = Manual();
+    g.AddSource(plain);
+    EXPECT_EQ(song->askedWhileConnecting, 0);
+    EXPECT_EQ(film->askedWhileConnecting, 0);
+
+    DWORD count = 0;
+    ASSERT_EQ(g.select->Count(&count), S_OK);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(g.Input(1)->Name(), L"song.wav");
     EXPECT_EQ(g.Input(2)->Name(), L"Audio French ");
     EXPECT_FALSE(g.Input(2)->CanBlock());
     EXPECT_TRUE(g.Input(1)->CanBlock());
-
-    TestSourceOptions plain = Manual();
-    g.AddSource(plain);
     EXPECT_EQ(g.Input(3)->Name(), L"Channel 3");
 }
 
