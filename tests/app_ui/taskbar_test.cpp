@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -26,30 +27,41 @@ struct Update {
     bool urgent = false;
 };
 
+// Listens to the launcher-entry signals on a connection of its own. Qt's D-Bus thread reads the
+// receiving object for as long as that connection lives, and it lets the connection go on its own
+// time: so the listener and its connection last as long as the process, and each test begins by
+// draining what the tests before it sent.
 class LauncherListener : public QObject {
     Q_OBJECT
 
 public:
-    LauncherListener() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("listener"))) {
-        connected_ = bus_.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                  QStringLiteral("Update"), this, SLOT(OnUpdate(QString, QVariantMap)));
-        // The bus handles a connection's messages in order: once this answers, the match rule
-        // above is in place and no update sent from now on is missed.
-        bus_.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                 QStringLiteral("/org/freedesktop/DBus"),
-                                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
-    }
-    ~LauncherListener() override {
-        // Let go of the signal here, before this object goes: the bus's thread would otherwise
-        // drop the connection to it while it is being freed.
-        bus_.disconnect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                        QStringLiteral("Update"), this, SLOT(OnUpdate(QString, QVariantMap)));
-        QDBusConnection::disconnectFromBus(QStringLiteral("listener"));
+    // The one listener, never freed.
+    static LauncherListener& Get() {
+        static auto* listener = new LauncherListener;
+        return *listener;
     }
 
     bool connected() const { return connected_; }
 
-    // Every update received so far, after waiting (up to the hang guard) until there are count of them.
+    // Forgets every update sent so far: a marker sent on the connection the component uses arrives
+    // after everything sent on it before.
+    void Drain() {
+        const QString marker = QStringLiteral("drain:%1").arg(++drains_);
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/reelsmith/test"),
+                                                         QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                                                         QStringLiteral("Update"));
+        signal << marker << QVariantMap();
+        ASSERT_TRUE(QDBusConnection::sessionBus().send(signal));
+        auto markerAt = [&] {
+            return std::find_if(updates_.begin(), updates_.end(), [&](const Update& u) { return u.app == marker; });
+        };
+        ASSERT_TRUE(test::WaitUntil([&] { return markerAt() != updates_.end(); },
+                                    [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); }));
+        updates_.erase(updates_.begin(), markerAt() + 1);
+    }
+
+    // Every update received since the drain, after waiting (up to the hang guard) until there are
+    // count of them.
     const std::vector<Update>& WaitFor(std::size_t count) {
         test::WaitUntil([&] { return updates_.size() >= count; },
                         [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); });
@@ -64,8 +76,19 @@ private slots:
     }
 
 private:
+    LauncherListener() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("listener"))) {
+        connected_ = bus_.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                                  QStringLiteral("Update"), this, SLOT(OnUpdate(QString, QVariantMap)));
+        // The bus handles a connection's messages in order: once this answers, the match rule
+        // above is in place and no update sent from now on is missed.
+        bus_.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                 QStringLiteral("/org/freedesktop/DBus"),
+                                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    }
+
     QDBusConnection bus_;
     bool connected_ = false;
+    int drains_ = 0;
     std::vector<Update> updates_;
 };
 
@@ -84,7 +107,9 @@ protected:
         ASSERT_TRUE(registered);
         window_ = CreateWindowExW(0, L"ZoTaskbarTestWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                                   nullptr, nullptr, nullptr);
-        ASSERT_TRUE(listener_.connected());
+        listener_ = &LauncherListener::Get();
+        ASSERT_TRUE(listener_->connected());
+        ASSERT_NO_FATAL_FAILURE(listener_->Drain());
     }
     void TearDown() override {
         if (window_) DestroyWindow(window_);
@@ -92,7 +117,7 @@ protected:
     }
 
     HWND window_ = nullptr;
-    LauncherListener listener_;
+    LauncherListener* listener_ = nullptr;
 };
 
 testing::AssertionResult Shows(const Update& update, double progress, bool visible, bool urgent) {
@@ -117,7 +142,7 @@ TEST_F(TaskbarTest, ProgressAndStatesReachTheLauncherOnceEach) {
     taskbar.SetProgressState(TaskbarProgressPaused);
     taskbar.SetProgressState(TaskbarProgressIndeterminate);
     taskbar.SetProgressState(TaskbarProgressNone);
-    const auto& updates = listener_.WaitFor(7);
+    const auto& updates = listener_->WaitFor(7);
     ASSERT_EQ(updates.size(), 7u);
     EXPECT_TRUE(Shows(updates[0], 0.0, false, false));  // the remembered state, none: no value shown
     EXPECT_TRUE(Shows(updates[1], 0.5, true, false));     // a value makes the bar normal
@@ -137,7 +162,7 @@ TEST_F(TaskbarTest, SwitchingTheFeaturesOffClearsTheBarAndOnShowsTheRememberedOn
     EXPECT_EQ(Settings()->ReadInt(L"Win7Specific\\TaskbarFeaturesEnabled", -1), 0);
     taskbar.SetProgressValue(3, 4);  // remembered while off, not shown
     taskbar.SetTaskbarFeaturesEnabled(true);
-    const auto& updates = listener_.WaitFor(5);
+    const auto& updates = listener_->WaitFor(5);
     ASSERT_EQ(updates.size(), 5u);
     EXPECT_TRUE(Shows(updates[1], 0.5, true, false));
     EXPECT_TRUE(Shows(updates[2], 0.5, false, false));
