@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <mutex>
@@ -134,10 +135,58 @@ std::vector<RenderedSample> SinceTheLastSeek(std::vector<RenderedSample> samples
     return samples;
 }
 
+// Moves a running graph's clock by hand: once every renderer waits for a time, the clock steps to
+// the earliest of them. No sample is due before its renderer waits for it, so each is released at
+// its time on the clock however late the machine runs the threads. Steps until done holds, checked
+// whenever every renderer waits, or without done until the graph completes.
+bool StepTheClock(const Playback& p, TestClock* clock, const std::function<bool()>& done = {})
+{
+    std::vector<ComPtr<IRenderedSamples>> renderers;
+    for (const ComPtr<IBaseFilter>& r : {p.videoRenderer, p.audioRenderer}) {
+        if (r) {
+            renderers.push_back(r.As<IRenderedSamples>());
+        }
+    }
+    constexpr REFERENCE_TIME kNothing = std::numeric_limits<REFERENCE_TIME>::max();
+    for (;;) {
+        REFERENCE_TIME next = kNothing;
+        bool allWait = test::WaitUntil(
+            [&] {
+                REFERENCE_TIME now = 0;
+                clock->GetTime(&now);
+                next = kNothing;
+                for (const ComPtr<IRenderedSamples>& r : renderers) {
+                    REFERENCE_TIME due = 0;
+                    if (r->WaitingFor(&due) != S_OK || due <= now) {
+                        return false;
+                    }
+                    next = std::min(next, due);
+                }
+                return true;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+        if (!allWait) {
+            return false;
+        }
+        if (done) {
+            if (done()) {
+                return true;
+            }
+            if (next == kNothing) {
+                return false;
+            }
+        } else if (next == kNothing) {
+            return WaitForEvent(p.graph.Get(), EC_COMPLETE);
+        }
+        clock->Set(next);
+    }
+}
+
 TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync)
 {
     const char* name = "mp4_h264_aac_long";
-    Playback p = BuildPlayback(test::Media::Get(name));
+    ComPtr<TestClock> clock(new TestClock);
+    Playback p = BuildPlayback(test::Media::Get(name), {.syncSource = clock.Get()});
     OAFilterState state = -1;
     ASSERT_EQ(p.control->Pause(), S_OK);
     ASSERT_EQ(p.control->GetState(60000, &state), S_OK);
@@ -154,7 +203,7 @@ TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync)
     p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
     p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
     ASSERT_EQ(p.control->Run(), S_OK);
-    ASSERT_TRUE(WaitForRendered(p.videoRenderer.Get(), 5));
+    ASSERT_TRUE(StepTheClock(p, clock.Get(), [&] { return Rendered(p.videoRenderer.Get()).size() >= 5; }));
     std::vector<RenderedSample> frames = Rendered(p.videoRenderer.Get());
     std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
     // Times count from the target: the first frame is the one at 2 s, nothing before it comes.
@@ -169,12 +218,12 @@ TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync)
     target = 1 * UNITS;
     ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
               S_OK);
-    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+    ASSERT_TRUE(StepTheClock(p, clock.Get()));
     p.control->Stop();
     frames = SinceTheLastSeek(Rendered(p.videoRenderer.Get()));
     sound = SinceTheLastSeek(Rendered(p.audioRenderer.Get()));
     const test::MediaClip& clip = test::Media::Describe(name);
-    // From the target to the end: three seconds of frames (late ones may be dropped) and sound.
+    // From the target to the end: three seconds of frames and sound.
     ASSERT_FALSE(frames.empty());
     ASSERT_FALSE(sound.empty());
     EXPECT_LE(std::llabs(sound.front().start), kMs);
@@ -301,59 +350,14 @@ TEST_F(PlaybackTest, StoppingWhileStreamsAreBlockedNeverHangs)
     watchdog.join();
 }
 
-}  // namespace
-
-namespace {
-
-// Runs the graph to its end on a clock moved by hand: once every renderer waits for a time, the
-// clock steps to the earliest of them. No sample is due before its renderer waits for it, so each
-// is released at its time on the clock however late the machine runs the threads.
-bool PlayToTheEndStepByStep(const Playback& p, TestClock* clock)
-{
-    std::vector<ComPtr<IRenderedSamples>> renderers;
-    for (const ComPtr<IBaseFilter>& r : {p.videoRenderer, p.audioRenderer}) {
-        if (r) {
-            renderers.push_back(r.As<IRenderedSamples>());
-        }
-    }
-    if (p.control->Run() != S_OK) {
-        return false;
-    }
-    constexpr REFERENCE_TIME kNothing = std::numeric_limits<REFERENCE_TIME>::max();
-    for (;;) {
-        REFERENCE_TIME next = kNothing;
-        bool allWait = test::WaitUntil(
-            [&] {
-                REFERENCE_TIME now = 0;
-                clock->GetTime(&now);
-                next = kNothing;
-                for (const ComPtr<IRenderedSamples>& r : renderers) {
-                    REFERENCE_TIME due = 0;
-                    if (r->WaitingFor(&due) != S_OK || due <= now) {
-                        return false;
-                    }
-                    next = std::min(next, due);
-                }
-                return true;
-            },
-            [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-        if (!allWait) {
-            return false;
-        }
-        if (next == kNothing) {
-            return WaitForEvent(p.graph.Get(), EC_COMPLETE);
-        }
-        clock->Set(next);
-    }
-}
-
 TEST_F(PlaybackTest, VideoAndSoundStayWithin40MsOfEachOtherOverThirtySeconds)
 {
     const test::MediaClip& clip = test::Media::Describe("mp4_h264_aac_30s");
     const std::filesystem::path path = test::Media::Get("mp4_h264_aac_30s");
     ComPtr<TestClock> clock(new TestClock);
     Playback p = BuildPlayback(path, {.syncSource = clock.Get()});
-    ASSERT_TRUE(PlayToTheEndStepByStep(p, clock.Get()));
+    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_TRUE(StepTheClock(p, clock.Get()));
     p.control->Stop();
     std::vector<RenderedSample> frames = Rendered(p.videoRenderer.Get());
     std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
