@@ -653,6 +653,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (IWindowView* view = g_view.load()) view->CaptionPressed(hwnd);
         return 0;
     case WM_SETCURSOR: return DefaultSetCursor(hwnd, wParam, lParam);
+    case WM_SYSCOMMAND:
+        // A top-level window minimises or maximises when told, as its title bar's buttons do.
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
+        else if ((wParam & 0xFFF0) == SC_MAXIMIZE) ShowWindow(hwnd, SW_MAXIMIZE);
+        return 0;
     case WM_CONTEXTMENU:
         // A child that does not show a menu itself lets its parent decide.
         if ((GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) && GetParent(hwnd))

@@ -9,6 +9,7 @@
 
 #include "app/text_convert.h"
 #include "platform/graph/filter_library_registration.h"
+#include "platform/qt_view.h"
 #include "platform/win_menu.h"
 #include "player/dshow_player_wrapper_file.h"
 #include "player/i_zo_playback.h"
@@ -18,6 +19,9 @@
 #include "ui/command_line_request.h"
 #include "ui/command_line_start.h"
 #include "ui/main/c_toolbar_dlg.h"
+
+#include <QImage>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,16 @@ TEST_F(PlaybackRoadTest, PlayOnAPickedRowPlaysItThroughTheFilePlayerAndTheListPl
     PumpUntil([&] { return Playback()->GetState() == ZoPlayerState::Playing && PlayingId() == IdAt(1); });
     EXPECT_EQ(RowImage(1), 0);
     EXPECT_EQ(GetComponent<IZoPlayerFrame>()->GetVideoSize().cx, 178);
+    // The preview shows the picture: the video window is no longer all black.
+    HWND video = GetComponent<IZoPlayerFrame>()->GetWindow();
+    ASSERT_TRUE(video);
+    PumpUntil([&] {
+        const QImage shot = qtview::WidgetOf(video)->grab().toImage();
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                if (qGray(shot.pixel(x, y)) > 16) return true;
+        return false;
+    });
 
     // Its two audio streams are lines of Playback > Audio; choosing the second switches to it.
     UINT marked = 0;

@@ -3,6 +3,9 @@
 #include "app/zo_base_program_stuff.h"
 #include "app/zo_program_mgr.h"
 #include "platform/monitors.h"
+#include "app/component_accessor.h"
+#include "platform/qt_view.h"
+#include "platform/win_ctrl.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
@@ -10,6 +13,9 @@
 #include "tests/support/memory_settings.h"
 #include "ui/command_ids.h"
 #include "ui/player/player_frame_logics.h"
+
+#include <QImage>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +63,7 @@ struct PlayerFrameTest : testing::Test {
     PlayerFrameTest() {
         registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings), "");
         registry.RegisterInstance("ZoBaseProgramStuff", AsRegistered<IZoBaseProgramStuff>(base), "");
+        SetProgramMgr(&registry);  // the player's commands go to this registry's main window
         main = mainDialog.CreateModeless();
         SetWindowPos(main, nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         ShowWindow(main, SW_SHOWNORMAL);
@@ -68,6 +75,7 @@ struct PlayerFrameTest : testing::Test {
     ~PlayerFrameTest() override {
         frame.reset();
         DestroyWindow(main);
+        SetProgramMgr(nullptr);
     }
     HWND Create() {
         RECT client{};
@@ -247,6 +255,64 @@ TEST_F(PlayerFrameTest, OwnersVideoSizeAndOverlays) {
     EXPECT_EQ(a.detached, 2);
     EXPECT_EQ(frame->GetWindow(), nullptr);
     main = nullptr;
+}
+
+// Nothing draws into the new frame: it shows black, not the panel's grey.
+TEST_F(PlayerFrameTest, AFrameNobodyDrawsIntoIsBlack) {
+    HWND video = Create();
+    ASSERT_TRUE(video);
+    const QImage shot = qtview::WidgetOf(video)->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2), qRgb(0, 0, 0));
+}
+
+// Keys, the wheel and the right button over the video become the main window's commands.
+TEST_F(PlayerFrameTest, KeysWheelAndRightClickGoToTheMainWindow) {
+    HWND video = Create();
+    ASSERT_TRUE(video);
+    base->SetMainWindow(main);
+    struct Case {
+        UINT msg;
+        WPARAM wParam;
+        int command;  // 0: none
+    };
+    const Case cases[] = {
+        {WM_KEYDOWN, VK_SPACE, 0x8040},
+        {WM_KEYUP, VK_SPACE, 0},  // consumed without a command
+        {WM_KEYDOWN, VK_LEFT, 0x8045},
+        {WM_KEYDOWN, VK_RIGHT, 0x8046},
+        {WM_KEYDOWN, VK_UP, 0x8048},
+        {WM_KEYDOWN, VK_DOWN, 0x8049},
+        {WM_CHAR, L' ', 0},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0x8048},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0x8049},
+        {WM_MOUSEWHEEL, 0, 0x8049},
+        {WM_RBUTTONDOWN, 0, 0x8171},
+    };
+    for (const Case& c : cases) {
+        mainDialog.commands.clear();
+        SendMessageW(video, c.msg, c.wParam, 0);
+        PumpUntil([&] { return !mainDialog.commands.empty(); });
+        if (c.command) {
+            ASSERT_EQ(mainDialog.commands.size(), 1u) << c.msg << " " << c.wParam;
+            EXPECT_EQ(mainDialog.commands[0].first, c.command) << c.msg << " " << c.wParam;
+        } else {
+            EXPECT_TRUE(mainDialog.commands.empty()) << c.msg << " " << c.wParam;
+        }
+    }
+    EXPECT_EQ(frame->GetMode(), 0);  // Escape-free keys change no mode
+}
+
+// The floating video's minimise takes the main dialog down, not the video alone.
+TEST_F(PlayerFrameTest, MinimisingTheFloatingVideoMinimisesTheMainDialog) {
+    HWND video = Create();
+    ASSERT_TRUE(video);
+    frame->SetMode(3);
+    SendMessageW(video, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    PumpUntil([&] { return IsIconic(main) != FALSE; });
+    EXPECT_TRUE(IsIconic(main));
+    EXPECT_FALSE(IsIconic(video));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace {
 constexpr char kUseKey[] = "ZoPlayerFrame";
 constexpr int kNotStored = -10000;
 constexpr DWORD kFloatingStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+constexpr UINT kFloatingMaximize = 0x803A;
 constexpr UINT kFrameChanged = SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
 constexpr int kCursorSlack = 3;
 
@@ -192,7 +193,7 @@ void PlayerFrameFloatingLogic::OnVideoSizeChanged(SIZE video) {
     UpdateWindow(m_window);
 }
 
-BOOL PlayerFrameFloatingLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM, LPARAM lParam, LRESULT& lResult,
+BOOL PlayerFrameFloatingLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                                                     DWORD dwMsgMapID) {
     if (dwMsgMapID != 0 || !m_window) return FALSE;
     if (uMsg == WM_GETMINMAXINFO) {
@@ -205,6 +206,21 @@ BOOL PlayerFrameFloatingLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM, LPA
     }
     if (uMsg == WM_LBUTTONDOWN) {
         DragWith(m_window, lParam);
+        lResult = 0;
+        return TRUE;
+    }
+    if (uMsg == WM_SYSCOMMAND) {
+        // The floating video is no window of its own to minimise or maximise: minimising takes the
+        // main dialog down, maximising is the main window's to decide.
+        auto base = ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get();
+        const WPARAM command = wParam & 0xFFF0;
+        if (command == SC_MINIMIZE) {
+            if (HWND main = base->GetMainDialog()) PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        } else if (command == SC_MAXIMIZE) {
+            if (HWND main = base->GetMainWindow()) PostMessageW(main, WM_COMMAND, kFloatingMaximize, 0);
+        } else {
+            return FALSE;
+        }
         lResult = 0;
         return TRUE;
     }

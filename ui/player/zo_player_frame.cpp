@@ -3,16 +3,20 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_base_program_stuff.h"
 #include "app/i_zo_program_settings.h"
+#include "app/i_zo_ui_mgr.h"
+#include "platform/current_app_module.h"
 #include "platform/contained_window.h"
 #include "platform/msg_map.h"
 #include "platform/win_ctrl.h"
 #include "platform/win_cursor.h"
 #include "platform/win_gdi.h"
+#include "platform/win_menu.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
 #include "ui/command_ids.h"
 #include "ui/player/player_frame_logics.h"
+#include "ui/player/player_key_relay.h"
 
 #include <algorithm>
 #include <vector>
@@ -26,6 +30,9 @@ constexpr ZoPlayerFrameMode kEmbedded = 0;
 constexpr ZoPlayerFrameMode kFullScreen = 1;
 constexpr ZoPlayerFrameMode kLastFloating = 4;
 constexpr int kOverlayTopFirst = 4;
+constexpr UINT kMenuButton = 1184;  // a bar's button that opens the frame menu
+constexpr int kFrameMenu = 108;
+constexpr UINT kContextCommand = 0x8171;
 // Class styles: repaint on any resize; double clicks.
 constexpr UINT kRedraw = 0x0001 | 0x0002;
 constexpr UINT kDoubleClicks = 0x0008;
@@ -36,6 +43,12 @@ struct Overlay {
     std::shared_ptr<void> owner;  // keeps the window's logic alive while it is an overlay
     HWND window;
 };
+
+// The frame class's background: the video's black where nothing is drawn.
+HBRUSH BlackBrush() {
+    static const HBRUSH brush = CreateSolidBrush(0);
+    return brush;
+}
 
 void MapRect(HWND from, HWND to, RECT& r) { MapWindowPoints(from, to, reinterpret_cast<POINT*>(&r), 2); }
 
@@ -95,6 +108,8 @@ private:
     void DetachLogic();
     void OnClose(bool fromClose);
     bool OnKey(UINT msg, WPARAM key);
+    void OnMenuButton(HWND button);
+    void OnRightClick();
     void OnDestroy();
 
     IZoQueryInterface* registry_;
@@ -116,7 +131,7 @@ void ZoPlayerFrame::Impl::Create(HWND host, const RECT* rect, int flags) {
         wc.style = kRedraw | kDoubleClicks;
         wc.lpfnWndProc = WindowProc;
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = CreateSolidBrush(0);
+        wc.hbrBackground = BlackBrush();
         wc.lpszClassName = kClassName;
         return RegisterClassExW(&wc) != 0;
     }();
@@ -143,6 +158,16 @@ LRESULT ZoPlayerFrame::Impl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     LRESULT result = 0;
     if (self && self->ProcessWindowMessage(hwnd, msg, wParam, lParam, result, 0)) return result;
+    if (msg == WM_PAINT) {
+        // Nothing draws into the frame: it shows its black background.
+        PAINTSTRUCT paint{};
+        HDC dc = BeginPaint(hwnd, &paint);
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        FillRect(dc, &client, BlackBrush());
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
     if (msg == WM_NCDESTROY && self) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->window_ = nullptr;
@@ -218,10 +243,40 @@ void ZoPlayerFrame::Impl::OnClose(bool fromClose) {
 }
 
 bool ZoPlayerFrame::Impl::OnKey(UINT msg, WPARAM key) {
+    if (ForwardPlayerKey(msg, key)) return true;
     if (msg != WM_KEYDOWN || key != VK_ESCAPE) return false;
     if (mode_ == kFullScreen) Restore();
     else if (mode_ != kEmbedded) SwitchFrameMode(kEmbedded, true);
     return true;
+}
+
+// The frame menu comes from the resource module (a skin's or a language's); without one a bar's
+// menu button shows nothing.
+void ZoPlayerFrame::Impl::OnMenuButton(HWND button) {
+    SendMessageW(button, BM_SETCHECK, BST_CHECKED, 0);
+    if (HMENU menu = LoadMenuW(GetResourceInstance(), MAKEINTRESOURCEW(kFrameMenu))) {
+        POINT at{};
+        GetCursorPos(&at);
+        const int command = ComponentAccessor<IZoUiMgr>(registry_, kUseKey)
+                                .Get()
+                                ->TrackPopupMenu(GetSubMenu(menu, 0), TPM_RETURNCMD, at.x, at.y, GetParent(button), 0, 0, 0);
+        if (command > 0) {
+            SetActiveWindow(window_);
+            if (HWND main = ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get()->GetMainWindow())
+                PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(command), 0);
+        }
+        DestroyMenu(menu);
+    }
+    if (IsWindow(button)) SendMessageW(button, BM_SETCHECK, BST_UNCHECKED, 0);
+}
+
+// The main window's context command runs while the full-screen cursor stays visible.
+void ZoPlayerFrame::Impl::OnRightClick() {
+    auto* fullScreen = mode_ == kFullScreen && logic_ ? static_cast<PlayerFrameFsLogic*>(logic_.get()) : nullptr;
+    if (fullScreen) fullScreen->SuspendCursorHiding();
+    if (HWND main = ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get()->GetMainWindow())
+        SendMessageW(main, WM_COMMAND, kContextCommand, 0);
+    if (fullScreen && logic_.get() == fullScreen) fullScreen->ResumeCursorHiding();
 }
 
 void ZoPlayerFrame::Impl::OnDestroy() {
@@ -257,8 +312,19 @@ BOOL ZoPlayerFrame::Impl::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, L
         OnDestroy();
         return FALSE;
     case WM_COMMAND:
+        if (LOWORD(wParam) == kMenuButton && lParam) {
+            OnMenuButton(reinterpret_cast<HWND>(lParam));
+            return TRUE;
+        }
         if (LOWORD(wParam) != IDCANCEL) break;
         OnClose(false);
+        return TRUE;
+    case WM_RBUTTONDOWN:
+        OnRightClick();
+        return TRUE;
+    case WM_MOUSEWHEEL:
+        ForwardPlayerWheel(static_cast<short>(HIWORD(static_cast<std::uintptr_t>(wParam))));
+        lResult = 1;
         return TRUE;
     case WM_LBUTTONDBLCLK:
         if (mode_ != kFullScreen) SwitchFrameMode(kFullScreen, true);

@@ -1,0 +1,30 @@
+#include "ui/player/player_key_relay.h"
+
+#include "app/window_operations.h"
+#include "platform/win_ctrl.h"
+#include "platform/win_window.h"
+
+namespace {
+
+UINT CommandOfKey(WPARAM key) {
+    switch (key) {
+    case VK_SPACE: return ID_PLAYER_KEY_PLAY_PAUSE;
+    case VK_LEFT: return ID_PLAYER_KEY_BACK;
+    case VK_RIGHT: return ID_PLAYER_KEY_FORWARD;
+    case VK_UP: return ID_PLAYER_KEY_LOUDER;
+    case VK_DOWN: return ID_PLAYER_KEY_QUIETER;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+bool ForwardPlayerKey(UINT msg, WPARAM key) {
+    if (msg != WM_KEYDOWN && msg != WM_KEYUP) return false;
+    const UINT command = CommandOfKey(key);
+    if (!command) return false;
+    if (msg == WM_KEYDOWN) PostMainWindowCommand(command);
+    return true;
+}
+
+void ForwardPlayerWheel(int delta) { PostMainWindowCommand(delta > 0 ? ID_PLAYER_KEY_LOUDER : ID_PLAYER_KEY_QUIETER); }

@@ -1,0 +1,19 @@
+#pragma once
+// The video window's and the full-screen bar's keys and wheel become the main window's playback
+// commands: Space plays or pauses, Left and Right seek, Up and Down (and the wheel) change the
+// volume. Main thread.
+
+#include "platform/win_types.h"
+
+inline constexpr UINT ID_PLAYER_KEY_PLAY_PAUSE = 0x8040;
+inline constexpr UINT ID_PLAYER_KEY_BACK = 0x8045;
+inline constexpr UINT ID_PLAYER_KEY_FORWARD = 0x8046;
+inline constexpr UINT ID_PLAYER_KEY_LOUDER = 0x8048;
+inline constexpr UINT ID_PLAYER_KEY_QUIETER = 0x8049;
+
+// A key message (WM_KEYDOWN .. 0x0109): the key-down of one of the five keys posts its command, its
+// key-up is consumed without one; answers whether the message was consumed.
+bool ForwardPlayerKey(UINT msg, WPARAM key);
+
+// A wheel turn away from the user is louder; anything else (a delta of 0 too) quieter.
+void ForwardPlayerWheel(int delta);
