@@ -12,6 +12,7 @@
 #include "platform/graph/c_system_clock.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/filter_registry.h"
+#include "platform/graph/graph_enumeration.h"
 
 namespace {
 
@@ -19,23 +20,6 @@ constexpr int kMaxConnectDepth = 4;
 // How long Run waits for the renderers to hold their first samples before it starts the clock
 // anyway (a source that never delivers must not hold the application for ever).
 constexpr DWORD kCueTimeoutMs = 2000;
-
-std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter)
-{
-    std::vector<ComPtr<IPin>> pins;
-    ComPtr<IEnumPins> e;
-    if (FAILED(filter->EnumPins(e.Out()))) {
-        return pins;
-    }
-    for (;;) {
-        ComPtr<IPin> pin;
-        if (e->Next(1, pin.Out(), nullptr) != S_OK) {
-            break;
-        }
-        pins.push_back(pin);
-    }
-    return pins;
-}
 
 PIN_DIRECTION DirectionOf(IPin* pin)
 {

@@ -8,6 +8,7 @@
 
 #include "platform/graph/c_unknown.h"
 #include "platform/graph/com_runtime.h"
+#include "platform/graph/graph_enumeration.h"
 #include "platform/graph/running_object_table.h"
 #include "platform/wide_path.h"
 #include "platform/win_sync.h"
@@ -38,44 +39,10 @@ public:
     std::string bytes;
 };
 
-std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter)
-{
-    std::vector<ComPtr<IPin>> pins;
-    ComPtr<IEnumPins> e;
-    if (!filter || FAILED(filter->EnumPins(e.Out())) || !e) {
-        return pins;
-    }
-    for (;;) {
-        ComPtr<IPin> pin;
-        if (e->Next(1, pin.Out(), nullptr) != S_OK) {
-            break;
-        }
-        pins.push_back(pin);
-    }
-    return pins;
-}
-
 bool HasDirection(IPin* pin, PIN_DIRECTION direction)
 {
     PIN_DIRECTION d;
     return SUCCEEDED(pin->QueryDirection(&d)) && d == direction;
-}
-
-std::vector<ComPtr<IBaseFilter>> FiltersOf(IFilterGraph2* graph)
-{
-    std::vector<ComPtr<IBaseFilter>> filters;
-    ComPtr<IEnumFilters> e;
-    if (!graph || FAILED(graph->EnumFilters(e.Out())) || !e) {
-        return filters;
-    }
-    for (;;) {
-        ComPtr<IBaseFilter> filter;
-        if (e->Next(1, filter.Out(), nullptr) != S_OK) {
-            break;
-        }
-        filters.push_back(filter);
-    }
-    return filters;
 }
 
 }  // namespace

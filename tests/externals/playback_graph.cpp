@@ -11,6 +11,7 @@
 #include "app/text_convert.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/filter_library_registration.h"
+#include "platform/graph/graph_enumeration.h"
 #include "platform/graph/vmr9_interfaces.h"
 #include "player/filters/ds_audio_switcher_filter.h"
 #include "player/graph/graph_utils.h"
@@ -21,19 +22,6 @@ void UseBuiltFilterLibraries()
     setenv("PULSE_SERVER", "unix:/nonexistent/reelsmith-tests", 1);
     CoInitialize(nullptr);
     RegisterFilterLibraries(Utf8ToWide(REELSMITH_BUILD_FOLDER));
-}
-
-std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter)
-{
-    std::vector<ComPtr<IPin>> pins;
-    ComPtr<IEnumPins> e;
-    if (filter && SUCCEEDED(filter->EnumPins(e.Out()))) {
-        ComPtr<IPin> pin;
-        while (e->Next(1, pin.Out(), nullptr) == S_OK) {
-            pins.push_back(pin);
-        }
-    }
-    return pins;
 }
 
 CMediaType FirstType(IPin* pin)
