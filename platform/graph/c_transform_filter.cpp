@@ -2,7 +2,7 @@
 
 #include "platform/graph/c_transform_input_pin.h"
 #include "platform/graph/c_transform_output_pin.h"
-#include "platform/graph/com_ptr.h"
+#include "platform/graph/output_sample.h"
 
 CTransformFilter::CTransformFilter(const wchar_t* name, IUnknown* outer, REFCLSID clsid)
     : CBaseFilter(name, outer, &m_csFilter, clsid)
@@ -62,34 +62,13 @@ HRESULT CTransformFilter::Transform(IMediaSample*, IMediaSample*) { return E_UNE
 
 HRESULT CTransformFilter::InitializeOutputSample(IMediaSample* sample, IMediaSample** out)
 {
-    *out = nullptr;
     const AM_SAMPLE2_PROPERTIES& props = InputPin()->SampleProps();
-    DWORD flags = m_bSampleSkipped ? AM_GBF_PREVFRAMESKIPPED : 0;
-    if (!(props.dwSampleFlags & AM_SAMPLE_SPLICEPOINT)) {
-        flags |= AM_GBF_NOTASYNCPOINT;
-    }
-    REFERENCE_TIME start = props.tStart;
-    REFERENCE_TIME stop = props.tStop;
-    HRESULT hr = OutputPin()->GetDeliveryBuffer(out, (props.dwSampleFlags & AM_SAMPLE_TIMEVALID) ? &start : nullptr,
-                                                (props.dwSampleFlags & AM_SAMPLE_STOPVALID) ? &stop : nullptr, flags);
+    HRESULT hr = GetDeliveryBufferFor(OutputPin(), props, m_bSampleSkipped, out);
     if (FAILED(hr)) {
         return hr;
     }
-    if (!*out) {
-        return E_FAIL;
-    }
-    if (ComPtr<IMediaSample2> out2 = QueryAs<IMediaSample2>(*out)) {
-        AM_SAMPLE2_PROPERTIES outProps{};
-        out2->GetProperties(sizeof outProps, reinterpret_cast<BYTE*>(&outProps));
-        outProps.dwTypeSpecificFlags = props.dwTypeSpecificFlags;
-        outProps.dwSampleFlags =
-            (outProps.dwSampleFlags & AM_SAMPLE_TYPECHANGED) | (props.dwSampleFlags & ~AM_SAMPLE_TYPECHANGED);
-        outProps.tStart = props.tStart;
-        outProps.tStop = props.tStop;
-        out2->SetProperties(offsetof(AM_SAMPLE2_PROPERTIES, dwStreamId), reinterpret_cast<BYTE*>(&outProps));
-        if (props.dwSampleFlags & AM_SAMPLE_DATADISCONTINUITY) {
-            m_bSampleSkipped = false;
-        }
+    if (CopySample2Properties(props, *out) && (props.dwSampleFlags & AM_SAMPLE_DATADISCONTINUITY)) {
+        m_bSampleSkipped = false;
     }
     LONGLONG mediaStart = 0;
     LONGLONG mediaEnd = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/graph/com_runtime.h"
+#include "platform/graph/output_sample.h"
 #include "platform/win_sync.h"
 #include "player/filters/c_stream_switcher_filter.h"
 #include "player/filters/c_stream_switcher_output_pin.h"
@@ -348,49 +349,31 @@ HRESULT CStreamSwitcherInputPin::Receive(IMediaSample* sample)
 
 HRESULT CStreamSwitcherInputPin::PrepareOutputSample(IMediaSample* sample, IMediaSample** out)
 {
-    *out = nullptr;
     const AM_SAMPLE2_PROPERTIES& props = m_SampleProps;
-    REFERENCE_TIME start = props.tStart;
-    REFERENCE_TIME stop = props.tStop;
-    DWORD flags = sampleSkipped_ ? AM_GBF_PREVFRAMESKIPPED : 0;
-    if (!(props.dwSampleFlags & AM_SAMPLE_SPLICEPOINT)) {
-        flags |= AM_GBF_NOTASYNCPOINT;
-    }
-    HRESULT hr = filter_->OutputPin()->GetDeliveryBuffer(out, (props.dwSampleFlags & AM_SAMPLE_TIMEVALID) ? &start : nullptr,
-                                                         (props.dwSampleFlags & AM_SAMPLE_STOPVALID) ? &stop : nullptr,
-                                                         flags);
+    HRESULT hr = GetDeliveryBufferFor(filter_->OutputPin(), props, sampleSkipped_, out);
     if (FAILED(hr)) {
         return hr;
     }
-    if (!*out) {
-        return E_FAIL;
+    if (CopySample2Properties(props, *out)) {
+        if (props.dwSampleFlags & AM_SAMPLE_DATADISCONTINUITY) {
+            sampleSkipped_ = false;
+        }
+        return S_OK;
     }
-    if (ComPtr<IMediaSample2> out2 = QueryAs<IMediaSample2>(*out)) {
-        AM_SAMPLE2_PROPERTIES outProps{};
-        out2->GetProperties(offsetof(AM_SAMPLE2_PROPERTIES, dwStreamId), reinterpret_cast<BYTE*>(&outProps));
-        outProps.dwTypeSpecificFlags = props.dwTypeSpecificFlags;
-        outProps.dwSampleFlags =
-            (outProps.dwSampleFlags & AM_SAMPLE_TYPECHANGED) | (props.dwSampleFlags & ~AM_SAMPLE_TYPECHANGED);
-        outProps.tStart = props.tStart;
-        outProps.tStop = props.tStop;
-        out2->SetProperties(offsetof(AM_SAMPLE2_PROPERTIES, dwStreamId), reinterpret_cast<BYTE*>(&outProps));
-        if (props.dwSampleFlags & AM_SAMPLE_DATADISCONTINUITY) {
-            sampleSkipped_ = false;
-        }
-    } else {
-        if (props.dwSampleFlags & AM_SAMPLE_TIMEVALID) {
-            (*out)->SetTime(&start, (props.dwSampleFlags & AM_SAMPLE_STOPVALID) ? &stop : nullptr);
-        }
-        (*out)->SetSyncPoint((props.dwSampleFlags & AM_SAMPLE_SPLICEPOINT) ? TRUE : FALSE);
-        if (props.dwSampleFlags & AM_SAMPLE_DATADISCONTINUITY) {
-            (*out)->SetDiscontinuity(TRUE);
-            sampleSkipped_ = false;
-        }
-        LONGLONG mediaStart = 0;
-        LONGLONG mediaEnd = 0;
-        if (sample->GetMediaTime(&mediaStart, &mediaEnd) == S_OK) {
-            (*out)->SetMediaTime(&mediaStart, &mediaEnd);
-        }
+    REFERENCE_TIME start = props.tStart;
+    REFERENCE_TIME stop = props.tStop;
+    if (props.dwSampleFlags & AM_SAMPLE_TIMEVALID) {
+        (*out)->SetTime(&start, (props.dwSampleFlags & AM_SAMPLE_STOPVALID) ? &stop : nullptr);
+    }
+    (*out)->SetSyncPoint((props.dwSampleFlags & AM_SAMPLE_SPLICEPOINT) ? TRUE : FALSE);
+    if (props.dwSampleFlags & AM_SAMPLE_DATADISCONTINUITY) {
+        (*out)->SetDiscontinuity(TRUE);
+        sampleSkipped_ = false;
+    }
+    LONGLONG mediaStart = 0;
+    LONGLONG mediaEnd = 0;
+    if (sample->GetMediaTime(&mediaStart, &mediaEnd) == S_OK) {
+        (*out)->SetMediaTime(&mediaStart, &mediaEnd);
     }
     return S_OK;
 }
