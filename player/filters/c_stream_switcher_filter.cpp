@@ -228,11 +228,7 @@ HRESULT CStreamSwitcherFilter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD
         *group = 0;
     }
     if (name) {
-        std::wstring pinName = entry.pin->Name();
-        *name = static_cast<LPWSTR>(CoTaskMemAlloc((pinName.size() + 1) * sizeof(wchar_t)));
-        if (*name) {
-            std::memcpy(*name, pinName.c_str(), (pinName.size() + 1) * sizeof(wchar_t));
-        }
+        *name = TaskMemString(entry.pin->Name());
     }
     if (object) {
         *object = nullptr;
