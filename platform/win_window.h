@@ -37,6 +37,7 @@ constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+constexpr UINT WM_NCACTIVATE = 0x0086;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
 // The window's icons: wParam ICON_BIG or ICON_SMALL; WM_SETICON's lParam is the icon (which stays
 // the caller's and must outlive its use by the window) and it answers the icon before.

@@ -1,6 +1,7 @@
 #include "ui/player/zo_player_frame.h"
 
 #include "app/zo_base_program_stuff.h"
+#include "app/zo_multi_monitor.h"
 #include "app/zo_program_mgr.h"
 #include "platform/monitors.h"
 #include "app/component_accessor.h"
@@ -313,6 +314,54 @@ TEST_F(PlayerFrameTest, MinimisingTheFloatingVideoMinimisesTheMainDialog) {
     PumpUntil([&] { return IsIconic(main) != FALSE; });
     EXPECT_TRUE(IsIconic(main));
     EXPECT_FALSE(IsIconic(video));
+}
+
+// Overlays dock to the frame's edges, the top one first; a real mouse move fades them in, and in
+// full screen only a move over a bar does.
+TEST_F(PlayerFrameTest, OverlaysDockToTheEdgesAndFadeInOnAMouseMove) {
+    auto monitors = std::make_shared<ZoMultiMonitor>(&registry);  // full screen covers the screen
+    registry.RegisterInstance("ZoMultiMonitor", AsRegistered<IZoMultiMonitor>(monitors), "");
+    HWND video = Create();
+    ASSERT_TRUE(video);
+    auto popup = [&](int height) {
+        return CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 50, height, video, nullptr, nullptr, nullptr);
+    };
+    HWND bottom = popup(20), top = popup(10);
+    frame->AddOverlayWindow(nullptr, bottom, 3, 151);
+    frame->AddOverlayWindow(nullptr, top, 4, 158);  // in front: it takes its band first
+    const RECT client = ClientOnScreen(video);
+    RECT t{}, b{};
+    GetWindowRect(top, &t);
+    GetWindowRect(bottom, &b);
+    EXPECT_EQ(t.left, client.left);
+    EXPECT_EQ(t.top, client.top);
+    EXPECT_EQ(Size(t), std::make_pair(client.right - client.left, LONG{10}));
+    EXPECT_EQ(b.top, client.bottom - 20);
+    EXPECT_EQ(Size(b), std::make_pair(client.right - client.left, LONG{20}));
+    EXPECT_FALSE(IsWindowVisible(top));
+
+    SendMessageW(video, WM_MOUSEMOVE, 0, MAKELPARAM(4, 30));
+    PumpUntil([&] {
+        BYTE alpha = 0;
+        return IsWindowVisible(bottom) && GetLayeredWindowAttributes(bottom, nullptr, &alpha, nullptr) && alpha == 255;
+    });
+    EXPECT_TRUE(IsWindowVisible(top));
+    BYTE alpha = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(top, nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 255);
+
+    // A mode switch hides them at once; in full screen a move over the video shows nothing.
+    frame->SetMode(1);
+    EXPECT_FALSE(IsWindowVisible(bottom));
+    const RECT screen = ClientOnScreen(video);
+    const int middle = (screen.bottom - screen.top) / 2;
+    SendMessageW(video, WM_MOUSEMOVE, 0, MAKELPARAM(100, middle));
+    PumpUntil([] { return false; });
+    EXPECT_FALSE(IsWindowVisible(bottom));
+    SendMessageW(video, WM_MOUSEMOVE, 0, MAKELPARAM(100, 2));  // over the top bar
+    PumpUntil([&] { return IsWindowVisible(bottom) != FALSE; });
+    EXPECT_TRUE(IsWindowVisible(top));
+    frame->SetMode(0);
 }
 
 }  // namespace

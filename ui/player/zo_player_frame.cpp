@@ -15,6 +15,7 @@
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
 #include "ui/command_ids.h"
+#include "ui/player/player_frame_bar.h"
 #include "ui/player/player_frame_logics.h"
 #include "ui/player/player_key_relay.h"
 
@@ -29,20 +30,12 @@ constexpr wchar_t kLastModeSetting[] = L"PlayerFrame\\LastNonFullScreen";
 constexpr ZoPlayerFrameMode kEmbedded = 0;
 constexpr ZoPlayerFrameMode kFullScreen = 1;
 constexpr ZoPlayerFrameMode kLastFloating = 4;
-constexpr int kOverlayTopFirst = 4;
 constexpr UINT kMenuButton = 1184;  // a bar's button that opens the frame menu
 constexpr int kFrameMenu = 108;
 constexpr UINT kContextCommand = 0x8171;
 // Class styles: repaint on any resize; double clicks.
 constexpr UINT kRedraw = 0x0001 | 0x0002;
 constexpr UINT kDoubleClicks = 0x0008;
-
-struct Overlay {
-    int id;
-    int kind;
-    std::shared_ptr<void> owner;  // keeps the window's logic alive while it is an overlay
-    HWND window;
-};
 
 // The frame class's background: the video's black where nothing is drawn.
 HBRUSH BlackBrush() {
@@ -73,16 +66,9 @@ public:
         if (window_) SwitchFrameMode(ReadLastNonFullScreenMode(registry_), false);
     }
     void AddOverlay(const std::shared_ptr<void>& owner, HWND window, int kind, int id) {
-        Overlay entry{id, kind, owner, window};
-        if (kind == kOverlayTopFirst) overlays_.insert(overlays_.begin(), entry);
-        else overlays_.push_back(entry);
+        bar_.Add(owner, window, kind, id);
     }
-    void RemoveOverlay(int id) {
-        auto it = std::find_if(overlays_.begin(), overlays_.end(), [id](const Overlay& o) { return o.id == id; });
-        if (it == overlays_.end()) return;
-        if (it->window && IsWindow(it->window)) DestroyWindow(it->window);
-        overlays_.erase(it);
-    }
+    void RemoveOverlay(int id) { bar_.Remove(id); }
     void SetOwner(IZoPlayerFrameOwner* owner) {
         if (!owner || owner == owner_) return;
         if (owner_) owner_->DetachFrame();
@@ -121,7 +107,7 @@ private:
     int followFlags_ = 0;      // bit 0: the host's width, bit 1: its height
     std::shared_ptr<ZoBaseLogic> logic_;
     IZoPlayerFrameOwner* owner_ = nullptr;
-    std::vector<Overlay> overlays_;
+    PlayerFrameBar bar_{window_};
 };
 
 void ZoPlayerFrame::Impl::Create(HWND host, const RECT* rect, int flags) {
@@ -187,6 +173,7 @@ void ZoPlayerFrame::Impl::SwitchFrameMode(ZoPlayerFrameMode mode, bool userReque
     if (mode == mode_ && logic_) return;
     const ZoPlayerFrameMode previous = mode_;
     DetachLogic();
+    bar_.Reset(mode == kFullScreen);
     if (mode != kFullScreen)
         ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->WriteInt(kLastModeSetting, mode);
 
@@ -334,6 +321,7 @@ BOOL ZoPlayerFrame::Impl::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, L
         if (uMsg >= WM_KEYDOWN && uMsg <= 0x0109 && OnKey(uMsg, wParam)) return TRUE;
         break;
     }
+    if (bar_.ProcessWindowMessage(window_, uMsg, wParam, lParam, lResult, 0)) return TRUE;
     if (logic_ && logic_->m_window) return logic_->ProcessWindowMessage(window_, uMsg, wParam, lParam, lResult, 0);
     return FALSE;
 }
