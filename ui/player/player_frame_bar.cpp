@@ -111,12 +111,14 @@ void PlayerFrameBar::OnMouseMove(POINT client) {
     SetTimer(frame_, kHideTimer, 2000, nullptr);
 }
 
-void PlayerFrameBar::OnMouseMoveAtCursor() {
+POINT PlayerFrameBar::CursorInFrame() const {
     POINT at{};
     GetCursorPos(&at);
     ScreenToClient(frame_, &at);
-    OnMouseMove(at);
+    return at;
 }
+
+void PlayerFrameBar::OnMouseMoveAtCursor() { OnMouseMove(CursorInFrame()); }
 
 void PlayerFrameBar::ShowBars() {
     if (!shown_) {
@@ -196,25 +198,18 @@ BOOL PlayerFrameBar::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, L
         return FALSE;
     case WM_TIMER:
         switch (wParam) {
-        case kHideTimer: {
+        case kHideTimer:
             KillTimer(frame_, kHideTimer);
-            POINT at{};
-            GetCursorPos(&at);
-            ScreenToClient(frame_, &at);
-            if (!IsPointOverBars(at)) HideBars();
+            if (!IsPointOverBars(CursorInFrame())) HideBars();
             break;
-        }
-        case kPollTimer: {
+        case kPollTimer:
+            // While the cursor rests on a bar the frame gets no mouse moves: this keeps the bars.
             OnMouseMoveAtCursor();
-            POINT at{};
-            GetCursorPos(&at);
-            ScreenToClient(frame_, &at);
-            if (!IsPointOverBars(at)) {
+            if (!IsPointOverBars(CursorInFrame())) {
                 KillTimer(frame_, kPollTimer);
                 pollTimerRunning_ = false;
             }
             break;
-        }
         case kFadeStartTimer:
             KillTimer(frame_, kFadeStartTimer);
             SetTimer(frame_, kFadeStepTimer, 10, nullptr);

@@ -44,6 +44,7 @@ public:
 private:
     void LayoutOverlays();
     void OnMouseMove(POINT client);
+    POINT CursorInFrame() const;
     void OnMouseMoveAtCursor();
     void ShowBars();
     void HideBars();
