@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-void PostMainWindowCommand(UINT commandId) {
+void PostMainWindowCommand(UINT commandId, LPARAM lParam) {
     HWND main = GetComponent<IZoBaseProgramStuff>()->GetMainWindow();
-    if (main) PostMessageW(main, WM_COMMAND, commandId, 0);
+    if (main) PostMessageW(main, WM_COMMAND, commandId, lParam);
 }
 
 int ClampPointXToWorkArea(POINT point) {

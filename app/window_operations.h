@@ -3,9 +3,9 @@
 
 #include "platform/win_types.h"
 
-// Posts WM_COMMAND with the id (lParam 0) to the program's main window; goes nowhere while there
-// is none.
-void PostMainWindowCommand(UINT commandId);
+// Posts WM_COMMAND with the id to the program's main window; goes nowhere while there is none.
+// lParam names the control that sent it, when the main window is to know.
+void PostMainWindowCommand(UINT commandId, LPARAM lParam = 0);
 
 // The point's x, brought into the nearest monitor's work area when no monitor holds the point, so
 // that a menu or dialog opened there stays on screen; unchanged when no monitor is known.

@@ -9,7 +9,9 @@
 #include "platform/win_toolbar.h"
 
 constexpr const wchar_t* TOOLTIPS_CLASS = L"tooltips_class32";
+constexpr DWORD TTS_ALWAYSTIP = 0x01;  // tips show whether the owner is active or not, as they always do here
 constexpr DWORD TTS_NOPREFIX = 0x02;
+constexpr DWORD TTS_USEVISUALSTYLE = 0x100;  // no visual styles here: the tips look as any other
 constexpr UINT TTF_IDISHWND = 0x0001;
 constexpr UINT TTF_SUBCLASS = 0x0010;
 constexpr UINT TTF_TRACK = 0x0020;

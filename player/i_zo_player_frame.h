@@ -10,6 +10,15 @@
 // 0 embedded in the player panel, 1 full screen, 2 to 4 floating.
 using ZoPlayerFrameMode = int;
 
+// Where an overlay window docks in the frame; a kind outside these fills what the others leave.
+enum ZoPlayerFrameOverlayKind : int {
+    OverlayLeft = 0,
+    OverlayTop = 1,
+    OverlayRight = 2,
+    OverlayBottom = 3,
+    OverlayTopFirst = 4,  // along the top, ahead of the other overlays
+};
+
 // Whoever currently draws into the frame (the file player); told when it loses the frame.
 class IZoPlayerFrameOwner {
 public:

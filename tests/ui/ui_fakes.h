@@ -154,6 +154,11 @@ public:
         checked[id] = check;
         return true;
     }
+    std::vector<HWND> childContainers;
+    bool AddChildWindowContainer(HWND window) override {
+        childContainers.push_back(window);
+        return true;
+    }
 };
 
 // A catalogue of named presets; the current one is whatever was set last.

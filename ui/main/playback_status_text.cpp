@@ -3,9 +3,7 @@
 #include "app/component_accessor.h"
 #include "platform/win_dialog.h"
 #include "player/i_zo_playback.h"
-#include "playlist/media_value_format.h"
-
-#include <cstdint>
+#include "ui/player/player_tip_texts.h"
 
 void PlaybackStatusText::Attach(HWND window, int textId) {
     position_.disconnect();
@@ -27,9 +25,7 @@ void PlaybackStatusText::Attach(HWND window, int textId) {
 
 void PlaybackStatusText::OnPosition(float seconds) {
     const float duration = ComponentAccessor<IZoPlayback>(registry_).Get()->GetDuration();
-    std::wstring text = FormatDuration(static_cast<std::int64_t>(seconds + 0.5f));
-    if (duration >= 0) text += L" / " + FormatDuration(static_cast<std::int64_t>(duration + 0.5f));
-    SetText(text);
+    SetText(PositionText(seconds, duration));
 }
 
 void PlaybackStatusText::SetText(const std::wstring& text) {

@@ -2,6 +2,7 @@
 
 #include "platform/win_user.h"
 #include "platform/win_window.h"
+#include "player/i_zo_player_frame.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,11 +20,11 @@ constexpr int kStillPixels = 3;  // a move this small is no activity
 RECT TakeBand(RECT& remaining, int kind, SIZE size) {
     RECT band = remaining, rest = remaining;
     switch (kind) {
-    case 0: band.right = rest.left = std::min(remaining.right, remaining.left + size.cx); break;
-    case 1:
-    case 4: band.bottom = rest.top = std::min(remaining.bottom, remaining.top + size.cy); break;
-    case 2: band.left = rest.right = std::max(remaining.left, remaining.right - size.cx); break;
-    case 3: band.top = rest.bottom = std::max(remaining.top, remaining.bottom - size.cy); break;
+    case OverlayLeft: band.right = rest.left = std::min(remaining.right, remaining.left + size.cx); break;
+    case OverlayTop:
+    case OverlayTopFirst: band.bottom = rest.top = std::min(remaining.bottom, remaining.top + size.cy); break;
+    case OverlayRight: band.left = rest.right = std::max(remaining.left, remaining.right - size.cx); break;
+    case OverlayBottom: band.top = rest.bottom = std::max(remaining.top, remaining.bottom - size.cy); break;
     default: return band;  // the whole rest
     }
     if (rest.left < rest.right && rest.top < rest.bottom) remaining = rest;
@@ -42,7 +43,7 @@ void SetLayeredAlpha(HWND window, int alpha) {
 
 void PlayerFrameBar::Add(const std::shared_ptr<void>& owner, HWND window, int kind, int id) {
     PlayerFrameOverlay entry{id, kind, owner, window};
-    if (kind == 4) overlays_.insert(overlays_.begin(), entry);
+    if (kind == OverlayTopFirst) overlays_.insert(overlays_.begin(), entry);
     else overlays_.push_back(entry);
     LayoutOverlays();
     if (!shown_ || !window) return;
@@ -90,7 +91,7 @@ bool PlayerFrameBar::IsPointOverBars(POINT client) const {
     if (!PtInRect(&remaining, client)) return false;
     for (const PlayerFrameOverlay& o : overlays_) {
         if (!o.window) continue;
-        if (o.kind < 0 || o.kind > 4) continue;  // fills the rest: cuts nothing
+        if (o.kind < OverlayLeft || o.kind > OverlayTopFirst) continue;  // fills the rest: cuts nothing
         RECT size{};
         GetClientRect(o.window, &size);
         TakeBand(remaining, o.kind, SizeOf(size));

@@ -13,7 +13,7 @@
 
 struct PlayerFrameOverlay {
     int id;
-    int kind;                     // the edge: 0 left, 1 top, 2 right, 3 bottom, 4 top (first); else the rest
+    int kind;                     // the edge it docks to (ZoPlayerFrameOverlayKind); else the rest
     std::shared_ptr<void> owner;  // keeps the window's logic alive while it is an overlay
     HWND window;
 };

@@ -11,6 +11,10 @@
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
+#include "ui/main/dialog_factories.h"
+#include "ui/player/playback_fullscreen_logic.h"
+#include "ui/player/player_bar_dialogs.h"
+#include "ui/player/player_toolbar_logic.h"
 
 #include <algorithm>
 
@@ -229,8 +233,21 @@ BOOL PlayerFrameFloatingLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wPar
 
 // --- Full screen ---
 
+// Each bar's logic lives as long as the frame keeps the bar as an overlay.
+void PlayerFrameFsLogic::CreateBars() {
+    IZoUiMgr* skin = GetSkinManager(registry_);
+    std::shared_ptr<ZoBaseLogic> logic = std::make_shared<PlaybackFullscreenLogic>(registry_);
+    if (HWND bar = CreatePlaybackFullscreenDlg(logic.get(), m_window, skin))
+        frame_->AddOverlayWindow(logic, bar, OverlayBottom, kPlaybackBarId);
+    logic = std::make_shared<PlayerToolbarLogic>();
+    if (HWND bar = CreatePlayerToolbarDlg(logic.get(), m_window, skin))
+        frame_->AddOverlayWindow(logic, bar, OverlayTopFirst, kToolbarId);
+}
+
 bool PlayerFrameFsLogic::OnWindowChanged(HWND previous) {
     if (!m_window) {
+        frame_->RemoveOverlayWindow(kToolbarId);
+        frame_->RemoveOverlayWindow(kPlaybackBarId);
         if (previous && IsWindow(previous)) {
             KillTimer(previous, kHideTimer);
             ChangeStyle(previous, GWL_EXSTYLE, kFrameNoActivate, 0);
@@ -238,6 +255,7 @@ bool PlayerFrameFsLogic::OnWindowChanged(HWND previous) {
         hideTimerRunning_ = false;
         return true;
     }
+    CreateBars();
     auto settings = Settings(registry_);
     auto monitors = ComponentAccessor<IZoMultiMonitor>(registry_, kUseKey).Get();
     const std::wstring monitor = settings->ReadString(L"General\\FullScreenMonitor", L"");

@@ -62,13 +62,16 @@ private:
 };
 
 // Full screen on the monitor "General\FullScreenMonitor" names (the primary one when it names
-// none); the cursor hides after a second at rest and shows again when the mouse moves more than
-// three pixels.
+// none), with the playback bar along the bottom and the toolbar along the top when a skin or the
+// resource module has their dialogs; the cursor hides after a second at rest and shows again when
+// the mouse moves more than three pixels.
 class PlayerFrameFsLogic final : public ZoBaseLogic {
 public:
     static constexpr UINT_PTR kHideTimer = 42;
+    static constexpr int kPlaybackBarId = 151;
+    static constexpr int kToolbarId = 158;
 
-    explicit PlayerFrameFsLogic(IZoQueryInterface* registry) : registry_(registry) {}
+    PlayerFrameFsLogic(IZoQueryInterface* registry, IZoPlayerFrame* frame) : registry_(registry), frame_(frame) {}
 
     // Around the frame's context command: the cursor stays while its menu is open.
     void SuspendCursorHiding();
@@ -79,7 +82,10 @@ public:
     bool OnWindowChanged(HWND previous) override;
 
 private:
+    void CreateBars();
+
     IZoQueryInterface* registry_;
+    IZoPlayerFrame* frame_;
     POINT lastCursor_{};
     bool trackingSuspended_ = false;
     bool hideTimerRunning_ = false;

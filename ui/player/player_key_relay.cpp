@@ -4,6 +4,8 @@
 #include "platform/win_ctrl.h"
 #include "platform/win_window.h"
 
+#include <algorithm>
+
 namespace {
 
 UINT CommandOfKey(WPARAM key) {
@@ -28,3 +30,12 @@ bool ForwardPlayerKey(UINT msg, WPARAM key) {
 }
 
 void ForwardPlayerWheel(int delta) { PostMainWindowCommand(delta > 0 ? ID_PLAYER_KEY_LOUDER : ID_PLAYER_KEY_QUIETER); }
+
+bool RelayPlayerCommand(std::span<const UINT> ids, UINT msg, WPARAM wParam, LRESULT& lResult) {
+    if (msg != WM_COMMAND) return false;
+    const UINT id = LOWORD(wParam);
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) return false;
+    PostMainWindowCommand(id);
+    lResult = 0;
+    return true;
+}

@@ -1,9 +1,11 @@
 #pragma once
 // The video window's and the full-screen bar's keys and wheel become the main window's playback
 // commands: Space plays or pauses, Left and Right seek, Up and Down (and the wheel) change the
-// volume. Main thread.
+// volume. The dialogs' own buttons go there too. Main thread.
 
 #include "platform/win_types.h"
+
+#include <span>
 
 inline constexpr UINT ID_PLAYER_KEY_PLAY_PAUSE = 0x8040;
 inline constexpr UINT ID_PLAYER_KEY_BACK = 0x8045;
@@ -17,3 +19,7 @@ bool ForwardPlayerKey(UINT msg, WPARAM key);
 
 // A wheel turn away from the user is louder; anything else (a delta of 0 too) quieter.
 void ForwardPlayerWheel(int delta);
+
+// WM_COMMAND of one of the ids goes on to the main window as it is (lParam 0), with result 0;
+// answers whether it did.
+bool RelayPlayerCommand(std::span<const UINT> ids, UINT msg, WPARAM wParam, LRESULT& lResult);

@@ -18,3 +18,9 @@ std::wstring VolumeTipText(float fraction) {
     std::swprintf(text, sizeof text / sizeof *text, L"%d%% | %.2fdB", percent, dB);
     return text;
 }
+
+std::wstring PositionText(float seconds, float duration) {
+    std::wstring text = FormatDuration(static_cast<std::int64_t>(seconds + 0.5f));
+    if (duration >= 0) text += L" / " + FormatDuration(static_cast<std::int64_t>(duration + 0.5f));
+    return text;
+}

@@ -1,5 +1,6 @@
 #pragma once
-// The texts of the seek and volume bars' tips, for a fraction 0..1 of the bar's range.
+// The texts the player's controls show: the seek and volume bars' tips, for a fraction 0..1 of the
+// bar's range, and the position beside the seek bar.
 
 #include <string>
 
@@ -7,3 +8,6 @@
 std::wstring SeekTipText(float fraction, double duration);
 // The volume in percent and in decibels: "50% | -6.02dB"; silence reads -100.00dB.
 std::wstring VolumeTipText(float fraction);
+// "01:05 / 03:20" for a position and a duration in seconds; the position alone while the duration
+// is unknown (negative).
+std::wstring PositionText(float seconds, float duration);

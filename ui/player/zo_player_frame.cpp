@@ -181,7 +181,7 @@ void ZoPlayerFrame::Impl::SwitchFrameMode(ZoPlayerFrameMode mode, bool userReque
     if (mode == kEmbedded) {
         logic_ = std::make_shared<PlayerFrameChildLogic>();
     } else if (mode == kFullScreen) {
-        logic_ = std::make_shared<PlayerFrameFsLogic>(registry_);
+        logic_ = std::make_shared<PlayerFrameFsLogic>(registry_, &frame_);
     } else if (mode <= kLastFloating) {
         RECT start = frameRect_;
         MapRect(main, nullptr, start);
@@ -330,10 +330,14 @@ ZoPlayerFrame::ZoPlayerFrame(IZoQueryInterface* registry) : impl_(std::make_uniq
 
 ZoPlayerFrame::~ZoPlayerFrame() { impl_.reset(); }
 
+// While the frame is being destroyed (its mode logic lets go of the bars then) the overlays go
+// with its window.
 void ZoPlayerFrame::AddOverlayWindow(const std::shared_ptr<void>& owner, HWND window, int kind, int id) {
-    impl_->AddOverlay(owner, window, kind, id);
+    if (impl_) impl_->AddOverlay(owner, window, kind, id);
 }
-void ZoPlayerFrame::RemoveOverlayWindow(int id) { impl_->RemoveOverlay(id); }
+void ZoPlayerFrame::RemoveOverlayWindow(int id) {
+    if (impl_) impl_->RemoveOverlay(id);
+}
 void ZoPlayerFrame::Create(HWND host, const RECT* rect, int flags) { impl_->Create(host, rect, flags); }
 HWND ZoPlayerFrame::GetWindow() { return impl_->window_; }
 void ZoPlayerFrame::SetMode(ZoPlayerFrameMode mode) {
