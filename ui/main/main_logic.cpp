@@ -23,7 +23,7 @@ constexpr int kSeekBarPlaceholder = 1005;
 }  // namespace
 
 MainLogic::MainLogic(IZoQueryInterface* registry)
-    : registry_(registry), mainArea_(std::make_shared<SplitterHorzAreaLogic>(registry)), status_(registry) {
+    : registry_(registry), mainArea_(std::make_shared<SplitterHorzAreaLogic>(registry)) {
     // The bar dialog is made here directly and bound to no logic; its panel only keeps the id.
     toolbarPanel_ = panels_.AddPanel(std::make_shared<ZoEmptyLogic>());
     mainAreaPanel_ = panels_.AddPanel(mainArea_);
@@ -44,11 +44,11 @@ MainLogic::~MainLogic() {
 bool MainLogic::OnWindowChanged(HWND) {
     HWND window = m_window;
     if (!window) {
-        status_.Attach(nullptr, 0);
+        AttachProgress(registry_, nullptr);
         panels_.DestroyPanels();
         return true;
     }
-    status_.Attach(window, kStatusText);
+    AttachProgress(registry_, window);
     bar_ = std::make_unique<CToolbarDlg>();
     panels_.AttachPanelWindow(bar_->Create(window), toolbarPanel_, window, kBarPlaceholder);
     panels_.CreatePanel(
@@ -88,9 +88,9 @@ BOOL MainLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lPar
         lResult = SendMessageW(popup, WM_APP_CLOSE_QUERY, wParam, lParam);
         return TRUE;
     }
-    if (uMsg != WM_COMMAND) return FALSE;
     const UINT id = LOWORD(wParam);
-    if (id != ID_CONVERT_CHECKED && id != ID_CONVERT_ALL) return FALSE;
+    if (uMsg != WM_COMMAND || (id != ID_CONVERT_CHECKED && id != ID_CONVERT_ALL))
+        return ProcessProgressMessage(uMsg, wParam, lParam, lResult);
     ConvertTracks();
     lResult = 0;
     return TRUE;

@@ -1,7 +1,8 @@
 #pragma once
 // The logic of the main dialog (201): places its four panels over the placeholders (the bar dialog
 // over 1002, the main area over 1003, the seek bar over 1005, the player controls over 1004), keeps
-// "Convert all tracks" enabled while the list has tracks, and carries out the convert commands.
+// "Convert all tracks" enabled while the list has tracks, shows the preview's position in the status
+// text, and carries out the convert commands.
 // Lives as long as the dispatch window keeps it; a new dialog for the same logic builds the panels
 // again. Main thread.
 
@@ -11,8 +12,8 @@
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/panels_container.h"
-#include "ui/main/playback_status_text.h"
 #include "ui/main/splitter_horz_area_logic.h"
+#include "ui/player/player_control.h"
 
 #include <boost/signals2.hpp>
 
@@ -20,9 +21,12 @@
 #include <memory>
 #include <vector>
 
-class MainLogic final : public ZoBaseLogic {
+class MainLogic final : public ZoBaseLogic, public ControlProgress<MainLogic> {
 public:
     static constexpr int kStatusText = CMainDlg::kStatusText;
+
+    // The position text alone: the seek bar is a panel of its own.
+    static ProgressControlIds ProgressIds() { return {.positionText = kStatusText}; }
 
     // Runs the conversion of the tracks with these ids; owner is the main dialog.
     using EncodingRunner = std::function<void(const std::vector<PlaylistItemId>& ids, HWND owner)>;
@@ -60,6 +64,5 @@ private:
     std::shared_ptr<SplitterHorzAreaLogic> mainArea_;
     std::unique_ptr<CToolbarDlg> bar_;
     EncodingRunner runEncoding_;
-    PlaybackStatusText status_;
     boost::signals2::scoped_connection itemCount_;
 };

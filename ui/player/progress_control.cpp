@@ -20,7 +20,7 @@ std::shared_ptr<IZoPlayback> ProgressControl::Playback() const {
     return ComponentAccessor<IZoPlayback>(registry_).Get();
 }
 
-HWND ProgressControl::Bar() const { return dialog_ ? GetDlgItem(dialog_, ids_.seekBar) : nullptr; }
+HWND ProgressControl::Bar() const { return dialog_ && ids_.seekBar ? GetDlgItem(dialog_, ids_.seekBar) : nullptr; }
 
 void ProgressControl::SetText(int id, const std::wstring& text) const {
     if (id && dialog_) SetDlgItemTextW(dialog_, id, text.c_str());
@@ -37,37 +37,41 @@ void ProgressControl::AttachProgress(IZoQueryInterface* registry, HWND dialog) {
     dragging_ = false;
     registry_ = registry;
     dialog_ = dialog;
+    if (!dialog_) return;
     HWND bar = Bar();
-    if (!bar) return;
+    if (!bar && !ids_.positionText) return;
     auto playback = Playback();
-    state_ = playback->ConnectStateChanged([this](const ZoPlayerState& state) { OnPlaybackState(state); },
-                                           boost::signals2::at_back);
+    if (bar)
+        state_ = playback->ConnectStateChanged([this](const ZoPlayerState& state) { OnPlaybackState(state); },
+                                               boost::signals2::at_back);
     position_ = playback->ConnectPositionChanged([this](const float& position) { OnPlaybackPosition(position); },
                                                  boost::signals2::at_back);
     duration_ = playback->ConnectDurationChanged([this](const float& duration) { OnPlaybackDuration(duration); },
                                                  boost::signals2::at_back);
-    const bool namesItem = ids_.titleText || ids_.lengthText;
-    if (namesItem) {
+    const bool hasTexts = ids_.positionText || NamesItem();
+    if (hasTexts)
         item_ = playback->ConnectItemStarted(
             [this](const std::shared_ptr<PlaylistItem>& item, const ULONG&) { OnPlaybackItem(item); },
             boost::signals2::at_back);
-        // While stopped the texts name what would play next.
+    // While stopped the title and length name what would play next.
+    if (NamesItem())
         playing_ = ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->ConnectPlayingItemChanged(
             [this](const PlaylistItemPtr&, PlaylistItemId) {
                 if (Playback()->GetState() == ZoPlayerState::Stopped) OnPlaybackItem(nullptr);
             },
             boost::signals2::at_back);
+    if (bar) {
+        tip_ = std::make_unique<TrackbarTooltip>([this](float fraction) {
+            return SeekTipText(fraction, static_cast<double>(Playback()->GetDuration()));
+        });
+        tip_->SubclassWindow(bar);
+        click_ = std::make_unique<TrackbarClickPosExplicit>();
+        click_->SubclassWindow(bar);
+        SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, kRange));
+        if (playback->GetState() == ZoPlayerState::Stopped) OnPlaybackState(ZoPlayerState::Stopped);
+        else OnPlaybackDuration(playback->GetDuration());
     }
-    tip_ = std::make_unique<TrackbarTooltip>([this](float fraction) {
-        return SeekTipText(fraction, static_cast<double>(Playback()->GetDuration()));
-    });
-    tip_->SubclassWindow(bar);
-    click_ = std::make_unique<TrackbarClickPosExplicit>();
-    click_->SubclassWindow(bar);
-    SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, kRange));
-    if (playback->GetState() == ZoPlayerState::Stopped) OnPlaybackState(ZoPlayerState::Stopped);
-    else OnPlaybackDuration(playback->GetDuration());
-    if (namesItem) OnPlaybackItem(playback->GetCurrentItem(nullptr));
+    if (hasTexts) OnPlaybackItem(playback->GetCurrentItem(nullptr));
 }
 
 void ProgressControl::OnPlaybackState(ZoPlayerState state) {
@@ -80,26 +84,28 @@ void ProgressControl::OnPlaybackState(ZoPlayerState state) {
 void ProgressControl::OnPlaybackDuration(float duration) {
     SetText(ids_.lengthText,
             duration >= 0 ? FormatDuration(static_cast<std::int64_t>(duration + 0.5f)) : std::wstring());
-    EnableWindow(Bar(), duration > 0 ? TRUE : FALSE);
+    if (HWND bar = Bar()) EnableWindow(bar, duration > 0 ? TRUE : FALSE);
     OnPlaybackPosition(Playback()->GetPosition());
 }
 
 void ProgressControl::OnPlaybackPosition(float position) {
     const float duration = Playback()->GetDuration();
-    if (!dragging_ && duration >= 0) {
+    HWND bar = Bar();
+    if (bar && !dragging_ && duration >= 0) {
         const int value = duration > 0 ? static_cast<int>(position / duration * kRange) : 0;
-        HWND bar = Bar();
         if (SendMessageW(bar, TBM_GETPOS, 0, 0) != value) SendMessageW(bar, TBM_SETPOS, TRUE, value);
     }
     SetText(ids_.positionText, PositionText(position, duration));
 }
 
-// A stop starts the empty item: the texts then name the playlist's playing item.
+// Every start clears the position; a stop starts the empty item, and the title and length then
+// name the playlist's playing item.
 void ProgressControl::OnPlaybackItem(std::shared_ptr<PlaylistItem> item) {
+    SetText(ids_.positionText, L"");
+    if (!NamesItem()) return;
     if (!item) item = ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->GetPlayingItem(nullptr);
     std::wstring length;
     if (item) item->GetMeta(MetaType::LengthHhmmss, length);
-    SetText(ids_.positionText, L"");
     SetText(ids_.titleText, item ? GetItemDisplayName(item) : std::wstring());
     SetText(ids_.lengthText, length);
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The seek trackbar of a player dialog, with the position, title and length texts where the dialog
-// has them: the bar follows the playback's position over its duration (0..1000) and rests while
+// The seek trackbar of a player dialog and the position, title and length texts, each where the
+// dialog has it: the bar follows the playback's position over its duration (0..1000) and rests while
 // nothing plays or the duration is unknown; the end of a drag or a click on the bar seeks there,
 // once. A tip over the bar tells the time under the pointer or the thumb, and the bar shows the hand
-// cursor. The title and length name the item that plays, or the playlist's next one while stopped.
-// Main thread.
+// cursor. The position reads "01:05 / 03:20" and is cleared when an item starts; the title and
+// length name the item that plays, or the playlist's next one while stopped. Main thread.
 
 #include "player/i_zo_playback.h"
 #include "ui/player/trackbar_click_pos_explicit.h"
@@ -19,11 +19,11 @@ class IZoQueryInterface;
 struct PlaylistItem;
 
 struct ProgressControlIds {
-    int seekBar = 0;
+    int seekBar = 0;  // 0: the dialog has no seek bar
     int positionText = 0;  // 0: the dialog has no such text
     int titleText = 0;
     int lengthText = 0;
-    std::span<const UINT> commands;  // buttons relayed to the main window as they are
+    std::span<const UINT> commands = {};  // buttons relayed to the main window as they are
 };
 
 class ProgressControl {
@@ -39,6 +39,7 @@ public:
     BOOL ProcessProgressMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
 
 private:
+    bool NamesItem() const { return ids_.titleText || ids_.lengthText; }
     std::shared_ptr<IZoPlayback> Playback() const;
     HWND Bar() const;
     void SetText(int id, const std::wstring& text) const;

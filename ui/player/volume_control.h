@@ -16,7 +16,7 @@ class IZoQueryInterface;
 
 struct VolumeControlIds {
     int volumeBar = 0;
-    std::span<const UINT> commands;  // buttons relayed to the main window as they are
+    std::span<const UINT> commands = {};  // buttons relayed to the main window as they are
 };
 
 class VolumeControl {

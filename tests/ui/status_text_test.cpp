@@ -1,4 +1,4 @@
-#include "ui/main/playback_status_text.h"
+#include "ui/player/progress_control.h"
 
 #include "platform/win_dialog.h"
 #include "platform/win_window.h"
@@ -8,14 +8,15 @@
 
 namespace {
 
-class PlaybackStatusTextTest : public ::testing::Test {
+// The main dialog's status text: the seek control with its position text alone.
+class StatusTextTest : public ::testing::Test {
 protected:
-    PlaybackStatusTextTest() {
+    StatusTextTest() {
         window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 400, 100, nullptr, nullptr, nullptr, nullptr);
         CreateWindowExW(0, L"STATIC", L"stale", WS_CHILD, 0, 0, 100, 20, window,
                         reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kText)), nullptr, nullptr);
     }
-    ~PlaybackStatusTextTest() override { DestroyWindow(window); }
+    ~StatusTextTest() override { DestroyWindow(window); }
 
     std::wstring Text() {
         wchar_t text[64] = {};
@@ -28,9 +29,9 @@ protected:
     HWND window;
 };
 
-TEST_F(PlaybackStatusTextTest, ShowsPositionAndDurationAndClearsWhenAnItemStarts) {
-    PlaybackStatusText status(env.Registry());
-    status.Attach(window, kText);
+TEST_F(StatusTextTest, ShowsPositionAndDurationAndClearsWhenAnItemStarts) {
+    ProgressControl status({.positionText = kText});
+    status.AttachProgress(env.Registry(), window);
     EXPECT_EQ(Text(), L"");
 
     // Unknown duration: the position alone, rounded to whole seconds.
@@ -43,12 +44,12 @@ TEST_F(PlaybackStatusTextTest, ShowsPositionAndDurationAndClearsWhenAnItemStarts
     EXPECT_EQ(Text(), L"");
 
     // Attaching again does not double the handlers; detaching stops following.
-    status.Attach(window, kText);
+    status.AttachProgress(env.Registry(), window);
     int changes = 0;
     auto counter = env.playback->ConnectPositionChanged([&](const float&) { ++changes; }, boost::signals2::at_back);
     env.playback->FirePosition(1.0f);
     EXPECT_EQ(Text(), L"00:01 / 03:20");
-    status.Attach(nullptr, 0);
+    status.AttachProgress(env.Registry(), nullptr);
     env.playback->FirePosition(2.0f);
     EXPECT_EQ(Text(), L"00:01 / 03:20");
     EXPECT_EQ(changes, 2);
