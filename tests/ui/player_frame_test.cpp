@@ -291,10 +291,14 @@ TEST_F(PlayerFrameTest, KeysWheelAndRightClickGoToTheMainWindow) {
         {WM_MOUSEWHEEL, 0, 0x8049},
         {WM_RBUTTONDOWN, 0, 0x8171},
     };
+    constexpr int kMarker = 0x7FF0;  // posted after the message: whatever it posted comes first
     for (const Case& c : cases) {
         mainDialog.commands.clear();
         SendMessageW(video, c.msg, c.wParam, 0);
-        PumpUntil([&] { return !mainDialog.commands.empty(); });
+        PostMessageW(main, WM_COMMAND, kMarker, 0);
+        PumpUntil([&] { return !mainDialog.commands.empty() && mainDialog.commands.back().first == kMarker; });
+        ASSERT_FALSE(mainDialog.commands.empty());
+        mainDialog.commands.pop_back();
         if (c.command) {
             ASSERT_EQ(mainDialog.commands.size(), 1u) << c.msg << " " << c.wParam;
             EXPECT_EQ(mainDialog.commands[0].first, c.command) << c.msg << " " << c.wParam;
