@@ -26,7 +26,8 @@ FfDecodeWorker::~FfDecodeWorker() {
         stopping_ = true;
     }
     changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    if (decodeThread_.joinable()) decodeThread_.join();
+    if (scaleThread_.joinable()) scaleThread_.join();
 }
 
 int FfDecodeWorker::Start(bool ownThread) {
@@ -34,16 +35,28 @@ int FfDecodeWorker::Start(bool ownThread) {
     if (!packet) return AVERROR(ENOMEM);
     packet_.reset(packet, FreePacket);
     if (!ownThread) return 0;
+    scaleApart_ = std::any_of(targets_.begin(), targets_.end(),
+                              [](const FfDecodeTarget& t) { return t.scaler && t.scaler->Converts(); });
     try {
-        thread_ = std::thread(&FfDecodeWorker::Run, this);
+        if (scaleApart_) scaleThread_ = std::thread(&FfDecodeWorker::RunScale, this);
+        decodeThread_ = std::thread(&FfDecodeWorker::RunDecode, this);
     } catch (const std::system_error&) {
-        // No thread to be had: Next() decodes on the caller's thread.
+        // No thread to be had: Next() makes its visits on the caller's thread.
+        if (scaleThread_.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stopping_ = true;
+            }
+            changed_.notify_all();
+            scaleThread_.join();
+            stopping_ = false;
+        }
     }
     return 0;
 }
 
 FfDecodedBatch FfDecodeWorker::Next() {
-    if (!thread_.joinable()) return Visit();
+    if (!decodeThread_.joinable()) return Visit();
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !queue_.empty() || threadFailure_ < 0; });
     FfDecodedBatch batch;
@@ -58,18 +71,48 @@ FfDecodedBatch FfDecodeWorker::Next() {
     return batch;
 }
 
-void FfDecodeWorker::Run() {
+template <typename Item>
+bool FfDecodeWorker::Push(std::deque<Item>& queue, std::size_t length, Item item) {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || queue.size() < length; });
+        if (stopping_) return false;
+        queue.push_back(std::move(item));
+    }
+    changed_.notify_all();
+    return true;
+}
+
+void FfDecodeWorker::RunDecode() {
     try {
         for (;;) {
-            FfDecodedBatch batch = Visit();
-            const bool last = batch.code < 0 || batch.finished;
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || queue_.size() < kQueueLength; });
-            if (stopping_) return;
-            queue_.push_back(std::move(batch));
-            lock.unlock();
+            Decoded decoded = Decode();
+            const bool last = decoded.batch.code < 0 || decoded.batch.finished;
+            const bool pushed = scaleApart_ ? Push(decoded_, kDecodedLength, std::move(decoded))
+                                            : Push(queue_, kQueueLength, Convert(std::move(decoded)));
+            if (!pushed || last) return;
+        }
+    } catch (const std::bad_alloc&) {
+        Fail(AVERROR(ENOMEM));
+    } catch (...) {
+        Fail(AVERROR_UNKNOWN);
+    }
+}
+
+void FfDecodeWorker::RunScale() {
+    try {
+        for (;;) {
+            Decoded decoded;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return stopping_ || !decoded_.empty(); });
+                if (stopping_) return;
+                decoded = std::move(decoded_.front());
+                decoded_.pop_front();
+            }
             changed_.notify_all();
-            if (last) return;
+            const bool last = decoded.batch.code < 0 || decoded.batch.finished;
+            if (!Push(queue_, kQueueLength, Convert(std::move(decoded))) || last) return;
         }
     } catch (const std::bad_alloc&) {
         Fail(AVERROR(ENOMEM));
@@ -165,31 +208,40 @@ int FfDecodeWorker::HandOut(FfDecodedBatch& batch, std::vector<std::shared_ptr<A
     return 0;
 }
 
-FfDecodedBatch FfDecodeWorker::Visit() {
-    FfDecodedBatch batch;
-    std::vector<std::shared_ptr<AVFrame>> frames;
+FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
+    Decoded decoded;
+    FfDecodedBatch& batch = decoded.batch;
+    int result = 0;
     if (!endOfInput_) {
-        int result = ReadPacket();
+        result = ReadPacket();
         if (result < 0) {
             batch.code = result;
-            return batch;
+            return decoded;
         }
         if (!endOfInput_) {
             const int stream = packet_->stream_index;
             const bool mapped = std::any_of(targets_.begin(), targets_.end(),
                                             [stream](const FfDecodeTarget& t) { return t.stream == stream; });
-            result = mapped ? DecodePacket(batch, frames) : 0;
+            result = mapped ? DecodePacket(batch, decoded.frames) : 0;
             FfPacketUnref(packet_.get());
-            if (!mapped) return batch;
             // A packet the decoder finds damaged is dropped; frames it let out before are kept.
             if (result == AVERROR_INVALIDDATA) result = 0;
-            if (result >= 0) result = HandOut(batch, frames);
             if (result < 0) batch.code = result;
-            return batch;
+            return decoded;
         }
     }
-    int result = DrainDecoders(batch, frames);
-    if (result >= 0) result = HandOut(batch, frames);
+    result = DrainDecoders(batch, decoded.frames);
     if (result < 0) batch.code = result;
-    return batch;
+    return decoded;
 }
+
+FfDecodedBatch FfDecodeWorker::Convert(Decoded decoded) {
+    FfDecodedBatch& batch = decoded.batch;
+    if (batch.code >= 0) {
+        int result = HandOut(batch, decoded.frames);
+        if (result < 0) batch.code = result;
+    }
+    return std::move(batch);
+}
+
+FfDecodedBatch FfDecodeWorker::Visit() { return Convert(Decode()); }

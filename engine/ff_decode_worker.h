@@ -1,8 +1,9 @@
 #pragma once
 // Reads and decodes one source file of a conversion ahead of the encoders, on a thread of its
-// own, and scales the pictures for the video outputs there too. The transcoder takes the
-// results in the order the file gives them, one visit of the source at a time, so the encoders
-// see the same frames in the same order as when everything ran on one thread.
+// own, and scales the pictures for the video outputs on a second thread that follows it. The
+// transcoder takes the results in the order the file gives them, one visit of the source at a
+// time, so the encoders see the same frames in the same order as when everything ran on one
+// thread.
 
 #include "engine/ff_libav.h"
 #include "engine/sws_helper.h"
@@ -42,35 +43,54 @@ struct FfDecodedBatch {
 
 class FfDecodeWorker {
 public:
-    // How far the thread may run ahead of the encoders, in visits: a few pictures and the audio
+    // How far the threads may run ahead of the encoders, in visits: a few pictures and the audio
     // between them keep the encoders fed; more only hold decoded pictures longer.
     static constexpr std::size_t kQueueLength = 8;
+    // Visits decoded and waiting for the scaling thread: one at hand keeps it busy, and each
+    // picture held here is a source-sized buffer the decoder cannot reuse.
+    static constexpr std::size_t kDecodedLength = 2;
 
     // The demuxer and the opened decoders (one slot per stream, null where none is open) stay
     // the file's; only this worker uses them until it is destroyed.
     FfDecodeWorker(AVFormatContext* format, std::vector<AVCodecContext*> decoders,
                    std::vector<FfDecodeTarget> targets);
-    // Stops the thread, also while it waits for room in the queue, and waits for it.
+    // Stops the threads, also while they wait for room in a queue, and waits for them.
     ~FfDecodeWorker();
     FfDecodeWorker(const FfDecodeWorker&) = delete;
     FfDecodeWorker& operator=(const FfDecodeWorker&) = delete;
 
-    // With ownThread the visits run on a thread of their own (on the caller's thread when no
-    // thread can be had); otherwise each Next() makes its visit itself. 0, or AVERROR(ENOMEM).
+    // With ownThread the visits run on threads of their own, decoding on one and, when a video
+    // output's pictures are converted, scaling on another (on the caller's thread when no thread can be had);
+    // otherwise each Next() makes its visit itself. 0, or AVERROR(ENOMEM).
     int Start(bool ownThread);
-    // The next visit's result, waiting for the thread to make it. Not called again after a
+    // The next visit's result, waiting for the threads to make it. Not called again after a
     // failure or the end.
     FfDecodedBatch Next();
 
 private:
+    // One visit's frames as the decoder gave them, before the conversion for the outputs.
+    struct Decoded {
+        FfDecodedBatch batch;
+        std::vector<std::shared_ptr<AVFrame>> frames;
+    };
+
+    // A whole visit: decoding, then the conversion for the outputs.
     FfDecodedBatch Visit();
+    Decoded Decode();
+    FfDecodedBatch Convert(Decoded decoded);
     int ReadPacket();
     // Appends what the decoder has ready to the frames.
     int ReceiveFrames(AVCodecContext* decoder, std::vector<std::shared_ptr<AVFrame>>& frames);
     int DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     int DrainDecoders(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     int HandOut(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
-    void Run();
+    // The decoding thread's loop; with scaleApart_ it leaves the conversion to RunScale, which
+    // takes the visits from decoded_.
+    void RunDecode();
+    void RunScale();
+    // Waits for room in the queue and appends; false when the worker is stopping.
+    template <typename Item>
+    bool Push(std::deque<Item>& queue, std::size_t length, Item item);
     void Fail(int code);
 
     AVFormatContext* format_;
@@ -85,9 +105,13 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::deque<Decoded> decoded_;
     std::deque<FfDecodedBatch> queue_;
     bool stopping_ = false;
-    // A failure of the thread itself (an exception), handed on in place of the next batch.
+    // A failure of a thread itself (an exception), handed on in place of the next batch.
     int threadFailure_ = 0;
-    std::thread thread_;
+    // A video output's pictures are converted: that runs on a thread of its own, after decoding.
+    bool scaleApart_ = false;
+    std::thread decodeThread_;
+    std::thread scaleThread_;
 };

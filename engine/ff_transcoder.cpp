@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 namespace {
 
@@ -60,6 +61,14 @@ std::string StreamName(int file, int stream) {
 
 std::uint64_t LayoutMask(const AVChannelLayout& layout) {
     return layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
+}
+
+// Decoding ahead on a thread of its own, a decoder keeps up with the encoders on half the cores;
+// each frame thread past that holds a picture-sized context more and takes a core from them. The
+// same count in either pipeline: frame threads hold frames back by as many packets, which decides
+// the step a frame comes out in.
+std::string DecoderThreads() {
+    return std::to_string(std::max(1u, std::thread::hardware_concurrency() / 2));
 }
 
 }  // namespace
@@ -288,7 +297,7 @@ bool FfTranscoder::OpenDecoder(int file, int stream) {
     if (result >= 0) {
         context->pkt_timebase = source->time_base;
         AVDictionary* options = nullptr;
-        result = FfDictSet(&options, "threads", "auto");
+        result = FfDictSet(&options, "threads", DecoderThreads().c_str());
         if (result >= 0) result = FfOpenCodec(context.get(), decoder, &options);
         FreeDictionary(&options);
     }

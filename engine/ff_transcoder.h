@@ -9,8 +9,8 @@
 //     }
 //     t.Finish();  // GetErrorCode() < 0: GetErrorText() says why
 //
-// Used by one thread at a time. The first step starts a worker thread per source that reads,
-// decodes and scales ahead of the encoders (a few frames, no more); the encoders get the same
+// Used by one thread at a time. The first step starts worker threads per source that read,
+// decode and scale ahead of the encoders (a few frames, no more); the encoders get the same
 // frames in the same order as with everything on one thread, so the output is the same. The
 // first failure is kept: every later open or step returns false at once, and Finish then only
 // releases (no flush, no trailer).

@@ -15,6 +15,10 @@ namespace {
 // FFmpeg's factor from a quantiser to its lambda scale (FF_QP2LAMBDA).
 constexpr int kQpToLambda = 118;
 
+// Scaling has a thread of its own in the threaded pipeline: swscale's bands spread over two
+// threads well and barely further, and every thread more contends with the encoders'.
+constexpr int kScalingThreads = 2;
+
 const AVCodec* FindEncoder(const std::string& name) {
     if (!g_ffCodec.IsLoaded() || name.empty()) return nullptr;
     if (const AVCodec* encoder = g_ffCodec.avcodec_find_encoder_by_name(name.c_str())) return encoder;
@@ -194,7 +198,7 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
 
     int result = SwsHelper::Create(decoder->width, decoder->height, decoder->pix_fmt, context->width,
                                    context->height, context->pix_fmt,
-                                   pipeline_ == FfPipeline::Threaded ? 0 : 1, stream.scaler);
+                                   pipeline_ == FfPipeline::Threaded ? kScalingThreads : 1, stream.scaler);
     if (result < 0) {
         SetError(result, "Cannot init rescaling");
         return nullptr;

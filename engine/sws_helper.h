@@ -20,6 +20,8 @@ public:
     // the one set up (a stream that changes size midway) gets a scaling context of its own.
     // 0 or more on success, or a negative FFmpeg code.
     int Scale(const AVFrame* source, AVFrame** out);
+    // The pictures of the source set up so far are converted, not passed on by reference.
+    bool Converts() const { return context_ != nullptr; }
 
 private:
     int UseSource(int width, int height, int format);

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -107,6 +109,45 @@ TEST_F(SwsHelperTest, PicturesOutliveTheHelper) {
     for (int seed = 0; seed < 3; ++seed) held.push_back(Scale(*helper, Source(seed).get()));
     helper.reset();
     for (int seed = 0; seed < 3; ++seed) EXPECT_EQ(Pixels(*held[static_cast<std::size_t>(seed)]), Expected(seed));
+}
+
+// Converts() tells whether a picture comes back in a buffer of its own or shares the source's;
+// a source of a new geometry midway gets converted from then on.
+TEST_F(SwsHelperTest, ConvertsUnlessTheSourceAlreadyHasTheDestinationShape) {
+    const struct {
+        int width;
+        int height;
+        int format;
+        bool converts;
+    } cases[] = {
+        {kSourceWidth, kSourceHeight, AV_PIX_FMT_YUV420P, false},
+        {kWidth, kHeight, AV_PIX_FMT_YUV420P, true},
+        {kSourceWidth, kSourceHeight, AV_PIX_FMT_YUV444P, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " format " + std::to_string(c.format));
+        std::shared_ptr<SwsHelper> helper;
+        ASSERT_EQ(SwsHelper::Create(c.width, c.height, c.format, kSourceWidth, kSourceHeight, AV_PIX_FMT_YUV420P, 1,
+                                    helper),
+                  0);
+        EXPECT_EQ(helper->Converts(), c.converts);
+        // The picture the helper was set up for, then one of the source shape proper.
+        Frame first = FfNewFrame();
+        first->width = c.width;
+        first->height = c.height;
+        first->format = c.format;
+        ASSERT_GE(g_ffUtil.av_frame_get_buffer(first.get(), 0), 0);
+        for (AVBufferRef* buffer : first->buf) {
+            if (buffer) std::memset(buffer->data, 0, buffer->size);
+        }
+        Frame picture = Scale(*helper, first.get());
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->buf[0]->buffer == first->buf[0]->buffer, !c.converts);
+        Frame source = Source(1);
+        picture = Scale(*helper, source.get());
+        EXPECT_FALSE(helper->Converts());
+        EXPECT_EQ(picture->buf[0]->buffer, source->buf[0]->buffer);
+    }
 }
 
 }  // namespace
