@@ -6,13 +6,8 @@
 #include "platform/win_user.h"
 
 bool PlaybackFullscreenLogic::OnWindowChanged(HWND previous) {
-    // The seek and volume tips both subclass the dialog: they let go of it in the reverse order.
-    if (!m_window) {
-        AttachVolume(registry_, nullptr);
-        AttachProgress(registry_, nullptr);
-    } else {
-        AttachProgress(registry_, m_window);
-        AttachVolume(registry_, m_window);
+    AttachPlayerControls(registry_, m_window);
+    if (m_window) {
         // The command states enable and check the bar's buttons by their ids.
         auto update = ComponentAccessor<IZoUiUpdate>(registry_).Get();
         update->AddChildWindowContainer(m_window);

@@ -38,6 +38,18 @@ protected:
 template <class L>
 class PlayerControl : public ControlPlayback<L>, public ControlProgress<L>, public ControlVolume<L> {
 protected:
+    // With a dialog: the seek and volume controls follow the playback into it; null lets go. Both
+    // bars' tips subclass the dialog too, so they let go of it in the reverse order.
+    void AttachPlayerControls(IZoQueryInterface* registry, HWND dialog) {
+        if (dialog) {
+            this->AttachProgress(registry, dialog);
+            this->AttachVolume(registry, dialog);
+        } else {
+            this->AttachVolume(registry, nullptr);
+            this->AttachProgress(registry, nullptr);
+        }
+    }
+
     // Keys, the wheel, then the playback, seek and volume controls, in that order.
     BOOL ProcessPlayerControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) {
         if (msg >= WM_KEYDOWN && msg <= 0x0109) {

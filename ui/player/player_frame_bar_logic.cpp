@@ -5,7 +5,11 @@
 #include "platform/win_user.h"
 #include "ui/player/child_control_tips.h"
 
-static_assert(PlayerFrameBarLogic::kTipStyle == (TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_USEVISUALSTYLE));
+namespace {
+
+constexpr DWORD kTipStyle = TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_USEVISUALSTYLE;
+
+}  // namespace
 
 PlayerFrameBarLogic::~PlayerFrameBarLogic() { DestroyTips(); }
 

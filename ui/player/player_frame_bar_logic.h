@@ -7,8 +7,6 @@
 
 class PlayerFrameBarLogic : public ZoBaseLogic {
 public:
-    static constexpr DWORD kTipStyle = 0x103;  // TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_USEVISUALSTYLE
-
     PlayerFrameBarLogic() = default;
     PlayerFrameBarLogic(const PlayerFrameBarLogic&) = delete;
     PlayerFrameBarLogic& operator=(const PlayerFrameBarLogic&) = delete;

@@ -20,6 +20,6 @@ bool ForwardPlayerKey(UINT msg, WPARAM key);
 // A wheel turn away from the user is louder; anything else (a delta of 0 too) quieter.
 void ForwardPlayerWheel(int delta);
 
-// WM_COMMAND of one of the ids goes on to the main window as it is (lParam 0), with result 0;
-// answers whether it did.
-bool RelayPlayerCommand(std::span<const UINT> ids, UINT msg, WPARAM wParam, LRESULT& lResult);
+// WM_COMMAND of one of the ids goes on to the main window as it is, with result 0; answers whether
+// it did. sender is the lParam it carries there (0, or the control when the main window is to know).
+bool RelayPlayerCommand(std::span<const UINT> ids, UINT msg, WPARAM wParam, LRESULT& lResult, LPARAM sender = 0);

@@ -328,16 +328,16 @@ BOOL ZoPlayerFrame::Impl::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, L
 
 ZoPlayerFrame::ZoPlayerFrame(IZoQueryInterface* registry) : impl_(std::make_unique<Impl>(registry, *this)) {}
 
-ZoPlayerFrame::~ZoPlayerFrame() { impl_.reset(); }
+// The window goes while the frame is whole: its mode logic takes the bars away through the frame.
+ZoPlayerFrame::~ZoPlayerFrame() {
+    if (HWND window = impl_->window_) DestroyWindow(window);
+    impl_.reset();
+}
 
-// While the frame is being destroyed (its mode logic lets go of the bars then) the overlays go
-// with its window.
 void ZoPlayerFrame::AddOverlayWindow(const std::shared_ptr<void>& owner, HWND window, int kind, int id) {
-    if (impl_) impl_->AddOverlay(owner, window, kind, id);
+    impl_->AddOverlay(owner, window, kind, id);
 }
-void ZoPlayerFrame::RemoveOverlayWindow(int id) {
-    if (impl_) impl_->RemoveOverlay(id);
-}
+void ZoPlayerFrame::RemoveOverlayWindow(int id) { impl_->RemoveOverlay(id); }
 void ZoPlayerFrame::Create(HWND host, const RECT* rect, int flags) { impl_->Create(host, rect, flags); }
 HWND ZoPlayerFrame::GetWindow() { return impl_->window_; }
 void ZoPlayerFrame::SetMode(ZoPlayerFrameMode mode) {
