@@ -1,15 +1,21 @@
 #include "platform/graph/c_media_sample.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/graph/c_media_type.h"
 #include "platform/graph/c_mem_allocator.h"
 
-CMediaSample::CMediaSample(CMemAllocator* allocator, long prefix, long size)
-    : allocator_(allocator), memory_(static_cast<std::size_t>(prefix + size)), buffer_(memory_.data() + prefix),
+CMediaSample::CMediaSample(CMemAllocator* allocator, long prefix, long size, long align)
+    : allocator_(allocator),
+      memory_(new BYTE[static_cast<std::size_t>(prefix) + static_cast<std::size_t>(size) + kSamplePadding +
+                       static_cast<std::size_t>(align) - 1]()),
       size_(size)
 {
+    const auto unaligned = reinterpret_cast<std::uintptr_t>(memory_.get()) + static_cast<std::uintptr_t>(prefix);
+    const auto mask = static_cast<std::uintptr_t>(align) - 1;
+    buffer_ = memory_.get() + prefix + (((unaligned + mask) & ~mask) - unaligned);
 }
 
 CMediaSample::~CMediaSample() { DeleteMediaType(mediaType_); }

@@ -3,7 +3,7 @@
 // hands it back to its allocator instead of deleting it.
 
 #include <atomic>
-#include <vector>
+#include <memory>
 
 #include "platform/graph/graph_interfaces.h"
 
@@ -11,7 +11,9 @@ class CMemAllocator;
 
 class CMediaSample : public IMediaSample2 {
 public:
-    CMediaSample(CMemAllocator* allocator, long prefix, long size);
+    // The buffer starts at a multiple of align (a power of two) and is followed by
+    // kSamplePadding zeroed bytes.
+    CMediaSample(CMemAllocator* allocator, long prefix, long size, long align);
     ~CMediaSample();
     CMediaSample(const CMediaSample&) = delete;
     CMediaSample& operator=(const CMediaSample&) = delete;
@@ -49,7 +51,7 @@ private:
 
     CMemAllocator* allocator_;
     std::atomic<long> ref_{0};
-    std::vector<BYTE> memory_;
+    std::unique_ptr<BYTE[]> memory_;
     BYTE* buffer_;
     long size_;
     long actual_ = 0;

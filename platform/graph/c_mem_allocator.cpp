@@ -3,6 +3,7 @@
 #include "platform/graph/c_media_sample.h"
 
 #include <algorithm>
+#include <limits>
 
 CMemAllocator::CMemAllocator(const wchar_t* name, IUnknown* outer, HRESULT* result) : CUnknown(name, outer)
 {
@@ -47,15 +48,22 @@ HRESULT CMemAllocator::SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PR
     if (free_.size() != all_.size()) {
         return VFW_E_BUFFERS_OUTSTANDING;
     }
-    if (request->cbAlign <= 0 || request->cbBuffer < 0 || request->cBuffers < 0 || request->cbPrefix < 0) {
+    if (request->cbAlign <= 0 || (request->cbAlign & (request->cbAlign - 1)) != 0 || request->cbBuffer < 0 ||
+        request->cBuffers < 0 || request->cbPrefix < 0) {
         return VFW_E_BADALIGN;
+    }
+    // Each buffer with its prefix, padding and alignment must be one allocation.
+    const long long whole = static_cast<long long>(request->cbPrefix) + request->cbBuffer + kSamplePadding +
+                            request->cbAlign;
+    if (whole > std::numeric_limits<long>::max()) {
+        return E_OUTOFMEMORY;
     }
     ALLOCATOR_PROPERTIES granted = *request;
     if (granted.cBuffers == 0) {
         granted.cBuffers = 1;
     }
     if (props_.cBuffers != granted.cBuffers || props_.cbBuffer != granted.cbBuffer ||
-        props_.cbPrefix != granted.cbPrefix) {
+        props_.cbPrefix != granted.cbPrefix || props_.cbAlign != granted.cbAlign) {
         FreeLocked();
     }
     props_ = granted;
@@ -87,7 +95,7 @@ HRESULT CMemAllocator::Commit()
     // Samples still out from before a Decommit are reused as they come back.
     if (all_.empty()) {
         for (long i = 0; i < props_.cBuffers; ++i) {
-            all_.push_back(std::make_unique<CMediaSample>(this, props_.cbPrefix, props_.cbBuffer));
+            all_.push_back(std::make_unique<CMediaSample>(this, props_.cbPrefix, props_.cbBuffer, props_.cbAlign));
             free_.push_back(all_.back().get());
         }
     }

@@ -1,6 +1,8 @@
 #pragma once
 // A pool of equal buffers. GetBuffer blocks until a buffer is free; Decommit wakes every waiter and
-// the memory goes when the last sample handed out comes back.
+// the memory goes when the last sample handed out comes back. Each buffer starts at a multiple of
+// cbAlign (a power of two) and has kSamplePadding zeroed bytes past its end, as FFmpeg's readers
+// and vector writers expect of the buffers they are given.
 
 #include <condition_variable>
 #include <memory>
@@ -12,6 +14,10 @@
 
 class CMediaSample;
 
+// The bytes past the end of every buffer that a writer or reader working in vector blocks may
+// touch (FFmpeg's AV_INPUT_BUFFER_PADDING_SIZE, the widest block swscale writes).
+inline constexpr long kSamplePadding = 64;
+
 class CMemAllocator : public CUnknown, public IMemAllocator {
 public:
     // outer: the aggregating object or null.
@@ -21,6 +27,8 @@ public:
     DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
+    // VFW_E_BADALIGN for an alignment that is not a power of two, E_OUTOFMEMORY for a size that
+    // cannot be had.
     HRESULT SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override;
     HRESULT GetProperties(ALLOCATOR_PROPERTIES* props) override;
     HRESULT Commit() override;

@@ -4,6 +4,40 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/graph/c_mem_allocator.h"
+
+namespace {
+
+constexpr BYTE kGuardByte = 0xA5;
+
+// Fills the padding past each buffer it hands out with the guard pattern.
+class GuardAllocator final : public CMemAllocator {
+public:
+    GuardAllocator() : CMemAllocator(L"guard allocator", nullptr) {}
+
+    HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end, DWORD flags) override
+    {
+        HRESULT hr = CMemAllocator::GetBuffer(sample, start, end, flags);
+        BYTE* data = nullptr;
+        if (SUCCEEDED(hr) && SUCCEEDED((*sample)->GetPointer(&data))) {
+            std::memset(data + (*sample)->GetSize(), kGuardByte, kSamplePadding);
+        }
+        return hr;
+    }
+};
+
+bool GuardIntact(IMediaSample* sample)
+{
+    BYTE* data = nullptr;
+    if (FAILED(sample->GetPointer(&data))) {
+        return false;
+    }
+    const BYTE* past = data + sample->GetSize();
+    return std::all_of(past, past + kSamplePadding, [](BYTE b) { return b == kGuardByte; });
+}
+
+}  // namespace
+
 TestSinkPin::TestSinkPin(TestSink* sink, CCritSec* lock)
     : CBaseInputPin(L"test sink pin", sink, lock, nullptr, L"In"), sink_(sink)
 {
@@ -28,14 +62,35 @@ HRESULT TestSinkPin::CheckMediaType(const CMediaType* mt)
     return S_OK;
 }
 
+HRESULT TestSinkPin::GetAllocator(IMemAllocator** allocator)
+{
+    if (!sink_->options_.guard) {
+        return CBaseInputPin::GetAllocator(allocator);
+    }
+    if (!allocator) {
+        return E_POINTER;
+    }
+    CAutoLock lock(m_pLock);
+    if (!m_pAllocator) {
+        auto* made = new GuardAllocator;
+        made->NonDelegatingAddRef();
+        m_pAllocator = made;
+    }
+    *allocator = m_pAllocator;
+    m_pAllocator->AddRef();
+    return S_OK;
+}
+
 HRESULT TestSinkPin::Receive(IMediaSample* sample)
 {
     HRESULT hr = CBaseInputPin::Receive(sample);
     if (hr != S_OK) {
         return hr;
     }
+    const bool overrun = sink_->options_.guard && !GuardIntact(sample);
     std::unique_lock lock(sink_->mutex_);
     ++sink_->received_;
+    sink_->overruns_ += overrun ? 1 : 0;
     sink_->changed_.notify_all();
     if (sink_->options_.hold == 0) {
         sink_->PlayLocked(sample, sink_->segment_);
@@ -234,6 +289,12 @@ int TestSink::EndsOfStream()
 {
     std::lock_guard lock(mutex_);
     return ends_;
+}
+
+int TestSink::Overruns()
+{
+    std::lock_guard lock(mutex_);
+    return overruns_;
 }
 
 int TestSink::Received()

@@ -23,6 +23,10 @@ struct TestSinkOptions {
     DWORD sampleRate = 0;                       // for wave formats; 0 takes any rate
     int hold = 0;                               // 0 plays each sample at once
     bool prerollRequired = false;               // paused is reached only with a first sample
+    // Upstream writes into buffers of the sink's allocator, which fills the padding past each
+    // buffer with a pattern before handing it out; Overruns counts the samples that arrive
+    // with the pattern changed.
+    bool guard = false;
 };
 
 struct PlayedSample {
@@ -39,6 +43,7 @@ class TestSinkPin final : public CBaseInputPin {
 public:
     TestSinkPin(TestSink* sink, CCritSec* lock);
     HRESULT CheckMediaType(const CMediaType* mt) override;
+    HRESULT GetAllocator(IMemAllocator** allocator) override;
     HRESULT Receive(IMediaSample* sample) override;
     HRESULT EndOfStream() override;
     HRESULT BeginFlush() override;
@@ -76,6 +81,8 @@ public:
     int Flushes();
     int EndsOfStream();
     int Received();
+    // With guard: the samples that arrived with bytes past their buffer's end written.
+    int Overruns();
 
     // Unlocked counters for predicates passed to WaitUntil.
     int receivedLocked() const { return received_; }
@@ -105,6 +112,7 @@ private:
     int flushes_ = 0;                     // guarded by mutex_
     int ends_ = 0;                        // guarded by mutex_
     int received_ = 0;                    // guarded by mutex_
+    int overruns_ = 0;                    // guarded by mutex_
     bool flushing_ = false;               // guarded by mutex_
     bool active_ = false;                 // guarded by mutex_
     bool endPending_ = false;             // guarded by mutex_

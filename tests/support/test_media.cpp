@@ -184,10 +184,11 @@ std::vector<std::string> Media::Names() {
     return names;
 }
 
-std::filesystem::path Media::Get(const std::string& name) {
+std::filesystem::path Media::Get(const std::string& name) { return Make(Describe(name)); }
+
+std::filesystem::path Media::Make(const MediaClip& clip) {
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
-    const MediaClip& clip = Describe(name);
     std::filesystem::path folder = CacheFolder();
     std::filesystem::create_directories(folder);
     std::vector<std::string> args = Recipe(clip, folder);

@@ -85,6 +85,9 @@ class Media {
 public:
     // The clip's path, made on first use in this build.
     static std::filesystem::path Get(const std::string& name);
+    // A clip of a test's own recipe (not in the catalogue), made and cached as Get does; its name
+    // must be unique to the recipe's purpose.
+    static std::filesystem::path Make(const MediaClip& clip);
     // The recipe of the clip.
     static const MediaClip& Describe(const std::string& name);
     // Every clip's name, in catalogue order.

@@ -13,6 +13,8 @@ namespace {
 constexpr long kBuffers = 4;
 constexpr REFERENCE_TIME kDefaultFrameTime = UNITS / 25;
 constexpr DWORD kFourCcI420 = 0x30323449;
+// The widest vector block swscale writes (AVX-512).
+constexpr int kPictureAlign = 64;
 
 std::size_t ImageSize(const CLavVideoDecoder::Picture& p)
 {
@@ -154,7 +156,11 @@ void CLavVideoDecoder::ResetStream()
     discontinuity_ = true;
 }
 
-void CLavVideoDecoder::ReleaseStream() { scaler_.reset(); }
+void CLavVideoDecoder::ReleaseStream()
+{
+    scaler_.reset();
+    picture_.reset();
+}
 
 bool CLavVideoDecoder::ChangeSize(const AVFrame& frame, CMediaType* type)
 {
@@ -208,7 +214,12 @@ HRESULT CLavVideoDecoder::DeliverFrame(AVFrame* frame)
         out->Release();
         return S_OK;
     }
-    Convert(*frame, data);
+    hr = Convert(*frame, data);
+    if (FAILED(hr)) {
+        // Never hand on a picture that was not converted.
+        out->Release();
+        return hr;
+    }
     out->SetActualDataLength(static_cast<long>(size));
     out->SetTime(&start, &stop);
     out->SetSyncPoint(TRUE);
@@ -222,7 +233,7 @@ HRESULT CLavVideoDecoder::DeliverFrame(AVFrame* frame)
     return hr;
 }
 
-void CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out)
+HRESULT CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out)
 {
     // Colours as the stream says, else as usual for its size.
     ScalerKey key;
@@ -242,7 +253,7 @@ void CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out)
                                      out_.height, out_.rgb ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P, SWS_BILINEAR,
                                      nullptr, nullptr, nullptr));
         if (!scaler_) {
-            return;
+            return E_FAIL;
         }
         int* inverse = nullptr;
         int* table = nullptr;
@@ -258,22 +269,42 @@ void CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out)
         }
         scalerKey_ = key;
     }
-    uint8_t* planes[4] = {};
-    int strides[4] = {};
+    const AVPixelFormat format = out_.rgb ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
+    if (!picture_ || picture_->width != out_.width || picture_->height != out_.height ||
+        picture_->format != format) {
+        // swscale writes whole vector blocks past the end of each line and of the picture: it
+        // gets a picture of FFmpeg's own alignment and padding, which is then copied line by line.
+        picture_.reset(av_frame_alloc());
+        if (!picture_) {
+            return E_OUTOFMEMORY;
+        }
+        picture_->width = out_.width;
+        picture_->height = out_.height;
+        picture_->format = format;
+        if (av_frame_get_buffer(picture_.get(), kPictureAlign) < 0) {
+            picture_.reset();
+            return E_OUTOFMEMORY;
+        }
+    }
+    if (sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, picture_->data,
+                  picture_->linesize) != out_.height) {
+        return E_FAIL;
+    }
     if (out_.rgb) {
         const int stride = out_.width * 4;
-        planes[0] = out_.topDown ? out : out + static_cast<std::size_t>(stride) * (out_.height - 1);
-        strides[0] = out_.topDown ? stride : -stride;
+        BYTE* first = out_.topDown ? out : out + static_cast<std::size_t>(stride) * (out_.height - 1);
+        av_image_copy_plane(first, out_.topDown ? stride : -stride, picture_->data[0], picture_->linesize[0],
+                            stride, out_.height);
     } else {
         const std::size_t luma = static_cast<std::size_t>(out_.width) * out_.height;
         const int chromaWidth = (out_.width + 1) / 2;
-        const std::size_t chroma = static_cast<std::size_t>(chromaWidth) * ((out_.height + 1) / 2);
-        planes[0] = out;
-        planes[1] = out + luma;
-        planes[2] = out + luma + chroma;
-        strides[0] = out_.width;
-        strides[1] = chromaWidth;
-        strides[2] = chromaWidth;
+        const int chromaHeight = (out_.height + 1) / 2;
+        const std::size_t chroma = static_cast<std::size_t>(chromaWidth) * chromaHeight;
+        av_image_copy_plane(out, out_.width, picture_->data[0], picture_->linesize[0], out_.width, out_.height);
+        av_image_copy_plane(out + luma, chromaWidth, picture_->data[1], picture_->linesize[1], chromaWidth,
+                            chromaHeight);
+        av_image_copy_plane(out + luma + chroma, chromaWidth, picture_->data[2], picture_->linesize[2], chromaWidth,
+                            chromaHeight);
     }
-    sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    return S_OK;
 }

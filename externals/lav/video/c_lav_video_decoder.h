@@ -42,7 +42,8 @@ private:
     CMediaType MakeOutputType(const Picture& picture) const;
     // A frame of another size: the new type for the next sample, or false to scale to the old.
     bool ChangeSize(const AVFrame& frame, CMediaType* type);
-    void Convert(const AVFrame& frame, BYTE* out);
+    // Converts the frame into out, the output picture's layout; a failure when swscale cannot.
+    HRESULT Convert(const AVFrame& frame, BYTE* out);
 
     // The receive lock guards the stream's state.
     Picture out_;
@@ -59,6 +60,7 @@ private:
     };
     SwsContextPtr scaler_;
     ScalerKey scalerKey_;
+    AvFramePtr picture_;  // what swscale writes, kept from frame to frame
     REFERENCE_TIME frameTime_ = 0;  // the time of one frame, from the input type
     REFERENCE_TIME nextStart_ = AV_NOPTS_VALUE;
     bool discontinuity_ = true;
