@@ -157,7 +157,15 @@ std::optional<std::wstring> ZoMultiLanguage::LookUp(UINT id) const {
 }
 
 std::wstring ZoMultiLanguage::Text(UINT id, const wchar_t* def) const {
-    return LookUp(id).value_or(def ? def : L"");
+    if (std::optional<std::wstring> text = LookUp(id)) return *text;
+    std::lock_guard<std::mutex> lock(missingLock_);
+    missing_.insert(id);
+    return def ? def : L"";
+}
+
+std::set<UINT> ZoMultiLanguage::MissingTextIds() const {
+    std::lock_guard<std::mutex> lock(missingLock_);
+    return missing_;
 }
 
 std::wstring& ZoMultiLanguage::FormatStringArgs(std::wstring& out, UINT id, const wchar_t* defaultFormat,

@@ -4,7 +4,9 @@
 #include "app/i_zo_query_interface.h"
 
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,10 @@ public:
     const LanguageInfo& GetSavedLanguage() override;
     std::wstring& FormatSize(std::wstring& out, std::int64_t bytes) override;
     std::wstring& FormatByteCount(std::wstring& out, std::int64_t bytes) override;
+
+    // The ids asked for since the start that the table in use lacked: each one a text the user met
+    // in the caller's English. Any thread.
+    std::set<UINT> MissingTextIds() const;
     std::wstring& FormatSpeed(std::wstring& out, std::int64_t bytesPerSecond) override;
 
 private:
@@ -48,7 +54,7 @@ private:
     // The libraries of the folder that belong to this product, in the order the folder lists them.
     // Each is loaded; the caller frees them.
     std::vector<Candidate> Scan() const;
-    // nullopt when the id is in neither the loaded library nor the program's own table.
+    // nullopt when the table in use (the loaded library's, else the program's) lacks the id.
     std::optional<std::wstring> LookUp(UINT id) const;
     std::wstring Text(UINT id, const wchar_t* def) const;
     std::wstring FormatUnits(std::int64_t value, UINT id, const wchar_t* def);
@@ -60,4 +66,7 @@ private:
     CAppModule* appModule_ = nullptr;
     LanguageSelectedSignal selected_;
     LanguageReloadedSignal reloaded_;
+    // Texts are also made on the encoding threads.
+    mutable std::mutex missingLock_;
+    mutable std::set<UINT> missing_;
 };

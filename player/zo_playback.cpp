@@ -6,6 +6,7 @@
 #include "platform/win_window.h"
 #include "player/zo_playback_impl.h"
 #include "playlist/i_zo_playlist_mgr.h"
+#include "playlist/language_text.h"
 #include "playlist/meta_type.h"
 #include "playlist/playlist_item.h"
 
@@ -334,16 +335,17 @@ void ZoPlaybackImpl::OnPollTimer(UINT_PTR timer) {
 std::wstring ZoPlaybackImpl::MakeErrorMessage() const {
     const std::shared_ptr<PlaylistItem>& item = currentItem_ ? currentItem_ : pendingItem_;
     const std::wstring path = ItemPathOf(item);
+    const auto language = ComponentAccessor<IZoMultiLanguage>(registry_, kUseKey).Get();
     std::wstring message;
     // A player that reports an error had opened its item; its graph may have closed already.
     if (!error_ && player_) {
-        message = L"Error at decoding";
+        message = LoadText(*language, 11481, L"Error at decoding");
     } else if (item && item->kind == kPlaylistItemDvd) {
-        message = L"Cannot open DVD";
+        message = LoadText(*language, 11482, L"Cannot open DVD");
     } else if (FileExists(path)) {
-        message = L"Cannot find decoder for a file";
+        message = LoadText(*language, 11483, L"Cannot find decoder for a file");
     } else {
-        message = L"Cannot find a file";
+        message = LoadText(*language, 11484, L"Cannot find a file");
     }
     if (!path.empty()) message += L"\r\n" + path;
     return message;

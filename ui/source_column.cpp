@@ -1,12 +1,13 @@
 #include "ui/source_column.h"
 
 #include "app/text_convert.h"
+#include "playlist/language_text.h"
 #include "playlist/meta_type.h"
 #include "playlist/playlist_item.h"
 
 void SourceColumn::GetTitle(std::wstring& title) {
     if (kind_ == Number) title = L"#";
-    else if (kind_ == Resolution) title = L"Resolution";
+    else if (kind_ == Resolution) title = title_;
     else title.clear();
 }
 
@@ -20,10 +21,11 @@ void SourceColumn::GetText(std::wstring& text, const std::shared_ptr<PlaylistIte
     }
 }
 
-std::vector<IZoPlaylistView::ColumnInfo> SourceColumn::TrackListColumns() {
+std::vector<IZoPlaylistView::ColumnInfo> SourceColumn::TrackListColumns(IZoMultiLanguage& language) {
     return {{45, false, 0, std::make_shared<SourceColumn>(Number)},
             {400, true, static_cast<int>(MetaType::Filename), nullptr},
-            {70, false, 0, std::make_shared<SourceColumn>(Resolution)},
+            {70, false, 0,
+             std::make_shared<SourceColumn>(Resolution, LoadText(language, kResolutionTextId, L"Resolution"))},
             {60, true, static_cast<int>(MetaType::LengthHhmmss), nullptr},
             {70, true, static_cast<int>(MetaType::FileSizeNatural), nullptr}};
 }

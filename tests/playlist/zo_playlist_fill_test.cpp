@@ -465,7 +465,7 @@ TEST_F(ZoPlaylistFillTest, SaveJobWritesTheActivePlaylistThroughTheSystemChooser
 }
 
 TEST_F(ZoPlaylistFillTest, LayoutDialogListsTheLayoutsAndAnswersTheSelectedOne) {
-    Video3dTypeLogic logic(3);
+    Video3dTypeLogic logic(&env.registry, 3);
     ZoUiMgrEmpty skin;
     HWND hwnd = CreateLogicDialog<ZoDefaultDialog<11202, true>>(&logic, nullptr, &skin);
     ASSERT_TRUE(hwnd);

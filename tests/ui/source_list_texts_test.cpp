@@ -29,7 +29,8 @@ TEST(SourceListTextsTest, CustomColumnsReadTheTechnicalValues) {
     number.GetText(text, item);
     EXPECT_EQ(text, L"3");
 
-    std::vector<IZoPlaylistView::ColumnInfo> columns = SourceColumn::TrackListColumns();
+    ZoMultiLanguageEmpty noLanguage;
+    std::vector<IZoPlaylistView::ColumnInfo> columns = SourceColumn::TrackListColumns(noLanguage);
     ASSERT_EQ(columns.size(), 5u);
     std::wstring title;
     columns[0].callback->GetTitle(title);

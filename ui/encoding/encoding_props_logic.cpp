@@ -1,6 +1,7 @@
 #include "ui/encoding/encoding_props_logic.h"
 
 #include "app/component_accessor.h"
+#include "app/i_zo_multi_language.h"
 #include "app/text_convert.h"
 #include "engine/i_zo_rs_presets.h"
 #include "platform/win_ctrl.h"
@@ -8,6 +9,7 @@
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "ui/combo_values.h"
+#include "ui/encoding/property_display_text.h"
 #include "ui/video_size_text.h"
 
 #include <cwctype>
@@ -267,6 +269,7 @@ void EncodingPropsLogic::FillPropertyCombo(int id, const wchar_t* property, bool
     node->GetBoolAttribute(L"readonly", readOnly);
     HWND combo = ComboOfType(panel, id, readOnly ? CBS_DROPDOWNLIST : CBS_DROPDOWN);
     if (!combo) return;
+    const auto language = ComponentAccessor<IZoMultiLanguage>(registry_).Get();
     for (const XmlNode& param : node->Children()) {
         if (!SameNoCase(param.Name(), L"param")) continue;
         std::wstring display;
@@ -281,6 +284,7 @@ void EncodingPropsLogic::FillPropertyCombo(int id, const wchar_t* property, bool
         } catch (const std::exception&) {
             continue;
         }
+        display = property_display_text::Translate(*language, display);
         auto index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(display.c_str()));
         if (index >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), value);
     }

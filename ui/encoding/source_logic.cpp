@@ -83,7 +83,7 @@ SourceLogic::SourceLogic(IZoQueryInterface* registry) : registry_(registry) {
         [this](std::int32_t count) { OnItemCountChanged(count); }, boost::signals2::at_back));
     auto view = ComponentAccessor<IZoPlaylistView>(registry_).Get();
     connections_.emplace_back(view->ConnectSelectionChanged([this] { OnSelectionChanged(); }, boost::signals2::at_back));
-    view->SetColumns(SourceColumn::TrackListColumns());
+    view->SetColumns(SourceColumn::TrackListColumns(*ComponentAccessor<IZoMultiLanguage>(registry_).Get()));
 
     auto destination = ComponentAccessor<IZoEncodingDestination>(registry_).Get();
     connections_.emplace_back(destination->ConnectFolderTypeChanged([this](const DestinationFolderType&) {

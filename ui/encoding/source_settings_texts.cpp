@@ -17,6 +17,7 @@ struct LanguageText {
 constexpr LanguageText kRowNames[] = {
     {415, L"Destination"}, {416, L"Existing Files"}, {417, L"Filename Template"}, {418, L"Format"}};
 constexpr LanguageText kSourceFolder{410, L"Source track folder"};
+constexpr LanguageText kModifiedPreset{420, L"%s (modified)"};
 
 }  // namespace
 
@@ -50,7 +51,9 @@ std::wstring SourceSettingsTexts::FormatValue() const {
     bool modified = false;
     const PresetSettings current = presets->GetCurrentPreset(&modified);
     std::wstring name = presets->GetPresetDisplayName(current.name);
-    // Appended, not formatted: a preset name may hold a per cent sign.
-    if (modified) name += L" (modified)";
-    return name;
+    if (!modified) return name;
+    // The name is an argument, never a format: a preset name may hold a per cent sign.
+    std::wstring out;
+    return ComponentAccessor<IZoMultiLanguage>(registry_).Get()->FormatString(out, kModifiedPreset.id,
+                                                                              kModifiedPreset.english, name);
 }

@@ -5,6 +5,7 @@
 #include "engine/i_zo_rs_presets.h"
 #include "player/i_zo_playback.h"
 #include "playlist/i_zo_playlist_mgr.h"
+#include "playlist/language_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -39,7 +40,9 @@ ConvertTracksCommand::Result ConvertTracksCommand::Run() {
     const std::int32_t count = playlists->GetItemCount();
     // An encoding dialog over no tracks would have nothing to finish, so it is not opened at all.
     if (count <= 0) {
-        if (showStatus_) showStatus_(kEmptyListStatus);
+        if (showStatus_)
+            showStatus_(LoadText(*ComponentAccessor<IZoMultiLanguage>(registry_).Get(), kEmptyListTextId,
+                                 kEmptyListStatus));
         return Result::EmptyList;
     }
 

@@ -32,6 +32,8 @@ public:
     // bit/s, other modes untouched; values beyond the 32-bit range are held at its top.
     static PresetSettings WithBitRatesInBits(PresetSettings preset);
 
+    // The status text of a convert command over an empty list: its string id and English text.
+    static constexpr unsigned kEmptyListTextId = 403;
     static const wchar_t kEmptyListStatus[];
 
 private:
