@@ -286,6 +286,22 @@ TEST_F(FfTranscoderTest, FailuresCarryTheirTexts) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.mkv"));
 }
 
+TEST_F(FfTranscoderTest, PicturesOfTinyAndOddSizesConvert) {
+    // The scaler writes in vector blocks past its lines: the pictures it writes are FFmpeg's own.
+    const std::pair<int, int> sizes[] = {{2, 2}, {8, 8}, {14, 14}, {30, 30}, {426, 240}, {37, 21}};
+    for (const auto& [width, height] : sizes) {
+        const std::string name = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(name);
+        const std::filesystem::path source = test::Media::Make(test::SizedVideoClip(width, height));
+        const std::filesystem::path target = dir.path() / (name + ".mkv");
+        Outcome run = Convert(source, target, Video("libx264", RateModeQuality, 30),
+                              Audio("aac", RateModeQuality, 8, "fltp"), "matroska");
+        EXPECT_TRUE(run.opened);
+        EXPECT_EQ(run.errorCode, 0) << run.errorText;
+        EXPECT_NEAR(ProbeDuration(target), 1.0, 0.1);
+    }
+}
+
 TEST_F(FfTranscoderTest, AnAnamorphicSourceKeepsItsPictureShapeUnlessTheSettingsNameOne) {
     // 180x144 pixels of 16:15: a 4:3 picture.
     const std::filesystem::path source = test::Media::Get("mp4_anamorphic");

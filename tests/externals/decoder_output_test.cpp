@@ -33,19 +33,6 @@ const Layout kLayouts[] = {
     {"i420", MEDIASUBTYPE_I420, FORMAT_VideoInfo, false},
 };
 
-test::MediaClip SizedClip(int width, int height)
-{
-    test::MediaClip clip;
-    clip.name = "h264_" + std::to_string(width) + "x" + std::to_string(height);
-    clip.extension = "mkv";
-    clip.muxer = "matroska";
-    // The test pattern source makes even sizes only; 4:4:4 lets the encoder take odd ones.
-    clip.video = {"h264", "libx264", width, height, 25, 1,
-                  {"-preset", "ultrafast", "-vf", "scale=" + std::to_string(width) + ":" + std::to_string(height),
-                   "-pix_fmt", width % 2 ? "yuv444p" : "yuv420p"}};
-    return clip;
-}
-
 struct Played {
     int frames = 0;
     int overruns = 0;
@@ -129,7 +116,7 @@ TEST_F(DecoderOutputTest, PicturesOfEverySizeAndLayoutStayWithinTheirBuffers)
 {
     const std::pair<int, int> sizes[] = {{2, 2}, {8, 8}, {14, 14}, {30, 30}, {426, 240}, {37, 21}};
     for (const auto& [width, height] : sizes) {
-        const std::filesystem::path clip = test::Media::Make(SizedClip(width, height));
+        const std::filesystem::path clip = test::Media::Make(test::SizedVideoClip(width, height));
         std::vector<BYTE> topDown;
         for (const Layout& layout : kLayouts) {
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " + layout.name);

@@ -169,6 +169,18 @@ void RunFfmpeg(const std::vector<std::string>& args) {
 
 }  // namespace
 
+MediaClip SizedVideoClip(int width, int height) {
+    MediaClip clip;
+    clip.name = "h264_" + std::to_string(width) + "x" + std::to_string(height);
+    clip.extension = "mkv";
+    clip.muxer = "matroska";
+    // The test pattern comes in even sizes only: it is scaled to the size.
+    clip.video = Video("h264", "libx264", width, height, 25, 1,
+                       {"-preset", "ultrafast", "-vf", "scale=" + std::to_string(width) + ":" + std::to_string(height),
+                        "-pix_fmt", width % 2 || height % 2 ? "yuv444p" : "yuv420p"});
+    return clip;
+}
+
 std::filesystem::path Media::CacheFolder() { return REELSMITH_TEST_MEDIA_DIR; }
 
 const MediaClip& Media::Describe(const std::string& name) {

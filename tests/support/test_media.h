@@ -81,6 +81,10 @@ struct MediaClip {
     bool chapters = false;  // "Opening" from 0 s and "Closing" from half its length
 };
 
+// A one-second h264 clip of any picture size (even-sized 4:2:0, odd-sized 4:4:4, which the
+// encoder takes), no sound, for Media::Make.
+MediaClip SizedVideoClip(int width, int height);
+
 class Media {
 public:
     // The clip's path, made on first use in this build.
