@@ -9,7 +9,9 @@
 #include <system_error>
 
 #include "app/path_utils.h"
+#include "app/text_convert.h"
 #include "engine/ff_info.h"
+#include "engine/ff_log_route.h"
 #include "engine/ff_stream_type.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
@@ -60,6 +62,8 @@ HRESULT DsPlayerFile::AddSource(const std::wstring& path) {
 }
 
 HRESULT DsPlayerFile::AddSourceFile(const std::wstring& path) {
+    // FFmpeg's messages while the source probes the file name it.
+    FfLogSubject subject(WideToUtf8(path));
     ComPtr<IBaseFilter> source;
     HRESULT hr = VFW_E_CANNOT_LOAD_SOURCE_FILTER;
     ComPtr<IBaseFilter> splitter;
