@@ -3,6 +3,12 @@
 // of one major type for which FFmpeg has a decoder, opens the decoder while streaming, feeds it
 // every sample and hands each decoded frame to the derived class; at the end of the stream it
 // drains the decoder, and a flush forgets every frame in flight.
+//
+// A stream that cannot be decoded is refused when its pin connects, so the rest of the file still
+// plays; a failure while streaming ends the stream with EC_ERRORABORT. Either is written to the
+// log with the file's name and the stream's.
+
+#include <string>
 
 #include "externals/lav/lav_decoder.h"
 #include "platform/graph/c_transform_filter.h"
@@ -13,6 +19,9 @@ public:
 
     HRESULT CheckInputType(const CMediaType* mt) override;
     HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) override;
+    // The input connects only when the decoder opens for the stream and the stream is within the
+    // derived decoder's bounds (VFW_E_UNSUPPORTED_STREAM otherwise).
+    HRESULT CompleteConnect(PIN_DIRECTION direction, IPin* receivePin) override;
     // VFW_E_NO_DECOMPRESSOR when FFmpeg cannot open the decoder.
     HRESULT StartStreaming() override;
     HRESULT StopStreaming() override;
@@ -35,11 +44,24 @@ protected:
     virtual void ResetStream() = 0;
     virtual void ReleaseStream() = 0;
 
+    // Why the stream cannot be played ("" when it can), asked before it connects.
+    virtual std::string Refusal(const AVCodecParameters&) { return {}; }
+
     // Null until the input is connected.
     const AVCodecParameters* Params() const { return params_.get(); }
 
+    // Under the receive lock: ends the stream on a failure (what failed, in words), once until it
+    // starts anew; returns hr.
+    HRESULT StreamError(HRESULT hr, const std::string& text);
+
 private:
+    // The stream as the log names it: "Audio 2 (eng), vorbis".
+    std::string StreamName() const;
+
     const GUID major_;
     AvCodecParametersPtr params_;
     LavDecoder decoder_;
+    std::string file_;    // where the stream comes from, from the input's connection on
+    std::string pinName_; // of the upstream pin
+    HRESULT failure_ = S_OK;  // under the receive lock: the stream ended with it
 };

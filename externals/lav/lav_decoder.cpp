@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-bool LavDecoder::Open(const AVCodecParameters& params, std::string* error)
+bool LavDecoder::Open(const AVCodecParameters& params, std::string* error, int threads)
 {
     Close();
     const AVCodec* codec = avcodec_find_decoder(params.codec_id);
@@ -22,7 +22,7 @@ bool LavDecoder::Open(const AVCodecParameters& params, std::string* error)
     int result = avcodec_parameters_to_context(context.get(), &params);
     if (result >= 0) {
         context->pkt_timebase = kReferenceTimeBase;
-        context->thread_count = 0;
+        context->thread_count = threads;
         context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         result = avcodec_open2(context.get(), codec, nullptr);
     }
@@ -40,29 +40,50 @@ void LavDecoder::Close()
     frame_.reset();
 }
 
-HRESULT LavDecoder::Decode(const AVPacket* packet, const std::function<HRESULT(AVFrame*)>& deliver)
+HRESULT LavDecoder::Decode(const AVPacket* packet, const std::function<HRESULT(AVFrame*)>& deliver,
+                           std::string* error)
 {
     if (!context_) {
         return VFW_E_WRONG_STATE;
     }
-    bool sent = false;
-    while (!sent) {
-        int result = avcodec_send_packet(context_.get(), packet);
-        // A full decoder takes the packet once its frames are out; anything else ends the packet.
-        sent = result != AVERROR(EAGAIN);
-        for (;;) {
-            result = avcodec_receive_frame(context_.get(), frame_.get());
-            if (result < 0) {
-                break;
-            }
-            HRESULT hr = deliver(frame_.get());
-            av_frame_unref(frame_.get());
-            if (FAILED(hr)) {
-                return hr;
-            }
+    int result = avcodec_send_packet(context_.get(), packet);
+    if (result == AVERROR(EAGAIN)) {
+        // A full decoder takes the packet once its frames are out; twice full, it never will.
+        HRESULT hr = ReceiveFrames(deliver, error);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        result = avcodec_send_packet(context_.get(), packet);
+    }
+    if (result == AVERROR_INVALIDDATA || (!packet && result == AVERROR_EOF)) {
+        // Damaged data (FFmpeg says what it found), or a decoder drained before.
+        result = 0;
+    }
+    if (result < 0) {
+        *error = std::string("the decoder takes no data: ") + AvErrorText(result);
+        return E_FAIL;
+    }
+    HRESULT hr = ReceiveFrames(deliver, error);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT LavDecoder::ReceiveFrames(const std::function<HRESULT(AVFrame*)>& deliver, std::string* error)
+{
+    for (;;) {
+        int result = avcodec_receive_frame(context_.get(), frame_.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF || result == AVERROR_INVALIDDATA) {
+            return S_FALSE;
+        }
+        if (result < 0) {
+            *error = std::string("decoding failed: ") + AvErrorText(result);
+            return E_FAIL;
+        }
+        HRESULT hr = deliver(frame_.get());
+        av_frame_unref(frame_.get());
+        if (FAILED(hr)) {
+            return hr;
         }
     }
-    return S_OK;
 }
 
 void LavDecoder::Flush()

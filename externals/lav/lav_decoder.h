@@ -10,20 +10,25 @@
 
 class LavDecoder {
 public:
-    // False, with a reason, when FFmpeg has no decoder for the codec or cannot open it.
-    bool Open(const AVCodecParameters& params, std::string* error);
+    // False, with a reason, when FFmpeg has no decoder for the codec or cannot open it. threads:
+    // FFmpeg's count (0: as many as suit the machine).
+    bool Open(const AVCodecParameters& params, std::string* error, int threads = 0);
     void Close();
     bool IsOpen() const { return context_ != nullptr; }
     AVCodecContext* Context() const { return context_.get(); }
 
     // Decodes the packet (null: drains the decoder) and hands each frame that comes out to
-    // deliver; stops at the first failure deliver returns and returns it. Data the decoder
-    // refuses is dropped: the stream goes on with the next packet.
-    HRESULT Decode(const AVPacket* packet, const std::function<HRESULT(AVFrame*)>& deliver);
+    // deliver; stops at the first failure deliver returns and returns it. Data the decoder finds
+    // damaged is dropped: the stream goes on with the next packet. Any other failure of FFmpeg
+    // fails with its reason in error.
+    HRESULT Decode(const AVPacket* packet, const std::function<HRESULT(AVFrame*)>& deliver, std::string* error);
     // Forgets every frame in flight (a flush, a seek, after draining).
     void Flush();
 
 private:
+    // Hands out what the decoder has ready; S_FALSE when it has none yet.
+    HRESULT ReceiveFrames(const std::function<HRESULT(AVFrame*)>& deliver, std::string* error);
+
     AvCodecContextPtr context_;
     AvFramePtr frame_;
 };

@@ -17,5 +17,7 @@ const BITMAPINFOHEADER* PictureHeaderOf(const AM_MEDIA_TYPE& mt)
 bool PictureSizeOk(const BITMAPINFOHEADER& header)
 {
     return header.biWidth > 0 && header.biWidth <= kLargestPictureSide && header.biHeight != 0 &&
-           header.biHeight <= kLargestPictureSide && header.biHeight >= -kLargestPictureSide;
+           header.biHeight <= kLargestPictureSide && header.biHeight >= -kLargestPictureSide &&
+           static_cast<long long>(header.biWidth) * (header.biHeight < 0 ? -header.biHeight : header.biHeight) <=
+               kMostPicturePixels;
 }

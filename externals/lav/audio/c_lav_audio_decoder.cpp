@@ -122,11 +122,14 @@ HRESULT CLavAudioDecoder::DeliverFrame(AVFrame* frame)
     if (!resampler_ || frame->format != inFormat_ || frame->sample_rate != inRate_ ||
         av_channel_layout_compare(&frame->ch_layout, &inLayout_) != 0) {
         SwrContext* made = nullptr;
-        if (swr_alloc_set_opts2(&made, &layout_, AV_SAMPLE_FMT_S16, rate_, &frame->ch_layout,
-                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
-            swr_init(made) < 0) {
+        int result = swr_alloc_set_opts2(&made, &layout_, AV_SAMPLE_FMT_S16, rate_, &frame->ch_layout,
+                                         static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+        if (result >= 0) {
+            result = swr_init(made);
+        }
+        if (result < 0) {
             swr_free(&made);
-            return S_OK;
+            return StreamError(E_FAIL, "swresample cannot convert the sound: " + AvErrorText(result));
         }
         resampler_.reset(made);
         inFormat_ = frame->format;
@@ -140,14 +143,21 @@ HRESULT CLavAudioDecoder::DeliverFrame(AVFrame* frame)
 HRESULT CLavAudioDecoder::Convert(const uint8_t* const* input, int count)
 {
     int most = swr_get_out_samples(resampler_.get(), count);
-    if (most <= 0) {
+    if (most < 0) {
+        return StreamError(E_FAIL, "swresample cannot convert the sound: " + AvErrorText(most));
+    }
+    if (most == 0) {
         return S_OK;
     }
     const std::size_t block = static_cast<std::size_t>(channels_) * 2;
+    // swresample writes no further than the count it is given.
     pcm_.resize(static_cast<std::size_t>(most) * block);
     uint8_t* out = pcm_.data();
     int got = swr_convert(resampler_.get(), &out, most, const_cast<const uint8_t**>(input), count);
-    if (got <= 0) {
+    if (got < 0) {
+        return StreamError(E_FAIL, "swresample cannot convert the sound: " + AvErrorText(got));
+    }
+    if (got == 0) {
         return S_OK;
     }
     std::size_t skip = 0;
@@ -173,7 +183,7 @@ HRESULT CLavAudioDecoder::DeliverPcm(const BYTE* data, std::size_t bytes)
         std::size_t room = static_cast<std::size_t>(std::max(0L, out->GetSize())) / block * block;
         if (FAILED(out->GetPointer(&target)) || room == 0) {
             out->Release();
-            return E_FAIL;
+            return StreamError(E_FAIL, "the buffers downstream are smaller than one sample");
         }
         std::size_t chunk = std::min(room, bytes / block * block);
         std::memcpy(target, data, chunk);

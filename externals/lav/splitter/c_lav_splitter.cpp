@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "app/text_convert.h"
+#include "externals/lav/lav_log.h"
 #include "externals/lav/lav_media_types.h"
 #include "externals/lav/splitter/c_lav_splitter_input_pin.h"
 #include "externals/lav/splitter/c_lav_splitter_output_pin.h"
@@ -22,6 +24,8 @@ constexpr std::size_t kFullBytes = 16u << 20;
 constexpr std::size_t kMostBytes = 256u << 20;
 // Markers read at most, whatever the container claims.
 constexpr long kMostMarkers = 1000;
+// Reads in a row that may ask to be tried again before the file counts as unreadable.
+constexpr int kMostRetries = 100;
 
 constexpr long kVideoGroup = 0;
 constexpr long kSubtitleGroup = 2;
@@ -146,7 +150,7 @@ HRESULT CLavSplitter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt)
     return AnswerCurFile(demuxer_ && source_, file_, file, mt);
 }
 
-HRESULT CLavSplitter::OpenReader(IAsyncReader* reader)
+HRESULT CLavSplitter::OpenReader(IAsyncReader* reader, const std::string& file)
 {
     CAutoLock lock(&lock_);
     if (demuxer_) {
@@ -158,7 +162,7 @@ HRESULT CLavSplitter::OpenReader(IAsyncReader* reader)
         return VFW_E_CANNOT_CONNECT;
     }
     ComPtr<IAsyncReader> source(reader);
-    HRESULT hr = OpenDemuxer("stream", total, [source, total](int64_t position, uint8_t* buffer, int size) {
+    HRESULT hr = OpenDemuxer(file.empty() ? "stream" : file, total, [source, total](int64_t position, uint8_t* buffer, int size) {
         int wanted = static_cast<int>(std::min<int64_t>(size, std::max<int64_t>(0, total - position)));
         if (wanted <= 0) {
             return 0;
@@ -203,9 +207,11 @@ HRESULT CLavSplitter::OpenDemuxer(const std::string& name, int64_t size, LavRead
     auto demuxer = std::make_unique<LavDemuxer>();
     std::string error;
     if (!demuxer->Open(name, size, std::move(read), &error)) {
+        LavLogError({}, error);
         return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
     }
     demuxer_ = std::move(demuxer);
+    subject_ = name;
     segmentStart_ = 0;
     segmentStop_ = -1;
     seekOnStart_ = false;
@@ -344,6 +350,8 @@ void CLavSplitter::StartStreaming(bool seek)
     {
         std::lock_guard queue(queueMutex_);
         stopping_ = false;
+        failure_ = S_OK;
+        failureReported_ = false;
         for (auto& pin : outputs_) {
             pin->queue.clear();
             pin->queuedBytes = 0;
@@ -402,10 +410,60 @@ bool CLavSplitter::MustWait(const CLavSplitterOutputPin* pin) const
 
 void CLavSplitter::DemuxLoop()
 {
+    // Nothing thrown may end the process: streaming ends with the failure.
+    try {
+        DemuxPackets();
+    } catch (const std::exception& error) {
+        StreamingFailed(std::string("reading stopped: ") + error.what());
+    } catch (...) {
+        StreamingFailed("reading stopped");
+    }
+}
+
+void CLavSplitter::StreamingFailed(const std::string& reason)
+{
+    LavLogError(subject_, reason);
+    std::lock_guard queue(queueMutex_);
+    FailLocked(E_UNEXPECTED);
+}
+
+void CLavSplitter::FailLocked(HRESULT hr)
+{
+    if (SUCCEEDED(failure_)) {
+        failure_ = hr;
+    }
+    for (auto& pin : outputs_) {
+        pin->ended = true;
+    }
+    queueChanged_.notify_all();
+}
+
+bool CLavSplitter::EndedNormally()
+{
+    HRESULT failure = S_OK;
+    {
+        std::lock_guard queue(queueMutex_);
+        if (SUCCEEDED(failure_)) {
+            return true;
+        }
+        if (failureReported_) {
+            return false;
+        }
+        failureReported_ = true;
+        failure = failure_;
+    }
+    // Told once every packet read before the failure was delivered.
+    NotifyEvent(EC_ERRORABORT, failure, 0);
+    return false;
+}
+
+void CLavSplitter::DemuxPackets()
+{
     AvPacketPtr packet(av_packet_alloc());
     if (!packet) {
-        return;
+        throw std::bad_alloc();
     }
+    int retries = 0;
     for (;;) {
         {
             std::lock_guard queue(queueMutex_);
@@ -414,16 +472,24 @@ void CLavSplitter::DemuxLoop()
             }
         }
         int result = demuxer_->Read(packet.get());
-        if (result == AVERROR(EAGAIN)) {
+        if (result == AVERROR(EAGAIN) && ++retries <= kMostRetries) {
             continue;
         }
+        retries = 0;
         if (result < 0) {
             // The end, or a file that cannot be read further: every stream ends here.
-            std::lock_guard queue(queueMutex_);
-            for (auto& pin : outputs_) {
-                pin->ended = true;
+            if (result != AVERROR_EOF) {
+                LavLogError(subject_, "reading stopped: " + AvErrorText(result));
             }
-            queueChanged_.notify_all();
+            std::lock_guard queue(queueMutex_);
+            if (result == AVERROR_EOF) {
+                for (auto& pin : outputs_) {
+                    pin->ended = true;
+                }
+                queueChanged_.notify_all();
+            } else {
+                FailLocked(E_FAIL);
+            }
             return;
         }
         CLavSplitterOutputPin* pin = packet->stream_index >= 0 &&

@@ -62,8 +62,9 @@ public:
     HRESULT GetMarkerTime(long marker, double* seconds) override;
     HRESULT GetMarkerName(long marker, LPWSTR* name) override;
 
-    // The input pin's connection: opens (or closes) the demuxer over the reader's bytes.
-    HRESULT OpenReader(IAsyncReader* reader);
+    // The input pin's connection: opens (or closes) the demuxer over the reader's bytes. file:
+    // the reader's file (UTF-8), for the format probe and the log; may be empty.
+    HRESULT OpenReader(IAsyncReader* reader, const std::string& file);
     void CloseReader();
 
     // The output pins' seeking, in media time (100 ns from the container's start).
@@ -79,6 +80,11 @@ public:
     bool NextPacket(CLavSplitterOutputPin* pin, AvPacketPtr* packet);
     // The pin's thread returns: its packets are dropped from now on.
     void PinFinished(CLavSplitterOutputPin* pin);
+    // At the end of a pin's packets: true when the file was read to its end, so the stream ends
+    // normally; false when reading failed (the graph was told with EC_ERRORABORT).
+    bool EndedNormally();
+    // A pin's thread failed: streaming ends with EC_ERRORABORT and the reason in the log.
+    void StreamingFailed(const std::string& reason);
     bool Stopping();
     const AVStream* StreamOf(const CLavSplitterOutputPin* pin) const;
     REFERENCE_TIME StartOffset() const { return demuxer_ ? demuxer_->StartOffset() : 0; }
@@ -90,6 +96,9 @@ private:
     void StartStreaming(bool seek);
     void StopStreaming();
     void DemuxLoop();
+    void DemuxPackets();
+    // Ends every stream with a failure; queue lock held.
+    void FailLocked(HRESULT hr);
     // Queue lock held: the demuxer waits before adding to pin's queue.
     bool MustWait(const CLavSplitterOutputPin* pin) const;
     // The video and subtitle pins, in the order IAMStreamSelect numbers them (lock_ held).
@@ -112,6 +121,7 @@ private:
     std::unique_ptr<LavDemuxer> demuxer_;        // changed under lock_ while stopped
     std::vector<CLavSplitterOutputPin*> pinOfStream_;  // by stream index; null for streams without one
     std::wstring file_;                          // guarded by lock_
+    std::string subject_;                        // the file as the log names it; set with demuxer_
     int fd_ = -1;                                // the loaded file
     ComPtr<IAsyncReader> reader_;                // guarded by lock_
     int selectedSubtitle_ = -1;                  // guarded by lock_; a stream index
@@ -124,5 +134,8 @@ private:
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
     bool stopping_ = true;                       // guarded by queueMutex_
+    // Why reading ended early (S_OK while it has not), and whether the graph was told.
+    HRESULT failure_ = S_OK;                     // guarded by queueMutex_
+    bool failureReported_ = false;               // guarded by queueMutex_
     std::thread demuxThread_;
 };

@@ -1,5 +1,6 @@
 #include "externals/lav/splitter/c_lav_splitter_input_pin.h"
 
+#include "externals/lav/lav_log.h"
 #include "externals/lav/splitter/c_lav_splitter.h"
 
 CLavSplitterInputPin::CLavSplitterInputPin(CLavSplitter* filter, CCritSec* lock)
@@ -28,7 +29,7 @@ HRESULT CLavSplitterInputPin::CompleteConnect(IPin* receivePin)
     if (!reader) {
         return E_NOINTERFACE;
     }
-    HRESULT hr = splitter_->OpenReader(reader.Get());
+    HRESULT hr = splitter_->OpenReader(reader.Get(), SourceFileOf(receivePin));
     return FAILED(hr) ? hr : CBasePin::CompleteConnect(receivePin);
 }
 

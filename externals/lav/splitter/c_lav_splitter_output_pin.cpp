@@ -80,6 +80,19 @@ void CLavSplitterOutputPin::Join()
 
 void CLavSplitterOutputPin::StreamLoop(REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop)
 {
+    // Nothing thrown may end the process: streaming ends with the failure.
+    try {
+        DeliverSegment(segmentStart, segmentStop);
+    } catch (const std::exception& error) {
+        splitter_->StreamingFailed(std::string("delivery stopped: ") + error.what());
+    } catch (...) {
+        splitter_->StreamingFailed("delivery stopped");
+    }
+    splitter_->PinFinished(this);
+}
+
+void CLavSplitterOutputPin::DeliverSegment(REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop)
+{
     DeliverNewSegment(segmentStart, segmentStop < 0 ? std::max<REFERENCE_TIME>(splitter_->Duration(), 0) : segmentStop,
                       1.0);
     bool first = true;
@@ -89,7 +102,9 @@ void CLavSplitterOutputPin::StreamLoop(REFERENCE_TIME segmentStart, REFERENCE_TI
             break;
         }
         if (!packet) {
-            DeliverEndOfStream();
+            if (splitter_->EndedNormally()) {
+                DeliverEndOfStream();
+            }
             break;
         }
         HRESULT hr = DeliverPacket(*packet, segmentStart, segmentStop, &first);
@@ -105,7 +120,6 @@ void CLavSplitterOutputPin::StreamLoop(REFERENCE_TIME segmentStart, REFERENCE_TI
             break;
         }
     }
-    splitter_->PinFinished(this);
 }
 
 HRESULT CLavSplitterOutputPin::DeliverPacket(const AVPacket& packet, REFERENCE_TIME segmentStart,

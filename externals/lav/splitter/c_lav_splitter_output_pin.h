@@ -48,6 +48,7 @@ public:
 
 private:
     void StreamLoop(REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop);
+    void DeliverSegment(REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop);
     // S_FALSE when past the segment's stop.
     HRESULT DeliverPacket(const AVPacket& packet, REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop,
                           bool* first);

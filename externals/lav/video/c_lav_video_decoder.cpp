@@ -16,6 +16,19 @@ constexpr DWORD kFourCcI420 = 0x30323449;
 // The widest vector block swscale writes (AVX-512).
 constexpr int kPictureAlign = 64;
 
+bool PictureTooLarge(int width, int height)
+{
+    return width > kLargestPictureSide || height > kLargestPictureSide ||
+           static_cast<long long>(width) * height > kMostPicturePixels;
+}
+
+std::string PictureSizeText(int width, int height)
+{
+    return "a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+           " pixels is larger than the preview shows (at most " + std::to_string(kMostPicturePixels) +
+           " pixels, as 7680x4320)";
+}
+
 std::size_t ImageSize(const CLavVideoDecoder::Picture& p)
 {
     std::size_t w = static_cast<std::size_t>(p.width);
@@ -119,6 +132,11 @@ HRESULT CLavVideoDecoder::GetMediaType(int position, CMediaType* mt)
 
 bool CLavVideoDecoder::Takes(const AVCodecParameters& params) { return params.width > 0 && params.height > 0; }
 
+std::string CLavVideoDecoder::Refusal(const AVCodecParameters& params)
+{
+    return PictureTooLarge(params.width, params.height) ? PictureSizeText(params.width, params.height) : "";
+}
+
 HRESULT CLavVideoDecoder::CheckTransform(const CMediaType* in, const CMediaType* out)
 {
     Picture picture;
@@ -180,9 +198,11 @@ bool CLavVideoDecoder::ChangeSize(const AVFrame& frame, CMediaType* type)
 
 HRESULT CLavVideoDecoder::DeliverFrame(AVFrame* frame)
 {
-    if (frame->width <= 0 || frame->height <= 0 || frame->width > kLargestPictureSide ||
-        frame->height > kLargestPictureSide) {
+    if (frame->width <= 0 || frame->height <= 0) {
         return S_OK;
+    }
+    if (PictureTooLarge(frame->width, frame->height)) {
+        return StreamError(VFW_E_UNSUPPORTED_STREAM, PictureSizeText(frame->width, frame->height));
     }
     REFERENCE_TIME start = frame->best_effort_timestamp;
     if (start == AV_NOPTS_VALUE) {
@@ -212,13 +232,14 @@ HRESULT CLavVideoDecoder::DeliverFrame(AVFrame* frame)
     BYTE* data = nullptr;
     if (FAILED(out->GetPointer(&data)) || static_cast<std::size_t>(out->GetSize()) < size) {
         out->Release();
-        return S_OK;
+        return StreamError(E_FAIL, "the buffers downstream are smaller than the picture");
     }
-    hr = Convert(*frame, data);
+    std::string error;
+    hr = Convert(*frame, data, &error);
     if (FAILED(hr)) {
         // Never hand on a picture that was not converted.
         out->Release();
-        return hr;
+        return StreamError(hr, error);
     }
     out->SetActualDataLength(static_cast<long>(size));
     out->SetTime(&start, &stop);
@@ -233,7 +254,7 @@ HRESULT CLavVideoDecoder::DeliverFrame(AVFrame* frame)
     return hr;
 }
 
-HRESULT CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out)
+HRESULT CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out, std::string* error)
 {
     // Colours as the stream says, else as usual for its size.
     ScalerKey key;
@@ -253,6 +274,8 @@ HRESULT CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out)
                                      out_.height, out_.rgb ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P, SWS_BILINEAR,
                                      nullptr, nullptr, nullptr));
         if (!scaler_) {
+            const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame.format));
+            *error = std::string("swscale cannot convert pictures of ") + (name ? name : "an unknown format");
             return E_FAIL;
         }
         int* inverse = nullptr;
@@ -276,18 +299,22 @@ HRESULT CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out)
         // gets a picture of FFmpeg's own alignment and padding, which is then copied line by line.
         picture_.reset(av_frame_alloc());
         if (!picture_) {
+            *error = "out of memory";
             return E_OUTOFMEMORY;
         }
         picture_->width = out_.width;
         picture_->height = out_.height;
         picture_->format = format;
-        if (av_frame_get_buffer(picture_.get(), kPictureAlign) < 0) {
+        if (int result = av_frame_get_buffer(picture_.get(), kPictureAlign); result < 0) {
             picture_.reset();
+            *error = "no picture to convert into: " + AvErrorText(result);
             return E_OUTOFMEMORY;
         }
     }
-    if (sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, picture_->data,
-                  picture_->linesize) != out_.height) {
+    if (int result = sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, picture_->data,
+                               picture_->linesize);
+        result != out_.height) {
+        *error = "swscale converted " + (result < 0 ? AvErrorText(result) : std::to_string(result) + " lines");
         return E_FAIL;
     }
     if (out_.rgb) {

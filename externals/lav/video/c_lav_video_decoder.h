@@ -32,6 +32,8 @@ public:
 
 protected:
     bool Takes(const AVCodecParameters& params) override;
+    // A picture larger than the graph takes.
+    std::string Refusal(const AVCodecParameters& params) override;
     HRESULT OnInputType(const CMediaType& mt, const AVCodecParameters& params) override;
     HRESULT OnOutputType(const CMediaType& mt) override;
     HRESULT DeliverFrame(AVFrame* frame) override;
@@ -42,8 +44,9 @@ private:
     CMediaType MakeOutputType(const Picture& picture) const;
     // A frame of another size: the new type for the next sample, or false to scale to the old.
     bool ChangeSize(const AVFrame& frame, CMediaType* type);
-    // Converts the frame into out, the output picture's layout; a failure when swscale cannot.
-    HRESULT Convert(const AVFrame& frame, BYTE* out);
+    // Converts the frame into out, the output picture's layout; a failure, with its reason, when
+    // swscale cannot.
+    HRESULT Convert(const AVFrame& frame, BYTE* out, std::string* error);
 
     // The receive lock guards the stream's state.
     Picture out_;

@@ -1,0 +1,210 @@
+// Streams that cannot be played: refused when they connect (what else the file holds still
+// plays), or ended with EC_ERRORABORT when they fail while streaming; either way the log names
+// the file and the stream.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/text_convert.h"
+#include "engine/ff_log_route.h"
+#include "platform/graph/com_runtime.h"
+#include "player/graph/graph_utils.h"
+#include "tests/engine/ff_test_libraries.h"
+#include "tests/externals/playback_graph.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_media.h"
+
+namespace {
+
+std::mutex g_linesMutex;
+std::vector<std::string> g_lines;
+
+void Collect(int, const std::string& line)
+{
+    std::lock_guard lock(g_linesMutex);
+    g_lines.push_back(line);
+}
+
+// The lines logged that hold every one of the texts.
+std::vector<std::string> LinesWith(const std::vector<std::string>& texts)
+{
+    std::lock_guard lock(g_linesMutex);
+    std::vector<std::string> found;
+    for (const std::string& line : g_lines) {
+        if (std::all_of(texts.begin(), texts.end(), [&](const std::string& t) { return line.find(t) != line.npos; })) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+class StreamFailureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(test::BindSystemFfmpeg()); }
+    void SetUp() override
+    {
+        UseBuiltFilterLibraries();
+        ASSERT_TRUE(RouteFfmpegLog(&Collect));
+    }
+    void TearDown() override
+    {
+        RouteFfmpegLog(nullptr);
+        std::lock_guard lock(g_linesMutex);
+        g_lines.clear();
+    }
+
+    // A graph holding the source of the file, its pins by major type.
+    struct Loaded {
+        ComPtr<IFilterGraph2> graph;
+        ComPtr<IBaseFilter> source;
+        ComPtr<IPin> video;
+        ComPtr<IPin> audio;
+    };
+    static Loaded Load(const std::filesystem::path& file)
+    {
+        Loaded l;
+        EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, l.graph.OutVoid()),
+                  S_OK);
+        EXPECT_EQ(l.graph.As<IMediaFilter>()->SetSyncSource(nullptr), S_OK);
+        EXPECT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter, l.source.OutVoid()),
+                  S_OK);
+        EXPECT_EQ(l.source.As<IFileSourceFilter>()->Load(Utf8ToWide(file.string()).c_str(), nullptr), S_OK);
+        EXPECT_EQ(l.graph->AddFilter(l.source.Get(), L"Source"), S_OK);
+        for (const ComPtr<IPin>& pin : PinsOf(l.source.Get())) {
+            const GUID major = FirstType(pin.Get()).majortype;
+            if (major == MEDIATYPE_Video && !l.video) {
+                l.video = pin;
+            } else if (major == MEDIATYPE_Audio && !l.audio) {
+                l.audio = pin;
+            }
+        }
+        return l;
+    }
+
+    // Connects the pin to a new decoder of the kind; the decoder's output when it connected.
+    static HRESULT Decode(const Loaded& l, IPin* pin, bool video, ComPtr<IPin>* decoded = nullptr)
+    {
+        ComPtr<IBaseFilter> decoder;
+        EXPECT_EQ(CoCreateInstance(video ? CLSID_LAVVideo : CLSID_LAVAudio, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                                   decoder.OutVoid()),
+                  S_OK);
+        EXPECT_EQ(l.graph->AddFilter(decoder.Get(), video ? L"Video Decoder" : L"Audio Decoder"), S_OK);
+        HRESULT hr = l.graph->ConnectDirect(pin, GetInputPin(decoder.Get()).Get(), nullptr);
+        if (decoded) {
+            *decoded = GetOutputPin(decoder.Get());
+        }
+        return hr;
+    }
+
+    // Renders the decoder's output with the windowless video renderer, recording.
+    static ComPtr<IBaseFilter> RenderVideo(const Loaded& l, IPin* decoded)
+    {
+        ComPtr<IBaseFilter> renderer;
+        EXPECT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                                   renderer.OutVoid()),
+                  S_OK);
+        EXPECT_EQ(l.graph->AddFilter(renderer.Get(), L"Video Renderer"), S_OK);
+        EXPECT_EQ(l.graph->ConnectDirect(decoded, GetInputPin(renderer.Get()).Get(), nullptr), S_OK);
+        renderer.As<IRenderedSamples>()->Record(TRUE);
+        return renderer;
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(StreamFailureTest, FfmpegMessagesOfTheSplitterNameTheFile)
+{
+    // An MP4 file cut before its index: the demuxer reports errors, on a thread that names nothing.
+    const std::string bytes = test::ReadFileBytes(test::Media::Get("mp4_h264_aac"));
+    const std::filesystem::path cut = dir.Write("cut clip.mp4", bytes.substr(0, bytes.size() / 2));
+    ComPtr<IBaseFilter> source;
+    ASSERT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter, source.OutVoid()),
+              S_OK);
+    EXPECT_EQ(source.As<IFileSourceFilter>()->Load(Utf8ToWide(cut.string()).c_str(), nullptr),
+              VFW_E_CANNOT_LOAD_SOURCE_FILTER);
+    std::lock_guard lock(g_linesMutex);
+    ASSERT_GE(g_lines.size(), 2u);
+    for (const std::string& line : g_lines) {
+        EXPECT_EQ(line.rfind(cut.string() + ": ", 0), 0u) << line;
+        EXPECT_EQ(line.find(": " + cut.string()), std::string::npos) << line;
+    }
+}
+
+TEST_F(StreamFailureTest, AHeaderClaimingAHugePictureIsRefusedBeforeAnythingIsAllocated)
+{
+    // 1 KB whose header claims 16384x8000 raw pictures: four buffers of 500 MiB each if believed.
+    std::string bytes = "YUV4MPEG2 W16384 H8000 F25:1 Ip A1:1 C420jpeg\nFRAME\n";
+    bytes.resize(1024, '\x10');
+    const std::filesystem::path file = dir.Write("huge.y4m", bytes);
+    Loaded l = Load(file);
+    ASSERT_TRUE(l.video);
+    EXPECT_EQ(Decode(l, l.video.Get(), true), VFW_E_UNSUPPORTED_STREAM);
+    EXPECT_EQ(LinesWith({file.string() + ": ", "16384x8000", "larger than"}).size(), 1u);
+}
+
+TEST_F(StreamFailureTest, AnAudioStreamThatCannotBeDecodedLeavesTheVideoPlaying)
+{
+    test::MediaClip recipe = test::Media::Describe("ogv_theora_vorbis");
+    recipe.name = "mkv_theora_vorbis";
+    recipe.extension = "mkv";
+    recipe.muxer = "matroska";
+    std::string bytes = test::ReadFileBytes(test::Media::Make(recipe));
+    // The vorbis set-up header (codebooks and modes) in the track's private data, overwritten.
+    const std::size_t setup = bytes.find("\x05vorbis");
+    ASSERT_NE(setup, std::string::npos);
+    std::fill_n(bytes.begin() + static_cast<long>(setup) + 7, 64, '\xff');
+    const std::filesystem::path file = dir.Write("broken sound.mkv", bytes);
+
+    Loaded l = Load(file);
+    ASSERT_TRUE(l.video);
+    ASSERT_TRUE(l.audio);
+    EXPECT_EQ(Decode(l, l.audio.Get(), false), VFW_E_UNSUPPORTED_STREAM);
+    EXPECT_EQ(LinesWith({file.string() + ": ", "Audio", "vorbis", "cannot be played"}).size(), 1u);
+    ComPtr<IPin> decoded;
+    ASSERT_EQ(Decode(l, l.video.Get(), true, &decoded), S_OK);
+    ComPtr<IBaseFilter> renderer = RenderVideo(l, decoded.Get());
+    ComPtr<IMediaControl> control = l.graph.As<IMediaControl>();
+    ASSERT_EQ(control->Run(), S_OK);
+    EXPECT_TRUE(WaitForEvent(l.graph.Get(), EC_COMPLETE));
+    control->Stop();
+    EXPECT_EQ(Rendered(renderer.Get()).size(), 24u);
+}
+
+TEST_F(StreamFailureTest, APictureGrowingPastTheLimitEndsTheStreamWithAnError)
+{
+    // Small pictures, then one larger than the preview takes, in one stream.
+    test::MediaClip large = test::Media::Describe("ts_h264_large_later");
+    large.name = "ts_h264_too_large_later";
+    large.video.width = 7696;
+    large.video.height = 4320;
+    large.video.encoder_args.insert(large.video.encoder_args.end(), {"-frames:v", "1"});
+    const std::filesystem::path file = dir.path() / "grows too large.ts";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (const std::filesystem::path& part : {test::Media::Get("ts_h264_small"), test::Media::Make(large)}) {
+            std::ifstream in(part, std::ios::binary);
+            out << in.rdbuf();
+        }
+    }
+    Loaded l = Load(file);
+    ASSERT_TRUE(l.video);
+    ComPtr<IPin> decoded;
+    ASSERT_EQ(Decode(l, l.video.Get(), true, &decoded), S_OK);
+    ComPtr<IBaseFilter> renderer = RenderVideo(l, decoded.Get());
+    ComPtr<IMediaControl> control = l.graph.As<IMediaControl>();
+    ASSERT_EQ(control->Run(), S_OK);
+    std::vector<long> seen;
+    EXPECT_TRUE(WaitForEvent(l.graph.Get(), EC_ERRORABORT, &seen));
+    control->Stop();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), EC_COMPLETE), 0);
+    EXPECT_EQ(Rendered(renderer.Get()).size(), 25u);
+    EXPECT_EQ(LinesWith({file.string() + ": ", "Video", "7696x4320", "larger than"}).size(), 1u);
+}
+
+}  // namespace
