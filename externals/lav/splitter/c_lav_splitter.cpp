@@ -423,8 +423,12 @@ void CLavSplitter::DemuxLoop()
 void CLavSplitter::StreamingFailed(const std::string& reason)
 {
     LavLogError(subject_, reason);
-    std::lock_guard queue(queueMutex_);
-    FailLocked(E_UNEXPECTED);
+    {
+        std::lock_guard queue(queueMutex_);
+        FailLocked(E_UNEXPECTED);
+    }
+    // The failing thread may be the only one that would have told the graph.
+    EndedNormally();
 }
 
 void CLavSplitter::FailLocked(HRESULT hr)
