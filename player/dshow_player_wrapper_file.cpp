@@ -2,6 +2,7 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_base_program_stuff.h"
+#include "app/i_zo_multi_language.h"
 #include "platform/graph/graph_types.h"
 #include "platform/win_menu.h"
 #include "platform/win_window.h"
@@ -85,6 +86,12 @@ std::shared_ptr<PlayerWrapper> DshowPlayerWrapperFile::Create(PlayerWrapperCb* c
         if (auto self = weak.lock()) self->UpdateCurrentChapter();
     });
     GetComponent<IZoPlayback>()->ConnectPositionChanged(onTick.track_foreign(player), boost::signals2::at_back);
+    // A new language brings a new menu (its builder listens before any player) and new names for
+    // untitled chapters: fill it at once.
+    IZoMultiLanguage::LanguageReloadedSignal::slot_type onReload([weak] {
+        if (auto self = weak.lock()) self->LoadChaptersOfGraph();
+    });
+    GetComponent<IZoMultiLanguage>()->ConnectLanguageReloaded(onReload.track_foreign(player));
     return player;
 }
 
@@ -186,7 +193,8 @@ void DshowPlayerWrapperFile::UpdateMenus() {
     }
     if (HMENU navigate = FindSubMenu(playback, "navigate")) {
         DeleteItemsInRange(navigate, kChapterFirst, kChapterSeparator);
-        if (!chapters_.empty()) {
+        // A closed graph (ended, stopped, its frame gone) has nothing left to move through.
+        if (graph && !chapters_.empty()) {
             AppendMenuW(navigate, MF_SEPARATOR, kChapterSeparator, nullptr);
             UINT id = kChapterFirst;
             for (const auto& [start, name] : chapters_) AppendMenuW(navigate, MF_STRING, id++, name.c_str());

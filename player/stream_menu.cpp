@@ -1,5 +1,7 @@
 #include "player/stream_menu.h"
 
+#include "app/component_accessor.h"
+#include "app/i_zo_multi_language.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
 #include "platform/win_menu.h"
@@ -12,6 +14,7 @@ REELSMITH_GUID(CLSID_SubtitleFilterA, 0x93A22E7A, 0x5091, 0x45EF, 0xBA, 0x61, 0x
 REELSMITH_GUID(CLSID_SubtitleFilterB, 0x9852A670, 0xF845, 0x491B, 0x9B, 0xE6, 0xEB, 0xD8, 0x41, 0xB8, 0xA6, 0x13);
 
 constexpr size_t kMaxChapters = 110;
+constexpr UINT kUntitledChapterText = 11333;
 
 bool ReadEntry(IAMStreamSelect* select, long index, StreamMenuEntry& entry, DWORD* group) {
     AM_MEDIA_TYPE* type = nullptr;
@@ -123,6 +126,12 @@ std::map<double, std::wstring> LoadChapters(IFilterGraph2* graph) {
             std::wstring text;
             if (seeking->GetMarkerName(i, &name) == S_OK && name) text = name;
             CoTaskMemFree(name);
+            // A chapter without a title is named by its number, never shown as a blank line.
+            if (text.empty()) {
+                GetComponent<IZoMultiLanguage>()->FormatString(text, kUntitledChapterText, L"Chapter %d",
+                                                               static_cast<int>(i));
+                if (text.empty()) text = L"Chapter " + std::to_wstring(i);
+            }
             chapters.emplace(seconds, text);
         }
     }

@@ -29,5 +29,6 @@ bool SelectStream(const std::vector<StreamMenuEntry>& list, int index);
 std::vector<UINT> AppendStreamLines(HMENU menu, const std::vector<StreamMenuEntry>& list, UINT first, UINT last,
                                     std::vector<std::pair<UINT, UINT>>* groups);
 
-// Chapters by start time in seconds, from the first filter that has any; at most 110.
+// Chapters by start time in seconds, from the first filter that has any; at most 110. An untitled
+// chapter is named by its number in the language in force.
 std::map<double, std::wstring> LoadChapters(IFilterGraph2* graph);

@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kMaxConnectDepth = 4;
 // How long Run waits for the renderers to hold their first samples before it starts the clock
-// anyway (a source that never delivers must not hold the application for ever).
-constexpr DWORD kCueTimeoutMs = 2000;
+// anyway: Run is called on the window thread, which a slow source must hold for a moment at most.
+constexpr DWORD kCueTimeoutMs = 500;
 
 PIN_DIRECTION DirectionOf(IPin* pin)
 {

@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cwctype>
 #include <filesystem>
-#include <future>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <system_error>
 
 #include "app/path_utils.h"
@@ -21,8 +24,6 @@
 #include "player/graph/lav_filters.h"
 
 namespace {
-
-constexpr auto kCompanionProbeWait = std::chrono::seconds(10);
 
 bool EqualsIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return a.size() == b.size() &&
@@ -118,28 +119,97 @@ std::vector<std::wstring> DsPlayerFile::CompanionCandidates(const std::wstring& 
     return found;
 }
 
-std::vector<std::wstring> DsPlayerFile::ProbeAudioOnly(const std::vector<std::wstring>& candidates) {
-    auto giveUp = std::make_shared<std::atomic<bool>>(false);
-    std::vector<std::future<bool>> probes;
-    for (const std::wstring& candidate : candidates) {
-        probes.push_back(std::async(std::launch::async, [candidate, giveUp] {
-            FfInfo info;
-            info.interrupt = [giveUp] { return giveUp->load(); };
-            return info.Open(candidate) && info.streams.size() == 1 && info.streams[0] &&
-                   info.streams[0]->type == FfStreamTypeAudio;
-        }));
+namespace {
+
+// One search for companion audio, shared by the window thread and the workers, which may outlive
+// the wait: the verdicts come in as the probes end.
+struct CompanionSearch {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool listed = false;
+    std::vector<std::wstring> candidates;
+    std::vector<int> verdicts;  // per candidate: -1 still probing, 0 not audio only, 1 audio only
+    std::atomic<bool> giveUp{false};
+};
+
+bool ProbeIsAudioOnly(const std::wstring& candidate, const std::function<bool()>& giveUp) {
+    FfInfo info;
+    info.interrupt = giveUp;
+    return info.Open(candidate) && info.streams.size() == 1 && info.streams[0] &&
+           info.streams[0]->type == FfStreamTypeAudio;
+}
+
+void RunCompanionSearch(const std::shared_ptr<CompanionSearch>& search, const std::wstring& path,
+                        const DsPlayerFile::CompanionProbe& probe) {
+    std::vector<std::wstring> candidates = DsPlayerFile::CompanionCandidates(path);
+    {
+        std::lock_guard lock(search->mutex);
+        search->candidates = candidates;
+        search->verdicts.assign(candidates.size(), -1);
+        search->listed = true;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kCompanionProbeWait;
+    search->changed.notify_all();
+    std::function<bool()> giveUp = [search] { return search->giveUp.load(); };
+    std::vector<std::thread> probes;
+    for (size_t i = 0; i < candidates.size() && !search->giveUp.load(); ++i) {
+        auto settle = [search, i](bool audio) {
+            {
+                std::lock_guard lock(search->mutex);
+                search->verdicts[i] = audio ? 1 : 0;
+            }
+            search->changed.notify_all();
+        };
+        try {
+            probes.emplace_back([candidate = candidates[i], probe, giveUp, settle] {
+                bool audio = false;
+                try {
+                    audio = probe(candidate, giveUp);
+                } catch (...) {
+                    // A probe that fails in any way leaves the file out.
+                }
+                settle(audio);
+            });
+        } catch (...) {
+            settle(false);
+        }
+    }
+    for (std::thread& t : probes) t.join();
+}
+
+}  // namespace
+
+std::vector<std::wstring> DsPlayerFile::FindCompanionAudio(const std::wstring& path, std::chrono::milliseconds wait,
+                                                           const CompanionProbe& probe) {
+    auto search = std::make_shared<CompanionSearch>();
+    const CompanionProbe chosen = probe ? probe : CompanionProbe(&ProbeIsAudioOnly);
+    try {
+        // Detached: a folder or file that does not answer keeps only its worker, never the caller.
+        std::thread([search, path, chosen] {
+            try {
+                RunCompanionSearch(search, path, chosen);
+            } catch (...) {
+                std::lock_guard lock(search->mutex);
+                search->listed = true;
+                search->changed.notify_all();
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        return {};
+    }
+    std::unique_lock lock(search->mutex);
+    search->changed.wait_for(lock, wait, [&] {
+        return search->listed && std::find(search->verdicts.begin(), search->verdicts.end(), -1) ==
+                                     search->verdicts.end();
+    });
+    search->giveUp.store(true);
     std::vector<std::wstring> audio;
-    for (size_t i = 0; i < probes.size(); ++i) {
-        if (probes[i].wait_until(deadline) != std::future_status::ready) giveUp->store(true);
-        if (probes[i].get()) audio.push_back(candidates[i]);
-    }
+    for (size_t i = 0; i < search->verdicts.size(); ++i)
+        if (search->verdicts[i] == 1) audio.push_back(search->candidates[i]);
     return audio;
 }
 
 void DsPlayerFile::AddCompanionAudio(const std::wstring& path) {
-    for (const std::wstring& companion : ProbeAudioOnly(CompanionCandidates(path))) AddSourceFile(companion);
+    for (const std::wstring& companion : FindCompanionAudio(path, kCompanionSearchWait)) AddSourceFile(companion);
 }
 
 HRESULT DsPlayerFile::AddSplitters() {

@@ -5,6 +5,9 @@
 
 #include "player/graph/ds_player_base.h"
 
+#include <chrono>
+#include <functional>
+#include <string>
 #include <vector>
 
 class DsPlayerFile final : public DsPlayerBase {
@@ -22,8 +25,13 @@ public:
     // The files beside path that may hold its other audio: the same name with another extension,
     // or with a language tag between ("film.eng.mp3" for "film.mkv"). Regular files only, sorted.
     static std::vector<std::wstring> CompanionCandidates(const std::wstring& path);
-    // Those of the candidates that hold exactly one stream, of audio. The probes run on worker
-    // threads and are given up after a bounded wait, so a slow or stuck file cannot hold the
-    // caller for long.
-    static std::vector<std::wstring> ProbeAudioOnly(const std::vector<std::wstring>& candidates);
+    // Whether a candidate holds exactly one stream, of audio; giveUp turns true once the answer is
+    // no longer awaited.
+    using CompanionProbe = std::function<bool(const std::wstring& candidate, const std::function<bool()>& giveUp)>;
+    // The search for companion audio, bounded as a whole: the candidates that the folder listing
+    // and the probes (on worker threads) confirmed within the wait, in candidate order. A slow
+    // folder or file is left out rather than holding the caller. probe: the FFmpeg probe when empty.
+    static constexpr std::chrono::milliseconds kCompanionSearchWait{500};
+    static std::vector<std::wstring> FindCompanionAudio(const std::wstring& path, std::chrono::milliseconds wait,
+                                                        const CompanionProbe& probe = {});
 };

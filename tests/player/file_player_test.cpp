@@ -14,6 +14,7 @@
 #include "player/stream_menu.h"
 #include "player/zo_playback_impl.h"
 #include "tests/player/file_player_environment.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 #include "app/text_convert.h"
 #include "platform/graph/filter_library_registration.h"
@@ -21,7 +22,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -176,6 +181,39 @@ TEST(FilePlayerTest, CompanionAudioIsTakenByItsExactNameOnly) {
     env.PlayItem(env.AddFile(film));
     ASSERT_EQ(playback->GetState(), ZoPlayerState::Playing);
     EXPECT_EQ(ListStreams(PlayingGraph(env).Get(), MEDIATYPE_Audio).size(), 3u);
+}
+
+TEST(FilePlayerTest, ACompanionWhoseProbeNeverAnswersIsLeftOutWithoutHoldingPlay) {
+    test::TempDir dir;
+    for (const char* name : {"film.mp4", "film.eng.mp3", "film.fr.mp3", "film.m4a"})
+        std::ofstream(dir.path() / name) << "x";
+    // The French file's probe hangs until the test lets it go, as on a share that stopped
+    // answering; it never looks at giveUp.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+        bool left = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    auto probe = [gate](const std::wstring& candidate, const std::function<bool()>&) {
+        if (candidate.ends_with(L"film.fr.mp3")) {
+            std::unique_lock lock(gate->mutex);
+            gate->changed.wait(lock, [&] { return gate->open; });
+            gate->left = true;
+            gate->changed.notify_all();
+            return true;
+        }
+        return candidate.ends_with(L".mp3");
+    };
+    const auto found =
+        DsPlayerFile::FindCompanionAudio(WideFromPath(dir.path() / "film.mp4"), DsPlayerFile::kCompanionSearchWait, probe);
+    EXPECT_EQ(found, (std::vector<std::wstring>{WideFromPath(dir.path() / "film.eng.mp3")}));
+
+    std::unique_lock lock(gate->mutex);
+    gate->open = true;
+    gate->changed.notify_all();
+    gate->changed.wait(lock, [&] { return gate->left; });
 }
 
 TEST(FilePlayerTest, WithTheCompanionInstalledItsFiltersAreLoadedFromItsFolder) {

@@ -14,6 +14,8 @@
 #include "player/dshow_player_wrapper_file.h"
 #include "player/i_zo_playback.h"
 #include "player/i_zo_player_frame.h"
+#include "app/i_zo_multi_language.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_media.h"
 #include "ui/command_line_request.h"
@@ -24,6 +26,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -86,9 +90,44 @@ protected:
         return ids;
     }
 
+    // The lines of Playback > Chapters as a person sees them when the menu opens.
+    std::vector<std::wstring> ChapterLines() {
+        std::vector<std::wstring> lines;
+        HMENU chapters = GetSubMenu(GetSubMenu(GetMenu(session_.Dispatch()), 1), 2);
+        SendMessageW(session_.Window().GetMainLogic()->GetBar()->GetCommandBar().m_hWnd, WM_INITMENUPOPUP,
+                     reinterpret_cast<WPARAM>(chapters), 0);
+        for (int i = 0; i < GetMenuItemCount(chapters); ++i) {
+            const UINT id = GetMenuItemID(chapters, i);
+            if (id < kChapterFirst || id >= kChapterSeparator) continue;
+            wchar_t text[64] = {};
+            GetMenuStringW(chapters, id, text, 64, MF_BYCOMMAND);
+            lines.emplace_back(text);
+        }
+        return lines;
+    }
+    static std::wstring MenuTextAt(HMENU menu, int position) {
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, static_cast<UINT>(position), text, 64, MF_BYPOSITION);
+        return text;
+    }
+    // A copy of a clip with two chapters that have no titles.
+    std::wstring PlaceUntitledChapters(const char* name) {
+        const fs::path marks = dir_.path() / "marks.txt";
+        std::ofstream(marks) << ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\n"
+                                "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\n";
+        const fs::path out = dir_.path() / name;
+        const pid_t ffmpeg = test::StartProgram(
+            "/usr/bin/env", {"ffmpeg", "-v", "error", "-y", "-i", test::Media::Get("mp4_h264_aac").string(), "-f", "ffmetadata", "-i",
+                       marks.string(), "-map", "0", "-map_chapters", "1", "-c", "copy", out.string()},
+            {});
+        EXPECT_TRUE(test::WaitSucceeded(ffmpeg));
+        return WideFromPath(out);
+    }
+
     test::ScopedEnv pulse_{"PULSE_SERVER", "unix:/nonexistent/reelsmith-tests"};
     test::TempDir dir_;
-    test::RoadSession session_;
+    // The language libraries are offered, so that the test of the chapters can switch to German.
+    test::RoadSession session_{Utf8ToWide(LANGUAGE_LIBRARIES)};
 };
 
 TEST_F(PlaybackRoadTest, PlayOnAPickedRowPlaysItThroughTheFilePlayerAndTheListPlaysOn) {
@@ -137,3 +176,50 @@ TEST_F(PlaybackRoadTest, PlayOnAPickedRowPlaysItThroughTheFilePlayerAndTheListPl
 }
 
 }  // namespace
+
+TEST_F(PlaybackRoadTest, ChaptersAreListedByTitleOrNumberAndFollowTheLanguageAtOnce) {
+    const std::wstring titled = Place("mkv_h264_2audio_sub", "titled.mkv");
+    const std::wstring untitled = PlaceUntitledChapters("untitled.mkv");
+    ApplyCommandLineStart(GetProgramMgr(), ParseCommandLine({L"reelsmith", L"--convert-files", titled, untitled}));
+    session_.WaitForTracks(2);
+    auto play = [&](int row) {
+        session_.Playlists()->SetPlayingItem(session_.Playlists()->GetActivePlaylistId(), IdAt(row));
+        Playback()->Play();
+        ASSERT_EQ(Playback()->GetState(), ZoPlayerState::Playing);
+        // Paused, no position report refills a menu: what it shows came with the events under test.
+        Playback()->TogglePause();
+    };
+
+    // Listed as soon as the file plays; an untitled chapter by its number.
+    play(1);
+    EXPECT_EQ(ChapterLines(), (std::vector<std::wstring>{L"Chapter 1", L"Chapter 2"}));
+    Playback()->Stop();
+    EXPECT_TRUE(ChapterLines().empty());
+    play(0);
+    EXPECT_EQ(ChapterLines(), (std::vector<std::wstring>{L"Opening", L"Closing"}));
+
+    UINT marked = 0;
+    EXPECT_EQ(AudioLines(&marked), (std::vector<UINT>{kAudioFirst, kAudioFirst + 1}));
+
+    // The person switches to German from the Language menu. The new main window brings a new video
+    // window, so the preview of the old one has ended: the new menu lists nothing of it.
+    const auto& languages = GetComponent<IZoMultiLanguage>()->GetLanguages();
+    UINT german = 0;
+    for (std::size_t i = 0; i < languages.size(); ++i)
+        if (languages[i].code == L"de") german = ID_LANGUAGE_FIRST + static_cast<UINT>(i);
+    ASSERT_NE(german, 0u);
+    SendMessageW(session_.MainDialog(), WM_COMMAND, german, 0);
+    ASSERT_EQ(MenuTextAt(GetMenu(session_.Dispatch()), 1), L"&Wiedergabe");
+    EXPECT_TRUE(ChapterLines().empty());
+    EXPECT_TRUE(AudioLines(&marked).empty());
+
+    // Played again, the lines are there at once, an untitled chapter named in German.
+    session_.Pump();
+    Playback()->Stop();
+    play(0);
+    EXPECT_EQ(ChapterLines(), (std::vector<std::wstring>{L"Opening", L"Closing"}));
+    EXPECT_EQ(AudioLines(&marked), (std::vector<UINT>{kAudioFirst, kAudioFirst + 1}));
+    Playback()->Stop();
+    play(1);
+    EXPECT_EQ(ChapterLines(), (std::vector<std::wstring>{L"Kapitel 1", L"Kapitel 2"}));
+}
