@@ -9,7 +9,6 @@
 #include "app/window_operations.h"
 #include "platform/window_geometry.h"
 #include "playlist/language_text.h"
-#include "ui/use_aero_ui.h"
 
 namespace {
 
@@ -57,11 +56,13 @@ void COptionsDlg::OnInitDialog() {
         CheckDlgButton(m_hWnd, kTaskbar,
                        ComponentAccessor<IZoWin7Specific>(registry_).Get()->IsTaskbarFeaturesEnabled() ? BST_CHECKED
                                                                                                        : BST_UNCHECKED);
-        CheckDlgButton(m_hWnd, kUseAero, settings->ReadInt(kUseAeroSetting, 1) != 0 ? BST_CHECKED : BST_UNCHECKED);
     } else {
         EnableWindow(GetDlgItem(m_hWnd, kTaskbar), FALSE);
-        EnableWindow(GetDlgItem(m_hWnd, kUseAero), FALSE);
     }
+    // The glass look has no counterpart on this desktop: its box reads off and can not be changed,
+    // and its stored value stays as it is.
+    CheckDlgButton(m_hWnd, kUseAero, BST_UNCHECKED);
+    EnableWindow(GetDlgItem(m_hWnd, kUseAero), FALSE);
     for (const CheckSetting& check : kAtFinish)
         CheckDlgButton(m_hWnd, check.control, settings->ReadInt(check.key, check.fallback) != 0 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(m_hWnd, kUpdateCheck,
@@ -77,12 +78,7 @@ void COptionsDlg::OnOk() {
     }
     for (const CheckSetting& check : kAtFinish) settings->WriteInt(check.key, checked(check.control) ? 1 : 0);
     ComponentAccessor<IZoCheckForUpdate>(registry_).Get()->SetAutoCheck(checked(kUpdateCheck));
-    INT_PTR result = IDOK;
-    if (IsWindows7OrLater() && checked(kUseAero) != (settings->ReadInt(kUseAeroSetting, 1) != 0)) {
-        settings->WriteInt(kUseAeroSetting, checked(kUseAero) ? 1 : 0);
-        result = kLookChanged;
-    }
-    ::EndDialog(m_hWnd, result);
+    ::EndDialog(m_hWnd, IDOK);
 }
 
 INT_PTR RunOptionsDialog(IZoQueryInterface* registry, HWND owner) {

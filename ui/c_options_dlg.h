@@ -1,7 +1,7 @@
 #pragma once
-// The "Options" dialog (202): the update check at start, taskbar progress and the look of the
-// main window, and what follows a conversion run. OK stores them; Cancel, Esc and the close box
-// store nothing. Main thread.
+// The "Options" dialog (202): the update check at start, progress on the launcher icon, and what
+// follows a conversion run. OK stores them; Cancel, Esc and the close box store nothing. The glass
+// look's box shows unavailable and off, and its stored value is kept. Main thread.
 
 #include "platform/dialog_impl.h"
 
@@ -16,8 +16,6 @@ public:
     static constexpr int kOpenFolder = 1504;
     static constexpr int kPlayInPlayer = 1505;
     static constexpr int kUseAero = 1506;
-    // The result when the settings were stored and the look changed: the main window is rebuilt.
-    static constexpr INT_PTR kLookChanged = 4;
 
     explicit COptionsDlg(IZoQueryInterface* registry) : registry_(registry) {}
 
@@ -31,5 +29,5 @@ private:
     IZoQueryInterface* registry_;
 };
 
-// IDOK, kLookChanged, IDCANCEL; -1 when the dialog could not be shown.
+// IDOK, IDCANCEL; -1 when the dialog could not be shown.
 INT_PTR RunOptionsDialog(IZoQueryInterface* registry, HWND owner);

@@ -209,7 +209,11 @@ void CDispatchWindow::OnStart() {
     RebuildUi();
     ApplyCommandLineStart(registry, request);
     RegisterFilePlayer();
-    if (registry) registry->GetComponent("ZoProviderManager", kGlobalUseKey);
+    if (registry) {
+        registry->GetComponent("ZoProviderManager", kGlobalUseKey);
+        // Keep-awake and on top while playing need it from the start, not from its first window.
+        registry->GetComponent("ZoProgramWindow", kGlobalUseKey);
+    }
 }
 
 void CDispatchWindow::RebuildUi() {
@@ -298,7 +302,7 @@ void CDispatchWindow::ShowLog() {
     log_->Show(hwnd_);
 }
 void CDispatchWindow::ShowOptions() {
-    if (RunOptionsDialog(GetProgramMgr(), dialog_) == COptionsDlg::kLookChanged) RebuildUi();
+    RunOptionsDialog(GetProgramMgr(), dialog_);
 }
 
 void CDispatchWindow::RunProductCommand(UINT id) { tools_.OnProductCommand(id, dialog_); }

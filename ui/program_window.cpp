@@ -2,6 +2,7 @@
 
 #include "app/i_zo_base_program_stuff.h"
 #include "app/i_zo_program_settings.h"
+#include "app/windows_hook_mux.h"
 #include "platform/power_request.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
@@ -28,6 +29,9 @@ constexpr OnTopType kOnTopAlways = 1;
 constexpr OnTopType kOnTopWhilePlaying = 2;
 
 bool IsOnTopType(int value) { return value >= kOnTopNever && value <= kOnTopWhilePlaying; }
+
+// The component listens to the thread's keys for its life and lets every key pass.
+BOOL PassKey(int, WPARAM, LPARAM, void*) { return FALSE; }
 
 }  // namespace
 
@@ -157,9 +161,14 @@ private:
     boost::signals2::scoped_connection stateChanged_;
 };
 
-ProgramWindow::ProgramWindow(IZoQueryInterface* registry) : impl_(std::make_unique<impl>(registry, this)) {}
+ProgramWindow::ProgramWindow(IZoQueryInterface* registry) : impl_(std::make_unique<impl>(registry, this)) {
+    SubscribeWindowsHook(WH_KEYBOARD, &PassKey, this);
+}
 
-ProgramWindow::~ProgramWindow() { impl_.reset(); }
+ProgramWindow::~ProgramWindow() {
+    UnsubscribeWindowsHook(WH_KEYBOARD, &PassKey, this);
+    impl_.reset();
+}
 
 void ProgramWindow::AddWindow(HWND window) { impl_->AddWindow(window); }
 void ProgramWindow::RemoveWindow(HWND window) { impl_->RemoveWindow(window); }

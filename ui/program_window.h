@@ -2,7 +2,8 @@
 // The behaviour of the program's top-level windows: the main dialog kept on top (never, always or
 // while the preview plays), registered windows and the main dialog snapping to the desktop's
 // edges, the stored transparency, and the computer (and for video the display) kept awake while
-// the preview plays. Main thread only.
+// the preview plays. It listens to the thread's keyboard hook (through the hook multiplexer) for
+// its life and lets every key pass. The dispatch window makes it at its start. Main thread only.
 
 #include "app/i_zo_program_window.h"
 #include "app/i_zo_query_interface.h"

@@ -1,13 +1,20 @@
 // Runs on a private session bus (dbus-run-session) where the test plays the desktop's inhibit
-// services on a connection of its own.
+// services on a connection of its own; the system bus is that bus too, so logind is played there.
 
 #include "platform/power_request.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,34 +25,81 @@
 
 namespace {
 
-// One inhibit service: answers Inhibit with a new cookie and records both calls.
+// Set before anything reaches a bus, so that the program's system bus is the test's bus.
+const bool kSystemBusIsTheSessionBus = [] {
+    if (const char* session = getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SYSTEM_BUS_ADDRESS", session, 1);
+    return true;
+}();
+
+enum class Protocol { Cookie, Portal, Logind };
+
+// One inhibit service: answers Inhibit with a new cookie, request handle or file descriptor and
+// records the calls.
 class FakeInhibitService final : public QDBusVirtualObject {
 public:
-    FakeInhibitService(const char* service, const char* path, const char* connection)
-        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QString::fromLatin1(connection))) {
+    FakeInhibitService(const char* service, const char* path, const char* connection,
+                       Protocol protocol = Protocol::Cookie)
+        : protocol_(protocol),
+          bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QString::fromLatin1(connection))) {
         registered_ = bus_.registerService(QString::fromLatin1(service)) &&
-                      bus_.registerVirtualObject(QString::fromLatin1(path), this);
+                      bus_.registerVirtualObject(QString::fromLatin1(path), this, QDBusConnection::SubPath);
     }
-    ~FakeInhibitService() override { QDBusConnection::disconnectFromBus(bus_.name()); }
+    ~FakeInhibitService() override {
+        for (int fd : descriptors) close(fd);
+        QDBusConnection::disconnectFromBus(bus_.name());
+    }
 
     bool registered() const { return registered_; }
-    // "Inhibit 1", "UnInhibit 1", ... in the order the calls came.
+    // "Inhibit 1", "UnInhibit 1", ... in the order the calls came: the cookie or handle number, the
+    // portal's flags, logind's arguments.
     std::vector<std::string> calls;
     std::vector<uint> held;
+    // Logind: the reading ends of the descriptors handed out; one hangs up once released.
+    std::vector<int> descriptors;
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        const QList<QVariant> args = message.arguments();
         if (message.member() == QLatin1String("Inhibit")) {
-            const uint cookie = ++last_;
-            held.push_back(cookie);
-            calls.push_back("Inhibit " + std::to_string(cookie));
-            connection.send(message.createReply(QVariant::fromValue(cookie)));
-            return true;
+            const uint number = ++last_;
+            switch (protocol_) {
+            case Protocol::Cookie:
+                held.push_back(number);
+                calls.push_back("Inhibit " + std::to_string(number));
+                connection.send(message.createReply(QVariant::fromValue(number)));
+                return true;
+            case Protocol::Portal: {
+                if (args.size() != 3) return false;
+                held.push_back(number);
+                calls.push_back("Inhibit " + std::to_string(args[1].toUInt()));
+                const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/t%1").arg(number);
+                connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
+                return true;
+            }
+            case Protocol::Logind: {
+                if (args.size() != 4) return false;
+                calls.push_back("Inhibit " + args[0].toString().toStdString() + " " + args[3].toString().toStdString());
+                int ends[2];
+                if (pipe(ends) != 0) return false;
+                descriptors.push_back(ends[0]);
+                connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]))));
+                close(ends[1]);
+                return true;
+            }
+            }
         }
-        if (message.member() == QLatin1String("UnInhibit") && !message.arguments().isEmpty()) {
-            const uint cookie = message.arguments().first().toUInt();
+        if (message.member() == QLatin1String("UnInhibit") && !args.isEmpty()) {
+            const uint cookie = args.first().toUInt();
             std::erase(held, cookie);
             calls.push_back("UnInhibit " + std::to_string(cookie));
+            connection.send(message.createReply());
+            return true;
+        }
+        if (message.member() == QLatin1String("Close") &&
+            message.interface() == QLatin1String("org.freedesktop.portal.Request")) {
+            const uint number = message.path().section(QLatin1Char('t'), -1).toUInt();
+            std::erase(held, number);
+            calls.push_back("Close " + std::to_string(number));
             connection.send(message.createReply());
             return true;
         }
@@ -53,6 +107,7 @@ public:
     }
 
 private:
+    Protocol protocol_;
     QDBusConnection bus_;
     bool registered_ = false;
     uint last_ = 0;
@@ -67,6 +122,16 @@ bool ProcessUntil(const std::function<bool()>& done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+bool Registered(const char* service) {
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(service)).value();
+}
+
+// Whether every holder of the descriptor has closed it.
+bool HungUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
 }
 
 }  // namespace
@@ -110,4 +175,40 @@ TEST(PowerRequest, InhibitsWhileRequestedAndReleasesWhenTheRequestEnds) {
     SetThreadExecutionState(ES_CONTINUOUS);
     ASSERT_TRUE(ProcessUntil([&] { return power->held.empty(); }));
     EXPECT_EQ(power->calls, (std::vector<std::string>{"Inhibit 1", "UnInhibit 1"}));
+}
+
+TEST(PowerRequest, DesktopsWithoutTheOlderServicesAreServedByThePortalThenByLogind) {
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
+    // The services of another test go with their connections.
+    ASSERT_TRUE(ProcessUntil([] {
+        return !Registered("org.freedesktop.ScreenSaver") && !Registered("org.freedesktop.PowerManagement");
+    }));
+    auto portal = std::make_unique<FakeInhibitService>("org.freedesktop.portal.Desktop",
+                                                       "/org/freedesktop/portal/desktop", "fake-portal", Protocol::Portal);
+    ASSERT_TRUE(portal->registered());
+
+    // The system request holds off suspending; with the display too the session's idling, which
+    // takes a new inhibition in place of the first.
+    SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
+    ASSERT_TRUE(ProcessUntil([&] { return portal->held.size() == 1; }));
+    SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
+    ASSERT_TRUE(ProcessUntil([&] { return portal->calls.size() == 3; }));
+    SetThreadExecutionState(ES_CONTINUOUS);
+    ASSERT_TRUE(ProcessUntil([&] { return portal->held.empty() && portal->calls.size() == 4; }));
+    EXPECT_EQ(portal->calls, (std::vector<std::string>{"Inhibit 4", "Close 1", "Inhibit 12", "Close 2"}));
+    portal.reset();
+    ASSERT_TRUE(ProcessUntil([] { return !Registered("org.freedesktop.portal.Desktop"); }));
+
+    // Without a portal, logind's idle inhibitor, held as long as its descriptor stays open.
+    auto logind = std::make_unique<FakeInhibitService>("org.freedesktop.login1", "/org/freedesktop/login1",
+                                                       "fake-logind", Protocol::Logind);
+    ASSERT_TRUE(logind->registered());
+    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
+    ASSERT_TRUE(ProcessUntil([&] { return logind->calls.size() == 1; }));
+    EXPECT_EQ(logind->calls, (std::vector<std::string>{"Inhibit idle block"}));
+    // A system request as well keeps the one inhibition.
+    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
+    SetThreadExecutionState(ES_CONTINUOUS);
+    ASSERT_TRUE(ProcessUntil([&] { return HungUp(logind->descriptors.front()); }));
+    EXPECT_EQ(logind->calls.size(), 1u);
 }

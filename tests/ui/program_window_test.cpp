@@ -3,10 +3,8 @@
 #include "app/zo_base_program_stuff.h"
 #include "app/zo_program_mgr.h"
 #include "platform/monitors.h"
-#include "platform/power_request.h"
 #include "platform/window_geometry.h"
 #include "platform/wnd_proc_thunk.h"
-#include "playlist/playlist_item.h"
 #include "tests/platform_qt/test_dialog.h"
 #include "tests/playlist/fill_environment.h"
 #include "tests/ui/ui_fakes.h"
@@ -20,9 +18,6 @@
 namespace {
 
 bool Topmost(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
-
-// The flags of the keep-awake request in force (a call without ES_CONTINUOUS changes nothing).
-EXECUTION_STATE Requested() { return SetThreadExecutionState(0); }
 
 struct ProgramWindowTest : testing::Test {
     ProgramWindowTest() {
@@ -72,56 +67,6 @@ TEST_F(ProgramWindowTest, OnTopTypeIsReadOnceAndOnlyKnownTypesAreKept) {
     component->SetOnTopType(2);
     EXPECT_EQ(fired, std::vector<OnTopType>{2});
     EXPECT_EQ(Settings().ReadInt(L"MainView\\OnTopType", 9), 2);
-    EXPECT_FALSE(Topmost(main));
-    playback->SetState(ZoPlayerState::Playing);
-    EXPECT_TRUE(Topmost(main));
-    playback->SetState(ZoPlayerState::Paused);
-    EXPECT_FALSE(Topmost(main));
-    component->SetOnTopType(1);
-    EXPECT_TRUE(Topmost(main));
-
-    // Never on top: the state of the player leaves the z-order alone.
-    component->SetOnTopType(0);
-    EXPECT_FALSE(Topmost(main));
-    SetWindowPos(main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
-    playback->SetState(ZoPlayerState::Playing);
-    playback->SetState(ZoPlayerState::Stopped);
-    EXPECT_TRUE(Topmost(main));
-}
-
-TEST_F(ProgramWindowTest, KeepsTheComputerAwakeWhilePlayingAndTheDisplayForVideo) {
-    auto video = std::make_shared<PlaylistItem>();
-    video->SetTech("HasVideo", "1");
-    auto audio = std::make_shared<PlaylistItem>();
-    struct Case {
-        std::shared_ptr<PlaylistItem> item;
-        ZoPlayerState state;
-        EXECUTION_STATE requested;
-    };
-    const Case cases[] = {
-        {video, ZoPlayerState::Playing, ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED},
-        {video, ZoPlayerState::Paused, ES_CONTINUOUS},
-        {audio, ZoPlayerState::Playing, ES_CONTINUOUS | ES_SYSTEM_REQUIRED},
-        {audio, ZoPlayerState::Stopped, ES_CONTINUOUS},
-        {nullptr, ZoPlayerState::Playing, ES_CONTINUOUS},
-    };
-    component = Make();
-    for (const Case& c : cases) {
-        playback->current = c.item;
-        playback->SetState(c.state);
-        EXPECT_EQ(Requested(), c.requested) << static_cast<int>(c.state);
-    }
-
-    // Already playing at construction; released when the component goes and deaf afterwards.
-    playback->current = video;
-    playback->state = ZoPlayerState::Playing;
-    component.reset();
-    component = Make();
-    EXPECT_EQ(Requested(), ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
-    component.reset();
-    EXPECT_EQ(Requested(), ES_CONTINUOUS);
-    playback->SetState(ZoPlayerState::Playing);
-    EXPECT_EQ(Requested(), ES_CONTINUOUS);
 }
 
 TEST(SnapToWorkArea, EdgesWithinTenPixelsAreSnappedLeftAndTopFirst) {

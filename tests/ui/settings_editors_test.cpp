@@ -9,9 +9,11 @@
 #include "app/i_zo_check_for_update.h"
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_settings.h"
+#include "platform/qt_view.h"
 #include "platform/win_menu.h"
 #include "playlist/destination_logic.h"
 #include "playlist/i_zo_encoding_out_files.h"
+#include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 #include "ui/c_options_dlg.h"
@@ -180,19 +182,24 @@ TEST_F(SettingsEditorsTest, ATagInsertedIntoThePatternNamesTheOutput) {
     EXPECT_EQ(test::FileNames(out), std::vector<std::string>{"x-Clip Title.mp4"});
 }
 
-TEST_F(SettingsEditorsTest, OptionsAreStoredOnOkOnlyAndTheLookRebuildsTheMainWindow) {
+TEST_F(SettingsEditorsTest, OptionsAreStoredOnOkOnlyAndTheGlassLookIsShownUnavailable) {
     test::RoadSession session;
     auto settings = ComponentAccessor<IZoProgramSettings>(GetProgramMgr()).Get();
     const HWND before = session.MainDialog();
-    // With the glass look (the default) the main window has no size grip.
-    EXPECT_EQ(GetDlgItem(before, DialogResize::kGripperId), nullptr);
 
     steps_.When(L"Options", [&](HWND dialog) {
         EXPECT_EQ(IsDlgButtonChecked(dialog, COptionsDlg::kShowLog), BST_CHECKED);
         EXPECT_EQ(IsDlgButtonChecked(dialog, COptionsDlg::kOpenFolder), BST_UNCHECKED);
-        EXPECT_EQ(IsDlgButtonChecked(dialog, COptionsDlg::kUseAero), BST_CHECKED);
         EXPECT_EQ(ItemText(dialog, COptionsDlg::kPlayInPlayer), L"Listen output files with Tonesphere");
-        for (int box : {COptionsDlg::kShowLog, COptionsDlg::kOpenFolder, COptionsDlg::kUseAero})
+        // The launcher's progress is offered; the glass look, stored on, reads off and unavailable.
+        EXPECT_EQ(ItemText(dialog, COptionsDlg::kTaskbar), L"Show progress on the launcher icon");
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, COptionsDlg::kTaskbar)));
+        EXPECT_EQ(ItemText(dialog, COptionsDlg::kUseAero), L"Glass look (not available on Linux)");
+        EXPECT_EQ(IsDlgButtonChecked(dialog, COptionsDlg::kUseAero), BST_UNCHECKED);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, COptionsDlg::kUseAero)));
+        test::Click(qtview::WidgetOf(GetDlgItem(dialog, COptionsDlg::kUseAero)));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, COptionsDlg::kUseAero), BST_UNCHECKED);
+        for (int box : {COptionsDlg::kShowLog, COptionsDlg::kOpenFolder})
             SendDlgItemMessageW(dialog, box, BM_CLICK, 0, 0);
         SendMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
@@ -201,24 +208,19 @@ TEST_F(SettingsEditorsTest, OptionsAreStoredOnOkOnlyAndTheLookRebuildsTheMainWin
     EXPECT_EQ(settings->ReadInt(L"AtFinish\\ShowLog", -1), 0);
     EXPECT_EQ(settings->ReadInt(L"AtFinish\\OpenFolder", -1), 1);
     EXPECT_EQ(settings->ReadInt(L"AtFinish\\PlayInTSP", -1), 0);
-    EXPECT_EQ(settings->ReadInt(L"General\\UseAero", -1), 0);
-    // A new main window without the glass look: with a size grip.
-    ASSERT_NE(session.MainDialog(), nullptr);
-    EXPECT_NE(session.MainDialog(), before);
-    EXPECT_NE(GetDlgItem(session.MainDialog(), DialogResize::kGripperId), nullptr);
+    // The glass look's stored value is left alone, and the main window stays.
+    EXPECT_EQ(settings->ReadInt(L"General\\UseAero", -1), -1);
+    EXPECT_EQ(session.MainDialog(), before);
 
-    // Cancel (here the close box) stores nothing and rebuilds nothing.
-    const HWND rebuilt = session.MainDialog();
+    // Cancel (here the close box) stores nothing.
     steps_.When(L"Options", [&](HWND dialog) {
         EXPECT_EQ(IsDlgButtonChecked(dialog, COptionsDlg::kOpenFolder), BST_CHECKED);
-        for (int box : {COptionsDlg::kOpenFolder, COptionsDlg::kUseAero}) SendDlgItemMessageW(dialog, box, BM_CLICK, 0, 0);
+        SendDlgItemMessageW(dialog, COptionsDlg::kOpenFolder, BM_CLICK, 0, 0);
         PostMessageW(dialog, WM_CLOSE, 0, 0);
     });
     SendMessageW(session.Dispatch(), WM_COMMAND, ID_OPTIONS, 0);
     session.Pump();
     EXPECT_EQ(settings->ReadInt(L"AtFinish\\OpenFolder", -1), 1);
-    EXPECT_EQ(settings->ReadInt(L"General\\UseAero", -1), 0);
-    EXPECT_EQ(session.MainDialog(), rebuilt);
 }
 
 namespace {
