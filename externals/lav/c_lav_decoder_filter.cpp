@@ -64,7 +64,7 @@ HRESULT CLavDecoderFilter::CompleteConnect(PIN_DIRECTION direction, IPin* receiv
     if (reason.empty()) {
         // Damaged set-up data fails here rather than when the whole graph starts.
         LavDecoder trial;
-        trial.Open(*params_, &reason, /*threads=*/1);
+        trial.Open(*params_, &reason, /*threads=*/1, /*trial=*/true);
     }
     if (!reason.empty()) {
         LogRefusalOnce(file_, StreamName() + " cannot be played: " + reason);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-bool LavDecoder::Open(const AVCodecParameters& params, std::string* error, int threads)
+bool LavDecoder::Open(const AVCodecParameters& params, std::string* error, int threads, bool trial)
 {
     Close();
     const AVCodec* codec = avcodec_find_decoder(params.codec_id);
@@ -23,6 +23,7 @@ bool LavDecoder::Open(const AVCodecParameters& params, std::string* error, int t
     if (result >= 0) {
         context->pkt_timebase = kReferenceTimeBase;
         context->thread_count = threads;
+        context->log_level_offset = trial ? AV_LOG_VERBOSE - AV_LOG_ERROR : 0;
         context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         result = avcodec_open2(context.get(), codec, nullptr);
     }

@@ -11,8 +11,9 @@
 class LavDecoder {
 public:
     // False, with a reason, when FFmpeg has no decoder for the codec or cannot open it. threads:
-    // FFmpeg's count (0: as many as suit the machine).
-    bool Open(const AVCodecParameters& params, std::string* error, int threads = 0);
+    // FFmpeg's count (0: as many as suit the machine). A trial keeps FFmpeg's own messages below
+    // the error level (the caller says what failed).
+    bool Open(const AVCodecParameters& params, std::string* error, int threads = 0, bool trial = false);
     void Close();
     bool IsOpen() const { return context_ != nullptr; }
     AVCodecContext* Context() const { return context_.get(); }
