@@ -14,14 +14,22 @@
 
 namespace zologic {
 
-// The keys the dialog manager acts on (IsDialogMessageW): Tab moves the focus, Esc sends IDCANCEL
-// and Enter the default button's command. Only these go to it, so that filters registered before
-// the dialog's own (a logic's accelerators) still see every other key.
+// The keys the dialog manager acts on (IsDialogMessageW): Tab moves the focus, the arrows move it
+// inside a group, Esc sends IDCANCEL and Enter the default button's command. Only these go to it,
+// so that filters registered before the dialog's own (a logic's accelerators) still see every
+// other key.
 inline BOOL TranslateDialogKey(HWND window, MSG* msg) {
     if (!msg || msg->message != WM_KEYDOWN || !window || !IsWindow(window)) return FALSE;
-    const auto key = static_cast<int>(msg->wParam);
-    if (key != VK_TAB && key != VK_ESCAPE && key != VK_RETURN) return FALSE;
-    return IsDialogMessageW(window, msg);
+    switch (static_cast<int>(msg->wParam)) {
+    case VK_TAB:
+    case VK_ESCAPE:
+    case VK_RETURN:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: return IsDialogMessageW(window, msg);
+    default: return FALSE;
+    }
 }
 
 }  // namespace zologic

@@ -107,7 +107,7 @@ protected:
     ZoLogicModalDialogCb* ModalCallback() override { return this; }
 };
 
-// Every own modeless dialog hears the dialog keys (Tab, Esc, Enter) while it exists.
+// Every own modeless dialog hears the dialog keys (Tab, the arrows, Esc, Enter) while it exists.
 template <class TDialog>
 class ZoModelessWindow : public zologic::Binding<TDialog>, public CDlgBehavior<ZoModelessWindow<TDialog>> {
 public:

@@ -1,11 +1,16 @@
 #include "platform/command_bar_ctrl.h"
 
+#include "platform/current_app_module.h"
 #include "platform/image_list_qt.h"
+#include "platform/menu_items.h"
+#include "platform/qt_view.h"
 #include "platform/resource_module.h"
+#include "platform/win_ctrl.h"
 
 #include <QImage>
 
 #include <algorithm>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,7 @@ void RegisterOnce(WNDPROC proc) {
 }  // namespace
 
 CCommandBarCtrl::~CCommandBarCtrl() {
+    StopFiltering();
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
     for (auto& [command, bitmap] : images_) DeleteObject(bitmap);
 }
@@ -46,7 +52,17 @@ HWND CCommandBarCtrl::Create(HWND parent, const RECT& rect, DWORD style, UINT id
     toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE | TBSTYLE_LIST | (style & kToolbarStyles),
                                0, 0, rect.right - rect.left, rect.bottom - rect.top, hwnd, nullptr, nullptr, nullptr);
     SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    if (CAppModule* module = GetAppModule()) loop_ = module->GetMessageLoop();
+    if (loop_) loop_->AddMessageFilter(this);
     return hwnd;
+}
+
+void CCommandBarCtrl::StopFiltering() {
+    if (!loop_) return;
+    // The loop may have ended first: then it is no longer the thread's loop and has no filters.
+    CAppModule* module = GetAppModule();
+    if (module && module->GetMessageLoop() == loop_) loop_->RemoveMessageFilter(this);
+    loop_ = nullptr;
 }
 
 BOOL CCommandBarCtrl::AttachMenu(HMENU menu) {
@@ -145,10 +161,11 @@ void CCommandBarCtrl::ShowImages(HMENU menu, bool show, int depth) {
     }
 }
 
-void CCommandBarCtrl::OpenMenu(int position) {
-    if (!IsMenu(menu_)) return;
-    HMENU popup = GetSubMenu(menu_, position);
-    if (!popup) return;
+void CCommandBarCtrl::OpenMenu(int position) { TrackMenus(position, /*fromKeyboard=*/false); }
+
+UINT CCommandBarCtrl::TrackOne(int position, int* side, bool fromKeyboard) {
+    HMENU popup = IsMenu(menu_) ? GetSubMenu(menu_, position) : nullptr;
+    if (!popup) return 0;
     // Below the button when the toolbar can tell where it is, else below the bar's left edge.
     RECT bar{};
     GetWindowRect(m_hWnd, &bar);
@@ -162,11 +179,165 @@ void CCommandBarCtrl::OpenMenu(int position) {
     }
     // The images are on the items only while the menu is open: the menu outlives the bar.
     ShowImages(popup, true, 0);
-    const HWND self = m_hWnd;
+    tracking_ = true;
+    menuinternal::SetMenuBarSideKeys(side, fromKeyboard);
     const UINT chosen =
-        static_cast<UINT>(TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, 0, self, nullptr));
+        static_cast<UINT>(TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, 0, m_hWnd, nullptr));
+    menuinternal::SetMenuBarSideKeys(nullptr, false);
+    tracking_ = false;
     if (IsMenu(popup)) ShowImages(popup, false, 0);
-    if (chosen && IsWindow(self)) PostMessageW(GetParent(self), WM_COMMAND, MAKEWPARAM(static_cast<int>(chosen), 0), 0);
+    return chosen;
+}
+
+void CCommandBarCtrl::TrackMenus(int position, bool fromKeyboard) {
+    const HWND self = m_hWnd;
+    int at = position;
+    // Left and Right in an open menu open its neighbours, as long as the user goes on.
+    for (int turn = 0; turn < 64; ++turn) {
+        if (fromKeyboard) SetHot(at);
+        int side = 0;
+        const UINT chosen = TrackOne(at, &side, fromKeyboard);
+        if (!IsWindow(self)) return;
+        if (chosen) {
+            LeaveMenuMode(/*restoreFocus=*/true);
+            PostMessageW(GetParent(self), WM_COMMAND, MAKEWPARAM(static_cast<int>(chosen), 0), 0);
+            return;
+        }
+        const int next = side ? Neighbour(at, side) : at;
+        if (next == at) break;
+        at = next;
+    }
+    // A menu left with Esc gives the keyboard back to the bar, at its button.
+    if (keyboard_) SetHot(at);
+}
+
+bool CCommandBarCtrl::InOurWindow(HWND hwnd) const {
+    if (!hwnd || !m_hWnd || !IsWindow(m_hWnd) || !IsWindowVisible(m_hWnd)) return false;
+    HWND top = GetAncestor(m_hWnd, GA_ROOT);
+    return top && IsWindowEnabled(top) && (hwnd == top || IsChild(top, hwnd));
+}
+
+int CCommandBarCtrl::ButtonCount() const { return IsMenu(menu_) ? std::min(GetMenuItemCount(menu_), kMaxButtons) : 0; }
+
+bool CCommandBarCtrl::CanOpen(int position) const {
+    if (position < 0 || position >= ButtonCount() || !GetSubMenu(menu_, position)) return false;
+    return !(GetMenuState(menu_, static_cast<UINT>(position), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+}
+
+int CCommandBarCtrl::Neighbour(int position, int step) const {
+    const int count = ButtonCount();
+    for (int i = 1; i <= count; ++i) {
+        const int next = ((position + step * i) % count + count) % count;
+        if (CanOpen(next)) return next;
+    }
+    return position;
+}
+
+int CCommandBarCtrl::MnemonicPosition(WPARAM key) const {
+    const bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+    if (!letterOrDigit) return -1;
+    for (int position = 0, count = ButtonCount(); position < count; ++position) {
+        const int length = GetMenuStringW(menu_, static_cast<UINT>(position), nullptr, 0, MF_BYPOSITION);
+        std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+        GetMenuStringW(menu_, static_cast<UINT>(position), text.data(), static_cast<int>(text.size()), MF_BYPOSITION);
+        text.resize(static_cast<std::size_t>(std::max(length, 0)));
+        // "&&" is a shown "&"; the letter after a single "&" is the access key.
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != L'&') continue;
+            if (text[i + 1] == L'&') {
+                ++i;
+                continue;
+            }
+            if (static_cast<WPARAM>(std::towupper(static_cast<std::wint_t>(text[i + 1]))) == key && CanOpen(position))
+                return position;
+            break;
+        }
+    }
+    return -1;
+}
+
+void CCommandBarCtrl::EnterMenuMode(int position) {
+    if (!keyboard_) {
+        focusBefore_ = GetFocus();
+        keyboard_ = true;
+        SetFocus(m_hWnd);
+    }
+    SetHot(position);
+}
+
+void CCommandBarCtrl::LeaveMenuMode(bool restoreFocus) {
+    altAlone_ = false;
+    if (!keyboard_) return;
+    keyboard_ = false;
+    SetHot(-1);
+    const HWND back = focusBefore_;
+    focusBefore_ = nullptr;
+    if (restoreFocus && GetFocus() == m_hWnd && back && IsWindow(back)) SetFocus(back);
+}
+
+void CCommandBarCtrl::SetHot(int position) {
+    hot_ = position;
+    if (!toolbar_) return;
+    const LRESULT index =
+        position >= 0 ? SendMessageW(toolbar_, TB_COMMANDTOINDEX, static_cast<WPARAM>(kFirstButtonId + position), 0) : -1;
+    SendMessageW(toolbar_, TB_SETHOTITEM, static_cast<WPARAM>(index), 0);
+}
+
+void CCommandBarCtrl::MenuModeKey(WPARAM key) {
+    switch (static_cast<int>(key)) {
+    case VK_LEFT: SetHot(Neighbour(hot_, -1)); return;
+    case VK_RIGHT: SetHot(Neighbour(hot_, 1)); return;
+    case VK_DOWN:
+    case VK_UP:
+    case VK_RETURN:
+    case VK_SPACE:
+        if (CanOpen(hot_)) TrackMenus(hot_, /*fromKeyboard=*/true);
+        return;
+    case VK_ESCAPE: LeaveMenuMode(/*restoreFocus=*/true); return;
+    default:
+        if (const int position = MnemonicPosition(key); position >= 0) TrackMenus(position, /*fromKeyboard=*/true);
+        return;
+    }
+}
+
+BOOL CCommandBarCtrl::PreTranslateMessage(MSG* msg) {
+    if (!msg || msg->message < WM_KEYDOWN || msg->message > WM_SYSKEYUP || tracking_) return FALSE;
+    if (!InOurWindow(msg->hwnd) || ButtonCount() == 0) return FALSE;
+    const WPARAM key = msg->wParam;
+    switch (msg->message) {
+    case WM_SYSKEYDOWN:
+        if (key == VK_MENU) {
+            altAlone_ = true;
+            return FALSE;
+        }
+        altAlone_ = false;
+        if (key == VK_F10) {
+            if (qtview::KeyModifiers(msg->lParam) & (MK_SHIFT | MK_CONTROL)) return FALSE;
+            if (keyboard_) LeaveMenuMode(/*restoreFocus=*/true);
+            else EnterMenuMode(Neighbour(-1, 1));
+            return TRUE;
+        }
+        if (const int position = MnemonicPosition(key); position >= 0) {
+            EnterMenuMode(position);
+            TrackMenus(position, /*fromKeyboard=*/true);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_SYSKEYUP:
+    case WM_KEYUP:
+        // Alt pressed and released with nothing between enters the bar, or leaves it.
+        if (key != VK_MENU || !altAlone_) return FALSE;
+        altAlone_ = false;
+        if (keyboard_) LeaveMenuMode(/*restoreFocus=*/true);
+        else EnterMenuMode(Neighbour(-1, 1));
+        return TRUE;
+    case WM_KEYDOWN:
+        altAlone_ = false;
+        if (!keyboard_ || msg->hwnd != m_hWnd) return FALSE;
+        MenuModeKey(key);
+        return TRUE;
+    default: return FALSE;
+    }
 }
 
 void CCommandBarCtrl::PlaceToolbar() {
@@ -212,6 +383,24 @@ LRESULT CCommandBarCtrl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     case WM_INITMENUPOPUP:
         if (HWND parent = GetParent(hwnd)) SendMessageW(parent, msg, wParam, lParam);
         return 0;
+    // While the keyboard is in the bar, every key is the bar's (not the dialog's Tab or Enter).
+    case WM_GETDLGCODE: return self && self->keyboard_ ? DLGC_WANTALLKEYS : 0;
+    case WM_KEYDOWN:
+        if (self && self->keyboard_) {
+            self->MenuModeKey(wParam);
+            return 0;
+        }
+        break;
+    case WM_KILLFOCUS:
+        // A click elsewhere takes the keyboard out of the bar; an open menu of the bar does not.
+        if (self && self->keyboard_ && !self->tracking_) self->LeaveMenuMode(/*restoreFocus=*/false);
+        return 0;
+    case WM_DESTROY:
+        if (self) {
+            self->StopFiltering();
+            self->keyboard_ = false;
+        }
+        break;
     case WM_SIZE:
         if (self && self->toolbar_) self->PlaceToolbar();
         return 0;

@@ -29,6 +29,8 @@ public:
 
     LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         switch (msg) {
+        // The arrows choose a tab, not the dialog's next control.
+        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case TCM_GETITEMCOUNT: return static_cast<LRESULT>(tabs_.size());
         case TCM_INSERTITEMW: {
             const auto* item = reinterpret_cast<const TCITEMW*>(lParam);

@@ -10,6 +10,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include <string>
@@ -35,8 +37,28 @@ class ToolbarButton final : public QToolButton {
 public:
     ToolbarButton(ToolbarControl* owner, int id, QWidget* parent) : QToolButton(parent), owner_(owner), id_(id) {}
     bool event(QEvent* e) override;
+    void SetHot(bool hot) {
+        if (hot_ == hot) return;
+        hot_ = hot;
+        update();
+    }
+
+protected:
+    // The keyboard's hot button looks as one under the pointer.
+    void paintEvent(QPaintEvent* e) override {
+        if (!hot_) {
+            QToolButton::paintEvent(e);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.state |= QStyle::State_MouseOver | QStyle::State_Raised;
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
 
 private:
+    bool hot_ = false;
     ToolbarControl* owner_;
     int id_;
 };
@@ -185,6 +207,36 @@ public:
         }
         case TB_GETEXTENDEDSTYLE: return static_cast<LRESULT>(extendedStyle_);
         case TB_COMMANDTOINDEX: return IndexOf(static_cast<int>(wParam));
+        // A toolbar that takes the focus (a tab stop) is worked with the keyboard: the arrows move
+        // the hot button, Enter and Space click it.
+        case WM_GETDLGCODE: return DLGC_WANTARROWS | (wParam == VK_RETURN ? DLGC_WANTALLKEYS : 0);
+        case WM_SETFOCUS:
+            if (hot_ < 0) MoveHot(1);
+            return 0;
+        case WM_KILLFOCUS:
+            hot_ = -1;
+            ShowHot();
+            return 0;
+        case WM_KEYDOWN:
+            switch (static_cast<int>(wParam)) {
+            case VK_LEFT:
+            case VK_UP: MoveHot(-1); return 0;
+            case VK_RIGHT:
+            case VK_DOWN: MoveHot(1); return 0;
+            case VK_RETURN:
+            case VK_SPACE:
+                if (hot_ >= 0) Clicked(buttons_[static_cast<std::size_t>(hot_)].id);
+                return 0;
+            default: return QtControl::Proc(msg, wParam, lParam);
+            }
+        case TB_GETHOTITEM: return hot_;
+        case TB_SETHOTITEM: {
+            const int was = hot_;
+            const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+            hot_ = index >= 0 && index < static_cast<int>(buttons_.size()) ? index : -1;
+            ShowHot();
+            return was;
+        }
         case TB_ENABLEBUTTON: return SetBit(static_cast<int>(wParam), TBSTATE_ENABLED, LOWORD(lParam) != 0);
         case TB_CHECKBUTTON: return SetBit(static_cast<int>(wParam), TBSTATE_CHECKED, LOWORD(lParam) != 0);
         case TB_ISBUTTONENABLED: return Bit(static_cast<int>(wParam), TBSTATE_ENABLED);
@@ -335,6 +387,7 @@ private:
         QWidget* bar = widget.data();
         if (!bar) return;
         SyncGuard guard(this);
+        if (hot_ >= static_cast<int>(buttons_.size())) hot_ = -1;
         for (QWidget* old : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             // Later: a button may be rebuilt from inside its own click.
             old->hide();
@@ -357,6 +410,8 @@ private:
             } else {
                 auto* button = new ToolbarButton(this, b.id, bar);
                 button->setText(QString::fromStdWString(b.text));
+                // An access key is the bar's to handle (a menu bar's keyboard), not a shortcut of Qt's.
+                button->setShortcut(QKeySequence());
                 button->setCheckable(b.style & TBSTYLE_CHECK);
                 button->setChecked(b.state & TBSTATE_CHECKED);
                 button->setEnabled(b.state & TBSTATE_ENABLED);
@@ -384,8 +439,32 @@ private:
             shown->setGeometry(place);
             shown->setVisible(!(b.state & TBSTATE_HIDDEN));
         }
+        ShowHot();
     }
 
+    // The next enabled, shown button that is not a separator, round the bar from the hot one.
+    void MoveHot(int step) {
+        const int count = static_cast<int>(buttons_.size());
+        int at = hot_;
+        for (int i = 0; i < count; ++i) {
+            at = at < 0 ? (step > 0 ? 0 : count - 1) : (at + step + count) % count;
+            const Button& b = buttons_[static_cast<std::size_t>(at)];
+            if (!(b.style & TBSTYLE_SEP) && (b.state & TBSTATE_ENABLED) && !(b.state & TBSTATE_HIDDEN)) {
+                hot_ = at;
+                break;
+            }
+        }
+        ShowHot();
+    }
+
+    void ShowHot() {
+        if (!widget) return;
+        const int hotId = hot_ >= 0 ? buttons_[static_cast<std::size_t>(hot_)].id : -1;
+        for (auto* button : widget->findChildren<ToolbarButton*>(Qt::FindDirectChildrenOnly))
+            button->SetHot(hot_ >= 0 && button->property("zo_command").toInt() == hotId);
+    }
+
+    int hot_ = -1;
     std::size_t structSize_ = 0;
     HIMAGELIST images_[kImageKinds] = {};
     HIMAGELIST ownedImages_ = nullptr;  // made by TB_ADDBITMAP

@@ -100,6 +100,8 @@ public:
         const auto low = [lParam] { return static_cast<int>(LOWORD(static_cast<std::uintptr_t>(lParam))); };
         const auto high = [lParam] { return static_cast<int>(HIWORD(static_cast<std::uintptr_t>(lParam))); };
         switch (msg) {
+        // The arrows move the thumb, not the dialog's focus.
+        case WM_GETDLGCODE: return DLGC_WANTARROWS;
         case TBM_GETPOS: return pos_;
         case TBM_GETRANGEMIN: return min_;
         case TBM_GETRANGEMAX: return max_;

@@ -137,6 +137,30 @@ void CollectControls(HWND parent, std::vector<HWND>& out) {
     }
 }
 
+// Tab crosses the dialogs nested as parts of a dialog (control parents): it runs through the
+// controls of the outermost one.
+HWND OutermostControlParent(HWND dialog) {
+    HWND root = dialog;
+    while ((GetWindowLongPtrW(root, GWL_STYLE) & WS_CHILD) &&
+           (static_cast<DWORD>(GetWindowLongPtrW(root, GWL_EXSTYLE)) & WS_EX_CONTROLPARENT) && GetParent(root))
+        root = GetParent(root);
+    return root;
+}
+
+// The arrow keys stop at the controls of the group a user can work: tab stops and buttons (the
+// radio buttons after a group's first), not labels or progress bars.
+HWND NextGroupStop(HWND dialog, HWND control, bool back) {
+    if (!dialog || !control) return nullptr;
+    HWND next = control;
+    for (int step = 0; step < 64; ++step) {
+        next = GetNextDlgGroupItem(dialog, next, back ? TRUE : FALSE);
+        if (!next || next == control) return next;
+        if ((GetWindowLongPtrW(next, GWL_STYLE) & WS_TABSTOP) || (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON))
+            return next;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void RegisterDialogClass() {
@@ -326,7 +350,7 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
             if (wantsAll || (code & DLGC_WANTTAB)) break;
             {
                 bool back = qtview::KeyModifiers(msg->lParam) & MK_SHIFT;
-                if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), back ? TRUE : FALSE)) {
+                if (HWND next = GetNextDlgTabItem(OutermostControlParent(dialog), GetFocus(), back ? TRUE : FALSE)) {
                     // Focus moved with the keyboard shows its frame from now on, as after Tab in
                     // any dialog; without it the user cannot see where the focus went.
                     if (QWidget* widget = qtview::WidgetOf(next)) widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
@@ -340,7 +364,8 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
         case VK_DOWN: {
             if (wantsAll || (code & DLGC_WANTARROWS)) break;
             const bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
-            HWND next = GetNextDlgGroupItem(dialog, GetFocus(), back ? TRUE : FALSE);
+            HWND focus = GetFocus();
+            HWND next = NextGroupStop(focus && IsChild(dialog, focus) ? GetParent(focus) : nullptr, focus, back);
             if (!next) break;
             SetFocus(next);
             // A radio button reached this way is chosen, as a click would choose it.

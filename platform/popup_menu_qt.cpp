@@ -9,6 +9,8 @@
 #include "platform/ui_script.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include <string>
@@ -16,6 +18,31 @@
 
 
 namespace {
+
+thread_local int* t_sideKeys = nullptr;
+thread_local bool t_selectFirst = false;
+
+// Left and Right at the first level of a menu opened from a menu bar: the bar's neighbours.
+class SideKeys final : public QObject {
+public:
+    SideKeys(QMenu* menu, int* side) : menu_(menu), side_(side) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != menu_ || event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Left && key != Qt::Key_Right) return false;
+        // Right opens a sub-menu where there is one.
+        if (key == Qt::Key_Right && menu_->activeAction() && menu_->activeAction()->menu()) return false;
+        *side_ = key == Qt::Key_Left ? -1 : 1;
+        menu_->close();
+        return true;
+    }
+
+private:
+    QMenu* menu_;
+    int* side_;
+};
 
 void InitTree(HWND hwnd, HMENU menu, int position) {
     SendMessageW(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(position, 0));
@@ -57,6 +84,15 @@ void Fill(QMenu* qmenu, HMENU menu) {
 
 }  // namespace
 
+namespace menuinternal {
+
+void SetMenuBarSideKeys(int* side, bool selectFirst) {
+    t_sideKeys = side;
+    t_selectFirst = side && selectFirst;
+}
+
+}  // namespace menuinternal
+
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const RECT*) {
     if (!IsMenu(menu) || !IsWindow(hwnd)) return FALSE;
     if (!(flags & TPM_NONOTIFY)) InitTree(hwnd, menu, 0);
@@ -69,6 +105,19 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const 
     } else if (!uiscript::Scripted() && qtview::Active()) {
         QMenu qmenu;
         Fill(&qmenu, menu);
+        SideKeys sideKeys(&qmenu, t_sideKeys);
+        if (t_sideKeys) qmenu.installEventFilter(&sideKeys);
+        // A menu opened from the keyboard shows its first item chosen, as the Down key chooses it:
+        // a sub-menu there stays closed.
+        if (t_sideKeys && t_selectFirst) {
+            QMetaObject::invokeMethod(
+                &qmenu,
+                [menu = &qmenu] {
+                    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                    QCoreApplication::sendEvent(menu, &down);
+                },
+                Qt::QueuedConnection);
+        }
         QAction* action = qmenu.exec(QPoint(x, y));
         if (action) chosen = action->data().toUInt();
     }

@@ -110,6 +110,7 @@ UINT VirtualKey(const QKeyEvent* e) {
     case Qt::Key_Down: return 0x28;
     case Qt::Key_Insert: return 0x2D;
     case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Menu: return 0x5D;
     case Qt::Key_Plus:
     case Qt::Key_Equal: return 0xBB;
     case Qt::Key_Comma: return 0xBC;
@@ -149,8 +150,13 @@ protected:
                      MAKEWPARAM(static_cast<int>(MouseKeys(e->buttons(), e->modifiers())), delta),
                      PointParam(global));
     }
+    // A click names the window clicked, which may be a control inside this one: its default
+    // procedure passes the message up to its parent. The keyboard's forms come from the keys.
     void contextMenuEvent(QContextMenuEvent* e) override {
-        PostMessageW(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd_), PointParam(e->globalPos()));
+        if (e->reason() == QContextMenuEvent::Keyboard) return;
+        HWND clicked = HwndOf(QApplication::widgetAt(e->globalPos()));
+        if (clicked != hwnd_ && !IsChild(hwnd_, clicked)) clicked = hwnd_;
+        PostMessageW(clicked, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(clicked), PointParam(e->globalPos()));
     }
     void closeEvent(QCloseEvent* e) override {
         // The window decides: its WM_CLOSE destroys it or not.
@@ -306,6 +312,13 @@ bool RefusedByDisabledWindow(HWND hwnd, QEvent::Type type) {
     return true;
 }
 
+// The keyboard's way to ask for a context menu: the Menu key, or Shift+F10.
+bool IsContextMenuKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key.key() == Qt::Key_Menu) return mods == Qt::NoModifier;
+    return key.key() == Qt::Key_F10 && mods == Qt::ShiftModifier;
+}
+
 class InputFilter final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -334,6 +347,11 @@ protected:
         auto* key = static_cast<QKeyEvent*>(event);
         S().modifiers = key->modifiers();
         if (S().replaying || !hwnd) return false;
+        if (type == QEvent::KeyPress && IsContextMenuKey(*key)) {
+            // At (-1, -1): the window places the menu itself, at its selection.
+            PostMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(-1, -1));
+            return true;
+        }
         // Queued first, so message filters (accelerators, dialog navigation) see the key.
         PendingKey pending;
         pending.number = S().nextKey++;
@@ -342,7 +360,8 @@ protected:
         if (S().pendingKeys.size() >= 64) S().pendingKeys.pop_front();
         LPARAM lParam = static_cast<LPARAM>((static_cast<std::uint64_t>(pending.number) << 32) | 1u);
         if (type == QEvent::KeyRelease) lParam |= static_cast<LPARAM>(0xC0000000u);
-        bool alt = key->modifiers() & Qt::AltModifier;
+        // Alt itself and F10 are system keys, as keys held with Alt are: they enter the menu bar.
+        bool alt = (key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt || key->key() == Qt::Key_F10;
         UINT msg = type == QEvent::KeyPress ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
         S().pendingKeys.push_back(std::move(pending));
         PostMessageW(hwnd, msg, VirtualKey(key), lParam);

@@ -186,4 +186,6 @@ constexpr int VK_DOWN = 0x28;
 constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F10 = 0x79;
+constexpr int VK_APPS = 0x5D;  // the Menu key
 constexpr int VK_OEM_PERIOD = 0xBE;

@@ -17,8 +17,13 @@ inline void Click(QWidget* widget, QPoint at = QPoint()) {
 
 inline void DoubleClick(QWidget* widget, QPoint at) { QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at); }
 
+// A right click at `at`, in the widget's coordinates (the desktop asks for a context menu).
+inline void RightClick(QWidget* widget, QPoint at) { QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at); }
+
 // A key pressed and released in the widget's window, reaching its focus widget.
-inline void PressKey(QWidget* widget, Qt::Key key) { QTest::keyClick(widget->window()->windowHandle(), key); }
+inline void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(widget->window()->windowHandle(), key, modifiers);
+}
 
 // Plain ASCII text, key by key.
 inline void TypeText(QWidget* widget, const char* text) {

@@ -1,16 +1,25 @@
 // The dialog keys of the program's modeless windows, typed as real key events into their widgets.
 
+#include "platform/command_bar_ctrl.h"
 #include "platform/qt_view.h"
+#include "platform/ui_script.h"
+#include "platform/win_list_view.h"
 #include "platform/win_ctrl.h"
 #include "platform/win_window.h"
+#include "tests/support/real_input.h"
 #include "tests/ui/program_session.h"
 #include "ui/c_log_dlg.h"
 #include "ui/command_ids.h"
 #include "ui/main/c_source_dlg.h"
+#include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/main_logic.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,15 +73,136 @@ TEST_F(DialogKeysTest, TheLogWindowMovesTheFocusWithTabAndHidesOnEscapeAndEnter)
     EXPECT_FALSE(IsWindowVisible(log));
 }
 
-TEST_F(DialogKeysTest, TabMovesTheFocusInsideAPanelOfTheMainWindow) {
+// Tab and Shift+Tab run through the tab stops of every panel of the main window, as through one
+// dialog: from the track list to Hide, on into the encoding settings, and round again.
+TEST_F(DialogKeysTest, TabRunsThroughThePanelsOfTheMainWindow) {
     HWND panel = session_->Window().GetMainLogic()->MainArea().SourceList().m_window;
     ASSERT_NE(panel, nullptr);
     HWND tracks = GetDlgItem(panel, CSourceDlg::kTrackList);
     HWND hide = GetDlgItem(panel, CSourceDlg::kHideButton);
     SetFocus(tracks);
     ASSERT_EQ(GetFocus(), tracks);
-    Key(Qt::Key_Tab);
-    EXPECT_EQ(GetFocus(), hide);
-    Key(Qt::Key_Tab);
+    QWidget* window = qtview::WidgetOf(tracks);
+    std::vector<HWND> reached;
+    for (int i = 0; i < 40 && (reached.empty() || reached.back() != tracks); ++i) {
+        test::PressKey(window, Qt::Key_Tab);
+        session_->Pump();
+        reached.push_back(GetFocus());
+    }
+    ASSERT_GE(reached.size(), 3u);
+    EXPECT_EQ(reached.front(), hide);
+    EXPECT_EQ(reached.back(), tracks);
+    // Between them the encoding settings' lists, in another panel of the window.
+    HWND settings = reached[1];
+    wchar_t kind[32] = {};
+    GetClassNameW(settings, kind, 32);
+    EXPECT_STREQ(kind, L"ComboBox");
+    EXPECT_NE(GetParent(settings), panel);
+    EXPECT_EQ(GetAncestor(settings, GA_ROOT), GetAncestor(tracks, GA_ROOT));
+
+    test::PressKey(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    session_->Pump();
+    EXPECT_EQ(GetFocus(), reached[reached.size() - 2]);
+}
+
+// The track list's context menu: a right click on a row, Shift+F10 and the Menu key open it.
+TEST_F(DialogKeysTest, TheTrackListsContextMenuOpensOnARightClickShiftF10AndTheMenuKey) {
+    session_->AddTrack(L"/videos/a.mp4");
+    session_->AddTrack(L"/videos/b.mp4");
+    session_->Pump();
+    HWND panel = session_->Window().GetMainLogic()->MainArea().SourceList().m_window;
+    HWND tracks = GetDlgItem(panel, CSourceDlg::kTrackList);
+    auto* view = qobject_cast<QAbstractScrollArea*>(qtview::WidgetOf(tracks));
+    ASSERT_NE(view, nullptr);
+    // Tracks an earlier test of the run left in the list stay there.
+    const LRESULT count = SendMessageW(tracks, LVM_GETITEMCOUNT, 0, 0);
+    ASSERT_GE(count, 2);
+    QWidget* rows = view->viewport();
+    RECT first{};
+    first.left = LVIR_BOUNDS;
+    SendMessageW(tracks, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    const QPoint onFirst(20, (first.top + first.bottom) / 2);
+
+    const auto opens = [&](const std::function<void()>& ask) {
+        // One row chosen, then "Select All" from the menu: every row is, when the menu opened.
+        test::Click(rows, onFirst);
+        session_->Pump();
+        EXPECT_EQ(SendMessageW(tracks, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+        uiscript::PushAnswer("popup", std::to_wstring(ID_SELECT_ALL));
+        ask();
+        session_->Pump();
+        const bool asked = !uiscript::TakeAnswer("popup");
+        uiscript::Reset();
+        return asked && SendMessageW(tracks, LVM_GETSELECTEDCOUNT, 0, 0) == count;
+    };
+    EXPECT_TRUE(opens([&] { test::RightClick(rows, onFirst); })) << "right click";
+    EXPECT_TRUE(opens([&] { test::PressKey(rows, Qt::Key_F10, Qt::ShiftModifier); })) << "Shift+F10";
+    EXPECT_TRUE(opens([&] { test::PressKey(rows, Qt::Key_Menu); })) << "Menu key";
+    // Elsewhere in the panel there is no such menu.
+    uiscript::PushAnswer("popup", std::to_wstring(ID_SELECT_ALL));
+    test::RightClick(qtview::WidgetOf(GetDlgItem(panel, CSourceDlg::kHideButton)), QPoint(3, 3));
+    session_->Pump();
+    EXPECT_TRUE(uiscript::TakeAnswer("popup")) << "a menu opened over the Hide button";
+    uiscript::Reset();
+}
+
+// The menu bar's keyboard: Alt or F10 enter it, the arrows move, Esc leaves with the focus back,
+// and an underlined letter opens its menu, whose command reaches the main window.
+TEST_F(DialogKeysTest, AltAndF10EnterTheMenuBarAndItsLettersOpenItsMenus) {
+    HWND panel = session_->Window().GetMainLogic()->MainArea().SourceList().m_window;
+    HWND tracks = GetDlgItem(panel, CSourceDlg::kTrackList);
+    CCommandBarCtrl& bar = session_->Window().GetMainLogic()->GetBar()->GetCommandBar();
+    SetFocus(tracks);
+    QWidget* window = qtview::WidgetOf(tracks);
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        test::PressKey(window, key, modifiers);
+        session_->Pump();
+    };
+
+    press(Qt::Key_Alt);
+    ASSERT_TRUE(bar.IsInMenuMode());
+    EXPECT_EQ(GetFocus(), bar.m_hWnd);
+    const int first = bar.GetHotPosition();
+    EXPECT_GE(first, 0);
+    press(Qt::Key_Right);
+    EXPECT_NE(bar.GetHotPosition(), first);
+    press(Qt::Key_Left);
+    EXPECT_EQ(bar.GetHotPosition(), first);
+    // Tab does not leave the bar for the dialog's next control.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), bar.m_hWnd);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(bar.IsInMenuMode());
+    EXPECT_EQ(bar.GetHotPosition(), -1);
     EXPECT_EQ(GetFocus(), tracks);
+
+    press(Qt::Key_F10);
+    EXPECT_TRUE(bar.IsInMenuMode());
+    press(Qt::Key_F10);
+    EXPECT_FALSE(bar.IsInMenuMode());
+    EXPECT_EQ(GetFocus(), tracks);
+
+    // Alt+T opens "Tools"; its "Log" shows the log window.
+    uiscript::PushAnswer("popup", std::to_wstring(ID_SHOW_LOG));
+    press(Qt::Key_T, Qt::AltModifier);
+    EXPECT_FALSE(uiscript::TakeAnswer("popup"));
+    uiscript::Reset();
+    CLogDlg* log = session_->Window().GetLogWindow();
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(IsWindowVisible(log->m_hWnd));
+    EXPECT_FALSE(bar.IsInMenuMode());
+}
+
+// The arrows move the focus between the buttons of a modeless window's group.
+TEST_F(DialogKeysTest, TheArrowsMoveBetweenTheLogWindowsButtons) {
+    HWND log = ShowLog();
+    HWND clear = GetDlgItem(log, CLogDlg::kClear);
+    HWND copy = GetDlgItem(log, CLogDlg::kCopy);
+    SetFocus(clear);
+    test::PressKey(qtview::WidgetOf(clear), Qt::Key_Right);
+    session_->Pump();
+    EXPECT_EQ(GetFocus(), copy);
+    test::PressKey(qtview::WidgetOf(copy), Qt::Key_Left);
+    session_->Pump();
+    EXPECT_EQ(GetFocus(), clear);
 }

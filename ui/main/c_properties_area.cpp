@@ -36,8 +36,10 @@ HWND CPropertiesArea::Create(HWND parent, const RECT& rect) {
     if (window_.m_hWnd) return window_.m_hWnd;
     client_ = nullptr;
     offset_ = {};
+    // A part of the main window for Tab, which runs on into the settings panel it holds.
     HWND area = window_.Create(WC_STATIC, parent, rect, L"",
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER);
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER,
+                               WS_EX_CONTROLPARENT);
     LayOutClient();
     return area;
 }
@@ -45,6 +47,8 @@ HWND CPropertiesArea::Create(HWND parent, const RECT& rect) {
 void CPropertiesArea::CreateClient(HWND area) {
     client_ = CreateEncodingPropsDialog(&logic_, area, GetSkinManager(registry_));
     if (!client_) return;
+    SetWindowLongPtrW(client_, GWL_EXSTYLE,
+                      GetWindowLongPtrW(client_, GWL_EXSTYLE) | static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
     RECT r{};
     GetWindowRect(client_, &r);
     range_ = {r.right - r.left, r.bottom - r.top};

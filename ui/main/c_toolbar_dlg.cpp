@@ -50,7 +50,9 @@ void CToolbarDlg::LockRebarBands() {
 }
 
 void CToolbarDlg::OnInitDialog() {
-    rebar_ = CreateWindowExW(0, REBARCLASSNAME, L"",
+    // The rebar is a part of the dialog for Tab, which reaches the main toolbar through it: the
+    // toolbar's commands (Add, Remove, Convert) are the keyboard's too.
+    rebar_ = CreateWindowExW(WS_EX_CONTROLPARENT, REBARCLASSNAME, L"",
                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT | CCS_NODIVIDER,
                              0, 0, 100, 100, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kRebarId)), nullptr,
                              nullptr);
@@ -61,7 +63,7 @@ void CToolbarDlg::OnInitDialog() {
         CDispatchTools(GetProgramMgr()).AddProductIconsToCommandBar(commandBar_);
     }
     if (rebar_) {
-        toolBar_ = CreateSimpleToolBarCtrl(rebar_, kToolBarResource, kBarStyles | TBSTYLE_TOOLTIPS, kToolBarId,
+        toolBar_ = CreateSimpleToolBarCtrl(rebar_, kToolBarResource, kBarStyles | TBSTYLE_TOOLTIPS | WS_TABSTOP, kToolBarId,
                                            GetResourceInstance());
     }
     if (toolBar_) {

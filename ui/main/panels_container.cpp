@@ -32,6 +32,9 @@ void PanelsContainer::CreatePanel(int panelId, HWND owner, int placeholderId, Di
 
 void PanelsContainer::AttachPanelWindow(HWND panel, int panelId, HWND owner, int placeholderId) {
     windows_[panelId] = panel;
+    // A panel is a part of its container's dialog: Tab runs through its controls with the rest.
+    if (panel)
+        SetWindowLongPtrW(panel, GWL_EXSTYLE, GetWindowLongPtrW(panel, GWL_EXSTYLE) | static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
     auto placeholder = std::make_unique<CContainedWindow>(this, static_cast<DWORD>(panelId));
     if (HWND control = GetDlgItem(owner, placeholderId)) {
         placeholder->SubclassWindow(control);
