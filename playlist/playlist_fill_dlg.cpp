@@ -79,6 +79,8 @@ INT_PTR PlaylistFillDlg::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
         auto* self = reinterpret_cast<PlaylistFillDlg*>(lParam);
         self->hwnd_ = hwnd;
+        LRESULT unused = 0;
+        self->keys_.ProcessWindowMessage(hwnd, msg, wParam, lParam, unused);
         self->OnInitDialog();
         return TRUE;
     }
@@ -98,9 +100,12 @@ INT_PTR PlaylistFillDlg::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
             return TRUE;
         }
         return FALSE;
-    case WM_DESTROY:
+    case WM_DESTROY: {
+        LRESULT unused = 0;
+        self->keys_.ProcessWindowMessage(hwnd, msg, wParam, lParam, unused);
         self->OnDestroy();
         return FALSE;
+    }
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         self->hwnd_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/zo_logic_filters.h"
 #include "platform/win_types.h"
 #include "playlist/playlist_item.h"
 
@@ -84,6 +85,8 @@ private:
     std::vector<std::wstring> paths_;
     std::shared_ptr<ZoTempPath> listFile_;
     HWND hwnd_ = nullptr;
+    // The dialog keys (Esc cancels, Tab and the arrows move the focus) while the window exists.
+    CDlgBehavior<> keys_{&hwnd_};
     bool pickerOpen_ = false;  // while the job asks the user for its paths
     bool selfOwned_ = false;  // from a successful creation on: deleted when the window is gone
     std::wstring progressText_;

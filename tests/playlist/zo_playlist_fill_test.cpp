@@ -4,6 +4,9 @@
 #include "app/text_convert.h"
 #include "app/zo_logic_window.h"
 #include "app/zo_temp_path.h"
+#include "platform/current_app_module.h"
+#include "platform/message_loop.h"
+#include "platform/qt_view.h"
 #include "platform/ui_script.h"
 #include "platform/wide_path.h"
 #include "platform/win_commctrl.h"
@@ -15,6 +18,7 @@
 #include "tests/playlist/legacy_archive_builder.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/held_fifo.h"
+#include "tests/support/real_input.h"
 
 #include "tests/support/scoped_env.h"
 
@@ -285,6 +289,33 @@ TEST_F(ZoPlaylistFillTest, SlowJobShowsItsWindowAndItsCancelButtonStopsTheWorker
     EXPECT_FALSE(env.programInfo->HeldTooLong());
     EXPECT_EQ(env.Manager()->GetItemCount(), 0);
     EXPECT_TRUE(FolderNames(tmp).empty());
+}
+
+// Esc on the shown window is its Cancel: the window is a modeless dialog of the thread's loop,
+// whose dialog keys reach it.
+TEST_F(ZoPlaylistFillTest, EscOnTheShownWindowCancelsTheJob) {
+    CAppModule module;
+    CMessageLoop loop;
+    module.AddMessageLoop(&loop);
+    SetAppModule(&module);
+    HWND dialog = StartHeldJob();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(fill->IsBusy());
+    test::PressKey(qtview::WidgetOf(dialog), Qt::Key_Escape);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && IsWindow(dialog)) {
+        if (loop.PreTranslateMessage(&msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_FALSE(fill->IsBusy());
+    env.programInfo->Release();
+    ASSERT_TRUE(test::PumpUntil([&] { return !fill->HasRunningWork(); }));
+    EXPECT_EQ(env.Manager()->GetItemCount(), 0);
+    fill.reset();
+    SetAppModule(nullptr);
+    module.RemoveMessageLoop();
 }
 
 // A worker caught in a call that does not return holds neither the user's Cancel nor the next
