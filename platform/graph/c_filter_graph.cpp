@@ -750,37 +750,31 @@ HRESULT CFilterGraph::GetCurrentPosition(LONGLONG* current)
 
 HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags)
 {
-    bool wasRunning = false;
-    HRESULT result = SeekPaused(current, currentFlags, stop, stopFlags, &wasRunning);
-    if (wasRunning) {
-        // Runs on once the renderers hold the samples at the new position.
-        Run();
-    }
-    return result;
-}
-
-HRESULT CFilterGraph::SeekPaused(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags,
-                                 bool* wasRunning)
-{
-    CAutoLock lock(&lock_);
+    // One seek at a time; the graph's lock is not held while the sources flush and restart.
+    CAutoLock seeking(&seekLock_);
     DWORD positioning = currentFlags & AM_SEEKING_PositioningBitsMask;
     LONGLONG target = 0;
-    if (positioning != AM_SEEKING_NoPositioning) {
-        if (!current) {
-            return E_POINTER;
+    bool wasRunning = false;
+    std::vector<ComPtr<IBaseFilter>> renderers;
+    {
+        CAutoLock lock(&lock_);
+        if (positioning != AM_SEEKING_NoPositioning) {
+            if (!current) {
+                return E_POINTER;
+            }
+            target = *current;
+            if (positioning == AM_SEEKING_RelativePositioning) {
+                target += segmentStart_ + StreamTime();
+            }
         }
-        target = *current;
-        if (positioning == AM_SEEKING_RelativePositioning) {
-            target += segmentStart_ + StreamTime();
+        wasRunning = state_ == State_Running;
+        if (wasRunning) {
+            // Sources flush and restart while the graph holds still.
+            Pause();
         }
-    }
-    *wasRunning = state_ == State_Running;
-    if (*wasRunning) {
-        // Sources flush and restart while the graph holds still.
-        Pause();
+        renderers = Renderers();
     }
     HRESULT result = E_NOTIMPL;
-    std::vector<ComPtr<IBaseFilter>> renderers = Renderers();
     for (const ComPtr<IBaseFilter>& f : renderers) {
         ComPtr<IMediaSeeking> seeking = f.As<IMediaSeeking>();
         if (!seeking) {
@@ -797,12 +791,19 @@ HRESULT CFilterGraph::SeekPaused(LONGLONG* current, DWORD currentFlags, LONGLONG
             }
         }
     }
-    if (SUCCEEDED(result) && positioning != AM_SEEKING_NoPositioning) {
-        segmentStart_ = target;
-        pausedAt_ = 0;
-        if (state_ != State_Stopped) {
-            events_.ResetCompletion(static_cast<int>(renderers.size()));
+    {
+        CAutoLock lock(&lock_);
+        if (SUCCEEDED(result) && positioning != AM_SEEKING_NoPositioning) {
+            segmentStart_ = target;
+            pausedAt_ = 0;
+            if (state_ != State_Stopped) {
+                events_.ResetCompletion(static_cast<int>(renderers.size()));
+            }
         }
+    }
+    if (wasRunning) {
+        // Runs on once the renderers hold the samples at the new position.
+        Run();
     }
     return result;
 }

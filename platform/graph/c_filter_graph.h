@@ -130,13 +130,14 @@ private:
     HRESULT PauseFilters();
     // Without the graph's lock: until every filter has finished changing state, or a timeout.
     void WaitUntilCued();
-    // SetPositions up to the restart; *wasRunning when the graph is to run on.
-    HRESULT SeekPaused(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags, bool* wasRunning);
     HRESULT RunFilters(REFERENCE_TIME base);
     HRESULT ChooseClock();
     REFERENCE_TIME ClockNow();
     REFERENCE_TIME StreamTime();
 
+    // Taken before lock_ by a seek for its whole length, so that seeks never interleave; nothing
+    // a streaming thread calls takes it.
+    CCritSec seekLock_;
     CCritSec lock_;
     std::vector<Entry> filters_;            // guarded by lock_
     FILTER_STATE state_ = State_Stopped;    // guarded by lock_

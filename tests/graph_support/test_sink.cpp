@@ -92,6 +92,12 @@ HRESULT TestSinkPin::Receive(IMediaSample* sample)
     ++sink_->received_;
     sink_->overruns_ += overrun ? 1 : 0;
     sink_->changed_.notify_all();
+    if (sink_->options_.stuck && !sink_->unstuck_) {
+        sink_->stuckNow_ = true;
+        sink_->changed_.notify_all();
+        sink_->changed_.wait(lock, [&] { return sink_->unstuck_; });
+        sink_->stuckNow_ = false;
+    }
     if (sink_->options_.hold == 0) {
         sink_->PlayLocked(sample, sink_->segment_);
         return S_OK;
@@ -259,6 +265,13 @@ bool TestSink::RenderUntil(REFERENCE_TIME time, int timeoutMs)
             return false;
         }
     }
+}
+
+void TestSink::Unstick()
+{
+    std::lock_guard lock(mutex_);
+    unstuck_ = true;
+    changed_.notify_all();
 }
 
 bool TestSink::WaitUntil(const std::function<bool()>& pred, int timeoutMs)

@@ -2,7 +2,8 @@
 // A renderer for graph tests. It records what arrives (samples with their times in media time,
 // new segments, flushes, ends of stream) and reports EC_COMPLETE. In hold mode it queues up to
 // `hold` samples and "plays" them only when the test calls RenderUntil, so upstream threads
-// block on it as on a real renderer. Seeking passes through to the pin upstream.
+// block on it as on a real renderer. Stuck, it holds its streaming thread past flushes and stops
+// as a renderer waiting on a device that does not answer. Seeking passes through to the pin upstream.
 
 #include <condition_variable>
 #include <cstdint>
@@ -27,6 +28,7 @@ struct TestSinkOptions {
     // buffer with a pattern before handing it out; Overruns counts the samples that arrive
     // with the pattern changed.
     bool guard = false;
+    bool stuck = false;  // Receive holds the first sample until Unstick, whatever flushes or stops
 };
 
 struct PlayedSample {
@@ -84,10 +86,15 @@ public:
     // With guard: the samples that arrived with bytes past their buffer's end written.
     int Overruns();
 
+    // Ends the stuck wait for good.
+    void Unstick();
+
     // Unlocked counters for predicates passed to WaitUntil.
     int receivedLocked() const { return received_; }
     int endsLocked() const { return ends_; }
     std::size_t queuedLocked() const { return queue_.size(); }
+    bool stuckLocked() const { return stuckNow_; }
+    int flushesLocked() const { return flushes_; }
 
 private:
     friend class TestSinkPin;
@@ -116,4 +123,6 @@ private:
     bool flushing_ = false;               // guarded by mutex_
     bool active_ = false;                 // guarded by mutex_
     bool endPending_ = false;             // guarded by mutex_
+    bool stuckNow_ = false;               // guarded by mutex_; a thread waits for Unstick
+    bool unstuck_ = false;                // guarded by mutex_
 };

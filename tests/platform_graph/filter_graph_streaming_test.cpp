@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <utility>
+#include <chrono>
+#include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/win_user.h"
@@ -114,6 +116,51 @@ TEST(FilterGraphStreaming, SeekingWhileRunningFlushesAndStartsANewSegment)
     ASSERT_NE(first, played.end());
     EXPECT_EQ(first->start, UNITS);
     EXPECT_EQ(first[-1].stop, UNITS / 10);
+}
+
+TEST(FilterGraphStreaming, ASeekWaitingOnAStuckRendererLeavesTheGraphAnswering)
+{
+    TestSinkOptions sinkOptions;
+    sinkOptions.stuck = true;
+    Chain chain({}, sinkOptions);
+    ASSERT_EQ(chain.control->Run(), S_OK);
+    ASSERT_TRUE(chain.sink->WaitUntil([&] { return chain.sink->stuckLocked(); }));
+
+    // The seek flushes the sink and then waits for the source's thread, which the sink holds.
+    std::promise<HRESULT> sought;
+    std::thread seeker([&] {
+        LONGLONG target = UNITS;
+        sought.set_value(
+            chain.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
+    });
+    std::future<HRESULT> seekDone = sought.get_future();
+    ASSERT_TRUE(chain.sink->WaitUntil([&] { return chain.sink->flushesLocked() > 0; }));
+
+    // Meanwhile another thread reads the graph, as a window's timer does: nothing there waits for
+    // the seek.
+    auto reads = std::async(std::launch::async, [&] {
+        OAFilterState state = -1;
+        chain.control->GetState(0, &state);
+        LONGLONG position = -1;
+        chain.seeking->GetCurrentPosition(&position);
+        ComPtr<IEnumFilters> filters;
+        chain.graph->EnumFilters(filters.Out());
+        chain.events.As<IMediaEventSink>()->Notify(EC_VIDEO_SIZE_CHANGED, 0, 0);
+        return state;
+    });
+    // A deadline only guards the run against a hang: a graph that holds its lock waits until the sink
+    // lets go.
+    bool answered = reads.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    bool seekWasWaiting = seekDone.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+    chain.sink->Unstick();
+    seeker.join();
+    EXPECT_TRUE(answered) << "the graph's lock was held while the seek waited on a filter";
+    EXPECT_TRUE(seekWasWaiting);
+    EXPECT_EQ(reads.get(), State_Paused);
+    EXPECT_EQ(seekDone.get(), S_OK);
+    EXPECT_EQ(StateOf(chain.control.Get()), State_Running);
+    ASSERT_TRUE(chain.sink->WaitUntil([&] { return chain.sink->receivedLocked() > 1; }));
+    EXPECT_EQ(chain.sink->Segments().back(), UNITS);
 }
 
 TEST(FilterGraphStreaming, PositionFollowsTheClockFromTheSeekPoint)
