@@ -315,6 +315,32 @@ TEST_F(PlaybackTest, APictureOfAnotherSizeComesWithItsTypeAndASizeEvent)
     EXPECT_EQ(Rendered(p.videoRenderer.Get()).size(), 50u);
 }
 
+TEST_F(PlaybackTest, AProgramThatStartsLateIsLeftOutWhileTheFirstPlaysOn)
+{
+    // The demuxing thread meets the second program's stream after the pins were made (FFmpeg then
+    // moves its stream list) while the pins' threads deliver.
+    test::TempDir dir;
+    std::filesystem::path joined = dir.path() / "late_program.ts";
+    {
+        std::ofstream out(joined, std::ios::binary);
+        for (const char* part : {"ts_first_program", "ts_second_program_later"}) {
+            std::ifstream in(test::Media::Get(part), std::ios::binary);
+            out << in.rdbuf();
+        }
+    }
+    Playback p = BuildPlayback(joined, {.clock = false});
+    ASSERT_EQ(PinsOf(p.source.Get()).size(), 2u) << "the second program is found only while playing";
+    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+    p.control->Stop();
+    // The first program plays on through both parts.
+    const test::MediaClip& first = test::Media::Describe("ts_first_program");
+    const double seconds = first.seconds + test::Media::Describe("ts_second_program_later").seconds;
+    const std::size_t frames = Rendered(p.videoRenderer.Get()).size();
+    EXPECT_GE(frames, static_cast<std::size_t>(seconds * first.video.rate_num) - 2);
+    EXPECT_NEAR(static_cast<double>(RenderedLength(Rendered(p.audioRenderer.Get()))) / UNITS, seconds, 0.1);
+}
+
 TEST_F(PlaybackTest, StoppingWhileStreamsAreBlockedNeverHangs)
 {
     Playback p = BuildPlayback(test::Media::Get("mp4_h264_aac_long"));

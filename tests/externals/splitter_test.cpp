@@ -9,6 +9,7 @@
 
 #include "app/text_convert.h"
 #include "platform/graph/com_runtime.h"
+#include "player/filters/ds_audio_switcher_filter.h"
 #include "player/graph/graph_utils.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_sink.h"
@@ -171,6 +172,63 @@ TEST_F(SplitterTest, AGraphPicksTheSourceByExtensionAndSplitsAByteStreamItPulls)
     ASSERT_EQ(control->Run(), S_OK);
     ASSERT_TRUE(sink->WaitUntil([&] { return sink->endsLocked() == 1; }, 60000));
     EXPECT_GT(sink->Received(), 10);
+    control->Stop();
+}
+
+TEST_F(SplitterTest, OneSeekOfTheGraphRestartsTheStreamsOnce)
+{
+    // Every audio stream through a decoder to the audio switcher: the graph's seek reaches the
+    // splitter through the video sink and through each of the switcher's thirty inputs.
+    ComPtr<IFilterGraph2> graph;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, graph.OutVoid()), S_OK);
+    ComPtr<IBaseFilter> source = Source();
+    ASSERT_EQ(Load(source.Get(), test::Media::Get("mp4_h264_30aac")), S_OK);
+    ASSERT_EQ(graph->AddFilter(source.Get(), L"Source"), S_OK);
+    HRESULT hr = E_FAIL;
+    ComPtr<IBaseFilter> switcher(new DsAudioSwitcherFilter(&hr));
+    ASSERT_EQ(graph->AddFilter(switcher.Get(), L"Audio Switcher"), S_OK);
+    TestSinkOptions videoOptions;
+    videoOptions.majors = {MEDIATYPE_Video};
+    videoOptions.hold = 1;
+    ComPtr<TestSink> videoSink(new TestSink(videoOptions));
+    TestSinkOptions audioOptions;
+    audioOptions.hold = 1;
+    ComPtr<TestSink> audioSink(new TestSink(audioOptions));
+    ASSERT_EQ(graph->AddFilter(videoSink.Get(), L"Video Sink"), S_OK);
+    ASSERT_EQ(graph->AddFilter(audioSink.Get(), L"Audio Sink"), S_OK);
+    int audioPins = 0;
+    for (const ComPtr<IPin>& pin : PinsOf(source.Get())) {
+        if (FirstType(pin.Get()).majortype == MEDIATYPE_Video) {
+            ASSERT_EQ(graph->ConnectDirect(pin.Get(), videoSink->Pin(), nullptr), S_OK);
+        } else {
+            // Through an audio decoder that the graph puts in between.
+            ASSERT_EQ(graph->Connect(pin.Get(), FirstFreeInputPin(switcher.Get()).Get()), S_OK);
+            ++audioPins;
+        }
+    }
+    ASSERT_EQ(audioPins, 30);
+    ASSERT_EQ(graph->ConnectDirect(GetOutputPin(switcher.Get()).Get(), audioSink->Pin(), nullptr), S_OK);
+
+    ComPtr<IMediaControl> control = graph.As<IMediaControl>();
+    ComPtr<IMediaSeeking> seeking = graph.As<IMediaSeeking>();
+    ASSERT_EQ(control->Pause(), S_OK);
+    ASSERT_TRUE(videoSink->WaitUntil([&] { return videoSink->queuedLocked() == 1; }));
+    LONGLONG target = UNITS / 2;
+    ASSERT_EQ(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+    // Each restart flushes every pin and starts it again with a new segment.
+    EXPECT_EQ(videoSink->Flushes(), 1);
+    ASSERT_TRUE(videoSink->WaitUntil([&] { return videoSink->queuedLocked() == 1; }));
+    EXPECT_EQ(videoSink->Segments(), (std::vector<REFERENCE_TIME>{0, UNITS / 2}));
+
+    // Switching the audio stream seeks the graph back to where it stands, once as well.
+    ASSERT_EQ(switcher.As<IAMStreamSelect>()->Enable(7, AMSTREAMSELECTENABLE_ENABLE), S_OK);
+    EXPECT_EQ(videoSink->Flushes(), 2);
+    ASSERT_TRUE(videoSink->WaitUntil([&] { return videoSink->queuedLocked() == 1; }));
+    EXPECT_EQ(videoSink->Segments().size(), 3u);
+
+    // A seek to where the streams stand still restarts them.
+    ASSERT_EQ(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+    EXPECT_EQ(videoSink->Flushes(), 3);
     control->Stop();
 }
 

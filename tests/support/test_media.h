@@ -35,6 +35,11 @@
 //   ts_h264_large_later   mpegts; h264 320x240 25 fps; no audio; its times one second on, so
 //                         that its bytes appended to ts_h264_small's make one stream whose
 //                         pictures change size
+//   ts_first_program      mpegts; h264 96x64 10 fps; mp2 48000 Hz mono; six seconds
+//   ts_second_program_later  mpegts; the same streams as program 1 and another mp2 stream as
+//                         program 2; its times six seconds on, so that its bytes appended to
+//                         ts_first_program's make a stream whose second program starts late
+//   mp4_h264_30aac        mp4; h264 96x64 10 fps; thirty aac 8000 Hz mono streams
 //   mp3_audio             mp3; no video; mp3 44100 Hz stereo; all six tags
 //   wav_pcm               wav; no video; pcm_s16le 8000 Hz mono
 //   flac_audio            flac; no video; flac 48000 Hz stereo; all six tags

@@ -22,8 +22,6 @@ constexpr std::size_t kFullPackets = 256;
 constexpr std::size_t kFullBytes = 16u << 20;
 // ...and at this total always, however the streams are stored.
 constexpr std::size_t kMostBytes = 256u << 20;
-// Markers read at most, whatever the container claims.
-constexpr long kMostMarkers = 1000;
 // Reads in a row that may ask to be tried again before the file counts as unreadable.
 constexpr int kMostRetries = 100;
 
@@ -215,6 +213,7 @@ HRESULT CLavSplitter::OpenDemuxer(const std::string& name, int64_t size, LavRead
     segmentStart_ = 0;
     segmentStop_ = -1;
     seekOnStart_ = false;
+    seekedBy_.clear();
     MakePins();
     return S_OK;
 }
@@ -252,7 +251,13 @@ void CLavSplitter::MakePins()
                 name += L" (" + Utf8ToWide(language->value).substr(0, 16) + L")";
             }
         }
-        auto pin = std::make_unique<CLavSplitterOutputPin>(this, &lock_, name, static_cast<int>(i), std::move(types));
+        LavPinStream info;
+        info.index = static_cast<int>(i);
+        info.kind = kind;
+        info.timeBase = stream->time_base;
+        info.width = stream->codecpar->width;
+        info.height = stream->codecpar->height;
+        auto pin = std::make_unique<CLavSplitterOutputPin>(this, &lock_, name, info, std::move(types));
         pinOfStream_[i] = pin.get();
         if (kind == AVMEDIA_TYPE_SUBTITLE && selectedSubtitle_ < 0) {
             selectedSubtitle_ = static_cast<int>(i);
@@ -261,14 +266,6 @@ void CLavSplitter::MakePins()
         outputs_.push_back(std::move(pin));
     }
     IncrementPinVersion();
-}
-
-const AVStream* CLavSplitter::StreamOf(const CLavSplitterOutputPin* pin) const
-{
-    if (!demuxer_) {
-        return nullptr;
-    }
-    return demuxer_->Format()->streams[pin->Stream()];
 }
 
 bool CLavSplitter::CanSeek() { return demuxer_ && demuxer_->Seekable(); }
@@ -300,7 +297,7 @@ HRESULT CLavSplitter::Stop()
     return hr;
 }
 
-HRESULT CLavSplitter::SeekTo(REFERENCE_TIME start, REFERENCE_TIME stop)
+HRESULT CLavSplitter::SeekTo(const CLavSplitterOutputPin* caller, REFERENCE_TIME start, REFERENCE_TIME stop)
 {
     CAutoLock lock(&lock_);
     if (!demuxer_) {
@@ -308,8 +305,18 @@ HRESULT CLavSplitter::SeekTo(REFERENCE_TIME start, REFERENCE_TIME stop)
     }
     REFERENCE_TIME duration = demuxer_->Duration();
     start = std::max<REFERENCE_TIME>(0, duration > 0 ? std::min(start, duration) : start);
+    stop = stop >= 0 && stop < duration ? stop : -1;
+    // One seek of the graph reaches every connected pin (through each renderer and each input of
+    // a switcher): the first restarts the streams, the others ask for what is already under way.
+    // A pin that asks again for the same segment starts a new seek.
+    if (start == segmentStart_ && stop == segmentStop_ && !seekedBy_.empty() &&
+        std::find(seekedBy_.begin(), seekedBy_.end(), caller) == seekedBy_.end()) {
+        seekedBy_.push_back(caller);
+        return S_OK;
+    }
+    seekedBy_.assign(1, caller);
     segmentStart_ = start;
-    segmentStop_ = stop >= 0 && stop < duration ? stop : -1;
+    segmentStop_ = stop;
     if (m_State == State_Stopped) {
         seekOnStart_ = true;
         return S_OK;
@@ -568,7 +575,7 @@ HRESULT CLavSplitter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, 
     if (!pin) {
         return E_INVALIDARG;
     }
-    bool video = StreamOf(pin)->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    bool video = pin->Kind() == AVMEDIA_TYPE_VIDEO;
     bool on = video ? pin->IsConnected() : pin->Stream() == selectedSubtitle_;
     if (mediaType) {
         *mediaType = CreateMediaType(&pin->Types().back());
@@ -605,7 +612,7 @@ HRESULT CLavSplitter::Enable(long index, DWORD flags)
     if (!pin) {
         return E_INVALIDARG;
     }
-    if (StreamOf(pin)->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+    if (pin->Kind() == AVMEDIA_TYPE_SUBTITLE) {
         selectedSubtitle_ = pin->Stream();
         return S_OK;
     }
@@ -616,7 +623,7 @@ std::vector<CLavSplitterOutputPin*> CLavSplitter::SelectablePins() const
 {
     std::vector<CLavSplitterOutputPin*> pins;
     for (const auto& pin : outputs_) {
-        AVMediaType kind = StreamOf(pin.get())->codecpar->codec_type;
+        AVMediaType kind = pin->Kind();
         if (kind == AVMEDIA_TYPE_VIDEO || kind == AVMEDIA_TYPE_SUBTITLE) {
             pins.push_back(pin.get());
         }
@@ -630,14 +637,15 @@ CLavSplitterOutputPin* CLavSplitter::SelectablePin(long index) const
     return index >= 0 && index < static_cast<long>(pins.size()) ? pins[static_cast<std::size_t>(index)] : nullptr;
 }
 
-const AVChapter* CLavSplitter::Chapter(long marker) const
+const LavChapter* CLavSplitter::Chapter(long marker) const
 {
-    return marker >= 1 && marker <= MarkerCount() ? demuxer_->Format()->chapters[marker - 1] : nullptr;
+    return marker >= 1 && marker <= MarkerCount() ? &demuxer_->Chapters()[static_cast<std::size_t>(marker - 1)]
+                                                   : nullptr;
 }
 
 long CLavSplitter::MarkerCount() const
 {
-    return demuxer_ ? std::min<long>(static_cast<long>(demuxer_->Format()->nb_chapters), kMostMarkers) : 0;
+    return demuxer_ ? static_cast<long>(demuxer_->Chapters().size()) : 0;
 }
 
 HRESULT CLavSplitter::get_ExSeekCapabilities(long* capabilities)
@@ -668,8 +676,8 @@ HRESULT CLavSplitter::get_CurrentMarker(long* marker)
     CAutoLock lock(&lock_);
     *marker = 0;
     REFERENCE_TIME position = segmentStart_ + StartOffset();
-    for (long i = 1; const AVChapter* chapter = Chapter(i); ++i) {
-        if (ToReferenceTime(chapter->start, chapter->time_base) <= position) {
+    for (long i = 1; const LavChapter* chapter = Chapter(i); ++i) {
+        if (chapter->start <= position) {
             *marker = i;
         }
     }
@@ -682,11 +690,11 @@ HRESULT CLavSplitter::GetMarkerTime(long marker, double* seconds)
         return E_POINTER;
     }
     CAutoLock lock(&lock_);
-    const AVChapter* chapter = Chapter(marker);
+    const LavChapter* chapter = Chapter(marker);
     if (!chapter) {
         return E_INVALIDARG;
     }
-    *seconds = static_cast<double>(ToReferenceTime(chapter->start, chapter->time_base) - StartOffset()) / UNITS;
+    *seconds = static_cast<double>(chapter->start - StartOffset()) / UNITS;
     return S_OK;
 }
 
@@ -697,14 +705,13 @@ HRESULT CLavSplitter::GetMarkerName(long marker, LPWSTR* name)
     }
     CAutoLock lock(&lock_);
     *name = nullptr;
-    const AVChapter* chapter = Chapter(marker);
+    const LavChapter* chapter = Chapter(marker);
     if (!chapter) {
         return E_INVALIDARG;
     }
-    const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
-    if (!title || !*title->value) {
+    if (chapter->title.empty()) {
         return S_FALSE;
     }
-    *name = TaskMemString(Utf8ToWide(title->value));
+    *name = TaskMemString(Utf8ToWide(chapter->title));
     return *name ? S_OK : E_OUTOFMEMORY;
 }

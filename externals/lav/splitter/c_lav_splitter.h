@@ -72,8 +72,10 @@ public:
     REFERENCE_TIME Duration();
     REFERENCE_TIME SegmentStart() const { return segmentStart_; }
     REFERENCE_TIME SegmentStop() const { return segmentStop_; }
-    // Flushes and restarts streaming at start when active; stop < 0: to the end.
-    HRESULT SeekTo(REFERENCE_TIME start, REFERENCE_TIME stop);
+    // Flushes and restarts streaming at start when active; stop < 0: to the end. The same segment
+    // asked for by another pin that has not asked for it yet changes nothing: the pins of one seek
+    // of the graph restart the streams once.
+    HRESULT SeekTo(const CLavSplitterOutputPin* caller, REFERENCE_TIME start, REFERENCE_TIME stop);
 
     // For the output pins' threads. False when streaming ends (a stop or a flush); *packet empty
     // with true: the stream's end.
@@ -86,7 +88,6 @@ public:
     // A pin's thread failed: streaming ends with EC_ERRORABORT and the reason in the log.
     void StreamingFailed(const std::string& reason);
     bool Stopping();
-    const AVStream* StreamOf(const CLavSplitterOutputPin* pin) const;
     REFERENCE_TIME StartOffset() const { return demuxer_ ? demuxer_->StartOffset() : 0; }
 
 private:
@@ -106,7 +107,7 @@ private:
     CLavSplitterOutputPin* SelectablePin(long index) const;  // null outside the list
     // Chapters of the container, as many as are read (lock_ held).
     long MarkerCount() const;
-    const AVChapter* Chapter(long marker) const;
+    const LavChapter* Chapter(long marker) const;
 
     const bool source_;
     CCritSec lock_;  // the state lock; taken by connections, state changes and seeks
@@ -129,6 +130,8 @@ private:
     std::atomic<REFERENCE_TIME> segmentStart_{0};
     std::atomic<REFERENCE_TIME> segmentStop_{-1};
     bool seekOnStart_ = false;                   // guarded by lock_; reading moved since the last seek
+    // The pins that asked for the current segment since it was last set; guarded by lock_.
+    std::vector<const CLavSplitterOutputPin*> seekedBy_;
 
     // Streaming, between StartStreaming and StopStreaming (both under lock_).
     std::mutex queueMutex_;

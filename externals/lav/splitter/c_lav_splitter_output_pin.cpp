@@ -17,7 +17,7 @@ constexpr long kSmallestVideoBuffer = 1024 * 1024;
 }  // namespace
 
 CLavSplitterOutputPin::CLavSplitterOutputPin(CLavSplitter* filter, CCritSec* lock, const std::wstring& name,
-                                             int stream, std::vector<CMediaType> types)
+                                             const LavPinStream& stream, std::vector<CMediaType> types)
     : CBaseOutputPin(L"splitter output", filter, lock, nullptr, name.c_str()), splitter_(filter), stream_(stream),
       types_(std::move(types))
 {
@@ -57,10 +57,9 @@ HRESULT CLavSplitterOutputPin::GetMediaType(int position, CMediaType* mt)
 HRESULT CLavSplitterOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props)
 {
     long size = kSmallestBuffer;
-    if (const AVStream* stream = splitter_->StreamOf(this);
-        stream && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+    if (stream_.kind == AVMEDIA_TYPE_VIDEO) {
         // A compressed picture rarely outgrows one byte a pixel; a larger one renews the buffers.
-        long pixels = static_cast<long>(stream->codecpar->width) * stream->codecpar->height;
+        long pixels = static_cast<long>(stream_.width) * stream_.height;
         size = std::max(kSmallestVideoBuffer, pixels);
     }
     return RequestBuffers(allocator, props, kBuffers, size);
@@ -125,10 +124,9 @@ void CLavSplitterOutputPin::DeliverSegment(REFERENCE_TIME segmentStart, REFERENC
 HRESULT CLavSplitterOutputPin::DeliverPacket(const AVPacket& packet, REFERENCE_TIME segmentStart,
                                              REFERENCE_TIME segmentStop, bool* first)
 {
-    const AVStream* stream = splitter_->StreamOf(this);
     const REFERENCE_TIME offset = splitter_->StartOffset() + segmentStart;
-    REFERENCE_TIME start = ToReferenceTime(packet.pts, stream->time_base);
-    REFERENCE_TIME decode = ToReferenceTime(packet.dts, stream->time_base);
+    REFERENCE_TIME start = ToReferenceTime(packet.pts, stream_.timeBase);
+    REFERENCE_TIME decode = ToReferenceTime(packet.dts, stream_.timeBase);
     if (start != AV_NOPTS_VALUE) {
         start -= offset;
         if (segmentStop >= 0 && start + segmentStart >= segmentStop) {
@@ -172,7 +170,7 @@ HRESULT CLavSplitterOutputPin::DeliverPacket(const AVPacket& packet, REFERENCE_T
     }
     sample->SetActualDataLength(size);
     if (start != AV_NOPTS_VALUE) {
-        REFERENCE_TIME stop = start + std::max<REFERENCE_TIME>(ToReferenceTime(packet.duration, stream->time_base), 1);
+        REFERENCE_TIME stop = start + std::max<REFERENCE_TIME>(ToReferenceTime(packet.duration, stream_.timeBase), 1);
         sample->SetTime(&start, &stop);
     }
     if (decode != AV_NOPTS_VALUE) {
@@ -262,6 +260,6 @@ HRESULT CLavSplitterOutputPin::SetPositions(LONGLONG* current, DWORD currentFlag
     if (startMode == AM_SEEKING_NoPositioning && stopMode == AM_SEEKING_NoPositioning) {
         return S_OK;
     }
-    return splitter_->SeekTo(start, end);
+    return splitter_->SeekTo(this, start, end);
 }
 

@@ -13,10 +13,20 @@
 
 class CLavSplitter;
 
+// What a pin needs of its stream, read when the pins are made: the stream itself is FFmpeg's to
+// move while the demuxing thread reads.
+struct LavPinStream {
+    int index = 0;
+    AVMediaType kind = AVMEDIA_TYPE_UNKNOWN;
+    AVRational timeBase{1, 1};
+    int width = 0;  // pictures only
+    int height = 0;
+};
+
 class CLavSplitterOutputPin final : public CBaseOutputPin, public CMediaTimeSeeking {
 public:
     // types: what the pin offers, preferred first.
-    CLavSplitterOutputPin(CLavSplitter* filter, CCritSec* lock, const std::wstring& name, int stream,
+    CLavSplitterOutputPin(CLavSplitter* filter, CCritSec* lock, const std::wstring& name, const LavPinStream& stream,
                           std::vector<CMediaType> types);
     ~CLavSplitterOutputPin() override;
 
@@ -33,7 +43,8 @@ public:
     HRESULT GetCurrentPosition(LONGLONG* current) override;
     HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
 
-    int Stream() const { return stream_; }
+    int Stream() const { return stream_.index; }
+    AVMediaType Kind() const { return stream_.kind; }
     const std::vector<CMediaType>& Types() const { return types_; }
 
     // The splitter's streaming, under its queue lock.
@@ -54,7 +65,7 @@ private:
                           bool* first);
 
     CLavSplitter* splitter_;
-    const int stream_;
+    const LavPinStream stream_;
     const std::vector<CMediaType> types_;
     std::thread thread_;
 };

@@ -5,6 +5,8 @@
 namespace {
 
 constexpr int kIoBufferSize = 64 * 1024;
+// Chapters kept at most, whatever the container claims.
+constexpr unsigned kMostChapters = 1000;
 
 }  // namespace
 
@@ -84,6 +86,16 @@ bool LavDemuxer::Open(const std::string& name, int64_t size, LavReadAt read, std
         return false;
     }
     startOffset_ = format_->start_time == AV_NOPTS_VALUE ? 0 : ToReferenceTime(format_->start_time, AV_TIME_BASE_Q);
+    // Kept as they are now: other threads ask for them while the demuxing thread reads on.
+    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
+        duration_ = ToReferenceTime(format_->duration, AV_TIME_BASE_Q);
+    }
+    seekable_ = io_->seekable && duration_ > 0;
+    for (unsigned i = 0; i < format_->nb_chapters && i < kMostChapters; ++i) {
+        const AVChapter* chapter = format_->chapters[i];
+        const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
+        chapters_.push_back({ToReferenceTime(chapter->start, chapter->time_base), title ? title->value : ""});
+    }
     return true;
 }
 
@@ -96,17 +108,4 @@ bool LavDemuxer::Seek(REFERENCE_TIME time)
         return true;
     }
     return avformat_seek_file(format_, -1, INT64_MIN, target, INT64_MAX, 0) >= 0;
-}
-
-REFERENCE_TIME LavDemuxer::Duration() const
-{
-    if (!format_ || format_->duration == AV_NOPTS_VALUE || format_->duration <= 0) {
-        return -1;
-    }
-    return ToReferenceTime(format_->duration, AV_TIME_BASE_Q);
-}
-
-bool LavDemuxer::Seekable() const
-{
-    return format_ && io_ && io_->seekable && Duration() > 0;
 }

@@ -13,6 +13,12 @@
 // Bytes at a position: a count read (0 at the end), or a negative AVERROR.
 using LavReadAt = std::function<int(int64_t position, uint8_t* buffer, int size)>;
 
+// A chapter of the container as it was when opened.
+struct LavChapter {
+    REFERENCE_TIME start;  // 100 ns units, the container's own time (StartOffset not taken off)
+    std::string title;     // empty when untitled
+};
+
 class LavDemuxer {
 public:
     LavDemuxer() = default;
@@ -24,18 +30,22 @@ public:
     // reason that names the file.
     bool Open(const std::string& name, int64_t size, LavReadAt read, std::string* error);
 
-    // Between Open and the destructor; streams and chapters do not change.
+    // Between Open and the destructor. A container may announce streams while it is read (a
+    // transport stream's program that starts later), and FFmpeg then moves its stream array: read
+    // the streams only while no Read runs.
     AVFormatContext* Format() const { return format_; }
+    // The chapters read when opened, at most a thousand whatever the container claims.
+    const std::vector<LavChapter>& Chapters() const { return chapters_; }
     // The next packet, or a negative AVERROR (AVERROR_EOF at the end). One thread at a time.
     int Read(AVPacket* packet);
     // Puts reading before the key frames at or before time (media time: 100 ns units from the
     // container's start). False when the container cannot seek.
     bool Seek(REFERENCE_TIME time);
-    // 100 ns units; -1 when unknown.
-    REFERENCE_TIME Duration() const;
+    // 100 ns units, as known when opened; -1 when unknown.
+    REFERENCE_TIME Duration() const { return duration_; }
     // The container's start, subtracted from every packet time so media time starts at 0.
     REFERENCE_TIME StartOffset() const { return startOffset_; }
-    bool Seekable() const;
+    bool Seekable() const { return seekable_; }
 
 private:
     static int ReadPacket(void* opaque, uint8_t* buffer, int size);
@@ -47,4 +57,7 @@ private:
     int64_t size_ = 0;
     int64_t position_ = 0;  // the reading thread's (open, Read, Seek)
     REFERENCE_TIME startOffset_ = 0;
+    REFERENCE_TIME duration_ = -1;
+    bool seekable_ = false;
+    std::vector<LavChapter> chapters_;
 };
