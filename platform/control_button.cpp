@@ -1,5 +1,6 @@
 // Push buttons, check boxes, radio buttons and group boxes.
 
+#include "platform/control_text_fit.h"
 #include "platform/qt_control.h"
 #include "platform/qt_window_classes.h"
 
@@ -140,6 +141,7 @@ public:
             QString text = QString::fromStdWString(Text()).replace('&', "&&");
             if (auto* b = qobject_cast<QAbstractButton*>(widget.data())) b->setText(text);
             if (auto* g = qobject_cast<QGroupBox*>(widget.data())) g->setTitle(text);
+            qtcontrol::FitToText(hwnd);
             return r;
         }
         default: return QtControl::Proc(msg, wParam, lParam);

@@ -8,6 +8,7 @@
 #include "platform/qt_window_classes.h"
 #include "platform/win_list_view.h"
 #include "platform/window_geometry.h"
+#include "platform/window_view.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -42,8 +43,25 @@ public:
     QModelIndex IndexOf(const QTreeWidgetItem* item, int column) const { return indexFromItem(item, column); }
     // Brings the scroll range up to date with the rows now (Qt lays them out later by itself).
     void LayOut() { executeDelayedItemsLayout(); }
+    // Told when the rows' area changed size: the list was sized, or a scroll bar came or went.
+    std::function<void()> viewportResized;
+    // What the frame and the shown scroll bars take of the widget's size; the header is part of
+    // the rows' side, as a report list's client area holds it. Known before the widget is shown
+    // and lays its viewport out.
+    QSize NonClientSize() const {
+        const int frame = 2 * frameWidth();
+        const QScrollBar* vertical = verticalScrollBar();
+        const QScrollBar* horizontal = horizontalScrollBar();
+        return {frame + (vertical->isVisibleTo(this) ? vertical->sizeHint().width() : 0),
+                frame + (horizontal->isVisibleTo(this) ? horizontal->sizeHint().height() : 0)};
+    }
 
 protected:
+    bool viewportEvent(QEvent* e) override {
+        const bool handled = QTreeWidget::viewportEvent(e);
+        if (e->type() == QEvent::Resize && viewportResized) viewportResized();
+        return handled;
+    }
     void paintEvent(QPaintEvent* e) override {
         paintAnswer_ = customDraw ? customDraw(CDDS_PREPAINT, nullptr, -1, viewport()->rect()) : CDRF_DODEFAULT;
         QTreeWidget::paintEvent(e);
@@ -184,6 +202,13 @@ public:
             nm.iSubItem = column;
             Notify(nm.hdr, LVN_COLUMNCLICK);
         });
+        // The fitted columns of a list fill its client area, which holds no scroll bar: sized to it,
+        // they never call for a horizontal one.
+        tree->viewportResized = [this, tree] {
+            const QSize taken = tree->NonClientSize();
+            SetNonClientSize(hwnd, SIZE{taken.width(), taken.height()});
+        };
+        tree->viewportResized();
         widget = tree;
         SyncAll();
         return tree;

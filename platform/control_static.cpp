@@ -1,5 +1,6 @@
 // Static texts.
 
+#include "platform/control_text_fit.h"
 #include "platform/qt_control.h"
 #include "platform/gdi_qt.h"
 #include "platform/image_list_qt.h"
@@ -48,12 +49,18 @@ public:
         switch (msg) {
         case WM_SETTEXT: {
             LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
-            if (auto* label = qobject_cast<QLabel*>(widget.data())) label->setText(QString::fromStdWString(Text()));
+            if (auto* label = qobject_cast<QLabel*>(widget.data())) {
+                label->setText(QString::fromStdWString(Text()));
+                qtcontrol::FitToText(hwnd);
+            }
             return r;
         }
         case WM_SETFONT:
             font_ = wParam;
-            if (auto* label = qobject_cast<QLabel*>(widget.data())) ApplyFont(label);
+            if (auto* label = qobject_cast<QLabel*>(widget.data())) {
+                ApplyFont(label);
+                qtcontrol::FitToText(hwnd);
+            }
             return 0;
         case WM_GETFONT: return static_cast<LRESULT>(font_);
         case STM_SETICON: {

@@ -3,6 +3,7 @@
 
 #include "platform/win_dialog.h"
 
+#include "platform/control_text_fit.h"
 #include "platform/qt_view.h"
 #include "platform/qt_window_classes.h"
 #include "platform/ui_script.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -161,6 +163,35 @@ HWND NextGroupStop(HWND dialog, HWND control, bool back) {
     return nullptr;
 }
 
+RECT PlaceInParent(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The template's controls take the room their texts need; a top-level dialog grows so that a
+// grown control keeps the distance to the right and bottom edges that the template gave it, up
+// to a dialog's usual margin.
+void FitControlsToTexts(HWND dialog, const DialogState& units, bool topLevel) {
+    constexpr int kMargin = 7;  // dialog units
+    RECT client{};
+    GetClientRect(dialog, &client);
+    LONG right = client.right, bottom = client.bottom;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const RECT before = PlaceInParent(child);
+        if (!qtcontrol::FitToText(child)) continue;
+        const RECT after = PlaceInParent(child);
+        if (after.right > before.right && before.right <= client.right)
+            right = std::max(right, after.right + std::min<LONG>(client.right - before.right, PixelsX(units, kMargin)));
+        if (after.bottom > before.bottom && before.bottom <= client.bottom)
+            bottom = std::max(bottom,
+                              after.bottom + std::min<LONG>(client.bottom - before.bottom, PixelsY(units, kMargin)));
+    }
+    if (topLevel && (right > client.right || bottom > client.bottom))
+        SetWindowPos(dialog, nullptr, 0, 0, right, bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 void RegisterDialogClass() {
@@ -253,6 +284,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, 
             return nullptr;
         }
     }
+    FitControlsToTexts(hwnd, units, !(style & WS_CHILD));
     HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE);
     if (SendMessageW(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && IsWindow(hwnd) && first)
         SetFocus(first);

@@ -1,5 +1,6 @@
 #include "platform/dialog_resize.h"
 
+#include "platform/control_text_fit.h"
 #include "platform/win_ctrl.h"
 #include "platform/win_dialog.h"
 #include "platform/win_window.h"
@@ -80,6 +81,8 @@ void DialogResize::Layout() {
         }
         r.right = std::max(r.right, r.left);
         r.bottom = std::max(r.bottom, r.top);
+        // A text set since Init may need more room than the control had then.
+        qtcontrol::FitRectToText(control, r);
         SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
         if (item.rules & Repaint) InvalidateRect(control, nullptr, TRUE);
     }

@@ -4,6 +4,7 @@
 #include "platform/qt_view.h"
 
 #include "platform/cursor_qt.h"
+#include "platform/desktop_move_watch_x11.h"
 #include "platform/file_drop_qt.h"
 #include "platform/image_list_qt.h"
 #include "platform/message_waiter_qt.h"
@@ -184,6 +185,8 @@ protected:
 
 public:
     bool placing = false;
+    // The desktop drags the window: its widget's place is the desktop's, not to be set.
+    bool draggedByDesktop = false;
 
 private:
     void Mouse(QMouseEvent* e, bool down) {
@@ -213,6 +216,7 @@ private:
         placing = false;
         if (moved && !IsZoomed(hwnd_)) DesktopMoved();
     }
+public:
     // The desktop moves a window itself and the program learns only where it went. Each such move
     // is told as a whole move of the user's (enter, moving, exit), so that the window may put
     // itself elsewhere; the desktop may still have the last word while its drag goes on.
@@ -380,10 +384,16 @@ void PlaceQuietly(QWidget* widget, Change change) {
 }
 
 // A top-level window's track sizes become its widget's limits, so the user cannot drag it smaller
-// (or larger) than the window allows.
+// (or larger) than the window allows. A window without limits (any more: a frame style taken away)
+// has none on its widget either, or the widget would stay larger than the window.
 void ApplySizeLimits(HWND hwnd, QWidget* widget) {
+    if (!widget->isWindow()) return;
     MINMAXINFO info;
-    if (!widget->isWindow() || !QueryMinMaxInfo(hwnd, &info)) return;
+    if (!QueryMinMaxInfo(hwnd, &info)) {
+        widget->setMinimumSize(0, 0);
+        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return;
+    }
     auto limit = [](LONG v) { return static_cast<int>(std::clamp<LONG>(v, 0, QWIDGETSIZE_MAX)); };
     widget->setMinimumSize(limit(info.ptMinTrackSize.x), limit(info.ptMinTrackSize.y));
     widget->setMaximumSize(limit(info.ptMaxTrackSize.x), limit(info.ptMaxTrackSize.y));
@@ -537,10 +547,13 @@ public:
             ApplyTitleBarHints(hwnd, w);
             if (!w->isVisible()) w->show();
         }
-        PlaceQuietly(w, [&] {
-            ApplySizeLimits(hwnd, w);
-            w->setGeometry(local.left, local.top, local.right - local.left, local.bottom - local.top);
-        });
+        auto* dragged = dynamic_cast<WindowWidget*>(w);
+        if (!dragged || !dragged->draggedByDesktop) {
+            PlaceQuietly(w, [&] {
+                ApplySizeLimits(hwnd, w);
+                w->setGeometry(local.left, local.top, local.right - local.left, local.bottom - local.top);
+            });
+        }
         if (flags & SWP_NOZORDER) return;
         if (insertAfter == HWND_BOTTOM) w->lower();
         else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) w->raise();
@@ -704,9 +717,26 @@ bool InitWindowLayer(int& argc, char** argv) {
     app->installEventFilter(&g_view->filter_);
     InstallCursorTracking(app);
     InstallScreenMonitors();
+    InstallDesktopMoveWatch(app);
     SetWindowView(g_view);
     g_initResult = true;
     return true;
+}
+
+void qtview::MovingByDesktop(HWND hwnd, QPoint at) {
+    auto* widget = dynamic_cast<WindowWidget*>(qtview::WidgetOf(hwnd));
+    if (!widget || !widget->isWindow()) return;
+    RECT was{};
+    GetWindowRect(hwnd, &was);
+    if (was.left == at.x() && was.top == at.y()) return;
+    widget->draggedByDesktop = true;
+    SetWindowPos(hwnd, nullptr, at.x(), at.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    widget->draggedByDesktop = false;
+}
+
+void qtview::MoveByDesktopEnded(HWND hwnd) {
+    auto* widget = dynamic_cast<WindowWidget*>(qtview::WidgetOf(hwnd));
+    if (widget && widget->isWindow() && IsWindow(hwnd) && !IsZoomed(hwnd)) widget->DesktopMoved();
 }
 
 void ShutdownWindowLayer() {

@@ -3,6 +3,7 @@
 
 #include "platform/win_commctrl.h"
 #include "platform/win_ctrl.h"
+#include "platform/win_scroll.h"
 
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
@@ -210,8 +211,6 @@ constexpr DWORD LVS_EX_LABELTIP = 0x4000;
 // row's rectangle in the rows' area, FALSE for a row that does not exist or is not shown.
 constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
 constexpr UINT LVM_SCROLL = LVM_FIRST + 20;
-constexpr int SB_HORZ = 0;
-constexpr int SB_VERT = 1;
 // The position of a report list view's scroll bar: outside the group view the rows scrolled past,
 // in the group view pixels. 0 for other windows and for a list that is not scrolled.
 int GetScrollPos(HWND hwnd, int bar);

@@ -50,6 +50,9 @@ struct WindowRecord {
     bool maximized = false;
     RECT rect;        // screen coordinates for top-level windows, the parent's client area for children
     RECT normalRect;  // where the window goes back to from maximised
+    // What a scrolling control's frame and shown scroll bars take of its size: the client area is
+    // the rest.
+    SIZE nonClient{0, 0};
     std::vector<HWND> children;
     std::vector<unsigned char> extra;
     bool destroying = false;

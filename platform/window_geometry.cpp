@@ -43,6 +43,13 @@ bool ScreenOrigin(HWND hwnd, POINT& origin) {
     return true;
 }
 
+LONG ClientWidth(const WindowRecord& record) {
+    return std::max<LONG>(0, record.rect.right - record.rect.left - record.nonClient.cx);
+}
+LONG ClientHeight(const WindowRecord& record) {
+    return std::max<LONG>(0, record.rect.bottom - record.rect.top - record.nonClient.cy);
+}
+
 bool HasSizeLimits(DWORD style) {
     if (style & WS_CHILD) return false;
     return (style & WS_THICKFRAME) || !(style & WS_POPUP);
@@ -96,8 +103,24 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
     auto record = wincore::Lookup(hwnd);
     if (!record || !rect) return FALSE;
     std::lock_guard lock(wincore::State().lock);
-    *rect = {0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
+    *rect = {0, 0, ClientWidth(*record), ClientHeight(*record)};
     return TRUE;
+}
+
+void SetNonClientSize(HWND hwnd, SIZE taken) {
+    auto record = wincore::Lookup(hwnd);
+    if (!record) return;
+    LONG width = 0, height = 0;
+    {
+        std::lock_guard lock(wincore::State().lock);
+        if (record->nonClient.cx == taken.cx && record->nonClient.cy == taken.cy) return;
+        record->nonClient = taken;
+        width = ClientWidth(*record);
+        height = ClientHeight(*record);
+    }
+    // The client area changed as when the window is sized: a scroll bar came or went.
+    SendMessageW(hwnd, WM_SIZE, IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                 static_cast<LPARAM>(MAKELONG(static_cast<WORD>(width), static_cast<WORD>(height))));
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -110,6 +133,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     bool moved = false, sized = false;
     RECT now;
+    SIZE client{};
     {
         std::lock_guard lock(wincore::State().lock);
         RECT rect = record->rect;
@@ -127,6 +151,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         record->rect = rect;
         if (!record->maximized) record->normalRect = rect;
         now = rect;
+        client = {ClientWidth(*record), ClientHeight(*record)};
         // Staying above other windows is a top-level window's state, as WS_EX_TOPMOST shows.
         if (!(flags & SWP_NOZORDER) && !record->parent) {
             if (insertAfter == HWND_TOPMOST) record->exStyle |= WS_EX_TOPMOST;
@@ -139,8 +164,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                      static_cast<LPARAM>(MAKELONG(static_cast<WORD>(now.left), static_cast<WORD>(now.top))));
     if (sized)
         SendMessageW(hwnd, WM_SIZE, IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(now.right - now.left),
-                                                  static_cast<WORD>(now.bottom - now.top))));
+                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy))));
     return TRUE;
 }
 

@@ -32,3 +32,7 @@ protected:
 // Not owned; null removes it. Set before windows are made.
 void SetWindowView(IWindowView* view);
 IWindowView* GetWindowView();
+
+// What a scrolling control's frame and shown scroll bars take of its size, as its view finds it;
+// its client area (GetClientRect, WM_SIZE) is the rest. A change is told to the window as WM_SIZE.
+void SetNonClientSize(HWND hwnd, SIZE taken);

@@ -10,6 +10,7 @@ PACKAGES=(
     libavfilter-dev libpostproc-dev ffmpeg
     qt6-base-dev libsqlite3-dev libpugixml-dev libgtest-dev
     xvfb x11-utils xauth libpulse-dev
+    libxcb1-dev  # the window layer asks the X server where a dragged window is
     imagemagick  # "import" of scripts/screenshot.sh
     dbus  # dbus-run-session: a private session bus for the taskbar tests
 )
