@@ -4,6 +4,7 @@
 #include "platform/monitors.h"
 #include "platform/sound_devices.h"
 
+#include <iomanip>
 #include <span>
 #include <sstream>
 
@@ -79,9 +80,13 @@ public:
         if (!value.empty()) Item(label, value);
     }
     void YesNo(const wchar_t* label, bool value) { Item(label, value ? L"Yes" : L"No"); }
+    // Six significant digits without trailing zeros (2047.55); a number too large for them is
+    // told whole, never in exponent form.
     void Megabytes(const wchar_t* label, double mib) {
+        const float value = static_cast<float>(mib);
         std::wostringstream number;
-        number << static_cast<float>(mib) << L" MB";
+        if (value >= 1e6f) number << std::fixed << std::setprecision(0);
+        number << value << L" MB";
         Item(label, number.str());
     }
     std::wstring Text() const { return out_.str(); }

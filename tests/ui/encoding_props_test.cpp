@@ -14,9 +14,15 @@
 #include "platform/win_ctrl.h"
 #include "platform/win_dialog.h"
 #include "platform/win_window.h"
+#include "platform/qt_view.h"
 #include "resources/program_resources.h"
 #include "tests/engine/ff_test_libraries.h"
+#include "tests/support/real_input.h"
 #include "ui/main/c_properties_area.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -365,6 +371,63 @@ TEST_F(EncodingPropsTest, TheAreaStretchesThePanelAndScrollsWhenSmaller) {
     EXPECT_EQ(area_->GetScrollOffset().y, h - client.bottom);
     SendMessageW(area_->GetWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, 50 * 120), 0);
     EXPECT_EQ(area_->GetScrollOffset().y, 0);
+}
+
+// The area's own scroll bars: they show while the panel is larger than the area, take their room
+// from the area's client, and a click on them scrolls; a touchpad's fine wheel steps add up.
+TEST_F(EncodingPropsTest, TheAreasScrollBarsAndFineWheelStepsScrollIt) {
+    ASSERT_TRUE(Open("MP4"));
+    ShowWindow(owner_, SW_SHOW);
+    SetWindowPos(area_->GetWindow(), nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);  // the panel as made
+    RECT made{};
+    GetWindowRect(panel_, &made);
+    const int w = made.right - made.left, h = made.bottom - made.top;
+    QWidget* area = qtview::WidgetOf(area_->GetWindow());
+    ASSERT_TRUE(area);
+    const auto bar = [&](Qt::Orientation orientation) -> QScrollBar* {
+        for (auto* b : area->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+            if (b->orientation() == orientation) return b;
+        return nullptr;
+    };
+
+    SetWindowPos(area_->GetWindow(), nullptr, 0, 0, w + 20, h + 20, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(bar(Qt::Vertical)->isHidden());  // all in view: no bars
+    EXPECT_TRUE(bar(Qt::Horizontal)->isHidden());
+
+    SetWindowPos(area_->GetWindow(), nullptr, 0, 0, w - 40, h / 2, SWP_NOMOVE | SWP_NOZORDER);
+    QScrollBar* vertical = bar(Qt::Vertical);
+    QScrollBar* horizontal = bar(Qt::Horizontal);
+    ASSERT_TRUE(vertical && horizontal);
+    EXPECT_FALSE(vertical->isHidden());
+    EXPECT_FALSE(horizontal->isHidden());
+    RECT client{};
+    GetClientRect(area_->GetWindow(), &client);
+    EXPECT_EQ(client.right, area->width() - vertical->width());
+    EXPECT_EQ(client.bottom, area->height() - horizontal->height());
+    EXPECT_EQ(vertical->maximum(), h - client.bottom);
+
+    // A click below the thumb pages down by the visible height.
+    test::Click(vertical, QPoint(vertical->width() / 2, vertical->height() - vertical->width() - 4));
+    EXPECT_EQ(area_->GetScrollOffset().y, std::min<LONG>(client.bottom, h - client.bottom));
+    EXPECT_EQ(vertical->value(), area_->GetScrollOffset().y);
+    RECT panel{};
+    GetWindowRect(panel_, &panel);
+    RECT areaRect{};
+    GetWindowRect(area_->GetWindow(), &areaRect);
+    EXPECT_EQ(panel.top, areaRect.top - area_->GetScrollOffset().y);
+
+    // Fine wheel steps through Qt, as a touchpad gives them: four of 30 make one notch.
+    test::Click(vertical, QPoint(vertical->width() / 2, vertical->width() + 4));  // back up a page
+    const LONG before = area_->GetScrollOffset().y;
+    QWidget* target = qtview::WidgetOf(panel_);
+    for (int i = 0; i < 4; ++i) {
+        const QPointF at(10, 10);
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -30), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        Pump();
+    }
+    EXPECT_EQ(area_->GetScrollOffset().y, before + 40);
 }
 
 }  // namespace

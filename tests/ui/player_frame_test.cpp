@@ -16,7 +16,9 @@
 #include "ui/player/player_frame_logics.h"
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,72 @@ TEST_F(PlayerFrameTest, FullScreenAndFloatingComeBackToTheRememberedMode) {
     PumpUntil([&] { return !mainDialog.commands.empty(); });
     ASSERT_EQ(mainDialog.commands.size(), 1u);
     EXPECT_EQ(mainDialog.commands[0].first, static_cast<int>(ID_APP_EXIT));
+}
+
+// The floating video's smallest size is the floating window's alone: closed with the desktop's
+// close box, the docked video's widget on the screen is as large as the host again, not 480 x 270.
+TEST_F(PlayerFrameTest, ADockedVideoKeepsNoLimitOfTheFloatingWindow) {
+    HWND video = Create();
+    ASSERT_TRUE(video);
+    frame->SetMode(2);
+    QWidget* widget = qtview::WidgetOf(video);
+    ASSERT_TRUE(widget);
+    EXPECT_EQ(widget->minimumSize(), QSize(480, 270));
+
+    widget->close();  // the close box: the window decides
+    PumpUntil([&] { return frame->GetMode() == 0; });
+    ASSERT_EQ(frame->GetMode(), 0);
+    const RECT h = ClientOnScreen(host);
+    EXPECT_EQ(widget->minimumSize(), QSize(0, 0));
+    EXPECT_EQ(widget->geometry(), QRect(h.left, h.top, h.right - h.left, h.bottom - h.top));
+    EXPECT_LT(widget->width(), 480);
+}
+
+// A main dialog shown maximised (its placement said so) stays maximised when its preview makes
+// the video frame; a switch to another mode later restores it.
+TEST_F(PlayerFrameTest, AMaximisedMainDialogStaysMaximisedWhenTheFrameIsMade) {
+    ShowWindow(main, SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(IsZoomed(main));
+    HWND video = Create();
+    ASSERT_TRUE(video);
+    EXPECT_TRUE(IsZoomed(main));
+    EXPECT_TRUE(qtview::WidgetOf(main)->isMaximized());
+    frame->SetMode(3);
+    EXPECT_FALSE(IsZoomed(main));
+}
+
+// The main dialog dragged by the desktop: the docked video moves with each move the desktop
+// tells, and with each place the layer finds while a desktop that tells nothing until the end
+// drags it, not only when the drag ends.
+TEST_F(PlayerFrameTest, TheDockedVideoFollowsTheMainDialogWhileTheDesktopDragsIt) {
+    HWND video = Create();
+    ASSERT_TRUE(video);
+    QWidget* mainWidget = qtview::WidgetOf(main);
+    QWidget* videoWidget = qtview::WidgetOf(video);
+    ASSERT_TRUE(mainWidget && videoWidget && mainWidget->windowHandle());
+    const auto expectOverHost = [&] {
+        const RECT h = ClientOnScreen(host);
+        EXPECT_EQ(videoWidget->geometry(), QRect(h.left, h.top, h.right - h.left, h.bottom - h.top));
+    };
+    expectOverHost();
+    for (int step = 1; step <= 3; ++step) {
+        mainWidget->windowHandle()->setPosition(60 + 25 * step, 40 + 10 * step);  // as the desktop moves it
+        PumpUntil([&] {
+            RECT r{};
+            GetWindowRect(main, &r);
+            return r.left == 60 + 25 * step;
+        });
+        expectOverHost();
+    }
+    const QPoint byDesktop = mainWidget->pos();
+    qtview::MovingByDesktop(main, QPoint(300, 200));
+    RECT r{};
+    GetWindowRect(main, &r);
+    EXPECT_EQ(std::make_pair(r.left, r.top), std::make_pair(LONG{300}, LONG{200}));
+    EXPECT_EQ(mainWidget->pos(), byDesktop);  // the desktop's to place until its drag ends
+    expectOverHost();
+    qtview::MoveByDesktopEnded(main);
+    expectOverHost();
 }
 
 // A floating mode stored by an earlier run shows the video at once, and a larger video keeps the

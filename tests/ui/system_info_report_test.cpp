@@ -72,6 +72,18 @@ TEST(SystemInfoReport, SectionsItemsAndTheFeaturesOfKnownVendors) {
                     L"        Virtual memory possible: 0 MB\r\n\r\nMultimedia device\r\n");
 }
 
+// The user part of a 64-bit address space is far beyond six digits of megabytes: told whole, as
+// is every figure of a million and more, never in exponent form.
+TEST(SystemInfoReport, LargeMemoryFiguresAreWrittenOutWhole) {
+    SystemInfo info = Fixture(L"GenuineIntel");
+    info.memory = {64307.4, 999999, static_cast<double>(1ull << 47) / (1024 * 1024)};
+    const std::wstring report = FormatSystemInfoReport(info);
+    EXPECT_TRUE(Has(report, L"        Physical memory: 64307.4 MB"));
+    EXPECT_TRUE(Has(report, L"        Paging memory available: 999999 MB"));
+    EXPECT_TRUE(Has(report, L"        Virtual memory possible: 134217728 MB"));
+    EXPECT_EQ(report.find(L"e+"), std::wstring::npos);
+}
+
 TEST(SystemInfoReport, ExtendedFeaturesCountOnlyWhenTheProcessorReportsTheirLeaf) {
     CpuidLeaves leaves;
     leaves.maxBasic = 1;

@@ -1,6 +1,7 @@
 #include "ui/main/c_properties_area.h"
 
 #include "platform/win_ctrl.h"
+#include "platform/win_scroll.h"
 #include "platform/win_window.h"
 #include "ui/main/dialog_factories.h"
 
@@ -27,6 +28,23 @@ bool IsChildNotification(UINT msg) {
 }
 
 constexpr int kWheelStep = 40;  // pixels per notch
+constexpr int kWheelNotch = 120;
+constexpr int kLineStep = 16;  // pixels per scroll-bar arrow click
+
+// The new position of one axis for a scroll-bar action.
+LONG Scrolled(WORD code, WORD track, LONG now, LONG page, LONG range) {
+    switch (code) {
+    case SB_LINEUP: return now - kLineStep;
+    case SB_LINEDOWN: return now + kLineStep;
+    case SB_PAGEUP: return now - page;
+    case SB_PAGEDOWN: return now + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return range;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return track;
+    default: return now;
+    }
+}
 
 }  // namespace
 
@@ -38,7 +56,8 @@ HWND CPropertiesArea::Create(HWND parent, const RECT& rect) {
     offset_ = {};
     // A part of the main window for Tab, which runs on into the settings panel it holds.
     HWND area = window_.Create(WC_STATIC, parent, rect, L"",
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_HSCROLL |
+                                   WS_VSCROLL,
                                WS_EX_CONTROLPARENT);
     LayOutClient();
     return area;
@@ -66,6 +85,40 @@ void CPropertiesArea::LayOutClient() {
     offset_.y = std::clamp<LONG>(offset_.y, 0, std::max(0, static_cast<int>(range_.cy) - h));
     SetWindowPos(client_, nullptr, -offset_.x, -offset_.y, std::max(static_cast<int>(range_.cx), w),
                  std::max(static_cast<int>(range_.cy), h), SWP_NOZORDER | SWP_NOACTIVATE);
+    // The bars show the panel's part in view; showing or hiding one changes the visible area and
+    // so comes back here through WM_SIZE.
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    info.nMax = static_cast<int>(range_.cx) - 1;
+    info.nPage = static_cast<UINT>(std::max(0, w));
+    info.nPos = static_cast<int>(offset_.x);
+    SetScrollInfo(area, SB_HORZ, &info, TRUE);
+    RECT now{};
+    GetClientRect(area, &now);
+    if (now.right != visible.right || now.bottom != visible.bottom) return;  // laid out again meanwhile
+    info.nMax = static_cast<int>(range_.cy) - 1;
+    info.nPage = static_cast<UINT>(std::max(0, h));
+    info.nPos = static_cast<int>(offset_.y);
+    SetScrollInfo(area, SB_VERT, &info, TRUE);
+}
+
+void CPropertiesArea::OnScroll(int bar, WPARAM wParam) {
+    RECT visible{};
+    GetClientRect(window_.m_hWnd, &visible);
+    const bool across = bar == SB_HORZ;
+    LONG& now = across ? offset_.x : offset_.y;
+    const LONG page = across ? visible.right : visible.bottom;
+    const LONG range = (across ? range_.cx : range_.cy) - page;
+    const LONG next = Scrolled(LOWORD(wParam), HIWORD(wParam), now, page, range);
+    ScrollBy(across ? next - now : 0, across ? 0 : next - now);
+}
+
+void CPropertiesArea::OnWheel(int delta, bool sideways) {
+    // A touchpad's fine steps add up to whole pixels; the rest waits for the next step.
+    wheelRest_ += delta * kWheelStep;
+    const int pixels = wheelRest_ / kWheelNotch;
+    wheelRest_ -= pixels * kWheelNotch;
+    if (pixels) ScrollBy(sideways ? -pixels : 0, sideways ? 0 : -pixels);
 }
 
 void CPropertiesArea::ScrollBy(int dx, int dy) {
@@ -90,22 +143,24 @@ BOOL CPropertiesArea::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
     case WM_ERASEBKGND:
         lResult = 1;
         return TRUE;
-    case WM_MOUSEWHEEL: {
-        const int notches = static_cast<short>(HIWORD(wParam)) / 120;
-        const bool sideways = (LOWORD(wParam) & MK_SHIFT) != 0;
-        ScrollBy(sideways ? -notches * kWheelStep : 0, sideways ? 0 : -notches * kWheelStep);
+    case WM_MOUSEWHEEL:
+        OnWheel(static_cast<short>(HIWORD(wParam)), (LOWORD(wParam) & MK_SHIFT) != 0);
         lResult = 0;
         return TRUE;
-    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        // The area's own bars; a child's bar goes on to the parent below.
+        if (lParam != 0) break;
+        OnScroll(uMsg == WM_HSCROLL ? SB_HORZ : SB_VERT, wParam);
+        lResult = 0;
+        return TRUE;
     case WM_NCDESTROY:
         client_ = nullptr;
         return FALSE;
-    default:
-        if (IsChildNotification(uMsg)) {
-            HWND parent = GetParent(hWnd);
-            lResult = parent ? SendMessageW(parent, uMsg, wParam, lParam) : 0;
-            return TRUE;
-        }
-        return FALSE;
+    default: break;
     }
+    if (!IsChildNotification(uMsg)) return FALSE;
+    HWND parent = GetParent(hWnd);
+    lResult = parent ? SendMessageW(parent, uMsg, wParam, lParam) : 0;
+    return TRUE;
 }

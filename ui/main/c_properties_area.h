@@ -2,7 +2,8 @@
 // The scrollable area of the encoding settings (upper pane of the right column): a child window
 // that holds the settings panel (dialog 215, driven by its own EncodingPropsLogic) as its single
 // client. The client sits at the origin and is stretched to at least the visible area; when the
-// area is smaller than the panel as made, the mouse wheel scrolls it (with Shift: sideways).
+// area is smaller than the panel as made, its scroll bars and the mouse wheel (with Shift:
+// sideways) scroll it.
 // Notifications of the client go on to the area's parent. Main thread.
 
 #include "platform/contained_window.h"
@@ -34,6 +35,8 @@ private:
     void CreateClient(HWND area);
     void LayOutClient();
     void ScrollBy(int dx, int dy);
+    void OnScroll(int bar, WPARAM wParam);
+    void OnWheel(int delta, bool sideways);
 
     IZoQueryInterface* registry_;
     EncodingPropsLogic logic_;
@@ -41,4 +44,5 @@ private:
     HWND client_ = nullptr;
     SIZE range_{};     // the panel's size as made
     POINT offset_{};   // scroll position
+    int wheelRest_ = 0;  // wheel movement not yet a whole pixel, in 1/120 pixels
 };

@@ -172,6 +172,8 @@ void ZoPlayerFrame::Impl::DetachLogic() {
 void ZoPlayerFrame::Impl::SwitchFrameMode(ZoPlayerFrameMode mode, bool userRequest) {
     if (mode == mode_ && logic_) return;
     const ZoPlayerFrameMode previous = mode_;
+    // The first mode of a frame is no switch: a main dialog shown maximised stays so.
+    const bool switching = logic_ != nullptr;
     DetachLogic();
     bar_.Reset(mode == kFullScreen);
     if (mode != kFullScreen)
@@ -188,7 +190,7 @@ void ZoPlayerFrame::Impl::SwitchFrameMode(ZoPlayerFrameMode mode, bool userReque
         logic_ = std::make_shared<PlayerFrameFloatingLogic>(registry_, &frame_, mode, previous, userRequest, start);
     }
     mode_ = mode;
-    if (main && IsZoomed(main)) ShowWindow(main, SW_RESTORE);
+    if (switching && main && IsZoomed(main)) ShowWindow(main, SW_RESTORE);
     UpdateEmbeddedPosition();
     if (logic_) {
         HWND before = logic_->m_window;
