@@ -17,6 +17,9 @@ namespace {
 constexpr REFERENCE_TIME kLead = 3600 * UNITS;
 // The latency asked of the server (a sink may keep more).
 constexpr pa_usec_t kTargetLatencyUs = 150000;
+// How long the server may take to answer the open or a request: a local server answers within
+// milliseconds, and one that accepts the connection and never answers must not hold Play.
+constexpr pa_usec_t kAnswerTimeoutUs = 1000000;
 
 bool SampleSpecOf(const WAVEFORMATEX& format, pa_sample_spec* spec)
 {
@@ -48,6 +51,21 @@ void WakeWaiter(Args..., void* loop)
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
 }
 
+// Main loop locked: waits for a callback or the deadline; false once the deadline has passed.
+bool WaitBefore(pa_threaded_mainloop* loop, pa_context* context, pa_usec_t deadline)
+{
+    if (pa_rtclock_now() >= deadline) {
+        return false;
+    }
+    pa_time_event* timer = pa_context_rttime_new(
+        context, deadline, &WakeWaiter<pa_mainloop_api*, pa_time_event*, const struct timeval*>, loop);
+    pa_threaded_mainloop_wait(loop);
+    if (timer) {
+        pa_threaded_mainloop_get_api(loop)->time_free(timer);
+    }
+    return true;
+}
+
 class PulseAudioOutput final : public AudioOutput {
 public:
     ~PulseAudioOutput() override;
@@ -73,6 +91,7 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;  // the main loop's lock guards the stream and the context
     std::atomic<bool> interrupted_{false};
+    bool silent_ = false;  // guarded by the main loop's lock; the server did not answer in time
     uint8_t channels_ = 0;
 };
 
@@ -112,6 +131,7 @@ bool PulseAudioOutput::Open(const pa_sample_spec& spec)
         return false;
     }
     pa_threaded_mainloop_lock(loop_);
+    const pa_usec_t deadline = pa_rtclock_now() + kAnswerTimeoutUs;
     bool ready = false;
     for (;;) {
         pa_context_state_t state = pa_context_get_state(context_);
@@ -119,10 +139,9 @@ bool PulseAudioOutput::Open(const pa_sample_spec& spec)
             ready = true;
             break;
         }
-        if (!PA_CONTEXT_IS_GOOD(state)) {
+        if (!PA_CONTEXT_IS_GOOD(state) || !WaitBefore(loop_, context_, deadline)) {
             break;
         }
-        pa_threaded_mainloop_wait(loop_);
     }
     if (ready) {
         pa_channel_map map;
@@ -146,11 +165,10 @@ bool PulseAudioOutput::Open(const pa_sample_spec& spec)
             if (state == PA_STREAM_READY) {
                 break;
             }
-            if (!PA_STREAM_IS_GOOD(state)) {
+            if (!PA_STREAM_IS_GOOD(state) || !WaitBefore(loop_, context_, deadline)) {
                 ready = false;
                 break;
             }
-            pa_threaded_mainloop_wait(loop_);
         }
     } else {
         ready = false;
@@ -162,7 +180,8 @@ bool PulseAudioOutput::Open(const pa_sample_spec& spec)
 
 bool PulseAudioOutput::Failed() const
 {
-    return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) || !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_));
+    return silent_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+           !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_));
 }
 
 void PulseAudioOutput::Finish(pa_operation* operation)
@@ -170,8 +189,14 @@ void PulseAudioOutput::Finish(pa_operation* operation)
     if (!operation) {
         return;
     }
+    const pa_usec_t deadline = pa_rtclock_now() + kAnswerTimeoutUs;
     while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && !Failed()) {
-        pa_threaded_mainloop_wait(loop_);
+        if (!WaitBefore(loop_, context_, deadline)) {
+            // The server stopped answering: later requests fail at once.
+            pa_operation_cancel(operation);
+            silent_ = true;
+            break;
+        }
     }
     pa_operation_unref(operation);
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <cstdlib>
 #include <limits>
 #include <thread>
@@ -8,6 +14,7 @@
 #include "tests/graph_support/test_clock.h"
 #include "tests/graph_support/test_push_source.h"
 #include "tests/platform_graph/graph_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -22,9 +29,9 @@ bool WaitFor(Pred pred)
 // A tone source feeding the audio renderer, on a clock the test moves; no sound server is asked,
 // so the renderer plays into its silent output, paced by the clock alone.
 struct AudioChain {
-    explicit AudioChain(TestSourceOptions options = {})
+    explicit AudioChain(TestSourceOptions options = {}, const std::string& server = "unix:/nonexistent/reelsmith-tests")
     {
-        setenv("PULSE_SERVER", "unix:/nonexistent/reelsmith-tests", 1);
+        setenv("PULSE_SERVER", server.c_str(), 1);
         graph = MakeGraph();
         source = new TestPushSource(std::move(options));
         sourceRef = ComPtr<IBaseFilter>(source);
@@ -148,6 +155,67 @@ TEST(AudioRenderer, StopsWhileASampleWaitsForItsTime)
     EXPECT_EQ(chain.control->Stop(), S_OK);
     EXPECT_EQ(chain.control->Run(), S_OK);
     EXPECT_EQ(chain.control->Stop(), S_OK);
+}
+
+// A sound server that takes connections on a local socket and never says a word.
+class MuteServer {
+public:
+    explicit MuteServer(const std::string& path)
+    {
+        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(fd_, 8), 0);
+        thread_ = std::thread([this] {
+            for (;;) {
+                int client = accept(fd_, nullptr, nullptr);
+                if (client < 0) {
+                    return;
+                }
+                clients_.push_back(client);
+                ++accepted;
+            }
+        });
+    }
+    ~MuteServer()
+    {
+        shutdown(fd_, SHUT_RDWR);
+        close(fd_);
+        thread_.join();
+        for (int client : clients_) {
+            close(client);
+        }
+    }
+    std::atomic<int> accepted{0};
+
+private:
+    int fd_ = -1;
+    std::vector<int> clients_;  // the accepting thread's until it ends
+    std::thread thread_;
+};
+
+TEST(AudioRenderer, ASoundServerThatNeverAnswersLeavesTheSilentOutputPlaying)
+{
+    test::TempDir dir;
+    const std::string socket = (dir.path() / "native").string();
+    MuteServer server(socket);
+    TestSourceOptions options;
+    options.duration = UNITS / 2;
+    AudioChain chain(options, "unix:" + socket);
+    // The client library alone would wait about half a minute for the server's answer; the hang
+    // guard below is well short of that.
+    auto paused = std::async(std::launch::async, [&] { return chain.control->Pause(); });
+    ASSERT_EQ(paused.wait_for(std::chrono::seconds(15)), std::future_status::ready) << "the open waited on the server";
+    EXPECT_TRUE(SUCCEEDED(paused.get()));
+    EXPECT_GT(server.accepted, 0);
+    ASSERT_EQ(chain.control->Run(), S_OK);
+    long code = 0;
+    EXPECT_EQ(Query<IMediaEventEx>(chain.graph.Get())->WaitForCompletion(30000, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    EXPECT_GT(chain.Rendered(), 0);
+    chain.control->Stop();
 }
 
 }  // namespace
