@@ -144,10 +144,26 @@ int FfDecodeWorker::ReceiveFrames(AVCodecContext* decoder, std::vector<std::shar
 int FfDecodeWorker::ReadPacket() {
     int result = FfReadFrame(format_, packet_.get());
     if (result == AVERROR_EOF) {
+        // Some demuxers answer the end of the file for a read that failed: the I/O layer keeps
+        // the real failure (a share that dropped, a disk that errs).
+        if (format_->pb && format_->pb->error < 0 && format_->pb->error != AVERROR_EOF) return format_->pb->error;
         endOfInput_ = true;
         return 0;
     }
+    if (result >= 0) NotePacket();
     return result;
+}
+
+void FfDecodeWorker::NotePacket() {
+    const AVPacket* packet = packet_.get();
+    if (packet->flags & AV_PKT_FLAG_CORRUPT) ++damagedPackets_;
+    if (packet->stream_index < 0 || static_cast<unsigned>(packet->stream_index) >= format_->nb_streams) return;
+    const AVStream* stream = format_->streams[packet->stream_index];
+    std::int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (time == AV_NOPTS_VALUE) return;
+    if (stream->start_time != AV_NOPTS_VALUE) time -= stream->start_time;
+    if (packet->duration > 0) time += packet->duration;
+    readSeconds_ = std::max(readSeconds_, static_cast<double>(time) * av_q2d(stream->time_base));
 }
 
 int FfDecodeWorker::DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames) {
@@ -180,6 +196,8 @@ int FfDecodeWorker::DrainDecoders(FfDecodedBatch& batch, std::vector<std::shared
         if (!frames.empty()) return 0;
     }
     batch.finished = true;
+    batch.damagedPackets = damagedPackets_;
+    batch.readSeconds = readSeconds_;
     return 0;
 }
 
@@ -225,7 +243,10 @@ FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
             result = mapped ? DecodePacket(batch, decoded.frames) : 0;
             FfPacketUnref(packet_.get());
             // A packet the decoder finds damaged is dropped; frames it let out before are kept.
-            if (result == AVERROR_INVALIDDATA) result = 0;
+            if (result == AVERROR_INVALIDDATA) {
+                ++damagedPackets_;
+                result = 0;
+            }
             if (result < 0) batch.code = result;
             return decoded;
         }

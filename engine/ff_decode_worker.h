@@ -32,6 +32,10 @@ struct FfDecodedBatch {
     // Negative: reading, decoding or scaling failed; the file gives nothing more.
     int code = 0;
     bool finished = false;
+    // With finished: packets that came damaged (marked corrupt by the demuxer or refused by
+    // their decoder), and the latest time any packet reached, in seconds from the file's start.
+    int damagedPackets = 0;
+    double readSeconds = 0;
     // The stream the frames came from.
     int stream = -1;
     // Per output stream fed by that stream, in output order: its frames in decoding order, ready
@@ -79,6 +83,8 @@ private:
     Decoded Decode();
     FfDecodedBatch Convert(Decoded decoded);
     int ReadPacket();
+    // Counts damage and the time read for the packet in packet_.
+    void NotePacket();
     // Appends what the decoder has ready to the frames.
     int ReceiveFrames(AVCodecContext* decoder, std::vector<std::shared_ptr<AVFrame>>& frames);
     int DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
@@ -102,6 +108,9 @@ private:
     // Reading reached the end of the file; the decoders are being drained, next_drain_ first.
     bool endOfInput_ = false;
     std::size_t nextDrain_ = 0;
+    // Kept by the decoding thread for the finished batch.
+    int damagedPackets_ = 0;
+    double readSeconds_ = 0;
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -54,6 +55,10 @@ std::string SourceName(const AVFormatContext* format) {
     std::string url = format->url ? format->url : "";
     return url.rfind(kFileProtocol, 0) == 0 ? url.substr(sizeof kFileProtocol - 1) : url;
 }
+
+// Of its stated length, what a source must reach to count as whole: the last packets' times may
+// fall short of a container's rounded length, a cut copy falls far short.
+constexpr double kWholeShare = 0.9;
 
 std::string StreamName(int file, int stream) {
     return std::to_string(file) + ":" + std::to_string(stream);
@@ -342,6 +347,7 @@ bool FfTranscoder::Step() {
             return false;
         }
         if (batch.finished) {
+            if (EndedShort(input, batch)) return false;
             input.finished = true;
             continue;
         }
@@ -353,6 +359,20 @@ bool FfTranscoder::Step() {
         return false;
     }
     return EncodeWaitingFrames();
+}
+
+bool FfTranscoder::EndedShort(const FfInputFile& input, const FfDecodedBatch& end) {
+    // A file still being copied, or one whose share dropped, reads to a premature end: damaged
+    // packets at the cut, and far less time than its header promised. Its output would be a part.
+    const AVFormatContext* format = input.format.get();
+    if (end.damagedPackets == 0 || format->duration == AV_NOPTS_VALUE || format->duration <= 0) return false;
+    const double promised = static_cast<double>(format->duration) / AV_TIME_BASE;
+    if (end.readSeconds >= promised * kWholeShare) return false;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f s of its %.1f s", end.readSeconds, promised);
+    SetError(AVERROR_INVALIDDATA,
+             SourceName(format) + ": the source is damaged or cut short: it ends after " + text);
+    return true;
 }
 
 double FfTranscoder::StreamEndSeconds(int output) const {

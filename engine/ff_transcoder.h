@@ -99,6 +99,9 @@ private:
     int WritePacket(AVPacket* packet, int output);
     bool FlushEncoder(int output);
     int PrepareAudioInput(FfOutputStream& stream, const AVFrame* frame);
+    // Fails the run (true) when the source ended well before its stated length and was found
+    // damaged on the way.
+    bool EndedShort(const FfInputFile& input, const FfDecodedBatch& end);
     double StreamEndSeconds(int output) const;
     bool EncodeWaitingFrames();
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -543,6 +544,30 @@ TEST_F(FfTranscoderTest, ADamagedPacketIsSkippedAndTheRestConverts) {
     Outcome run = Convert(source, target, Video("mpeg4", RateModeQuality, 3), Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
     EXPECT_NEAR(ProbeDuration(target), ProbeDuration(source), 0.1);
+}
+
+TEST_F(FfTranscoderTest, ASourceCutShortFailsInsteadOfEndingEarly) {
+    // An MP4 with its index first, cut as a copy still in progress leaves it: the index promises
+    // four seconds, the bytes hold less than two.
+    const std::filesystem::path whole = dir.path() / "whole.mp4";
+    const std::string remux = "ffmpeg -nostdin -v error -y -i '" + test::Media::Get("mp4_h264_aac_long").string() +
+                              "' -c copy -movflags +faststart '" + whole.string() + "'";
+    ASSERT_EQ(std::system(remux.c_str()), 0);
+    const std::string bytes = test::ReadFileBytes(whole);
+    const std::filesystem::path cut = dir.Write("cut.mp4", bytes.substr(0, bytes.size() * 4 / 10));
+
+    Outcome run = Convert(cut, dir.path() / "part.mkv", Video("mpeg4", RateModeQuality, 3),
+                          Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
+    ASSERT_TRUE(run.opened);
+    EXPECT_EQ(run.errorCode, AVERROR_INVALIDDATA);
+    EXPECT_NE(run.errorText.find(cut.string() + ": the source is damaged or cut short"), std::string::npos)
+        << run.errorText;
+    EXPECT_NE(run.errorText.find("of its 4."), std::string::npos) << run.errorText;
+
+    // The same file whole converts to its end.
+    Outcome full = Convert(whole, dir.path() / "full.mkv", Video("mpeg4", RateModeQuality, 3),
+                           Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
+    EXPECT_EQ(full.errorCode, 0) << full.errorText;
 }
 
 // Per output stream: how many packets and a hash over each packet's timestamps, flags and bytes.
