@@ -7,6 +7,7 @@
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
 #include "platform/current_app_module.h"
+#include "platform/file_size_signal.h"
 #include "platform/product_version_stamp.h"
 #include "platform/resource_module.h"
 #include "platform/taskbar_list.h"
@@ -20,6 +21,7 @@
 REELSMITH_STAMP_PRODUCT_VERSION();
 
 int main(int argc, char** argv) {
+    IgnoreFileSizeSignal();
     // Without a display the windows stay headless and the run still ends in order.
     InitWindowLayer(argc, argv);
     // The desktop entry installed with the program: the task bar's launcher of its windows.
