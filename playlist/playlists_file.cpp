@@ -62,6 +62,7 @@ PlaylistsFileData ParsePlaylistsFile(const std::string& bytes, const LegacyItemF
 }
 
 PlaylistsFileData LoadPlaylistsFile(const std::wstring& path, const LegacyItemFilter& keep) {
+    RemoveStaleTempFiles(path);
     std::string bytes;
     if (!ReadWholeFile(bytes, path, kReadLimit)) return PlaylistsFileData();
     return ParsePlaylistsFile(bytes, keep);

@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,21 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The temporary name WriteWholeFile gives: the target's name, "." and six of mkostemp's letters.
+constexpr char kTempSuffix[] = ".XXXXXX";
+constexpr size_t kTempLetters = 6;
+
+bool IsTempNameOf(const std::string& name, const std::string& targetName) {
+    if (name.size() != targetName.size() + 1 + kTempLetters || name.compare(0, targetName.size(), targetName) != 0 ||
+        name[targetName.size()] != '.')
+        return false;
+    for (size_t i = targetName.size() + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadWholeFile(std::string& out, const std::wstring& path, std::uint64_t limit) {
@@ -79,12 +96,13 @@ bool WriteWholeFile(const std::string& bytes, const std::wstring& path) {
     if (target.empty()) return false;
     // A unique name: several instances of the program may save at the same moment.
     std::vector<char> temp(target.begin(), target.end());
-    const std::string suffix = ".XXXXXX";
-    temp.insert(temp.end(), suffix.begin(), suffix.end());
+    temp.insert(temp.end(), kTempSuffix, kTempSuffix + sizeof kTempSuffix - 1);
     temp.push_back('\0');
     FileDescriptor file(::mkostemp(temp.data(), O_CLOEXEC));
     if (file.get() < 0) return false;
     const std::string tempPath(temp.data());
+    // Held while the file is written: RemoveStaleTempFiles leaves a locked one alone.
+    ::flock(file.get(), LOCK_EX | LOCK_NB);
 
     struct stat old {};
     mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
@@ -99,4 +117,24 @@ bool WriteWholeFile(const std::string& bytes, const std::wstring& path) {
     FileDescriptor dir(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
     return true;
+}
+
+void RemoveStaleTempFiles(const std::wstring& path) {
+    const std::filesystem::path target(WideToUtf8(path));
+    const std::string targetName = target.filename().string();
+    if (targetName.empty()) return;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(target.parent_path().empty() ? "." : target.parent_path(), error);
+    if (error) return;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (!IsTempNameOf(name, targetName)) continue;
+        // Opened without following a link and only when regular: the name may be anything.
+        FileDescriptor file(::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info {};
+        if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        // A save of another running instance holds its lock.
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        ::unlink(entry.path().c_str());
+    }
 }

@@ -11,3 +11,6 @@ bool ReadWholeFile(std::string& out, const std::wstring& path, std::uint64_t lim
 // target, so that the target holds either its old or its new content, never a part. False (and
 // the old file untouched) when any step fails.
 bool WriteWholeFile(const std::string& bytes, const std::wstring& path);
+// Removes the temporary files that writes of the file left when the process was killed midway;
+// a write in progress in another process keeps its file.
+void RemoveStaleTempFiles(const std::wstring& path);

@@ -146,6 +146,7 @@ bool ZoPlaylistViewState::StoreState() {
 
 void ZoPlaylistViewState::Load() {
     std::wstring path = FilePath();
+    if (!path.empty()) RemoveStaleTempFiles(path);
     std::string bytes;
     if (path.empty() || !ReadWholeFile(bytes, path, kFileLimit) || !HasArchiveSignature(bytes)) return;
     try {

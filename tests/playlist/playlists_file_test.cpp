@@ -15,7 +15,10 @@
 #include <filesystem>
 #include <random>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -348,6 +351,33 @@ TEST(PlaylistsFile, FailedWriteKeepsThePreviousFile) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
     EXPECT_FALSE(WriteWholeFile("x", dir.Wide("missing/playlists.bin")));
+}
+
+// A save killed midway leaves its temporary file; the next load removes it, but not one that a
+// save of another running instance still writes (it holds its lock), nor other names.
+TEST(PlaylistsFile, LoadingRemovesTemporaryFilesThatKilledSavesLeft) {
+    test::TempDir dir;
+    const std::wstring path = dir.Wide("playlists.bin");
+    WriteFile(path, SerializePlaylistsFile(PlaylistsFileData()));
+    const std::filesystem::path stale = dir.Write("playlists.bin.a1B2c3", "half");
+    const std::filesystem::path busy = dir.Write("playlists.bin.Zz9Yy8", "being written");
+    const std::filesystem::path others[] = {dir.Write("playlists.bin.a1B2c", "short"),
+                                            dir.Write("playlists.bin.a1B2c3d", "long"),
+                                            dir.Write("playlists.bin.a1-2c3", "not a letter"),
+                                            dir.Write("other.bin.a1B2c3", "another file's")};
+    std::filesystem::create_directory(dir.path() / "playlists.bin.Folder");
+    const int held = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    LoadPlaylistsFile(path, nullptr);
+    ::close(held);
+
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(busy));
+    for (const auto& other : others) EXPECT_TRUE(std::filesystem::exists(other)) << other;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "playlists.bin.Folder"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "playlists.bin"));
 }
 
 TEST(PlaylistsFile, ReadWholeFileRespectsItsLimit) {
