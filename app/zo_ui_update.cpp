@@ -1,11 +1,13 @@
 #include "app/zo_ui_update.h"
 
+#include "platform/ui_script.h"
 #include "platform/win_ctrl.h"
 #include "platform/win_dialog.h"
 #include "platform/win_menu.h"
 #include "platform/win_toolbar.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -164,7 +166,25 @@ bool ZoUiUpdate::Enable(UINT id, bool enable, bool force) {
         else e->state |= kDisabled;
         Mark(*e, was != enable, force);
     }
+    if (enable) GiveScriptedCommand(id);
     return everAdded_;
+}
+
+void ZoUiUpdate::GiveScriptedCommand(UINT id) {
+    if (!uiscript::Scripted()) return;
+    // As a click on its tool button would give it, else to the window that holds the controls.
+    for (HWND bar : toolBars_) {
+        if (!IsWindow(bar) || SendMessageW(bar, TB_COMMANDTOINDEX, id, 0) < 0) continue;
+        HWND parent = GetParent(bar);
+        if (parent && uiscript::TakeMatching("command", std::to_wstring(id)))
+            PostMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(bar));
+        return;
+    }
+    for (HWND container : containers_) {
+        if (!IsWindow(container)) continue;
+        if (uiscript::TakeMatching("command", std::to_wstring(id))) PostMessageW(container, WM_COMMAND, id, 0);
+        return;
+    }
 }
 
 bool ZoUiUpdate::SetCheck(UINT id, bool check, bool force) {

@@ -62,6 +62,8 @@ private:
 
     Element* Find(UINT id);
     void Mark(Element& element, bool changed, bool force);
+    // A test's or an unattended run's script may ask for a command once it becomes available.
+    void GiveScriptedCommand(UINT id);
     // Brings the pop-up items of the menu (and its sub-menus, depth levels down) up to date;
     // answers whether the menu holds an item that is neither disabled nor grayed.
     bool UpdatePopup(HMENU menu, int depth);

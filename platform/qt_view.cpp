@@ -534,9 +534,11 @@ public:
             break;
         default: widget->show(); break;
         }
-        if (command != SW_HIDE && widget->isWindow() &&
-            uiscript::TakeMatching("close", widget->windowTitle().toStdWString()))
-            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        if (command != SW_HIDE && widget->isWindow()) {
+            const std::wstring title = widget->windowTitle().toStdWString();
+            uiscript::LogQuestion("shown", title);
+            if (uiscript::TakeMatching("close", title)) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        }
     }
 
     void Placed(HWND hwnd, const RECT& local, HWND insertAfter, UINT flags) override {

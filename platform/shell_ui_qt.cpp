@@ -16,6 +16,8 @@
 #include <QPointer>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,17 @@ QWidget* OwnerWidget(HWND owner) { return qtview::WidgetOf(GetAncestor(owner, GA
 // The chooser that is open, while it is.
 QPointer<QFileDialog> g_openChooser;
 
+// The message boxes that are open, innermost last.
+std::vector<QPointer<QMessageBox>> g_openBoxes;
+
+class OpenQuestion {
+public:
+    explicit OpenQuestion(QMessageBox* box) { g_openBoxes.emplace_back(box); }
+    ~OpenQuestion() { g_openBoxes.pop_back(); }
+    OpenQuestion(const OpenQuestion&) = delete;
+    OpenQuestion& operator=(const OpenQuestion&) = delete;
+};
+
 // Runs the chooser; false when the user cancelled it.
 bool RunChooser(QFileDialog& dialog) {
     g_openChooser = &dialog;
@@ -53,9 +66,12 @@ bool RunChooser(QFileDialog& dialog) {
 int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
     std::wstring body = text ? text : L"";
     uiscript::LogQuestion("messagebox", body);
-    if (auto answer = uiscript::TakeAnswer("messagebox")) return static_cast<int>(std::wcstol(answer->c_str(), nullptr, 10));
-    if (uiscript::Scripted() || !qtview::Active()) return 0;
+    const std::optional<std::wstring> answer = uiscript::TakeAnswer("messagebox");
+    const bool toUser = answer && *answer == L"user";
+    if (answer && !toUser) return static_cast<int>(std::wcstol(answer->c_str(), nullptr, 10));
+    if ((uiscript::Scripted() && !toUser) || !qtview::Active()) return 0;
     QMessageBox box(OwnerWidget(owner));
+    const OpenQuestion open(&box);
     box.setWindowFlags((box.windowFlags() & Qt::WindowType_Mask) | qtview::TitleBarHints(WS_POPUP | WS_CAPTION | WS_SYSMENU));
     box.setWindowTitle(QString::fromWCharArray(caption ? caption : L"Error"));
     box.setText(QString::fromStdWString(body));
@@ -155,6 +171,13 @@ bool ActivateOpenChooser() {
     chooser->activateWindow();
     QApplication::alert(chooser);
     return true;
+}
+
+void CloseOpenQuestions() {
+    // Closed as by their close buttons: each box answers its cancel answer, a chooser cancels.
+    for (const QPointer<QMessageBox>& box : g_openBoxes)
+        if (box) box->reject();
+    if (QFileDialog* chooser = g_openChooser.data()) chooser->reject();
 }
 
 BOOL SetClipboardText(const std::wstring& text) {

@@ -32,8 +32,11 @@ int RunApplication() {
         MessageBoxW(nullptr, L"Program error", nullptr, MB_ICONWARNING);
     } else if (auto window = CreateDispatchWindow()) {
         // Ended from outside (the session ends, Ctrl+C), the program closes as its close box closes
-        // it: the list and the settings are stored.
+        // it: the list and the settings are stored. A question waiting for a person (an output
+        // that exists, during a run) would hold the close until the session kills the program:
+        // it is answered as its close button answers it, which cancels the run.
         TerminationSignals signals([base] {
+            CloseOpenQuestions();
             if (HWND main = base->GetMainWindow()) PostMessageW(main, WM_CLOSE, 0, 0);
             else PostQuitMessage(0);
         });
