@@ -22,6 +22,9 @@
 #include "ui/command_line_start.h"
 #include "ui/main/c_toolbar_dlg.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QImage>
 #include <QWidget>
 
@@ -37,6 +40,15 @@ class PlaybackRoadTest : public ::testing::Test {
 protected:
     PlaybackRoadTest() {
         RegisterFilterLibraries(Utf8ToWide(REELSMITH_BUILD_FOLDER));
+        // A one-second clip may play and end between two looks: each start is recorded as it
+        // happens, with the mark the list shows then (the state came just before, and the
+        // marker's slots run before this one).
+        started_ = Playback()->ConnectItemStarted(
+            [this](const std::shared_ptr<PlaylistItem>&, const ULONG& id) {
+                for (int row = 0; id != 0 && row < 3; ++row)
+                    if (IdAt(row) == id) starts_.push_back({id, RowImage(row)});
+            },
+            boost::signals2::at_back);
     }
     ~PlaybackRoadTest() override {
         Playback()->Stop();
@@ -124,6 +136,22 @@ protected:
         return WideFromPath(out);
     }
 
+    struct Start {
+        ULONG id;
+        int rowImage;
+    };
+    // The image the list showed on the row of the item that started playing, -1 when not seen.
+    int StartedWithImage(ULONG id) {
+        for (const Start& start : starts_)
+            if (start.id == id) return start.rowImage;
+        return -1;
+    }
+    bool Started(ULONG id) {
+        return std::any_of(starts_.begin(), starts_.end(), [id](const Start& s) { return s.id == id; });
+    }
+
+    std::vector<Start> starts_;
+    boost::signals2::scoped_connection started_;
     test::ScopedEnv pulse_{"PULSE_SERVER", "unix:/nonexistent/reelsmith-tests"};
     test::TempDir dir_;
     // The language libraries are offered, so that the test of the chapters can switch to German.
@@ -144,8 +172,8 @@ TEST_F(PlaybackRoadTest, PlayOnAPickedRowPlaysItThroughTheFilePlayerAndTheListPl
     SendMessageW(session_.TrackList(), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&pick));
     session_.Pump();
     SendMessageW(session_.Dispatch(), WM_COMMAND, ID_PLAY_SELECTED, 0);
-    PumpUntil([&] { return Playback()->GetState() == ZoPlayerState::Playing && PlayingId() == IdAt(1); });
-    EXPECT_EQ(RowImage(1), 0);
+    PumpUntil([&] { return Started(IdAt(1)); });
+    EXPECT_EQ(StartedWithImage(IdAt(1)), 0);
     EXPECT_EQ(GetComponent<IZoPlayerFrame>()->GetVideoSize().cx, 178);
     // The preview shows the picture: the video window is no longer all black.
     HWND video = GetComponent<IZoPlayerFrame>()->GetWindow();
@@ -168,8 +196,8 @@ TEST_F(PlaybackRoadTest, PlayOnAPickedRowPlaysItThroughTheFilePlayerAndTheListPl
     EXPECT_EQ(marked, kAudioFirst + 1);
 
     // At its end the third track plays, and after that the player rests.
-    PumpUntil([&] { return PlayingId() == IdAt(2); });
-    EXPECT_EQ(RowImage(2), 0);
+    PumpUntil([&] { return Started(IdAt(2)); });
+    EXPECT_EQ(StartedWithImage(IdAt(2)), 0);
     PumpUntil([&] { return Playback()->GetState() == ZoPlayerState::Stopped && PlayingId() == 0; });
     UINT none = 0;
     EXPECT_TRUE(AudioLines(&none).empty());
