@@ -65,4 +65,7 @@ LSTATUS RegCloseKey(HKEY key);
 // start, before the first registry call. Until then, and after UseMemoryRegistry, every root key is
 // an empty in-memory hive for the run. Open handles keep the hive they were opened on.
 void SetRegistryStorageFolder(const std::string& folder);
+// The hive file of the root key when it can only be read, so that changes last for this run only;
+// empty otherwise. Opens the root's hive when it is not open yet.
+std::string ReadOnlyRegistryFile(HKEY root);
 void UseMemoryRegistry();

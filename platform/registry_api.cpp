@@ -50,6 +50,12 @@ public:
         return hive;
     }
 
+    std::string ReadOnlyFile(HKEY root) {
+        std::shared_ptr<RegistryHive> hive = Root(root);
+        std::lock_guard lock(mutex_);
+        return hive->KeepsChanges() || folder_.empty() ? std::string() : folder_ + HiveFileName(root);
+    }
+
     HKEY Add(OpenKeyRecord record) {
         std::lock_guard lock(mutex_);
         // Handles are small even numbers that never collide with the predefined roots.
@@ -192,5 +198,9 @@ LSTATUS RegCloseKey(HKEY key) {
 }
 
 void SetRegistryStorageFolder(const std::string& folder) { RegistryState::Get().SetFolder(folder); }
+
+std::string ReadOnlyRegistryFile(HKEY root) {
+    return IsRootKey(root) ? RegistryState::Get().ReadOnlyFile(root) : std::string();
+}
 
 void UseMemoryRegistry() { RegistryState::Get().SetFolder({}); }

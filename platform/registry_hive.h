@@ -26,6 +26,8 @@ public:
     virtual LSTATUS DeleteValue(const std::wstring& path, const std::wstring& name) = 0;
     // Removes the key and its values; refused while it has sub-keys. The root cannot be deleted.
     virtual LSTATUS DeleteKey(const std::wstring& path) = 0;
+    // False when changes stay in memory for the run only (the file can only be read).
+    virtual bool KeepsChanges() const { return true; }
 };
 
 // The form under which names are compared and stored.
@@ -34,7 +36,9 @@ std::wstring FoldRegistryName(const std::wstring& name);
 std::shared_ptr<RegistryHive> MakeMemoryHive();
 // Opens or creates the hive file. A damaged file (not a database, or one that fails its integrity
 // check) is renamed aside ("<file>.corrupt-<time>") with a message on stderr and a fresh hive is
-// started. Any other failure (the file cannot be opened or written, the database is busy or of
-// another layout) leaves the file as it is: the result is then an in-memory hive for the run, also
-// with a message. Never null.
+// started. A file that can only be read is read, and changes stay in memory (KeepsChanges() is
+// false). Any other failure (the file cannot be opened, the database is busy or of another layout)
+// leaves the file as it is: the result is then an in-memory hive for the run, also with a message.
+// A write that finds another process holding the file's lock waits briefly, then is kept (reads
+// see it) and written by a retry once the lock is free, or when the hive is destroyed. Never null.
 std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file);

@@ -8,16 +8,25 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
-// How long a writer waits for another process's transaction before giving up.
-constexpr int kBusyTimeoutMs = 10000;
+// How long a write waits for another process's transaction before it is kept for later: the
+// callers include the window thread.
+constexpr int kWriteWaitMs = 200;
+// How often kept writes are tried again while another process holds the lock.
+constexpr auto kRetryPeriod = std::chrono::milliseconds(500);
+// At the end, how long the kept writes may wait for the lock once more.
+constexpr int kFinalWaitMs = 10000;
 
 std::vector<BYTE> Blob(const std::wstring& text) { return WideToUtf16Bytes(FoldRegistryName(text)); }
 
@@ -65,7 +74,10 @@ struct ResetOnExit {
 class SqliteHive final : public RegistryHive {
 public:
     // close_v2 waits for the statements, which are finalised after this body as members.
-    ~SqliteHive() override { sqlite3_close_v2(db_); }
+    ~SqliteHive() override {
+        Flush();
+        sqlite3_close_v2(db_);
+    }
 
     // Null with a reason when the file is not a usable hive; *corrupt tells whether the file
     // itself is damaged (it failed the integrity check), as opposed to a file that cannot be
@@ -73,10 +85,13 @@ public:
     static std::shared_ptr<SqliteHive> Open(const std::string& file, std::string& reason, bool& corrupt) {
         auto hive = std::shared_ptr<SqliteHive>(new SqliteHive(file));
         corrupt = false;
+        // A file without write permission opens for reading: its settings are read, and changes
+        // stay in memory for the run.
         int rc = sqlite3_open_v2(file.c_str(), &hive->db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(hive->db_, kBusyTimeoutMs);
+            sqlite3_busy_timeout(hive->db_, kWriteWaitMs);
+            hive->readOnly_ = sqlite3_db_readonly(hive->db_, "main") == 1;
             rc = hive->Setup(reason, corrupt);
         } else {
             reason = sqlite3_errstr(rc);
@@ -85,60 +100,42 @@ public:
     }
 
     LSTATUS CreateKey(const std::wstring& path, bool* created) override {
-        std::lock_guard lock(mutex_);
-        if (!Begin()) return Fail("create key");
-        bool isNew = !KeyExists(path);
-        bool ok = true;
-        for (std::wstring k = path; ok && !k.empty(); k = ParentOf(k)) {
-            ResetOnExit reset{insertKey_};
-            ok = insertKey_.Bind(1, Blob(k)).Bind(2, Blob(ParentOf(k))).Step() == SQLITE_DONE;
-        }
-        if (!ok || !Commit()) return Fail("create key");
-        if (created) *created = isNew;
-        return ERROR_SUCCESS;
+        std::unique_lock lock(mutex_);
+        const bool isNew = !KeyExistsHere(path);
+        const LSTATUS result = Write({Change::CreateKey, FoldRegistryName(path), {}, {}}, lock);
+        if (result == ERROR_SUCCESS && created) *created = isNew;
+        return result;
     }
 
     LSTATUS OpenKey(const std::wstring& path) override {
         std::lock_guard lock(mutex_);
-        return KeyExists(path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        return KeyExistsHere(path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     }
 
     LSTATUS QueryValue(const std::wstring& path, const std::wstring& name, RegistryValue& value) override {
         std::lock_guard lock(mutex_);
-        ResetOnExit reset{selectValue_};
-        int rc = selectValue_.Bind(1, Blob(path)).Bind(2, Blob(name)).Step();
-        if (rc == SQLITE_DONE) return KeyExists(path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-        if (rc != SQLITE_ROW) return Fail("read");
-        value.type = static_cast<DWORD>(sqlite3_column_int64(selectValue_.get(), 0));
-        auto* bytes = static_cast<const BYTE*>(sqlite3_column_blob(selectValue_.get(), 1));
-        value.data.assign(bytes, bytes + sqlite3_column_bytes(selectValue_.get(), 1));
-        return ERROR_SUCCESS;
+        return QueryHere(path, name, value);
     }
 
     LSTATUS SetValue(const std::wstring& path, const std::wstring& name, const RegistryValue& value) override {
-        std::lock_guard lock(mutex_);
-        if (!Begin()) return Fail("write");
-        if (!KeyExists(path)) {
-            Rollback();
-            return ERROR_KEY_DELETED;
-        }
-        ResetOnExit reset{upsertValue_};
-        upsertValue_.Bind(1, Blob(path)).Bind(2, Blob(name)).Bind(3, static_cast<sqlite3_int64>(value.type));
-        upsertValue_.Bind(4, value.data);
-        if (upsertValue_.Step() != SQLITE_DONE || !Commit()) return Fail("write");
-        return ERROR_SUCCESS;
+        std::unique_lock lock(mutex_);
+        if (!KeyExistsHere(path)) return ERROR_KEY_DELETED;
+        return Write({Change::SetValue, FoldRegistryName(path), FoldRegistryName(name), value}, lock);
     }
 
     LSTATUS DeleteValue(const std::wstring& path, const std::wstring& name) override {
-        std::lock_guard lock(mutex_);
-        ResetOnExit reset{deleteValue_};
-        if (deleteValue_.Bind(1, Blob(path)).Bind(2, Blob(name)).Step() != SQLITE_DONE) return Fail("delete value");
-        return sqlite3_changes(db_) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        std::unique_lock lock(mutex_);
+        RegistryValue ignored;
+        const LSTATUS found = QueryHere(path, name, ignored);
+        if (found != ERROR_SUCCESS) return found == ERROR_KEY_DELETED ? ERROR_FILE_NOT_FOUND : found;
+        return Write({Change::DeleteValue, FoldRegistryName(path), FoldRegistryName(name), {}}, lock);
     }
 
     LSTATUS DeleteKey(const std::wstring& path) override {
         std::lock_guard lock(mutex_);
         if (path.empty()) return ERROR_ACCESS_DENIED;
+        // Rare enough to be done at once or refused: the kept changes go first, in their order.
+        if (readOnly_ || !WriteKept()) return ERROR_REGISTRY_IO_FAILED;
         if (!Begin()) return Fail("delete key");
         LSTATUS result = ERROR_SUCCESS;
         if (!KeyExists(path)) {
@@ -159,8 +156,139 @@ public:
         return ERROR_SUCCESS;
     }
 
+    bool KeepsChanges() const override { return !readOnly_; }
+
 private:
+    // A change not yet in the file; names folded.
+    struct Change {
+        enum Kind { CreateKey, SetValue, DeleteValue } kind;
+        std::wstring path;
+        std::wstring name;
+        RegistryValue value;
+    };
+
     explicit SqliteHive(std::string file) : file_(std::move(file)) {}
+
+    // Whether the key exists, counting the kept changes.
+    bool KeyExistsHere(const std::wstring& path) {
+        const std::wstring folded = FoldRegistryName(path);
+        for (const Change& change : kept_)
+            if (change.kind == Change::CreateKey &&
+                (change.path == folded || change.path.compare(0, folded.size() + 1, folded + L"\\") == 0))
+                return true;
+        return KeyExists(path);
+    }
+
+    // The value, counting the kept changes.
+    LSTATUS QueryHere(const std::wstring& path, const std::wstring& name, RegistryValue& value) {
+        const std::wstring foldedPath = FoldRegistryName(path);
+        const std::wstring foldedName = FoldRegistryName(name);
+        for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+            if (it->kind == Change::CreateKey || it->path != foldedPath || it->name != foldedName) continue;
+            if (it->kind == Change::DeleteValue) return ERROR_FILE_NOT_FOUND;
+            value = it->value;
+            return ERROR_SUCCESS;
+        }
+        ResetOnExit reset{selectValue_};
+        int rc = selectValue_.Bind(1, Blob(path)).Bind(2, Blob(name)).Step();
+        if (rc == SQLITE_DONE) return KeyExistsHere(path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+        if (rc != SQLITE_ROW) return Fail("read");
+        value.type = static_cast<DWORD>(sqlite3_column_int64(selectValue_.get(), 0));
+        auto* bytes = static_cast<const BYTE*>(sqlite3_column_blob(selectValue_.get(), 1));
+        value.data.assign(bytes, bytes + sqlite3_column_bytes(selectValue_.get(), 1));
+        return ERROR_SUCCESS;
+    }
+
+    // Writes the change now, or keeps it when another process holds the lock past the short wait
+    // (a later retry writes it) or the file is read-only. Keeps the order of changes.
+    LSTATUS Write(Change change, std::unique_lock<std::mutex>& lock) {
+        if (readOnly_) {
+            kept_.push_back(std::move(change));
+            return ERROR_SUCCESS;
+        }
+        if (kept_.empty()) {
+            if (Begin()) {
+                if (Apply(change) && Commit()) return ERROR_SUCCESS;
+                return Fail("write");
+            }
+            if ((sqlite3_errcode(db_) & 0xFF) != SQLITE_BUSY) return Fail("write");
+        }
+        kept_.push_back(std::move(change));
+        StartRetries(lock);
+        return ERROR_SUCCESS;
+    }
+
+    // Inside a transaction.
+    bool Apply(const Change& change) {
+        switch (change.kind) {
+        case Change::CreateKey: {
+            for (std::wstring k = change.path; !k.empty(); k = ParentOf(k)) {
+                ResetOnExit reset{insertKey_};
+                if (insertKey_.Bind(1, Blob(k)).Bind(2, Blob(ParentOf(k))).Step() != SQLITE_DONE) return false;
+            }
+            return true;
+        }
+        case Change::SetValue: {
+            // The key went meanwhile (another process deleted it): the value goes with it.
+            if (!KeyExists(change.path)) return true;
+            ResetOnExit reset{upsertValue_};
+            upsertValue_.Bind(1, Blob(change.path)).Bind(2, Blob(change.name));
+            upsertValue_.Bind(3, static_cast<sqlite3_int64>(change.value.type)).Bind(4, change.value.data);
+            return upsertValue_.Step() == SQLITE_DONE;
+        }
+        case Change::DeleteValue: {
+            ResetOnExit reset{deleteValue_};
+            return deleteValue_.Bind(1, Blob(change.path)).Bind(2, Blob(change.name)).Step() == SQLITE_DONE;
+        }
+        }
+        return false;
+    }
+
+    // Writes the kept changes in one transaction; true when none is left.
+    bool WriteKept() {
+        if (kept_.empty()) return true;
+        if (readOnly_ || !Begin()) return false;
+        for (const Change& change : kept_) {
+            if (!Apply(change)) {
+                Fail("write");
+                return false;
+            }
+        }
+        if (!Commit()) return false;
+        kept_.clear();
+        return true;
+    }
+
+    void StartRetries(std::unique_lock<std::mutex>&) {
+        if (retries_.joinable()) {
+            wake_.notify_all();
+            return;
+        }
+        retries_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            while (!stopping_) {
+                if (kept_.empty()) wake_.wait(lock, [this] { return stopping_ || !kept_.empty(); });
+                else wake_.wait_for(lock, kRetryPeriod, [this] { return stopping_; });
+                if (!stopping_) WriteKept();
+            }
+        });
+    }
+
+    // Stops the retries and writes what is kept, waiting longer for the lock this once.
+    void Flush() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (retries_.joinable()) retries_.join();
+        std::lock_guard lock(mutex_);
+        if (kept_.empty() || readOnly_) return;
+        sqlite3_busy_timeout(db_, kFinalWaitMs);
+        if (!WriteKept())
+            std::fprintf(stderr, "registry: %s: %zu changes could not be written: the file stayed locked\n",
+                         file_.c_str(), kept_.size());
+    }
 
     int Exec(const char* sql, std::string& reason) {
         char* message = nullptr;
@@ -196,7 +324,7 @@ private:
                   reason);
         if (rc != SQLITE_OK) return rc;
         // Write-ahead logging lets readers of other processes go on while one of them writes.
-        if ((rc = Exec("PRAGMA journal_mode=WAL", reason)) != SQLITE_OK) return rc;
+        if (!readOnly_ && (rc = Exec("PRAGMA journal_mode=WAL", reason)) != SQLITE_OK) return rc;
         if ((rc = Exec("PRAGMA synchronous=NORMAL", reason)) != SQLITE_OK) return rc;
         const std::pair<Statement*, const char*> statements[] = {
             {&selectKey_, "SELECT 1 FROM reg_keys WHERE path = ?1"},
@@ -243,9 +371,16 @@ private:
 
     std::string file_;
     sqlite3* db_ = nullptr;
-    std::mutex mutex_;  // guards db_ and the statements
+    bool readOnly_ = false;
+    std::mutex mutex_;  // guards db_, the statements, kept_ and stopping_
     Statement selectKey_, insertKey_, selectValue_, upsertValue_, deleteValue_, selectChild_, deleteKey_,
         deleteKeyValues_;
+    // Changes not yet in the file, oldest first; reads see them.
+    std::vector<Change> kept_;
+    bool stopping_ = false;
+    std::condition_variable wake_;
+    // Writes the kept changes once the lock is free; started by the first change kept.
+    std::thread retries_;
 };
 
 std::string AsideName(const std::string& file) {
@@ -284,7 +419,12 @@ std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file) {
     OpenLock lock(file);
     std::string reason;
     bool corrupt = false;
-    if (auto hive = SqliteHive::Open(file, reason, corrupt)) return hive;
+    if (auto hive = SqliteHive::Open(file, reason, corrupt)) {
+        if (!hive->KeepsChanges())
+            std::fprintf(stderr, "registry: %s is read-only; settings are read from it, changes are kept for this run only\n",
+                         file.c_str());
+        return hive;
+    }
     if (corrupt && std::filesystem::exists(file, ec)) {
         const std::string aside = AsideName(file);
         if (std::rename(file.c_str(), aside.c_str()) == 0) {

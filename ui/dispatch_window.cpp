@@ -9,8 +9,10 @@
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_ui_update.h"
 #include "app/i_zo_win7_specific.h"
+#include "app/text_convert.h"
 #include "platform/current_app_module.h"
 #include "platform/monitors.h"
+#include "platform/registry.h"
 #include "platform/win_image_list.h"
 #include "platform/win_menu.h"
 #include "platform/win_process.h"
@@ -200,6 +202,13 @@ void CDispatchWindow::OnStart() {
     IZoQueryInterface* registry = GetProgramMgr();
     HWND self = hwnd_;
     logLines_ = std::make_unique<EncodingLogLines>(registry);
+    // Read-only settings are read, but a change made now is gone at the next start: say so where
+    // the user looks for what went wrong, not only on a terminal nobody sees.
+    const std::string readOnlySettings = ReadOnlyRegistryFile(HKEY_CURRENT_USER);
+    if (!readOnlySettings.empty())
+        logLines_->AppendLogLine(L"The settings file " + Utf8ToWide(readOnlySettings) +
+                                     L" is read-only: changes to the settings will not be kept",
+                                 false);
     finishAction_ = FinishAction::Create([self] { PostMessageW(self, WM_COMMAND, ID_SHOW_LOG, 0); }, registry);
     const CommandLineRequest request = ParseCommandLine(CommandLineToArgs(GetCommandLineW()));
     // Before anything asks for the playlist and preset components: the bindings made next are the

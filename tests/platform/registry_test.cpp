@@ -3,16 +3,22 @@
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -263,4 +269,88 @@ TEST(RegistryFile, TwoProcessesWritingAtOnceLoseNothingAndSeeEachOther) {
         EXPECT_EQ(ReadDword(L"Software\\Child", std::to_wstring(i).c_str()), i);
     }
     UseMemoryRegistry();
+}
+
+namespace {
+
+std::int64_t CountValues(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM reg_values", -1, &statement, nullptr) != SQLITE_OK) return -1;
+    const std::int64_t count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    return count;
+}
+
+}  // namespace
+
+// Another process holds the file's write lock: each write waited ten seconds on the window thread
+// and was lost. Now a write waits briefly, is read back at once, and reaches the file once the lock
+// is free, or when the store closes.
+TEST(RegistryFile, WritesWhileAnotherProcessHoldsTheLockAreKeptAndWrittenLater) {
+    test::TempDir dir;
+    SetRegistryStorageFolder(dir.path().string());
+    ASSERT_EQ(WriteDword(L"Software\\Held", L"before", 1), ERROR_SUCCESS);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "current-user.reg").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    constexpr int kWrites = 16;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kWrites; ++i)
+        ASSERT_EQ(WriteDword(L"Software\\Held\\Sub", std::to_wstring(i).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+    // A guard against the old wait of ten seconds a write, with room for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kWrites));
+    for (int i = 0; i < kWrites; ++i) EXPECT_EQ(ReadDword(L"Software\\Held\\Sub", std::to_wstring(i).c_str()), i);
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(test::WaitUntil([&] { return CountValues(other) == 1 + kWrites; },
+                                [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }));
+
+    // Kept when the store closes: written then.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(WriteDword(L"Software\\Held", L"late", 2), ERROR_SUCCESS);
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    UseMemoryRegistry();
+    EXPECT_EQ(CountValues(other), 2 + kWrites);
+    sqlite3_close(other);
+    SetRegistryStorageFolder(dir.path().string());
+    EXPECT_EQ(ReadDword(L"Software\\Held", L"late"), 2);
+    UseMemoryRegistry();
+}
+
+// Run only as the child of the test below, as a user who may only read the settings file.
+TEST(RegistryChild, DISABLED_ReadOnlyFile) {
+    if (geteuid() == 0) {
+        ASSERT_EQ(setgid(65534), 0);
+        ASSERT_EQ(setuid(65534), 0);
+    }
+    SetRegistryStorageFolder(std::getenv("REELSMITH_CHILD_FOLDER"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadDword(L"Software\\Kept", L"v"), 42);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("read-only"), std::string::npos);
+    EXPECT_EQ(ReadOnlyRegistryFile(HKEY_CURRENT_USER), std::string(std::getenv("REELSMITH_CHILD_FOLDER")) + "/current-user.reg");
+    // Changes last for the run.
+    ASSERT_EQ(WriteDword(L"Software\\Kept", L"v", 7), ERROR_SUCCESS);
+    ASSERT_EQ(WriteDword(L"Software\\New", L"w", 8), ERROR_SUCCESS);
+    EXPECT_EQ(ReadDword(L"Software\\Kept", L"v"), 7);
+    EXPECT_EQ(ReadDword(L"Software\\New", L"w"), 8);
+    UseMemoryRegistry();
+}
+
+TEST(RegistryFile, AReadOnlyFileIsReadAndItsChangesLastForTheRun) {
+    test::TempDir dir;
+    SetRegistryStorageFolder(dir.path().string());
+    ASSERT_EQ(WriteDword(L"Software\\Kept", L"v", 42), ERROR_SUCCESS);
+    UseMemoryRegistry();
+    EXPECT_EQ(ReadOnlyRegistryFile(HKEY_CURRENT_USER), "");
+    const std::filesystem::path file = dir.path() / "current-user.reg";
+    namespace fs = std::filesystem;
+    // The folder stays open to the child (its journal files go there); the file is only read.
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = test::ReadFileBytes(file);
+
+    pid_t child = test::StartSelf("RegistryChild.DISABLED_ReadOnlyFile", {{"REELSMITH_CHILD_FOLDER", dir.path().string()}});
+    ASSERT_TRUE(test::WaitSucceeded(child));
+    EXPECT_EQ(test::ReadFileBytes(file), before);
 }
