@@ -2,8 +2,8 @@
 
 #include "app/text_convert.h"
 #include "app/zo_temp_path.h"
+#include "playlist/make_temp_file_path.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,14 +25,10 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 std::shared_ptr<ZoTempPath> WriteTempPathList(const std::vector<std::wstring>& paths, const std::wstring& folder,
                                               const std::wstring& prefix, const std::wstring& extension) {
-    std::wstring base = folder;
-    if (!base.empty() && base.back() != L'/') base += L'/';
-    const std::string suffix = extension.empty() ? std::string() : "." + WideToUtf8(extension);
-    std::string name = WideToUtf8(base + prefix) + "XXXXXX" + suffix;
-    // mkstemps opens with O_CREAT | O_EXCL and random characters in place of the X's.
-    const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+    std::wstring name;
+    const int fd = CreateTempFileIn(folder, extension, prefix, name);
     if (fd < 0) return nullptr;
-    auto holder = std::make_shared<ZoTempPath>(ZoTempPath::Adopt(Utf8ToWide(name)));
+    auto holder = std::make_shared<ZoTempPath>(ZoTempPath::Adopt(name));
 
     std::string bytes;
     for (const std::wstring& path : paths) {

@@ -7,9 +7,9 @@
 
 class ZoTempPath;
 
-// Writes the paths, one a line in UTF-8, to a new file prefix + random characters + "." + extension
-// in the folder. The file is created exclusively, so an existing file is never opened or replaced,
-// and with an unpredictable name. A path holding a line break cannot be a line of the list and is
+// Writes the paths, one a line in UTF-8, to a new file prefix + a number + "." + extension in the
+// folder (CreateTempFileIn). The file is created exclusively, so an existing file is never opened
+// or replaced. A path holding a line break cannot be a line of the list and is
 // left out. The holder removes the file when the last reference goes. Empty when the file cannot
 // be created or written; nothing is left behind then.
 std::shared_ptr<ZoTempPath> WriteTempPathList(const std::vector<std::wstring>& paths, const std::wstring& folder,

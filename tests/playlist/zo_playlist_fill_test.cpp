@@ -12,6 +12,7 @@
 #include "platform/win_commctrl.h"
 #include "platform/win_dialog.h"
 #include "platform/win_user.h"
+#include "playlist/make_temp_file_path.h"
 #include "playlist/playlist_item_factory.h"
 #include "playlist/video3d_type_logic.h"
 #include "tests/playlist/fill_environment.h"
@@ -28,6 +29,8 @@
 #include <fstream>
 #include <functional>
 #include <set>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -187,8 +190,12 @@ TEST_F(ZoPlaylistFillTest, DroppedPathsGoThroughAPrivateTemporaryListThatIsRemov
     std::vector<std::string> names = FolderNames(tmp);
     ASSERT_EQ(names.size(), 2u);
     const std::string listName = names[0] == "zoautoplay.m3u8" ? names[1] : names[0];
+    // "zoautoplay", a number, ".m3u8".
+    ASSERT_GT(listName.size(), std::string("zoautoplay.m3u8").size());
     EXPECT_EQ(listName.rfind("zoautoplay", 0), 0u);
-    EXPECT_EQ(listName.size(), std::string("zoautoplay").size() + 6 + std::string(".m3u8").size());
+    EXPECT_EQ(listName.substr(listName.size() - 5), ".m3u8");
+    const std::string number = listName.substr(10, listName.size() - 15);
+    EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << listName;
     std::string expected;
     for (const std::wstring& path : paths) expected += WideToUtf8(path) + "\n";
     EXPECT_EQ(test::ReadFileBytes(tmp / listName), expected);
@@ -202,6 +209,48 @@ TEST_F(ZoPlaylistFillTest, DroppedPathsGoThroughAPrivateTemporaryListThatIsRemov
     std::string line;
     std::getline(kept, line);
     EXPECT_EQ(line, "keep me");
+}
+
+// Names taken already, by files or by a planted link, are passed over and left as they were.
+TEST_F(ZoPlaylistFillTest, TemporaryFileNamesCountPastNamesThatExist) {
+    std::wstring first;
+    const int fd = CreateTempFileIn(WideFromPath(tmp), L"m3u8", L"zoautoplay", first);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::string firstName = fs::path(WideToUtf8(first)).filename().string();
+    const unsigned long number = std::stoul(firstName.substr(10));
+    fs::create_symlink(env.dir.path() / "target", tmp / ("zoautoplay" + std::to_string(number + 1) + ".m3u8"));
+    std::ofstream(tmp / ("zoautoplay" + std::to_string(number + 2) + ".m3u8")) << "taken";
+
+    // The tick count may not have moved on: the next free number.
+    std::wstring second;
+    const int again = CreateTempFileIn(WideFromPath(tmp), L"m3u8", L"zoautoplay", second);
+    ASSERT_GE(again, 0);
+    ::close(again);
+    EXPECT_NE(second, first);
+    const std::string secondName = fs::path(WideToUtf8(second)).filename().string();
+    EXPECT_EQ(secondName.rfind("zoautoplay", 0), 0u);
+    EXPECT_GT(std::stoul(secondName.substr(10)), number);
+    EXPECT_FALSE(fs::exists(env.dir.path() / "target"));
+    EXPECT_EQ(test::ReadFileBytes(tmp / ("zoautoplay" + std::to_string(number + 2) + ".m3u8")), "taken");
+    EXPECT_EQ(test::ReadFileBytes(tmp / secondName), "");
+
+    // In the temporary folder, as the system names it.
+    {
+        test::ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+        std::wstring made;
+        ASSERT_TRUE(MakeTempFilePath(made, L"m3u8", L"zoautoplay"));
+        EXPECT_EQ(fs::path(WideToUtf8(made)).parent_path(), tmp);
+        EXPECT_TRUE(fs::is_regular_file(WideToUtf8(made)));
+    }
+
+    // Without an extension, no dot.
+    std::wstring plain;
+    const int bare = CreateTempFileIn(WideFromPath(tmp), L"", L"x", plain);
+    ASSERT_GE(bare, 0);
+    ::close(bare);
+    EXPECT_EQ(fs::path(WideToUtf8(plain)).filename().string().find('.'), std::string::npos);
+    EXPECT_EQ(fs::path(WideToUtf8(plain)).parent_path(), tmp);
 }
 
 TEST_F(ZoPlaylistFillTest, TemporaryListThatCannotBeWrittenStartsNoJob) {
