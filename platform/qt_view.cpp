@@ -10,6 +10,7 @@
 #include "platform/message_waiter_qt.h"
 #include "platform/monitors_qt.h"
 #include "platform/qt_window_classes.h"
+#include "platform/standard_dialog_texts_qt.h"
 #include "platform/ui_script.h"
 #include "platform/win_error.h"
 #include "platform/win_sync.h"
@@ -704,6 +705,7 @@ bool InitWindowLayer(int& argc, char** argv) {
             !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         g_app = new QApplication(argc, argv);
+        InstallStandardDialogTexts(*g_app);
     }
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return false;
