@@ -35,12 +35,11 @@ std::wstring LowerAscii(std::wstring text) {
 
 bool IsClassicSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
-std::wstring Trim(const std::wstring& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsClassicSpace(text[begin])) ++begin;
-    while (end > begin && IsClassicSpace(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
+bool IsBlank(const std::wstring& text) { return std::all_of(text.begin(), text.end(), IsClassicSpace); }
+
+std::wstring TrimEnd(std::wstring text) {
+    while (!text.empty() && IsClassicSpace(text.back())) text.pop_back();
+    return text;
 }
 
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
@@ -160,6 +159,9 @@ bool PathResolver::ReadM3uList(std::vector<PlaylistItemPtr>& items, const std::w
     if (!listsRead_.insert({st.st_dev, st.st_ino}).second) return false;
 
     ++listDepth_;
+    // Empty for a list named without a folder: its entries are then in the current folder anyway.
+    const std::size_t slash = path.rfind(L'/');
+    const std::wstring listFolder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
     int state = 0;
     bool ok = true;
     bool firstLine = true;
@@ -169,7 +171,7 @@ bool PathResolver::ReadM3uList(std::vector<PlaylistItemPtr>& items, const std::w
     auto finishLine = [&] {
         if (!overlong) {
             if (firstLine && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-            HandleListLine(items, Utf8ToWide(line), state);
+            HandleListLine(items, Utf8ToWide(line), listFolder, state);
         }
         firstLine = false;
         overlong = false;
@@ -224,24 +226,36 @@ bool PathResolver::ReadM3uList(std::vector<PlaylistItemPtr>& items, const std::w
     return ok;
 }
 
-void PathResolver::HandleListLine(std::vector<PlaylistItemPtr>& items, std::wstring line, int& state) {
-    line = Trim(line);
-    if (line.empty()) return;
+void PathResolver::HandleListLine(std::vector<PlaylistItemPtr>& items, std::wstring line, const std::wstring& listFolder,
+                                  int& state) {
+    // A name may begin or end with blanks: only the line end is taken off.
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    if (IsBlank(line)) return;
     if (state == 0) {
         state = 1;
-        if (line == L"#EXTM3U") return;
+        if (TrimEnd(line) == L"#EXTM3U") return;
     }
     if (state == 1) {
         state = 2;
         if (line.compare(0, 7, L"#EXTINF") == 0) return;
     }
-    // Any other line is taken as a path, relative ones against the process's current folder.
-    const DWORD attributes = GetFileAttributesW(line.c_str());
+    // A relative entry is looked for beside the list first (a list moved with its media), then
+    // against the process's current folder.
+    std::wstring path = line;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    if (!IsAbsolutePath(line) && !listFolder.empty()) {
+        path = JoinPath(listFolder, line);
+        attributes = GetFileAttributesW(path.c_str());
+    }
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        path = line;
+        attributes = GetFileAttributesW(path.c_str());
+    }
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        ScanFolder(items, line);
+        ScanFolder(items, path);
     } else {
-        Resolve(items, line, kPlaylistItemFile, false);
+        Resolve(items, path, kPlaylistItemFile, false);
     }
     state = 1;
 }

@@ -34,7 +34,8 @@ public:
     // Appends the items of every supported media file in the folder tree, names in byte order,
     // depth first.
     void ScanFolder(std::vector<PlaylistItemPtr>& items, const std::wstring& folder);
-    // Appends the items of an m3u list's entries. False when the file cannot be opened, is not a
+    // Appends the items of an m3u list's entries, each line taken as written but for its line end;
+    // a relative entry is looked for beside the list, then in the current folder. False when the file cannot be opened, is not a
     // plain file, was read before by this resolver, or a read fails; the items found until then
     // stay appended.
     bool ReadM3uList(std::vector<PlaylistItemPtr>& items, const std::wstring& path, bool utf8);
@@ -44,7 +45,8 @@ private:
 
     bool Stopped() const { return stop_ && stop_(); }
     void ResolveDvd(std::vector<PlaylistItemPtr>& items, const std::wstring& path);
-    void HandleListLine(std::vector<PlaylistItemPtr>& items, std::wstring line, int& state);
+    void HandleListLine(std::vector<PlaylistItemPtr>& items, std::wstring line, const std::wstring& listFolder,
+                        int& state);
 
     IZoQueryInterface* registry_;
     StopCheck stop_;

@@ -1,5 +1,6 @@
 #include "playlist/temp_path_list.h"
 
+#include "app/path_utils.h"
 #include "app/text_convert.h"
 #include "app/zo_temp_path.h"
 #include "playlist/make_temp_file_path.h"
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace {
 
@@ -30,10 +32,23 @@ std::shared_ptr<ZoTempPath> WriteTempPathList(const std::vector<std::wstring>& p
     if (fd < 0) return nullptr;
     auto holder = std::make_shared<ZoTempPath>(ZoTempPath::Adopt(name));
 
+    // A list's relative entries are looked for beside it first: a relative path given here is
+    // made absolute now, so it keeps naming the file in the current folder, never one in the
+    // temporary folder.
+    std::wstring currentFolder;
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+        currentFolder = Utf8ToWide(cwd);
+        std::free(cwd);
+    }
     std::string bytes;
     for (const std::wstring& path : paths) {
         if (path.find_first_of(L"\r\n") != std::wstring::npos) continue;
-        bytes += WideToUtf8(path);
+        if (IsAbsolutePath(path)) {
+            bytes += WideToUtf8(path);
+        } else {
+            if (currentFolder.empty()) continue;  // no current folder to name it by
+            bytes += WideToUtf8(currentFolder + L"/" + path);
+        }
         bytes += '\n';
     }
     const bool written = WriteAll(fd, bytes);

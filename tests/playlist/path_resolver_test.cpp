@@ -146,21 +146,37 @@ TEST_F(PathResolverTest, M3uEntriesAfterHeadersInOrderWithMissingPathsSkipped) {
                                     "#EXTINF:1,First\r\n" +
                                         Narrow(a) + "\r\n\r\n" +
                                         "#EXTINF:2,Missing\n" + Narrow(Root("missing.mp4")) + "\n" +
-                                        "   " + Narrow(b) + "  \n" +  // the line after a missing path is still a path
+                                        "   \t \n" + Narrow(b) + "\n" +  // the line after a missing path is still a path
                                         Narrow(Root("folder")) + "\n" + Narrow(Root("nested.m3u")) + "\n" +
                                         "#EXTINF:3,Audio\n" + Narrow(Root("no-such")) + "\n" + Narrow(a));
     EXPECT_EQ(Resolve(list, kPlaylistItemFile, true), (std::vector<std::wstring>{a, b, inFolder, nestedClip, a}));
 }
 
-TEST_F(PathResolverTest, M3uRelativeEntriesFollowTheCurrentFolder) {
+TEST_F(PathResolverTest, M3uRelativeEntriesBesideTheListFirstThenInTheCurrentFolder) {
     test::LinkClip(env.dir.path() / "here", "rel.mp4", "mp4_h264_aac");
     const std::wstring list = Write("relative.m3u", "rel.mp4\n");
     const fs::path before = fs::current_path();
     EXPECT_TRUE(Resolve(list, kPlaylistItemFile, false).empty());
     fs::current_path(env.dir.path() / "here");
-    const std::vector<std::wstring> found = Resolve(list, kPlaylistItemFile, false);
-    fs::current_path(before);
+    std::vector<std::wstring> found = Resolve(list, kPlaylistItemFile, false);
     EXPECT_EQ(found, std::vector<std::wstring>{L"rel.mp4"});
+
+    // A list moved with its media: its entries are found beside it, whatever the current folder.
+    const std::wstring moved = test::LinkClip(env.dir.path() / "moved" / "media", "rel.mp4", "webm_vp8_vorbis");
+    const std::wstring movedList = Write("moved/list.m3u8", "#EXTM3U\nmedia/rel.mp4\n");
+    found = Resolve(movedList, kPlaylistItemFile, false);
+    fs::current_path(before);
+    EXPECT_EQ(found, std::vector<std::wstring>{moved});
+}
+
+TEST_F(PathResolverTest, M3uNamesKeepTheirBlanksButNotTheirLineEnds) {
+    const std::wstring trailing = test::LinkClip(env.dir.path(), "clip.mp4 ", "mp4_h264_aac");
+    const std::wstring leading = test::LinkClip(env.dir.path(), "  two.mp4", "mp4_h264_aac");
+    const std::wstring plain = test::LinkClip(env.dir.path(), "clip.mp4", "avi_mpeg4_mp3");
+    const std::wstring list = Write("blanks.m3u", "#EXTM3U \r\n" + Narrow(trailing) + "\r\n" +
+                                                      "  two.mp4\n" +  // relative, beside the list
+                                                       Narrow(plain) + "\r\n");
+    EXPECT_EQ(Resolve(list, kPlaylistItemFile, false), (std::vector<std::wstring>{trailing, leading, plain}));
 }
 
 TEST_F(PathResolverTest, M3u8IsUtf8WithNonAsciiNamesAndItsExtensionInAnyCase) {
