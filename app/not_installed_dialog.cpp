@@ -4,11 +4,11 @@
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_info.h"
 #include "app/i_zo_ui_mgr.h"
+#include "app/open_with_desktop.h"
 #include "app/window_operations.h"
 #include "app/zo_logic_window.h"
 #include "platform/win_ctrl.h"
 #include "platform/win_gdi.h"
-#include "platform/win_process.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ BOOL NotInstalledLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam
     if (uMsg == WM_COMMAND && LOWORD(wParam) == IDOK) {
         std::wstring download;
         products->GetProductUrl(download, kDownloadUrl, code_);
-        // A failed start is not reported.
-        ShellExecuteW(hWnd, L"open", download.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        OpenWithDesktop(download);
         if (m_modalCb) m_modalCb->EndDialog(IDOK);
         return TRUE;
     }
@@ -84,7 +83,7 @@ LRESULT CNotInstalledDlg::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
         return 0;
     }
     auto* link = reinterpret_cast<NMLINK*>(lParam);
-    if (link->url && *link->url) ShellExecuteW(m_hWnd, L"open", link->url, nullptr, nullptr, SW_SHOWNORMAL);
+    if (link->url && *link->url) OpenWithDesktop(link->url);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string_view>
 #include <thread>
@@ -31,9 +32,10 @@ public:
 bool IsAbsolute(const std::wstring& path) { return !path.empty() && path[0] == L'/'; }
 
 // Starts argv[0] (an absolute path) and reaps it on a thread of its own, so that no zombie stays
-// behind whether or not anybody waits for it. The object, when given, learns the exit code.
+// behind whether or not anybody waits for it. The object, when given, learns the exit code, and
+// ended, when given, is told it on that thread.
 bool Spawn(const std::vector<std::string>& args, const std::string& directory, pid_t* pid,
-           const std::shared_ptr<ProcessObject>& object) {
+           const std::shared_ptr<ProcessObject>& object, std::function<void(DWORD)> ended = {}) {
     std::vector<char*> argv;
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -44,13 +46,20 @@ bool Spawn(const std::vector<std::string>& args, const std::string& directory, p
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return false;
     pid_t child = *pid;
-    std::thread([child, object] {
+    std::thread([child, object, ended = std::move(ended)] {
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        if (!object) return;
         DWORD code = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
                                        : 128 + static_cast<DWORD>(WTERMSIG(status));
+        if (ended) {
+            try {
+                ended(code);
+            } catch (...) {
+                // Nothing may leave the reaping thread.
+            }
+        }
+        if (!object) return;
         std::lock_guard lock(kernel::StateLock());
         object->exitCode = code;
         object->done = true;
@@ -213,6 +222,16 @@ HINSTANCE ShellExecuteW(HWND, const wchar_t* operation, const wchar_t* file, con
     pid_t pid = 0;
     if (!Spawn({handler, PlatformWideToUtf8(target)}, {}, &pid, nullptr)) return fail(ERROR_FILE_NOT_FOUND);
     return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+}
+
+bool StartWatchedProcess(const std::wstring& program, const std::vector<std::wstring>& args,
+                         std::function<void(DWORD exitCode)> ended) {
+    if (!IsAbsolute(program)) return false;
+    std::vector<std::string> spawnArgs{PlatformWideToUtf8(program)};
+    if (!IsExecutableFile(spawnArgs.front())) return false;
+    for (const std::wstring& arg : args) spawnArgs.push_back(PlatformWideToUtf8(arg));
+    pid_t pid = 0;
+    return Spawn(spawnArgs, {}, &pid, nullptr, std::move(ended));
 }
 
 namespace {

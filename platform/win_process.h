@@ -5,6 +5,7 @@
 
 #include "platform/win_types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 constexpr INT_PTR SE_ERR_NOASSOC = 31;
 HINSTANCE ShellExecuteW(HWND hwnd, const wchar_t* operation, const wchar_t* file, const wchar_t* parameters,
                         const wchar_t* directory, int showCommand);
+
+// Starts program (an absolute path to an executable file) with the arguments as they are, in the
+// current folder, and calls ended with its exit code (128 + the signal's number when a signal ended
+// it) on the thread that reaps it; an exception ended throws is dropped. False, and ended never
+// called, when it cannot be started.
+bool StartWatchedProcess(const std::wstring& program, const std::vector<std::wstring>& args,
+                         std::function<void(DWORD exitCode)> ended);
 
 // The absolute path of the first executable file called name (a bare file name) in the folders of
 // PATH; empty when none has it. Only absolute folders are searched: an empty or relative entry

@@ -2,8 +2,8 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
+#include "app/open_with_desktop.h"
 #include "platform/win_dialog.h"
-#include "platform/win_process.h"
 #include "platform/win_shell_ui.h"
 #include "playlist/destination_texts.h"
 #include "playlist/encoding_destination.h"
@@ -129,5 +129,5 @@ void DestinationLogic::BrowseForFolder() {
 void DestinationLogic::OpenFolder() {
     // The chosen folder, whichever kind of destination is selected.
     const std::wstring folder = Destination()->GetFolder();
-    if (!folder.empty()) ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (!folder.empty()) OpenWithDesktop(folder);
 }

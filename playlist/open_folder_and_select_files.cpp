@@ -1,5 +1,6 @@
 #include "playlist/open_folder_and_select_files.h"
 
+#include "app/open_with_desktop.h"
 #include "app/text_convert.h"
 #include "platform/win_process.h"
 #include "platform/win_sync.h"
@@ -67,5 +68,6 @@ std::string MakeShowItemsArgument(const std::set<std::wstring>& files) {
 
 void OpenFolderAndSelectFiles(const std::wstring& folder, const std::set<std::wstring>& files) {
     if (!files.empty() && ShowItemsOnBus(files)) return;
-    ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // Without the file manager's service the folder itself is opened.
+    OpenWithDesktop(folder);
 }

@@ -14,6 +14,8 @@ PACKAGES=(
     libxcb1-dev  # the window layer asks the X server where a dragged window is
     imagemagick  # "import" of scripts/screenshot.sh
     dbus  # dbus-run-session: a private session bus for the taskbar tests
+    xdg-utils  # xdg-open: folders, documents and web pages open with the desktop's programs
+    libglib2.0-bin  # gdbus: the file manager's service shows converted files selected
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -9,6 +9,7 @@
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_ui_update.h"
 #include "app/i_zo_win7_specific.h"
+#include "app/open_with_desktop.h"
 #include "app/text_convert.h"
 #include "platform/current_app_module.h"
 #include "platform/monitors.h"
@@ -30,8 +31,8 @@
 #include "ui/command_state_bindings.h"
 #include "ui/dispatch_command_router.h"
 #include "ui/dispatch_ui_update_map.h"
-#include "ui/main/dialog_factories.h"
 #include "ui/encoding_log_lines.h"
+#include "ui/main/dialog_factories.h"
 #include "ui/main/main_logic.h"
 #include "ui/show_about_logic.h"
 #include "ui/use_aero_ui.h"
@@ -321,7 +322,7 @@ void CDispatchWindow::SelectLanguageCommand(UINT id) { language_.OnLanguageComma
 void CDispatchWindow::OpenOnlineHelp() {
     std::wstring url;
     GetComponent<IZoOurProducts>()->GetProductUrl(url, 0, "");
-    if (!url.empty()) ShellExecuteW(hwnd_, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (!url.empty()) OpenWithDesktop(url);
 }
 
 void CDispatchWindow::CheckForUpdates() { GetComponent<IZoCheckForUpdate>()->CheckNow(); }

@@ -2,8 +2,11 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
+#include "app/program_log.h"
+#include "player/i_zo_playback.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/playlist_item.h"
+#include "ui/player/playback_error_text.h"
 
 #include <ctime>
 
@@ -33,9 +36,17 @@ EncodingLogLines::EncodingLogLines(IZoQueryInterface* registry) : registry_(regi
                                                                            L"Finished successfully");
         AppendLogLine(text, false);
     }));
+    // The preview's failures: the item that cannot be played, with its path.
+    connections_.emplace_back(ComponentAccessor<IZoPlayback>(registry_).Get()->ConnectError(
+        [this](const std::shared_ptr<PlaylistItem>&, const std::wstring& message) {
+            AppendLogLine(PlaybackErrorLine(message, /*fileNameOnly=*/false), false);
+        },
+        boost::signals2::at_back));
+    SetProgramLogReceiver([this](const std::wstring& line) { AppendLogLine(line, false); });
 }
 
 EncodingLogLines::~EncodingLogLines() {
+    SetProgramLogReceiver(nullptr);
     connections_.clear();
     window_.DestroyWindow();
 }

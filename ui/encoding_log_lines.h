@@ -13,8 +13,9 @@
 class IZoQueryInterface;
 struct PlaylistItem;
 
-// The log of the conversion runs, kept for the log window: each track's start, the engine's own
-// messages and each track's result, time-stamped. Lines from any thread reach the store on the
+// The program's log, kept for the log window: each converted track's start, the engine's own
+// messages and each track's result, the preview's failures and what the other layers write to
+// the program log (app/program_log.h), time-stamped. Lines from any thread reach the store on the
 // main thread in their arrival order, through a message-only window. Made and destroyed on the main
 // thread.
 class EncodingLogLines final : public CMessageMap {

@@ -7,14 +7,14 @@
 #include "app/i_zo_program_info.h"
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_ui_mgr.h"
+#include "app/open_with_desktop.h"
 #include "app/path_utils.h"
 #include "app/zo_logic_window.h"
 #include "platform/regular_file.h"
-#include "platform/win_cursor.h"
 #include "platform/win_ctrl.h"
+#include "platform/win_cursor.h"
 #include "platform/win_dialog.h"
 #include "platform/win_image_list.h"
-#include "platform/win_process.h"
 #include "platform/win_window.h"
 #include "ui/c_about_dlg.h"
 #include "ui/command_ids.h"
@@ -99,8 +99,7 @@ void ShowAboutLogic::Open(const std::wstring& url) {
         openUrl(url);
         return;
     }
-    // A failed start is not reported.
-    ShellExecuteW(m_window, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    OpenWithDesktop(url);
 }
 
 bool ShowAboutLogic::OnWindowChanged(HWND previous) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <QImage>
+#include <fstream>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,38 @@ TEST_F(PlaybackRoadTest, PlayOnAPickedRowPlaysItThroughTheFilePlayerAndTheListPl
     PumpUntil([&] { return Playback()->GetState() == ZoPlayerState::Stopped && PlayingId() == 0; });
     UINT none = 0;
     EXPECT_TRUE(AudioLines(&none).empty());
+}
+
+// A track that cannot be played says so: a deleted file and a damaged one each show why in the
+// main window's status text, with the file's name, for the second before the next track, and the
+// log window keeps the line with the whole path.
+TEST_F(PlaybackRoadTest, ATrackThatCannotBePlayedSaysWhyInTheStatusTextAndTheLog) {
+    const std::vector<std::wstring> files{Place("mp4_h264_aac", "gone.mp4"), Place("mp4_h264_aac", "broken.mp4")};
+    ApplyCommandLineStart(GetProgramMgr(), ParseCommandLine({L"reelsmith", L"--convert-files", files[0], files[1]}));
+    session_.WaitForTracks(2);
+    SendMessageW(session_.Dispatch(), WM_COMMAND, ID_SHOW_LOG, 0);
+    fs::remove(dir_.path() / "gone.mp4");
+    {
+        std::ofstream damaged(dir_.path() / "broken.mp4", std::ios::binary | std::ios::trunc);
+        damaged << std::string(8192, '\x5a');
+    }
+
+    auto status = [&] {
+        wchar_t text[256] = {};
+        GetDlgItemTextW(session_.MainDialog(), MainLogic::kStatusText, text, 256);
+        return std::wstring(text);
+    };
+    SendMessageW(session_.Dispatch(), WM_COMMAND, ID_PLAY, 0);
+    PumpUntil([&] { return status() == L"Cannot find a file: gone.mp4"; });
+    PumpUntil([&] { return status() == L"Cannot find decoder for a file: broken.mp4"; });
+    // After its second the playback rests, the message gone: every track of the list failed.
+    PumpUntil([&] { return status().find(L"Cannot") == std::wstring::npos; });
+    EXPECT_EQ(Playback()->GetState(), ZoPlayerState::Stopped);
+
+    const std::wstring log = session_.LogText();
+    EXPECT_NE(log.find(L"Cannot find a file: " + files[0] + L"\r\n"), std::wstring::npos) << WideToUtf8(log);
+    EXPECT_NE(log.find(L"Cannot find decoder for a file: " + files[1] + L"\r\n"), std::wstring::npos)
+        << WideToUtf8(log);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/media_value_format.h"
 #include "playlist/playlist_item.h"
+#include "ui/player/playback_error_text.h"
 #include "ui/player/player_key_relay.h"
 #include "ui/player/player_tip_texts.h"
 #include "ui/player/trackbar_hand_cursor.h"
@@ -32,6 +33,7 @@ void ProgressControl::AttachProgress(IZoQueryInterface* registry, HWND dialog) {
     duration_.disconnect();
     item_.disconnect();
     playing_.disconnect();
+    error_.disconnect();
     click_.reset();
     tip_.reset();
     dragging_ = false;
@@ -48,6 +50,14 @@ void ProgressControl::AttachProgress(IZoQueryInterface* registry, HWND dialog) {
                                                  boost::signals2::at_back);
     duration_ = playback->ConnectDurationChanged([this](const float& duration) { OnPlaybackDuration(duration); },
                                                  boost::signals2::at_back);
+    // An item that cannot be played says why in the position text while the playback waits
+    // before the next one; that one's start clears it.
+    if (ids_.positionText)
+        error_ = playback->ConnectError(
+            [this](const std::shared_ptr<PlaylistItem>&, const std::wstring& message) {
+                SetText(ids_.positionText, PlaybackErrorLine(message, /*fileNameOnly=*/true));
+            },
+            boost::signals2::at_back);
     const bool hasTexts = ids_.positionText || NamesItem();
     if (hasTexts)
         item_ = playback->ConnectItemStarted(

@@ -3,7 +3,8 @@
 // dialog has it: the bar follows the playback's position over its duration (0..1000) and rests while
 // nothing plays or the duration is unknown; the end of a drag or a click on the bar seeks there,
 // once. A tip over the bar tells the time under the pointer or the thumb, and the bar shows the hand
-// cursor. The position reads "01:05 / 03:20" and is cleared when an item starts; the title and
+// cursor. The position reads "01:05 / 03:20", or why an item cannot be played ("Cannot find a
+// file: clip.mp4") until the next starts, and is cleared when an item starts; the title and
 // length name the item that plays, or the playlist's next one while stopped. Main thread.
 
 #include "player/i_zo_playback.h"
@@ -54,6 +55,6 @@ private:
     HWND dialog_ = nullptr;
     std::unique_ptr<TrackbarTooltip> tip_;
     std::unique_ptr<TrackbarClickPosExplicit> click_;
-    boost::signals2::scoped_connection state_, position_, duration_, item_, playing_;
+    boost::signals2::scoped_connection state_, position_, duration_, item_, playing_, error_;
     bool dragging_ = false;  // the user holds the thumb: positions do not move it
 };
