@@ -113,9 +113,13 @@ bool ZoOurProducts::GetProductExePath(const std::string& code, std::wstring& pat
 
 HICON ZoOurProducts::GetProductIcon(const std::string& code, bool smallIcon) {
     std::wstring program;
-    // Programs on this system carry no icons of their own, and an installed product's icon is not
-    // taken from elsewhere.
-    if (GetProductExePath(code, program)) return nullptr;
+    if (GetProductExePath(code, program)) {
+        // An installed product shows its program's own icon (win_image_list.h), or none.
+        HICON icon = nullptr;
+        const UINT found = smallIcon ? ExtractIconExW(program.c_str(), 0, nullptr, &icon, 1)
+                                     : ExtractIconExW(program.c_str(), 0, &icon, nullptr, 1);
+        return found == 1 ? icon : nullptr;
+    }
     const ProductRecord* record = impl_->Find(code);
     if (!record || record->iconId == 0) return nullptr;
     const int size = smallIcon ? kSmallIconSize : kLargeIconSize;

@@ -41,6 +41,12 @@ HBITMAP LoadBitmapW(HINSTANCE module, const wchar_t* name);
 // (DestroyIcon).
 HANDLE LoadImageW(HINSTANCE module, const wchar_t* name, UINT type, int cx, int cy, UINT flags);
 
+// The icons of a program file. A program here carries none inside: its icon is the image beside it
+// named after it with the extension ".png" ("/opt/x/player" -> "/opt/x/player.png"), which gives
+// one icon, index 0, at the system's large and small sizes. Answers the number of icons made (0 or
+// 1); large and small, each may be null, are set to null when none is. The caller destroys them.
+UINT ExtractIconExW(const wchar_t* file, int index, HICON* large, HICON* small, UINT count);
+
 struct ICONINFO {
     BOOL fIcon = TRUE;
     DWORD xHotspot = 0;

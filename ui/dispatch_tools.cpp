@@ -5,11 +5,12 @@
 #include "app/i_zo_program_info.h"
 #include "app/not_installed_dialog.h"
 #include "app/path_utils.h"
+#include "app/program_log.h"
+#include "app/start_program.h"
 #include "app/text_convert.h"
 #include "platform/command_bar_ctrl.h"
 #include "platform/win_image_list.h"
 #include "platform/win_menu.h"
-#include "platform/win_process.h"
 #include "ui/command_ids.h"
 
 namespace {
@@ -62,7 +63,10 @@ void CDispatchTools::OnProductCommand(UINT id, HWND owner) {
 void CDispatchTools::RunOrShowProduct(const std::string& code, HWND owner) {
     std::wstring path;
     if (ComponentAccessor<IZoOurProducts>(registry_).Get()->GetProductExePath(code, path)) {
-        ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, GetPathDirectory(path).c_str(), SW_SHOWNORMAL);
+        // A program is started, in its own folder; the desktop's opener would only open it as a
+        // document.
+        if (!StartProgram(path, L"", GetPathDirectory(path)))
+            WriteProgramLog(L"Cannot start " + path + L": it is not a program this system can run");
         return;
     }
     ShowNotInstalledDialog(code, owner);

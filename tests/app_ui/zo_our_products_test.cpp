@@ -2,6 +2,7 @@
 
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
+#include "platform/image_list_qt.h"
 #include "platform/registry.h"
 #include "platform/resource_module.h"
 #include "platform/utf16_bytes.h"
@@ -11,6 +12,11 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -72,7 +78,7 @@ TEST_F(OurProductsTest, TheCompanionPlayerIsFoundOnlyWithItsProgramFile) {
     int major = 7, minor = 7, build = 7;
     EXPECT_FALSE(products.GetProductVersion("TSP", major, minor, build));  // a program without a stamp
     EXPECT_EQ(major, 7);
-    EXPECT_EQ(products.GetProductIcon("TSP", true), nullptr);  // installed programs bring no icon
+    EXPECT_EQ(products.GetProductIcon("TSP", true), nullptr);  // no image beside the program: no icon
 
     // A program of the maker carries its product version.
     std::filesystem::copy_file(LANG_EN_PATH, program, std::filesystem::copy_options::overwrite_existing);
@@ -80,6 +86,43 @@ TEST_F(OurProductsTest, TheCompanionPlayerIsFoundOnlyWithItsProgramFile) {
     EXPECT_EQ(major, REELSMITH_VERSION_MAJOR);
     EXPECT_EQ(minor, REELSMITH_VERSION_MINOR);
     EXPECT_EQ(build, REELSMITH_VERSION_PATCH);
+}
+
+// An installed product shows its program's icon: the image beside the program named after it.
+TEST_F(OurProductsTest, AnInstalledProductShowsTheImageBesideItsProgram) {
+    SetProgramResources(GetProgramResourceTable());
+    ZoOurProducts products(&mgr_);
+    SetText(HKEY_CURRENT_USER, kPlayerKey, nullptr, dir_.Wide("player"));
+    SetText(HKEY_CURRENT_USER, kPlayerKey, L"program_exe_name", L"tonesphere");
+    auto program = dir_.Write("player/tonesphere", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    const std::filesystem::path image = dir_.path() / "player/tonesphere.png";
+    auto colourAt = [](HICON icon, long* width) -> QRgb {
+        const QImage* pixels = icon ? qtgdi::IconImage(icon) : nullptr;
+        if (!pixels) return 0;
+        *width = pixels->width();
+        const QRgb centre = pixels->pixel(pixels->width() / 2, pixels->height() / 2);
+        DestroyIcon(icon);
+        return centre;
+    };
+
+    QImage red(48, 48, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString(image.string()), "PNG"));
+    for (const bool small : {true, false}) {
+        long width = 0;
+        EXPECT_EQ(qRed(colourAt(products.GetProductIcon("TSP", small), &width)), 255);
+        EXPECT_EQ(width, small ? 16 : 32);
+    }
+
+    // Not an image, or not a file that can be read without waiting: no icon, and not the
+    // catalogue's icon for a product that is not installed either.
+    dir_.Write("player/tonesphere.png", "not a picture");
+    EXPECT_EQ(products.GetProductIcon("TSP", true), nullptr);
+    std::filesystem::remove(image);
+    ASSERT_EQ(::mkfifo(image.c_str(), 0600), 0);
+    EXPECT_EQ(products.GetProductIcon("TSP", true), nullptr);
+    SetProgramResources(nullptr);
 }
 
 TEST_F(OurProductsTest, ProductsThatAreNotInstalledShowTheirIconOfTheProgram) {

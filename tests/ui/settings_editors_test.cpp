@@ -2,6 +2,7 @@
 // Filename Template dialogs opened from the source list's settings rows, then a conversion that
 // follows what was chosen; the Options dialog; and the Language menu.
 
+#include "tests/support/fake_companion.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/dialog_steps.h"
 #include "tests/ui/road_session.h"
@@ -244,6 +245,19 @@ HWND CommandBarOf(HWND root) {
 }
 
 }  // namespace
+
+// Tools > Tonesphere starts the installed companion player as a program, without arguments; the
+// desktop's opener would only have opened its file as a document.
+TEST_F(SettingsEditorsTest, AnInstalledProductOfTheToolsMenuStartsAsAProgram) {
+    test::RoadSession session;
+    // Installed once the program runs: its start would set up the player's crash reporter.
+    test::FakeCompanion player(session.home.path() / "player");
+    SendMessageW(session.MainDialog(), WM_COMMAND, ID_PRODUCT_FIRST, 0);
+    session.Pump();
+    const auto runs = player.WaitForRuns(test::FakeCompanion::kPlayer, 1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].empty());
+}
 
 TEST_F(SettingsEditorsTest, TheLanguageMenuSwitchesMenusAndDialogsToTheChosenLanguageAndBack) {
     test::RoadSession session(QString(LANGUAGE_LIBRARIES).toStdWString());
