@@ -6,10 +6,12 @@
 #include <boost/signals2.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class PlaylistFillWork;
 class ZoTempPath;
 
 // The way new tracks enter the active playlist: ready items from the main window, and paths
@@ -19,6 +21,9 @@ class IZoPlaylistFill {
 public:
     using BulkAddSignal = boost::signals2::signal<void(const bool&)>;
     using Position = boost::signals2::connect_position;
+    // Probes on the adding worker: appends the items it accepts, in order, asks work.StopRequested
+    // between files and tells work.CountFound of each item for the progress text.
+    using ProbeJob = std::function<void(std::vector<PlaylistItemPtr>& items, PlaylistFillWork& work)>;
 
     // BulkAdd(true) comes before an add of two items or more, BulkAdd(false) after it.
     virtual boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type& slot, Position position) = 0;
@@ -40,6 +45,10 @@ public:
     // Appends what the path resolves to, synchronously; a folder with "VIDEO_TS" is one DVD item.
     // False when a job runs or nothing was resolved.
     virtual bool AddPath(const std::wstring& path) = 0;
+    // Runs the probe on the adding worker behind the adding-progress dialog (its progress and
+    // Cancel), then appends what it accepted as AddFiles(items, false) does; Cancel adds nothing.
+    // A request while a job runs is refused, and that job's dialog comes forward.
+    virtual void AddProbedFiles(ProbeJob probe) = 0;
     virtual void Reserved(std::intptr_t, std::intptr_t) = 0;
     virtual ~IZoPlaylistFill() = default;
 };
@@ -56,6 +65,7 @@ public:
     void AddFiles(const std::vector<PlaylistItemPtr>&, bool) override {}
     void OpenPathList(const std::vector<std::wstring>&, bool) override {}
     bool AddPath(const std::wstring&) override { return false; }
+    void AddProbedFiles(ProbeJob) override {}
     void Reserved(std::intptr_t, std::intptr_t) override {}
 };
 

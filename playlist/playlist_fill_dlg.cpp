@@ -60,8 +60,10 @@ PlaylistFillDlg::~PlaylistFillDlg() {
 
 PlaylistFillDlg* PlaylistFillDlg::Start(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job,
                                         std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
-                                        std::shared_ptr<ZoTempPath> listFile, HWND parent) {
+                                        std::shared_ptr<ZoTempPath> listFile, HWND parent,
+                                        IZoPlaylistFill::ProbeJob probe) {
     auto* dialog = new PlaylistFillDlg(owner, registry, job, kind, replaceAndPlay, ask3dLayout, std::move(listFile));
+    dialog->probe_ = std::move(probe);
     // The current language's template, else the program's own.
     HINSTANCE module = ComponentAccessor<IZoMultiLanguage>(registry, kUseKey).Get()->GetResourceModule();
     HWND hwnd = CreateDialogParamW(module, MAKEINTRESOURCEW(kDialogId), parent, &PlaylistFillDlg::DialogProc,
@@ -210,13 +212,14 @@ void PlaylistFillDlg::StartJob() {
         }
         break;
     case PlaylistFillJob::SavePlaylistJob:
+    case PlaylistFillJob::ProbeJob:
         break;
     }
 
     // The choosers are closed; Finish below may destroy this dialog.
     picking.reset();
     // Without a thread nothing is added, as when nothing was chosen.
-    if (!paths_.empty()) StartWorker();
+    if (!paths_.empty() || probe_) StartWorker();
     if (!work_) {
         Finish();
         return;
@@ -247,7 +250,14 @@ void PlaylistFillDlg::StartWorker() {
     const int layout = layout_;
     const std::vector<std::wstring> paths = paths_;
     const HWND hwnd = hwnd_;
-    auto body = [registry, job, kind, layout, paths](PlaylistFillWork& work) {
+    const IZoPlaylistFill::ProbeJob probe = probe_;
+    auto body = [registry, job, kind, layout, paths, probe](PlaylistFillWork& work) {
+        if (probe) {
+            std::vector<PlaylistItemPtr> probed;
+            probe(probed, work);
+            if (!work.StopRequested()) work.HandOver(probed);
+            return;
+        }
         PathResolver resolver(registry, [&work] { return work.StopRequested(); });
         std::vector<PlaylistItemPtr> local;
         if (job == PlaylistFillJob::FolderJob) {
@@ -313,11 +323,15 @@ void PlaylistFillDlg::UpdateProgressText() {
     progressText_.clear();
     std::vector<PlaylistItemPtr> results;
     if (work_) work_->GetHandedOver(results);
+    std::wstring path;
+    std::size_t count = results.size();
     if (!results.empty()) {
-        std::wstring path;
         results.back()->GetMeta(MetaType::FilePath, path);
-        progressText_ = L"(#" + std::to_wstring(results.size()) + L") " + path;
+    } else if (work_) {
+        // Before the hand-over: what the worker has found so far.
+        count = work_->GetFound(path);
     }
+    if (count > 0) progressText_ = L"(#" + std::to_wstring(count) + L") " + path;
     SetDlgItemTextW(hwnd_, kProgressTextId, progressText_.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/zo_logic_filters.h"
 #include "platform/win_types.h"
+#include "playlist/i_zo_playlist_fill.h"
 #include "playlist/playlist_item.h"
 
 #include <cstdint>
@@ -19,6 +20,7 @@ enum class PlaylistFillJob : std::int32_t {
     FilesJob = 1,         // picked files, optionally with a 3D layout, resolved on the worker
     PlaylistFileJob = 2,  // a given list file, or picked ones, resolved on the worker
     SavePlaylistJob = 3,  // a picked file name; the active playlist is saved, no worker
+    ProbeJob = 4,         // the main window's own probe of paths it chose, run on the worker
 };
 
 // Runs one job of the adding component ("Adding in progress..."): asks for paths where the job
@@ -42,7 +44,8 @@ public:
     // when the window layer is not running). The dialog owns itself.
     static PlaylistFillDlg* Start(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job,
                                   std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
-                                  std::shared_ptr<ZoTempPath> listFile, HWND parent);
+                                  std::shared_ptr<ZoTempPath> listFile, HWND parent,
+                                  IZoPlaylistFill::ProbeJob probe = {});
     PlaylistFillDlg(const PlaylistFillDlg&) = delete;
     PlaylistFillDlg& operator=(const PlaylistFillDlg&) = delete;
 
@@ -84,6 +87,7 @@ private:
     int layout_ = -1;
     std::vector<std::wstring> paths_;
     std::shared_ptr<ZoTempPath> listFile_;
+    IZoPlaylistFill::ProbeJob probe_;
     HWND hwnd_ = nullptr;
     // The dialog keys (Esc cancels, Tab and the arrows move the focus) while the window exists.
     CDlgBehavior<> keys_{&hwnd_};

@@ -53,3 +53,15 @@ bool PlaylistFillWork::GetHandedOver(std::vector<PlaylistItemPtr>& items) const 
     items = results_;
     return handedOver_;
 }
+
+void PlaylistFillWork::CountFound(const std::wstring& path) {
+    std::lock_guard lock(mutex_);
+    ++found_;
+    lastFound_ = path;
+}
+
+std::size_t PlaylistFillWork::GetFound(std::wstring& lastPath) const {
+    std::lock_guard lock(mutex_);
+    lastPath = lastFound_;
+    return found_;
+}

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // One job's worker of the adding component and what it shares with the main thread: the stop
@@ -32,6 +33,10 @@ public:
     void HandOver(std::vector<PlaylistItemPtr>& items);
     // Main thread: the items handed over so far, and whether the hand-over happened.
     bool GetHandedOver(std::vector<PlaylistItemPtr>& items) const;
+    // Worker side: one more item found at path, for the progress shown before the hand-over.
+    void CountFound(const std::wstring& path);
+    // Main thread: how many items were counted found, and the path of the last one.
+    std::size_t GetFound(std::wstring& lastPath) const;
 
 private:
     PlaylistFillWork() = default;
@@ -42,4 +47,6 @@ private:
     std::vector<PlaylistItemPtr> results_;  // guarded by mutex_
     bool handedOver_ = false;               // guarded by mutex_
     bool ended_ = false;                    // guarded by mutex_
+    std::size_t found_ = 0;                 // guarded by mutex_
+    std::wstring lastFound_;                // guarded by mutex_
 };

@@ -170,17 +170,22 @@ void ZoPlaylistFill::OpenPlaylistFile(bool replaceAndPlay, const std::shared_ptr
                 listFile);
 }
 
+void ZoPlaylistFill::AddProbedFiles(ProbeJob probe) {
+    if (!probe || RefuseWhileBusy()) return;
+    StartDialog(PlaylistFillJob::ProbeJob, kPlaylistItemFile, false, false, {}, std::move(probe));
+}
+
 void ZoPlaylistFill::SavePlaylistDialog() {
     if (RefuseWhileBusy()) return;
     StartDialog(PlaylistFillJob::SavePlaylistJob, kPlaylistItemFile, false, false, {});
 }
 
 void ZoPlaylistFill::StartDialog(PlaylistFillJob job, std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
-                                 std::shared_ptr<ZoTempPath> listFile) {
+                                 std::shared_ptr<ZoTempPath> listFile, ProbeJob probe) {
     busy_ = true;
     HWND parent = ComponentAccessor<IZoPlayerFrame>(registry_, kUseKey).Get()->GetWindow();
     dialog_ = PlaylistFillDlg::Start(this, registry_, job, kind, replaceAndPlay, ask3dLayout, std::move(listFile),
-                                     parent);
+                                     parent, std::move(probe));
     if (!dialog_) busy_ = false;
 }
 

@@ -35,6 +35,7 @@ public:
     void AddFiles(const std::vector<PlaylistItemPtr>& items, bool replaceAndPlay) override;
     void OpenPathList(const std::vector<std::wstring>& paths, bool replaceAndPlay) override;
     bool AddPath(const std::wstring& path) override;
+    void AddProbedFiles(ProbeJob probe) override;
     void Reserved(std::intptr_t, std::intptr_t) override {}
 
     // The pickers the jobs ask the user through: the system's folder and file choosers by default;
@@ -61,7 +62,7 @@ private:
     // Busy rule of the job requests: true when a job runs, after drawing the user to it.
     bool RefuseWhileBusy();
     void StartDialog(PlaylistFillJob job, std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
-                     std::shared_ptr<ZoTempPath> listFile);
+                     std::shared_ptr<ZoTempPath> listFile, ProbeJob probe = {});
     void StartQueuedJob();
 
     IZoQueryInterface* registry_;

@@ -7,6 +7,7 @@
 #include "platform/win_shell_ui.h"
 #include "playlist/i_zo_playlist_fill.h"
 #include "playlist/media_file_types.h"
+#include "playlist/playlist_fill_work.h"
 #include "ui/source_media_scan.h"
 
 #include <vector>
@@ -15,11 +16,14 @@ void AddMediaCommands::OnAddFiles(HWND owner) {
     std::wstring filter;
     int index = 0;
     BuildMediaFileFilter(filter, registry_, &index);
-    const std::vector<std::wstring> chosen = ChooseOpenFiles(owner, L"", L"", ChooserFilterPairs(filter, index), true);
-    const std::string key = ProgramKey();
-    std::vector<PlaylistItemPtr> items;
-    for (const std::wstring& path : chosen) SourceMediaScan::ProbeFileForList(items, path, key);
-    if (!items.empty()) ComponentAccessor<IZoPlaylistFill>(registry_).Get()->AddFiles(items, false);
+    std::vector<std::wstring> chosen = ChooseOpenFiles(owner, L"", L"", ChooserFilterPairs(filter, index), true);
+    if (chosen.empty()) return;
+    ComponentAccessor<IZoPlaylistFill>(registry_).Get()->AddProbedFiles(
+        [chosen = std::move(chosen), key = ProgramKey()](std::vector<PlaylistItemPtr>& items, PlaylistFillWork& work) {
+            SourceMediaScan::ProbeFiles(
+                items, chosen, key, [&work] { return work.StopRequested(); },
+                [&work](const std::wstring& path) { work.CountFound(path); });
+        });
 }
 
 void AddMediaCommands::OnAddDirectory(HWND owner) {
@@ -31,9 +35,13 @@ void AddMediaCommands::OnAddDirectory(HWND owner) {
 }
 
 void AddMediaCommands::AddFolderContents(const std::wstring& folder) {
-    std::vector<PlaylistItemPtr> items;
-    SourceMediaScan::CollectFolderMedia(items, SourceMediaScan::VideoMaskSet(), folder, ProgramKey(), nullptr);
-    if (!items.empty()) ComponentAccessor<IZoPlaylistFill>(registry_).Get()->AddFiles(items, false);
+    ComponentAccessor<IZoPlaylistFill>(registry_).Get()->AddProbedFiles(
+        [folder, masks = SourceMediaScan::VideoMaskSet(), key = ProgramKey()](std::vector<PlaylistItemPtr>& items,
+                                                                               PlaylistFillWork& work) {
+            SourceMediaScan::CollectFolderMedia(
+                items, masks, folder, key, [&work] { return work.StopRequested(); },
+                [&work](const std::wstring& path) { work.CountFound(path); });
+        });
 }
 
 std::string AddMediaCommands::ProgramKey() const {

@@ -1,8 +1,9 @@
 #pragma once
 // Add Files and Add Directory: the chosen files, or every file of a chosen folder tree whose
-// extension is one of the video masks, are probed here one after the other and only those with a
-// video stream that decodes become tracks, appended to the active playlist in probing order. The
-// window does not respond while probing runs. Main thread.
+// extension is one of the video masks, are probed one after the other and only those with a video
+// stream that decodes become tracks, appended to the active playlist in probing order. The probing
+// runs on the adding worker behind its progress dialog, whose Cancel adds nothing, so the window
+// keeps responding. Main thread.
 
 #include "platform/win_types.h"
 
@@ -21,7 +22,7 @@ public:
     // Asks for a folder over owner, starting in the folder chosen last; the choice is remembered
     // only when the chooser was confirmed.
     void OnAddDirectory(HWND owner);
-    // Probes the folder tree and adds what it found.
+    // Probes the folder tree on the adding worker and adds what it found.
     void AddFolderContents(const std::wstring& folder);
 
 private:

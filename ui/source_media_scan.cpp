@@ -16,27 +16,34 @@ std::wstring LowerCase(std::wstring text) {
     return text;
 }
 
+void ProbeAndTell(std::vector<PlaylistItemPtr>& list, const std::wstring& path, const std::string& programKey,
+                  const StopCheck& stop, const SourceMediaScan::FoundCallback& found) {
+    const std::size_t before = list.size();
+    SourceMediaScan::ProbeFileForList(list, path, programKey, stop);
+    if (list.size() > before && found) found(path);
+}
+
 void Collect(std::vector<PlaylistItemPtr>& list, const std::set<std::wstring>& masks,
-             const std::filesystem::path& folder, const std::string& programKey, const std::atomic<bool>* stop,
-             std::set<std::filesystem::path>& entered) {
+             const std::filesystem::path& folder, const std::string& programKey, const StopCheck& stop,
+             const SourceMediaScan::FoundCallback& found, std::set<std::filesystem::path>& entered) {
     std::error_code error;
     std::filesystem::path real = std::filesystem::canonical(folder, error);
     if (error || !entered.insert(real).second) return;
     // Stepped with an error code: a folder that fails half-way ends its listing, not the program.
     for (std::filesystem::directory_iterator it(folder, error); !error && it != std::filesystem::directory_iterator();
          it.increment(error)) {
-        if (stop && stop->load()) return;
+        if (stop && stop()) return;
         const std::filesystem::directory_entry& entry = *it;
         std::error_code kindError;
         if (entry.is_directory(kindError)) {
-            Collect(list, masks, entry.path(), programKey, stop, entered);
+            Collect(list, masks, entry.path(), programKey, stop, found, entered);
             continue;
         }
         std::wstring name = WideFromPath(entry.path().filename());
         std::size_t dot = name.rfind(L'.');
         if (dot == std::wstring::npos) continue;
         if (masks.count(L"*." + LowerCase(name.substr(dot + 1))))
-            SourceMediaScan::ProbeFileForList(list, WideFromPath(entry.path()), programKey);
+            ProbeAndTell(list, WideFromPath(entry.path()), programKey, stop, found);
     }
 }
 
@@ -57,8 +64,9 @@ std::set<std::wstring> SourceMediaScan::VideoMaskSet() {
 }
 
 void SourceMediaScan::ProbeFileForList(std::vector<PlaylistItemPtr>& list, const std::wstring& path,
-                                       const std::string& programKey) {
+                                       const std::string& programKey, const StopCheck& stop) {
     FfInfo info(FfInfo::RequireDecoder);
+    info.interrupt = stop;
     if (!info.Open(path)) return;
     std::shared_ptr<FfStreamVideo> video = info.FirstVideoStream();
     if (!video) return;
@@ -72,7 +80,15 @@ void SourceMediaScan::ProbeFileForList(std::vector<PlaylistItemPtr>& list, const
 
 void SourceMediaScan::CollectFolderMedia(std::vector<PlaylistItemPtr>& list, const std::set<std::wstring>& masks,
                                          const std::wstring& folder, const std::string& programKey,
-                                         const std::atomic<bool>* stop) {
+                                         const StopCheck& stop, const FoundCallback& found) {
     std::set<std::filesystem::path> entered;
-    Collect(list, masks, PathFromWide(folder), programKey, stop, entered);
+    Collect(list, masks, PathFromWide(folder), programKey, stop, found, entered);
+}
+
+void SourceMediaScan::ProbeFiles(std::vector<PlaylistItemPtr>& list, const std::vector<std::wstring>& paths,
+                                 const std::string& programKey, const StopCheck& stop, const FoundCallback& found) {
+    for (const std::wstring& path : paths) {
+        if (stop && stop()) return;
+        ProbeAndTell(list, path, programKey, stop, found);
+    }
 }

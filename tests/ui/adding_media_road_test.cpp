@@ -5,8 +5,12 @@
 #include "tests/ui/road_session.h"
 
 #include "app/text_convert.h"
+#include "platform/qt_view.h"
 #include "platform/wide_path.h"
+#include "playlist/playlist_fill_dlg.h"
+#include "playlist/zo_playlist_fill.h"
 #include "tests/support/held_fifo.h"
+#include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -96,6 +100,40 @@ TEST_F(AddingMediaRoadTest, AFifoUnderAVideoNameIsNoTrackAndNeverHoldsTheProgram
     session_.AddFiles({fifo.path(), folder_ / kLatin1Name}, 3);
     EXPECT_EQ(TrackPaths().count(fifo.path().string()), 0u);
     EXPECT_FALSE(fifo.WasReleased()) << "the FIFO held the main thread until the test let it go";
+}
+
+// A folder of many clips is probed on the adding worker: the command comes back at once, the
+// adding dialog shows what it found so far, and a click on its Cancel adds nothing.
+TEST_F(AddingMediaRoadTest, AFolderOfManyClipsIsProbedBehindTheAddingDialogWhoseCancelAddsNothing) {
+    const fs::path many = dir_.path() / "many";
+    fs::create_directories(many);
+    for (int i = 0; i < 300; ++i)
+        fs::create_symlink(test::Media::Get("mp4_h264_aac"), many / ("clip" + std::to_string(i) + ".mp4"));
+    uiscript::PushAnswer("folder", WideFromPath(many));
+    SendMessageW(session_.Dispatch(), WM_COMMAND, ID_ADD_DIRECTORY, 0);
+    auto fill = std::dynamic_pointer_cast<ZoPlaylistFill>(GetComponent<IZoPlaylistFill>());
+    ASSERT_TRUE(fill);
+    EXPECT_TRUE(fill->IsBusy());
+    EXPECT_EQ(session_.Playlists()->GetItemCount(), 0);
+
+    auto pump = [&] {
+        session_.Pump();
+        Sleep(5);
+    };
+    HWND dialog = nullptr;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            PlaylistFillDlg* job = fill->GetDialog();
+            dialog = job ? job->GetHwnd() : nullptr;
+            return dialog && IsWindowVisible(dialog) && !job->GetProgressText().empty();
+        },
+        pump));
+    EXPECT_EQ(fill->GetDialog()->GetProgressText().rfind(L"(#", 0), 0u);
+    test::Click(qtview::WidgetOf(GetDlgItem(dialog, IDCANCEL)));
+    ASSERT_TRUE(test::WaitUntil([&] { return !fill->HasRunningWork(); }, pump));
+    session_.Pump();
+    EXPECT_FALSE(fill->IsBusy());
+    EXPECT_EQ(session_.Playlists()->GetItemCount(), 0);
 }
 
 }  // namespace

@@ -48,15 +48,15 @@ TEST_F(SourceMediaScanTest, FolderScanMatchesMasksWithoutCaseAndSurvivesALinkCyc
     fs::create_directory_symlink(Root(), Root() / "sub" / "loop");
 
     std::vector<PlaylistItemPtr> list;
-    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), WideFromPath(Root()), "RS", nullptr);
+    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), WideFromPath(Root()), "RS", {});
     ASSERT_EQ(list.size(), 2u);
     std::set<std::string> widths;
     for (const auto& item : list) widths.insert(item->GetTech("v_width", ""));
     EXPECT_EQ(widths, (std::set<std::string>{"178", "176"}));
 
-    std::atomic<bool> stop{true};
     list.clear();
-    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), WideFromPath(Root()), "RS", &stop);
+    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), WideFromPath(Root()), "RS",
+                                        [] { return true; });
     EXPECT_TRUE(list.empty());
 }
 
