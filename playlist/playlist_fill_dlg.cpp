@@ -7,6 +7,7 @@
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_program_window.h"
+#include "app/window_operations.h"
 #include "app/zo_temp_path.h"
 #include "platform/win_dialog.h"
 #include "platform/win_process.h"
@@ -149,6 +150,8 @@ void PlaylistFillDlg::OnTimer() {
         StartJob();
         return;
     case StageShow:
+        // Placed as it shows: its owner may have moved, or be hidden, since the window was made.
+        CenterWindow(hwnd_);
         ShowWindow(hwnd_, SW_SHOW);
         stage_ = StageProgress;
         SetTimer(hwnd_, kTimerId, kProgressPeriodMs, nullptr);

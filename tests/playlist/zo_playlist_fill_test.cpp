@@ -6,6 +6,7 @@
 #include "app/zo_temp_path.h"
 #include "platform/current_app_module.h"
 #include "platform/message_loop.h"
+#include "platform/monitors.h"
 #include "platform/qt_view.h"
 #include "platform/ui_script.h"
 #include "platform/wide_path.h"
@@ -322,6 +323,19 @@ TEST_F(ZoPlaylistFillTest, SlowJobShowsItsWindowAndItsCancelButtonStopsTheWorker
     HWND dialog = StartHeldJob();
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(fill->IsBusy());
+    // Without a visible owner it opens in the middle of the work area, its title bar on screen.
+    RECT own{};
+    ASSERT_TRUE(GetWindowRect(dialog, &own));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& area = monitor.rcWork;
+    EXPECT_GE(own.left, area.left);
+    EXPECT_GE(own.top, area.top);
+    EXPECT_LE(own.right, area.right);
+    EXPECT_LE(own.bottom, area.bottom);
+    EXPECT_NEAR((own.left + own.right) / 2, (area.left + area.right) / 2, 1);
+    EXPECT_NEAR((own.top + own.bottom) / 2, (area.top + area.bottom) / 2, 1);
     HWND bar = GetDlgItem(dialog, 11211);
     EXPECT_TRUE(GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE);
     wchar_t text[64] = L"x";
