@@ -453,15 +453,20 @@ public:
         scrollY_ = std::clamp(scrollY_ + dy, 0, std::max(0, content - (client.bottom - client.top)));
     }
 
+    // A text's extent in the list's font, without the cell's margins (LVM_GETSTRINGWIDTHW).
+    int TextWidth(const std::wstring& text) const {
+        QFontMetrics metrics = Tree() ? Tree()->fontMetrics() : QFontMetrics(QApplication::font());
+        return metrics.horizontalAdvance(QString::fromStdWString(text));
+    }
+
     // What LVSCW_AUTOSIZE and LVSCW_AUTOSIZE_USEHEADER make of a column.
     int FittedWidth(std::size_t column, bool useHeader) const {
-        QFontMetrics metrics = Tree() ? Tree()->fontMetrics() : QFontMetrics(QApplication::font());
         constexpr int kPadding = 12;
         int width = 0;
-        if (useHeader) width = metrics.horizontalAdvance(QString::fromStdWString(columns_[column].text)) + kPadding;
+        if (useHeader) width = TextWidth(columns_[column].text) + kPadding;
         for (const Item& item : items_) {
             if (column >= item.texts.size()) continue;
-            width = std::max(width, metrics.horizontalAdvance(QString::fromStdWString(item.texts[column])) + kPadding);
+            width = std::max(width, TextWidth(item.texts[column]) + kPadding);
         }
         if (column == 0 && images_[LVSIL_SMALL]) width += qtgdi::ImageListSize(images_[LVSIL_SMALL]).width() + 4;
         return width;
@@ -562,6 +567,8 @@ public:
             columns_.erase(columns_.begin() + static_cast<long>(wParam));
             SyncAll();
             return TRUE;
+        case LVM_GETSTRINGWIDTHW:
+            return lParam ? TextWidth(reinterpret_cast<const wchar_t*>(lParam)) : 0;
         case LVM_GETCOLUMNWIDTH: return wParam < columns_.size() ? columns_[wParam].width : 0;
         case LVM_SETCOLUMNWIDTH:
             if (wParam >= columns_.size()) return FALSE;
