@@ -122,8 +122,14 @@ void ZoPlaylistView::SetGroupView(bool group) {
     LeaveViewMode();
     groupView_ = group;
     BuildColumns();
-    ResetCells(true, group);
-    EnterViewMode();
+    if (group) {
+        ResetCells(true, true);
+        EnterViewMode();
+    } else {
+        // The restored widths first, so that the texts widen only columns still of the view's own width.
+        EnterViewMode();
+        ResetCells(true, false);
+    }
     SetRedraw(true);
     ResumeFitting();
 }
@@ -223,6 +229,9 @@ void ZoPlaylistView::EnterViewMode() {
     } else {
         ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->RestoreControlState(
             list, ControlStateListViewColumns);
+        // A restored width other than the view's own is one the user chose; the others fit their titles.
+        for (std::size_t i = 0; i < ownWidths_.size() && i < descriptors_.size(); ++i)
+            WidenToFit(static_cast<int>(i), descriptors_[i].title);
         SendMessageW(list, LVM_ENABLEGROUPVIEW, FALSE, 0);
     }
 }
@@ -255,6 +264,7 @@ void ZoPlaylistView::BuildColumns() {
     for (; present > count; --present) SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(present - 1), 0);
 
     descriptors_.clear();
+    ownWidths_.clear();
     auto setColumn = [list](int index, std::wstring title, int format, int width) {
         LVCOLUMNW lv;
         lv.mask = LVCF_FMT | LVCF_TEXT | (width != -1 ? LVCF_WIDTH : 0);
@@ -317,9 +327,36 @@ void ZoPlaylistView::BuildColumns() {
                 format = 0;
             }
         }
+        descriptor.title = title;
         descriptors_.push_back(descriptor);
         setColumn(static_cast<int>(i), title, format, column.width);
+        ownWidths_.push_back(ColumnWidth(static_cast<int>(i)));
     }
+}
+
+int ZoPlaylistView::ColumnWidth(int column) {
+    return static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+
+void ZoPlaylistView::WidenToFit(int column, const std::wstring& text) {
+    if (groupView_ || column < 0 || static_cast<std::size_t>(column) >= ownWidths_.size()) return;
+    int& own = ownWidths_[static_cast<std::size_t>(column)];
+    if (own < 0) return;
+    const int width = ColumnWidth(column);
+    if (width != own) {
+        // Sized by the user since: that width stays.
+        own = -1;
+        return;
+    }
+    // A column of width 0 stays hidden.
+    if (width == 0 || text.empty()) return;
+    // The margins a cell keeps either side of its text.
+    constexpr int kCellMargins = 12;
+    const int needed = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETSTRINGWIDTHW, 0,
+                                                     reinterpret_cast<LPARAM>(text.c_str()))) + kCellMargins;
+    if (needed <= width) return;
+    SendMessageW(list_.m_hWnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(needed, 0));
+    own = ColumnWidth(column);
 }
 
 void ZoPlaylistView::SetCellTexts(const std::shared_ptr<PlaylistItem>& item, int row) {
@@ -341,6 +378,7 @@ void ZoPlaylistView::SetCellTexts(const std::shared_ptr<PlaylistItem>& item, int
         lv.iSubItem = static_cast<int>(i);
         lv.pszText = text.data();
         SendMessageW(list_.m_hWnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&lv));
+        WidenToFit(static_cast<int>(i), text);
     }
 }
 

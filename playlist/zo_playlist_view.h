@@ -60,6 +60,7 @@ private:
         int metaType = 0;
         std::shared_ptr<ColumnInfoCallback> callback;
         std::wstring pattern;
+        std::wstring title;
     };
     // A run of consecutive rows whose items share one group key.
     struct GroupEntry {
@@ -77,6 +78,9 @@ private:
     void EnterViewMode();
     void LeaveViewMode();
     void BuildColumns();
+    int ColumnWidth(int column);
+    // Widens a plain-view column of the view's own width that the text does not fit.
+    void WidenToFit(int column, const std::wstring& text);
     void RebuildRows();
     void InsertRow(const std::shared_ptr<PlaylistItem>& item, unsigned long id, int row);
     void SetCellTexts(const std::shared_ptr<PlaylistItem>& item, int row);
@@ -111,6 +115,8 @@ private:
     int nextGroupId_ = 0;
     std::vector<ColumnInfo> columns_;
     std::vector<ColumnDescriptor> descriptors_;
+    // Per plain-view column, the width this view last gave it; -1 once the width is the user's.
+    std::vector<int> ownWidths_;
     bool groupView_ = false;
     bool filling_ = false;
     bool updatePending_ = false;

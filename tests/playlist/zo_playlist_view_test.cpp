@@ -14,6 +14,8 @@
 #include "tests/playlist/manager_environment.h"
 #include "tests/ui/ui_fakes.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -404,6 +406,42 @@ TEST_F(PlaylistViewTest, NewColumnsTakeEffectAtTheNextBuildOfTheColumns) {
     EXPECT_EQ(ColumnTitles(list), (std::vector<std::wstring>{L"Length", L"Filename"}));
     EXPECT_EQ(CellText(list, 0, 1), L"a");
     EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 90);
+}
+
+TEST_F(PlaylistViewTest, PlainColumnsWidenToShowTheirTitlesAndTextsWholeButKeepTheUsersWidths) {
+    PlaylistItemId a = Add(L"1920x1080");
+    view = std::make_unique<ZoPlaylistView>(&env.registry);
+    view->SetColumns({{20, true, static_cast<int>(MetaType::Filename), nullptr},
+                      {20, true, static_cast<int>(MetaType::LengthHhmmss), nullptr},
+                      {300, true, static_cast<int>(MetaType::Album), nullptr}});
+    handler = view->Attach(list);
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_TRUE(tree);
+    // What the widget shows, against the texts' extent in its own font.
+    auto shown = [tree](int column) { return tree->header()->sectionSize(column); };
+    auto extent = [tree](const QString& text) { return tree->fontMetrics().horizontalAdvance(text); };
+    mgr->GetItemById(a)->meta.Set(MetaType::LengthHhmmss, L"00:30");
+    mgr->NotifyItemChanged(a);
+    EXPECT_GT(shown(0), extent(QStringLiteral("1920x1080")));
+    EXPECT_GT(shown(0), extent(QStringLiteral("Filename")));
+    EXPECT_GT(shown(1), extent(QStringLiteral("00:30")));
+    EXPECT_GT(shown(1), extent(QStringLiteral("Length")));
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), shown(0));
+    // Never narrowed: a wide column with short texts keeps its width.
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0), 300);
+
+    // A width the user gave stays, even when a longer text comes.
+    tree->header()->resizeSection(0, 30);
+    ASSERT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 30);
+    mgr->GetItemById(a)->meta.Set(MetaType::Filename, L"3840x2160 and more");
+    mgr->NotifyItemChanged(a);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 30);
+    // The others still follow their texts.
+    const int before = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    mgr->GetItemById(a)->meta.Set(MetaType::LengthHhmmss, L"100:00:30 and more");
+    mgr->NotifyItemChanged(a);
+    EXPECT_GT(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), before);
+    EXPECT_GT(shown(1), extent(QStringLiteral("100:00:30 and more")));
 }
 
 TEST_F(PlaylistViewTest, GroupViewChosenBeforeAttachingGroupsTheRowsAtOnce) {
