@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr const wchar_t* kOpeners[] = {L"/usr/bin/xdg-open", L"/bin/xdg-open"};
-
 bool IsAddress(const std::wstring& target) {
     return target.find(L"://") != std::wstring::npos || target.rfind(L"mailto:", 0) == 0;
 }
@@ -36,12 +34,7 @@ bool OpenWithDesktop(const std::wstring& target) {
         LogFailure(target, L"it is neither an absolute path nor an address");
         return false;
     }
-    std::wstring opener;
-    for (const wchar_t* candidate : kOpeners)
-        if (FileExists(candidate)) {
-            opener = candidate;
-            break;
-        }
+    const std::wstring opener = FindDesktopOpener();
     if (opener.empty()) {
         LogFailure(target, L"the desktop's opener (xdg-open, package xdg-utils) is not installed");
         return false;

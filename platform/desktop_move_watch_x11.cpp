@@ -37,7 +37,11 @@ public:
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         switch (event->response_type & 0x7F) {
         case XCB_FOCUS_OUT:
-            if (reinterpret_cast<const xcb_focus_out_event_t*>(event)->mode == XCB_NOTIFY_MODE_GRAB) timer_.start();
+            // The program's own pop-ups (menus, combo lists) grab the keyboard too, but they never
+            // come with a drag of a window.
+            if (reinterpret_cast<const xcb_focus_out_event_t*>(event)->mode == XCB_NOTIFY_MODE_GRAB &&
+                !QApplication::activePopupWidget())
+                timer_.start();
             break;
         case XCB_FOCUS_IN:
             if (reinterpret_cast<const xcb_focus_in_event_t*>(event)->mode == XCB_NOTIFY_MODE_UNGRAB) End();
@@ -62,11 +66,7 @@ private:
             const qreal ratio = widget->devicePixelRatioF();
             const QPoint at(static_cast<int>(reply->dst_x / ratio), static_cast<int>(reply->dst_y / ratio));
             std::free(reply);
-            RECT was{};
-            GetWindowRect(hwnd, &was);
-            if (was.left == at.x() && was.top == at.y()) continue;
-            qtview::MovingByDesktop(hwnd, at);
-            moved_.insert(hwnd);
+            if (qtview::MovingByDesktop(hwnd, at)) moved_.insert(hwnd);
         }
     }
 

@@ -193,35 +193,10 @@ std::wstring SearchProgramPath(const std::wstring& name) {
     return {};
 }
 
-HINSTANCE ShellExecuteW(HWND, const wchar_t* operation, const wchar_t* file, const wchar_t*,
-                        const wchar_t* directory, int) {
-    auto fail = [](INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); };
-    if (operation && std::wstring(operation) != L"open") return fail(SE_ERR_NOASSOC);
-    if (!file || !*file) return fail(ERROR_FILE_NOT_FOUND);
-    std::string handler;
+std::wstring FindDesktopOpener() {
     for (const char* candidate : {"/usr/bin/xdg-open", "/bin/xdg-open"})
-        if (IsExecutableFile(candidate)) {
-            handler = candidate;
-            break;
-        }
-    if (handler.empty()) return fail(ERROR_FILE_NOT_FOUND);
-    std::wstring target = file;
-    bool isUrl = target.find(L"://") != std::wstring::npos || target.rfind(L"mailto:", 0) == 0;
-    if (!isUrl && !IsAbsolute(target)) {
-        // A relative name becomes a path, so that it can never be read as an option of the handler.
-        std::wstring base = directory && *directory ? std::wstring(directory) : std::wstring();
-        if (base.empty()) {
-            char cwd[4096];
-            if (!::getcwd(cwd, sizeof cwd)) return fail(ERROR_FILE_NOT_FOUND);
-            base = PlatformUtf8ToWide(cwd);
-        }
-        if (!IsAbsolute(base)) return fail(ERROR_FILE_NOT_FOUND);
-        target = base + (base.back() == L'/' ? L"" : L"/") + target;
-    }
-    if (isUrl && target[0] == L'-') return fail(ERROR_FILE_NOT_FOUND);
-    pid_t pid = 0;
-    if (!Spawn({handler, PlatformWideToUtf8(target)}, {}, &pid, nullptr)) return fail(ERROR_FILE_NOT_FOUND);
-    return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+        if (IsExecutableFile(candidate)) return PlatformUtf8ToWide(candidate);
+    return {};
 }
 
 bool StartWatchedProcess(const std::wstring& program, const std::vector<std::wstring>& args,

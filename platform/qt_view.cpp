@@ -727,15 +727,16 @@ bool InitWindowLayer(int& argc, char** argv) {
     return true;
 }
 
-void qtview::MovingByDesktop(HWND hwnd, QPoint at) {
+bool qtview::MovingByDesktop(HWND hwnd, QPoint at) {
     auto* widget = dynamic_cast<WindowWidget*>(qtview::WidgetOf(hwnd));
-    if (!widget || !widget->isWindow()) return;
+    if (!widget || !widget->isWindow()) return false;
     RECT was{};
     GetWindowRect(hwnd, &was);
-    if (was.left == at.x() && was.top == at.y()) return;
+    if (was.left == at.x() && was.top == at.y()) return false;
     widget->draggedByDesktop = true;
     SetWindowPos(hwnd, nullptr, at.x(), at.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     widget->draggedByDesktop = false;
+    return true;
 }
 
 void qtview::MoveByDesktopEnded(HWND hwnd) {

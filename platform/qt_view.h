@@ -46,8 +46,9 @@ void NoteFocus(HWND hwnd);
 // The desktop moves the top-level window and has put it at `at` (screen), still dragging it:
 // the window is placed there (WM_MOVE tells it and whatever follows it), its widget left to the
 // desktop. MoveByDesktopEnded closes such a move as one of the user's (WM_ENTERSIZEMOVE,
-// WM_MOVING, WM_EXITSIZEMOVE), where the window may still put itself elsewhere.
-void MovingByDesktop(HWND hwnd, QPoint at);
+// WM_MOVING, WM_EXITSIZEMOVE), where the window may still put itself elsewhere. MovingByDesktop
+// answers whether the window was elsewhere and has moved.
+bool MovingByDesktop(HWND hwnd, QPoint at);
 void MoveByDesktopEnded(HWND hwnd);
 
 }  // namespace qtview

@@ -269,7 +269,12 @@ private:
             while (!stopping_) {
                 if (kept_.empty()) wake_.wait(lock, [this] { return stopping_ || !kept_.empty(); });
                 else wake_.wait_for(lock, kRetryPeriod, [this] { return stopping_; });
-                if (!stopping_) WriteKept();
+                if (stopping_) continue;
+                // The period is the wait: a try that found the file locked must not hold mutex_,
+                // and with it the window thread's reads, for the busy timeout as well.
+                sqlite3_busy_timeout(db_, 0);
+                WriteKept();
+                sqlite3_busy_timeout(db_, kWriteWaitMs);
             }
         });
     }

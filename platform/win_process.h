@@ -30,13 +30,9 @@ BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLine, void* 
 // STILL_ACTIVE while it runs; a process ended by a signal reports 128 + the signal number.
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 
-// Opens a file or URL with the desktop's default handler (the system's xdg-open, by absolute path).
-// Only the verbs null and "open" are known, and parameters are not passed on. A relative file is
-// taken against directory (else the current folder). Answers a value above 32 on success, else
-// ERROR_FILE_NOT_FOUND (2, handler or file missing) or SE_ERR_NOASSOC (31, unknown verb).
-constexpr INT_PTR SE_ERR_NOASSOC = 31;
-HINSTANCE ShellExecuteW(HWND hwnd, const wchar_t* operation, const wchar_t* file, const wchar_t* parameters,
-                        const wchar_t* directory, int showCommand);
+// The desktop's opener of files and addresses (the system's xdg-open, by absolute path); empty when
+// it is not installed.
+std::wstring FindDesktopOpener();
 
 // Starts program (an absolute path to an executable file) with the arguments as they are, in the
 // current folder, and calls ended with its exit code (128 + the signal's number when a signal ended

@@ -443,6 +443,11 @@ void CLavSplitter::FailLocked(HRESULT hr)
     if (SUCCEEDED(failure_)) {
         failure_ = hr;
     }
+    EndAllLocked();
+}
+
+void CLavSplitter::EndAllLocked()
+{
     for (auto& pin : outputs_) {
         pin->ended = true;
     }
@@ -494,10 +499,7 @@ void CLavSplitter::DemuxPackets()
             }
             std::lock_guard queue(queueMutex_);
             if (result == AVERROR_EOF) {
-                for (auto& pin : outputs_) {
-                    pin->ended = true;
-                }
-                queueChanged_.notify_all();
+                EndAllLocked();
             } else {
                 FailLocked(E_FAIL);
             }

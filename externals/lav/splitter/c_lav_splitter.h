@@ -100,6 +100,8 @@ private:
     void DemuxPackets();
     // Ends every stream with a failure; queue lock held.
     void FailLocked(HRESULT hr);
+    // Marks every stream ended and wakes its thread; queue lock held.
+    void EndAllLocked();
     // Queue lock held: the demuxer waits before adding to pin's queue.
     bool MustWait(const CLavSplitterOutputPin* pin) const;
     // The video and subtitle pins, in the order IAMStreamSelect numbers them (lock_ held).
