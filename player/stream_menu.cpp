@@ -5,7 +5,8 @@
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
 #include "platform/win_menu.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
+#include "player/filters/ds_audio_switcher_filter.h"
 
 namespace {
 

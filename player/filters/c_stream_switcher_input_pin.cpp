@@ -9,7 +9,7 @@
 #include "platform/win_sync.h"
 #include "player/filters/c_stream_switcher_filter.h"
 #include "player/filters/c_stream_switcher_output_pin.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 
 namespace {
 

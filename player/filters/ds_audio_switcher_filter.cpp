@@ -1,7 +1,7 @@
 #include "player/filters/ds_audio_switcher_filter.h"
 
 #include "player/filters/is_pcm_audio.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 
 DsAudioSwitcherFilter::DsAudioSwitcherFilter(HRESULT* result)
     : CStreamSwitcherFilter(nullptr, result, CLSID_DsAudioSwitcherFilter)

@@ -4,7 +4,7 @@
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
 #include "platform/registry.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/graph/graph_types.h"
 #include "platform/graph/vmr9_interfaces.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 
 namespace {
 

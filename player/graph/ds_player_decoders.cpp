@@ -4,7 +4,7 @@
 
 #include "platform/graph/graph_types.h"
 #include "player/filters/ds_audio_raw_filter.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 #include "player/graph/lav_filters.h"
 
 bool DsPlayerDecoders::IsUncompressed(IPin* pin, bool video) {

@@ -20,7 +20,7 @@
 #include "platform/graph/graph_types.h"
 #include "platform/wide_path.h"
 #include "player/graph/ds_dummy_render_filter.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 #include "player/graph/lav_filters.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "app/component_accessor.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 #include "player/i_zo_playback_volume.h"
 
 long DsPlayerRenderAudio::VolumeToHundredthsOfDecibel(int level) {

@@ -5,7 +5,7 @@
 #include "platform/win_gdi.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "platform/file_product_version.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/registry.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_runtime_utils.h"
+#include "platform/graph/graph_utils.h"
 
 namespace {
 

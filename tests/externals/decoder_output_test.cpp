@@ -11,7 +11,7 @@
 #include "app/text_convert.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/video_picture.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_sink.h"
 #include "tests/support/test_media.h"

@@ -14,7 +14,7 @@
 #include "platform/graph/graph_enumeration.h"
 #include "platform/graph/vmr9_interfaces.h"
 #include "player/filters/ds_audio_switcher_filter.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 
 void UseBuiltFilterLibraries()
 {

@@ -10,7 +10,7 @@
 #include "app/text_convert.h"
 #include "platform/graph/com_runtime.h"
 #include "player/filters/ds_audio_switcher_filter.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_sink.h"
 #include "tests/support/temp_dir.h"

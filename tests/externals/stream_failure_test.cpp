@@ -13,7 +13,7 @@
 #include "app/text_convert.h"
 #include "engine/ff_log_route.h"
 #include "platform/graph/com_runtime.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/support/file_bytes.h"

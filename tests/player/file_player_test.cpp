@@ -9,7 +9,7 @@
 #include "player/graph/ds_player_file.h"
 #include "player/graph/ds_player_render_audio.h"
 #include "player/graph/filter_dll_entry.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 #include "player/graph/lav_filters.h"
 #include "player/stream_menu.h"
 #include "player/zo_playback_impl.h"

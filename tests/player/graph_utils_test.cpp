@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/graph/graph_runtime_utils.h"
 #include "platform/graph/running_object_table.h"
 #include "platform/wide_path.h"
 #include "platform/win_sync.h"

@@ -10,7 +10,7 @@
 #include "player/filters/c_stream_switcher_input_pin.h"
 #include "player/filters/c_stream_switcher_output_pin.h"
 #include "player/filters/ds_audio_switcher_filter.h"
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 #include "tests/graph_support/test_push_source.h"
 #include "tests/graph_support/test_sink.h"
 

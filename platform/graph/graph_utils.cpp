@@ -1,116 +1,18 @@
-#include "player/graph/graph_utils.h"
+#include "platform/graph/graph_utils.h"
 
-#include <cstdio>
-#include <cwchar>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "platform/graph/c_unknown.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_enumeration.h"
-#include "platform/graph/running_object_table.h"
-#include "platform/wide_path.h"
-#include "platform/win_sync.h"
 
-namespace {
-
-// Collects what IPersistStream::Save writes, for SaveGraphFile to commit in one piece.
-class MemoryStream final : public CUnknown, public IStream {
-public:
-    MemoryStream() : CUnknown(L"graph file stream", nullptr) {}
-    DECLARE_IUNKNOWN
-    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override
-    {
-        if (iid == IID_IStream) {
-            return GetInterface(static_cast<IStream*>(this), out);
-        }
-        return CUnknown::NonDelegatingQueryInterface(iid, out);
-    }
-    HRESULT Read(void*, ULONG, ULONG*) override { return E_NOTIMPL; }
-    HRESULT Write(const void* data, ULONG size, ULONG* written) override
-    {
-        bytes.append(static_cast<const char*>(data), size);
-        if (written) {
-            *written = size;
-        }
-        return S_OK;
-    }
-    std::string bytes;
-};
-
-bool HasDirection(IPin* pin, PIN_DIRECTION direction)
+bool PinHasDirection(IPin* pin, PIN_DIRECTION direction)
 {
     PIN_DIRECTION d;
     return SUCCEEDED(pin->QueryDirection(&d)) && d == direction;
 }
 
-}  // namespace
-
-HRESULT AddGraphToRot(IUnknown* graph, DWORD* cookie, const wchar_t* suffix)
+bool PinIsConnected(IPin* pin)
 {
-    if (!cookie) {
-        return E_POINTER;
-    }
-    *cookie = 0;
-    if (!graph) {
-        return E_POINTER;
-    }
-    wchar_t name[1024];
-    std::swprintf(name, 1024, L"FilterGraph %08llX pid %08x%ls",
-                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(graph)),
-                  static_cast<unsigned>(GetCurrentProcessId()), suffix ? suffix : L"");
-    return RotRegister(name, graph, cookie);
-}
-
-HRESULT RemoveGraphFromRot(DWORD* cookie)
-{
-    if (!cookie) {
-        return E_POINTER;
-    }
-    if (*cookie == 0) {
-        return S_FALSE;
-    }
-    HRESULT hr = RotRevoke(*cookie);
-    *cookie = 0;
-    return hr;
-}
-
-HRESULT SaveGraphFile(IFilterGraph2* graph, const wchar_t* path)
-{
-    if (!graph || !path) {
-        return E_POINTER;
-    }
-    ComPtr<IPersistStream> persist = QueryAs<IPersistStream>(graph);
-    if (!persist) {
-        return E_NOINTERFACE;
-    }
-    auto* stream = new MemoryStream;
-    ComPtr<IStream> holder(static_cast<IStream*>(stream));
-    HRESULT hr = persist->Save(holder.Get(), TRUE);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    // Written beside the target and renamed over it, so a failed save leaves the old file whole.
-    std::filesystem::path target = PathFromWide(path);
-    std::filesystem::path temporary = target;
-    temporary += ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(stream->bytes.data(), static_cast<std::streamsize>(stream->bytes.size()));
-        if (!file.good()) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return E_FAIL;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return E_FAIL;
-    }
-    return S_OK;
+    ComPtr<IPin> peer;
+    return SUCCEEDED(pin->ConnectedTo(peer.Out()));
 }
 
 HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** out)
@@ -120,7 +22,7 @@ HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** out)
     }
     *out = nullptr;
     for (ComPtr<IPin>& pin : PinsOf(filter)) {
-        if (HasDirection(pin.Get(), direction)) {
+        if (PinHasDirection(pin.Get(), direction)) {
             *out = pin.Detach();
             return S_OK;
         }
@@ -146,9 +48,8 @@ int CountFilterPins(IBaseFilter* filter, int* inputs, int* outputs, int* connect
 {
     int counts[4] = {};
     for (const ComPtr<IPin>& pin : PinsOf(filter)) {
-        bool isInput = HasDirection(pin.Get(), PINDIR_INPUT);
-        ComPtr<IPin> peer;
-        bool connected = SUCCEEDED(pin->ConnectedTo(peer.Out()));
+        bool isInput = PinHasDirection(pin.Get(), PINDIR_INPUT);
+        bool connected = PinIsConnected(pin.Get());
         ++counts[isInput ? 0 : 1];
         if (connected) {
             ++counts[isInput ? 2 : 3];
@@ -182,7 +83,7 @@ ComPtr<IPin> UpstreamPinOf(IBaseFilter* filter, IPin* input)
         pins = PinsOf(filter);
     }
     for (const ComPtr<IPin>& pin : pins) {
-        if (!HasDirection(pin.Get(), PINDIR_INPUT)) {
+        if (!PinHasDirection(pin.Get(), PINDIR_INPUT)) {
             continue;
         }
         ComPtr<IPin> peer;
@@ -223,8 +124,7 @@ std::wstring PinName(IPin* pin)
 ComPtr<IPin> FirstFreeInputPin(IBaseFilter* filter)
 {
     for (const ComPtr<IPin>& pin : PinsOf(filter)) {
-        ComPtr<IPin> peer;
-        if (HasDirection(pin.Get(), PINDIR_INPUT) && FAILED(pin->ConnectedTo(peer.Out()))) {
+        if (PinHasDirection(pin.Get(), PINDIR_INPUT) && !PinIsConnected(pin.Get())) {
             return pin;
         }
     }
@@ -256,11 +156,11 @@ HRESULT FindVideoRenderer(IFilterGraph2* graph, IBaseFilter** out)
     return E_FAIL;
 }
 
-ComPtr<IBaseFilter> FindAudioSwitcher(IFilterGraph2* graph)
+ComPtr<IBaseFilter> FindFilterOfClass(IFilterGraph2* graph, REFCLSID clsid)
 {
     for (const ComPtr<IBaseFilter>& filter : FiltersOf(graph)) {
-        CLSID clsid{};
-        if (SUCCEEDED(filter->GetClassID(&clsid)) && clsid == CLSID_DsAudioSwitcherFilter) {
+        CLSID own{};
+        if (SUCCEEDED(filter->GetClassID(&own)) && own == clsid) {
             return filter;
         }
     }
@@ -350,9 +250,4 @@ std::wstring GuidToString(REFGUID guid)
         StringFromGUID2(GUID_NULL, text, 127);
     }
     return text;
-}
-
-HRESULT CreateRegisteredFilter(REFCLSID clsid, IBaseFilter** out)
-{
-    return CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter, reinterpret_cast<void**>(out));
 }

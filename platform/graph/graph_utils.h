@@ -1,8 +1,9 @@
 #pragma once
-// Free functions over graphs, filters and pins that the graph stages, the graph control, the
-// stream menu and the stream switcher share. They hold no state and show or log nothing; failures
-// come back as HRESULTs or empty results. Every pointer they hand back carries its own reference
-// (a ComPtr), so it stays valid even when its filter leaves the graph.
+// Free functions over graphs, filters and pins that every graph user shares: the graph manager,
+// the filter libraries, the player's graph stages and filters. They need only the framework base,
+// hold no state and show or log nothing; failures come back as HRESULTs or empty results. Every
+// pointer they hand back carries its own reference (a ComPtr), so it stays valid even when its
+// filter leaves the graph. What needs the object runtime is in graph_runtime_utils.h.
 
 #include <string>
 #include <vector>
@@ -11,18 +12,9 @@
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/graph_interfaces.h"
 
-// The class of the audio switcher filter, which FindAudioSwitcher looks for.
-REELSMITH_GUID(CLSID_DsAudioSwitcherFilter, 0x02DB0DB6, 0x7256, 0x4572, 0x89, 0x53, 0x17, 0xD9, 0xDF, 0x18, 0x75, 0xB1);
-
-// Registers graph in the running object table under "FilterGraph <pointer> pid <pid><suffix>".
-// *cookie is 0 on failure.
-HRESULT AddGraphToRot(IUnknown* graph, DWORD* cookie, const wchar_t* suffix);
-// S_FALSE for cookie 0; otherwise revokes it and sets it to 0 whatever the result.
-HRESULT RemoveGraphFromRot(DWORD* cookie);
-// Writes the graph's IPersistStream listing to path, replacing the file only once the listing is
-// complete. E_NOINTERFACE when the graph cannot save itself.
-HRESULT SaveGraphFile(IFilterGraph2* graph, const wchar_t* path);
-
+// False when the pin cannot tell its direction.
+bool PinHasDirection(IPin* pin, PIN_DIRECTION direction);
+bool PinIsConnected(IPin* pin);
 // The first pin of that direction, with a reference. E_POINTER, or E_FAIL when none.
 HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** out);
 ComPtr<IPin> GetInputPin(IBaseFilter* filter);
@@ -42,7 +34,8 @@ ComPtr<IPin> FirstFreeInputPin(IBaseFilter* filter);
 // The first filter without an output pin whose first input is connected with video, with a
 // reference. E_POINTER, or E_FAIL when none.
 HRESULT FindVideoRenderer(IFilterGraph2* graph, IBaseFilter** out);
-ComPtr<IBaseFilter> FindAudioSwitcher(IFilterGraph2* graph);
+// The first filter of that class in the graph; empty when none (or for a null graph).
+ComPtr<IBaseFilter> FindFilterOfClass(IFilterGraph2* graph, REFCLSID clsid);
 // Duration (or current position) in 100 ns units, switching the interface to media time for the
 // read and back afterwards. E_NOINTERFACE when it cannot use media time.
 HRESULT GetSeekingTime(IMediaSeeking* seeking, REFERENCE_TIME* out, bool duration);
@@ -52,4 +45,3 @@ void DistinctMediaTypes(IPin* pin, std::vector<CMediaType>* types);
 HRESULT FirstMediaType(IPin* pin, CMediaType* out);
 // "{...}" text of a GUID; the text of GUID_NULL when it cannot be made.
 std::wstring GuidToString(REFGUID guid);
-HRESULT CreateRegisteredFilter(REFCLSID clsid, IBaseFilter** out);
