@@ -13,6 +13,7 @@
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/filter_registry.h"
 #include "platform/graph/graph_enumeration.h"
+#include "platform/graph/graph_utils.h"
 
 namespace {
 
@@ -20,35 +21,6 @@ constexpr int kMaxConnectDepth = 4;
 // How long Run waits for the renderers to hold their first samples before it starts the clock
 // anyway: Run is called on the window thread, which a slow source must hold for a moment at most.
 constexpr DWORD kCueTimeoutMs = 500;
-
-PIN_DIRECTION DirectionOf(IPin* pin)
-{
-    PIN_DIRECTION dir = PINDIR_INPUT;
-    pin->QueryDirection(&dir);
-    return dir;
-}
-
-bool IsConnected(IPin* pin)
-{
-    ComPtr<IPin> peer;
-    return SUCCEEDED(pin->ConnectedTo(peer.Out()));
-}
-
-ComPtr<IBaseFilter> FilterOf(IPin* pin)
-{
-    PIN_INFO info{};
-    if (FAILED(pin->QueryPinInfo(&info))) {
-        return {};
-    }
-    return ComPtr<IBaseFilter>::Attach(info.pFilter);
-}
-
-std::wstring GuidText(REFGUID guid)
-{
-    wchar_t text[40] = {};
-    StringFromGUID2(guid, text, 40);
-    return text;
-}
 
 }  // namespace
 
@@ -215,12 +187,12 @@ HRESULT CFilterGraph::ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt
         return E_POINTER;
     }
     CAutoLock lock(&lock_);
-    ComPtr<IBaseFilter> outFilter = FilterOf(out);
-    ComPtr<IBaseFilter> inFilter = FilterOf(in);
+    ComPtr<IBaseFilter> outFilter = FilterOfPin(out);
+    ComPtr<IBaseFilter> inFilter = FilterOfPin(in);
     if (!outFilter || !inFilter || !Contains(outFilter.Get()) || !Contains(inFilter.Get())) {
         return VFW_E_NOT_IN_GRAPH;
     }
-    if (DirectionOf(out) != PINDIR_OUTPUT || DirectionOf(in) != PINDIR_INPUT) {
+    if (!PinHasDirection(out, PINDIR_OUTPUT) || !PinHasDirection(in, PINDIR_INPUT)) {
         return VFW_E_INVALID_DIRECTION;
     }
     ++connectDepth_;
@@ -259,8 +231,8 @@ HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth)
     if (SUCCEEDED(hr) || depth >= kMaxConnectDepth) {
         return hr;
     }
-    ComPtr<IBaseFilter> outFilter = FilterOf(out);
-    ComPtr<IBaseFilter> inFilter = FilterOf(in);
+    ComPtr<IBaseFilter> outFilter = FilterOfPin(out);
+    ComPtr<IBaseFilter> inFilter = FilterOfPin(in);
     // Filters already in the graph come first.
     for (const ComPtr<IBaseFilter>& candidate : Snapshot()) {
         if (candidate == outFilter || candidate == inFilter) {
@@ -318,7 +290,7 @@ HRESULT CFilterGraph::ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int 
 {
     std::vector<ComPtr<IPin>> pins = PinsOf(through);
     for (const ComPtr<IPin>& candidateIn : pins) {
-        if (DirectionOf(candidateIn.Get()) != PINDIR_INPUT || IsConnected(candidateIn.Get())) {
+        if (!PinHasDirection(candidateIn.Get(), PINDIR_INPUT) || PinIsConnected(candidateIn.Get())) {
             continue;
         }
         if (FAILED(out->Connect(candidateIn.Get(), nullptr))) {
@@ -326,7 +298,7 @@ HRESULT CFilterGraph::ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int 
         }
         // Pins may appear once the input is connected.
         for (const ComPtr<IPin>& candidateOut : PinsOf(through)) {
-            if (DirectionOf(candidateOut.Get()) != PINDIR_OUTPUT || IsConnected(candidateOut.Get())) {
+            if (!PinHasDirection(candidateOut.Get(), PINDIR_OUTPUT) || PinIsConnected(candidateOut.Get())) {
                 continue;
             }
             if (SUCCEEDED(ConnectRecursive(candidateOut.Get(), in, depth + 1))) {
@@ -396,7 +368,7 @@ HRESULT CFilterGraph::ReconnectNow(IPin* pin, const AM_MEDIA_TYPE* mt)
     if (FAILED(pin->ConnectedTo(peer.Out()))) {
         return VFW_E_NOT_CONNECTED;
     }
-    IPin* out = DirectionOf(pin) == PINDIR_OUTPUT ? pin : peer.Get();
+    IPin* out = PinHasDirection(pin, PINDIR_OUTPUT) ? pin : peer.Get();
     IPin* in = out == pin ? peer.Get() : pin;
     // The old type is the fallback when the requested one is refused.
     AM_MEDIA_TYPE old{};
@@ -481,8 +453,8 @@ std::vector<ComPtr<IBaseFilter>> CFilterGraph::SortedDownstreamFirst()
         }
         for (const ComPtr<IPin>& pin : PinsOf(f)) {
             ComPtr<IPin> peer;
-            if (DirectionOf(pin.Get()) == PINDIR_OUTPUT && SUCCEEDED(pin->ConnectedTo(peer.Out()))) {
-                ComPtr<IBaseFilter> next = FilterOf(peer.Get());
+            if (PinHasDirection(pin.Get(), PINDIR_OUTPUT) && SUCCEEDED(pin->ConnectedTo(peer.Out()))) {
+                ComPtr<IBaseFilter> next = FilterOfPin(peer.Get());
                 if (next && Contains(next.Get())) {
                     visit(next.Get());
                 }
@@ -500,16 +472,10 @@ std::vector<ComPtr<IBaseFilter>> CFilterGraph::Renderers()
 {
     std::vector<ComPtr<IBaseFilter>> result;
     for (const ComPtr<IBaseFilter>& f : Snapshot()) {
-        bool hasOutput = false;
-        bool connectedInput = false;
-        for (const ComPtr<IPin>& pin : PinsOf(f.Get())) {
-            if (DirectionOf(pin.Get()) == PINDIR_OUTPUT) {
-                hasOutput = true;
-            } else if (IsConnected(pin.Get())) {
-                connectedInput = true;
-            }
-        }
-        if (connectedInput && !hasOutput) {
+        int outputs = 0;
+        int connectedInputs = 0;
+        CountFilterPins(f.Get(), nullptr, &outputs, &connectedInputs, nullptr);
+        if (connectedInputs > 0 && outputs == 0) {
             result.push_back(f);
         }
     }
@@ -896,28 +862,24 @@ HRESULT CFilterGraph::Save(IStream* stream, BOOL)
         if (persist) {
             persist->GetClassID(&clsid);
         }
-        text += L"\"" + e.name + L"\" " + GuidText(clsid) + L"\n";
+        text += L"\"" + e.name + L"\" " + GuidToString(clsid) + L"\n";
     }
     text += L"CONNECTIONS\n";
     for (const Entry& e : filters_) {
         for (const ComPtr<IPin>& pin : PinsOf(e.filter.Get())) {
             ComPtr<IPin> peer;
-            if (DirectionOf(pin.Get()) != PINDIR_OUTPUT || FAILED(pin->ConnectedTo(peer.Out()))) {
+            if (!PinHasDirection(pin.Get(), PINDIR_OUTPUT) || FAILED(pin->ConnectedTo(peer.Out()))) {
                 continue;
             }
-            PIN_INFO from{};
-            PIN_INFO to{};
-            pin->QueryPinInfo(&from);
-            peer->QueryPinInfo(&to);
-            ComPtr<IBaseFilter> toFilter = ComPtr<IBaseFilter>::Attach(to.pFilter);
-            ComPtr<IBaseFilter> fromFilter = ComPtr<IBaseFilter>::Attach(from.pFilter);
+            ComPtr<IBaseFilter> toFilter = FilterOfPin(peer.Get());
             std::wstring toName;
             for (const Entry& other : filters_) {
                 if (other.filter == toFilter) {
                     toName = other.name;
                 }
             }
-            text += L"\"" + e.name + L"\" \"" + from.achName + L"\" -> \"" + toName + L"\" \"" + to.achName + L"\"\n";
+            text += L"\"" + e.name + L"\" \"" + PinName(pin.Get()) + L"\" -> \"" + toName + L"\" \"" +
+                    PinName(peer.Get()) + L"\"\n";
         }
     }
     std::string bytes;
