@@ -4,6 +4,7 @@
 #include "externals/lav/lav_libav.h"
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/com_runtime.h"
+#include "platform/graph/graph_utils.h"
 
 namespace {
 
@@ -22,11 +23,10 @@ std::string SourceFileOf(IPin* output)
 {
     ComPtr<IPin> pin(output);
     for (int hop = 0; pin && hop < kMostHops; ++hop) {
-        PIN_INFO info{};
-        if (FAILED(pin->QueryPinInfo(&info)) || !info.pFilter) {
+        ComPtr<IBaseFilter> filter = FilterOfPin(pin.Get());
+        if (!filter) {
             return {};
         }
-        ComPtr<IBaseFilter> filter = ComPtr<IBaseFilter>::Attach(info.pFilter);
         if (ComPtr<IFileSourceFilter> source = filter.As<IFileSourceFilter>()) {
             LPWSTR file = nullptr;
             if (SUCCEEDED(source->GetCurFile(&file, nullptr)) && file) {
@@ -35,32 +35,9 @@ std::string SourceFileOf(IPin* output)
                 return name;
             }
         }
-        // On upstream through the filter's first connected input.
-        ComPtr<IEnumPins> pins;
-        ComPtr<IPin> next;
-        if (SUCCEEDED(filter->EnumPins(pins.Out()))) {
-            for (ComPtr<IPin> candidate; !next && pins->Next(1, candidate.Out(), nullptr) == S_OK;) {
-                PIN_DIRECTION direction = PINDIR_OUTPUT;
-                ComPtr<IPin> peer;
-                if (SUCCEEDED(candidate->QueryDirection(&direction)) && direction == PINDIR_INPUT &&
-                    SUCCEEDED(candidate->ConnectedTo(peer.Out()))) {
-                    next = peer;
-                }
-            }
-        }
-        pin = next;
+        pin = UpstreamPinOf(filter.Get(), nullptr);
     }
     return {};
 }
 
-std::string PinNameOf(IPin* pin)
-{
-    PIN_INFO info{};
-    if (!pin || FAILED(pin->QueryPinInfo(&info))) {
-        return {};
-    }
-    if (info.pFilter) {
-        info.pFilter->Release();
-    }
-    return WideToUtf8(info.achName);
-}
+std::string PinNameOf(IPin* pin) { return WideToUtf8(PinName(pin)); }
