@@ -7,11 +7,14 @@
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
 #include "player/i_zo_playback.h"
+#include "playlist/column_stretch.h"
 #include "playlist/i_zo_playlist_fill.h"
 #include "playlist/i_zo_playlist_item_meta.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/playlist_item.h"
 #include "playlist/view_row_removal.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -193,6 +196,11 @@ BOOL ZoPlaylistView::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM 
         result = 0;
         return TRUE;
     }
+    if (mapId == 0 && msg == WM_SIZE) {
+        // Also when a scroll bar came or went: the client width is what the columns share.
+        if (wParam != SIZE_MINIMIZED) Stretch();
+        return FALSE;
+    }
     if (mapId == 0 && msg == WM_DROPFILES) {
         if (!OnDropFiles(wParam)) return FALSE;
         result = 0;
@@ -232,6 +240,7 @@ void ZoPlaylistView::EnterViewMode() {
         // A restored width other than the view's own is one the user chose; the others fit their titles.
         for (std::size_t i = 0; i < ownWidths_.size() && i < descriptors_.size(); ++i)
             WidenToFit(static_cast<int>(i), descriptors_[i].title);
+        Stretch();
         SendMessageW(list, LVM_ENABLEGROUPVIEW, FALSE, 0);
     }
 }
@@ -243,6 +252,14 @@ void ZoPlaylistView::LeaveViewMode() {
         ClearGroups();
         fitter_.Detach();
     } else {
+        // Only the user's widths are kept: a column of the view's own width is stored with the width
+        // it was given, so that the next start fits it anew. No stretching meanwhile: the columns
+        // are built again before the plain view comes back.
+        stretchColumn_ = -1;
+        for (std::size_t i = 0; i < ownWidths_.size() && i < columns_.size(); ++i) {
+            if (columns_[i].width != -1 && HasOwnWidth(static_cast<int>(i)))
+                SetOwnWidth(static_cast<int>(i), columns_[i].width);
+        }
         ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->SaveControlState(
             list, ControlStateListViewColumns);
     }
@@ -265,6 +282,8 @@ void ZoPlaylistView::BuildColumns() {
 
     descriptors_.clear();
     ownWidths_.clear();
+    fitWidths_.clear();
+    stretchColumn_ = -1;
     auto setColumn = [list](int index, std::wstring title, int format, int width) {
         LVCOLUMNW lv;
         lv.mask = LVCF_FMT | LVCF_TEXT | (width != -1 ? LVCF_WIDTH : 0);
@@ -331,6 +350,9 @@ void ZoPlaylistView::BuildColumns() {
         descriptors_.push_back(descriptor);
         setColumn(static_cast<int>(i), title, format, column.width);
         ownWidths_.push_back(ColumnWidth(static_cast<int>(i)));
+        fitWidths_.push_back(0);
+        if (column.width > 0 && (stretchColumn_ < 0 || column.width > columns_[stretchColumn_].width))
+            stretchColumn_ = static_cast<int>(i);
     }
 }
 
@@ -338,25 +360,50 @@ int ZoPlaylistView::ColumnWidth(int column) {
     return static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
 }
 
-void ZoPlaylistView::WidenToFit(int column, const std::wstring& text) {
-    if (groupView_ || column < 0 || static_cast<std::size_t>(column) >= ownWidths_.size()) return;
+bool ZoPlaylistView::HasOwnWidth(int column) {
+    if (groupView_ || column < 0 || static_cast<std::size_t>(column) >= ownWidths_.size()) return false;
     int& own = ownWidths_[static_cast<std::size_t>(column)];
-    if (own < 0) return;
+    if (own < 0) return false;
+    if (ColumnWidth(column) == own) return true;
+    // Sized by the user since: that width stays.
+    own = -1;
+    return false;
+}
+
+void ZoPlaylistView::SetOwnWidth(int column, int width) {
+    // Known as the view's own before the list hears of it: a scroll bar that goes with the new
+    // width tells the list its new size at once.
+    int& own = ownWidths_[static_cast<std::size_t>(column)];
+    own = width;
+    SendMessageW(list_.m_hWnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(width, 0));
+    own = ColumnWidth(column);
+}
+
+void ZoPlaylistView::WidenToFit(int column, const std::wstring& text) {
+    if (!HasOwnWidth(column)) return;
     const int width = ColumnWidth(column);
-    if (width != own) {
-        // Sized by the user since: that width stays.
-        own = -1;
-        return;
-    }
     // A column of width 0 stays hidden.
     if (width == 0 || text.empty()) return;
     // The margins a cell keeps either side of its text.
     constexpr int kCellMargins = 12;
     const int needed = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETSTRINGWIDTHW, 0,
                                                      reinterpret_cast<LPARAM>(text.c_str()))) + kCellMargins;
-    if (needed <= width) return;
-    SendMessageW(list_.m_hWnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(needed, 0));
-    own = ColumnWidth(column);
+    int& fit = fitWidths_[static_cast<std::size_t>(column)];
+    if (needed <= fit) return;
+    fit = needed;
+    if (column != stretchColumn_ && needed > width) SetOwnWidth(column, needed);
+    Stretch();
+}
+
+void ZoPlaylistView::Stretch() {
+    if (!Attached() || !HasOwnWidth(stretchColumn_) || ColumnWidth(stretchColumn_) == 0) return;
+    std::vector<int> widths;
+    for (std::size_t i = 0; i < ownWidths_.size(); ++i) widths.push_back(ColumnWidth(static_cast<int>(i)));
+    RECT client{};
+    GetClientRect(list_.m_hWnd, &client);
+    const int width = std::max(StretchColumnWidth(widths, stretchColumn_, client.right - client.left),
+                               fitWidths_[static_cast<std::size_t>(stretchColumn_)]);
+    if (width != widths[static_cast<std::size_t>(stretchColumn_)]) SetOwnWidth(stretchColumn_, width);
 }
 
 void ZoPlaylistView::SetCellTexts(const std::shared_ptr<PlaylistItem>& item, int row) {

@@ -15,10 +15,12 @@ struct ItemAddedData;
 
 // Shows the active playlist in a report list-view control: one row per item in playlist order, each
 // row's item data being the item's id, kept in step with the playlist manager's signals. The plain
-// view shows the owner's columns; the group view groups runs of rows with the same expansion of the
-// group pattern and fits its columns to the control. Files dropped on the rows go to the adding
-// component. Keeps each playlist's selection, focus and scroll position in the view state store
-// while another playlist is shown. Main thread only.
+// view shows the owner's columns, widened to show their titles and texts whole, and the column the
+// owner gave the most room takes the width the others leave, so that columns that fit show no
+// horizontal scroll bar; a width the user gave a column stays. The group view groups runs of rows
+// with the same expansion of the group pattern and fits its columns to the control. Files dropped
+// on the rows go to the adding component. Keeps each playlist's selection, focus and scroll
+// position in the view state store while another playlist is shown. Main thread only.
 class ZoPlaylistView final : public IZoPlaylistView, public CMessageMap {
 public:
     // Posted to the control to read the selection back once per burst of change notifications.
@@ -79,8 +81,16 @@ private:
     void LeaveViewMode();
     void BuildColumns();
     int ColumnWidth(int column);
-    // Widens a plain-view column of the view's own width that the text does not fit.
+    // Whether a plain-view column still has the width this view gave it; one the user sized since
+    // is the user's from then on.
+    bool HasOwnWidth(int column);
+    void SetOwnWidth(int column, int width);
+    // Widens a plain-view column of the view's own width that the text does not fit (the stretch
+    // column through Stretch).
     void WidenToFit(int column, const std::wstring& text);
+    // Gives the stretch column, while of the view's own width, what the others leave of the client
+    // width, never less than its texts need.
+    void Stretch();
     void RebuildRows();
     void InsertRow(const std::shared_ptr<PlaylistItem>& item, unsigned long id, int row);
     void SetCellTexts(const std::shared_ptr<PlaylistItem>& item, int row);
@@ -117,6 +127,9 @@ private:
     std::vector<ColumnDescriptor> descriptors_;
     // Per plain-view column, the width this view last gave it; -1 once the width is the user's.
     std::vector<int> ownWidths_;
+    // Per plain-view column, the width its title and texts need, never less while the columns last.
+    std::vector<int> fitWidths_;
+    int stretchColumn_ = -1;  // the plain view's column with the largest given width
     bool groupView_ = false;
     bool filling_ = false;
     bool updatePending_ = false;

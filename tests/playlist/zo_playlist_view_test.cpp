@@ -15,7 +15,9 @@
 #include "tests/ui/ui_fakes.h"
 
 #include <QFontMetrics>
+#include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -172,7 +174,11 @@ TEST_F(PlaylistViewTest, AttachShowsOneRowPerItemWithItsColumnsAndFollowsAdditio
     EXPECT_EQ(CellText(list, 0, 0), L"#alpha");
     EXPECT_EQ(CellText(list, 0, 1), L"alpha");
     EXPECT_EQ(CellText(list, 1, 2), L"00:10");
-    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 200);
+    RECT client{};
+    GetClientRect(list, &client);
+    // The widest takes what the others leave.
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), client.right - SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) -
+                                                                SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0));
 
     PlaylistItemId c = Add(L"gamma");
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
@@ -408,40 +414,75 @@ TEST_F(PlaylistViewTest, NewColumnsTakeEffectAtTheNextBuildOfTheColumns) {
     EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 90);
 }
 
-TEST_F(PlaylistViewTest, PlainColumnsWidenToShowTheirTitlesAndTextsWholeButKeepTheUsersWidths) {
+// The plain view's columns show their titles and texts whole; the column given the most room takes
+// what the others leave of the list's width, so that columns that fit need no horizontal scroll
+// bar. A width the user gave a column stays.
+TEST_F(PlaylistViewTest, PlainColumnsFitTheirTextsAndTheListButKeepTheUsersWidths) {
     PlaylistItemId a = Add(L"1920x1080");
     view = std::make_unique<ZoPlaylistView>(&env.registry);
     view->SetColumns({{20, true, static_cast<int>(MetaType::Filename), nullptr},
-                      {20, true, static_cast<int>(MetaType::LengthHhmmss), nullptr},
-                      {300, true, static_cast<int>(MetaType::Album), nullptr}});
+                      {300, true, static_cast<int>(MetaType::Album), nullptr},
+                      {20, true, static_cast<int>(MetaType::LengthHhmmss), nullptr}});
     handler = view->Attach(list);
+    ShowWindow(window, SW_SHOW);  // the scroll bars come and go with the shown widget
     auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
     ASSERT_TRUE(tree);
     // What the widget shows, against the texts' extent in its own font.
     auto shown = [tree](int column) { return tree->header()->sectionSize(column); };
     auto extent = [tree](const QString& text) { return tree->fontMetrics().horizontalAdvance(text); };
+    auto width = [this](int column) { return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0)); };
+    auto clientWidth = [this] {
+        RECT client{};
+        GetClientRect(list, &client);
+        return static_cast<int>(client.right);
+    };
+    auto expectFilled = [&](const char* what) {
+        QApplication::processEvents();
+        EXPECT_EQ(width(0) + width(1) + width(2), clientWidth()) << what;
+        EXPECT_EQ(tree->header()->length(), tree->viewport()->width()) << what;
+        EXPECT_FALSE(tree->horizontalScrollBar()->isVisible()) << what;
+    };
     mgr->GetItemById(a)->meta.Set(MetaType::LengthHhmmss, L"00:30");
     mgr->NotifyItemChanged(a);
     EXPECT_GT(shown(0), extent(QStringLiteral("1920x1080")));
     EXPECT_GT(shown(0), extent(QStringLiteral("Filename")));
-    EXPECT_GT(shown(1), extent(QStringLiteral("00:30")));
-    EXPECT_GT(shown(1), extent(QStringLiteral("Length")));
-    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), shown(0));
-    // Never narrowed: a wide column with short texts keeps its width.
-    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0), 300);
+    EXPECT_GT(shown(2), extent(QStringLiteral("00:30")));
+    EXPECT_GT(shown(2), extent(QStringLiteral("Length")));
+    EXPECT_EQ(width(0), shown(0));
+    ASSERT_LT(clientWidth(), 340);  // the given widths do not fit: the widest column gives way
+    EXPECT_LT(width(1), 300);
+    expectFilled("narrower");
 
-    // A width the user gave stays, even when a longer text comes.
+    // Wider: it takes the room; more rows bring the vertical scroll bar, and it gives way again.
+    SetWindowPos(list, nullptr, 0, 0, 500, 200, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_GT(width(1), 300);
+    expectFilled("wider");
+    for (int i = 0; i < 30; ++i) Add(L"row " + std::to_wstring(i));
+    PumpUntil([&] { return tree->verticalScrollBar()->isVisible(); });
+    ASSERT_TRUE(tree->verticalScrollBar()->isVisible());
+    expectFilled("with the vertical scroll bar");
+
+    // A text longer than the room left is shown whole: columns that do not fit may scroll.
+    const std::wstring longAlbum(60, L'W');
+    mgr->GetItemById(a)->meta.Set(MetaType::Album, longAlbum);
+    mgr->NotifyItemChanged(a);
+    EXPECT_GT(shown(1), extent(QString::fromStdWString(longAlbum)));
+
+    // A width the user gave stays, even when a longer text comes or the list is sized.
     tree->header()->resizeSection(0, 30);
-    ASSERT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 30);
+    ASSERT_EQ(width(0), 30);
     mgr->GetItemById(a)->meta.Set(MetaType::Filename, L"3840x2160 and more");
     mgr->NotifyItemChanged(a);
-    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 30);
+    EXPECT_EQ(width(0), 30);
+    tree->header()->resizeSection(1, 150);
+    SetWindowPos(list, nullptr, 0, 0, 450, 200, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(width(1), 150);
     // The others still follow their texts.
-    const int before = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    const int before = width(2);
     mgr->GetItemById(a)->meta.Set(MetaType::LengthHhmmss, L"100:00:30 and more");
     mgr->NotifyItemChanged(a);
-    EXPECT_GT(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), before);
-    EXPECT_GT(shown(1), extent(QStringLiteral("100:00:30 and more")));
+    EXPECT_GT(width(2), before);
+    EXPECT_GT(shown(2), extent(QStringLiteral("100:00:30 and more")));
 }
 
 TEST_F(PlaylistViewTest, GroupViewChosenBeforeAttachingGroupsTheRowsAtOnce) {

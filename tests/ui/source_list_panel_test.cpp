@@ -4,6 +4,7 @@
 #include "engine/i_zo_rs_presets.h"
 #include "platform/contained_window.h"
 #include "platform/qt_view.h"
+#include "platform/registry.h"
 #include "platform/sys_color.h"
 #include "platform/win_gdi.h"
 #include "platform/ui_script.h"
@@ -14,6 +15,7 @@
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_encoding_out_files.h"
+#include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/dialog_steps.h"
 #include "tests/ui/program_session.h"
@@ -22,13 +24,17 @@
 #include "ui/main/main_logic.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -337,3 +343,115 @@ TEST_F(SourceListPanelTest, AddedTracksAreMarkedAsEncodedByTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Forgets what an earlier session of this run stored under the program's settings key.
+void ForgetStoredKey(const wchar_t* key) {
+    RegDeleteKeyW(HKEY_CURRENT_USER, (std::wstring(L"Software\\Quorrin\\Reelsmith\\") + key).c_str());
+}
+
+// Where the bar between the track list and the right column stands at the next start, as a share
+// of the width.
+void StoreSplitterPosition(float share) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Quorrin\\Reelsmith\\General", 0, nullptr, 0, KEY_WRITE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &share, sizeof bits);
+    const BYTE bytes[4] = {static_cast<BYTE>(bits), static_cast<BYTE>(bits >> 8), static_cast<BYTE>(bits >> 16),
+                           static_cast<BYTE>(bits >> 24)};
+    RegSetValueExW(key, L"SplitterHorzPos", 0, REG_BINARY, bytes, sizeof bytes);
+    RegCloseKey(key);
+}
+
+HWND TrackListOf(test::ProgramSession& session) {
+    return GetDlgItem(session.Window().GetMainLogic()->MainArea().SourceList().m_window, kTrackList);
+}
+
+int ColumnWidth(HWND list, int column) {
+    return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+
+// Drags the divider at the right edge of a column by dx pixels, as the user does with the mouse.
+void DragDivider(QHeaderView* header, int column, int dx) {
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + dx / 2, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + dx, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge + dx, y));
+}
+
+}  // namespace
+
+// At the program's default size, with the bar beside the track list moved left so that the widths
+// the panel gives its columns do not fit, and with a few tracks, the columns fit: the file name
+// column takes what the others leave and no horizontal scroll bar shows. Only a width the user
+// dragged is stored, and it comes back at the next start.
+TEST(TrackListColumnsTest, FitTheListAndKeepTheWidthTheUserDragged) {
+    uiscript::Reset();
+    ForgetStoredKey(L"Controls\\MainWindow");
+    ForgetStoredKey(L"Controls\\1301");
+    StoreSplitterPosition(0.5f);
+    const std::vector<std::wstring> names = {L"Holiday in the mountains 2024", L"Birthday party",
+                                             L"Concert recording, second night"};
+    const int givenWidths = 45 + 400 + 70 + 60 + 70;
+    auto expectFitted = [](HWND list, const char* what) {
+        auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+        ASSERT_TRUE(tree) << what;
+        QApplication::processEvents();
+        RECT client{};
+        GetClientRect(list, &client);
+        int sum = 0;
+        for (int i = 0; i < 5; ++i) sum += ColumnWidth(list, i);
+        EXPECT_EQ(sum, client.right) << what;
+        EXPECT_EQ(tree->header()->length(), tree->viewport()->width()) << what;
+        EXPECT_FALSE(tree->horizontalScrollBar()->isVisible()) << what;
+        for (int i = 0; i < 5; ++i)  // every title shows whole
+            EXPECT_GT(tree->header()->sectionSize(i),
+                      tree->header()->fontMetrics().horizontalAdvance(tree->headerItem()->text(i)))
+                << what << " column " << i;
+    };
+    {
+        test::ProgramSession session;
+        session.Playlists()->ClearActivePlaylist();
+        for (const auto& name : names) session.AddTrack(L"/v/" + name + L".mp4");
+        session.Pump();
+        HWND list = TrackListOf(session);
+        RECT client{};
+        GetClientRect(list, &client);
+        ASSERT_LT(client.right, givenWidths);  // the widths the panel gives would not fit
+        expectFitted(list, "first start");
+        auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+        for (int row = 0; row < 3; ++row)
+            EXPECT_GT(ColumnWidth(list, 1), tree->fontMetrics().horizontalAdvance(QString::fromStdWString(names[row])));
+    }
+    int dragged = 0;
+    {
+        test::ProgramSession session;
+        // The fitted widths were not stored as the user's: the list fits again.
+        EXPECT_EQ(GetComponent<IZoProgramSettings>()->ReadInt(L"Controls\\1301\\Column01", 0), 400);
+        HWND list = TrackListOf(session);
+        expectFitted(list, "second start");
+        auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+        const int before = ColumnWidth(list, 1);
+        DragDivider(tree->header(), 1, -60);
+        dragged = ColumnWidth(list, 1);
+        EXPECT_EQ(dragged, before - 60);
+        // The main window grows: the dragged width stays.
+        RECT window{};
+        GetWindowRect(session.Dialog(), &window);
+        SetWindowPos(session.Dialog(), nullptr, 0, 0, window.right - window.left + 120, window.bottom - window.top,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        session.Pump();
+        EXPECT_EQ(ColumnWidth(list, 1), dragged);
+    }
+    {
+        test::ProgramSession session;
+        EXPECT_EQ(ColumnWidth(TrackListOf(session), 1), dragged);
+    }
+    ForgetStoredKey(L"Controls\\1301");
+    StoreSplitterPosition(0.7f);
+}
