@@ -18,6 +18,7 @@
 #include "ui/main/splitter_vert_area_logic.h"
 #include "ui/player/player_logic.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -115,10 +116,35 @@ TEST(PlayerPanelsTest, TheVideoFrameLiesOverThePreviewAndItsModeSurvivesARestart
         Sleep(5);
     }));
     EXPECT_EQ(frame->GetMode(), 3);
-    EXPECT_TRUE(IsWindowVisible(frame->GetWindow()));  // shown floating: never left invisible
-    EXPECT_TRUE(GetWindowLongPtrW(frame->GetWindow(), GWL_STYLE) & WS_CAPTION);
-    frame->SetMode(0);  // the next test starts embedded
-    EXPECT_EQ(StoredInt(L"PlayerFrame\\LastNonFullScreen"), 0);
+    HWND video = frame->GetWindow();
+    EXPECT_TRUE(IsWindowVisible(video));  // shown floating: never left invisible
+    EXPECT_TRUE(GetWindowLongPtrW(video, GWL_STYLE) & WS_CAPTION);
+    EXPECT_FALSE(IsWindowEnabled(video));
+
+    // The desktop's close box is the way back, though the video takes no input: docked again, the
+    // video's widget on the screen covers the preview and no more (no floating window's limits).
+    QWidget* widget = qtview::WidgetOf(video);
+    ASSERT_TRUE(widget);
+    widget->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return frame->GetMode() == 0; }, [&] {
+        session.Pump();
+        Sleep(5);
+    }));
+    EXPECT_EQ(StoredInt(L"PlayerFrame\\LastNonFullScreen"), 0);  // the next start is docked
+    HWND preview = session.Window().GetMainLogic()->MainArea().RightColumn().GetPreview();
+    RECT p{};
+    GetClientRect(preview, &p);
+    MapWindowPoints(preview, nullptr, reinterpret_cast<POINT*>(&p), 2);
+    EXPECT_EQ(widget->geometry(), QRect(p.left, p.top, p.right - p.left, p.bottom - p.top));
+    EXPECT_EQ(widget->minimumSize(), QSize(0, 0));
+    EXPECT_TRUE(widget->isVisible());
+    EXPECT_FALSE(IsWindowEnabled(video));
+    // A later move of the main window takes the video along.
+    RECT main{};
+    GetWindowRect(session.Dialog(), &main);
+    SetWindowPos(session.Dialog(), nullptr, main.left + 40, main.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    session.Pump();
+    EXPECT_EQ(widget->geometry().topLeft(), QPoint(p.left + 40, p.top + 30));
 }
 
 }  // namespace
