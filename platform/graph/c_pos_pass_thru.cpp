@@ -8,6 +8,8 @@ CPosPassThru::CPosPassThru(const wchar_t* name, IUnknown* outer, HRESULT* result
     }
 }
 
+CPosPassThru::CPosPassThru(const wchar_t* name, IUnknown* outer) : CMediaPosition(name, outer), pin_(nullptr) {}
+
 HRESULT CPosPassThru::NonDelegatingQueryInterface(REFIID iid, void** out)
 {
     if (iid == IID_IMediaSeeking) {
@@ -23,6 +25,15 @@ ComPtr<IMediaSeeking> CPosPassThru::Upstream()
         return {};
     }
     return connected.As<IMediaSeeking>();
+}
+
+HRESULT CPosPassThru::SetUpstream(const std::function<HRESULT(IMediaSeeking*)>& set)
+{
+    ComPtr<IMediaSeeking> upstream = Upstream();
+    if (!upstream) {
+        return E_NOTIMPL;
+    }
+    return set(upstream.Get());
 }
 
 #define REELSMITH_FORWARD(call)                   \
@@ -46,17 +57,27 @@ HRESULT CPosPassThru::ConvertTimeFormat(LONGLONG* t, const GUID* tf, LONGLONG s,
 {
     REELSMITH_FORWARD(ConvertTimeFormat(t, tf, s, sf));
 }
-HRESULT CPosPassThru::SetPositions(LONGLONG* c, DWORD cf, LONGLONG* s, DWORD sf)
-{
-    REELSMITH_FORWARD(SetPositions(c, cf, s, sf));
-}
 HRESULT CPosPassThru::GetPositions(LONGLONG* c, LONGLONG* s) { REELSMITH_FORWARD(GetPositions(c, s)); }
 HRESULT CPosPassThru::GetAvailable(LONGLONG* e, LONGLONG* l) { REELSMITH_FORWARD(GetAvailable(e, l)); }
-HRESULT CPosPassThru::SetRate(double r) { REELSMITH_FORWARD(SetRate(r)); }
 HRESULT CPosPassThru::GetRate(double* r) { REELSMITH_FORWARD(GetRate(r)); }
 HRESULT CPosPassThru::GetPreroll(LONGLONG* p) { REELSMITH_FORWARD(GetPreroll(p)); }
 
 #undef REELSMITH_FORWARD
+
+HRESULT CPosPassThru::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags)
+{
+    return SetUpstream([&](IMediaSeeking* s) {
+        // Each upstream pin gets the caller's values, whatever another one made of its copy.
+        LONGLONG c = current ? *current : 0;
+        LONGLONG e = stop ? *stop : 0;
+        return s->SetPositions(current ? &c : nullptr, currentFlags, stop ? &e : nullptr, stopFlags);
+    });
+}
+
+HRESULT CPosPassThru::SetRate(double rate)
+{
+    return SetUpstream([&](IMediaSeeking* s) { return s->SetRate(rate); });
+}
 
 HRESULT CPosPassThru::GetSeconds(HRESULT (IMediaSeeking::*read)(LONGLONG*), REFTIME* out)
 {

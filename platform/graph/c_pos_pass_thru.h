@@ -1,7 +1,11 @@
 #pragma once
 // Seeking of a filter that does not seek itself (a transform, a renderer): every IMediaSeeking
 // and IMediaPosition call goes to the pin upstream of its input pin. E_NOTIMPL when that pin is
-// unconnected or does not seek. Usually aggregated into the filter or its output pin.
+// unconnected or does not seek. Usually aggregated into the filter or its output pin. A filter
+// with several inputs chooses where readings come from and where settings go by overriding
+// Upstream and SetUpstream.
+
+#include <functional>
 
 #include "platform/graph/c_media_position.h"
 #include "platform/graph/com_ptr.h"
@@ -46,8 +50,14 @@ public:
     HRESULT CanSeekBackward(long* can) override;
 
 protected:
-    // The upstream peer's seeking interface; empty when there is none.
-    ComPtr<IMediaSeeking> Upstream();
+    // For a subclass that overrides Upstream and SetUpstream.
+    CPosPassThru(const wchar_t* name, IUnknown* outer);
+
+    // Where readings come from: the upstream peer's seeking interface; empty when there is none.
+    virtual ComPtr<IMediaSeeking> Upstream();
+    // Calls set on each seeking interface a setting goes to (here: Upstream's) and returns the
+    // result of the one readings come from; E_NOTIMPL when that one was not called.
+    virtual HRESULT SetUpstream(const std::function<HRESULT(IMediaSeeking*)>& set);
     HRESULT GetSeconds(HRESULT (IMediaSeeking::*read)(LONGLONG*), REFTIME* out);
 
 private:
