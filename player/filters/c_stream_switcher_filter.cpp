@@ -1,12 +1,11 @@
 #include "player/filters/c_stream_switcher_filter.h"
 
-#include <algorithm>
-#include <cstring>
 #include <cwchar>
 
 #include "platform/graph/com_runtime.h"
 #include "player/filters/c_stream_switcher_input_pin.h"
 #include "player/filters/c_stream_switcher_output_pin.h"
+#include "player/filters/copy_sample_payload.h"
 
 CStreamSwitcherFilter::CStreamSwitcherFilter(IUnknown* outer, HRESULT* result, REFCLSID clsid)
     : CBaseFilter(L"stream switcher", outer, &stateLock_, clsid)
@@ -272,22 +271,7 @@ HRESULT CStreamSwitcherFilter::Enable(long index, DWORD flags)
 
 HRESULT CStreamSwitcherFilter::Transform(IMediaSample* in, IMediaSample* out)
 {
-    BYTE* source = nullptr;
-    BYTE* target = nullptr;
-    HRESULT hr = in->GetPointer(&source);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    hr = out->GetPointer(&target);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    if (!source || !target) {
-        return S_FALSE;
-    }
-    long length = std::min(in->GetActualDataLength(), out->GetSize());
-    std::memcpy(target, source, static_cast<std::size_t>(std::max(0L, length)));
-    return out->SetActualDataLength(std::max(0L, length));
+    return CopySamplePayload(in, out, PayloadOverflow::Cut);
 }
 
 CMediaType CStreamSwitcherFilter::MakeOutputType(CMediaType type, long*) { return type; }

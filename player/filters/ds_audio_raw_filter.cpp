@@ -4,6 +4,7 @@
 
 #include "platform/graph/c_transform_input_pin.h"
 #include "platform/graph/com_ptr.h"
+#include "player/filters/copy_sample_payload.h"
 #include "player/filters/is_pcm_audio.h"
 
 namespace {
@@ -105,23 +106,8 @@ HRESULT DsAudioRawFilter::Transform(IMediaSample* in, IMediaSample* out)
 
 HRESULT DsAudioRawFilter::CopySampleData(IMediaSample* in, IMediaSample* out)
 {
-    BYTE* source = nullptr;
-    BYTE* target = nullptr;
-    HRESULT hr = in->GetPointer(&source);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    hr = out->GetPointer(&target);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    long length = in->GetActualDataLength();
-    if (length < 0 || length > out->GetSize()) {
-        // Never write past the output buffer; the sample is refused whole rather than cut.
-        return VFW_E_BUFFER_OVERFLOW;
-    }
-    std::memcpy(target, source, static_cast<std::size_t>(length));
-    return out->SetActualDataLength(length);
+    // Never write past the output buffer; the sample is refused whole rather than cut.
+    return CopySamplePayload(in, out, PayloadOverflow::Refuse);
 }
 
 HRESULT DsAudioRawFilter::CopySampleProperties(IMediaSample* in, IMediaSample* out)
