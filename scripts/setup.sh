@@ -16,6 +16,7 @@ PACKAGES=(
     dbus  # dbus-run-session: a private session bus for the taskbar tests
     xdg-utils  # xdg-open: folders, documents and web pages open with the desktop's programs
     libglib2.0-bin  # gdbus: the file manager's service shows converted files selected
+    pulseaudio  # a sound server of the tests' own, for the sound output and device lists
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

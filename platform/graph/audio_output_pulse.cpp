@@ -2,6 +2,8 @@
 // own threaded main loop. The server paces the writes (a write waits while its buffer is full), so
 // the renderer hands each sample over as early as it is taken; the renderer's clock follows what
 // the server reports as heard. The stream starts corked and plays while the graph runs.
+// A server that fails, or stops answering while the stream plays, is given up for good: the output
+// then behaves as the silent one (takes every byte, tells no latency, asks the clock to pace it).
 
 #include <pulse/pulseaudio.h>
 
@@ -18,8 +20,13 @@ constexpr REFERENCE_TIME kLead = 3600 * UNITS;
 // The latency asked of the server (a sink may keep more).
 constexpr pa_usec_t kTargetLatencyUs = 150000;
 // How long the server may take to answer the open or a request: a local server answers within
-// milliseconds, and one that accepts the connection and never answers must not hold Play.
+// milliseconds, and one that accepts the connection and never answers must not hold Play, the
+// streaming thread or a Stop.
 constexpr pa_usec_t kAnswerTimeoutUs = 1000000;
+// A playing stream whose server asks for nothing this long is asked whether the server is still
+// there: a sink waking from idle may take seconds before its first request, a stopped server never
+// answers.
+constexpr pa_usec_t kQuietBeforeAskingUs = 250000;
 
 bool SampleSpecOf(const WAVEFORMATEX& format, pa_sample_spec* spec)
 {
@@ -80,18 +87,22 @@ public:
     void Flush() override;
     bool Latency(REFERENCE_TIME* latency) override;
     void SetVolume(long volume) override;
-    REFERENCE_TIME Lead() const override { return kLead; }
+    REFERENCE_TIME Lead() const override { return lost_ ? silent_->Lead() : kLead; }
 
 private:
     // Main loop locked: waits until the operation ran.
     void Finish(pa_operation* operation);
-    bool Failed() const;
+    // Main loop locked: true once the server failed or stopped answering; it is then given up.
+    bool Lost();
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;  // the main loop's lock guards the stream and the context
     std::atomic<bool> interrupted_{false};
-    bool silent_ = false;  // guarded by the main loop's lock; the server did not answer in time
+    bool playing_ = false;  // guarded by the main loop's lock; the stream is uncorked
+    bool mute_ = false;     // guarded by the main loop's lock; the server did not answer in time
+    std::atomic<bool> lost_{false};  // set under the main loop's lock, never cleared
+    const std::unique_ptr<AudioOutput> silent_ = MakeNullAudioOutput();
     uint8_t channels_ = 0;
 };
 
@@ -178,10 +189,13 @@ bool PulseAudioOutput::Open(const pa_sample_spec& spec)
     return ready;
 }
 
-bool PulseAudioOutput::Failed() const
+bool PulseAudioOutput::Lost()
 {
-    return silent_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
-           !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_));
+    if (!lost_ && (mute_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+                   !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)))) {
+        lost_ = true;
+    }
+    return lost_;
 }
 
 void PulseAudioOutput::Finish(pa_operation* operation)
@@ -190,11 +204,12 @@ void PulseAudioOutput::Finish(pa_operation* operation)
         return;
     }
     const pa_usec_t deadline = pa_rtclock_now() + kAnswerTimeoutUs;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && !Failed()) {
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && !Lost()) {
         if (!WaitBefore(loop_, context_, deadline)) {
-            // The server stopped answering: later requests fail at once.
+            // The server stopped answering: later requests are not sent.
             pa_operation_cancel(operation);
-            silent_ = true;
+            mute_ = true;
+            Lost();
             break;
         }
     }
@@ -205,20 +220,35 @@ bool PulseAudioOutput::Write(const BYTE* data, std::size_t size)
 {
     pa_threaded_mainloop_lock(loop_);
     bool ok = true;
+    // Corked, the server asks for nothing and the write waits for Play or an interrupt.
+    pa_usec_t deadline = 0;
     while (size > 0) {
-        if (interrupted_ || Failed()) {
+        if (interrupted_) {
             ok = false;
+            break;
+        }
+        if (Lost()) {
             break;
         }
         std::size_t writable = pa_stream_writable_size(stream_);
         if (writable == 0 || writable == static_cast<std::size_t>(-1)) {
-            pa_threaded_mainloop_wait(loop_);
+            if (!playing_) {
+                deadline = 0;
+                pa_threaded_mainloop_wait(loop_);
+            } else if (deadline == 0) {
+                deadline = pa_rtclock_now() + kQuietBeforeAskingUs;
+            } else if (!WaitBefore(loop_, context_, deadline)) {
+                // Unanswered, the output is given up; answered, the wait goes on.
+                Finish(pa_stream_update_timing_info(stream_, &WakeWaiter<pa_stream*, int>, loop_));
+                deadline = 0;
+            }
             continue;
         }
+        deadline = 0;
         std::size_t chunk = std::min(writable, size);
         if (pa_stream_write(stream_, data, chunk, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
-            ok = false;
-            break;
+            mute_ = true;
+            continue;
         }
         data += chunk;
         size -= chunk;
@@ -240,7 +270,10 @@ void PulseAudioOutput::Resume() { interrupted_ = false; }
 void PulseAudioOutput::SetPlaying(bool playing)
 {
     pa_threaded_mainloop_lock(loop_);
-    if (!Failed()) {
+    playing_ = playing;
+    // A write waiting for the server to ask for more starts its deadline now.
+    pa_threaded_mainloop_signal(loop_, 0);
+    if (!Lost()) {
         Finish(pa_stream_cork(stream_, playing ? 0 : 1, &WakeWaiter<pa_stream*, int>, loop_));
     }
     pa_threaded_mainloop_unlock(loop_);
@@ -249,7 +282,7 @@ void PulseAudioOutput::SetPlaying(bool playing)
 void PulseAudioOutput::Flush()
 {
     pa_threaded_mainloop_lock(loop_);
-    if (!Failed()) {
+    if (!Lost()) {
         Finish(pa_stream_flush(stream_, &WakeWaiter<pa_stream*, int>, loop_));
     }
     pa_threaded_mainloop_unlock(loop_);
@@ -260,7 +293,7 @@ bool PulseAudioOutput::Latency(REFERENCE_TIME* latency)
     pa_threaded_mainloop_lock(loop_);
     pa_usec_t usec = 0;
     int negative = 0;
-    bool known = !Failed() && pa_stream_get_latency(stream_, &usec, &negative) == 0;
+    bool known = !Lost() && pa_stream_get_latency(stream_, &usec, &negative) == 0;
     pa_threaded_mainloop_unlock(loop_);
     if (known) {
         *latency = negative ? 0 : static_cast<REFERENCE_TIME>(usec) * 10;
@@ -271,7 +304,7 @@ bool PulseAudioOutput::Latency(REFERENCE_TIME* latency)
 void PulseAudioOutput::SetVolume(long volume)
 {
     pa_threaded_mainloop_lock(loop_);
-    if (!Failed()) {
+    if (!Lost()) {
         pa_cvolume levels;
         pa_volume_t level = volume <= -10000 ? PA_VOLUME_MUTED : pa_sw_volume_from_dB(volume / 100.0);
         pa_cvolume_set(&levels, channels_, level);

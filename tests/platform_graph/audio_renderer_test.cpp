@@ -14,6 +14,7 @@
 #include "tests/graph_support/test_clock.h"
 #include "tests/graph_support/test_push_source.h"
 #include "tests/platform_graph/graph_fixture.h"
+#include "tests/support/private_sound_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -216,6 +217,42 @@ TEST(AudioRenderer, ASoundServerThatNeverAnswersLeavesTheSilentOutputPlaying)
     EXPECT_EQ(code, EC_COMPLETE);
     EXPECT_GT(chain.Rendered(), 0);
     chain.control->Stop();
+}
+
+// A sound server that stops reading and answering while the stream plays: the writes give it up
+// and the silent output plays the rest, paced by the clock, to the end; nothing waits on the server
+// again, so a Stop is prompt.
+TEST(AudioRenderer, ASoundServerThatStopsAnsweringMidStreamLeavesTheSilentOutputPlaying)
+{
+    if (!test::PrivateSoundServer::Installed()) {
+        GTEST_SKIP() << "no sound server program here";
+    }
+    test::PrivateSoundServer server;
+    ASSERT_TRUE(server.ready());
+    TestSourceOptions options;
+    options.duration = 2 * UNITS;  // 200 buffers of 10 ms
+    AudioChain chain(options, std::getenv("PULSE_SERVER"));
+    ASSERT_EQ(chain.control->Run(), S_OK);
+    // The server takes the samples as it plays them: the renderer waits on its writes, not on the
+    // clock.
+    ASSERT_TRUE(WaitFor([&] { return chain.Rendered() >= 40; }));
+    EXPECT_EQ(chain.WaitingFor(), -1);
+    EXPECT_LT(chain.Rendered(), 200);
+
+    server.Freeze();
+    // The silent output took over: the renderer waits for each sample's time again.
+    EXPECT_TRUE(WaitFor([&] {
+        REFERENCE_TIME due = chain.WaitingFor();
+        return due >= 0 && due < std::numeric_limits<REFERENCE_TIME>::max();
+    }));
+    long code = 0;
+    EXPECT_EQ(Query<IMediaEventEx>(chain.graph.Get())->WaitForCompletion(60000, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    EXPECT_EQ(chain.Rendered(), 200);
+    auto stopped = std::async(std::launch::async, [&] { return chain.control->Stop(); });
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(15)), std::future_status::ready) << "the stop waited on the server";
+    EXPECT_EQ(stopped.get(), S_OK);
+    EXPECT_NE(server.StopAndReadLog().find("Native client"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// A sound server of the test's own with one output and one input, reached through PULSE_SERVER for
+// the object's life; its log tells the clients it had.
+
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace test {
+
+class PrivateSoundServer {
+public:
+    static constexpr char kProgram[] = "/usr/bin/pulseaudio";
+    // False where the server program is not installed.
+    static bool Installed();
+
+    PrivateSoundServer();
+    ~PrivateSoundServer();
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+    bool ready() const { return ready_; }
+    // Stops the server from reading or answering anything, as a hung server does; its clients
+    // stay connected.
+    void Freeze();
+    // Stops the server; its log then holds every client it had.
+    std::string StopAndReadLog();
+
+private:
+    void Stop();
+
+    TempDir folder_;
+    std::filesystem::path log_ = folder_.path() / "server.log";
+    pid_t server_ = -1;
+    bool ready_ = false;
+    std::optional<ScopedEnv> env_;
+};
+
+}  // namespace test
