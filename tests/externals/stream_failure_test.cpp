@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,53 @@ TEST_F(StreamFailureTest, APictureGrowingPastTheLimitEndsTheStreamWithAnError)
     EXPECT_EQ(std::count(seen.begin(), seen.end(), EC_COMPLETE), 0);
     EXPECT_EQ(Rendered(renderer.Get()).size(), 25u);
     EXPECT_EQ(LinesWith({file.string() + ": ", "Video", "7696x4320", "larger than"}).size(), 1u);
+}
+
+// A tiny h264 stream with bytes changed at random (a fixed seed each, so every run damages it
+// alike): frame-threaded decoding plays what it can and the stream ends, completed or failed with
+// an error, never with a crash or a hang.
+TEST_F(StreamFailureTest, DamagedTinyH264StreamsEndCompletedOrFailed)
+{
+    test::MediaClip recipe = test::Media::Describe("ts_h264_small");
+    recipe.name = "h264_2x2";
+    recipe.extension = "h264";
+    recipe.muxer = "h264";
+    recipe.video.width = 2;
+    recipe.video.height = 2;
+    const std::string clean = test::ReadFileBytes(test::Media::Make(recipe));
+    ASSERT_GT(clean.size(), 200u);
+    int played = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::string bytes = clean;
+        std::mt19937 random(seed);
+        for (int i = 0; i < 12; ++i) {
+            bytes[random() % bytes.size()] ^= static_cast<char>(1 + random() % 255);
+        }
+        const std::filesystem::path file = dir.Write("damaged " + std::to_string(seed) + ".h264", bytes);
+        Loaded l;
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, l.graph.OutVoid()), S_OK);
+        ASSERT_EQ(l.graph.As<IMediaFilter>()->SetSyncSource(nullptr), S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter, l.source.OutVoid()),
+                  S_OK);
+        if (l.source.As<IFileSourceFilter>()->Load(Utf8ToWide(file.string()).c_str(), nullptr) != S_OK) {
+            continue;  // not even a stream any more
+        }
+        ASSERT_EQ(l.graph->AddFilter(l.source.Get(), L"Source"), S_OK);
+        ComPtr<IPin> decoded;
+        const std::vector<ComPtr<IPin>> pins = PinsOf(l.source.Get());
+        if (pins.empty() || Decode(l, pins[0].Get(), true, &decoded) != S_OK) {
+            continue;  // refused before streaming
+        }
+        ComPtr<IBaseFilter> renderer = RenderVideo(l, decoded.Get());
+        ComPtr<IMediaControl> control = l.graph.As<IMediaControl>();
+        ASSERT_EQ(control->Run(), S_OK) << "seed " << seed;
+        long code = 0;
+        EXPECT_EQ(l.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK) << "seed " << seed;
+        EXPECT_TRUE(code == EC_COMPLETE || code == EC_ERRORABORT) << "seed " << seed << ": " << code;
+        control->Stop();
+        ++played;
+    }
+    EXPECT_GT(played, 0);
 }
 
 }  // namespace
