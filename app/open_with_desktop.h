@@ -7,8 +7,5 @@
 
 // target is an absolute path or an address ("https://..."). False when the opener could not be
 // started (not installed, or a target it must not be given); a failure it reports later is only
-// logged. Any thread.
+// logged. The lines are worded in the language in use: window thread.
 bool OpenWithDesktop(const std::wstring& target);
-
-// Why the opener failed, from its exit code (never 0).
-std::wstring DesktopOpenerFailureReason(unsigned long exitCode);

@@ -1,6 +1,7 @@
 #include "ui/dispatch_tools.h"
 
 #include "app/component_accessor.h"
+#include "app/i_zo_multi_language.h"
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_info.h"
 #include "app/not_installed_dialog.h"
@@ -11,12 +12,14 @@
 #include "platform/command_bar_ctrl.h"
 #include "platform/win_image_list.h"
 #include "platform/win_menu.h"
+#include "playlist/language_text.h"
 #include "ui/command_ids.h"
 
 namespace {
 
 // The companion player first and this program last.
 constexpr const char* kProducts[] = {"TSP", "FCR", "SCL", "DSW", "WVS", "TPC", "RS"};
+constexpr UINT kCannotStartText = 11710;
 
 }  // namespace
 
@@ -66,7 +69,8 @@ void CDispatchTools::RunOrShowProduct(const std::string& code, HWND owner) {
         // A program is started, in its own folder; the desktop's opener would only open it as a
         // document.
         if (!StartProgram(path, L"", GetPathDirectory(path)))
-            WriteProgramLog(L"Cannot start " + path + L": it is not a program this system can run");
+            WriteProgramLog(FormatText(*ComponentAccessor<IZoMultiLanguage>(registry_).Get(), kCannotStartText,
+                                       L"Cannot start %s: it is not a program this system can run", path));
         return;
     }
     ShowNotInstalledDialog(code, owner);

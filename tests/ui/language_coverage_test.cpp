@@ -13,6 +13,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/win_menu.h"
 #include "platform/win_tab.h"
+#include "playlist/destination_logic.h"
 #include "tests/support/test_media.h"
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/main_logic.h"
@@ -345,6 +346,40 @@ TEST_F(LanguageWalkTest, EveryWindowShowsTheTextsOfTheLanguageInUse) {
                                 L"Die Liste enthält keine Titel zum Konvertieren", L"Allgemein", L"Leeren"})
         EXPECT_NE(std::find(shown.begin(), shown.end(), std::wstring(text)), shown.end()) << Narrow(text);
     EXPECT_NE(std::find(english.begin(), english.end(), std::wstring(L"Resolution")), english.end());
+}
+
+// What the program could not open reaches the log in the language in use: in the German program,
+// "Open output folder" of the Destination dialog for a folder that is gone.
+TEST_F(LanguageWalkTest, TheLogSaysWhatCouldNotBeOpenedInTheLanguageInUse) {
+    test::RoadSession session(QString(LANGUAGE_LIBRARIES).toStdWString());
+    auto language = std::dynamic_pointer_cast<ZoMultiLanguage>(ComponentAccessor<IZoMultiLanguage>(GetProgramMgr()).Get());
+    ASSERT_NE(language, nullptr);
+    const auto& languages = language->GetLanguages();
+    for (std::size_t i = 0; i < languages.size(); ++i)
+        if (languages[i].code == L"de")
+            SendMessageW(session.MainDialog(), WM_COMMAND, ID_LANGUAGE_FIRST + static_cast<UINT>(i), 0);
+    session.Pump();
+    ASSERT_EQ(language->GetCurrentLanguage().code, L"de");
+    const fs::path gone = dir_.path() / "gone";
+    session.SendOutputsTo(gone);
+    SendMessageW(session.Dispatch(), WM_COMMAND, ID_SHOW_LOG, 0);
+    session.Pump();
+
+    constexpr int kDestinationDialog = 204;
+    steps_.When(Caption(language->GetResourceModule(), kDestinationDialog), [&](HWND dialog) {
+        EXPECT_TRUE(test::DialogSteps::ClickToolButton(dialog, DestinationLogic::kOpenCommand));
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    session.ClickSettingsRow(0);
+
+    // The desktop's opener says so once it has ended.
+    const std::wstring line = WideFromPath(gone) + L"/ kann nicht geöffnet werden: es ist nicht vorhanden\r\n";
+    test::WaitUntil([&] { return session.LogText().find(line) != std::wstring::npos; }, [&] {
+        session.Pump();
+        Sleep(5);
+    });
+    EXPECT_NE(session.LogText().find(line), std::wstring::npos) << Narrow(session.LogText());
+    EXPECT_EQ(language->MissingTextIds(), std::set<UINT>{});
 }
 
 }  // namespace
