@@ -2,29 +2,48 @@
 # The folders keep their layers: a source file includes from its own folder or from a lower layer
 # only (folders of one layer stay apart too), except a component interface (i_zo_*.h, header only),
 # and the given test programs, which link the core or the engine alone, need no display library.
+# A folder's layer is that of the nearest ranked folder holding it: platform/display/ ranks apart
+# from platform/.
 # Usage: layers_test.sh <source root> <test program>...
 set -uo pipefail
 root=$1
 shift
 
 declare -A rank=([platform]=0 [protobuf]=1 [resources]=1 [app]=2 [engine]=3 [externals]=3
-                 [playlist]=4 [player]=5 [ui]=6 [program]=7)
+                 [playlist]=4 [player/filters]=5 [player/graph]=6 [player]=7 [ui]=8 [program]=9)
 failures=0
 
+# Sets layer to the nearest ranked folder holding the folder $1, or to "" when none does.
+layer_of() {
+    local path=$1
+    while [ -n "$path" ] && [ -z "${rank[$path]+set}" ]; do
+        if [[ "$path" == */* ]]; then path=${path%/*}; else path=""; fi
+    done
+    layer=$path
+}
+
+declare -A top=()
 for folder in "${!rank[@]}"; do
-    while IFS=: read -r file line target header; do
-        if [ -z "${rank[$target]+set}" ]; then
-            echo "$file:$line: includes from $target/, which is no layer"
-        elif [ "$target" != "$folder" ] && [ "${rank[$target]}" -ge "${rank[$folder]}" ] &&
-             [[ "$header" != i_zo_*.h ]]; then
-            echo "$file:$line: $folder/ includes from $target/, which is not below it"
-        else
-            continue
-        fi
-        failures=$((failures + 1))
-    done < <(cd "$root" && grep -rnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_]+/[^"]*"' "$folder" |
-             sed -E 's|^([^:]*):([0-9]+):.*"([a-z_]+)/([^"]*)"$|\1:\2:\3:\4|')
+    top[${folder%%/*}]=1
 done
+
+while IFS=: read -r file line include; do
+    layer_of "${file%/*}"
+    folder=$layer
+    layer_of "${include%/*}"
+    target=$layer
+    header=${include##*/}
+    if [ -z "$target" ]; then
+        echo "$file:$line: includes from ${include%%/*}/, which is no layer"
+    elif [ "$target" != "$folder" ] && [ "${rank[$target]}" -ge "${rank[$folder]}" ] &&
+         [[ "$header" != i_zo_*.h ]]; then
+        echo "$file:$line: $folder/ includes from $target/, which is not below it"
+    else
+        continue
+    fi
+    failures=$((failures + 1))
+done < <(cd "$root" && grep -rnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_]+/[^"]*"' "${!top[@]}" |
+         sed -E 's|^([^:]*):([0-9]+):.*"([^"]*)"$|\1:\2:\3|')
 
 for program in "$@"; do
     if [ ! -f "$program" ]; then
