@@ -4,6 +4,7 @@
 // out all find nothing, so a caller refuses them instead of following them; a freed slot is used
 // again under a new generation. Not locked: the owner guards the table.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,7 @@ public:
             index = slots_.size() - 1;
         }
         Slot& slot = slots_[index];
+        assert(!slot.entry && slot.generation != 0 && slot.generation <= kGenerationMask);
         slot.entry = std::move(entry);
         return tag_ | (static_cast<std::uintptr_t>(slot.generation) << kGenerationShift) | (index + 1);
     }

@@ -3,6 +3,7 @@
 // that every wait of the layer (objects, objects plus messages) goes through.
 
 #include "platform/message_waiter.h"
+#include "platform/owned_mutex.h"
 #include "platform/win_types.h"
 
 #include <functional>
@@ -26,7 +27,7 @@ public:
     virtual bool TakeAbandoned() { return false; }
 };
 
-std::mutex& StateLock();
+OwnedMutex& StateLock();
 // Wakes every thread waiting in WaitForObjects.
 void NotifyStateChanged();
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -131,12 +132,14 @@ public:
     }
     bool IsShared() const override { return true; }
     bool IsSignalled(DWORD tid) override {
+        assert(StateLock().HeldByThisThread());
         if (owner_ == tid) return true;
         if (owner_ != 0) return false;
         if (!fileLocked_) fileLocked_ = ::flock(ownerFd_, LOCK_EX | LOCK_NB) == 0;
         return fileLocked_;
     }
     void Acquire(DWORD tid) override {
+        assert(StateLock().HeldByThisThread());
         if (owner_ == 0) t_ownedNamed.list.push_back(weak_from_this());
         owner_ = tid;
         ++count_;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -45,12 +46,22 @@ IMessageWaiter& ThreadWaiter() {
 class LocalEvent final : public EventLike {
 public:
     LocalEvent(bool manual, bool state) : manual_(manual), state_(state) {}
-    bool IsSignalled(DWORD) override { return state_; }
+    bool IsSignalled(DWORD) override {
+        assert(StateLock().HeldByThisThread());
+        return state_;
+    }
     void Acquire(DWORD) override {
+        assert(StateLock().HeldByThisThread());
         if (!manual_) state_ = false;
     }
-    void Set() override { state_ = true; }
-    void Reset() override { state_ = false; }
+    void Set() override {
+        assert(StateLock().HeldByThisThread());
+        state_ = true;
+    }
+    void Reset() override {
+        assert(StateLock().HeldByThisThread());
+        state_ = false;
+    }
 
 private:
     bool manual_;
@@ -67,8 +78,12 @@ thread_local OwnedMutexes t_owned;
 
 class LocalMutex final : public MutexLike, public std::enable_shared_from_this<LocalMutex> {
 public:
-    bool IsSignalled(DWORD tid) override { return owner_ == 0 || owner_ == tid; }
+    bool IsSignalled(DWORD tid) override {
+        assert(StateLock().HeldByThisThread());
+        return owner_ == 0 || owner_ == tid;
+    }
     void Acquire(DWORD tid) override {
+        assert(StateLock().HeldByThisThread());
         if (owner_ == 0) t_owned.list.push_back(weak_from_this());
         owner_ = tid;
         ++count_;
@@ -113,8 +128,8 @@ public:
 
 }  // namespace
 
-std::mutex& StateLock() {
-    static std::mutex lock;
+OwnedMutex& StateLock() {
+    static OwnedMutex lock;
     return lock;
 }
 

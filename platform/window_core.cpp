@@ -12,6 +12,7 @@
 #include "platform/wnd_proc_thunk_table.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -32,6 +33,7 @@ bool IsAtom(const wchar_t* name) { return reinterpret_cast<std::uintptr_t>(name)
 
 // Under the lock.
 std::shared_ptr<ClassRecord> FindClass(CoreState& state, const wchar_t* name) {
+    assert(state.lock.HeldByThisThread());
     if (!name) return nullptr;
     if (IsAtom(name)) {
         auto atom = static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
@@ -57,6 +59,7 @@ ATOM AddClass(CoreState& state, const WNDCLASSEXW& wc) {
 
 // Under the lock.
 std::shared_ptr<WindowRecord> LookupLocked(CoreState& state, HWND hwnd) {
+    assert(state.lock.HeldByThisThread());
     auto* record = state.windows.Find(reinterpret_cast<std::uintptr_t>(hwnd));
     if (!record || !(*record)->alive) return nullptr;
     return *record;
@@ -64,6 +67,7 @@ std::shared_ptr<WindowRecord> LookupLocked(CoreState& state, HWND hwnd) {
 
 // Under the lock: the handle dies at once, the record lives on while a call still holds it.
 void RemoveRecord(CoreState& state, WindowRecord& record) {
+    assert(state.lock.HeldByThisThread());
     record.alive = false;
     record.cls->windows--;
     if (state.foreground == record.hwnd) state.foreground = nullptr;

@@ -4,6 +4,7 @@
 
 #include "platform/handle_table.h"
 #include "platform/message_waiter.h"
+#include "platform/owned_mutex.h"
 #include "platform/win_user.h"
 
 #include <atomic>
@@ -100,7 +101,7 @@ struct ThreadQueue {
 };
 
 struct CoreState {
-    std::mutex lock;
+    OwnedMutex lock;
     HandleTable<std::shared_ptr<WindowRecord>> windows;
     std::uint64_t nextSerial = 1;
     std::map<std::wstring, std::shared_ptr<ClassRecord>> classes;  // by lower-case name

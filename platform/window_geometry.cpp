@@ -6,6 +6,7 @@
 #include "platform/window_view.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace wincore {
 
@@ -16,6 +17,7 @@ RECT PlacedRect(int x, int y, int width, int height) {
 }
 
 void MaximizeLocked(WindowRecord& record) {
+    assert(State().lock.HeldByThisThread());
     if (record.parent) return;
     if (!record.maximized) record.normalRect = record.rect;
     record.maximized = true;

@@ -1,5 +1,6 @@
 #include "externals/lav/c_lav_decoder_filter.h"
 
+#include <cassert>
 #include <mutex>
 
 #include "externals/lav/lav_log.h"
@@ -82,6 +83,7 @@ std::string CLavDecoderFilter::StreamName() const
 
 HRESULT CLavDecoderFilter::StreamError(HRESULT hr, const std::string& text)
 {
+    assert(m_csReceive.HeldByThisThread());
     if (FAILED(failure_)) {
         return failure_;
     }

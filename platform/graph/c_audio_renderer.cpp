@@ -1,6 +1,7 @@
 #include "platform/graph/c_audio_renderer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,6 +65,7 @@ HRESULT CAudioRenderer::CheckMediaType(const CMediaType* mt)
 HRESULT CAudioRenderer::SetMediaType(const CMediaType* mt)
 {
     // The whole block up to the extensible part: the output reads the channel mask and subformat.
+    assert(StateLock()->HeldByThisThread());
     WAVEFORMATEXTENSIBLE format{};
     std::memcpy(&format, mt->pbFormat, std::min<std::size_t>(mt->cbFormat, sizeof format));
     if (std::memcmp(&format, &format_, sizeof format) != 0) {
@@ -81,6 +83,7 @@ std::shared_ptr<AudioOutput> CAudioRenderer::Output()
 
 void CAudioRenderer::OnStartStreaming()
 {
+    assert(StateLock()->HeldByThisThread());
     std::shared_ptr<AudioOutput> output = Output();
     if (formatChanged_ || !output) {
         {

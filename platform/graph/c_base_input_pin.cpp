@@ -1,5 +1,7 @@
 #include "platform/graph/c_base_input_pin.h"
 
+#include <cassert>
+
 #include "platform/graph/c_mem_allocator.h"
 #include "platform/graph/com_ptr.h"
 
@@ -169,6 +171,7 @@ HRESULT CBaseInputPin::EndFlush()
 
 HRESULT CBaseInputPin::Inactive()
 {
+    assert(IsConnected());
     m_bRunTimeError = false;
     m_bFlushing = false;
     if (!m_pAllocator) {

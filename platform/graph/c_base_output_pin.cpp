@@ -1,5 +1,7 @@
 #include "platform/graph/c_base_output_pin.h"
 
+#include <cassert>
+
 #include "platform/graph/c_mem_allocator.h"
 #include "platform/graph/com_ptr.h"
 
@@ -96,6 +98,7 @@ HRESULT CBaseOutputPin::InitAllocator(IMemAllocator** allocator)
 
 HRESULT CBaseOutputPin::Active()
 {
+    assert(IsConnected());
     std::lock_guard lock(allocatorMutex_);
     if (!m_pAllocator) {
         return VFW_E_NO_ALLOCATOR;
@@ -107,6 +110,7 @@ HRESULT CBaseOutputPin::Active()
 
 HRESULT CBaseOutputPin::Inactive()
 {
+    assert(IsConnected());
     std::lock_guard lock(allocatorMutex_);
     allocatorActive_ = false;
     if (!m_pAllocator) {

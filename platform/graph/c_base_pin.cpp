@@ -1,5 +1,6 @@
 #include "platform/graph/c_base_pin.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "platform/graph/c_enum_media_types.h"
@@ -117,6 +118,7 @@ HRESULT CBasePin::TryMediaTypes(IPin* receivePin, const CMediaType* partial, IEn
 
 HRESULT CBasePin::AttemptConnection(IPin* receivePin, const CMediaType* mt)
 {
+    assert(m_pLock->HeldByThisThread());
     HRESULT hr = CheckConnect(receivePin);
     if (FAILED(hr)) {
         BreakConnect();

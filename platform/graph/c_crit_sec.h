@@ -3,14 +3,20 @@
 
 #include <mutex>
 
+#include "platform/owned_mutex.h"
+
 class CCritSec {
 public:
     void Lock() { mutex_.lock(); }
     void Unlock() { mutex_.unlock(); }
-    std::recursive_mutex& Native() { return mutex_; }
+    std::recursive_mutex& Native() { return mutex_.Native(); }
+#ifndef NDEBUG
+    // For asserts only: whether the calling thread holds the lock.
+    bool HeldByThisThread() const { return mutex_.HeldByThisThread(); }
+#endif
 
 private:
-    std::recursive_mutex mutex_;
+    OwnedLock<std::recursive_mutex> mutex_;
 };
 
 class CAutoLock {

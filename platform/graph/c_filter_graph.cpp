@@ -1,6 +1,7 @@
 #include "platform/graph/c_filter_graph.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cwchar>
 #include <functional>
@@ -204,6 +205,7 @@ HRESULT CFilterGraph::ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt
 
 void CFilterGraph::RunPendingReconnects()
 {
+    assert(lock_.HeldByThisThread());
     // Reconnections asked for inside a connection wait until no filter holds its lock for it.
     while (connectDepth_ == 0 && !pendingReconnects_.empty()) {
         PendingReconnect next = std::move(pendingReconnects_.front());
@@ -395,6 +397,7 @@ HRESULT CFilterGraph::Disconnect(IPin* pin)
 
 HRESULT CFilterGraph::ChooseClock()
 {
+    assert(lock_.HeldByThisThread());
     if (clockChosen_) {
         return S_OK;
     }
@@ -427,6 +430,7 @@ HRESULT CFilterGraph::SetDefaultSyncSource()
 
 REFERENCE_TIME CFilterGraph::ClockNow()
 {
+    assert(lock_.HeldByThisThread());
     REFERENCE_TIME now = 0;
     if (clock_) {
         clock_->GetTime(&now);
@@ -436,6 +440,7 @@ REFERENCE_TIME CFilterGraph::ClockNow()
 
 REFERENCE_TIME CFilterGraph::StreamTime()
 {
+    assert(lock_.HeldByThisThread());
     if (state_ == State_Running) {
         return std::max<REFERENCE_TIME>(0, ClockNow() - base_);
     }
@@ -512,6 +517,7 @@ HRESULT CFilterGraph::Run() { return Run(REFERENCE_TIME{0}); }
 
 void CFilterGraph::WaitUntilCued()
 {
+    assert(!lock_.HeldByThisThread());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCueTimeoutMs);
     for (const ComPtr<IBaseFilter>& f : Snapshot()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -584,6 +590,7 @@ HRESULT CFilterGraph::Stop()
         filters = SortedDownstreamFirst();
     }
     // Filters end their streaming threads here: the graph's lock is not held while they wait.
+    assert(!lock_.HeldByThisThread());
     HRESULT result = S_OK;
     for (const ComPtr<IBaseFilter>& f : filters) {
         HRESULT hr = f->Stop();
@@ -604,6 +611,7 @@ HRESULT CFilterGraph::GetState(DWORD msTimeout, FILTER_STATE* state)
         *state = state_;
     }
     // Filters may wait up to msTimeout: without the graph's lock.
+    assert(!lock_.HeldByThisThread());
     HRESULT result = S_OK;
     for (const ComPtr<IBaseFilter>& f : Snapshot()) {
         FILTER_STATE filterState;
@@ -740,6 +748,7 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
         }
         renderers = Renderers();
     }
+    assert(!lock_.HeldByThisThread());
     HRESULT result = E_NOTIMPL;
     for (const ComPtr<IBaseFilter>& f : renderers) {
         ComPtr<IMediaSeeking> seeking = f.As<IMediaSeeking>();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <new>
 
@@ -623,6 +624,7 @@ HRESULT CLavSplitter::Enable(long index, DWORD flags)
 
 std::vector<CLavSplitterOutputPin*> CLavSplitter::SelectablePins() const
 {
+    assert(lock_.HeldByThisThread());
     std::vector<CLavSplitterOutputPin*> pins;
     for (const auto& pin : outputs_) {
         AVMediaType kind = pin->Kind();
@@ -647,6 +649,7 @@ const LavChapter* CLavSplitter::Chapter(long marker) const
 
 long CLavSplitter::MarkerCount() const
 {
+    assert(lock_.HeldByThisThread());
     return demuxer_ ? static_cast<long>(demuxer_->Chapters().size()) : 0;
 }
 
