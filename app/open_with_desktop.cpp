@@ -4,7 +4,7 @@
 #include "app/i_zo_multi_language.h"
 #include "app/language_format.h"
 #include "app/path_utils.h"
-#include "app/program_log.h"
+#include "platform/program_log.h"
 #include "platform/win_process.h"
 
 #include <array>

@@ -1,9 +1,25 @@
 #include "playlist/playlist_fill_work.h"
 
+#include "app/text_convert.h"
+#include "platform/program_log.h"
+
 #include <cstdio>
 #include <exception>
 #include <system_error>
 #include <thread>
+
+namespace {
+
+// On the job's thread, where nothing may be thrown on.
+void LogFailure(const std::string& text) noexcept {
+    try {
+        WriteProgramLog(log_component::kAdding, Utf8ToWide(text));
+    } catch (...) {
+        std::fprintf(stderr, "adding media: %s\n", text.c_str());
+    }
+}
+
+}  // namespace
 
 std::shared_ptr<PlaylistFillWork> PlaylistFillWork::Start(std::function<void(PlaylistFillWork&)> body,
                                                           std::function<void()> done) {
@@ -13,14 +29,14 @@ std::shared_ptr<PlaylistFillWork> PlaylistFillWork::Start(std::function<void(Pla
             try {
                 body(*work);
             } catch (const std::exception& error) {
-                std::fprintf(stderr, "adding media: the job failed: %s\n", error.what());
+                LogFailure(std::string("the job failed: ") + error.what());
             } catch (...) {
-                std::fprintf(stderr, "adding media: the job failed\n");
+                LogFailure("the job failed");
             }
             try {
                 if (done) done();
             } catch (...) {
-                std::fprintf(stderr, "adding media: the job's end could not be told\n");
+                LogFailure("the job's end could not be told");
             }
             std::lock_guard lock(work->mutex_);
             work->ended_ = true;

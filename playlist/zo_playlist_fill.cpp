@@ -3,6 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/temp_folder.h"
 #include "app/zo_temp_path.h"
+#include "platform/program_log.h"
 #include "platform/win_shell_ui.h"
 #include "platform/win_user.h"
 #include "player/i_zo_playback.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
@@ -67,7 +67,7 @@ ZoPlaylistFill::~ZoPlaylistFill() {
         work->RequestStop();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (!work->WaitEnded(std::max(left, std::chrono::milliseconds(0))))
-            std::fprintf(stderr, "adding media: a job still runs as the program ends\n");
+            WriteProgramLog(log_component::kAdding, L"a job still runs as the program ends");
     }
 }
 

@@ -6,7 +6,7 @@
 #include "app/i_zo_program_info.h"
 #include "app/not_installed_dialog.h"
 #include "app/path_utils.h"
-#include "app/program_log.h"
+#include "platform/program_log.h"
 #include "app/start_program.h"
 #include "app/text_convert.h"
 #include "platform/command_bar_ctrl.h"

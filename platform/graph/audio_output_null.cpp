@@ -2,6 +2,7 @@
 // would. The renderer's clock waits are its only pacing.
 
 #include "platform/graph/audio_output.h"
+#include "platform/program_log.h"
 
 namespace {
 
@@ -26,5 +27,6 @@ std::unique_ptr<AudioOutput> OpenAudioOutput(const WAVEFORMATEX& format)
     if (std::unique_ptr<AudioOutput> pulse = OpenPulseAudioOutput(format)) {
         return pulse;
     }
+    WriteProgramLog(log_component::kRenderer, L"no sound server plays the sound: it is left out");
     return MakeNullAudioOutput();
 }

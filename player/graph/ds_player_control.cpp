@@ -1,15 +1,26 @@
 #include "player/graph/ds_player_control.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cwchar>
 
 #include "platform/graph/graph_types.h"
 #include "platform/graph/vmr9_interfaces.h"
 #include "platform/graph/graph_utils.h"
+#include "platform/program_log.h"
 
 namespace {
 
 // A state read by the UI thread never waits: the renderers answer a pending change at once.
 constexpr long kStateWaitMs = 0;
+
+// A seek the graph refused leaves the picture where it was: the log says why.
+void LogSeekFailure(HRESULT hr) {
+    if (SUCCEEDED(hr)) return;
+    wchar_t code[16] = {};
+    std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
+    WriteProgramLog(log_component::kGraph, std::wstring(L"seeking failed: ") + code);
+}
 
 }  // namespace
 
@@ -119,7 +130,8 @@ float DsPlayerControl::GetPosition(float defaultValue) {
 void DsPlayerControl::SetPositionTime(REFERENCE_TIME time) {
     auto seeking = graph_.As<IMediaSeeking>();
     if (!seeking || !CanSeek()) return;
-    seeking->SetPositions(&time, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    LogSeekFailure(seeking->SetPositions(&time, AM_SEEKING_AbsolutePositioning, nullptr,
+                                         AM_SEEKING_NoPositioning));
 }
 
 void DsPlayerControl::SetPositionFraction(float fraction) {
@@ -130,7 +142,8 @@ void DsPlayerControl::SetPositionFraction(float fraction) {
     fraction = std::clamp(fraction, 0.0f, 1.0f);
     if (duration < 0) duration = 0;
     REFERENCE_TIME target = static_cast<REFERENCE_TIME>(static_cast<float>(duration) * fraction);
-    seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    LogSeekFailure(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                         AM_SEEKING_NoPositioning));
 }
 
 bool DsPlayerControl::GetNativeVideoSize(SIZE& size) {

@@ -1,6 +1,6 @@
 #include "app/open_with_desktop.h"
 
-#include "app/program_log.h"
+#include "platform/program_log.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/program_log.h"
+#include "platform/program_log.h"
 
-#include "app/text_convert.h"
+#include "platform/wide_text.h"
 
 #include <cstdio>
 #include <mutex>
@@ -22,15 +22,18 @@ ProgramLogReceiver& Receiver() {
 
 void WriteProgramLog(const std::wstring& line) {
     std::lock_guard lock(ReceiverLock());
+    std::fprintf(stderr, "%s\n", PlatformWideToUtf8(line).c_str());
     if (Receiver()) {
         try {
             Receiver()(line);
-            return;
         } catch (...) {
-            // Falls through to stderr: a line is never lost for a failing receiver.
+            // The line is on stderr: a failing receiver loses nothing.
         }
     }
-    std::fprintf(stderr, "%s\n", WideToUtf8(line).c_str());
+}
+
+void WriteProgramLog(std::string_view component, const std::wstring& line) {
+    WriteProgramLog(L"[" + std::wstring(component.begin(), component.end()) + L"] " + line);
 }
 
 void SetProgramLogReceiver(ProgramLogReceiver receiver) {
