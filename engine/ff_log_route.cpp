@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -16,8 +18,18 @@ constexpr int kMostVerboseRouted = 16;  // AV_LOG_ERROR
 constexpr size_t kLineBytes = 10240;
 
 std::atomic<FfLogSink> g_sink{nullptr};
+std::atomic<FfComponentLogSink> g_componentSink{nullptr};
 // The file the current thread's FFmpeg calls are about; empty when none is named.
 thread_local std::string t_subject;
+
+// Contexts of the filter libraries, by their tag: the component and the file their messages are
+// from. The tags are keys only, never followed.
+struct Named {
+    std::string component;
+    std::string file;
+};
+std::mutex g_namedMutex;
+std::unordered_map<const void*, Named> g_named;  // guarded by g_namedMutex
 
 // The file a message is about: the one the thread names, else the one a format context reads or
 // writes (its URL without the file scheme), as on the preview's demuxing threads.
@@ -33,20 +45,59 @@ std::string SubjectOf(void* context) {
     return std::string(name);
 }
 
+// The component and file a filter library named the context for: a format context by itself, a
+// codec context (and its threads' copies) by its opaque field.
+bool NamedOf(void* context, Named* named) {
+    if (!context) return false;
+    const AVClass* kind = *static_cast<const AVClass* const*>(context);
+    if (!kind || !kind->class_name) return false;
+    const void* tag = nullptr;
+    if (std::strcmp(kind->class_name, "AVFormatContext") == 0) {
+        tag = context;
+    } else if (std::strcmp(kind->class_name, "AVCodecContext") == 0) {
+        tag = static_cast<const AVCodecContext*>(context)->opaque;
+    }
+    if (!tag) return false;
+    std::lock_guard lock(g_namedMutex);
+    auto found = g_named.find(tag);
+    if (found == g_named.end()) return false;
+    *named = found->second;
+    return true;
+}
+
+// To the sink installed; with none (the callback was installed by a filter library for its own
+// FFmpeg) to stderr.
+void Deliver(int level, const std::string& component, const std::string& line) {
+    if (FfComponentLogSink sink = g_componentSink.load()) {
+        sink(level, component, line);
+    } else if (FfLogSink plain = g_sink.load()) {
+        plain(level, line);
+    } else {
+        std::fputs(line.c_str(), stderr);
+    }
+}
+
+std::string Prefixed(const std::string& subject, const std::string& text) {
+    // A line that names its file already keeps its one name.
+    const std::string prefix = subject.empty() ? std::string() : subject + ": ";
+    const bool named = std::string_view(text).substr(0, prefix.size()) == prefix;
+    return named ? text : prefix + text;
+}
+
 void LogCallback(void* context, int level, const char* format, va_list args) {
     // FFmpeg calls this through its own C frames, from codec threads as well: nothing thrown by
     // the receiver may travel on from here.
     try {
-        FfLogSink sink = g_sink.load();
-        if (!sink || level > kMostVerboseRouted || !format) return;
+        if (level > kMostVerboseRouted || !format) return;
         char buffer[kLineBytes] = {};
         // A longer message is cut; the bounded formatter never writes past the buffer.
         std::vsnprintf(buffer, sizeof buffer, format, args);
-        // A line that names its file already (the preview's filters write such) keeps its one name.
-        const std::string subject = SubjectOf(context);
-        const std::string prefix = subject.empty() ? std::string() : subject + ": ";
-        const bool named = std::string_view(buffer).substr(0, prefix.size()) == prefix;
-        sink(level, named ? std::string(buffer) : prefix + buffer);
+        Named named;
+        if (NamedOf(context, &named)) {
+            Deliver(level, named.component, Prefixed(named.file, buffer));
+        } else {
+            Deliver(level, {}, Prefixed(SubjectOf(context), buffer));
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "FFmpeg message lost: %s\n", error.what());
     } catch (...) {
@@ -54,14 +105,52 @@ void LogCallback(void* context, int level, const char* format, va_list args) {
     }
 }
 
-}  // namespace
+// The route's calls come from the filter libraries' C frames: nothing is thrown back.
+void RouteWrite(const char* component, const char* file, const char* text) {
+    try {
+        const std::string subject = file && *file ? std::string(file) : t_subject;
+        const std::string line = Prefixed(subject, std::string(text ? text : "") + "\n");
+        Deliver(kMostVerboseRouted, component ? component : "", line);
+    } catch (...) {
+        std::fputs("filter library message lost\n", stderr);
+    }
+}
 
-bool RouteFfmpegLog(FfLogSink sink) {
+void RouteName(const void* tag, const char* component, const char* file) {
+    try {
+        std::lock_guard lock(g_namedMutex);
+        g_named[tag] = Named{component ? component : "", file ? file : ""};
+    } catch (...) {
+        // Its messages go unnamed.
+    }
+}
+
+void RouteForget(const void* tag) {
+    try {
+        std::lock_guard lock(g_namedMutex);
+        g_named.erase(tag);
+    } catch (...) {
+        // A context at the same address later is named anew.
+    }
+}
+
+const FilterLogRoute kFilterRoute{&RouteWrite, &RouteName, &RouteForget, &LogCallback};
+
+bool Install(FfLogSink sink, FfComponentLogSink componentSink) {
     if (!g_ffUtil.IsLoaded()) return false;
     g_sink.store(sink);
-    g_ffUtil.av_log_set_callback(sink ? LogCallback : nullptr);
+    g_componentSink.store(componentSink);
+    g_ffUtil.av_log_set_callback(sink || componentSink ? LogCallback : nullptr);
     return true;
 }
+
+}  // namespace
+
+bool RouteFfmpegLog(FfLogSink sink) { return Install(sink, nullptr); }
+
+bool RouteFfmpegLogByComponent(FfComponentLogSink sink) { return Install(nullptr, sink); }
+
+const FilterLogRoute* FfmpegFilterLogRoute() { return &kFilterRoute; }
 
 FfLogSubject::FfLogSubject(std::string name) : previous_(std::exchange(t_subject, std::move(name))) {}
 

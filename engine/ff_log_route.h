@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/graph/filter_log_route.h"
+
 // level is FFmpeg's (8 fatal, 16 error...); line is the formatted message in UTF-8, cut at
 // 10,239 bytes, with FFmpeg's trailing line end kept, and with "<file>: " in front while an
 // FfLogSubject names the file on the logging thread, else for a message of a format context with
@@ -10,9 +12,20 @@
 // an exception it throws is caught there (and reported on stderr).
 using FfLogSink = void (*)(int level, const std::string& line);
 
-// Installs the sink, or with null removes the program's callback. False when libavutil is not
-// bound (nothing is installed then). Main thread.
+// The same with the component a line comes from: "splitter" or "decoder" for the filter
+// libraries (their own lines and FFmpeg's messages about the contexts they named), "" for the
+// program's own calls.
+using FfComponentLogSink = void (*)(int level, const std::string& component,
+                                    const std::string& line);
+
+// Installs the sink, or with null removes the program's callback; one sink of either kind at a
+// time. False when libavutil is not bound (nothing is installed then). Main thread.
 bool RouteFfmpegLog(FfLogSink sink);
+bool RouteFfmpegLogByComponent(FfComponentLogSink sink);
+
+// The route the graph hands to the filter libraries (SetFilterLibraryLogRoute): their lines and
+// FFmpeg's messages from them reach the sink installed above, or stderr while none is.
+const FilterLogRoute* FfmpegFilterLogRoute();
 
 // Names the file that FFmpeg's messages from this thread are about while it lives (a probe names
 // the file it opens). Scopes nest; the innermost one names the file.

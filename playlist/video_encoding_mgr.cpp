@@ -12,6 +12,7 @@
 #include "engine/i_zo_rs_presets.h"
 #include "platform/file_attributes.h"
 #include "platform/message_box_codes.h"
+#include "platform/program_log.h"
 #include "platform/win_sync.h"
 #include "playlist/classic_number_text.h"
 #include "playlist/encoding_out_files.h"
@@ -21,7 +22,10 @@
 #include "playlist/playlist_item.h"
 #include "playlist/wait_pumping_messages.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -66,16 +70,34 @@ private:
     bool running_ = false;
 };
 
-// FFmpeg's messages go to the log signal of the queue made last; the lock keeps the signal alive
-// while a line is delivered from a codec thread.
+// FFmpeg's messages of the program's own calls go to the log signal of the queue made last; the
+// lock keeps the signal alive while a line is delivered from a codec thread.
 std::recursive_mutex g_logMutex;
 IZoEncodingMgr::LogSignal* g_logSignal = nullptr;
 
-void DeliverFfmpegLine(int level, const std::string& line) {
+void DeliverFfmpegLine(int level, const std::string& component, const std::string& line) {
+    if (!component.empty()) {
+        // The preview's filters: the program's log, under their component's name.
+        std::wstring text = Utf8ToWide(line);
+        while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+        WriteProgramLog(component, text);
+        return;
+    }
     std::lock_guard lock(g_logMutex);
     if (!g_logSignal) return;
     std::wstring text = level <= kFatalLevel ? L"Fatal: " : L"Error: ";
     (*g_logSignal)(text + Utf8ToWide(line));
+}
+
+// What the exception being handled says; called only inside a catch block.
+std::wstring CurrentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return Utf8ToWide(error.what());
+    } catch (...) {
+        return L"processing failed";
+    }
 }
 
 bool ReadSeconds(const PlaylistItemPtr& item, float& seconds) {
@@ -151,7 +173,7 @@ public:
     Impl(IZoQueryInterface* registry, VideoEncodingMgr* owner) : registry_(registry), owner_(owner) {
         std::lock_guard lock(g_logMutex);
         g_logSignal = &owner_->log_;
-        logRouted_ = RouteFfmpegLog(&DeliverFfmpegLine);
+        logRouted_ = RouteFfmpegLogByComponent(&DeliverFfmpegLine);
     }
 
     ~Impl() {
@@ -398,13 +420,17 @@ void VideoEncodingMgr::Impl::ConvertInto(ZoTempPath& temporary) {
                 succeeded = true;
                 if (auto identity = FileIdentity(record_.outputPath)) written_.insert(*identity);
             } else {
+                const int error = errno;
                 record_.message = Text(11472, L"Output file already exist and cannot be replaced");
+                WriteProgramLog(log_component::kQueue, record_.outputPath + L": cannot be replaced: " +
+                                                           Utf8ToWide(std::strerror(error)));
             }
         }
     } catch (...) {
         // The worker never lets an exception escape; the track fails and the target stays untouched.
         runWatch_.Stop();
         record_.message = Text(11471, L"Processing error");
+        WriteProgramLog(log_component::kQueue, record_.outputPath + L": " + CurrentExceptionText());
     }
     // The output file is closed before the temporary holder removes it.
     transcoder.reset();

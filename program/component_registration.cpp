@@ -24,6 +24,7 @@
 #include "platform/known_folders.h"
 #include "platform/win_process.h"
 #include "engine/ff_library_loader.h"
+#include "engine/ff_log_route.h"
 #include "engine/zo_rs_presets.h"
 #include "player/zo_playback.h"
 #include "player/zo_playback_navigate.h"
@@ -146,5 +147,7 @@ void RegisterComponents(HINSTANCE instance) {
                         kPostprocLibraryName);
     // The preview's splitter and decoders: the libraries in lav/ beside the program serve the
     // graphs wherever the companion player's own are not used.
+    // What they report reaches the program's log, whichever FFmpeg they link.
+    SetFilterLibraryLogRoute(FfmpegFilterLogRoute());
     RegisterFilterLibraries(GetPathDirectory(GetModuleFilePath()));
 }

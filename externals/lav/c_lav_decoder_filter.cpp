@@ -17,7 +17,7 @@ void LogRefusalOnce(const std::string& file, const std::string& line)
     std::lock_guard lock(mutex);
     if (file + line != last) {
         last = file + line;
-        LavLogError(file, line);
+        LavLogError(kLavDecoder, file, line);
     }
 }
 
@@ -88,7 +88,7 @@ HRESULT CLavDecoderFilter::StreamError(HRESULT hr, const std::string& text)
         return failure_;
     }
     failure_ = hr;
-    LavLogError(file_, StreamName() + ": " + text);
+    LavLogError(kLavDecoder, file_, StreamName() + ": " + text);
     NotifyEvent(EC_ERRORABORT, hr, 0);
     return hr;
 }
@@ -100,8 +100,9 @@ HRESULT CLavDecoderFilter::StartStreaming()
         return S_OK;
     }
     std::string error;
+    decoder_.SetLogFile(file_);
     if (!params_ || !decoder_.Open(*params_, &error)) {
-        LavLogError(file_, StreamName() + " cannot be played: " + error);
+        LavLogError(kLavDecoder, file_, StreamName() + " cannot be played: " + error);
         return VFW_E_NO_DECOMPRESSOR;
     }
     failure_ = S_OK;

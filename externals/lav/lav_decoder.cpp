@@ -25,6 +25,11 @@ bool LavDecoder::Open(const AVCodecParameters& params, std::string* error, int t
         context->thread_count = threads;
         context->log_level_offset = trial ? AV_LOG_VERBOSE - AV_LOG_ERROR : 0;
         context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        // The threads' copies of the context keep opaque: their messages name the file too.
+        context->opaque = this;
+        if (!logFile_.empty()) {
+            logName_.Name(this, kLavDecoder, logFile_);
+        }
         result = avcodec_open2(context.get(), codec, nullptr);
     }
     if (result < 0) {
@@ -39,6 +44,7 @@ void LavDecoder::Close()
 {
     context_.reset();
     frame_.reset();
+    logName_.Forget();
 }
 
 HRESULT LavDecoder::Decode(const AVPacket* packet, const std::function<HRESULT(AVFrame*)>& deliver,

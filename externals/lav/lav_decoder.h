@@ -6,6 +6,7 @@
 #include <string>
 
 #include "externals/lav/lav_libav.h"
+#include "externals/lav/lav_log.h"
 #include "platform/graph/graph_interfaces.h"
 
 class LavDecoder {
@@ -15,6 +16,8 @@ public:
     // the error level (the caller says what failed).
     bool Open(const AVCodecParameters& params, std::string* error, int threads = 0, bool trial = false);
     void Close();
+    // The file the log names for FFmpeg's messages of the decoders opened from now on.
+    void SetLogFile(std::string file) { logFile_ = std::move(file); }
     bool IsOpen() const { return context_ != nullptr; }
     AVCodecContext* Context() const { return context_.get(); }
 
@@ -30,6 +33,8 @@ private:
     // Hands out what the decoder has ready; S_FALSE when it has none yet.
     HRESULT ReceiveFrames(const std::function<HRESULT(AVFrame*)>& deliver, std::string* error);
 
+    std::string logFile_;
+    LavLogName logName_;  // outlives context_: names the context until it is freed
     AvCodecContextPtr context_;
     AvFramePtr frame_;
 };

@@ -1,6 +1,7 @@
 #include "platform/graph/com_runtime.h"
 
 #include "platform/dynamic_library.h"
+#include "platform/graph/filter_log_route.h"
 
 HRESULT CoGetLibraryClassObject(const std::wstring& path, REFCLSID clsid, REFIID iid, void** out)
 {
@@ -13,6 +14,7 @@ HRESULT CoGetLibraryClassObject(const std::wstring& path, REFCLSID clsid, REFIID
     if (!library) {
         return CO_E_DLLNOTFOUND;
     }
+    HandLogRouteTo(library);
     auto entry = reinterpret_cast<DllGetClassObjectFn>(GetProcAddress(library, "DllGetClassObject"));
     if (!entry) {
         return CO_E_ERRORINDLL;

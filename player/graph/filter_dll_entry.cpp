@@ -1,6 +1,5 @@
 #include "player/graph/filter_dll_entry.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "app/text_convert.h"
@@ -9,6 +8,8 @@
 #include "platform/file_attributes.h"
 #include "platform/file_product_version.h"
 #include "platform/graph/com_runtime.h"
+#include "platform/graph/filter_log_route.h"
+#include "platform/program_log.h"
 #include "platform/registry.h"
 #include "platform/graph/graph_runtime_utils.h"
 #include "platform/graph/graph_utils.h"
@@ -116,11 +117,13 @@ HRESULT CreateFilterFromDll(const std::wstring& libraryPath, REFCLSID clsid, IBa
 bool LoadLibraryInFolder(std::shared_ptr<void>& module, const std::wstring& libraryPath, DWORD* error) {
     HMODULE handle = LoadLibraryW(libraryPath.c_str());
     if (!handle) {
-        std::fprintf(stderr, "filter library %s: %s\n", WideToUtf8(libraryPath).c_str(), GetLastLibraryError().c_str());
+        WriteProgramLog(log_component::kGraph, L"Cannot load the filter library " + libraryPath +
+                                                   L": " + Utf8ToWide(GetLastLibraryError()));
         module.reset();
         if (error) *error = kErrorModNotFound;
         return false;
     }
+    HandLogRouteTo(handle);
     module = std::shared_ptr<void>(handle, [](void* h) { FreeLibrary(static_cast<HMODULE>(h)); });
     if (error) *error = 0;
     return true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/text_convert.h"
+#include "engine/ff_log_route.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/filter_library_registration.h"
 #include "platform/graph/graph_enumeration.h"
@@ -21,6 +22,7 @@ void UseBuiltFilterLibraries()
     // A sound server on the machine running the tests is not theirs to use.
     setenv("PULSE_SERVER", "unix:/nonexistent/reelsmith-tests", 1);
     CoInitialize(nullptr);
+    SetFilterLibraryLogRoute(FfmpegFilterLogRoute());
     RegisterFilterLibraries(Utf8ToWide(REELSMITH_BUILD_FOLDER));
 }
 

@@ -32,6 +32,13 @@ void Collect(int, const std::string& line)
     g_lines.push_back(line);
 }
 
+// As the program's log writes the lines of a component.
+void CollectNamed(int, const std::string& component, const std::string& line)
+{
+    std::lock_guard lock(g_linesMutex);
+    g_lines.push_back("[" + component + "] " + line);
+}
+
 // The lines logged that hold every one of the texts.
 std::vector<std::string> LinesWith(const std::vector<std::string>& texts)
 {
@@ -134,6 +141,37 @@ TEST_F(StreamFailureTest, FfmpegMessagesOfTheSplitterNameTheFile)
     for (const std::string& line : g_lines) {
         EXPECT_EQ(line.rfind(cut.string() + ": ", 0), 0u) << line;
         EXPECT_EQ(line.find(": " + cut.string()), std::string::npos) << line;
+    }
+}
+
+TEST_F(StreamFailureTest, DecodingErrorsOfADamagedFileNameTheDecoderAndTheFile)
+{
+    // The payload of the middle third of a transport stream's packets overwritten, headers kept:
+    // FFmpeg's decoder reports the damaged pictures from its own threads, which name nothing.
+    std::string bytes = test::ReadFileBytes(test::Media::Get("ts_h264_small"));
+    constexpr std::size_t kPacket = 188;
+    const std::size_t packets = bytes.size() / kPacket;
+    for (std::size_t packet = packets / 3; packet < 2 * packets / 3; ++packet) {
+        for (std::size_t i = 60; i < kPacket; ++i) {
+            char& byte = bytes[packet * kPacket + i];
+            byte = static_cast<char>(static_cast<unsigned char>(byte) * 7 + 13);
+        }
+    }
+    const std::filesystem::path file = dir.Write("damaged clip.ts", bytes);
+    ASSERT_TRUE(RouteFfmpegLogByComponent(&CollectNamed));
+
+    Loaded l = Load(file);
+    ASSERT_TRUE(l.video);
+    ComPtr<IPin> decoded;
+    ASSERT_EQ(Decode(l, l.video.Get(), true, &decoded), S_OK);
+    ComPtr<IBaseFilter> renderer = RenderVideo(l, decoded.Get());
+    ComPtr<IMediaControl> control = l.graph.As<IMediaControl>();
+    ASSERT_EQ(control->Run(), S_OK);
+    EXPECT_TRUE(WaitForEvent(l.graph.Get(), EC_COMPLETE));
+    control->Stop();
+    EXPECT_FALSE(LinesWith({"[decoder] " + file.string() + ": ", "error while decoding"}).empty());
+    for (const std::string& line : LinesWith({"[decoder] "})) {
+        EXPECT_EQ(line.rfind("[decoder] " + file.string() + ": ", 0), 0u) << line;
     }
 }
 

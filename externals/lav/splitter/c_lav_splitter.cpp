@@ -206,7 +206,7 @@ HRESULT CLavSplitter::OpenDemuxer(const std::string& name, int64_t size, LavRead
     auto demuxer = std::make_unique<LavDemuxer>();
     std::string error;
     if (!demuxer->Open(name, size, std::move(read), &error)) {
-        LavLogError({}, error);
+        LavLogError(kLavSplitter, {}, error);
         return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
     }
     demuxer_ = std::move(demuxer);
@@ -430,7 +430,7 @@ void CLavSplitter::DemuxLoop()
 
 void CLavSplitter::StreamingFailed(const std::string& reason)
 {
-    LavLogError(subject_, reason);
+    LavLogError(kLavSplitter, subject_, reason);
     {
         std::lock_guard queue(queueMutex_);
         FailLocked(E_UNEXPECTED);
@@ -496,7 +496,7 @@ void CLavSplitter::DemuxPackets()
         if (result < 0) {
             // The end, or a file that cannot be read further: every stream ends here.
             if (result != AVERROR_EOF) {
-                LavLogError(subject_, "reading stopped: " + AvErrorText(result));
+                LavLogError(kLavSplitter, subject_, "reading stopped: " + AvErrorText(result));
             }
             std::lock_guard queue(queueMutex_);
             if (result == AVERROR_EOF) {

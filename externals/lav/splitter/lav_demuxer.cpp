@@ -72,6 +72,7 @@ bool LavDemuxer::Open(const std::string& name, int64_t size, LavReadAt read, std
     }
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    logName_.Name(format_, kLavSplitter, name);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     int result = avformat_open_input(&format_, name.c_str(), nullptr, &options);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "externals/lav/lav_libav.h"
+#include "externals/lav/lav_log.h"
 
 // Bytes at a position: a count read (0 at the end), or a negative AVERROR.
 using LavReadAt = std::function<int(int64_t position, uint8_t* buffer, int size)>;
@@ -51,6 +52,7 @@ private:
     static int ReadPacket(void* opaque, uint8_t* buffer, int size);
     static int64_t SeekTo(void* opaque, int64_t offset, int whence);
 
+    LavLogName logName_;  // names format_'s messages
     AVFormatContext* format_ = nullptr;
     AVIOContext* io_ = nullptr;
     LavReadAt read_;

@@ -1,9 +1,11 @@
 // The splitter library: the splitter source and the splitter.
+#include "externals/lav/lav_log.h"
 #include "externals/lav/splitter/c_lav_splitter.h"
 #include "platform/graph/c_class_factory.h"
 #include "platform/product_version_stamp.h"
 
 REELSMITH_STAMP_PRODUCT_VERSION();
+REELSMITH_EXPORT_LOG_ROUTE()
 
 namespace {
 
