@@ -37,13 +37,21 @@ bool CAMEvent::Wait(DWORD timeoutMs)
     const std::uint64_t pulsesBefore = pulses_;
     auto ready = [&] { return set_ || pulses_ != pulsesBefore; };
     bool woken = true;
+    ++waiting_;
     if (timeoutMs == 0xFFFFFFFFu) {
         changed_.wait(lock, ready);
     } else {
         woken = changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
     }
+    --waiting_;
     if (woken && set_ && !manualReset_) {
         set_ = false;
     }
     return woken;
+}
+
+int CAMEvent::Waiting()
+{
+    std::lock_guard lock(mutex_);
+    return waiting_;
 }

@@ -23,6 +23,8 @@ public:
     bool Wait(DWORD timeoutMs = 0xFFFFFFFFu);
     // True when set, without waiting (takes an auto-reset event).
     bool Check() { return Wait(0); }
+    // How many threads wait on the event now.
+    int Waiting();
 
 private:
     std::mutex mutex_;
@@ -30,4 +32,5 @@ private:
     bool manualReset_;
     bool set_;                    // guarded by mutex_
     std::uint64_t pulses_ = 0;    // guarded by mutex_
+    int waiting_ = 0;             // guarded by mutex_
 };

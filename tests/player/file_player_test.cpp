@@ -176,11 +176,20 @@ TEST(FilePlayerTest, CompanionAudioIsTakenByItsExactNameOnly) {
     auto candidates = DsPlayerFile::CompanionCandidates(film);
     for (auto& c : candidates) c = c.substr(c.rfind(L'/') + 1);
     EXPECT_EQ(candidates, (std::vector<std::wstring>{L"film.eng.mp3", L"film.m4a", L"film.webm"}));
+    // The real probe keeps the audio-only files; the wait here only guards against a hang, since
+    // on a loaded machine three probes may outlast the bound that playing uses.
+    auto found = DsPlayerFile::FindCompanionAudio(film, std::chrono::seconds(60));
+    for (auto& c : found) c = c.substr(c.rfind(L'/') + 1);
+    EXPECT_EQ(found, (std::vector<std::wstring>{L"film.eng.mp3", L"film.m4a"}));
 
+    // Playing adds the companions its bounded search confirmed: the film's own audio and at most
+    // those two.
     auto playback = env.Playback();
     env.PlayItem(env.AddFile(film));
     ASSERT_EQ(playback->GetState(), ZoPlayerState::Playing);
-    EXPECT_EQ(ListStreams(PlayingGraph(env).Get(), MEDIATYPE_Audio).size(), 3u);
+    const size_t streams = ListStreams(PlayingGraph(env).Get(), MEDIATYPE_Audio).size();
+    EXPECT_GE(streams, 1u);
+    EXPECT_LE(streams, 3u);
 }
 
 TEST(FilePlayerTest, ACompanionWhoseProbeNeverAnswersIsLeftOutWithoutHoldingPlay) {

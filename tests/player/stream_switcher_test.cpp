@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "platform/graph/c_mem_allocator.h"
 #include "player/filters/c_stream_switcher_output_pin.h"
@@ -271,8 +273,13 @@ TEST_P(BlockedInput, IsReleasedAndAnswers)
     ComPtr<IMediaSample> sample = LooseSample(&allocator, 160);
 
     auto receive = std::async(std::launch::async, [&] { return g.Input(2)->Receive(sample.Get()); });
-    EXPECT_EQ(receive.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
-        << "an inactive blocking input holds the sample";
+    // Released only once Receive waits, so each case releases a blocked input, not one that has
+    // yet to block.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g.Input(2)->BlockEvent().Waiting() == 0 && std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(g.Input(2)->BlockEvent().Waiting(), 1) << "an inactive blocking input holds the sample";
+    EXPECT_EQ(receive.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     GetParam().release(g);
     ASSERT_EQ(receive.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(receive.get(), GetParam().expected);
