@@ -10,7 +10,7 @@
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "ui/encoding_log_lines.h"
-#include "ui/window_text.h"
+#include "ui/shared/window_text.h"
 
 #include <string>
 

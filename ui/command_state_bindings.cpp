@@ -6,7 +6,7 @@
 #include "player/i_zo_playback_volume.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/i_zo_playlist_view.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/containing_folder.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/dispatch_command_router.h"
 
 #include "player/dshow_player_wrapper_file.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/dispatch_command_target.h"
 #include "ui/playlist_commands.h"
 

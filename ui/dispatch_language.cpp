@@ -9,7 +9,7 @@
 #include "platform/win_menu.h"
 #include "platform/win_shell_ui.h"
 #include "playlist/language_text.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 
 #include <algorithm>
 #include <string>

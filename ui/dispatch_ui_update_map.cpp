@@ -1,6 +1,6 @@
 #include "ui/dispatch_ui_update_map.h"
 
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 
 namespace {
 

@@ -26,16 +26,17 @@
 #include "ui/add_media_commands.h"
 #include "ui/c_log_dlg.h"
 #include "ui/c_options_dlg.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/command_line_start.h"
 #include "ui/command_state_bindings.h"
 #include "ui/dispatch_command_router.h"
 #include "ui/dispatch_ui_update_map.h"
 #include "ui/encoding_log_lines.h"
 #include "ui/main/dialog_factories.h"
+#include "ui/shared/skin_manager.h"
 #include "ui/main/main_logic.h"
 #include "ui/show_about_logic.h"
-#include "ui/use_aero_ui.h"
+#include "ui/shared/use_aero_ui.h"
 
 namespace {
 

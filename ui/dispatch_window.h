@@ -9,7 +9,7 @@
 #include "platform/msg_map.h"
 #include "ui/dispatch_command_target.h"
 #include "ui/dispatch_language.h"
-#include "ui/dispatch_tools.h"
+#include "ui/shared/dispatch_tools.h"
 #include "ui/playlist_commands.h"
 
 #include <boost/signals2/connection.hpp>

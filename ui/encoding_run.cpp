@@ -9,7 +9,7 @@
 #include "platform/win_user.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_playlist_mgr.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 
 namespace {
 

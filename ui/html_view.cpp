@@ -3,7 +3,7 @@
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 
 #include <cwctype>
 #include <memory>

@@ -17,10 +17,10 @@
 #include "platform/win_image_list.h"
 #include "platform/win_window.h"
 #include "ui/c_about_dlg.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/html_view.h"
 #include "ui/system_info_report.h"
-#include "ui/window_text.h"
+#include "ui/shared/window_text.h"
 
 #include <cwctype>
 

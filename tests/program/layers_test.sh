@@ -10,7 +10,8 @@ root=$1
 shift
 
 declare -A rank=([platform]=0 [protobuf]=1 [resources]=1 [app]=2 [engine]=3 [externals]=3
-                 [playlist]=4 [player/filters]=5 [player/graph]=6 [player]=7 [ui]=8 [program]=9)
+                 [playlist]=4 [player/filters]=5 [player/graph]=6 [player]=7
+                 [ui/shared]=8 [ui]=13 [program]=14)
 failures=0
 
 # Sets layer to the nearest ranked folder holding the folder $1, or to "" when none does.

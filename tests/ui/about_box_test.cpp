@@ -13,9 +13,9 @@
 #include "resources/program_resources.h"
 #include "tests/support/temp_dir.h"
 #include "ui/c_about_dlg.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/html_view.h"
-#include "ui/window_text.h"
+#include "ui/shared/window_text.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

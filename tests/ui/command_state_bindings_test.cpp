@@ -1,6 +1,6 @@
 #include "ui/command_state_bindings.h"
 
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 
 #include "tests/ui/ui_environment.h"
 

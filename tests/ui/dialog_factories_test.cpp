@@ -1,4 +1,5 @@
 #include "ui/main/dialog_factories.h"
+#include "ui/shared/skin_manager.h"
 
 #include "app/i_zo_ui_mgr.h"
 #include "app/zo_program_mgr.h"
@@ -7,7 +8,7 @@
 #include "platform/win_dialog.h"
 #include "platform/win_window.h"
 #include "resources/program_resources.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/main/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/splitter_horz_area_logic.h"

@@ -9,7 +9,7 @@
 #include "tests/support/real_input.h"
 #include "tests/ui/program_session.h"
 #include "ui/c_log_dlg.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/main/c_source_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/main_logic.h"

@@ -1,6 +1,6 @@
 #include "ui/dispatch_command_router.h"
 
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/dispatch_command_target.h"
 #include "ui/playlist_commands.h"
 

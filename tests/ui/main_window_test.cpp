@@ -32,13 +32,13 @@
 #include "tests/ui/program_session.h"
 #include "tests/ui/road_session.h"
 #include "ui/c_log_dlg.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/main/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/convert_tracks_command.h"
 #include "ui/main/main_logic.h"
-#include "ui/use_aero_ui.h"
+#include "ui/shared/use_aero_ui.h"
 
 #include <QWidget>
 

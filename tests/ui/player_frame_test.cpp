@@ -12,7 +12,7 @@
 #include "platform/window_geometry.h"
 #include "tests/platform_qt/test_dialog.h"
 #include "tests/support/memory_settings.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/player/player_frame_logics.h"
 
 #include <QImage>

@@ -5,7 +5,7 @@
 #include "platform/win_trackbar.h"
 #include "tests/platform_qt/test_dialog.h"
 #include "tests/ui/panel_host.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/main/dialog_factories.h"
 
 #include <gtest/gtest.h>

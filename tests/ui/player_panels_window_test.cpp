@@ -12,7 +12,7 @@
 #include "tests/support/real_input.h"
 #include "tests/support/wait_until.h"
 #include "tests/ui/program_session.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/main/main_logic.h"
 #include "ui/main/splitter_horz_area_logic.h"
 #include "ui/main/splitter_vert_area_logic.h"

@@ -23,7 +23,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/ui/program_session.h"
 #include "ui/c_log_dlg.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/dispatch_window.h"
 #include "ui/encoding/source_logic.h"
 #include "ui/main/c_source_dlg.h"

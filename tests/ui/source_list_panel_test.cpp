@@ -19,7 +19,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/dialog_steps.h"
 #include "tests/ui/program_session.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/main/c_source_dlg.h"
 #include "ui/main/main_logic.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/win_cursor.h"
 #include "platform/win_window.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 
 #include <gtest/gtest.h>
 

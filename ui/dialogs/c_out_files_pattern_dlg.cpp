@@ -14,8 +14,8 @@
 #include "playlist/i_zo_playlist_item_meta.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/language_text.h"
-#include "ui/encoding/standard_command.h"
-#include "ui/window_text.h"
+#include "ui/shared/standard_command.h"
+#include "ui/shared/window_text.h"
 
 #include <boost/signals2/connection.hpp>
 

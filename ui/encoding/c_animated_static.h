@@ -7,7 +7,7 @@
 #include "platform/contained_window.h"
 #include "platform/msg_map.h"
 #include "ui/encoding/bitmap_loaders.h"
-#include "ui/main/c_buffered_paint_impl_ex.h"
+#include "ui/shared/c_buffered_paint_impl_ex.h"
 
 #include <vector>
 

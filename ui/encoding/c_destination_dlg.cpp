@@ -1,7 +1,7 @@
 #include "ui/encoding/c_destination_dlg.h"
 
 #include "app/window_operations.h"
-#include "ui/encoding/standard_command.h"
+#include "ui/shared/standard_command.h"
 
 BOOL CDestinationDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                                            DWORD dwMsgMapID) {

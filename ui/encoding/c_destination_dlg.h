@@ -4,7 +4,7 @@
 // it with 1. What it does is DestinationLogic's. Main thread.
 
 #include "platform/dialog_impl.h"
-#include "ui/main/c_toolbar_in_dlg_auto_pos.h"
+#include "ui/shared/c_toolbar_in_dlg_auto_pos.h"
 
 class CDestinationDlg : public CDialogImpl<CDestinationDlg> {
 public:

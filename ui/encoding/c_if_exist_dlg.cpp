@@ -2,7 +2,7 @@
 
 #include "app/window_operations.h"
 #include "platform/win_dialog.h"
-#include "ui/encoding/standard_command.h"
+#include "ui/shared/standard_command.h"
 
 BOOL CIfExistDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
                                        DWORD dwMsgMapID) {

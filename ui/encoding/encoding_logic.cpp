@@ -10,9 +10,9 @@
 #include "platform/win_dialog.h"
 #include "platform/win_user.h"
 #include "playlist/i_zo_encoding_mgr.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/encoding/c_encoding_dlg.h"
-#include "ui/main/dialog_factories.h"
+#include "ui/shared/skin_manager.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ui/main/c_main_dlg.h"
 
-#include "ui/use_aero_ui.h"
+#include "ui/shared/use_aero_ui.h"
 
 BOOL CMainDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD) {
     switch (uMsg) {

@@ -5,7 +5,7 @@
 
 #include "app/zo_logic_window.h"
 #include "platform/dialog_impl.h"
-#include "ui/main/c_buffered_paint_impl_ex.h"
+#include "ui/shared/c_buffered_paint_impl_ex.h"
 
 // The dialog resource, with no behaviour of its own: WM_INITDIALOG goes on to the logic.
 class CPreviewDlgImpl : public CDialogImpl<CPreviewDlgImpl> {

@@ -4,6 +4,7 @@
 #include "platform/win_scroll.h"
 #include "platform/win_window.h"
 #include "ui/main/dialog_factories.h"
+#include "ui/shared/skin_manager.h"
 
 #include <algorithm>
 

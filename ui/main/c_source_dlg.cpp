@@ -5,7 +5,7 @@
 #include "platform/win_gdi.h"
 #include "platform/win_list_view.h"
 #include "platform/win_window.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 
 namespace {
 

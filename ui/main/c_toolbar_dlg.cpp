@@ -7,8 +7,8 @@
 #include "platform/simple_bars.h"
 #include "platform/win_menu.h"
 #include "platform/win_window.h"
-#include "ui/dispatch_tools.h"
-#include "ui/main/toolbar_tool_tip_text.h"
+#include "ui/shared/dispatch_tools.h"
+#include "ui/shared/toolbar_tool_tip_text.h"
 
 namespace {
 

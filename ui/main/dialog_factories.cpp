@@ -1,6 +1,5 @@
 #include "ui/main/dialog_factories.h"
 
-#include "app/component_accessor.h"
 #include "app/i_zo_ui_mgr.h"
 #include "app/zo_logic_window.h"
 #include "ui/encoding/c_destination_dlg.h"
@@ -13,10 +12,6 @@
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/player/c_player_dlg.h"
 #include "ui/player/player_logic.h"
-
-IZoUiMgr* GetSkinManager(IZoQueryInterface* registry) {
-    return ComponentAccessor<IZoUiMgr>(registry, kGlobalUseKey).GetRaw();
-}
 
 HWND CreateMainDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
     return CreateLogicDialog<CMainDlg>(logic, parent, skin);

@@ -6,14 +6,9 @@
 
 #include "platform/win_types.h"
 
-class IZoQueryInterface;
 class IZoUiMgr;
 class PlayerLogic;
 class ZoBaseLogic;
-
-// The registered skin manager itself, or null when it is not registered (never a null object:
-// without it no dialog is made at all).
-IZoUiMgr* GetSkinManager(IZoQueryInterface* registry);
 
 // Dialog 201, owned by parent (the dispatch window).
 HWND CreateMainDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin);

@@ -5,6 +5,7 @@
 #include "platform/win_dialog.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/dialog_factories.h"
+#include "ui/shared/skin_manager.h"
 
 SplitterHorzAreaLogic::SplitterHorzAreaLogic(IZoQueryInterface* registry)
     : registry_(registry), rightColumn_(std::make_shared<SplitterVertAreaLogic>(registry)) {

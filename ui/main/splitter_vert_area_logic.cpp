@@ -6,6 +6,7 @@
 #include "platform/win_window.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/dialog_factories.h"
+#include "ui/shared/skin_manager.h"
 #include "ui/player/preview_logic.h"
 
 SplitterVertAreaLogic::SplitterVertAreaLogic(IZoQueryInterface* registry) : registry_(registry) {

@@ -4,7 +4,7 @@
 #include "app/i_zo_ui_update.h"
 #include "platform/win_toolbar.h"
 #include "player/i_zo_playback_volume.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 
 CPlayerDlg::CPlayerDlg(ZoBaseLogic* logic, IZoQueryInterface* registry)
     : ZoModelessWindow<CPlayerDlgImpl>(logic), registry_(registry) {

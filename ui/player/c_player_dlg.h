@@ -8,7 +8,7 @@
 #include "app/zo_logic_window.h"
 #include "platform/dialog_impl.h"
 #include "player/i_zo_playback.h"
-#include "ui/main/c_toolbar_in_dlg_auto_pos.h"
+#include "ui/shared/c_toolbar_in_dlg_auto_pos.h"
 
 #include <boost/signals2.hpp>
 

@@ -11,7 +11,7 @@
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
-#include "ui/main/dialog_factories.h"
+#include "ui/shared/skin_manager.h"
 #include "ui/player/playback_fullscreen_logic.h"
 #include "ui/player/player_bar_dialogs.h"
 #include "ui/player/player_toolbar_logic.h"

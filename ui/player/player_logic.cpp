@@ -5,7 +5,7 @@
 #include "app/window_operations.h"
 #include "platform/win_dialog.h"
 #include "platform/win_tooltip.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/player/child_control_tips.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 #include "ui/player/player_frame_bar.h"
 #include "ui/player/player_frame_logics.h"
 #include "ui/player/player_key_relay.h"

@@ -1,4 +1,4 @@
-#include "ui/main/toolbar_tool_tip_text.h"
+#include "ui/shared/toolbar_tool_tip_text.h"
 
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"

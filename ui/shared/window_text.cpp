@@ -1,4 +1,4 @@
-#include "ui/window_text.h"
+#include "ui/shared/window_text.h"
 
 #include "platform/win_user.h"
 

@@ -1,4 +1,4 @@
-#include "ui/dispatch_tools.h"
+#include "ui/shared/dispatch_tools.h"
 
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
@@ -13,7 +13,7 @@
 #include "platform/win_image_list.h"
 #include "platform/win_menu.h"
 #include "playlist/language_text.h"
-#include "ui/command_ids.h"
+#include "ui/shared/command_ids.h"
 
 namespace {
 
