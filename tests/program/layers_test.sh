@@ -11,7 +11,8 @@ shift
 
 declare -A rank=([platform]=0 [protobuf]=1 [resources]=1 [app]=2 [engine]=3 [externals]=3
                  [playlist]=4 [player/filters]=5 [player/graph]=6 [player]=7
-                 [ui/shared]=8 [ui]=13 [program]=14)
+                 [ui/shared]=8 [ui/track_list]=9 [ui/dialogs]=10 [ui/encoding]=11 [ui/player]=11
+                 [ui/main]=12 [ui]=13 [program]=14)
 failures=0
 
 # Sets layer to the nearest ranked folder holding the folder $1, or to "" when none does.

@@ -1,4 +1,4 @@
-#include "ui/main/c_status_static.h"
+#include "ui/encoding/c_status_static.h"
 
 #include "platform/win_dialog.h"
 #include "platform/win_window.h"

@@ -9,7 +9,7 @@
 #include "platform/win_window.h"
 #include "resources/program_resources.h"
 #include "ui/shared/command_ids.h"
-#include "ui/main/c_source_dlg.h"
+#include "ui/encoding/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/splitter_horz_area_logic.h"
 

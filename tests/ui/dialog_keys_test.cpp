@@ -10,7 +10,7 @@
 #include "tests/ui/program_session.h"
 #include "ui/c_log_dlg.h"
 #include "ui/shared/command_ids.h"
-#include "ui/main/c_source_dlg.h"
+#include "ui/encoding/c_source_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/main_logic.h"
 

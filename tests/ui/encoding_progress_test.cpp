@@ -1,4 +1,4 @@
-#include "ui/encoding_progress.h"
+#include "ui/encoding/encoding_progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/encoding_run.h"
+#include "ui/encoding/encoding_run.h"
 
 #include "platform/message_box_codes.h"
 #include "platform/win_sync.h"

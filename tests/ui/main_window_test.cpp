@@ -33,7 +33,7 @@
 #include "tests/ui/road_session.h"
 #include "ui/c_log_dlg.h"
 #include "ui/shared/command_ids.h"
-#include "ui/main/c_source_dlg.h"
+#include "ui/encoding/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/convert_tracks_command.h"

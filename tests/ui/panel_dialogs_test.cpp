@@ -11,8 +11,8 @@
 #include "platform/win_trackbar.h"
 #include "platform/win_window.h"
 #include "resources/program_resources.h"
-#include "ui/main/c_progress_dlg.h"
-#include "ui/main/c_source_dlg.h"
+#include "ui/player/c_progress_dlg.h"
+#include "ui/encoding/c_source_dlg.h"
 
 #include <gtest/gtest.h>
 

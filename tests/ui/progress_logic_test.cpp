@@ -4,7 +4,7 @@
 #include "platform/win_trackbar.h"
 #include "tests/platform_qt/test_dialog.h"
 #include "tests/ui/panel_host.h"
-#include "ui/main/c_progress_dlg.h"
+#include "ui/player/c_progress_dlg.h"
 #include "ui/main/dialog_factories.h"
 
 #include <QApplication>

@@ -26,7 +26,7 @@
 #include "ui/shared/command_ids.h"
 #include "ui/dispatch_window.h"
 #include "ui/encoding/source_logic.h"
-#include "ui/main/c_source_dlg.h"
+#include "ui/encoding/c_source_dlg.h"
 #include "ui/main/main_logic.h"
 #include "ui/main/splitter_horz_area_logic.h"
 

@@ -19,7 +19,7 @@
 #include "resources/program_resources.h"
 #include "ui/dialogs/c_out_files_pattern_dlg.h"
 #include "ui/encoding/c_animated_static.h"
-#include "ui/main/dialog_factories.h"
+#include "ui/encoding/settings_dialogs.h"
 
 #include "platform/win_list_view.h"
 

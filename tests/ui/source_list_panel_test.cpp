@@ -20,7 +20,7 @@
 #include "tests/ui/dialog_steps.h"
 #include "tests/ui/program_session.h"
 #include "ui/shared/command_ids.h"
-#include "ui/main/c_source_dlg.h"
+#include "ui/encoding/c_source_dlg.h"
 #include "ui/main/main_logic.h"
 
 #include <QApplication>

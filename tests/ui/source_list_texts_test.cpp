@@ -1,6 +1,6 @@
 #include "playlist/media_value_format.h"
-#include "ui/source_column.h"
-#include "ui/track_totals.h"
+#include "ui/encoding/source_column.h"
+#include "ui/encoding/track_totals.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include "app/zo_base_logic.h"
 #include "app/zo_show_on_start.h"
-#include "ui/encoding_progress.h"
-#include "ui/encoding_run.h"
+#include "ui/encoding/encoding_progress.h"
+#include "ui/encoding/encoding_run.h"
 
 #include <boost/signals2/connection.hpp>
 

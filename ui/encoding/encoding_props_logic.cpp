@@ -8,9 +8,9 @@
 #include "platform/win_dialog.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
-#include "ui/combo_values.h"
+#include "ui/encoding/combo_values.h"
 #include "ui/encoding/property_display_text.h"
-#include "ui/video_size_text.h"
+#include "ui/encoding/video_size_text.h"
 
 #include <cwctype>
 #include <vector>

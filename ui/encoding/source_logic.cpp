@@ -23,12 +23,12 @@
 #include "ui/shared/command_ids.h"
 #include "ui/dialogs/c_out_files_pattern_dlg.h"
 #include "ui/encoding/source_settings_texts.h"
-#include "ui/main/c_source_dlg.h"
-#include "ui/main/dialog_factories.h"
+#include "ui/encoding/c_source_dlg.h"
+#include "ui/encoding/settings_dialogs.h"
 #include "ui/shared/skin_manager.h"
-#include "ui/source_column.h"
-#include "ui/track_list_key_filter.h"
-#include "ui/track_totals.h"
+#include "ui/encoding/source_column.h"
+#include "ui/encoding/track_list_key_filter.h"
+#include "ui/encoding/track_totals.h"
 
 #include <algorithm>
 

@@ -2,13 +2,11 @@
 
 #include "app/i_zo_ui_mgr.h"
 #include "app/zo_logic_window.h"
-#include "ui/encoding/c_destination_dlg.h"
-#include "ui/encoding/c_if_exist_dlg.h"
 #include "ui/main/c_encoding_props_dlg.h"
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/c_preview_dlg.h"
-#include "ui/main/c_progress_dlg.h"
-#include "ui/main/c_source_dlg.h"
+#include "ui/player/c_progress_dlg.h"
+#include "ui/encoding/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/player/c_player_dlg.h"
 #include "ui/player/player_logic.h"
@@ -43,12 +41,4 @@ HWND CreateSeekBarDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
 
 HWND CreateEncodingPropsDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
     return CreateLogicDialog<CEncodingPropsDlg>(logic, parent, skin);
-}
-
-INT_PTR RunDestinationDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
-    return RunLogicDialog<CDestinationDlg>(logic, parent, skin, CDestinationDlg::IDD);
-}
-
-INT_PTR RunIfExistDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
-    return RunLogicDialog<CIfExistDlg>(logic, parent, skin, CIfExistDlg::IDD);
 }

@@ -1,6 +1,6 @@
 #include "ui/player/progress_logic.h"
 
-#include "ui/main/c_progress_dlg.h"
+#include "ui/player/c_progress_dlg.h"
 
 ProgressControlIds ProgressLogic::ProgressIds() { return {.seekBar = CProgressDlg::kSeekBar}; }
 

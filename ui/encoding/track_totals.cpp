@@ -1,4 +1,4 @@
-#include "ui/track_totals.h"
+#include "ui/encoding/track_totals.h"
 
 #include "playlist/media_value_format.h"
 

@@ -1,4 +1,4 @@
-#include "ui/encoding_run.h"
+#include "ui/encoding/encoding_run.h"
 
 #include "app/component_accessor.h"
 #include "app/i_zo_base_program_stuff.h"

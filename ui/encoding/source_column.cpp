@@ -1,4 +1,4 @@
-#include "ui/source_column.h"
+#include "ui/encoding/source_column.h"
 
 #include "app/text_convert.h"
 #include "playlist/language_text.h"

@@ -1,4 +1,4 @@
-#include "ui/main/c_progress_dlg.h"
+#include "ui/player/c_progress_dlg.h"
 
 BOOL CProgressDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                                         DWORD dwMsgMapID) {

@@ -1,4 +1,4 @@
-#include "ui/video_size_text.h"
+#include "ui/encoding/video_size_text.h"
 
 #include <regex>
 

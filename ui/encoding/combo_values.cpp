@@ -1,4 +1,4 @@
-#include "ui/combo_values.h"
+#include "ui/encoding/combo_values.h"
 
 #include "platform/win_ctrl.h"
 #include "platform/win_user.h"

@@ -1,4 +1,4 @@
-#include "ui/main/c_source_dlg.h"
+#include "ui/encoding/c_source_dlg.h"
 
 #include "platform/sys_color.h"
 #include "platform/win_dialog.h"

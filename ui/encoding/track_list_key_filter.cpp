@@ -1,4 +1,4 @@
-#include "ui/track_list_key_filter.h"
+#include "ui/encoding/track_list_key_filter.h"
 
 #include "platform/win_ctrl.h"
 #include "platform/win_user.h"

@@ -8,7 +8,7 @@
 #include "app/control_font_holder.h"
 #include "platform/dialog_impl.h"
 #include "platform/dialog_resize.h"
-#include "ui/main/c_status_static.h"
+#include "ui/encoding/c_status_static.h"
 
 class CSourceDlg : public CDialogImpl<CSourceDlg> {
 public:
