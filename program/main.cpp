@@ -12,7 +12,7 @@
 #include "platform/resource_module.h"
 #include "platform/taskbar_list.h"
 #include "platform/window_layer.h"
-#include "program/component_registration.h"
+#include "program/registration/component_registration.h"
 #include "program/run_application.h"
 #include "resources/program_resources.h"
 

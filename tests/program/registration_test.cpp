@@ -1,4 +1,4 @@
-#include "program/component_registration.h"
+#include "program/registration/component_registration.h"
 
 #include "app/component_accessor.h"
 #include "app/i_zo_check_for_update.h"

@@ -24,7 +24,7 @@
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/playlist_item.h"
-#include "program/component_registration.h"
+#include "program/registration/component_registration.h"
 #include "resources/program_resources.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"

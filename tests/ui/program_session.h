@@ -10,7 +10,7 @@
 #include "platform/resource_module.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/playlist_item.h"
-#include "program/component_registration.h"
+#include "program/registration/component_registration.h"
 #include "resources/program_resources.h"
 #include "ui/dispatch_window.h"
 

@@ -16,7 +16,7 @@
 #include "platform/win_window.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_playlist_mgr.h"
-#include "program/component_registration.h"
+#include "program/registration/component_registration.h"
 #include "resources/program_resources.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"

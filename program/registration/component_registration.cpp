@@ -1,4 +1,4 @@
-#include "program/component_registration.h"
+#include "program/registration/component_registration.h"
 
 #include <memory>
 
