@@ -1,6 +1,6 @@
 #include "app/control_font_holder.h"
 
-#include "platform/win_gdi.h"
+#include "platform/display/win_gdi.h"
 
 #include <cmath>
 

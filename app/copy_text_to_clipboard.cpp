@@ -1,5 +1,5 @@
 #include "app/copy_text_to_clipboard.h"
 
-#include "platform/win_shell_ui.h"
+#include "platform/display/win_shell_ui.h"
 
 bool CopyTextToClipboard(const std::wstring& text) { return SetClipboardText(text) != FALSE; }

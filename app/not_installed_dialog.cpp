@@ -7,8 +7,8 @@
 #include "app/open_with_desktop.h"
 #include "app/window_operations.h"
 #include "app/zo_logic_window.h"
-#include "platform/win_ctrl.h"
-#include "platform/win_gdi.h"
+#include "platform/display/win_ctrl.h"
+#include "platform/display/win_gdi.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/i_zo_query_interface.h"
 #include "app/zo_base_logic.h"
 #include "platform/contained_window.h"
-#include "platform/dialog_impl.h"
+#include "platform/display/dialog_impl.h"
 
 #include <string>
 

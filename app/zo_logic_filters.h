@@ -6,9 +6,9 @@
 #include "app/zo_base_logic.h"
 #include "platform/current_app_module.h"
 #include "platform/message_loop.h"
-#include "platform/win_ctrl.h"
-#include "platform/win_dialog.h"
-#include "platform/win_menu.h"
+#include "platform/display/win_ctrl.h"
+#include "platform/display/win_dialog.h"
+#include "platform/display/win_menu.h"
 
 #include <type_traits>
 

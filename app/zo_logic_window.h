@@ -7,7 +7,7 @@
 #include "app/window_operations.h"
 #include "app/zo_base_logic.h"
 #include "app/zo_logic_filters.h"
-#include "platform/dialog_impl.h"
+#include "platform/display/dialog_impl.h"
 #include "platform/win_window.h"
 
 namespace zologic {

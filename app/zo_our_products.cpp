@@ -8,7 +8,7 @@
 #include "platform/file_product_version.h"
 #include "platform/registry.h"
 #include "platform/resource_module.h"
-#include "platform/win_image_list.h"
+#include "platform/display/win_image_list.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 #include "platform/known_folders.h"
 #include "platform/monitors.h"
 #include "platform/registry.h"
-#include "platform/win_commctrl.h"
+#include "platform/display/win_commctrl.h"
 #include "platform/window_geometry.h"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include "platform/dynamic_library.h"
 #include "platform/module_file.h"
 #include "platform/wide_path.h"
-#include "platform/win_menu.h"
-#include "platform/win_shell_ui.h"
+#include "platform/display/win_menu.h"
+#include "platform/display/win_shell_ui.h"
 
 #include <filesystem>
 

@@ -1,10 +1,10 @@
 #include "app/zo_ui_update.h"
 
 #include "platform/ui_script.h"
-#include "platform/win_ctrl.h"
-#include "platform/win_dialog.h"
-#include "platform/win_menu.h"
-#include "platform/win_toolbar.h"
+#include "platform/display/win_ctrl.h"
+#include "platform/display/win_dialog.h"
+#include "platform/display/win_menu.h"
+#include "platform/display/win_toolbar.h"
 
 #include <algorithm>
 #include <string>

@@ -4,8 +4,8 @@
 #include "app/i_zo_program_info.h"
 #include "app/i_zo_program_settings.h"
 #include "app/text_convert.h"
-#include "platform/taskbar_list.h"
-#include "platform/win_image_list.h"
+#include "platform/display/taskbar_list.h"
+#include "platform/display/win_image_list.h"
 
 #include <algorithm>
 

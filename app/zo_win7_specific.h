@@ -5,7 +5,7 @@
 
 #include <memory>
 
-// Conversion progress on the program's launcher in the desktop's task bar (platform/taskbar_list.h).
+// Conversion progress on the program's launcher in the desktop's task bar (platform/display/taskbar_list.h).
 // It remembers the state, the value, the thumbnail buttons and the jump list whatever is shown, and
 // applies state and value when a window is given and the features are on. Linux desktops have no
 // thumbnail toolbar and no jump list at run time: those are kept and not shown (the desktop entry

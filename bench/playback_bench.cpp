@@ -21,7 +21,7 @@
 #include "platform/graph/c_media_type.h"
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/com_runtime.h"
-#include "platform/graph/filter_library_registration.h"
+#include "platform/graph_runtime/filter_library_registration.h"
 #include "platform/graph/graph_interfaces.h"
 #include "platform/wide_text.h"
 

@@ -10,9 +10,9 @@
 
 #include "app/zo_obj_delay_create.h"
 #include "bench/bench_stats.h"
-#include "platform/win_list_view.h"
+#include "platform/display/win_list_view.h"
 #include "platform/win_window.h"
-#include "platform/window_layer.h"
+#include "platform/display/window_layer.h"
 #include "playlist/media_value_format.h"
 #include "playlist/zo_playlist_fill.h"
 #include "playlist/zo_playlist_item_meta.h"

@@ -4,7 +4,7 @@
 #include "app/i_zo_base_program_stuff.h"
 #include "app/i_zo_multi_language.h"
 #include "platform/graph/graph_types.h"
-#include "platform/win_menu.h"
+#include "platform/display/win_menu.h"
 #include "platform/win_window.h"
 #include "player/graph/ds_player_common.h"
 #include "player/graph/ds_player_decoders.h"

@@ -4,7 +4,7 @@
 #include "app/i_zo_multi_language.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
-#include "platform/win_menu.h"
+#include "platform/display/win_menu.h"
 #include "platform/graph/graph_utils.h"
 #include "player/filters/ds_audio_switcher_filter.h"
 

@@ -1,6 +1,6 @@
 #include "playlist/c_list_column_auto_size.h"
 
-#include "platform/win_list_view.h"
+#include "platform/display/win_list_view.h"
 #include "platform/window_geometry.h"
 #include "playlist/column_stretch.h"
 

@@ -1,6 +1,6 @@
 #include "playlist/list_view_image_target.h"
 
-#include "platform/win_list_view.h"
+#include "platform/display/win_list_view.h"
 #include "platform/win_user.h"
 
 void ListViewImageTarget::SetItemImage(unsigned long itemId, int image) {

@@ -2,8 +2,8 @@
 
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
-#include "platform/win_image_list.h"
-#include "platform/win_list_view.h"
+#include "platform/display/win_image_list.h"
+#include "platform/display/win_list_view.h"
 
 namespace {
 

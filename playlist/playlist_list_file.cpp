@@ -7,7 +7,7 @@
 #include "playlist/legacy_playlist_archive.h"
 #include "playlist/playlist_item_factory.h"
 #include "playlist/playlist_proto.h"
-#include "playlist/whole_file.h"
+#include "platform/whole_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/i_zo_ui_mgr.h"
 #include "app/zo_logic_window.h"
 #include "playlist/language_text.h"
-#include "platform/win_commctrl.h"
+#include "platform/display/win_commctrl.h"
 
 #include <algorithm>
 #include <iterator>

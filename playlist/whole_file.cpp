@@ -1,4 +1,4 @@
-#include "playlist/whole_file.h"
+#include "platform/whole_file.h"
 
 #include "app/text_convert.h"
 #include "platform/regular_file.h"

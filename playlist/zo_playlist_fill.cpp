@@ -4,7 +4,7 @@
 #include "app/temp_folder.h"
 #include "app/zo_temp_path.h"
 #include "platform/program_log.h"
-#include "platform/win_shell_ui.h"
+#include "platform/display/win_shell_ui.h"
 #include "platform/win_user.h"
 #include "player/i_zo_playback.h"
 #include "player/i_zo_player_frame.h"

@@ -2,8 +2,8 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_program_settings.h"
-#include "platform/win_drop_files.h"
-#include "platform/win_list_view.h"
+#include "platform/display/win_drop_files.h"
+#include "platform/display/win_list_view.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
 #include "player/i_zo_playback.h"

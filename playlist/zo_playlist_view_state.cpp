@@ -3,7 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_program_settings.h"
 #include "playlist/i_zo_playlist_mgr.h"
-#include "playlist/whole_file.h"
+#include "platform/whole_file.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>

@@ -7,9 +7,9 @@
 #include "app/i_zo_ui_update.h"
 #include "platform/current_app_module.h"
 #include "platform/message_loop.h"
-#include "platform/termination_signals.h"
+#include "platform/display/termination_signals.h"
 #include "platform/win_process.h"
-#include "platform/win_shell_ui.h"
+#include "platform/display/win_shell_ui.h"
 #include "ui/command_line_request.h"
 #include "ui/dispatch_window.h"
 

@@ -4,7 +4,7 @@
 #include "app/i_zo_program_info.h"
 #include "app/i_zo_program_settings.h"
 #include "app/text_convert.h"
-#include "platform/win_shell_ui.h"
+#include "platform/display/win_shell_ui.h"
 #include "playlist/i_zo_playlist_fill.h"
 #include "playlist/media_file_types.h"
 #include "playlist/playlist_fill_work.h"

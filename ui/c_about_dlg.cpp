@@ -3,9 +3,9 @@
 #include "app/window_operations.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
-#include "platform/win_ctrl.h"
-#include "platform/win_dialog.h"
-#include "platform/win_tab.h"
+#include "platform/display/win_ctrl.h"
+#include "platform/display/win_dialog.h"
+#include "platform/display/win_tab.h"
 #include "platform/win_window.h"
 #include "ui/show_about_logic.h"
 

@@ -4,7 +4,7 @@
 // commands that the logic (ShowAboutLogic) handles.
 
 #include "app/control_font_holder.h"
-#include "platform/dialog_impl.h"
+#include "platform/display/dialog_impl.h"
 
 class CAboutDlg : public CDialogImpl<CAboutDlg> {
 public:

@@ -4,8 +4,8 @@
 // Its place is kept as the placement "Log". Main thread.
 
 #include "app/zo_logic_filters.h"
-#include "platform/dialog_impl.h"
-#include "platform/dialog_resize.h"
+#include "platform/display/dialog_impl.h"
+#include "platform/display/dialog_resize.h"
 #include "ui/log_line_store.h"
 
 class EncodingLogLines;

@@ -3,7 +3,7 @@
 // follows a conversion run. OK stores them; Cancel, Esc and the close box store nothing. The glass
 // look's box shows unavailable and off, and its stored value is kept. Main thread.
 
-#include "platform/dialog_impl.h"
+#include "platform/display/dialog_impl.h"
 
 class IZoQueryInterface;
 

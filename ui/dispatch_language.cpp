@@ -5,9 +5,9 @@
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_ui_mgr.h"
 #include "app/i_zo_ui_update.h"
-#include "platform/win_ctrl.h"
-#include "platform/win_menu.h"
-#include "platform/win_shell_ui.h"
+#include "platform/display/win_ctrl.h"
+#include "platform/display/win_menu.h"
+#include "platform/display/win_shell_ui.h"
 #include "playlist/language_text.h"
 #include "ui/shared/command_ids.h"
 

@@ -5,7 +5,7 @@
 // form "app:N" are not followed: the view shows "about:blank" and posts WM_APP with wParam N to the
 // host itself. The owner calls RemoveBrowser before the host is destroyed. Main thread only.
 
-#include "platform/web_browser.h"
+#include "platform/display/web_browser.h"
 #include "platform/win_types.h"
 
 #include <string>

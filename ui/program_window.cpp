@@ -3,7 +3,7 @@
 #include "app/i_zo_base_program_stuff.h"
 #include "app/i_zo_program_settings.h"
 #include "app/windows_hook_mux.h"
-#include "platform/power_request.h"
+#include "platform/display/power_request.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"

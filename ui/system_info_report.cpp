@@ -1,8 +1,8 @@
 #include "ui/system_info_report.h"
 
-#include "platform/locale_names.h"
+#include "platform/display/locale_names.h"
 #include "platform/monitors.h"
-#include "platform/sound_devices.h"
+#include "platform/display/sound_devices.h"
 
 #include <iomanip>
 #include <span>

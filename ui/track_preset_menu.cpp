@@ -1,7 +1,7 @@
 #include "ui/track_preset_menu.h"
 
 #include "app/window_operations.h"
-#include "platform/win_menu.h"
+#include "platform/display/win_menu.h"
 #include "platform/window_geometry.h"
 
 namespace {

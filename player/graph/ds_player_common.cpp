@@ -3,7 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_program_settings.h"
 #include "player/graph/ds_filter_exceptions.h"
-#include "platform/graph/graph_runtime_utils.h"
+#include "platform/graph_runtime/graph_runtime_utils.h"
 #include "platform/graph/graph_utils.h"
 
 #include <vector>

@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "platform/graph/graph_types.h"
-#include "platform/graph/vmr9_interfaces.h"
+#include "platform/graph_runtime/vmr9_interfaces.h"
 #include "platform/graph/graph_utils.h"
 #include "platform/program_log.h"
 

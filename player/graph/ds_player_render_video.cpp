@@ -2,7 +2,7 @@
 
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
-#include "platform/win_gdi.h"
+#include "platform/display/win_gdi.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
 #include "platform/graph/graph_utils.h"

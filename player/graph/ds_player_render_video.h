@@ -5,7 +5,7 @@
 // may have are not tried, as no class of theirs exists here.
 
 #include "platform/contained_window.h"
-#include "platform/graph/vmr9_interfaces.h"
+#include "platform/graph_runtime/vmr9_interfaces.h"
 #include "player/graph/ds_player_base.h"
 
 class DsPlayerRenderVideo final : public DsPlayerBase, public CMessageMap {

@@ -11,7 +11,7 @@
 #include "platform/graph/filter_log_route.h"
 #include "platform/program_log.h"
 #include "platform/registry.h"
-#include "platform/graph/graph_runtime_utils.h"
+#include "platform/graph_runtime/graph_runtime_utils.h"
 #include "platform/graph/graph_utils.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_our_products.h"
 #include "app/path_utils.h"
-#include "platform/graph/filter_library_registration.h"
+#include "platform/graph_runtime/filter_library_registration.h"
 #include "platform/graph/graph_types.h"
 #include "player/graph/filter_dll_entry.h"
 

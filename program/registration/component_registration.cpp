@@ -20,7 +20,7 @@
 #include "app/zo_ui_mgr.h"
 #include "app/zo_ui_update.h"
 #include "app/zo_win7_specific.h"
-#include "platform/graph/filter_library_registration.h"
+#include "platform/graph_runtime/filter_library_registration.h"
 #include "platform/known_folders.h"
 #include "platform/win_process.h"
 #include "engine/ff_library_loader.h"

@@ -6,7 +6,7 @@
 #include "app/zo_program_mgr.h"
 #include "platform/monitors.h"
 #include "platform/registry.h"
-#include "platform/win_commctrl.h"
+#include "platform/display/win_commctrl.h"
 #include "platform/window_geometry.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "app/zo_show_on_start.h"
 #include "resources/program_resources.h"
 #include "platform/ui_script.h"
-#include "platform/win_ctrl.h"
-#include "platform/win_gdi.h"
+#include "platform/display/win_ctrl.h"
+#include "platform/display/win_gdi.h"
 #include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>

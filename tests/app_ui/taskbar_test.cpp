@@ -3,7 +3,7 @@
 
 #include "app/zo_win7_specific.h"
 
-#include "platform/taskbar_list.h"
+#include "platform/display/taskbar_list.h"
 #include "platform/win_window.h"
 #include "tests/app_ui/ui_services_fixture.h"
 #include "tests/support/wait_until.h"

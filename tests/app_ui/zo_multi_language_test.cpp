@@ -1,6 +1,6 @@
 #include "app/zo_multi_language.h"
 #include "platform/current_app_module.h"
-#include "platform/win_dialog.h"
+#include "platform/display/win_dialog.h"
 #include "resources/program_resources.h"
 #include "tests/app_ui/ui_services_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -2,12 +2,12 @@
 
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
-#include "platform/image_list_qt.h"
+#include "platform/display/image_list_qt.h"
 #include "platform/registry.h"
 #include "platform/resource_module.h"
 #include "platform/utf16_bytes.h"
 #include "platform/wide_path.h"
-#include "platform/win_image_list.h"
+#include "platform/display/win_image_list.h"
 #include "resources/program_resources.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 #include "app/zo_ui_update.h"
 #include "platform/ui_script.h"
-#include "platform/win_dialog.h"
-#include "platform/win_menu.h"
+#include "platform/display/win_dialog.h"
+#include "platform/display/win_menu.h"
 #include "tests/app_ui/ui_services_fixture.h"
 
 namespace {

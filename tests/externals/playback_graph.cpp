@@ -11,9 +11,9 @@
 #include "app/text_convert.h"
 #include "engine/ff_log_route.h"
 #include "platform/graph/com_runtime.h"
-#include "platform/graph/filter_library_registration.h"
+#include "platform/graph_runtime/filter_library_registration.h"
 #include "platform/graph/graph_enumeration.h"
-#include "platform/graph/vmr9_interfaces.h"
+#include "platform/graph_runtime/vmr9_interfaces.h"
 #include "player/filters/ds_audio_switcher_filter.h"
 #include "platform/graph/graph_utils.h"
 

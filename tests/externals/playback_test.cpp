@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/graph/com_runtime.h"
-#include "platform/graph/vmr9_interfaces.h"
+#include "platform/graph_runtime/vmr9_interfaces.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_clock.h"
 #include "tests/support/temp_dir.h"

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "platform/graph/vmr9_interfaces.h"
-#include "platform/win_gdi.h"
+#include "platform/graph_runtime/vmr9_interfaces.h"
+#include "platform/display/win_gdi.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/support/pump_messages.h"
 #include "tests/support/test_media.h"

@@ -2,7 +2,7 @@
 
 #include "app/text_convert.h"
 #include "platform/graph/com_runtime.h"
-#include "platform/graph/filter_library_registration.h"
+#include "platform/graph_runtime/filter_library_registration.h"
 #include "platform/wide_path.h"
 #include "tests/support/fake_companion.h"
 #include "tests/support/test_media.h"

@@ -17,7 +17,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 #include "app/text_convert.h"
-#include "platform/graph/filter_library_registration.h"
+#include "platform/graph_runtime/filter_library_registration.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/graph/graph_runtime_utils.h"
-#include "platform/graph/running_object_table.h"
+#include "platform/graph_runtime/graph_runtime_utils.h"
+#include "platform/graph_runtime/running_object_table.h"
 #include "platform/wide_path.h"
 #include "platform/win_sync.h"
 #include "tests/player/switcher_fixture.h"

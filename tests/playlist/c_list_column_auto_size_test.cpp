@@ -1,8 +1,8 @@
 #include "playlist/c_list_column_auto_size.h"
 
-#include "platform/win_list_view.h"
+#include "platform/display/win_list_view.h"
 #include "platform/window_geometry.h"
-#include "tests/platform_qt/test_dialog.h"
+#include "tests/platform/display/test_dialog.h"
 
 #include <gtest/gtest.h>
 

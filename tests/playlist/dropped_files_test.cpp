@@ -1,14 +1,14 @@
 // Files dropped on the track list go through the adding component's worker into the playlist.
 
 #include "app/zo_obj_delay_create.h"
-#include "platform/qt_view.h"
+#include "platform/display/qt_view.h"
 #include "platform/wide_path.h"
-#include "platform/win_drop_files.h"
-#include "platform/win_list_view.h"
+#include "platform/display/win_drop_files.h"
+#include "platform/display/win_list_view.h"
 #include "playlist/zo_playlist_fill.h"
 #include "playlist/zo_playlist_item_meta.h"
 #include "playlist/zo_playlist_view.h"
-#include "tests/platform_qt/test_dialog.h"
+#include "tests/platform/display/test_dialog.h"
 #include "tests/playlist/fill_environment.h"
 
 #include <QCoreApplication>

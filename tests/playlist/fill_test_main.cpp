@@ -2,7 +2,7 @@
 // (offscreen).
 
 #include "platform/resource_module.h"
-#include "platform/window_layer.h"
+#include "platform/display/window_layer.h"
 #include "resources/program_resources.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "platform/wide_path.h"
 #include "playlist/media_value_format.h"
 #include "playlist/playlist_proto.h"
-#include "playlist/whole_file.h"
+#include "platform/whole_file.h"
 #include "protobuf/playlist.pb.h"
 #include "tests/playlist/legacy_archive_builder.h"
 #include "tests/playlist/manager_environment.h"

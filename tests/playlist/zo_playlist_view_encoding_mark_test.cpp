@@ -2,11 +2,11 @@
 
 #include "app/zo_program_mgr.h"
 #include "platform/resource_module.h"
-#include "platform/win_image_list.h"
-#include "platform/win_list_view.h"
+#include "platform/display/win_image_list.h"
+#include "platform/display/win_list_view.h"
 #include "resources/program_resources.h"
-#include "tests/platform_qt/list_view_rows.h"
-#include "tests/platform_qt/test_dialog.h"
+#include "tests/platform/display/list_view_rows.h"
+#include "tests/platform/display/test_dialog.h"
 #include "tests/playlist/signalling_queue.h"
 
 #include <gtest/gtest.h>

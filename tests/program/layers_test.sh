@@ -9,10 +9,11 @@ set -uo pipefail
 root=$1
 shift
 
-declare -A rank=([platform]=0 [protobuf]=1 [resources]=1 [app]=2 [engine]=3 [externals]=3
-                 [playlist]=4 [player/filters]=5 [player/graph]=6 [player]=7
-                 [ui/shared]=8 [ui/track_list]=9 [ui/dialogs]=10 [ui/encoding]=11 [ui/player]=11
-                 [ui/main]=12 [ui]=13 [program]=14)
+declare -A rank=([platform]=0 [platform/display]=1 [platform/graph]=1 [platform/graph_runtime]=2
+                 [protobuf]=3 [resources]=3 [app]=4 [engine]=5 [externals]=5
+                 [playlist]=6 [player/filters]=7 [player/graph]=8 [player]=9
+                 [ui/shared]=10 [ui/track_list]=11 [ui/dialogs]=12 [ui/encoding]=13 [ui/player]=13
+                 [ui/main]=14 [ui]=15 [program]=16)
 failures=0
 
 # Sets layer to the nearest ranked folder holding the folder $1, or to "" when none does.

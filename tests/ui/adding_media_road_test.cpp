@@ -5,7 +5,7 @@
 #include "tests/ui/road_session.h"
 
 #include "app/text_convert.h"
-#include "platform/qt_view.h"
+#include "platform/display/qt_view.h"
 #include "platform/wide_path.h"
 #include "playlist/playlist_fill_dlg.h"
 #include "playlist/zo_playlist_fill.h"

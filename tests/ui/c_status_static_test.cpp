@@ -1,6 +1,6 @@
 #include "ui/encoding/c_status_static.h"
 
-#include "platform/win_dialog.h"
+#include "platform/display/win_dialog.h"
 #include "platform/win_window.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ui/encoding/combo_values.h"
 
-#include "platform/win_ctrl.h"
+#include "platform/display/win_ctrl.h"
 #include "platform/win_user.h"
 
 #include <gtest/gtest.h>

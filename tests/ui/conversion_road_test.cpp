@@ -9,7 +9,7 @@
 #include "app/text_convert.h"
 #include "engine/ff_info.h"
 #include "platform/wide_path.h"
-#include "platform/win_ctrl.h"
+#include "platform/display/win_ctrl.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/media_value_format.h"
 #include "tests/support/temp_dir.h"

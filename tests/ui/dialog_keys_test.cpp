@@ -1,10 +1,10 @@
 // The dialog keys of the program's modeless windows, typed as real key events into their widgets.
 
-#include "platform/command_bar_ctrl.h"
-#include "platform/qt_view.h"
+#include "platform/display/command_bar_ctrl.h"
+#include "platform/display/qt_view.h"
 #include "platform/ui_script.h"
-#include "platform/win_list_view.h"
-#include "platform/win_ctrl.h"
+#include "platform/display/win_list_view.h"
+#include "platform/display/win_ctrl.h"
 #include "platform/win_window.h"
 #include "tests/support/real_input.h"
 #include "tests/ui/program_session.h"

@@ -3,8 +3,8 @@
 // is handed the dialog with its caption from inside the dialog's own message loop. Queue the step,
 // then do what opens the dialog. Main thread.
 
-#include "platform/win_dialog.h"
-#include "platform/win_toolbar.h"
+#include "platform/display/win_dialog.h"
+#include "platform/display/win_toolbar.h"
 #include "platform/win_window.h"
 
 #include <QString>

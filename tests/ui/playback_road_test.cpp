@@ -8,9 +8,9 @@
 #include "ui/main/c_toolbar_dlg.h"
 
 #include "app/text_convert.h"
-#include "platform/graph/filter_library_registration.h"
-#include "platform/qt_view.h"
-#include "platform/win_menu.h"
+#include "platform/graph_runtime/filter_library_registration.h"
+#include "platform/display/qt_view.h"
+#include "platform/display/win_menu.h"
 #include "player/dshow_player_wrapper_file.h"
 #include "player/i_zo_playback.h"
 #include "player/i_zo_player_frame.h"

@@ -1,9 +1,9 @@
 #include "ui/player/c_player_dlg.h"
 #include "ui/player/player_logic.h"
 
-#include "platform/win_toolbar.h"
-#include "platform/win_trackbar.h"
-#include "tests/platform_qt/test_dialog.h"
+#include "platform/display/win_toolbar.h"
+#include "platform/display/win_trackbar.h"
+#include "tests/platform/display/test_dialog.h"
 #include "tests/ui/panel_host.h"
 #include "ui/shared/command_ids.h"
 #include "ui/main/dialog_factories.h"

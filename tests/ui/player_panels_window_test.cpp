@@ -2,10 +2,10 @@
 // video frame over the preview panel with its mode kept across a restart.
 #include "app/component_accessor.h"
 #include "app/i_zo_program_settings.h"
-#include "platform/qt_view.h"
+#include "platform/display/qt_view.h"
 #include "platform/win_sync.h"
-#include "platform/win_toolbar.h"
-#include "platform/win_trackbar.h"
+#include "platform/display/win_toolbar.h"
+#include "platform/display/win_trackbar.h"
 #include "platform/win_window.h"
 #include "player/i_zo_playback_volume.h"
 #include "player/i_zo_player_frame.h"

@@ -5,7 +5,7 @@
 #include "platform/monitors.h"
 #include "platform/window_geometry.h"
 #include "platform/wnd_proc_thunk.h"
-#include "tests/platform_qt/test_dialog.h"
+#include "tests/platform/display/test_dialog.h"
 #include "tests/playlist/fill_environment.h"
 #include "tests/ui/ui_fakes.h"
 #include "ui/snap_to_desktop.h"

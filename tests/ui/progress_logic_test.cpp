@@ -1,8 +1,8 @@
 #include "ui/player/progress_logic.h"
 
-#include "platform/qt_view.h"
-#include "platform/win_trackbar.h"
-#include "tests/platform_qt/test_dialog.h"
+#include "platform/display/qt_view.h"
+#include "platform/display/win_trackbar.h"
+#include "tests/platform/display/test_dialog.h"
 #include "tests/ui/panel_host.h"
 #include "ui/player/c_progress_dlg.h"
 #include "ui/main/dialog_factories.h"

@@ -11,7 +11,7 @@
 #include "platform/resource_module.h"
 #include "platform/ui_script.h"
 #include "platform/wide_path.h"
-#include "platform/win_list_view.h"
+#include "platform/display/win_list_view.h"
 #include "platform/win_sync.h"
 #include "platform/win_window.h"
 #include "playlist/i_zo_encoding_destination.h"

@@ -21,7 +21,7 @@
 #include "ui/encoding/c_animated_static.h"
 #include "ui/encoding/settings_dialogs.h"
 
-#include "platform/win_list_view.h"
+#include "platform/display/win_list_view.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "app/i_zo_check_for_update.h"
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_settings.h"
-#include "platform/qt_view.h"
-#include "platform/win_menu.h"
+#include "platform/display/qt_view.h"
+#include "platform/display/win_menu.h"
 #include "playlist/destination_logic.h"
 #include "playlist/i_zo_encoding_out_files.h"
 #include "tests/support/real_input.h"
@@ -21,7 +21,7 @@
 #include "ui/dialogs/c_out_files_pattern_dlg.h"
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
-#include "platform/dialog_resize.h"
+#include "platform/display/dialog_resize.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/player/progress_control.h"
 
-#include "platform/win_dialog.h"
+#include "platform/display/win_dialog.h"
 #include "platform/win_window.h"
 #include "tests/ui/ui_environment.h"
 

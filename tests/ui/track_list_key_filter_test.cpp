@@ -1,7 +1,7 @@
 #include "ui/encoding/track_list_key_filter.h"
 
-#include "platform/win_ctrl.h"
-#include "platform/win_list_view.h"
+#include "platform/display/win_ctrl.h"
+#include "platform/display/win_list_view.h"
 #include "platform/win_user.h"
 
 #include <gtest/gtest.h>

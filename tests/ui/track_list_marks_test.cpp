@@ -1,12 +1,12 @@
 // The track list of the real main window shows the player's state outside conversion runs and the
 // run's marks during one.
 
-#include "platform/qt_view.h"
-#include "platform/win_image_list.h"
-#include "platform/win_list_view.h"
+#include "platform/display/qt_view.h"
+#include "platform/display/win_image_list.h"
+#include "platform/display/win_list_view.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_mgr.h"
-#include "tests/platform_qt/list_view_rows.h"
+#include "tests/platform/display/list_view_rows.h"
 #include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/program_session.h"

@@ -6,8 +6,8 @@
 // the dialog is open; during a conversion run the pattern cannot be edited. Main thread.
 
 #include "app/zo_logic_filters.h"
-#include "platform/dialog_impl.h"
-#include "platform/dialog_resize.h"
+#include "platform/display/dialog_impl.h"
+#include "platform/display/dialog_resize.h"
 #include "playlist/c_list_column_auto_size.h"
 
 #include <map>

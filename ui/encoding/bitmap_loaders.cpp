@@ -1,7 +1,7 @@
 #include "ui/encoding/bitmap_loaders.h"
 
 #include "platform/resource_module.h"
-#include "platform/win_image_list.h"
+#include "platform/display/win_image_list.h"
 
 #include <cstring>
 #include <vector>

@@ -4,7 +4,7 @@
 // into a 32-bit ARGB bitmap of its own (a still image: only the first frame of an animation
 // survives); without it the loaded bitmap comes back as it is, frames and all. Main thread.
 
-#include "platform/gdiplus.h"
+#include "platform/display/gdiplus.h"
 
 #include <cstddef>
 #include <memory>

@@ -3,8 +3,8 @@
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
 #include "platform/sys_color.h"
-#include "platform/win_ctrl.h"
-#include "platform/win_gdi.h"
+#include "platform/display/win_ctrl.h"
+#include "platform/display/win_gdi.h"
 #include "platform/win_user.h"
 #include "platform/window_geometry.h"
 

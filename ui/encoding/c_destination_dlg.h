@@ -3,7 +3,7 @@
 // the folder, centred on its owner; any of the standard commands (Enter, Esc, the close box) ends
 // it with 1. What it does is DestinationLogic's. Main thread.
 
-#include "platform/dialog_impl.h"
+#include "platform/display/dialog_impl.h"
 #include "ui/shared/c_toolbar_in_dlg_auto_pos.h"
 
 class CDestinationDlg : public CDialogImpl<CDestinationDlg> {

@@ -1,7 +1,7 @@
 #include "ui/encoding/c_encoding_dlg.h"
 
 #include "app/window_operations.h"
-#include "platform/win_ctrl.h"
+#include "platform/display/win_ctrl.h"
 #include "platform/win_window.h"
 
 BOOL CEncodingDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM, LPARAM lParam, LRESULT& lResult, DWORD) {

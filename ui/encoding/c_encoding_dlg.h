@@ -2,7 +2,7 @@
 // The "Encoding" dialog's own class: it only hosts. Its "Log" link reports a click as the command
 // of its id, as a button would. Main thread.
 
-#include "platform/dialog_impl.h"
+#include "platform/display/dialog_impl.h"
 
 class CEncodingDlg : public CDialogImpl<CEncodingDlg> {
 public:

@@ -1,7 +1,7 @@
 #include "ui/encoding/c_if_exist_dlg.h"
 
 #include "app/window_operations.h"
-#include "platform/win_dialog.h"
+#include "platform/display/win_dialog.h"
 #include "ui/shared/standard_command.h"
 
 BOOL CIfExistDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,

@@ -3,7 +3,7 @@
 // centred on its owner; any of the standard commands (Enter, Esc, the close box) ends it with 1.
 // What it does is DestinationLogic's. Main thread.
 
-#include "platform/dialog_impl.h"
+#include "platform/display/dialog_impl.h"
 #include "ui/encoding/c_animated_static.h"
 
 class CIfExistDlg : public CDialogImpl<CIfExistDlg> {

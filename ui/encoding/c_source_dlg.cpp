@@ -1,9 +1,9 @@
 #include "ui/encoding/c_source_dlg.h"
 
 #include "platform/sys_color.h"
-#include "platform/win_dialog.h"
-#include "platform/win_gdi.h"
-#include "platform/win_list_view.h"
+#include "platform/display/win_dialog.h"
+#include "platform/display/win_gdi.h"
+#include "platform/display/win_list_view.h"
 #include "platform/win_window.h"
 #include "ui/shared/command_ids.h"
 

@@ -6,8 +6,8 @@
 // current arrangement the one that later resizes keep. Main thread.
 
 #include "app/control_font_holder.h"
-#include "platform/dialog_impl.h"
-#include "platform/dialog_resize.h"
+#include "platform/display/dialog_impl.h"
+#include "platform/display/dialog_resize.h"
 #include "ui/encoding/c_status_static.h"
 
 class CSourceDlg : public CDialogImpl<CSourceDlg> {

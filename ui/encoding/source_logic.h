@@ -9,7 +9,7 @@
 
 #include "app/zo_base_logic.h"
 #include "app/zo_logic_filters.h"
-#include "platform/command_bar_ctrl.h"
+#include "platform/display/command_bar_ctrl.h"
 #include "playlist/i_zo_playlist_view.h"
 #include "playlist/playlist_item.h"
 

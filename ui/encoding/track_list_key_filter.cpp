@@ -1,6 +1,6 @@
 #include "ui/encoding/track_list_key_filter.h"
 
-#include "platform/win_ctrl.h"
+#include "platform/display/win_ctrl.h"
 #include "platform/win_user.h"
 
 #include <cwchar>

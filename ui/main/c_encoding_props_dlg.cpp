@@ -1,6 +1,6 @@
 #include "ui/main/c_encoding_props_dlg.h"
 
-#include "platform/win_dialog.h"
+#include "platform/display/win_dialog.h"
 #include "platform/win_window.h"
 
 #include <vector>

@@ -5,8 +5,8 @@
 // EncodingPropsLogic. Main thread.
 
 #include "app/control_font_holder.h"
-#include "platform/dialog_impl.h"
-#include "platform/dialog_resize.h"
+#include "platform/display/dialog_impl.h"
+#include "platform/display/dialog_resize.h"
 
 class CEncodingPropsDlg : public CDialogImpl<CEncodingPropsDlg> {
 public:

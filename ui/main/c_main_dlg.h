@@ -3,8 +3,8 @@
 // size grip unless it has the glass look (UseAeroUi), and never smaller than it was made. What it does is its logic's business (MainLogic,
 // bound by ZoModelessWindow). Main thread.
 
-#include "platform/dialog_impl.h"
-#include "platform/dialog_resize.h"
+#include "platform/display/dialog_impl.h"
+#include "platform/display/dialog_resize.h"
 
 class CMainDlg : public CDialogImpl<CMainDlg> {
 public:

@@ -4,7 +4,7 @@
 // client area is painted black and never erased. Main thread.
 
 #include "app/zo_logic_window.h"
-#include "platform/dialog_impl.h"
+#include "platform/display/dialog_impl.h"
 #include "ui/shared/c_buffered_paint_impl_ex.h"
 
 // The dialog resource, with no behaviour of its own: WM_INITDIALOG goes on to the logic.

@@ -1,7 +1,7 @@
 #include "ui/main/c_properties_area.h"
 
-#include "platform/win_ctrl.h"
-#include "platform/win_scroll.h"
+#include "platform/display/win_ctrl.h"
+#include "platform/display/win_scroll.h"
 #include "platform/win_window.h"
 #include "ui/main/dialog_factories.h"
 #include "ui/shared/skin_manager.h"

@@ -3,7 +3,7 @@
 // and the bar 2202 between them. It has no behaviour of its own; its logic lays the panes out.
 // Main thread.
 
-#include "platform/dialog_impl.h"
+#include "platform/display/dialog_impl.h"
 #include "platform/msg_map.h"
 
 // The control ids of both splitter area dialogs.

@@ -7,9 +7,9 @@
 // command-state component. Owned by the main logic; the window dies with the main dialog. Main
 // thread.
 
-#include "platform/command_bar_ctrl.h"
-#include "platform/dialog_impl.h"
-#include "platform/win_image_list.h"
+#include "platform/display/command_bar_ctrl.h"
+#include "platform/display/dialog_impl.h"
+#include "platform/display/win_image_list.h"
 
 class CToolbarDlg : public CDialogImpl<CToolbarDlg> {
 public:

@@ -2,7 +2,7 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_ui_update.h"
-#include "platform/win_dialog.h"
+#include "platform/display/win_dialog.h"
 #include "platform/win_sync.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_playlist_mgr.h"

@@ -2,7 +2,7 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_ui_update.h"
-#include "platform/win_toolbar.h"
+#include "platform/display/win_toolbar.h"
 #include "player/i_zo_playback_volume.h"
 #include "ui/shared/command_ids.h"
 

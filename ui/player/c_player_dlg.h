@@ -6,7 +6,7 @@
 // PlayerLogic's. The glass look does not exist here. Main thread.
 
 #include "app/zo_logic_window.h"
-#include "platform/dialog_impl.h"
+#include "platform/display/dialog_impl.h"
 #include "player/i_zo_playback.h"
 #include "ui/shared/c_toolbar_in_dlg_auto_pos.h"
 

@@ -4,8 +4,8 @@
 // exist here, so the trackbar is the plain control and the dialog extends no frame. Main thread.
 
 #include "app/zo_logic_window.h"
-#include "platform/dialog_impl.h"
-#include "platform/c_dialog_resize.h"
+#include "platform/display/dialog_impl.h"
+#include "platform/display/c_dialog_resize.h"
 
 // The dialog resource, with no behaviour of its own: WM_INITDIALOG goes on to the logic.
 class CProgressDlgImpl : public CDialogImpl<CProgressDlgImpl> {

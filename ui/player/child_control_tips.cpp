@@ -2,8 +2,8 @@
 
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
-#include "platform/win_dialog.h"
-#include "platform/win_tooltip.h"
+#include "platform/display/win_dialog.h"
+#include "platform/display/win_tooltip.h"
 
 HWND CreateChildControlTips(HWND dialog, DWORD style, DWORD exStyle) {
     HWND tips = CreateWindowExW(exStyle, TOOLTIPS_CLASS, nullptr, WS_POPUP | style, 0, 0, 0, 0, dialog, nullptr,

@@ -5,8 +5,8 @@
 // screen goes on without them. Main thread.
 
 #include "app/zo_logic_window.h"
-#include "platform/c_dialog_resize.h"
-#include "platform/dialog_impl.h"
+#include "platform/display/c_dialog_resize.h"
+#include "platform/display/dialog_impl.h"
 
 class IZoUiMgr;
 

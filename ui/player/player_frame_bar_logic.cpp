@@ -1,7 +1,7 @@
 #include "ui/player/player_frame_bar_logic.h"
 
-#include "platform/win_tooltip.h"
-#include "platform/win_trackbar.h"
+#include "platform/display/win_tooltip.h"
+#include "platform/display/win_trackbar.h"
 #include "platform/win_user.h"
 #include "ui/player/child_control_tips.h"
 

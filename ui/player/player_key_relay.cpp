@@ -1,7 +1,7 @@
 #include "ui/player/player_key_relay.h"
 
 #include "app/window_operations.h"
-#include "platform/win_ctrl.h"
+#include "platform/display/win_ctrl.h"
 #include "platform/win_window.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_ui_update.h"
 #include "app/window_operations.h"
-#include "platform/win_dialog.h"
-#include "platform/win_tooltip.h"
+#include "platform/display/win_dialog.h"
+#include "platform/display/win_tooltip.h"
 #include "ui/shared/command_ids.h"
 #include "ui/player/child_control_tips.h"
 

@@ -1,8 +1,8 @@
 #include "ui/player/progress_control.h"
 
 #include "app/component_accessor.h"
-#include "platform/win_dialog.h"
-#include "platform/win_trackbar.h"
+#include "platform/display/win_dialog.h"
+#include "platform/display/win_trackbar.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/media_value_format.h"
 #include "playlist/playlist_item.h"

@@ -1,6 +1,6 @@
 #include "ui/player/trackbar_click_pos_explicit.h"
 
-#include "platform/win_trackbar.h"
+#include "platform/display/win_trackbar.h"
 
 #include <algorithm>
 #include <cstdint>

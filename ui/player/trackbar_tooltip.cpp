@@ -1,7 +1,7 @@
 #include "ui/player/trackbar_tooltip.h"
 
-#include "platform/win_tooltip.h"
-#include "platform/win_trackbar.h"
+#include "platform/display/win_tooltip.h"
+#include "platform/display/win_trackbar.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "ui/player/volume_control.h"
 
 #include "app/component_accessor.h"
-#include "platform/win_dialog.h"
-#include "platform/win_trackbar.h"
+#include "platform/display/win_dialog.h"
+#include "platform/display/win_trackbar.h"
 #include "player/i_zo_playback_volume.h"
 #include "ui/player/player_key_relay.h"
 #include "ui/player/player_tip_texts.h"

@@ -6,7 +6,7 @@
 // WM_PAINT with wParam) is drawn straight into that context. The background is never erased:
 // WM_ERASEBKGND answers 1. T chains ProcessWindowMessage into its own map. Main thread.
 
-#include "platform/win_gdi.h"
+#include "platform/display/win_gdi.h"
 #include "platform/win_window.h"
 
 template <class T>

@@ -1,8 +1,8 @@
 #include "ui/shared/c_toolbar_in_dlg_auto_pos.h"
 
 #include "platform/current_app_module.h"
-#include "platform/simple_bars.h"
-#include "platform/win_dialog.h"
+#include "platform/display/simple_bars.h"
+#include "platform/display/win_dialog.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
 #include "ui/shared/toolbar_tool_tip_text.h"

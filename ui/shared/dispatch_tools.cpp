@@ -9,9 +9,9 @@
 #include "platform/program_log.h"
 #include "app/start_program.h"
 #include "app/text_convert.h"
-#include "platform/command_bar_ctrl.h"
-#include "platform/win_image_list.h"
-#include "platform/win_menu.h"
+#include "platform/display/command_bar_ctrl.h"
+#include "platform/display/win_image_list.h"
+#include "platform/display/win_menu.h"
 #include "playlist/language_text.h"
 #include "ui/shared/command_ids.h"
 

@@ -2,7 +2,7 @@
 // The settings dialogs that store every change at once have nothing to confirm or cancel: any of
 // the standard commands (IDOK to 7: Enter, Esc, the close box) only closes them, with result 1.
 
-#include "platform/win_dialog.h"
+#include "platform/display/win_dialog.h"
 
 // True when the message was such a command and the dialog was ended.
 inline bool EndsOnStandardCommand(HWND dialog, UINT msg, WPARAM wParam) {

@@ -1,0 +1,158 @@
+#pragma once
+// The filter graph manager: holds the filters, connects their pins (directly or through other
+// filters), moves them through Stopped, Paused and Running on one reference clock, seeks them
+// through their renderers and collects their events.
+//
+// Building, state changes and seeking are for the application thread; events (IMediaEventSink)
+// arrive from any thread.
+
+#include <string>
+#include <vector>
+
+#include "platform/graph/c_crit_sec.h"
+#include "platform/graph/c_media_time_seeking.h"
+#include "platform/graph/c_media_type.h"
+#include "platform/graph/c_unknown.h"
+#include "platform/graph/com_ptr.h"
+#include "platform/graph_runtime/graph_event_queue.h"
+#include "platform/graph/graph_interfaces.h"
+
+class CFilterGraph : public CUnknown,
+                     public IFilterGraph2,
+                     public IMediaControl,
+                     public CMediaTimeSeeking,
+                     public IMediaEventEx,
+                     public IMediaEventSink,
+                     public IMediaFilter,
+                     public IObjectWithSite,
+                     public IPersistStream,
+                     public IBasicAudio,
+                     public IBasicVideo {
+public:
+    CFilterGraph(const wchar_t* name, IUnknown* outer);
+    ~CFilterGraph() override;
+
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out);
+
+    // IFilterGraph2
+    HRESULT AddFilter(IBaseFilter* filter, LPCWSTR name) override;
+    HRESULT RemoveFilter(IBaseFilter* filter) override;
+    HRESULT EnumFilters(IEnumFilters** e) override;
+    HRESULT FindFilterByName(LPCWSTR name, IBaseFilter** filter) override;
+    HRESULT ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt) override;
+    HRESULT Reconnect(IPin* pin) override;
+    HRESULT Disconnect(IPin* pin) override;
+    HRESULT SetDefaultSyncSource() override;
+    HRESULT Connect(IPin* out, IPin* in) override;
+    HRESULT Render(IPin*) override { return E_NOTIMPL; }
+    HRESULT RenderFile(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** filter) override;
+    HRESULT SetLogFile(DWORD_PTR) override { return S_OK; }
+    HRESULT Abort() override { return S_OK; }
+    HRESULT ShouldOperationContinue() override { return S_OK; }
+    HRESULT ReconnectEx(IPin* pin, const AM_MEDIA_TYPE* mt) override;
+
+    // IMediaControl (Stop and Pause also serve IMediaFilter)
+    HRESULT Run() override;
+    HRESULT Pause() override;
+    HRESULT Stop() override;
+    HRESULT GetState(long msTimeout, OAFilterState* state) override;
+    HRESULT StopWhenReady() override { return Stop(); }
+
+    // IMediaFilter
+    HRESULT GetClassID(CLSID* clsid) override;
+    HRESULT Run(REFERENCE_TIME start) override;
+    HRESULT GetState(DWORD msTimeout, FILTER_STATE* state) override;
+    HRESULT SetSyncSource(IReferenceClock* clock) override;
+    HRESULT GetSyncSource(IReferenceClock** clock) override;
+
+    // IMediaSeeking, in media time, through the renderers
+    HRESULT GetCapabilities(DWORD* capabilities) override;
+    HRESULT GetDuration(LONGLONG* duration) override;
+    HRESULT GetStopPosition(LONGLONG* stop) override;
+    HRESULT GetCurrentPosition(LONGLONG* current) override;
+    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
+
+    // IMediaEventEx
+    HRESULT GetEventHandle(LONG_PTR* handle) override;
+    HRESULT GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long msTimeout) override;
+    HRESULT WaitForCompletion(long msTimeout, long* code) override;
+    HRESULT CancelDefaultHandling(long code) override;
+    HRESULT RestoreDefaultHandling(long code) override;
+    HRESULT FreeEventParams(long, LONG_PTR, LONG_PTR) override { return S_OK; }
+    HRESULT SetNotifyWindow(LONG_PTR window, long message, LONG_PTR instance) override;
+    HRESULT SetNotifyFlags(long flags) override;
+    HRESULT GetNotifyFlags(long* flags) override;
+
+    // IMediaEventSink
+    HRESULT Notify(long code, LONG_PTR param1, LONG_PTR param2) override;
+
+    // IObjectWithSite: an IAMGraphBuilderCallback site vets the filters Connect creates.
+    HRESULT SetSite(IUnknown* site) override;
+    HRESULT GetSite(REFIID iid, void** site) override;
+
+    // IBasicAudio and IBasicVideo: forwarded to the first filter in the graph that has the
+    // interface (the audio or the video renderer); E_NOTIMPL when none has it.
+    HRESULT put_Volume(long volume) override;
+    HRESULT get_Volume(long* volume) override;
+    HRESULT put_Balance(long balance) override;
+    HRESULT get_Balance(long* balance) override;
+    HRESULT get_VideoWidth(long* width) override;
+    HRESULT get_VideoHeight(long* height) override;
+    HRESULT GetVideoSize(long* width, long* height) override;
+
+    // IPersistStream: a text listing of filters and connections.
+    HRESULT IsDirty() override { return S_OK; }
+    HRESULT Load(IStream*) override { return E_NOTIMPL; }
+    HRESULT Save(IStream* stream, BOOL clearDirty) override;
+    HRESULT GetSizeMax(ULONGLONG*) override { return E_NOTIMPL; }
+
+private:
+    struct Entry {
+        ComPtr<IBaseFilter> filter;
+        std::wstring name;
+    };
+
+    bool Contains(IBaseFilter* filter);
+    std::vector<ComPtr<IBaseFilter>> Snapshot();
+    // Downstream filters first, so renderers change state before their sources.
+    std::vector<ComPtr<IBaseFilter>> SortedDownstreamFirst();
+    // Filters with a connected input and no output pin.
+    std::vector<ComPtr<IBaseFilter>> Renderers();
+    template <class T>
+    ComPtr<T> FirstFilterWith();
+    HRESULT ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int depth);
+    HRESULT ConnectRecursive(IPin* out, IPin* in, int depth);
+    HRESULT ReconnectNow(IPin* pin, const AM_MEDIA_TYPE* mt);
+    void RunPendingReconnects();
+    HRESULT PauseFilters();
+    // Without the graph's lock: until every filter has finished changing state, or a timeout.
+    void WaitUntilCued();
+    HRESULT RunFilters(REFERENCE_TIME base);
+    HRESULT ChooseClock();
+    REFERENCE_TIME ClockNow();
+    REFERENCE_TIME StreamTime();
+
+    // Taken before lock_ by a seek for its whole length, so that seeks never interleave; nothing
+    // a streaming thread calls takes it.
+    CCritSec seekLock_;
+    CCritSec lock_;
+    std::vector<Entry> filters_;            // guarded by lock_
+    FILTER_STATE state_ = State_Stopped;    // guarded by lock_
+    ComPtr<IReferenceClock> clock_;         // guarded by lock_
+    bool clockChosen_ = false;              // guarded by lock_; the application set or chose it
+    REFERENCE_TIME base_ = 0;               // guarded by lock_; clock time of stream time 0
+    REFERENCE_TIME pausedAt_ = 0;           // guarded by lock_; stream time when paused
+    REFERENCE_TIME segmentStart_ = 0;       // guarded by lock_; media time of stream time 0
+    ComPtr<IUnknown> site_;                 // guarded by lock_
+    struct PendingReconnect {
+        ComPtr<IPin> pin;
+        bool hasType;
+        CMediaType type;
+    };
+    int connectDepth_ = 0;                               // guarded by lock_
+    std::vector<PendingReconnect> pendingReconnects_;    // guarded by lock_
+    GraphEventQueue events_;
+};

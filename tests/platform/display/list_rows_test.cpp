@@ -1,0 +1,87 @@
+#include "platform/display/qt_view.h"
+#include "platform/display/win_list_view.h"
+#include "tests/platform/display/list_view_rows.h"
+#include "tests/platform/display/test_dialog.h"
+
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using test::InsertListColumn;
+using test::SetRowState;
+
+void InsertRow(HWND list, int at, const wchar_t* name, const wchar_t* size) {
+    LVITEMW item;
+    item.mask = LVIF_TEXT;
+    item.iItem = at;
+    item.pszText = const_cast<wchar_t*>(name);
+    const auto row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    item.iItem = row;
+    item.iSubItem = 1;
+    item.pszText = const_cast<wchar_t*>(size);
+    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+// What the widget shows: each row's cells joined by "|".
+std::vector<std::wstring> Shown(QTreeWidget* tree) {
+    std::vector<std::wstring> rows;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = tree->topLevelItem(i);
+        rows.push_back(row->text(0).toStdWString() + L"|" + row->text(1).toStdWString());
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(ListViewRows, RowsAddedWhileRedrawingIsOffReachTheWidgetWhole) {
+    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOW);
+    HWND list = GetDlgItem(hwnd, 100);
+    InsertListColumn(list, 0, L"Name", 80);
+    InsertListColumn(list, 1, L"Size", 60);
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_TRUE(tree);
+    InsertRow(list, 0, L"a", L"1");
+    InsertRow(list, 1, L"b", L"2");
+    SetRowState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
+
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    InsertRow(list, 2, L"c", L"3");
+    InsertRow(list, 3, L"d", L"4");
+    InsertRow(list, 4, L"e", L"5");
+    SetRowState(list, 3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    InsertRow(list, 1, L"x", L"9");                 // between rows the widget has
+    SendMessageW(list, LVM_DELETEITEM, 5, 0);       // "e", not in the widget yet
+    // The list answers for every row at once, whatever the widget holds.
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 5);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 4);
+
+    // The user changing the selection among the rows shown leaves the others as they were.
+    tree->topLevelItem(1)->setSelected(true);
+    EXPECT_TRUE(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED));
+    EXPECT_TRUE(SendMessageW(list, LVM_GETITEMSTATE, 4, LVIS_SELECTED));
+
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    EXPECT_EQ(Shown(tree), (std::vector<std::wstring>{L"a|1", L"x|9", L"b|2", L"c|3", L"d|4"}));
+    EXPECT_TRUE(tree->topLevelItem(4)->isSelected());
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(4));
+
+    // A question about a row's place brings waiting rows into the widget.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    InsertRow(list, 5, L"f", L"6");
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    EXPECT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 5, reinterpret_cast<LPARAM>(&rect)));
+    EXPECT_GT(rect.bottom, rect.top);
+    EXPECT_EQ(Shown(tree).back(), L"f|6");
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    EXPECT_EQ(tree->topLevelItemCount(), 6);
+    DestroyWindow(hwnd);
+}
