@@ -5,6 +5,10 @@
 //
 // Building, state changes and seeking are for the application thread; events (IMediaEventSink)
 // arrive from any thread.
+//
+// One object, its parts in files of their own: c_filter_graph.cpp (the filter list, events,
+// site), _connect (connecting and reconnecting), _state (states and clock), _seeking, _persist
+// (the listing) and _forwarding (IBasicAudio and IBasicVideo).
 
 #include <string>
 #include <vector>
