@@ -13,7 +13,7 @@
 #include "platform/graph/graph_enumeration.h"
 #include "platform/graph/graph_utils.h"
 #include "platform/graph_runtime/filter_registry.h"
-#include "platform/graph/com_runtime.h"
+#include "platform/graph_runtime/graph_runtime_utils.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth)
             continue;
         }
         ComPtr<IBaseFilter> filter;
-        if (FAILED(CoCreateInstance(f.clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter, filter.OutVoid()))) {
+        if (FAILED(CreateRegisteredFilter(f.clsid, filter.Out()))) {
             continue;
         }
         if (callback && FAILED(callback->CreatedFilter(filter.Get()))) {
@@ -163,7 +163,7 @@ HRESULT CFilterGraph::AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** 
         return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
     }
     ComPtr<IBaseFilter> created;
-    HRESULT hr = CoCreateInstance(source.clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter, created.OutVoid());
+    HRESULT hr = CreateRegisteredFilter(source.clsid, created.Out());
     if (FAILED(hr)) {
         return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
     }
