@@ -2,15 +2,13 @@
 
 #include <cstdio>
 #include <cwchar>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/graph/c_unknown.h"
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph_runtime/running_object_table.h"
-#include "platform/wide_path.h"
+#include "platform/whole_file.h"
 #include "platform/win_sync.h"
 
 namespace {
@@ -85,26 +83,8 @@ HRESULT SaveGraphFile(IFilterGraph2* graph, const wchar_t* path)
     if (FAILED(hr)) {
         return hr;
     }
-    // Written beside the target and renamed over it, so a failed save leaves the old file whole.
-    std::filesystem::path target = PathFromWide(path);
-    std::filesystem::path temporary = target;
-    temporary += ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(stream->bytes.data(), static_cast<std::streamsize>(stream->bytes.size()));
-        if (!file.good()) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return E_FAIL;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return E_FAIL;
-    }
-    return S_OK;
+    // Replaces the file only once written whole, so a failed save leaves the old file whole.
+    return WriteWholeFile(stream->bytes, path) ? S_OK : E_FAIL;
 }
 
 HRESULT CreateRegisteredFilter(REFCLSID clsid, IBaseFilter** out)

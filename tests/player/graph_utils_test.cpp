@@ -220,7 +220,9 @@ TEST(GraphUtils, SaveGraphFileReplacesTheFile)
     EXPECT_NE(text.find("-> \"Audio Switcher\" \"Channel 1\""), std::string::npos);
     EXPECT_EQ(text.find("old"), std::string::npos);
     EXPECT_EQ(SaveGraphFile(nullptr, WideFromPath(path).c_str()), E_POINTER);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "video.grf.part"));
+    // No temporary file stays behind.
+    std::filesystem::directory_iterator entries(dir.path());
+    EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 1);
 }
 
 TEST(GraphUtils, GuidTextAndRegisteredFilters)

@@ -1,7 +1,7 @@
 #include "platform/whole_file.h"
 
-#include "app/text_convert.h"
 #include "platform/regular_file.h"
+#include "platform/wide_text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -92,7 +92,7 @@ bool ReadWholeFile(std::string& out, const std::wstring& path, std::uint64_t lim
 }
 
 bool WriteWholeFile(const std::string& bytes, const std::wstring& path) {
-    std::string target = WideToUtf8(path);
+    std::string target = PlatformWideToUtf8(path);
     if (target.empty()) return false;
     // A unique name: several instances of the program may save at the same moment.
     std::vector<char> temp(target.begin(), target.end());
@@ -120,7 +120,7 @@ bool WriteWholeFile(const std::string& bytes, const std::wstring& path) {
 }
 
 void RemoveStaleTempFiles(const std::wstring& path) {
-    const std::filesystem::path target(WideToUtf8(path));
+    const std::filesystem::path target(PlatformWideToUtf8(path));
     const std::string targetName = target.filename().string();
     if (targetName.empty()) return;
     std::error_code error;

@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reads and writes of the playlists file and list files.
+// Whole-file reads and writes of the program's own files (the playlists file, list files, the
+// graph file).
 
 #include <cstdint>
 #include <string>
