@@ -5,7 +5,7 @@
 // output file that exists. Every change goes straight to the destination component, whose signals
 // bring the dialog (and any other view) up to date. Enter does not close the dialog. Main thread.
 
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 #include "playlist/i_zo_encoding_destination.h"
 
 #include <boost/signals2/connection.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/zo_logic_filters.h"
+#include "app_ui/zo_logic_filters.h"
 #include "platform/win_types.h"
 #include "playlist/i_zo_playlist_fill.h"
 #include "playlist/playlist_item.h"

@@ -2,7 +2,7 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_ui_mgr.h"
-#include "app/zo_logic_window.h"
+#include "app_ui/zo_logic_window.h"
 #include "playlist/language_text.h"
 #include "platform/display/win_commctrl.h"
 

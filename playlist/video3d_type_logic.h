@@ -2,8 +2,8 @@
 // The dialog that asks how the two views of 3D video are laid out in the picture. The list shows
 // the layouts in index order with the index as each entry's data. Main thread.
 
-#include "app/zo_base_logic.h"
-#include "app/zo_logic_filters.h"
+#include "app_ui/zo_base_logic.h"
+#include "app_ui/zo_logic_filters.h"
 
 class IZoQueryInterface;
 

@@ -3,7 +3,7 @@
 // legal notice in a smaller font. The tabs and the custom link turn into the page and link
 // commands that the logic (ShowAboutLogic) handles.
 
-#include "app/control_font_holder.h"
+#include "app_ui/control_font_holder.h"
 #include "platform/display/dialog_impl.h"
 
 class CAboutDlg : public CDialogImpl<CAboutDlg> {

@@ -1,7 +1,7 @@
 #include "ui/c_log_dlg.h"
 
 #include "app/component_accessor.h"
-#include "app/copy_text_to_clipboard.h"
+#include "app_ui/copy_text_to_clipboard.h"
 #include "app/i_zo_multi_monitor.h"
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_program_window.h"

@@ -3,7 +3,7 @@
 // hidden by OK, Cancel, Esc and its close box, and destroyed only with the program's main window.
 // Its place is kept as the placement "Log". Main thread.
 
-#include "app/zo_logic_filters.h"
+#include "app_ui/zo_logic_filters.h"
 #include "platform/display/dialog_impl.h"
 #include "platform/display/dialog_resize.h"
 #include "ui/log_line_store.h"

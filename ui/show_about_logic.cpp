@@ -1,7 +1,7 @@
 #include "ui/show_about_logic.h"
 
 #include "app/component_accessor.h"
-#include "app/copy_text_to_clipboard.h"
+#include "app_ui/copy_text_to_clipboard.h"
 #include "app/i_zo_base_program_stuff.h"
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_info.h"
@@ -9,7 +9,7 @@
 #include "app/i_zo_ui_mgr.h"
 #include "app/open_with_desktop.h"
 #include "app/path_utils.h"
-#include "app/zo_logic_window.h"
+#include "app_ui/zo_logic_window.h"
 #include "platform/regular_file.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/win_cursor.h"

@@ -5,7 +5,7 @@
 // and with one the skin manager supplies. Main thread.
 
 #include "app/i_zo_query_interface.h"
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 #include "platform/contained_window.h"
 #include "platform/msg_map.h"
 

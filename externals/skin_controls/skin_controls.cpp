@@ -2,7 +2,7 @@
 // the product, loads them, and draws nothing itself: it provides no message boxes, menus or
 // dialogs, so the program shows its own.
 
-#include "app/skin_library.h"
+#include "app_ui/skin_library.h"
 #include "app/text_convert.h"
 #include "platform/product_version_stamp.h"
 

@@ -1,7 +1,7 @@
 // The taskbar component against a private session bus: the test program runs under
 // dbus-run-session, and a second connection listens to the launcher-entry signals it sends.
 
-#include "app/zo_win7_specific.h"
+#include "app_ui/zo_win7_specific.h"
 
 #include "platform/display/taskbar_list.h"
 #include "platform/win_window.h"

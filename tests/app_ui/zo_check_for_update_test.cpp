@@ -3,7 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_program_settings.h"
 #include "app/zo_obj_delay_create.h"
-#include "app/zo_our_products.h"
+#include "app_ui/zo_our_products.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
 #include "app/zo_program_settings.h"

@@ -1,4 +1,4 @@
-#include "app/zo_our_products.h"
+#include "app_ui/zo_our_products.h"
 
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"

@@ -1,5 +1,5 @@
 #include "app/zo_multi_language.h"
-#include "app/zo_ui_mgr.h"
+#include "app_ui/zo_ui_mgr.h"
 #include "platform/ui_script.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_shell_ui.h"

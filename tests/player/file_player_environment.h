@@ -5,7 +5,7 @@
 // the components through it.
 
 #include "app/i_zo_our_products.h"
-#include "app/zo_our_products.h"
+#include "app_ui/zo_our_products.h"
 #include "player/dshow_player_wrapper_file.h"
 #include "tests/player/playback_environment.h"
 #include "tests/player/test_frame.h"

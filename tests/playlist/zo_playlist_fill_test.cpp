@@ -2,7 +2,7 @@
 
 #include "app/i_zo_ui_mgr.h"
 #include "app/text_convert.h"
-#include "app/zo_logic_window.h"
+#include "app_ui/zo_logic_window.h"
 #include "app/zo_temp_path.h"
 #include "platform/current_app_module.h"
 #include "platform/message_loop.h"

@@ -10,10 +10,10 @@ root=$1
 shift
 
 declare -A rank=([platform]=0 [platform/display]=1 [platform/graph]=1 [platform/graph_runtime]=2
-                 [protobuf]=3 [resources]=3 [app]=4 [engine]=5 [externals]=5
-                 [playlist]=6 [player/filters]=7 [player/graph]=8 [player]=9
-                 [ui/shared]=10 [ui/track_list]=11 [ui/dialogs]=12 [ui/encoding]=13 [ui/player]=13
-                 [ui/main]=14 [ui]=15 [program]=16)
+                 [protobuf]=3 [resources]=3 [app]=4 [app_ui]=5 [engine]=6 [externals]=6
+                 [playlist]=7 [player/filters]=8 [player/graph]=9 [player]=10
+                 [ui/shared]=11 [ui/track_list]=12 [ui/dialogs]=13 [ui/encoding]=14 [ui/player]=14
+                 [ui/main]=15 [ui]=16 [program]=17)
 failures=0
 
 # Sets layer to the nearest ranked folder holding the folder $1, or to "" when none does.

@@ -1,6 +1,6 @@
 #include "ui/show_about_logic.h"
 
-#include "app/zo_logic_window.h"
+#include "app_ui/zo_logic_window.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
 #include "platform/display/qt_view.h"

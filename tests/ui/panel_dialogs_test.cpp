@@ -1,7 +1,7 @@
 #include "ui/main/dialog_factories.h"
 
 #include "app/i_zo_ui_mgr.h"
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
 #include "platform/sys_color.h"

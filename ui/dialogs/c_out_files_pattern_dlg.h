@@ -5,7 +5,7 @@
 // closing only ends the dialog (result 1). The preview follows the playlist and the pattern while
 // the dialog is open; during a conversion run the pattern cannot be edited. Main thread.
 
-#include "app/zo_logic_filters.h"
+#include "app_ui/zo_logic_filters.h"
 #include "platform/display/dialog_impl.h"
 #include "platform/display/dialog_resize.h"
 #include "playlist/c_list_column_auto_size.h"

@@ -5,7 +5,7 @@
 // logic may show, hide or move controls and then send WM_APP_REINIT_RESIZE, which makes the
 // current arrangement the one that later resizes keep. Main thread.
 
-#include "app/control_font_holder.h"
+#include "app_ui/control_font_holder.h"
 #include "platform/display/dialog_impl.h"
 #include "platform/display/dialog_resize.h"
 #include "ui/encoding/c_status_static.h"

@@ -5,7 +5,7 @@
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_ui_mgr.h"
 #include "app/i_zo_win7_specific.h"
-#include "app/zo_logic_window.h"
+#include "app_ui/zo_logic_window.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
 #include "platform/win_user.h"

@@ -5,8 +5,8 @@
 // run ended by itself or 2 when it was cancelled. Main thread, except where the queue's progress
 // and time signals store their figures.
 
-#include "app/zo_base_logic.h"
-#include "app/zo_show_on_start.h"
+#include "app_ui/zo_base_logic.h"
+#include "app_ui/zo_show_on_start.h"
 #include "ui/encoding/encoding_progress.h"
 #include "ui/encoding/encoding_run.h"
 

@@ -4,7 +4,7 @@
 // makes into a working copy of the preset and hands that back as the current preset at once, and
 // reloads itself when the current preset is changed from elsewhere. Main thread.
 
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 
 #include <boost/signals2/connection.hpp>
 

@@ -1,6 +1,6 @@
 #include "ui/encoding/settings_dialogs.h"
 
-#include "app/zo_logic_window.h"
+#include "app_ui/zo_logic_window.h"
 #include "ui/encoding/c_destination_dlg.h"
 #include "ui/encoding/c_if_exist_dlg.h"
 

@@ -7,8 +7,8 @@
 // belong to the panel: Select All works on the list, the other commands go to the main window.
 // Main thread.
 
-#include "app/zo_base_logic.h"
-#include "app/zo_logic_filters.h"
+#include "app_ui/zo_base_logic.h"
+#include "app_ui/zo_logic_filters.h"
 #include "platform/display/command_bar_ctrl.h"
 #include "playlist/i_zo_playlist_view.h"
 #include "playlist/playlist_item.h"

@@ -4,7 +4,7 @@
 // place; the captions "Video" and "Audio" are set in a larger font. Its logic is
 // EncodingPropsLogic. Main thread.
 
-#include "app/control_font_holder.h"
+#include "app_ui/control_font_holder.h"
 #include "platform/display/dialog_impl.h"
 #include "platform/display/dialog_resize.h"
 

@@ -3,7 +3,7 @@
 // window is placed by its logic. What the logic leaves alone of the painting is done here: the
 // client area is painted black and never erased. Main thread.
 
-#include "app/zo_logic_window.h"
+#include "app_ui/zo_logic_window.h"
 #include "platform/display/dialog_impl.h"
 #include "ui/shared/c_buffered_paint_impl_ex.h"
 

@@ -1,7 +1,7 @@
 #include "ui/main/dialog_factories.h"
 
 #include "app/i_zo_ui_mgr.h"
-#include "app/zo_logic_window.h"
+#include "app_ui/zo_logic_window.h"
 #include "ui/main/c_encoding_props_dlg.h"
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/c_preview_dlg.h"

@@ -7,7 +7,7 @@
 // again. Main thread.
 
 #include "app/i_zo_query_interface.h"
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 #include "playlist/playlist.h"
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"

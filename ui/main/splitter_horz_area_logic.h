@@ -4,7 +4,7 @@
 // Main thread.
 
 #include "app/i_zo_query_interface.h"
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 #include "ui/main/area_splitter.h"
 #include "ui/main/panels_container.h"
 #include "ui/encoding/source_logic.h"

@@ -3,7 +3,7 @@
 // split by a bar whose position is kept in "General\SplitterVertPos". Main thread.
 
 #include "app/i_zo_query_interface.h"
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 #include "ui/main/c_properties_area.h"
 #include "ui/main/area_splitter.h"
 #include "ui/main/panels_container.h"

@@ -5,7 +5,7 @@
 // before the toolbar exists is kept and shown when it is made. What the controls do is
 // PlayerLogic's. The glass look does not exist here. Main thread.
 
-#include "app/zo_logic_window.h"
+#include "app_ui/zo_logic_window.h"
 #include "platform/display/dialog_impl.h"
 #include "player/i_zo_playback.h"
 #include "ui/shared/c_toolbar_in_dlg_auto_pos.h"

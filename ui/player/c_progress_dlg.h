@@ -3,7 +3,7 @@
 // across the dialog's width, which it keeps as the panel is resized. The glass look does not
 // exist here, so the trackbar is the plain control and the dialog extends no frame. Main thread.
 
-#include "app/zo_logic_window.h"
+#include "app_ui/zo_logic_window.h"
 #include "platform/display/dialog_impl.h"
 #include "platform/display/c_dialog_resize.h"
 

@@ -4,7 +4,7 @@
 // skin or a resource module; the program carries none, so without one there are no bars and full
 // screen goes on without them. Main thread.
 
-#include "app/zo_logic_window.h"
+#include "app_ui/zo_logic_window.h"
 #include "platform/display/c_dialog_resize.h"
 #include "platform/display/dialog_impl.h"
 

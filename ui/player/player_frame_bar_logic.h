@@ -3,7 +3,7 @@
 // handed back to the video window after a click or a drag, Enter doing nothing and Escape leaving
 // full screen. Main thread.
 
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 
 class PlayerFrameBarLogic : public ZoBaseLogic {
 public:

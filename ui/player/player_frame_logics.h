@@ -3,7 +3,7 @@
 // attaching turns the window into what the mode needs, detaching undoes it and stores what the mode
 // remembers. The frame offers them the messages it leaves. Main thread.
 
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 #include "player/i_zo_player_frame.h"
 
 #include <boost/signals2.hpp>

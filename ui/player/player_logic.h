@@ -4,7 +4,7 @@
 // it is dragged or clicked and follows it; the level icons a skin's dialog may have show the level
 // band. Main thread.
 
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 #include "ui/player/player_control.h"
 
 #include <array>

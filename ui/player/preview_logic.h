@@ -3,8 +3,8 @@
 // whole client area, following its size. The embedded video takes no mouse or keyboard input.
 // Main thread.
 
-#include "app/zo_base_logic.h"
-#include "app/zo_show_on_start.h"
+#include "app_ui/zo_base_logic.h"
+#include "app_ui/zo_show_on_start.h"
 
 class IZoQueryInterface;
 

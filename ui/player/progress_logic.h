@@ -2,7 +2,7 @@
 // The seek panel's logic (dialog 213): its trackbar follows the playback's position and seeks where
 // a drag ends or a click lands (the seek control without texts). Main thread.
 
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 #include "ui/player/player_control.h"
 
 class IZoQueryInterface;

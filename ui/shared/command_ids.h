@@ -3,7 +3,7 @@
 // messages of the main window family. Every id that reaches the dispatch window is routed by the
 // table in ui/dispatch_command_router.cpp.
 
-#include "app/zo_base_logic.h"  // WM_APP_NOTIFY, WM_APP_GET_DIALOG_ID, WM_APP_SHOW_ON_START (0x8114, 0x8150, 0x8151)
+#include "app_ui/zo_base_logic.h"  // WM_APP_NOTIFY, WM_APP_GET_DIALOG_ID, WM_APP_SHOW_ON_START (0x8114, 0x8150, 0x8151)
 #include "platform/win_types.h"
 
 // Menu 101 (Tools, Help).

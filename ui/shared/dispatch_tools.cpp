@@ -4,7 +4,7 @@
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_info.h"
-#include "app/not_installed_dialog.h"
+#include "app_ui/not_installed_dialog.h"
 #include "app/path_utils.h"
 #include "platform/program_log.h"
 #include "app/start_program.h"

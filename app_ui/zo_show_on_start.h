@@ -4,7 +4,7 @@
 // and that message calls the logic's OnFirstShow() from the message loop. Later shows post
 // nothing. Chained from the logic's message handling. Main thread.
 
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 #include "platform/win_user.h"
 
 template <class TLogic>

@@ -1,4 +1,4 @@
-#include "app/zo_ui_update.h"
+#include "app_ui/zo_ui_update.h"
 
 #include "platform/ui_script.h"
 #include "platform/display/win_ctrl.h"

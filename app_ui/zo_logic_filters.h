@@ -3,7 +3,7 @@
 // an accelerator table translated on the logic's window. Each does nothing while its window does
 // not exist (a logic while detached). Main thread.
 
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 #include "platform/current_app_module.h"
 #include "platform/message_loop.h"
 #include "platform/display/win_ctrl.h"

@@ -2,9 +2,9 @@
 // The dialog shown for a product of the maker that is not installed: its name, its download page
 // ("Download Now") and a "Learn more" link. Main thread.
 
-#include "app/control_font_holder.h"
+#include "app_ui/control_font_holder.h"
 #include "app/i_zo_query_interface.h"
-#include "app/zo_base_logic.h"
+#include "app_ui/zo_base_logic.h"
 #include "platform/contained_window.h"
 #include "platform/display/dialog_impl.h"
 

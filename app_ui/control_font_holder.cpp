@@ -1,4 +1,4 @@
-#include "app/control_font_holder.h"
+#include "app_ui/control_font_holder.h"
 
 #include "platform/display/win_gdi.h"
 

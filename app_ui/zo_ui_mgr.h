@@ -2,7 +2,7 @@
 
 #include "app/i_zo_query_interface.h"
 #include "app/i_zo_ui_mgr.h"
-#include "app/skin_library.h"
+#include "app_ui/skin_library.h"
 
 #include <deque>
 #include <map>

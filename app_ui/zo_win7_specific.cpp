@@ -1,4 +1,4 @@
-#include "app/zo_win7_specific.h"
+#include "app_ui/zo_win7_specific.h"
 
 #include "app/component_accessor.h"
 #include "app/i_zo_program_info.h"

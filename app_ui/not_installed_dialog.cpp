@@ -1,4 +1,4 @@
-#include "app/not_installed_dialog.h"
+#include "app_ui/not_installed_dialog.h"
 
 #include "app/component_accessor.h"
 #include "app/i_zo_our_products.h"
@@ -6,7 +6,7 @@
 #include "app/i_zo_ui_mgr.h"
 #include "app/open_with_desktop.h"
 #include "app/window_operations.h"
-#include "app/zo_logic_window.h"
+#include "app_ui/zo_logic_window.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_gdi.h"
 

@@ -1,4 +1,4 @@
-#include "app/copy_text_to_clipboard.h"
+#include "app_ui/copy_text_to_clipboard.h"
 
 #include "platform/display/win_shell_ui.h"
 

@@ -1,4 +1,4 @@
-#include "app/zo_ui_mgr.h"
+#include "app_ui/zo_ui_mgr.h"
 
 #include "app/i_zo_base_program_stuff.h"
 #include "app/i_zo_multi_language.h"

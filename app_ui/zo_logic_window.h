@@ -5,8 +5,8 @@
 
 #include "app/i_zo_ui_mgr.h"
 #include "app/window_operations.h"
-#include "app/zo_base_logic.h"
-#include "app/zo_logic_filters.h"
+#include "app_ui/zo_base_logic.h"
+#include "app_ui/zo_logic_filters.h"
 #include "platform/display/dialog_impl.h"
 #include "platform/win_window.h"
 
