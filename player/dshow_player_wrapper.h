@@ -5,7 +5,7 @@
 
 #include "player/graph/ds_graph_notify_callback.h"
 #include "player/graph/ds_player_control.h"
-#include "player/i_zo_player_frame.h"
+#include "app/i_zo_player_frame.h"
 #include "player/player_wrapper.h"
 
 class DshowPlayerWrapper : public PlayerWrapper,

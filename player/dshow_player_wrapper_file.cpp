@@ -12,7 +12,7 @@
 #include "player/graph/ds_player_render_audio.h"
 #include "player/graph/ds_player_render_video.h"
 #include "player/graph/ds_player_switchers.h"
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 #include "player/stream_menu.h"
 #include "playlist/meta_type.h"
 #include "playlist/playlist_item.h"

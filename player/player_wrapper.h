@@ -3,7 +3,7 @@
 // callback through which a player reports back.
 
 #include "platform/msg_map.h"
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/i_zo_query_interface.h"
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 
 #include <memory>
 

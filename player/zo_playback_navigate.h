@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/i_zo_query_interface.h"
-#include "player/i_zo_playback_navigate.h"
+#include "app/i_zo_playback_navigate.h"
 
 // The play order of the preview, loaded from and written to "Playback\Navigate".
 class ZoPlaybackNavigate final : public IZoPlaybackNavigate {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/i_zo_query_interface.h"
-#include "player/i_zo_playback_volume.h"
+#include "app/i_zo_playback_volume.h"
 
 // Preview volume (0..100) and mute, loaded from and written to "Playback\Volume" and
 // "Playback\Mute". The setting is written before the signal fires.

@@ -1,7 +1,7 @@
 #include "playlist/playing_item_marker.h"
 
 #include "app/component_accessor.h"
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 #include "playlist/i_zo_playlist_mgr.h"
 
 PlayingItemMarker::PlayingItemMarker(HWND listView, IZoQueryInterface* registry)

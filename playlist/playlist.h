@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/i_zo_playback_navigate.h"
+#include "app/i_zo_playback_navigate.h"
 #include "playlist/playlist_item.h"
 
 #include <cstdint>

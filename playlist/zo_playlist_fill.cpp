@@ -6,8 +6,9 @@
 #include "platform/program_log.h"
 #include "platform/display/win_shell_ui.h"
 #include "platform/win_user.h"
-#include "player/i_zo_playback.h"
-#include "player/i_zo_player_frame.h"
+#include "app/i_zo_playback.h"
+#include "app/i_zo_player_frame.h"
+#include "playlist/active_playlist_add.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/media_file_types.h"
 #include "playlist/path_resolver.h"
@@ -98,17 +99,7 @@ void ZoPlaylistFill::AddFiles(const std::vector<PlaylistItemPtr>& items, bool re
     const bool bulk = items.size() >= 2;
     if (bulk) bulkAdd_(true);
     auto manager = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
-    PlaylistItemId firstId = 0;
-    boost::signals2::scoped_connection catchFirst;
-    if (replaceAndPlay) {
-        manager->ClearActivePlaylist();
-        catchFirst = manager->ConnectItemAdded(
-            [&firstId](const ItemAddedData* data) {
-                if (firstId == 0 && data) firstId = data->itemId;
-            },
-            boost::signals2::at_back);
-    }
-    for (const PlaylistItemPtr& item : items) manager->AddItem(item, 0);
+    const PlaylistItemId firstId = AddToActivePlaylist(*manager, items, replaceAndPlay);
     if (replaceAndPlay && firstId != 0) {
         manager->SetPlayingItem(manager->GetActivePlaylistId(), firstId);
         auto playback = ComponentAccessor<IZoPlayback>(registry_, kUseKey).Get();

@@ -3,7 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_settings.h"
-#include "player/i_zo_playback_navigate.h"
+#include "app/i_zo_playback_navigate.h"
 #include "playlist/playlist_item_factory.h"
 #include "playlist/playlists_file.h"
 

@@ -6,7 +6,7 @@
 #include "platform/display/win_list_view.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 #include "playlist/column_stretch.h"
 #include "playlist/i_zo_playlist_fill.h"
 #include "playlist/i_zo_playlist_item_meta.h"

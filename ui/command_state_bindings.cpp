@@ -2,8 +2,8 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_ui_update.h"
-#include "player/i_zo_playback_navigate.h"
-#include "player/i_zo_playback_volume.h"
+#include "app/i_zo_playback_navigate.h"
+#include "app/i_zo_playback_volume.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/i_zo_playlist_view.h"
 #include "ui/shared/command_ids.h"

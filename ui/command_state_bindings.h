@@ -5,7 +5,7 @@
 // Main thread.
 
 #include "app/i_zo_query_interface.h"
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 
 #include <boost/signals2.hpp>
 

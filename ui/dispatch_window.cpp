@@ -19,7 +19,7 @@
 #include "platform/win_process.h"
 #include "platform/win_window.h"
 #include "player/dshow_player_wrapper_file.h"
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 #include "playlist/finish_action.h"
 #include "playlist/open_folder_and_select_files.h"
 #include "playlist/playlist_item.h"

@@ -3,7 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
 #include "platform/program_log.h"
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/playlist_item.h"
 #include "ui/player/playback_error_text.h"

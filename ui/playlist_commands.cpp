@@ -2,9 +2,9 @@
 
 #include "app/component_accessor.h"
 #include "platform/win_window.h"
-#include "player/i_zo_playback.h"
-#include "player/i_zo_playback_navigate.h"
-#include "player/i_zo_playback_volume.h"
+#include "app/i_zo_playback.h"
+#include "app/i_zo_playback_navigate.h"
+#include "app/i_zo_playback_volume.h"
 #include "player/zo_playback_impl.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/i_zo_playlist_view.h"

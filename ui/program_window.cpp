@@ -7,7 +7,7 @@
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 #include "playlist/playlist_item.h"
 #include "ui/snap_to_desktop.h"
 

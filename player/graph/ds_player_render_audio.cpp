@@ -7,7 +7,7 @@
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
 #include "platform/graph/graph_utils.h"
-#include "player/i_zo_playback_volume.h"
+#include "app/i_zo_playback_volume.h"
 
 long DsPlayerRenderAudio::VolumeToHundredthsOfDecibel(int level) {
     // A level above 100 would ask for gain the renderer refuses; the component keeps 0..100.

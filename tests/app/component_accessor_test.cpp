@@ -85,8 +85,8 @@ TEST(NullObjects, AnswerNeutrallyWithTheirListedExceptions) {
 }
 
 #include "app/i_zo_program_window.h"
-#include "player/i_zo_playback_volume.h"
-#include "player/i_zo_player_frame.h"
+#include "app/i_zo_playback_volume.h"
+#include "app/i_zo_player_frame.h"
 
 TEST(NullObjects, PreviewAndWindowBehaviourAnswerNeutrally) {
     ZoProgramMgr mgr;

@@ -2,7 +2,7 @@
 // A player frame of the test's own: a hidden window the graph draws into, which remembers the video
 // size it is told and hands itself from one owner to the next as the real frame does.
 
-#include "player/i_zo_player_frame.h"
+#include "app/i_zo_player_frame.h"
 
 namespace test {
 

@@ -8,7 +8,7 @@
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/zo_playlist_mgr.h"
 #include "tests/engine/ff_test_libraries.h"

@@ -8,7 +8,7 @@
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
-#include "player/i_zo_playback_navigate.h"
+#include "app/i_zo_playback_navigate.h"
 #include "playlist/zo_playlist_mgr.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include "playlist/zo_playlist_mgr.h"
 
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 #include "tests/playlist/manager_environment.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "platform/graph_runtime/filter_library_registration.h"
 #include "platform/display/power_request.h"
 #include "platform/display/qt_view.h"
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 #include "tests/support/real_input.h"
 #include "tests/support/test_media.h"
 

@@ -5,8 +5,8 @@
 
 #include "app/i_zo_ui_update.h"
 #include "engine/i_zo_rs_presets.h"
-#include "player/i_zo_playback.h"
-#include "player/i_zo_playback_volume.h"
+#include "app/i_zo_playback.h"
+#include "app/i_zo_playback_volume.h"
 #include "playlist/i_zo_playlist_fill.h"
 #include "playlist/i_zo_playlist_view.h"
 

@@ -3,7 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_ui_update.h"
 #include "platform/display/win_toolbar.h"
-#include "player/i_zo_playback_volume.h"
+#include "app/i_zo_playback_volume.h"
 #include "ui/shared/command_ids.h"
 
 CPlayerDlg::CPlayerDlg(ZoBaseLogic* logic, IZoQueryInterface* registry)

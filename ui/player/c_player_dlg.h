@@ -7,7 +7,7 @@
 
 #include "app_ui/zo_logic_window.h"
 #include "platform/display/dialog_impl.h"
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 #include "ui/shared/c_toolbar_in_dlg_auto_pos.h"
 
 #include <boost/signals2.hpp>

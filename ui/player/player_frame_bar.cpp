@@ -2,7 +2,7 @@
 
 #include "platform/win_user.h"
 #include "platform/win_window.h"
-#include "player/i_zo_player_frame.h"
+#include "app/i_zo_player_frame.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // remembers. The frame offers them the messages it leaves. Main thread.
 
 #include "app_ui/zo_base_logic.h"
-#include "player/i_zo_player_frame.h"
+#include "app/i_zo_player_frame.h"
 
 #include <boost/signals2.hpp>
 

@@ -7,7 +7,7 @@
 // file: clip.mp4") until the next starts, and is cleared when an item starts; the title and
 // length name the item that plays, or the playlist's next one while stopped. Main thread.
 
-#include "player/i_zo_playback.h"
+#include "app/i_zo_playback.h"
 #include "ui/player/trackbar_click_pos_explicit.h"
 #include "ui/player/trackbar_tooltip.h"
 

@@ -3,7 +3,7 @@
 #include "app/component_accessor.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_trackbar.h"
-#include "player/i_zo_playback_volume.h"
+#include "app/i_zo_playback_volume.h"
 #include "ui/player/player_key_relay.h"
 #include "ui/player/player_tip_texts.h"
 #include "ui/player/trackbar_hand_cursor.h"

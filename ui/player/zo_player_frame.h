@@ -7,7 +7,7 @@
 // screen is kept in "PlayerFrame\LastNonFullScreen" and restored when the frame is made. Main thread.
 
 #include "app/i_zo_query_interface.h"
-#include "player/i_zo_player_frame.h"
+#include "app/i_zo_player_frame.h"
 
 #include <memory>
 
