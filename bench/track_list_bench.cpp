@@ -14,9 +14,9 @@
 #include "platform/win_window.h"
 #include "platform/display/window_layer.h"
 #include "playlist/media_value_format.h"
-#include "playlist/zo_playlist_fill.h"
+#include "ui/track_list/zo_playlist_fill.h"
 #include "playlist/zo_playlist_item_meta.h"
-#include "playlist/zo_playlist_view.h"
+#include "ui/track_list/zo_playlist_view.h"
 #include "tests/playlist/manager_environment.h"
 
 #include <chrono>

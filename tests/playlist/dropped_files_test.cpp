@@ -5,9 +5,9 @@
 #include "platform/wide_path.h"
 #include "platform/display/win_drop_files.h"
 #include "platform/display/win_list_view.h"
-#include "playlist/zo_playlist_fill.h"
+#include "ui/track_list/zo_playlist_fill.h"
 #include "playlist/zo_playlist_item_meta.h"
-#include "playlist/zo_playlist_view.h"
+#include "ui/track_list/zo_playlist_view.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/playlist/fill_environment.h"
 

@@ -1,4 +1,4 @@
-#include "playlist/zo_playlist_fill.h"
+#include "ui/track_list/zo_playlist_fill.h"
 
 #include "app/i_zo_ui_mgr.h"
 #include "app/text_convert.h"
@@ -15,7 +15,7 @@
 #include "platform/win_user.h"
 #include "playlist/make_temp_file_path.h"
 #include "playlist/playlist_item_factory.h"
-#include "playlist/video3d_type_logic.h"
+#include "ui/track_list/video3d_type_logic.h"
 #include "tests/playlist/fill_environment.h"
 #include "tests/playlist/legacy_archive_builder.h"
 #include "tests/support/file_bytes.h"

@@ -1,4 +1,4 @@
-#include "playlist/zo_playlist_view_encoding_mark.h"
+#include "ui/track_list/zo_playlist_view_encoding_mark.h"
 
 #include "app/zo_program_mgr.h"
 #include "platform/resource_module.h"

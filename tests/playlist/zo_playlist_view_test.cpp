@@ -1,4 +1,4 @@
-#include "playlist/zo_playlist_view.h"
+#include "ui/track_list/zo_playlist_view.h"
 
 #include "app/text_convert.h"
 #include "app/zo_obj_delay_create.h"
@@ -7,7 +7,7 @@
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_list_view.h"
 #include "playlist/zo_playlist_item_meta.h"
-#include "playlist/playing_item_marker.h"
+#include "ui/track_list/playing_item_marker.h"
 #include "resources/program_resources.h"
 #include "tests/platform/display/list_view_rows.h"
 #include "tests/platform/display/test_dialog.h"

@@ -13,7 +13,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/display/win_menu.h"
 #include "platform/display/win_tab.h"
-#include "playlist/destination_logic.h"
+#include "ui/track_list/destination_logic.h"
 #include "tests/support/test_media.h"
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/main_logic.h"

@@ -11,7 +11,7 @@
 #include "app/zo_obj_delay_create.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
-#include "playlist/destination_logic.h"
+#include "ui/track_list/destination_logic.h"
 #include "playlist/encoding_out_files.h"
 #include "playlist/i_zo_encoding_out_files.h"
 #include "playlist/i_zo_encoding_mgr.h"

@@ -12,7 +12,7 @@
 #include "app/i_zo_program_settings.h"
 #include "platform/display/qt_view.h"
 #include "platform/display/win_menu.h"
-#include "playlist/destination_logic.h"
+#include "ui/track_list/destination_logic.h"
 #include "playlist/i_zo_encoding_out_files.h"
 #include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include "app_ui/zo_logic_filters.h"
 #include "platform/display/dialog_impl.h"
 #include "platform/display/dialog_resize.h"
-#include "playlist/c_list_column_auto_size.h"
+#include "ui/track_list/c_list_column_auto_size.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "playlist/playlist_fill_dlg.h"
+#include "ui/track_list/playlist_fill_dlg.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +18,7 @@
 #include "playlist/path_resolver.h"
 #include "playlist/playlist_fill_work.h"
 #include "playlist/playlist_list_file.h"
-#include "playlist/zo_playlist_fill.h"
+#include "ui/track_list/zo_playlist_fill.h"
 
 namespace {
 

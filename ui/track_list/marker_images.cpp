@@ -1,4 +1,4 @@
-#include "playlist/marker_images.h"
+#include "ui/track_list/marker_images.h"
 
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"

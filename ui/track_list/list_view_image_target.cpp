@@ -1,4 +1,4 @@
-#include "playlist/list_view_image_target.h"
+#include "ui/track_list/list_view_image_target.h"
 
 #include "platform/display/win_list_view.h"
 #include "platform/win_user.h"

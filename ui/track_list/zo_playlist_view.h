@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/contained_window.h"
-#include "playlist/c_list_column_auto_size.h"
+#include "ui/track_list/c_list_column_auto_size.h"
 #include "playlist/i_zo_playlist_view.h"
 #include "playlist/zo_playlist_view_state.h"
 

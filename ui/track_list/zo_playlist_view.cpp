@@ -1,4 +1,4 @@
-#include "playlist/zo_playlist_view.h"
+#include "ui/track_list/zo_playlist_view.h"
 
 #include "app/component_accessor.h"
 #include "app/i_zo_program_settings.h"

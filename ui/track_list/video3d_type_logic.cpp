@@ -1,4 +1,4 @@
-#include "playlist/video3d_type_logic.h"
+#include "ui/track_list/video3d_type_logic.h"
 
 #include "app/component_accessor.h"
 #include "app/i_zo_ui_mgr.h"

@@ -1,4 +1,4 @@
-#include "playlist/c_list_column_auto_size.h"
+#include "ui/track_list/c_list_column_auto_size.h"
 
 #include "platform/display/win_list_view.h"
 #include "platform/window_geometry.h"

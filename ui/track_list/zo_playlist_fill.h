@@ -1,8 +1,8 @@
 #pragma once
 
 #include "playlist/i_zo_playlist_fill.h"
-#include "playlist/playlist_fill_dlg.h"
-#include "playlist/playlist_fill_pickers.h"
+#include "ui/track_list/playlist_fill_dlg.h"
+#include "ui/track_list/playlist_fill_pickers.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "playlist/zo_playlist_view_encoding_mark.h"
+#include "ui/track_list/zo_playlist_view_encoding_mark.h"
 
 #include "app/component_accessor.h"
 #include "playlist/i_zo_encoding_mgr.h"

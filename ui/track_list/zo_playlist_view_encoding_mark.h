@@ -2,8 +2,8 @@
 
 #include "platform/contained_window.h"
 #include "playlist/encoding_mark_animation.h"
-#include "playlist/list_view_image_target.h"
-#include "playlist/marker_images.h"
+#include "ui/track_list/list_view_image_target.h"
+#include "ui/track_list/marker_images.h"
 
 #include <boost/signals2/connection.hpp>
 

@@ -1,4 +1,4 @@
-#include "playlist/playing_item_marker.h"
+#include "ui/track_list/playing_item_marker.h"
 
 #include "app/component_accessor.h"
 #include "app/i_zo_playback.h"

@@ -1,4 +1,4 @@
-#include "playlist/destination_logic.h"
+#include "ui/track_list/destination_logic.h"
 
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"

@@ -1,4 +1,4 @@
-#include "playlist/zo_playlist_fill.h"
+#include "ui/track_list/zo_playlist_fill.h"
 
 #include "app/component_accessor.h"
 #include "app/temp_folder.h"
@@ -14,7 +14,7 @@
 #include "playlist/path_resolver.h"
 #include "playlist/playlist_fill_work.h"
 #include "playlist/temp_path_list.h"
-#include "playlist/video3d_type_logic.h"
+#include "ui/track_list/video3d_type_logic.h"
 
 #include <algorithm>
 #include <chrono>

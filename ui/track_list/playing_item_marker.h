@@ -1,7 +1,7 @@
 #pragma once
 
-#include "playlist/list_view_image_target.h"
-#include "playlist/marker_images.h"
+#include "ui/track_list/list_view_image_target.h"
+#include "ui/track_list/marker_images.h"
 #include "playlist/playing_item_mark.h"
 
 #include <boost/signals2/connection.hpp>
