@@ -64,6 +64,19 @@ private:
 
 }  // namespace
 
+PlaylistItemPtr ProbeVideoTrack(const std::wstring& path, bool requireDecoder, const StopCheck& stop) {
+    FfInfo probe(requireDecoder ? FfInfo::RequireDecoder : 0);
+    probe.interrupt = stop;
+    if (!probe.Open(path)) return nullptr;
+    std::shared_ptr<FfStreamVideo> video = probe.FirstVideoStream();
+    if (!video) return nullptr;
+    PlaylistItemPtr item = MakeFilePlaylistItem(path, probe.GetDurationSeconds(), kPlaylistItemFile);
+    if (!item) return nullptr;
+    item->SetTechInt("v_width", video->width);
+    item->SetTechInt("v_height", video->height);
+    return item;
+}
+
 PathResolver::PathResolver(IZoQueryInterface* registry, StopCheck stop) : registry_(registry), stop_(std::move(stop)) {}
 
 void PathResolver::Resolve(std::vector<PlaylistItemPtr>& items, const std::wstring& path, std::int32_t kind,
@@ -81,17 +94,8 @@ void PathResolver::Resolve(std::vector<PlaylistItemPtr>& items, const std::wstri
 
     const size_t before = items.size();
     if (kind == kPlaylistItemFile) {
-        // Without RequireDecoder: a video stream whose decoder is missing still counts.
-        FfInfo probe(0);
-        probe.interrupt = stop_;
-        std::shared_ptr<FfStreamVideo> video = probe.Open(path) ? probe.FirstVideoStream() : nullptr;
-        if (video) {
-            PlaylistItemPtr item = MakeFilePlaylistItem(path, probe.GetDurationSeconds(), kPlaylistItemFile);
-            // The same size that Add Files records, for the track list's "Resolution" column.
-            item->SetTechInt("v_width", video->width);
-            item->SetTechInt("v_height", video->height);
-            items.push_back(item);
-        }
+        // A video stream whose decoder is missing still counts.
+        if (PlaylistItemPtr item = ProbeVideoTrack(path, false, stop_)) items.push_back(item);
         // The provider manager registered in this program opens no tracks, so a file the probe
         // refused is not offered to it.
     } else if (kind == kPlaylistItemDvd) {

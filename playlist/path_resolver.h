@@ -19,6 +19,11 @@ class IZoQueryInterface;
 // Answers true when the caller wants the work to stop; an empty function never stops.
 using StopCheck = std::function<bool()>;
 
+// The track of a media file: made only when the engine opens the file and finds a video stream,
+// whose size it carries for the "Resolution" column; null otherwise. requireDecoder asks that the
+// stream's decoder opens too. stop (may be empty) interrupts the probe.
+PlaylistItemPtr ProbeVideoTrack(const std::wstring& path, bool requireDecoder, const StopCheck& stop);
+
 // One resolution, which may read list files and scan folders that lead to further ones. Each list
 // file and each folder is read at most once per resolver, so lists that name themselves or each
 // other, and symbolic links that loop back into a folder, end. Every loop asks the stop check

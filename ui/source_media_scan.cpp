@@ -1,9 +1,7 @@
 #include "ui/source_media_scan.h"
 
-#include "engine/ff_info.h"
 #include "platform/wide_path.h"
 #include "playlist/media_file_types.h"
-#include "playlist/playlist_item_factory.h"
 
 #include <cwctype>
 #include <filesystem>
@@ -65,16 +63,9 @@ std::set<std::wstring> SourceMediaScan::VideoMaskSet() {
 
 void SourceMediaScan::ProbeFileForList(std::vector<PlaylistItemPtr>& list, const std::wstring& path,
                                        const std::string& programKey, const StopCheck& stop) {
-    FfInfo info(FfInfo::RequireDecoder);
-    info.interrupt = stop;
-    if (!info.Open(path)) return;
-    std::shared_ptr<FfStreamVideo> video = info.FirstVideoStream();
-    if (!video) return;
-    PlaylistItemPtr item = MakeFilePlaylistItem(path, info.GetDurationSeconds(), 2);
+    PlaylistItemPtr item = ProbeVideoTrack(path, true, stop);
     if (!item) return;
     item->SetTech("program_key", programKey);
-    item->SetTechInt("v_width", video->width);
-    item->SetTechInt("v_height", video->height);
     list.push_back(item);
 }
 
