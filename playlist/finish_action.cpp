@@ -5,6 +5,7 @@
 #include "app/path_utils.h"
 #include "app/start_program.h"
 #include "platform/win_process.h"
+#include "playlist/finish_settings.h"
 #include "playlist/i_zo_encoding_mgr.h"
 
 #include <utility>
@@ -38,9 +39,9 @@ void FinishAction::OnEncodingFinished(bool canceled) {
     paths.swap(paths_);
     if (canceled) return;
     auto settings = ComponentAccessor<IZoProgramSettings>(registry_).Get();
-    if (settings->ReadInt(L"AtFinish\\ShowLog", 1) != 0 && showLog_) showLog_();
+    if (settings->ReadInt(kFinishShowLog.key, kFinishShowLog.fallback) != 0 && showLog_) showLog_();
     if (paths.empty()) return;
-    if (settings->ReadInt(L"AtFinish\\OpenFolder", 0) != 0 && openFolder_) {
+    if (settings->ReadInt(kFinishOpenFolder.key, kFinishOpenFolder.fallback) != 0 && openFolder_) {
         // Only the outputs in the first output's folder can be selected in one window.
         std::wstring folder = GetPathDirectory(paths.front());
         std::set<std::wstring> files;
@@ -49,7 +50,7 @@ void FinishAction::OnEncodingFinished(bool canceled) {
         }
         openFolder_(folder, files);
     }
-    if (settings->ReadInt(L"AtFinish\\PlayInTSP", 0) != 0) {
+    if (settings->ReadInt(kFinishPlayInPlayer.key, kFinishPlayInPlayer.fallback) != 0) {
         PlayInCompanionPlayer(paths);
     }
 }

@@ -8,20 +8,20 @@
 #include "app/i_zo_win7_specific.h"
 #include "app/window_operations.h"
 #include "platform/window_geometry.h"
+#include "playlist/finish_settings.h"
 #include "playlist/language_text.h"
 
 namespace {
 
 struct CheckSetting {
     int control;
-    const wchar_t* key;
-    int fallback;
+    FinishSetting setting;
 };
 
 constexpr CheckSetting kAtFinish[] = {
-    {COptionsDlg::kShowLog, L"AtFinish\\ShowLog", 1},
-    {COptionsDlg::kOpenFolder, L"AtFinish\\OpenFolder", 0},
-    {COptionsDlg::kPlayInPlayer, L"AtFinish\\PlayInTSP", 0},
+    {COptionsDlg::kShowLog, kFinishShowLog},
+    {COptionsDlg::kOpenFolder, kFinishOpenFolder},
+    {COptionsDlg::kPlayInPlayer, kFinishPlayInPlayer},
 };
 constexpr UINT kPlayInPlayerText = 406;
 constexpr char kPlayerCode[] = "TSP";
@@ -64,7 +64,7 @@ void COptionsDlg::OnInitDialog() {
     CheckDlgButton(m_hWnd, kUseAero, BST_UNCHECKED);
     EnableWindow(GetDlgItem(m_hWnd, kUseAero), FALSE);
     for (const CheckSetting& check : kAtFinish)
-        CheckDlgButton(m_hWnd, check.control, settings->ReadInt(check.key, check.fallback) != 0 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(m_hWnd, check.control, settings->ReadInt(check.setting.key, check.setting.fallback) != 0 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(m_hWnd, kUpdateCheck,
                    ComponentAccessor<IZoCheckForUpdate>(registry_).Get()->GetAutoCheck() ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -76,7 +76,7 @@ void COptionsDlg::OnOk() {
         auto taskbar = ComponentAccessor<IZoWin7Specific>(registry_).Get();
         if (checked(kTaskbar) != taskbar->IsTaskbarFeaturesEnabled()) taskbar->SetTaskbarFeaturesEnabled(checked(kTaskbar));
     }
-    for (const CheckSetting& check : kAtFinish) settings->WriteInt(check.key, checked(check.control) ? 1 : 0);
+    for (const CheckSetting& check : kAtFinish) settings->WriteInt(check.setting.key, checked(check.control) ? 1 : 0);
     ComponentAccessor<IZoCheckForUpdate>(registry_).Get()->SetAutoCheck(checked(kUpdateCheck));
     ::EndDialog(m_hWnd, IDOK);
 }
