@@ -26,12 +26,15 @@ template <class Interface>
 class ComponentAccessor {
 public:
     explicit ComponentAccessor(IZoQueryInterface* registry, std::string useKey = kGlobalUseKey)
-        : name_(ComponentTraits<Interface>::kName), useKey_(std::move(useKey)), registry_(registry) {}
+        : name_(ComponentTraits<Interface>::kName), useKey_(std::move(useKey)),
+          registry_(registry) {}
 
     // The live component, or a fresh null object when it is missing, failed or gone.
     std::shared_ptr<Interface> Get() const {
         std::shared_ptr<Interface> component;
-        if (registry_) component = std::static_pointer_cast<Interface>(registry_->GetComponent(name_, useKey_).lock());
+        if (registry_)
+            component = std::static_pointer_cast<Interface>(
+                registry_->GetComponent(name_, useKey_).lock());
         if (!component) component = std::make_shared<typename ComponentTraits<Interface>::Empty>();
         return component;
     }

@@ -13,7 +13,8 @@
 class IZoBaseProgramStuff {
 public:
     using MainDialogChangedSignal = boost::signals2::signal<void()>;
-    using CommandLineSignal = boost::signals2::signal<void(const std::vector<std::wstring>& commandLines)>;
+    using CommandLineSignal =
+        boost::signals2::signal<void(const std::vector<std::wstring>& commandLines)>;
 
     // A window becomes the target of posted commands and receives the command lines of later
     // instances; the calling thread becomes the user-interface thread. Null forgets the window.
@@ -23,8 +24,9 @@ public:
     virtual void SetMainDialog(HWND dialog) = 0;
     // The owner of pop-ups; null when none.
     virtual HWND GetMainDialog() = 0;
-    virtual boost::signals2::connection ConnectMainDialogChanged(const MainDialogChangedSignal::slot_type& slot,
-                                                                 boost::signals2::connect_position position) = 0;
+    virtual boost::signals2::connection ConnectMainDialogChanged(
+        const MainDialogChangedSignal::slot_type& slot,
+        boost::signals2::connect_position position) = 0;
     // Any thread.
     virtual bool IsUiThread() = 0;
     virtual void SetRestartRequested(bool requested) = 0;
@@ -38,8 +40,8 @@ public:
     virtual void ReleaseInstance(bool release) = 0;
     // Emitted on the user-interface thread with the whole command lines received from later
     // instances (several arriving close together come as one list).
-    virtual boost::signals2::connection ConnectCommandLine(const CommandLineSignal::slot_type& slot,
-                                                           boost::signals2::connect_position position) = 0;
+    virtual boost::signals2::connection ConnectCommandLine(
+        const CommandLineSignal::slot_type& slot, boost::signals2::connect_position position) = 0;
     virtual void SetExitCode(int code) = 0;
     // True and the code (stored through code when given) once SetExitCode was called.
     virtual bool GetExitCode(int* code) = 0;
@@ -52,8 +54,8 @@ public:
     HWND GetMainWindow() override { return nullptr; }
     void SetMainDialog(HWND) override {}
     HWND GetMainDialog() override { return nullptr; }
-    boost::signals2::connection ConnectMainDialogChanged(const MainDialogChangedSignal::slot_type&,
-                                                         boost::signals2::connect_position) override {
+    boost::signals2::connection ConnectMainDialogChanged(
+        const MainDialogChangedSignal::slot_type&, boost::signals2::connect_position) override {
         return {};
     }
     bool IsUiThread() override { return false; }

@@ -29,14 +29,17 @@ public:
     virtual void SetAppModule(CAppModule* module) = 0;
     // An index out of range, or the language already stored, does nothing.
     virtual void SelectLanguage(int index) = 0;
-    virtual boost::signals2::connection ConnectLanguageSelected(const LanguageSelectedSignal::slot_type& slot) = 0;
-    virtual boost::signals2::connection ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type& slot) = 0;
+    virtual boost::signals2::connection ConnectLanguageSelected(
+        const LanguageSelectedSignal::slot_type& slot) = 0;
+    virtual boost::signals2::connection ConnectLanguageReloaded(
+        const LanguageReloadedSignal::slot_type& slot) = 0;
     // Looks the id up (loaded language, own table, then defaultFormat) and formats it printf-style
     // with the caller's typed arguments (language_format.h). A looked-up text whose directives
     // differ from defaultFormat's is not trusted: defaultFormat is used instead. A format that
     // fails gives the text unformatted. The result is stored in out and returned.
     template <class... Args>
-    std::wstring& FormatString(std::wstring& out, UINT id, const wchar_t* defaultFormat, const Args&... args) {
+    std::wstring& FormatString(std::wstring& out, UINT id, const wchar_t* defaultFormat,
+                               const Args&... args) {
         return FormatStringArgs(out, id, defaultFormat, {MakeLanguageFormatArg(args)...});
     }
     virtual std::wstring& FormatStringArgs(std::wstring& out, UINT id, const wchar_t* defaultFormat,
@@ -60,13 +63,16 @@ public:
     HINSTANCE GetResourceModule() override { return nullptr; }
     void SetAppModule(CAppModule*) override {}
     void SelectLanguage(int) override {}
-    boost::signals2::connection ConnectLanguageSelected(const LanguageSelectedSignal::slot_type&) override {
+    boost::signals2::connection ConnectLanguageSelected(
+        const LanguageSelectedSignal::slot_type&) override {
         return {};
     }
-    boost::signals2::connection ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type&) override {
+    boost::signals2::connection ConnectLanguageReloaded(
+        const LanguageReloadedSignal::slot_type&) override {
         return {};
     }
-    std::wstring& FormatStringArgs(std::wstring& out, UINT, const wchar_t*, const std::vector<LanguageFormatArg>&) override {
+    std::wstring& FormatStringArgs(std::wstring& out, UINT, const wchar_t*,
+                                   const std::vector<LanguageFormatArg>&) override {
         out.clear();
         return out;
     }

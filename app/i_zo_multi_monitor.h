@@ -14,8 +14,9 @@ public:
     using MonitorsChangedSignal = boost::signals2::signal<void()>;
 
     // Fired after the list was rebuilt for a display change.
-    virtual boost::signals2::connection ConnectMonitorsChanged(const MonitorsChangedSignal::slot_type& slot,
-                                                               boost::signals2::connect_position position) = 0;
+    virtual boost::signals2::connection ConnectMonitorsChanged(
+        const MonitorsChangedSignal::slot_type& slot,
+        boost::signals2::connect_position position) = 0;
     virtual int GetMonitorCount() = 0;
     // Null for an index out of range. Valid until the list is next rebuilt: copy it.
     virtual const wchar_t* GetMonitorName(int index) = 0;

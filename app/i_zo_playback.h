@@ -31,10 +31,12 @@ using ZoPlayerFactory = std::function<std::shared_ptr<PlayerWrapper>(
 // the main thread.
 class IZoPlayback {
 public:
-    using ItemSignal = boost::signals2::signal<void(const std::shared_ptr<PlaylistItem>&, const ULONG&)>;
+    using ItemSignal =
+        boost::signals2::signal<void(const std::shared_ptr<PlaylistItem>&, const ULONG&)>;
     using SecondsSignal = boost::signals2::signal<void(const float&)>;
     using StateSignal = boost::signals2::signal<void(const ZoPlayerState&)>;
-    using ErrorSignal = boost::signals2::signal<void(const std::shared_ptr<PlaylistItem>&, std::wstring)>;
+    using ErrorSignal =
+        boost::signals2::signal<void(const std::shared_ptr<PlaylistItem>&, std::wstring)>;
     using Position = boost::signals2::connect_position;
 
     virtual void PlayNext() = 0;
@@ -42,7 +44,8 @@ public:
     // Empty and *itemId 0 when nothing plays; itemId may be null.
     virtual std::shared_ptr<PlaylistItem> GetCurrentItem(ULONG* itemId) = 0;
     // Also fires with an empty item and id 0 when playback stops.
-    virtual boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type& slot, Position position) = 0;
+    virtual boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type& slot,
+                                                           Position position) = 0;
     virtual void SetPosition(float fraction) = 0;
     virtual void StepForward() = 0;
     virtual void StepBackward() = 0;
@@ -50,8 +53,8 @@ public:
     virtual float GetPosition() = 0;
     virtual boost::signals2::connection ConnectPositionChanged(const SecondsSignal::slot_type& slot,
                                                                Position position) = 0;
-    virtual boost::signals2::connection ConnectPositionChangedFast(const SecondsSignal::slot_type& slot,
-                                                                   Position position) = 0;
+    virtual boost::signals2::connection ConnectPositionChangedFast(
+        const SecondsSignal::slot_type& slot, Position position) = 0;
     // Seconds; -1 when unknown.
     virtual float GetDuration() = 0;
     virtual boost::signals2::connection ConnectDurationChanged(const SecondsSignal::slot_type& slot,
@@ -65,7 +68,8 @@ public:
     virtual ZoPlayerState GetState() = 0;
     virtual boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type& slot,
                                                             Position position) = 0;
-    virtual boost::signals2::connection ConnectError(const ErrorSignal::slot_type& slot, Position position) = 0;
+    virtual boost::signals2::connection ConnectError(const ErrorSignal::slot_type& slot,
+                                                     Position position) = 0;
     // kind is the player media kind the factory serves.
     virtual void RegisterPlayerFactory(const ZoPlayerFactory& factory, int kind) = 0;
     // 0 without a player.
@@ -81,19 +85,25 @@ public:
     void PlayNext() override {}
     void PlayPrevious() override {}
     std::shared_ptr<PlaylistItem> GetCurrentItem(ULONG*) override { return {}; }
-    boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type&, Position) override { return {}; }
+    boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type&,
+                                                   Position) override {
+        return {};
+    }
     void SetPosition(float) override {}
     void StepForward() override {}
     void StepBackward() override {}
     float GetPosition() override { return 0.0f; }
-    boost::signals2::connection ConnectPositionChanged(const SecondsSignal::slot_type&, Position) override {
+    boost::signals2::connection ConnectPositionChanged(const SecondsSignal::slot_type&,
+                                                       Position) override {
         return {};
     }
-    boost::signals2::connection ConnectPositionChangedFast(const SecondsSignal::slot_type&, Position) override {
+    boost::signals2::connection ConnectPositionChangedFast(const SecondsSignal::slot_type&,
+                                                           Position) override {
         return {};
     }
     float GetDuration() override { return -1.0f; }
-    boost::signals2::connection ConnectDurationChanged(const SecondsSignal::slot_type&, Position) override {
+    boost::signals2::connection ConnectDurationChanged(const SecondsSignal::slot_type&,
+                                                       Position) override {
         return {};
     }
     void Play() override {}
@@ -102,8 +112,13 @@ public:
     void Stop() override {}
     void Restart() override {}
     ZoPlayerState GetState() override { return ZoPlayerState::Stopped; }
-    boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type&, Position) override { return {}; }
-    boost::signals2::connection ConnectError(const ErrorSignal::slot_type&, Position) override { return {}; }
+    boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type&,
+                                                    Position) override {
+        return {};
+    }
+    boost::signals2::connection ConnectError(const ErrorSignal::slot_type&, Position) override {
+        return {};
+    }
     void RegisterPlayerFactory(const ZoPlayerFactory&, int) override {}
     int QueryPlayerFlag() override { return 0; }
     ZoPlaybackImpl* GetImpl() override { return nullptr; }

@@ -25,8 +25,8 @@ public:
     // Never fails.
     virtual Navigation GetNavigation() = 0;
     // The slot runs after every change, when the new mode is already stored.
-    virtual boost::signals2::connection ConnectNavigationChanged(const NavigationSignal::slot_type& slot,
-                                                                 boost::signals2::connect_position position) = 0;
+    virtual boost::signals2::connection ConnectNavigationChanged(
+        const NavigationSignal::slot_type& slot, boost::signals2::connect_position position) = 0;
     virtual ~IZoPlaybackNavigate() = default;
 };
 
@@ -34,8 +34,8 @@ class ZoPlaybackNavigateEmpty final : public IZoPlaybackNavigate {
 public:
     void SetNavigation(Navigation) override {}
     Navigation GetNavigation() override { return Navigation::InOrder; }
-    boost::signals2::connection ConnectNavigationChanged(const NavigationSignal::slot_type&,
-                                                         boost::signals2::connect_position) override {
+    boost::signals2::connection ConnectNavigationChanged(
+        const NavigationSignal::slot_type&, boost::signals2::connect_position) override {
         return {};
     }
 };

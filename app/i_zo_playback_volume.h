@@ -14,12 +14,12 @@ public:
     // Clamped to [0, 100].
     virtual void SetVolume(int volume) = 0;
     virtual int GetVolume() = 0;
-    virtual boost::signals2::connection ConnectVolumeChanged(const VolumeSignal::slot_type& slot,
-                                                             boost::signals2::connect_position position) = 0;
+    virtual boost::signals2::connection ConnectVolumeChanged(
+        const VolumeSignal::slot_type& slot, boost::signals2::connect_position position) = 0;
     virtual void SetMute(bool mute) = 0;
     virtual bool GetMute() = 0;
-    virtual boost::signals2::connection ConnectMuteChanged(const MuteSignal::slot_type& slot,
-                                                           boost::signals2::connect_position position) = 0;
+    virtual boost::signals2::connection ConnectMuteChanged(
+        const MuteSignal::slot_type& slot, boost::signals2::connect_position position) = 0;
     virtual ~IZoPlaybackVolume() = default;
 };
 

@@ -32,7 +32,8 @@ public:
     using ModeSignal = boost::signals2::signal<void(ZoPlayerFrameMode)>;
     using VideoSizeSignal = boost::signals2::signal<void(const SIZE&)>;
 
-    virtual void AddOverlayWindow(const std::shared_ptr<void>& owner, HWND window, int kind, int id) = 0;
+    virtual void AddOverlayWindow(const std::shared_ptr<void>& owner, HWND window, int kind,
+                                  int id) = 0;
     virtual void RemoveOverlayWindow(int id) = 0;
     // rect is in the host's client coordinates.
     virtual void Create(HWND host, const RECT* rect, int flags) = 0;
@@ -41,14 +42,14 @@ public:
     virtual void SetMode(ZoPlayerFrameMode mode) = 0;
     virtual void RestoreMode() = 0;
     virtual ZoPlayerFrameMode GetMode() = 0;
-    virtual boost::signals2::connection ConnectModeChanged(const ModeSignal::slot_type& slot,
-                                                           boost::signals2::connect_position position) = 0;
+    virtual boost::signals2::connection ConnectModeChanged(
+        const ModeSignal::slot_type& slot, boost::signals2::connect_position position) = 0;
     virtual void SetOwner(IZoPlayerFrameOwner* owner) = 0;
     virtual void ReleaseOwner(IZoPlayerFrameOwner* owner) = 0;
     virtual void SetVideoSize(int cx, int cy) = 0;
     virtual SIZE GetVideoSize() = 0;
-    virtual boost::signals2::connection ConnectVideoSizeChanged(const VideoSizeSignal::slot_type& slot,
-                                                                boost::signals2::connect_position position) = 0;
+    virtual boost::signals2::connection ConnectVideoSizeChanged(
+        const VideoSizeSignal::slot_type& slot, boost::signals2::connect_position position) = 0;
     virtual ~IZoPlayerFrame() = default;
 };
 
@@ -69,8 +70,8 @@ public:
     void ReleaseOwner(IZoPlayerFrameOwner*) override {}
     void SetVideoSize(int, int) override {}
     SIZE GetVideoSize() override { return {}; }
-    boost::signals2::connection ConnectVideoSizeChanged(const VideoSizeSignal::slot_type&,
-                                                        boost::signals2::connect_position) override {
+    boost::signals2::connection ConnectVideoSizeChanged(
+        const VideoSizeSignal::slot_type&, boost::signals2::connect_position) override {
         return {};
     }
 };

@@ -29,15 +29,17 @@ public:
     virtual void RestoreControlState(HWND control, ControlStateKind kind) = 0;
     virtual void SaveControlState(HWND control, ControlStateKind kind) = 0;
     // The maker's and product's folder under the application-data folder, ending with a slash when
-    // subFolder is empty; empty when the base folder is unknown. Folders are made when create is set.
+    // subFolder is empty; empty when the base folder is unknown. Folders are made when create is
+    // set.
     virtual std::wstring GetAppDataFolder(const std::wstring& subFolder, bool create) = 0;
     virtual std::wstring GetLocalAppDataFolder(const std::wstring& subFolder, bool create) = 0;
     virtual std::wstring GetCommonAppDataFolder(const std::wstring& subFolder, bool create) = 0;
     // "Software\<maker>\<product>"; *flag (when given) is set to false.
     virtual std::wstring GetRegistryPath(bool* flag) = 0;
-    // The slot is called with the key after each write that changes the key's value. The store never
-    // disconnects it: the subscriber tracks its own lifetime in the slot.
-    virtual void ConnectValueChanged(const ValueChangedSignal::slot_type& slot, const std::wstring& key) = 0;
+    // The slot is called with the key after each write that changes the key's value. The store
+    // never disconnects it: the subscriber tracks its own lifetime in the slot.
+    virtual void ConnectValueChanged(const ValueChangedSignal::slot_type& slot,
+                                     const std::wstring& key) = 0;
     // Empty when the folder is unknown.
     virtual std::wstring GetKnownFolderPath(int csidl, const KNOWNFOLDERID* id) = 0;
     // The path itself when it has no display name of its own.
@@ -54,9 +56,13 @@ public:
     bool WriteInt(const std::wstring&, int) override { return false; }
     std::wstring ReadString(const std::wstring&, const std::wstring& def) override { return def; }
     bool WriteString(const std::wstring&, const std::wstring&) override { return false; }
-    bool WriteStringList(const std::vector<std::wstring>&, const std::wstring&) override { return false; }
+    bool WriteStringList(const std::vector<std::wstring>&, const std::wstring&) override {
+        return false;
+    }
     bool ReadStringList(std::vector<std::wstring>&, const std::wstring&) override { return false; }
-    std::vector<BYTE> ReadBinary(const std::wstring&, const std::vector<BYTE>& def) override { return def; }
+    std::vector<BYTE> ReadBinary(const std::wstring&, const std::vector<BYTE>& def) override {
+        return def;
+    }
     bool WriteBinary(const std::wstring&, const std::vector<BYTE>&) override { return false; }
     void RestoreWindowPlacement(const std::wstring&, HWND, int*, bool) override {}
     void SaveWindowPlacement(const std::wstring&, HWND) override {}

@@ -22,8 +22,8 @@ public:
     virtual int QueryReservedValue() = 0;
     virtual OnTopType GetOnTopType() = 0;
     virtual void SetOnTopType(OnTopType type) = 0;
-    virtual boost::signals2::connection ConnectOnTopTypeChanged(const OnTopSignal::slot_type& slot,
-                                                                boost::signals2::connect_position position) = 0;
+    virtual boost::signals2::connection ConnectOnTopTypeChanged(
+        const OnTopSignal::slot_type& slot, boost::signals2::connect_position position) = 0;
     // The level out-argument is always set; the result says whether transparency is on.
     virtual bool GetTransparency(int& level) = 0;
     virtual bool GetDefaultTransparency(int& level) = 0;
@@ -41,8 +41,8 @@ public:
     int QueryReservedValue() override { return 0; }
     OnTopType GetOnTopType() override { return 0; }
     void SetOnTopType(OnTopType) override {}
-    boost::signals2::connection ConnectOnTopTypeChanged(const OnTopSignal::slot_type&,
-                                                        boost::signals2::connect_position) override {
+    boost::signals2::connection ConnectOnTopTypeChanged(
+        const OnTopSignal::slot_type&, boost::signals2::connect_position) override {
         return {};
     }
     bool GetTransparency(int& level) override {

@@ -1,6 +1,7 @@
 #pragma once
 // The component registry's interface: components are kept by name, created on first request and
-// released in dependency order. Components and the skin library look other components up through it.
+// released in dependency order. Components and the skin library look other components up through
+// it.
 
 #include <functional>
 #include <memory>
@@ -45,7 +46,8 @@ public:
     // Creates a lazy component on its first request. Empty when the name is not registered or the
     // factory gave nothing. The use key names the asking client; the result does not depend on it.
     // Safe from any thread.
-    virtual std::weak_ptr<void> GetComponent(const std::string& name, const std::string& useKey) = 0;
+    virtual std::weak_ptr<void> GetComponent(const std::string& name,
+                                             const std::string& useKey) = 0;
     // Never empty; for an unregistered name an ownerless bag that ignores its setters.
     virtual std::shared_ptr<IZoInterfaceInitParam> GetInitParam(const std::string& name) = 0;
     // Creates the name as soon as every name it waits for exists. False for an empty or already

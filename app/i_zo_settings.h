@@ -19,9 +19,10 @@ public:
     // The text up to its first NUL.
     virtual std::wstring ReadString(const std::wstring& key, const std::wstring& def) = 0;
     virtual bool WriteString(const std::wstring& key, const std::wstring& value) = 0;
-    virtual bool WriteStringList(const std::vector<std::wstring>& list, const std::wstring& key) = 0;
-    // On success the list is replaced by the stored texts (up to the first empty one); on failure it
-    // is left as it was.
+    virtual bool WriteStringList(const std::vector<std::wstring>& list,
+                                 const std::wstring& key) = 0;
+    // On success the list is replaced by the stored texts (up to the first empty one); on failure
+    // it is left as it was.
     virtual bool ReadStringList(std::vector<std::wstring>& list, const std::wstring& key) = 0;
     virtual std::vector<BYTE> ReadBinary(const std::wstring& key, const std::vector<BYTE>& def) = 0;
     virtual bool WriteBinary(const std::wstring& key, const std::vector<BYTE>& value) = 0;

@@ -41,7 +41,8 @@ public:
     virtual void GetSkinNames(std::vector<std::wstring>& names) = 0;
     // An unlisted name does nothing.
     virtual void SetCurrentSkin(const std::wstring& name) = 0;
-    virtual boost::signals2::connection ConnectSkinChanged(const SkinChangedSignal::slot_type& slot) = 0;
+    virtual boost::signals2::connection ConnectSkinChanged(
+        const SkinChangedSignal::slot_type& slot) = 0;
     virtual COLORREF GetSysColor(int index) = 0;
     virtual int GetSkinValue(std::uint32_t id, int def) = 0;
     virtual int GetSkinValueByName(const std::wstring& name) = 0;
@@ -63,7 +64,9 @@ public:
     std::wstring GetCurrentSkin() override { return {}; }
     void GetSkinNames(std::vector<std::wstring>& names) override { names.clear(); }
     void SetCurrentSkin(const std::wstring&) override {}
-    boost::signals2::connection ConnectSkinChanged(const SkinChangedSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectSkinChanged(const SkinChangedSignal::slot_type&) override {
+        return {};
+    }
     COLORREF GetSysColor(int index) override { return ::GetSysColor(index); }
     int GetSkinValue(std::uint32_t, int def) override { return def; }
     int GetSkinValueByName(const std::wstring&) override { return 0; }

@@ -57,7 +57,8 @@ public:
     virtual void SetProgressState(TaskbarProgressState state) = 0;
     virtual void SetProgressValue(std::uint64_t completed, std::uint64_t total) = 0;
     // Accepted once; the image list is owned by the component from then on.
-    virtual void SetThumbBarButtons(const std::vector<ThumbBarButton>& buttons, HIMAGELIST images) = 0;
+    virtual void SetThumbBarButtons(const std::vector<ThumbBarButton>& buttons,
+                                    HIMAGELIST images) = 0;
     virtual void UpdateThumbBarButton(int id, std::uint32_t flags) = 0;
     virtual ~IZoWin7Specific() = default;
 };

@@ -32,13 +32,15 @@ std::optional<Kind> KindOf(wchar_t conversion) {
 
 bool Fits(Kind wanted, Kind given) {
     if (wanted == given) return true;
-    return (wanted == Kind::kChar && given == Kind::kInteger) || (wanted == Kind::kInteger && given == Kind::kChar);
+    return (wanted == Kind::kChar && given == Kind::kInteger) ||
+           (wanted == Kind::kInteger && given == Kind::kChar);
 }
 
 }  // namespace
 
 std::optional<std::vector<Kind>> LanguageFormatDirectives(const std::wstring& text) {
-    static const std::wregex directive(LR"(%(?:\d+\$)?[-=_+#0 ]*\d*(?:\.\d+)?[lLh]?([pxXodiueEfgGsScC]))");
+    static const std::wregex directive(
+        LR"(%(?:\d+\$)?[-=_+#0 ]*\d*(?:\.\d+)?[lLh]?([pxXodiueEfgGsScC]))");
     std::vector<Kind> kinds;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != L'%') continue;
@@ -48,7 +50,8 @@ std::optional<std::vector<Kind>> LanguageFormatDirectives(const std::wstring& te
         }
         std::wsmatch match;
         auto from = text.begin() + static_cast<long>(i);
-        if (!std::regex_search(from, text.end(), match, directive, std::regex_constants::match_continuous))
+        if (!std::regex_search(from, text.end(), match, directive,
+                               std::regex_constants::match_continuous))
             return std::nullopt;
         kinds.push_back(*KindOf(match[1].str()[0]));
         i += static_cast<std::size_t>(match.length(0)) - 1;
@@ -56,7 +59,8 @@ std::optional<std::vector<Kind>> LanguageFormatDirectives(const std::wstring& te
     return kinds;
 }
 
-bool FormatLanguageText(const std::wstring& format, const std::vector<LanguageFormatArg>& args, std::wstring& out) {
+bool FormatLanguageText(const std::wstring& format, const std::vector<LanguageFormatArg>& args,
+                        std::wstring& out) {
     auto kinds = LanguageFormatDirectives(format);
     if (!kinds || kinds->size() != args.size()) return false;
     for (std::size_t i = 0; i < args.size(); ++i)

@@ -36,7 +36,8 @@ LanguageFormatArg MakeLanguageFormatArg(const T& value) {
         arg.kind = LanguageFormatArg::Kind::kText;
         arg.text = value ? value : L"";
     } else {
-        static_assert(std::is_convertible_v<T, std::wstring>, "a language text takes numbers and wide texts only");
+        static_assert(std::is_convertible_v<T, std::wstring>,
+                      "a language text takes numbers and wide texts only");
         arg.kind = LanguageFormatArg::Kind::kText;
         arg.text = value;
     }
@@ -45,6 +46,8 @@ LanguageFormatArg MakeLanguageFormatArg(const T& value) {
 
 // The kinds the directives of the text ask for, in order; nullopt when a "%" starts no valid
 // directive.
-std::optional<std::vector<LanguageFormatArg::Kind>> LanguageFormatDirectives(const std::wstring& text);
+std::optional<std::vector<LanguageFormatArg::Kind>> LanguageFormatDirectives(
+    const std::wstring& text);
 // False (out untouched) when the arguments do not fit the directives or the formatter refuses.
-bool FormatLanguageText(const std::wstring& format, const std::vector<LanguageFormatArg>& args, std::wstring& out);
+bool FormatLanguageText(const std::wstring& format, const std::vector<LanguageFormatArg>& args,
+                        std::wstring& out);

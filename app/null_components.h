@@ -16,7 +16,8 @@ class IZoProviderManager {
 public:
     virtual bool QueryFlag0(ZoArg) = 0;
     virtual void Notify1(ZoArg) = 0;
-    virtual void OpenTracks(std::vector<std::wstring>& tracks, const std::wstring& path, ZoArg flags) = 0;
+    virtual void OpenTracks(std::vector<std::wstring>& tracks, const std::wstring& path,
+                            ZoArg flags) = 0;
     virtual bool QueryFlag3(ZoArg, ZoArg, ZoArg) = 0;
     virtual std::shared_ptr<void> QueryObject4(ZoArg, ZoArg) = 0;
     virtual std::shared_ptr<void> QueryObject5() = 0;
@@ -39,7 +40,9 @@ class ZoProviderManagerEmpty final : public IZoProviderManager {
 public:
     bool QueryFlag0(ZoArg) override { return false; }
     void Notify1(ZoArg) override {}
-    void OpenTracks(std::vector<std::wstring>& tracks, const std::wstring&, ZoArg) override { tracks.clear(); }
+    void OpenTracks(std::vector<std::wstring>& tracks, const std::wstring&, ZoArg) override {
+        tracks.clear();
+    }
     bool QueryFlag3(ZoArg, ZoArg, ZoArg) override { return false; }
     std::shared_ptr<void> QueryObject4(ZoArg, ZoArg) override { return {}; }
     std::shared_ptr<void> QueryObject5() override { return {}; }
@@ -130,7 +133,9 @@ public:
 
 class ZoActiveEffectsQueueEmpty final : public IZoActiveEffectsQueue {
 public:
-    std::shared_ptr<void> PassThrough0(ZoArg, const std::shared_ptr<void>& object) override { return object; }
+    std::shared_ptr<void> PassThrough0(ZoArg, const std::shared_ptr<void>& object) override {
+        return object;
+    }
     void Notify1() override {}
     ZoArg QueryNumber2(ZoArg, ZoArg) override { return 0; }
     ZoArg QueryNumber3(ZoArg, ZoArg) override { return 0; }

@@ -18,7 +18,8 @@ struct LogText {
 
 constexpr LogText kCannotOpen{11701, L"Cannot open %s: %s"};
 constexpr LogText kNeitherPathNorAddress{11702, L"it is neither an absolute path nor an address"};
-constexpr LogText kNoOpener{11703, L"the desktop's opener (xdg-open, package xdg-utils) is not installed"};
+constexpr LogText kNoOpener{11703,
+                            L"the desktop's opener (xdg-open, package xdg-utils) is not installed"};
 constexpr LogText kOpenerNotStarted{11704, L"the desktop's opener %s could not be started"};
 // The opener's documented exit codes 1 to 4, then any other.
 constexpr std::array<LogText, 4> kOpenerExitCodes{{
@@ -48,7 +49,8 @@ bool IsAddress(const std::wstring& target) {
 }
 
 void LogFailure(const std::wstring& target, const std::wstring& reason) {
-    WriteProgramLog(Load(kCannotOpen, {MakeLanguageFormatArg(target), MakeLanguageFormatArg(reason)}));
+    WriteProgramLog(
+        Load(kCannotOpen, {MakeLanguageFormatArg(target), MakeLanguageFormatArg(reason)}));
 }
 
 // The lines of a failure the opener reports once it has ended, on the thread that reaps it: worded
@@ -57,7 +59,8 @@ class OpenerFailureLines {
 public:
     explicit OpenerFailureLines(const std::wstring& target)
         : target_(target), line_(Load(kCannotOpen)), ended_(Load(kOpenerEnded)) {
-        for (std::size_t i = 0; i < kOpenerExitCodes.size(); ++i) reasons_[i] = Load(kOpenerExitCodes[i]);
+        for (std::size_t i = 0; i < kOpenerExitCodes.size(); ++i)
+            reasons_[i] = Load(kOpenerExitCodes[i]);
     }
 
     std::wstring Line(unsigned long exitCode) const {
@@ -79,7 +82,8 @@ private:
 bool OpenWithDesktop(const std::wstring& target) {
     // Neither a relative path nor anything starting with "-" may reach the opener: it would read
     // the one against its own folder and the other as an option.
-    if (target.empty() || (!IsAddress(target) && !IsAbsolutePath(target)) || target.front() == L'-') {
+    if (target.empty() || (!IsAddress(target) && !IsAbsolutePath(target)) ||
+        target.front() == L'-') {
         LogFailure(target, Load(kNeitherPathNorAddress));
         return false;
     }
@@ -88,9 +92,11 @@ bool OpenWithDesktop(const std::wstring& target) {
         LogFailure(target, Load(kNoOpener));
         return false;
     }
-    const bool started = StartWatchedProcess(opener, {target}, [lines = OpenerFailureLines(target)](DWORD exitCode) {
-        if (exitCode != 0) WriteProgramLog(lines.Line(exitCode));
-    });
+    const bool started = StartWatchedProcess(opener, {target},
+                                             [lines = OpenerFailureLines(target)](DWORD exitCode) {
+                                                 if (exitCode != 0)
+                                                     WriteProgramLog(lines.Line(exitCode));
+                                             });
     if (!started) LogFailure(target, Load(kOpenerNotStarted, {MakeLanguageFormatArg(opener)}));
     return started;
 }

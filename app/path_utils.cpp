@@ -36,7 +36,9 @@ std::wstring GetModuleFilePath() {
     return Utf8ToWide(std::string(buffer.data(), static_cast<size_t>(n)));
 }
 
-std::wstring MakeModuleRelativePath(const std::wstring& path) { return MakeAbsolutePath(path, GetModuleFilePath()); }
+std::wstring MakeModuleRelativePath(const std::wstring& path) {
+    return MakeAbsolutePath(path, GetModuleFilePath());
+}
 
 std::wstring GetFileName(const std::wstring& path) {
     size_t last = path.rfind(kSeparator);
@@ -72,4 +74,6 @@ bool IsCueTrackPath(const std::wstring& path) {
     return digit(path[8]) && digit(path[9]) && path[10] == L':';
 }
 
-std::wstring StripCueTrackPrefix(const std::wstring& path) { return IsCueTrackPath(path) ? path.substr(11) : path; }
+std::wstring StripCueTrackPrefix(const std::wstring& path) {
+    return IsCueTrackPath(path) ? path.substr(11) : path;
+}

@@ -9,7 +9,9 @@
 void UseProgramRegistryStorage(const IZoProgramInfo& info) {
     std::wstring folder;
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, folder))) {
-        std::fprintf(stderr, "settings: no configuration folder (HOME is not set); settings are kept for this run only\n");
+        std::fprintf(stderr,
+                     "settings: no configuration folder (HOME is not set); settings are kept for "
+                     "this run only\n");
         return;
     }
     folder += L"/" + std::wstring(info.GetCompanyName()) + L"/" + info.GetProductName();

@@ -3,7 +3,8 @@
 #include "platform/win_process.h"
 #include "platform/win_sync.h"
 
-bool StartProgram(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder) {
+bool StartProgram(const std::wstring& program, const std::wstring& arguments,
+                  const std::wstring& folder) {
     std::wstring commandLine = QuoteCommandLineArg(program);
     if (!arguments.empty()) commandLine += L" " + arguments;
     STARTUPINFOW startup;

@@ -13,9 +13,11 @@ struct Subscriber {
     WindowsHookCallback callback;
     void* context;
     bool operator<(const Subscriber& other) const {
-        auto a = reinterpret_cast<std::uintptr_t>(callback), b = reinterpret_cast<std::uintptr_t>(other.callback);
+        auto a = reinterpret_cast<std::uintptr_t>(callback),
+             b = reinterpret_cast<std::uintptr_t>(other.callback);
         if (a != b) return a < b;
-        return reinterpret_cast<std::uintptr_t>(context) < reinterpret_cast<std::uintptr_t>(other.context);
+        return reinterpret_cast<std::uintptr_t>(context) <
+               reinterpret_cast<std::uintptr_t>(other.context);
     }
 };
 
@@ -45,7 +47,8 @@ LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (entry == table.end()) return HandledAnswer(Type, code);
     if (code >= 0) {
         // A callback may subscribe or leave while it runs: walk a copy.
-        std::vector<Subscriber> subscribers(entry->second.subscribers.begin(), entry->second.subscribers.end());
+        std::vector<Subscriber> subscribers(entry->second.subscribers.begin(),
+                                            entry->second.subscribers.end());
         for (const Subscriber& s : subscribers)
             if (s.callback(code, wParam, lParam, s.context)) return HandledAnswer(Type, code);
         entry = table.find(Type);
@@ -56,9 +59,12 @@ LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam) {
 
 const std::map<int, HOOKPROC>& Procedures() {
     static const std::map<int, HOOKPROC> procedures = {
-        {WH_CBT, HookProc<WH_CBT>},           {WH_GETMESSAGE, HookProc<WH_GETMESSAGE>},
-        {WH_KEYBOARD, HookProc<WH_KEYBOARD>}, {WH_MOUSE, HookProc<WH_MOUSE>},
-        {WH_MSGFILTER, HookProc<WH_MSGFILTER>}, {WH_SHELL, HookProc<WH_SHELL>},
+        {WH_CBT, HookProc<WH_CBT>},
+        {WH_GETMESSAGE, HookProc<WH_GETMESSAGE>},
+        {WH_KEYBOARD, HookProc<WH_KEYBOARD>},
+        {WH_MOUSE, HookProc<WH_MOUSE>},
+        {WH_MSGFILTER, HookProc<WH_MSGFILTER>},
+        {WH_SHELL, HookProc<WH_SHELL>},
     };
     return procedures;
 }

@@ -3,9 +3,9 @@
 // hook for its thread, the last one to leave removes it. Each event is offered to the subscribers
 // in order of callback address, then context, until one handles it.
 //
-// Served types: WH_CBT, WH_GETMESSAGE, WH_KEYBOARD, WH_MOUSE, WH_MSGFILTER and WH_SHELL; other types
-// are ignored. The tables take no lock: subscribe, unsubscribe and the events all happen on the
-// thread that subscribed first (the user-interface thread).
+// Served types: WH_CBT, WH_GETMESSAGE, WH_KEYBOARD, WH_MOUSE, WH_MSGFILTER and WH_SHELL; other
+// types are ignored. The tables take no lock: subscribe, unsubscribe and the events all happen on
+// the thread that subscribed first (the user-interface thread).
 
 #include "platform/win_user.h"
 

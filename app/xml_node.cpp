@@ -47,7 +47,8 @@ struct XmlNodeBuilder {
             auto [source, target] = pending.back();
             pending.pop_back();
             std::vector<Source> children = CopyOwn(source, *target);
-            for (std::size_t i = 0; i < children.size(); ++i) pending.emplace_back(children[i], &target->children_[i]);
+            for (std::size_t i = 0; i < children.size(); ++i)
+                pending.emplace_back(children[i], &target->children_[i]);
         }
     }
 
@@ -85,11 +86,14 @@ XmlNode& XmlNode::operator=(XmlNode&& other) noexcept {
 
 XmlNode::~XmlNode() { XmlNodeBuilder::Clear(children_); }
 
-bool XmlNode::LoadXmlTree(const std::wstring& document) { return LoadXmlTreeUtf8(WideToUtf8(document)); }
+bool XmlNode::LoadXmlTree(const std::wstring& document) {
+    return LoadXmlTreeUtf8(WideToUtf8(document));
+}
 
 bool XmlNode::LoadXmlTreeUtf8(const std::string& document) {
     pugi::xml_document doc;
-    pugi::xml_parse_result result = doc.load_buffer(document.data(), document.size(), pugi::parse_default, pugi::encoding_utf8);
+    pugi::xml_parse_result result = doc.load_buffer(document.data(), document.size(),
+                                                    pugi::parse_default, pugi::encoding_utf8);
     if (!result) return false;
     pugi::xml_node root = doc.document_element();
     if (!root) return false;
@@ -107,7 +111,9 @@ const std::wstring* XmlNode::OwnAttribute(const std::wstring& name) const {
 
 const XmlNode* XmlNode::FindChild(const std::wstring& step) const {
     if (step.empty()) return nullptr;
-    if (std::count(step.begin(), step.end(), L'?') > 1 || std::count(step.begin(), step.end(), L'=') > 1) return nullptr;
+    if (std::count(step.begin(), step.end(), L'?') > 1 ||
+        std::count(step.begin(), step.end(), L'=') > 1)
+        return nullptr;
     const size_t q = step.find(L'?');
     const size_t eq = step.find(L'=');
     if (q != std::wstring::npos && eq != std::wstring::npos && eq < q) return nullptr;
@@ -171,13 +177,16 @@ bool XmlNode::GetAttribute(const std::wstring& path, std::wstring& out) const {
 }
 
 bool XmlNode::GetUtf8Attribute(const std::wstring& path, std::string& out) const {
-    return GetAttributeAs<std::string>(path, out, [](const std::wstring& v) { return WideToUtf8(v); });
+    return GetAttributeAs<std::string>(path, out,
+                                       [](const std::wstring& v) { return WideToUtf8(v); });
 }
 
 bool XmlNode::GetBoolAttribute(const std::wstring& path, bool& out) const {
     return GetAttributeAs<bool>(path, out, [](const std::wstring& v) {
         static const std::wstring kTrue = L"true";
         return v.size() == kTrue.size() &&
-               std::equal(v.begin(), v.end(), kTrue.begin(), [](wchar_t a, wchar_t b) { return static_cast<wchar_t>(std::towlower(a)) == b; });
+               std::equal(v.begin(), v.end(), kTrue.begin(), [](wchar_t a, wchar_t b) {
+                   return static_cast<wchar_t>(std::towlower(a)) == b;
+               });
     });
 }

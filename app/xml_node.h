@@ -1,6 +1,7 @@
 #pragma once
 // A read-only copy of an XML document with short path look-ups. A path is a list of steps joined by
-// "\" or "/"; a step is name, name?attribute or name?attribute=value (name?=value matches the text).
+// "\" or "/"; a step is name, name?attribute or name?attribute=value (name?=value matches the
+// text).
 
 #include <functional>
 #include <string>
@@ -29,7 +30,8 @@ public:
     // Reads the attribute named after the path's last "?" (or this node's own attribute when the
     // path has none). False, with the out value untouched, when node or attribute is missing.
     template <class T>
-    bool GetAttributeAs(const std::wstring& path, T& out, const std::function<T(const std::wstring&)>& convert) const {
+    bool GetAttributeAs(const std::wstring& path, T& out,
+                        const std::function<T(const std::wstring&)>& convert) const {
         const std::wstring* value = FindAttributeValue(path);
         if (!value) return false;
         out = convert(*value);
@@ -43,7 +45,9 @@ public:
     const std::wstring& Name() const { return name_; }
     const std::wstring& Text() const { return text_; }
     const std::vector<XmlNode>& Children() const { return children_; }
-    const std::vector<std::pair<std::wstring, std::wstring>>& Attributes() const { return attributes_; }
+    const std::vector<std::pair<std::wstring, std::wstring>>& Attributes() const {
+        return attributes_;
+    }
 
 private:
     friend struct XmlNodeBuilder;

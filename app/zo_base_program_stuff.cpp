@@ -41,16 +41,13 @@ void CloseIfOpen(HANDLE& handle) {
 class ZoBaseProgramStuff::impl : public CMessageMap {
 public:
     impl(ZoBaseProgramStuff* owner, IZoQueryInterface* registry, const std::wstring& baseName)
-        : baseName(baseName),
-          mutexName(ObjectName(baseName, L"mt")),
-          requestName(ObjectName(baseName, L"sa")),
-          answerName(ObjectName(baseName, L"ac")),
-          registry(registry),
-          owner(owner) {}
+        : baseName(baseName), mutexName(ObjectName(baseName, L"mt")),
+          requestName(ObjectName(baseName, L"sa")), answerName(ObjectName(baseName, L"ac")),
+          registry(registry), owner(owner) {}
 
     BEGIN_MSG_MAP(ZoBaseProgramStuff::impl)
-        MESSAGE_HANDLER(WM_COPYDATA, OnCopyData)
-        MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_COPYDATA, OnCopyData)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
     END_MSG_MAP()
 
     bool HandOver();
@@ -101,8 +98,9 @@ private:
         std::vector<std::wstring> lines = std::move(queuedCommandLines);
         queuedCommandLines.clear();
         ZoBaseProgramStuff* target = owner;
-        ComponentAccessor<IZoEventProxy>(registry, kUseKey).Get()->Send(
-            std::bind(&ZoBaseProgramStuff::EmitCommandLine, target, lines));
+        ComponentAccessor<IZoEventProxy>(registry, kUseKey)
+            .Get()
+            ->Send(std::bind(&ZoBaseProgramStuff::EmitCommandLine, target, lines));
         return 0;
     }
 };
@@ -227,13 +225,16 @@ boost::signals2::connection ZoBaseProgramStuff::ConnectMainDialogChanged(
 
 bool ZoBaseProgramStuff::IsUiThread() { return impl_->uiThread == GetCurrentThreadId(); }
 
-void ZoBaseProgramStuff::SetRestartRequested(bool requested) { impl_->restartRequested = requested; }
+void ZoBaseProgramStuff::SetRestartRequested(bool requested) {
+    impl_->restartRequested = requested;
+}
 
 bool ZoBaseProgramStuff::IsRestartRequested() { return impl_->restartRequested; }
 
 void ZoBaseProgramStuff::RestartIfRequested() {
     if (!impl_->restartRequested) return;
-    HINSTANCE module = ComponentAccessor<IZoProgramInfo>(impl_->registry, kUseKey).Get()->GetModule();
+    HINSTANCE module =
+        ComponentAccessor<IZoProgramInfo>(impl_->registry, kUseKey).Get()->GetModule();
     std::vector<wchar_t> buffer(10240);
     if (!GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()))) return;
     // The program's own file, by its absolute path: nothing is looked up elsewhere.
@@ -241,7 +242,9 @@ void ZoBaseProgramStuff::RestartIfRequested() {
 }
 
 bool ZoBaseProgramStuff::CheckSingleInstance() {
-    if (impl_->registry && impl_->registry->GetInitParam(kUseKey)->GetInt("MultiInstanceAllowed", 1) != 0) return true;
+    if (impl_->registry &&
+        impl_->registry->GetInitParam(kUseKey)->GetInt("MultiInstanceAllowed", 1) != 0)
+        return true;
     SetLastError(ERROR_SUCCESS);
     HANDLE mutex = CreateMutexW(nullptr, FALSE, impl_->mutexName.c_str());
     bool existed = mutex && GetLastError() == ERROR_ALREADY_EXISTS;
@@ -259,8 +262,8 @@ void ZoBaseProgramStuff::ReleaseInstance(bool release) {
     else impl_->TakeInstance();
 }
 
-boost::signals2::connection ZoBaseProgramStuff::ConnectCommandLine(const CommandLineSignal::slot_type& slot,
-                                                                   boost::signals2::connect_position position) {
+boost::signals2::connection ZoBaseProgramStuff::ConnectCommandLine(
+    const CommandLineSignal::slot_type& slot, boost::signals2::connect_position position) {
     return commandLine_.connect(slot, position);
 }
 
@@ -275,4 +278,6 @@ bool ZoBaseProgramStuff::GetExitCode(int* code) {
     return true;
 }
 
-void ZoBaseProgramStuff::EmitCommandLine(const std::vector<std::wstring>& commandLines) { commandLine_(commandLines); }
+void ZoBaseProgramStuff::EmitCommandLine(const std::vector<std::wstring>& commandLines) {
+    commandLine_(commandLines);
+}

@@ -10,15 +10,16 @@
 // later instance hand its command line to the first one's main window and end.
 class ZoBaseProgramStuff final : public IZoBaseProgramStuff {
 public:
-    // The class name of the program's dispatch window; the named objects of the single-instance mode
-    // are made from it.
+    // The class name of the program's dispatch window; the named objects of the single-instance
+    // mode are made from it.
     static constexpr const wchar_t* kDispatchClassName = L"Reelsmith Dispatch";
     // dwData of the program's own WM_COPYDATA hand-over.
     static constexpr ULONG_PTR kHandOverTag = 0x5253434C;
     static constexpr UINT_PTR kCommandLineTimer = 15;
 
     explicit ZoBaseProgramStuff(IZoQueryInterface* registry);
-    // baseName stands for the dispatch window's class name (tests keep their objects apart with it).
+    // baseName stands for the dispatch window's class name (tests keep their objects apart with
+    // it).
     ZoBaseProgramStuff(IZoQueryInterface* registry, const std::wstring& baseName);
     ~ZoBaseProgramStuff() override;
     ZoBaseProgramStuff(const ZoBaseProgramStuff&) = delete;
@@ -28,16 +29,18 @@ public:
     HWND GetMainWindow() override;
     void SetMainDialog(HWND dialog) override;
     HWND GetMainDialog() override;
-    boost::signals2::connection ConnectMainDialogChanged(const MainDialogChangedSignal::slot_type& slot,
-                                                         boost::signals2::connect_position position) override;
+    boost::signals2::connection ConnectMainDialogChanged(
+        const MainDialogChangedSignal::slot_type& slot,
+        boost::signals2::connect_position position) override;
     bool IsUiThread() override;
     void SetRestartRequested(bool requested) override;
     bool IsRestartRequested() override;
     void RestartIfRequested() override;
     bool CheckSingleInstance() override;
     void ReleaseInstance(bool release) override;
-    boost::signals2::connection ConnectCommandLine(const CommandLineSignal::slot_type& slot,
-                                                   boost::signals2::connect_position position) override;
+    boost::signals2::connection ConnectCommandLine(
+        const CommandLineSignal::slot_type& slot,
+        boost::signals2::connect_position position) override;
     void SetExitCode(int code) override;
     bool GetExitCode(int* code) override;
 

@@ -21,7 +21,8 @@ constexpr wchar_t kUpdater[] = L"update_manager.exe";
 
 std::vector<BYTE> TimeBytes(std::int64_t seconds) {
     std::vector<BYTE> bytes(8);
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<BYTE>(static_cast<std::uint64_t>(seconds) >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<BYTE>(static_cast<std::uint64_t>(seconds) >> (8 * i));
     return bytes;
 }
 
@@ -59,17 +60,20 @@ struct ZoCheckForUpdate::Impl {
         std::wstring player;
         Get<IZoOurProducts>()->GetProductExePath("TSP", player);
         const std::wstring folder = GetPathDirectory(player);
-        std::wstring arguments = L"--product=" + std::wstring(Get<IZoProgramInfo>()->GetProgramKey());
+        std::wstring arguments = L"--product=" +
+                                 std::wstring(Get<IZoProgramInfo>()->GetProgramKey());
         if (silent) arguments += L" --silent";
         // Without a folder (no player) the updater is looked for on the search path; found
         // nowhere, nothing starts and nothing is reported. Linux desktops have no foreground
         // lock: the silent argument alone keeps the updater back.
-        const std::wstring updater = folder.empty() ? SearchProgramPath(kUpdater) : folder + kUpdater;
+        const std::wstring updater = folder.empty() ? SearchProgramPath(kUpdater)
+                                                    : folder + kUpdater;
         if (!updater.empty()) StartProgram(updater, arguments, folder);
     }
 };
 
-ZoCheckForUpdate::ZoCheckForUpdate(IZoQueryInterface* registry) : impl_(std::make_unique<Impl>(Impl{registry})) {}
+ZoCheckForUpdate::ZoCheckForUpdate(IZoQueryInterface* registry)
+    : impl_(std::make_unique<Impl>(Impl{registry})) {}
 
 ZoCheckForUpdate::~ZoCheckForUpdate() = default;
 
@@ -86,8 +90,9 @@ void ZoCheckForUpdate::SetAutoCheck(bool enabled) {
 }
 
 bool ZoCheckForUpdate::GetAutoCheck() {
-    const int byDefault = impl_->registry ? impl_->registry->GetInitParam("ZoCheckForUpdate")->GetInt(
-                                                "EnabledByDefault", 0)
-                                          : 0;
+    const int byDefault =
+        impl_->registry
+            ? impl_->registry->GetInitParam("ZoCheckForUpdate")->GetInt("EnabledByDefault", 0)
+            : 0;
     return impl_->Get<IZoProgramSettings>()->ReadInt(kAutoCheck, byDefault) != 0;
 }

@@ -51,7 +51,7 @@ public:
     }
 
     BEGIN_MSG_MAP(ZoEventProxy::impl)
-        MESSAGE_HANDLER(kEventProxyMessage, OnProxyMessage)
+    MESSAGE_HANDLER(kEventProxyMessage, OnProxyMessage)
     END_MSG_MAP()
 
 private:
@@ -87,5 +87,7 @@ private:
 ZoEventProxy::ZoEventProxy(IZoQueryInterface*) : impl_(std::make_unique<impl>()) {}
 ZoEventProxy::~ZoEventProxy() = default;
 
-void ZoEventProxy::Post(const std::function<void()>& function, const std::string& tag) { impl_->Post(function, tag); }
+void ZoEventProxy::Post(const std::function<void()>& function, const std::string& tag) {
+    impl_->Post(function, tag);
+}
 void ZoEventProxy::Send(const std::function<void()>& function) { impl_->Send(function); }

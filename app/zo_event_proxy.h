@@ -10,8 +10,8 @@
 // list), wParam 1 a sent call (lParam the caller's function).
 constexpr UINT kEventProxyMessage = WM_APP + 0x157;
 
-// Must be created on the user-interface thread: its hidden message-only window belongs to the thread
-// that creates it.
+// Must be created on the user-interface thread: its hidden message-only window belongs to the
+// thread that creates it.
 class ZoEventProxy final : public IZoEventProxy {
 public:
     explicit ZoEventProxy(IZoQueryInterface* registry);

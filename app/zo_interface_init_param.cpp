@@ -4,7 +4,8 @@ ZoInterfaceInitParam::ZoInterfaceInitParam(std::weak_ptr<void> owner) : owner_(s
 
 bool ZoInterfaceInitParam::OwnerAlive() const { return owner_.lock() != nullptr; }
 
-std::wstring ZoInterfaceInitParam::GetString(const std::string& key, const std::wstring& def) const {
+std::wstring ZoInterfaceInitParam::GetString(const std::string& key,
+                                             const std::wstring& def) const {
     std::lock_guard lock(mutex_);
     auto it = strings_.find(key);
     return it == strings_.end() ? def : it->second;

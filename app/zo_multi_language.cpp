@@ -39,7 +39,8 @@ std::vector<std::wstring> Words(const std::wstring& text) {
 ZoMultiLanguage::ZoMultiLanguage(IZoQueryInterface* registry) : registry_(registry) { Load(); }
 
 ZoMultiLanguage::~ZoMultiLanguage() {
-    if (appModule_ && appModule_->GetResourceInstance() == library_) appModule_->SetResourceInstance(nullptr);
+    if (appModule_ && appModule_->GetResourceInstance() == library_)
+        appModule_->SetResourceInstance(nullptr);
     FreeLibrary();
 }
 
@@ -96,7 +97,8 @@ void ZoMultiLanguage::Load() {
     if (!noLibraries) {
         for (Candidate& candidate : Scan()) {
             // The first library of a key, as the folder lists them, wins.
-            if (!byKey.emplace(candidate.info.GetKey(), candidate).second) ::FreeLibrary(candidate.module);
+            if (!byKey.emplace(candidate.info.GetKey(), candidate).second)
+                ::FreeLibrary(candidate.module);
         }
     }
     if (byKey.empty()) {
@@ -104,10 +106,13 @@ void ZoMultiLanguage::Load() {
         return;
     }
     for (auto& [key, candidate] : byKey) languages_.push_back(candidate.info);
-    std::sort(languages_.begin(), languages_.end(), [](const LanguageInfo& a, const LanguageInfo& b) {
-        return a.code != b.code ? a.code < b.code : a.region < b.region;
-    });
-    std::wstring key = byKey.count(chosen) ? chosen : byKey.count(L"en") ? L"en" : byKey.begin()->first;
+    std::sort(languages_.begin(), languages_.end(),
+              [](const LanguageInfo& a, const LanguageInfo& b) {
+                  return a.code != b.code ? a.code < b.code : a.region < b.region;
+              });
+    std::wstring key = byKey.count(chosen)  ? chosen
+                       : byKey.count(L"en") ? L"en"
+                                            : byKey.begin()->first;
     settings->WriteString(kCurrentKey, key);
     for (auto& [otherKey, candidate] : byKey)
         if (otherKey != key) ::FreeLibrary(candidate.module);
@@ -116,7 +121,9 @@ void ZoMultiLanguage::Load() {
         if (languages_[i].GetKey() == key) current_ = static_cast<int>(i);
 }
 
-const LanguageInfo& ZoMultiLanguage::GetCurrentLanguage() { return languages_[static_cast<std::size_t>(current_)]; }
+const LanguageInfo& ZoMultiLanguage::GetCurrentLanguage() {
+    return languages_[static_cast<std::size_t>(current_)];
+}
 const std::vector<LanguageInfo>& ZoMultiLanguage::GetLanguages() { return languages_; }
 HINSTANCE ZoMultiLanguage::GetResourceModule() { return library_; }
 
@@ -143,11 +150,13 @@ void ZoMultiLanguage::SelectLanguage(int index) {
     selected_(index);
 }
 
-boost::signals2::connection ZoMultiLanguage::ConnectLanguageSelected(const LanguageSelectedSignal::slot_type& slot) {
+boost::signals2::connection ZoMultiLanguage::ConnectLanguageSelected(
+    const LanguageSelectedSignal::slot_type& slot) {
     return selected_.connect(slot);
 }
 
-boost::signals2::connection ZoMultiLanguage::ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type& slot) {
+boost::signals2::connection ZoMultiLanguage::ConnectLanguageReloaded(
+    const LanguageReloadedSignal::slot_type& slot) {
     return reloaded_.connect(slot);
 }
 
@@ -168,7 +177,8 @@ std::set<UINT> ZoMultiLanguage::MissingTextIds() const {
     return missing_;
 }
 
-std::wstring& ZoMultiLanguage::FormatStringArgs(std::wstring& out, UINT id, const wchar_t* defaultFormat,
+std::wstring& ZoMultiLanguage::FormatStringArgs(std::wstring& out, UINT id,
+                                                const wchar_t* defaultFormat,
                                                 const std::vector<LanguageFormatArg>& args) {
     std::wstring fallback = defaultFormat ? defaultFormat : L"";
     std::wstring text = Text(id, defaultFormat);
@@ -208,7 +218,8 @@ bool ZoMultiLanguage::LoadLanguageString(const std::wstring& key, UINT id, std::
 }
 
 const LanguageInfo& ZoMultiLanguage::GetSavedLanguage() {
-    std::wstring saved = ComponentAccessor<IZoProgramSettings>(registry_).Get()->ReadString(kCurrentKey, L"en");
+    std::wstring saved = ComponentAccessor<IZoProgramSettings>(registry_).Get()->ReadString(
+        kCurrentKey, L"en");
     for (auto& language : languages_)
         if (language.GetKey() == saved) return language;
     for (auto& language : languages_)

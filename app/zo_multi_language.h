@@ -26,8 +26,10 @@ public:
     HINSTANCE GetResourceModule() override;
     void SetAppModule(CAppModule* module) override;
     void SelectLanguage(int index) override;
-    boost::signals2::connection ConnectLanguageSelected(const LanguageSelectedSignal::slot_type& slot) override;
-    boost::signals2::connection ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type& slot) override;
+    boost::signals2::connection ConnectLanguageSelected(
+        const LanguageSelectedSignal::slot_type& slot) override;
+    boost::signals2::connection ConnectLanguageReloaded(
+        const LanguageReloadedSignal::slot_type& slot) override;
     std::wstring& FormatStringArgs(std::wstring& out, UINT id, const wchar_t* defaultFormat,
                                    const std::vector<LanguageFormatArg>& args) override;
     bool LoadLanguageString(const std::wstring& key, UINT id, std::wstring& out) override;

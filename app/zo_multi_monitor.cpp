@@ -49,7 +49,7 @@ struct ZoMultiMonitor::Impl : CMessageMap {
     }
 
     BEGIN_MSG_MAP(Impl)
-        MESSAGE_HANDLER(WM_DISPLAYCHANGE, OnDisplayChange)
+    MESSAGE_HANDLER(WM_DISPLAYCHANGE, OnDisplayChange)
     END_MSG_MAP()
 
     std::vector<MonitorEntry> monitors;
@@ -61,18 +61,20 @@ struct ZoMultiMonitor::Impl : CMessageMap {
 ZoMultiMonitor::ZoMultiMonitor(IZoQueryInterface* registry) : impl_(std::make_unique<Impl>(this)) {
     impl_->registry = registry;
     impl_->Rebuild();
-    const int useMessageWindow = registry ? registry->GetInitParam("ZoMultiMonitor")->GetInt("UseMessageWnd", 1) : 1;
+    const int useMessageWindow =
+        registry ? registry->GetInitParam("ZoMultiMonitor")->GetInt("UseMessageWnd", 1) : 1;
     // Display changes are told to top-level windows only, so the window is neither a child nor
     // message-only.
-    if (useMessageWindow) impl_->window.Create(L"STATIC", nullptr, RECT{}, L"", WS_OVERLAPPEDWINDOW);
+    if (useMessageWindow)
+        impl_->window.Create(L"STATIC", nullptr, RECT{}, L"", WS_OVERLAPPEDWINDOW);
 }
 
 ZoMultiMonitor::~ZoMultiMonitor() {
     if (impl_->window.m_hWnd) impl_->window.DestroyWindow();
 }
 
-boost::signals2::connection ZoMultiMonitor::ConnectMonitorsChanged(const MonitorsChangedSignal::slot_type& slot,
-                                                                   boost::signals2::connect_position position) {
+boost::signals2::connection ZoMultiMonitor::ConnectMonitorsChanged(
+    const MonitorsChangedSignal::slot_type& slot, boost::signals2::connect_position position) {
     return monitorsChanged_.connect(slot, position);
 }
 
@@ -102,16 +104,13 @@ void ZoMultiMonitor::MoveWindowToMonitor(const std::wstring& name, HWND window) 
     // One edge per axis: the left (top) one first, so a window larger than the work area shows its
     // left (top) part when that edge was outside.
     LONG dx = 0, dy = 0;
-    if (rect.left < work.left)
-        dx = work.left - rect.left;
-    else if (rect.right > work.right)
-        dx = work.right - rect.right;
-    if (rect.top < work.top)
-        dy = work.top - rect.top;
-    else if (rect.bottom > work.bottom)
-        dy = work.bottom - rect.bottom;
+    if (rect.left < work.left) dx = work.left - rect.left;
+    else if (rect.right > work.right) dx = work.right - rect.right;
+    if (rect.top < work.top) dy = work.top - rect.top;
+    else if (rect.bottom > work.bottom) dy = work.bottom - rect.bottom;
     if (dx == 0 && dy == 0) return;
-    SetWindowPos(window, nullptr, rect.left + dx, rect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window, nullptr, rect.left + dx, rect.top + dy, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ZoMultiMonitor::GetMonitorRect(const std::wstring& name, RECT& rect) {

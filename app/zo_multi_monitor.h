@@ -5,9 +5,9 @@
 
 #include <memory>
 
-// The display monitors by device name. With the initialisation parameter "UseMessageWnd" (default 1)
-// a hidden top-level window hears display changes, rebuilds the list and fires the signal. Created
-// and used on the user-interface thread.
+// The display monitors by device name. With the initialisation parameter "UseMessageWnd" (default
+// 1) a hidden top-level window hears display changes, rebuilds the list and fires the signal.
+// Created and used on the user-interface thread.
 class ZoMultiMonitor final : public IZoMultiMonitor {
 public:
     explicit ZoMultiMonitor(IZoQueryInterface* registry);
@@ -15,8 +15,9 @@ public:
     ZoMultiMonitor(const ZoMultiMonitor&) = delete;
     ZoMultiMonitor& operator=(const ZoMultiMonitor&) = delete;
 
-    boost::signals2::connection ConnectMonitorsChanged(const MonitorsChangedSignal::slot_type& slot,
-                                                       boost::signals2::connect_position position) override;
+    boost::signals2::connection ConnectMonitorsChanged(
+        const MonitorsChangedSignal::slot_type& slot,
+        boost::signals2::connect_position position) override;
     int GetMonitorCount() override;
     const wchar_t* GetMonitorName(int index) override;
     bool IsPrimaryMonitor(int index) override;

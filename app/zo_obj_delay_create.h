@@ -14,8 +14,7 @@ struct ZoObjDelayCreate {
         std::shared_ptr<Interface> object;
         if constexpr (std::is_constructible_v<Impl, IZoQueryInterface*>)
             object = std::make_shared<Impl>(registry);
-        else
-            object = std::make_shared<Impl>();
+        else object = std::make_shared<Impl>();
         return std::static_pointer_cast<void>(object);
     }
 };

@@ -7,7 +7,9 @@ ZoProgramInfo::ZoProgramInfo(HINSTANCE module) : module_(module) {}
 
 HINSTANCE ZoProgramInfo::GetModule() const { return module_; }
 const wchar_t* ZoProgramInfo::GetProductName() const { return productName_; }
-std::wstring ZoProgramInfo::GetFullProductName() const { return std::wstring(productName_) + nameSuffix_; }
+std::wstring ZoProgramInfo::GetFullProductName() const {
+    return std::wstring(productName_) + nameSuffix_;
+}
 const wchar_t* ZoProgramInfo::GetProgramKey() const { return programKey_; }
 const wchar_t* ZoProgramInfo::GetCompanyName() const { return companyName_; }
 const wchar_t* ZoProgramInfo::GetVersionText() const { return versionText_; }
@@ -33,13 +35,15 @@ int ZoProgramInfo::CompareVersionText(const std::wstring& text, bool* readable) 
     size_t second = text.find(L'.', first + 1);
     std::wstring parts[3] = {
         text.substr(0, first),
-        second == std::wstring::npos ? text.substr(first + 1) : text.substr(first + 1, second - first - 1),
+        second == std::wstring::npos ? text.substr(first + 1)
+                                     : text.substr(first + 1, second - first - 1),
         second == std::wstring::npos ? std::wstring(L"0") : text.substr(second + 1),
     };
     int numbers[3] = {};
     for (int i = 0; i < 3; ++i) {
         const std::wstring& p = parts[i];
-        if (p.empty() || !std::all_of(p.begin(), p.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+        if (p.empty() ||
+            !std::all_of(p.begin(), p.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
             return refuse();
         // Digit runs too long for an int cannot be a version of ours; treat them as unreadable.
         if (p.size() > 9) return refuse();

@@ -12,7 +12,8 @@ ZoProgramMgr::ZoProgramMgr() = default;
 
 ZoProgramMgr::~ZoProgramMgr() { TearDown(); }
 
-void ZoProgramMgr::CollectDependencies(const ZoNameList& names, std::set<std::string>& closure) const {
+void ZoProgramMgr::CollectDependencies(const ZoNameList& names,
+                                       std::set<std::string>& closure) const {
     for (const auto& name : names) {
         if (!closure.insert(name).second) continue;
         auto it = entries_.find(name);
@@ -34,7 +35,8 @@ bool ZoProgramMgr::CanRegister(const std::string& name, const ZoNameList& depend
 
 bool ZoProgramMgr::RegisterFactory(const std::string& name, const ZoComponentFactory& factory,
                                    const std::string& dependency) {
-    return RegisterFactoryList(name, factory, dependency.empty() ? ZoNameList{} : ZoNameList{dependency});
+    return RegisterFactoryList(name, factory,
+                               dependency.empty() ? ZoNameList{} : ZoNameList{dependency});
 }
 
 bool ZoProgramMgr::RegisterFactoryList(const std::string& name, const ZoComponentFactory& factory,
@@ -51,10 +53,12 @@ bool ZoProgramMgr::RegisterFactoryList(const std::string& name, const ZoComponen
 
 bool ZoProgramMgr::RegisterInstance(const std::string& name, const std::shared_ptr<void>& object,
                                     const std::string& dependency) {
-    return RegisterInstanceList(name, object, dependency.empty() ? ZoNameList{} : ZoNameList{dependency});
+    return RegisterInstanceList(name, object,
+                                dependency.empty() ? ZoNameList{} : ZoNameList{dependency});
 }
 
-bool ZoProgramMgr::RegisterInstanceList(const std::string& name, const std::shared_ptr<void>& object,
+bool ZoProgramMgr::RegisterInstanceList(const std::string& name,
+                                        const std::shared_ptr<void>& object,
                                         const ZoNameList& dependencies) {
     std::lock_guard lock(mutex_);
     if (!CanRegister(name, dependencies)) return false;
@@ -78,7 +82,8 @@ bool ZoProgramMgr::IsCreated(const std::string& name) const {
     return it->second->lazy ? it->second->instance != nullptr : !it->second->weakInstance.expired();
 }
 
-std::weak_ptr<void> ZoProgramMgr::GetComponent(const std::string& name, const std::string& /*useKey*/) {
+std::weak_ptr<void> ZoProgramMgr::GetComponent(const std::string& name,
+                                               const std::string& /*useKey*/) {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(name);
     if (it == entries_.end()) return {};
@@ -114,7 +119,8 @@ std::shared_ptr<IZoInterfaceInitParam> ZoProgramMgr::GetInitParam(const std::str
     auto entry = entries_.find(name);
     if (entry == entries_.end()) return std::make_shared<ZoInterfaceInitParam>();
     auto& cached = initParams_[name];
-    if (!cached) cached = std::make_shared<ZoInterfaceInitParam>(std::weak_ptr<void>(entry->second));
+    if (!cached)
+        cached = std::make_shared<ZoInterfaceInitParam>(std::weak_ptr<void>(entry->second));
     return cached;
 }
 
@@ -150,7 +156,8 @@ void ZoProgramMgr::TearDown() {
         std::string name = next->name;
         created.erase(next);
         std::shared_ptr<void> released;
-        if (auto it = entries_.find(name); it != entries_.end()) released = std::move(it->second->instance);
+        if (auto it = entries_.find(name); it != entries_.end())
+            released = std::move(it->second->instance);
         // The destructor runs without the lock: it may wait for a thread of its own that is
         // looking a component up. It may request components itself as well.
         lock.unlock();

@@ -46,8 +46,8 @@ private:
     void TearDown();
 
     mutable std::recursive_mutex mutex_;
-    InfoMap entries_;                                                          // guarded by mutex_
-    std::map<std::string, std::shared_ptr<IZoInterfaceInitParam>> initParams_; // guarded by mutex_
-    std::map<std::string, ZoNameList> pending_;                                // guarded by mutex_
+    InfoMap entries_;                                                           // guarded by mutex_
+    std::map<std::string, std::shared_ptr<IZoInterfaceInitParam>> initParams_;  // guarded by mutex_
+    std::map<std::string, ZoNameList> pending_;                                 // guarded by mutex_
     bool closed_ = false;  // guarded by mutex_; set once tear-down starts clearing the maps
 };

@@ -1,16 +1,16 @@
 #include "app/zo_program_settings.h"
 
 #include "app/component_accessor.h"
-#include "app/i_zo_program_info.h"
 #include "app/i_zo_multi_monitor.h"
+#include "app/i_zo_program_info.h"
 #include "app/path_utils.h"
 #include "app/window_operations.h"
 #include "app/zo_registry.h"
+#include "platform/display/win_commctrl.h"
 #include "platform/file_attributes.h"
 #include "platform/known_folders.h"
 #include "platform/monitors.h"
 #include "platform/registry.h"
-#include "platform/display/win_commctrl.h"
 #include "platform/window_geometry.h"
 
 #include <algorithm>
@@ -28,7 +28,8 @@ std::vector<BYTE> FloatBytes(float value) {
 }
 
 float BytesFloat(const std::vector<BYTE>& bytes) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+    const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) |
+                               (static_cast<std::uint32_t>(bytes[1]) << 8) |
                                (static_cast<std::uint32_t>(bytes[2]) << 16) |
                                (static_cast<std::uint32_t>(bytes[3]) << 24);
     float value = 0;
@@ -39,7 +40,8 @@ float BytesFloat(const std::vector<BYTE>& bytes) {
 // Appends a folder level and makes it when asked; a level that cannot be made is not reported.
 void AppendLevel(std::wstring& path, const std::wstring& level, bool create) {
     path += level;
-    if (create && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(path.c_str(), nullptr);
+    if (create && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        CreateDirectoryW(path.c_str(), nullptr);
 }
 
 std::wstring ColumnKey(const std::wstring& base, int index) {
@@ -88,7 +90,8 @@ struct ZoProgramSettings::Impl {
 
     std::wstring DataFolder(int csidl, const std::wstring& subFolder, bool create) const {
         std::wstring path;
-        if (FAILED(SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, 0, path))) return {};
+        if (FAILED(SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, 0, path)))
+            return {};
         path += L"/";
         AppendLevel(path, company, create);
         path += L"/";
@@ -99,14 +102,16 @@ struct ZoProgramSettings::Impl {
     }
 };
 
-ZoProgramSettings::ZoProgramSettings(IZoQueryInterface* registry) : impl_(std::make_unique<Impl>()) {
+ZoProgramSettings::ZoProgramSettings(IZoQueryInterface* registry)
+    : impl_(std::make_unique<Impl>()) {
     impl_->registry = registry;
     auto info = ComponentAccessor<IZoProgramInfo>(registry, "ZoProgramSettings").Get();
     impl_->company = info->GetCompanyName();
     impl_->product = info->GetProductName();
     impl_->basePath = GetRegistryPath(nullptr);
     int currentUser = 1;
-    if (registry) currentUser = registry->GetInitParam("ZoProgramSettings")->GetInt("CurrentUser", 1);
+    if (registry)
+        currentUser = registry->GetInitParam("ZoProgramSettings")->GetInt("CurrentUser", 1);
     impl_->root = currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
 }
 
@@ -118,7 +123,9 @@ float ZoProgramSettings::ReadFloat(const std::wstring& key, float def) {
     return BytesFloat(bytes);
 }
 
-bool ZoProgramSettings::WriteFloat(const std::wstring& key, float value) { return WriteBinary(key, FloatBytes(value)); }
+bool ZoProgramSettings::WriteFloat(const std::wstring& key, float value) {
+    return WriteBinary(key, FloatBytes(value));
+}
 
 int ZoProgramSettings::ReadInt(const std::wstring& key, int def) {
     int value = def;
@@ -144,7 +151,8 @@ bool ZoProgramSettings::WriteString(const std::wstring& key, const std::wstring&
         [&] { return store.WriteString(key, value); });
 }
 
-bool ZoProgramSettings::WriteStringList(const std::vector<std::wstring>& list, const std::wstring& key) {
+bool ZoProgramSettings::WriteStringList(const std::vector<std::wstring>& list,
+                                        const std::wstring& key) {
     if (!impl_->Store().WriteTextList(key, list)) return false;
     impl_->Emit(key);
     return true;
@@ -154,7 +162,8 @@ bool ZoProgramSettings::ReadStringList(std::vector<std::wstring>& list, const st
     return impl_->Store().ReadTextList(key, list);
 }
 
-std::vector<BYTE> ZoProgramSettings::ReadBinary(const std::wstring& key, const std::vector<BYTE>& def) {
+std::vector<BYTE> ZoProgramSettings::ReadBinary(const std::wstring& key,
+                                                const std::vector<BYTE>& def) {
     std::vector<BYTE> bytes;
     return impl_->Store().ReadBytes(key, bytes) ? bytes : def;
 }
@@ -183,21 +192,24 @@ std::wstring ZoProgramSettings::GetRegistryPath(bool* flag) {
     return L"Software\\" + impl_->company + L"\\" + impl_->product;
 }
 
-void ZoProgramSettings::ConnectValueChanged(const ValueChangedSignal::slot_type& slot, const std::wstring& key) {
+void ZoProgramSettings::ConnectValueChanged(const ValueChangedSignal::slot_type& slot,
+                                            const std::wstring& key) {
     Impl::Subscription& entry = impl_->subscriptions[key];
     if (!entry.signal) entry.signal = std::make_shared<ValueChangedSignal>();
     entry.connections.push_back(entry.signal->connect(slot, boost::signals2::at_back));
     // Sweep the connections whose subscribers went away, and the keys left without any.
     for (auto it = impl_->subscriptions.begin(); it != impl_->subscriptions.end();) {
         auto& connections = it->second.connections;
-        std::erase_if(connections, [](const boost::signals2::connection& c) { return !c.connected(); });
+        std::erase_if(connections,
+                      [](const boost::signals2::connection& c) { return !c.connected(); });
         it = connections.empty() ? impl_->subscriptions.erase(it) : std::next(it);
     }
 }
 
 std::wstring ZoProgramSettings::GetKnownFolderPath(int csidl, const KNOWNFOLDERID* id) {
     std::wstring path;
-    if (id && SUCCEEDED(SHGetKnownFolderPath(*id, KF_FLAG_CREATE | KF_FLAG_INIT, nullptr, path))) return path;
+    if (id && SUCCEEDED(SHGetKnownFolderPath(*id, KF_FLAG_CREATE | KF_FLAG_INIT, nullptr, path)))
+        return path;
     path.clear();
     if (FAILED(SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, 0, path))) return {};
     return path;
@@ -216,18 +228,21 @@ std::wstring ZoProgramSettings::GetKnownFolderDisplayName(int csidl, const KNOWN
     return GetFolderDisplayName(GetKnownFolderPath(csidl, id));
 }
 
-void ZoProgramSettings::RestoreWindowPlacement(const std::wstring& windowName, HWND window, int* showCmd,
-                                               bool positionOnly) {
+void ZoProgramSettings::RestoreWindowPlacement(const std::wstring& windowName, HWND window,
+                                               int* showCmd, bool positionOnly) {
     if (!IsWindow(window)) return;
     const std::wstring base = L"Controls\\" + windowName + L"\\";
-    const RECT rect{ReadInt(base + L"WinPosX0", 0), ReadInt(base + L"WinPosY0", 0), ReadInt(base + L"WinPosX1", 0),
-                    ReadInt(base + L"WinPosY1", 0)};
+    const RECT rect{ReadInt(base + L"WinPosX0", 0), ReadInt(base + L"WinPosY0", 0),
+                    ReadInt(base + L"WinPosX1", 0), ReadInt(base + L"WinPosY1", 0)};
     if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0) {
         CenterWindow(window);
     } else {
-        SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | (positionOnly ? SWP_NOSIZE : 0));
-        ComponentAccessor<IZoMultiMonitor>(impl_->registry, "ZoProgramSettings").Get()->EnsureWindowOnMonitor(window);
+        SetWindowPos(
+            window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+            SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | (positionOnly ? SWP_NOSIZE : 0));
+        ComponentAccessor<IZoMultiMonitor>(impl_->registry, "ZoProgramSettings")
+            .Get()
+            ->EnsureWindowOnMonitor(window);
     }
     if (showCmd && ReadInt(base + L"WinMaximized", 0) != 0) *showCmd = SW_SHOWMAXIMIZED;
 }
@@ -251,10 +266,12 @@ void ZoProgramSettings::SaveWindowPlacement(const std::wstring& windowName, HWND
 
 void ZoProgramSettings::RestoreControlState(HWND control, ControlStateKind kind) {
     if (!IsWindow(control)) return;
-    const std::wstring base = L"Controls\\" + std::to_wstring(GetWindowLongPtrW(control, GWLP_ID)) + L"\\";
+    const std::wstring base = L"Controls\\" + std::to_wstring(GetWindowLongPtrW(control, GWLP_ID)) +
+                              L"\\";
     if (kind == ControlStateListViewColumns) {
         HWND header = nullptr;
-        if (GetWindowLongPtrW(control, GWLP_ID) == 0 || !(GetWindowLongPtrW(control, GWL_STYLE) & LVS_REPORT) ||
+        if (GetWindowLongPtrW(control, GWLP_ID) == 0 ||
+            !(GetWindowLongPtrW(control, GWL_STYLE) & LVS_REPORT) ||
             !(header = reinterpret_cast<HWND>(SendMessageW(control, LVM_GETHEADER, 0, 0))))
             return;
         const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
@@ -262,29 +279,33 @@ void ZoProgramSettings::RestoreControlState(HWND control, ControlStateKind kind)
         for (int i = 0; i < count; ++i) {
             const int width = ReadInt(ColumnKey(base, i), -1);
             if (width != -1)
-                SendMessageW(control, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELONG(LOWORD(width), 0));
+                SendMessageW(control, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
+                             MAKELONG(LOWORD(width), 0));
         }
     } else if (kind == ControlStateListBoxSelection) {
         const LRESULT items = SendMessageW(control, LB_GETCOUNT, 0, 0);
         if (items <= 0) return;
         const int selection = ReadInt(base + L"CurrentSel", 0);
-        SendMessageW(control, LB_SETCURSEL, selection < items ? static_cast<WPARAM>(selection) : 0, 0);
+        SendMessageW(control, LB_SETCURSEL, selection < items ? static_cast<WPARAM>(selection) : 0,
+                     0);
     }
 }
 
 void ZoProgramSettings::SaveControlState(HWND control, ControlStateKind kind) {
     if (!IsWindow(control)) return;
-    const std::wstring base = L"Controls\\" + std::to_wstring(GetWindowLongPtrW(control, GWLP_ID)) + L"\\";
+    const std::wstring base = L"Controls\\" + std::to_wstring(GetWindowLongPtrW(control, GWLP_ID)) +
+                              L"\\";
     if (kind == ControlStateListViewColumns) {
         HWND header = nullptr;
-        if (GetWindowLongPtrW(control, GWLP_ID) == 0 || !(GetWindowLongPtrW(control, GWL_STYLE) & LVS_REPORT) ||
+        if (GetWindowLongPtrW(control, GWLP_ID) == 0 ||
+            !(GetWindowLongPtrW(control, GWL_STYLE) & LVS_REPORT) ||
             !(header = reinterpret_cast<HWND>(SendMessageW(control, LVM_GETHEADER, 0, 0))))
             return;
         const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
         WriteInt(base + L"ColumnsCount", columns);
         for (int i = 0; i < columns; ++i)
-            WriteInt(ColumnKey(base, i),
-                     static_cast<int>(SendMessageW(control, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0)));
+            WriteInt(ColumnKey(base, i), static_cast<int>(SendMessageW(control, LVM_GETCOLUMNWIDTH,
+                                                                       static_cast<WPARAM>(i), 0)));
     } else if (kind == ControlStateListBoxSelection) {
         const LRESULT selection = SendMessageW(control, LB_GETCURSEL, 0, 0);
         if (selection != LB_ERR) WriteInt(base + L"CurrentSel", static_cast<int>(selection));

@@ -26,7 +26,8 @@ public:
     bool ReadStringList(std::vector<std::wstring>& list, const std::wstring& key) override;
     std::vector<BYTE> ReadBinary(const std::wstring& key, const std::vector<BYTE>& def) override;
     bool WriteBinary(const std::wstring& key, const std::vector<BYTE>& value) override;
-    void RestoreWindowPlacement(const std::wstring& windowName, HWND window, int* showCmd, bool positionOnly) override;
+    void RestoreWindowPlacement(const std::wstring& windowName, HWND window, int* showCmd,
+                                bool positionOnly) override;
     void SaveWindowPlacement(const std::wstring& windowName, HWND window) override;
     void RestoreControlState(HWND control, ControlStateKind kind) override;
     void SaveControlState(HWND control, ControlStateKind kind) override;
@@ -34,7 +35,8 @@ public:
     std::wstring GetLocalAppDataFolder(const std::wstring& subFolder, bool create) override;
     std::wstring GetCommonAppDataFolder(const std::wstring& subFolder, bool create) override;
     std::wstring GetRegistryPath(bool* flag) override;
-    void ConnectValueChanged(const ValueChangedSignal::slot_type& slot, const std::wstring& key) override;
+    void ConnectValueChanged(const ValueChangedSignal::slot_type& slot,
+                             const std::wstring& key) override;
     std::wstring GetKnownFolderPath(int csidl, const KNOWNFOLDERID* id) override;
     std::wstring GetFolderDisplayName(const std::wstring& path) override;
     std::wstring GetKnownFolderDisplayName(int csidl, const KNOWNFOLDERID* id) override;

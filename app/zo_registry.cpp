@@ -30,7 +30,8 @@ std::vector<BYTE> TextBytes(const std::wstring& text) {
 
 }  // namespace
 
-ZoRegistry::ZoRegistry(std::wstring basePath, HKEY root) : basePath_(std::move(basePath)), root_(root) {
+ZoRegistry::ZoRegistry(std::wstring basePath, HKEY root)
+    : basePath_(std::move(basePath)), root_(root) {
     if (!basePath_.empty() && basePath_.back() != L'\\') basePath_ += L'\\';
 }
 
@@ -43,9 +44,12 @@ bool ZoRegistry::Read(const std::wstring& key, DWORD& type, std::vector<BYTE>& d
     // Another process may grow the value between the size query and the read: ask again then.
     for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
         DWORD size = 0;
-        if (RegQueryValueExW(handle, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        if (RegQueryValueExW(handle, valueName.c_str(), nullptr, &type, nullptr, &size) !=
+            ERROR_SUCCESS)
+            break;
         data.assign(size, 0);
-        LSTATUS status = RegQueryValueExW(handle, valueName.c_str(), nullptr, &type, data.data(), &size);
+        LSTATUS status = RegQueryValueExW(handle, valueName.c_str(), nullptr, &type, data.data(),
+                                          &size);
         if (status == ERROR_SUCCESS) {
             data.resize(size);
             ok = true;
@@ -61,10 +65,11 @@ bool ZoRegistry::Write(const std::wstring& key, DWORD type, const std::vector<BY
     std::wstring keyPath, valueName;
     SplitValuePath(basePath_ + key, keyPath, valueName);
     HKEY handle = nullptr;
-    if (RegCreateKeyExW(root_, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
-                        &handle, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(root_, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_READ | KEY_WRITE, nullptr, &handle, nullptr) != ERROR_SUCCESS)
         return false;
-    LSTATUS status = RegSetValueExW(handle, valueName.c_str(), 0, type, data.empty() ? nullptr : data.data(),
+    LSTATUS status = RegSetValueExW(handle, valueName.c_str(), 0, type,
+                                    data.empty() ? nullptr : data.data(),
                                     static_cast<DWORD>(data.size()));
     RegCloseKey(handle);
     return status == ERROR_SUCCESS;
@@ -88,7 +93,8 @@ bool ZoRegistry::ReadInt(const std::wstring& key, int& value) const {
     DWORD type = 0;
     std::vector<BYTE> data;
     if (!Read(key, type, data) || type != REG_DWORD || data.size() != 4) return false;
-    const std::uint32_t bits = static_cast<std::uint32_t>(data[0]) | (static_cast<std::uint32_t>(data[1]) << 8) |
+    const std::uint32_t bits = static_cast<std::uint32_t>(data[0]) |
+                               (static_cast<std::uint32_t>(data[1]) << 8) |
                                (static_cast<std::uint32_t>(data[2]) << 16) |
                                (static_cast<std::uint32_t>(data[3]) << 24);
     value = static_cast<int>(bits);
@@ -98,8 +104,8 @@ bool ZoRegistry::ReadInt(const std::wstring& key, int& value) const {
 bool ZoRegistry::WriteInt(const std::wstring& key, int value) const {
     const auto bits = static_cast<std::uint32_t>(value);
     return Write(key, REG_DWORD,
-                 {static_cast<BYTE>(bits), static_cast<BYTE>(bits >> 8), static_cast<BYTE>(bits >> 16),
-                  static_cast<BYTE>(bits >> 24)});
+                 {static_cast<BYTE>(bits), static_cast<BYTE>(bits >> 8),
+                  static_cast<BYTE>(bits >> 16), static_cast<BYTE>(bits >> 24)});
 }
 
 bool ZoRegistry::ReadBytes(const std::wstring& key, std::vector<BYTE>& bytes) const {
@@ -132,7 +138,8 @@ bool ZoRegistry::ReadTextList(const std::wstring& key, std::vector<std::wstring>
     return true;
 }
 
-bool ZoRegistry::WriteTextList(const std::wstring& key, const std::vector<std::wstring>& texts) const {
+bool ZoRegistry::WriteTextList(const std::wstring& key,
+                               const std::vector<std::wstring>& texts) const {
     std::vector<BYTE> bytes;
     for (const std::wstring& text : texts) {
         std::vector<BYTE> part = TextBytes(text);

@@ -60,5 +60,7 @@ void ZoTempPath::Remove() {
     if (isDirectory_ && DirectoryExists(path_)) result = ::rmdir(native.c_str());
     else if (!isDirectory_ && FileExists(path_)) result = ::unlink(native.c_str());
     // There is no delete-at-reboot here; an unremovable file is reported instead.
-    if (result != 0) std::fprintf(stderr, "%s: cannot remove temporary file: %s\n", native.c_str(), std::strerror(errno));
+    if (result != 0)
+        std::fprintf(stderr, "%s: cannot remove temporary file: %s\n", native.c_str(),
+                     std::strerror(errno));
 }

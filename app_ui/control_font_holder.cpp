@@ -14,7 +14,8 @@ bool ControlFontHolder::ScaleControlFont(double factor, HWND control, int weight
     if (!current) current = GetStockObject(DEFAULT_GUI_FONT);
     LOGFONTW description;
     if (!GetObjectW(current, sizeof description, &description)) return false;
-    const auto scaled = static_cast<LONG>(std::lround(static_cast<double>(description.lfHeight) * factor));
+    const auto scaled = static_cast<LONG>(
+        std::lround(static_cast<double>(description.lfHeight) * factor));
     if (scaled != 0) description.lfHeight = scaled;
     if (weight >= 0) description.lfWeight = weight;
     HFONT font = CreateFontIndirectW(&description);

@@ -13,7 +13,8 @@ public:
 
     // Gives the control a copy of its font (the display's font when it has none of its own) whose
     // height is scaled by the factor (rounded half away from zero; the old height when that gives
-    // 0) and, when weight >= 0, of that weight. False, and nothing changed, when no font can be made.
+    // 0) and, when weight >= 0, of that weight. False, and nothing changed, when no font can be
+    // made.
     bool ScaleControlFont(double factor, HWND control, int weight = -1);
 
 private:

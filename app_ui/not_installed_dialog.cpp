@@ -27,16 +27,19 @@ NotInstalledLogic::NotInstalledLogic(IZoQueryInterface* registry, std::string co
 
 bool NotInstalledLogic::OnWindowChanged(HWND) { return true; }
 
-BOOL NotInstalledLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult, DWORD) {
+BOOL NotInstalledLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM,
+                                             LRESULT& lResult, DWORD) {
     auto products = ComponentAccessor<IZoOurProducts>(registry_).Get();
     if (uMsg == WM_INITDIALOG) {
-        SetWindowTextW(hWnd, ComponentAccessor<IZoProgramInfo>(registry_).Get()->GetFullProductName().c_str());
+        SetWindowTextW(
+            hWnd, ComponentAccessor<IZoProgramInfo>(registry_).Get()->GetFullProductName().c_str());
         std::wstring name;
         products->GetProductName(code_, name, nullptr);
         SetDlgItemTextW(hWnd, kProductNameId, name.c_str());
         std::wstring learnMore;
         products->GetProductUrl(learnMore, kLearnMoreUrl, code_);
-        SendDlgItemMessageW(hWnd, kLearnMoreId, WM_APP_NOTIFY, kSetLinkTarget, reinterpret_cast<LPARAM>(learnMore.c_str()));
+        SendDlgItemMessageW(hWnd, kLearnMoreId, WM_APP_NOTIFY, kSetLinkTarget,
+                            reinterpret_cast<LPARAM>(learnMore.c_str()));
         lResult = TRUE;
         return FALSE;
     }
@@ -90,5 +93,6 @@ LRESULT CNotInstalledDlg::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
 INT_PTR ShowNotInstalledDialog(const std::string& code, HWND parent) {
     IZoQueryInterface* registry = GetProgramMgr();
     NotInstalledLogic logic(registry, code);
-    return RunLogicDialog<CNotInstalledDlg>(&logic, parent, ComponentAccessor<IZoUiMgr>(registry).GetRaw(), 11151);
+    return RunLogicDialog<CNotInstalledDlg>(&logic, parent,
+                                            ComponentAccessor<IZoUiMgr>(registry).GetRaw(), 11151);
 }

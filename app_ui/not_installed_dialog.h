@@ -2,8 +2,8 @@
 // The dialog shown for a product of the maker that is not installed: its name, its download page
 // ("Download Now") and a "Learn more" link. Main thread.
 
-#include "app_ui/control_font_holder.h"
 #include "app/i_zo_query_interface.h"
+#include "app_ui/control_font_holder.h"
 #include "app_ui/zo_base_logic.h"
 #include "platform/contained_window.h"
 #include "platform/display/dialog_impl.h"
@@ -29,11 +29,11 @@ public:
     enum { IDD = 11151 };
 
     BEGIN_MSG_MAP(CNotInstalledDlg)
-        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
     // The "Learn more" link: its target and label can be set with WM_APP_NOTIFY.
     ALT_MSG_MAP(1)
-        MESSAGE_HANDLER(WM_APP_NOTIFY, OnAppNotify)
+    MESSAGE_HANDLER(WM_APP_NOTIFY, OnAppNotify)
     END_MSG_MAP()
 
 private:

@@ -40,8 +40,8 @@ public:
     ZoBaseLogic(const ZoBaseLogic&) = delete;
     ZoBaseLogic& operator=(const ZoBaseLogic&) = delete;
 
-    virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                      DWORD dwMsgMapID) = 0;
+    virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                      LRESULT& lResult, DWORD dwMsgMapID) = 0;
     // After m_window changed, on attach and on detach; on attach false refuses the window.
     virtual bool OnWindowChanged(HWND previous) = 0;
 
@@ -54,6 +54,8 @@ public:
 // A logic without behaviour that accepts every window.
 class ZoEmptyLogic final : public ZoBaseLogic {
 public:
-    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override { return FALSE; }
+    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override {
+        return FALSE;
+    }
     bool OnWindowChanged(HWND) override { return true; }
 };

@@ -31,8 +31,8 @@ private:
     class Map final : public CMessageMap {
     public:
         explicit Map(T* object) : object_(object) {}
-        BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                  DWORD dwMsgMapID) override {
+        BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                  LRESULT& lResult, DWORD dwMsgMapID) override {
             return object_->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
         }
 

@@ -5,10 +5,10 @@
 
 #include "app_ui/zo_base_logic.h"
 #include "platform/current_app_module.h"
-#include "platform/message_loop.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_menu.h"
+#include "platform/message_loop.h"
 
 #include <type_traits>
 
@@ -48,7 +48,9 @@ public:
     CDlgBehavior(const CDlgBehavior&) = delete;
     CDlgBehavior& operator=(const CDlgBehavior&) = delete;
 
-    BOOL PreTranslateMessage(MSG* msg) override { return zologic::TranslateDialogKey(Window(), msg); }
+    BOOL PreTranslateMessage(MSG* msg) override {
+        return zologic::TranslateDialogKey(Window(), msg);
+    }
 
     BOOL ProcessWindowMessage(HWND, UINT uMsg, WPARAM, LPARAM, LRESULT&, DWORD dwMsgMapID = 0) {
         if (dwMsgMapID != 0) return FALSE;

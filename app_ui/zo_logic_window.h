@@ -51,7 +51,8 @@ public:
                 return FALSE;
             }
             lResult = TRUE;
-            if (logic_ && attached_) logic_->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0);
+            if (logic_ && attached_)
+                logic_->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0);
             return TRUE;
         }
         if (uMsg == WM_DESTROY) {
@@ -109,20 +110,24 @@ protected:
 
 // Every own modeless dialog hears the dialog keys (Tab, the arrows, Esc, Enter) while it exists.
 template <class TDialog>
-class ZoModelessWindow : public zologic::Binding<TDialog>, public CDlgBehavior<ZoModelessWindow<TDialog>> {
+class ZoModelessWindow : public zologic::Binding<TDialog>,
+                         public CDlgBehavior<ZoModelessWindow<TDialog>> {
 public:
-    explicit ZoModelessWindow(ZoBaseLogic* logic) : zologic::Binding<TDialog>(logic, /*modal=*/false) {}
+    explicit ZoModelessWindow(ZoBaseLogic* logic)
+        : zologic::Binding<TDialog>(logic, /*modal=*/false) {}
 
     void SetDeleteOnFinalMessage(bool on) { deleteOnFinal_ = on; }
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                               DWORD dwMsgMapID = 0) override {
-        CDlgBehavior<ZoModelessWindow>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+        CDlgBehavior<ZoModelessWindow>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult,
+                                                             dwMsgMapID);
         if (dwMsgMapID == 0 && uMsg == WM_APP_GET_DIALOG_ID) {
             lResult = TDialog::IDD;
             return TRUE;
         }
-        return zologic::Binding<TDialog>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+        return zologic::Binding<TDialog>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult,
+                                                               dwMsgMapID);
     }
 
     void OnFinalMessage(HWND hwnd) override {
@@ -172,7 +177,7 @@ public:
     enum { IDD = ResourceId };
 
     BEGIN_MSG_MAP(ZoDefaultDialog)
-        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
     END_MSG_MAP()
 
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled) {
@@ -189,8 +194,8 @@ public:
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                               DWORD dwMsgMapID = 0) override {
-        if (ZoModalWindow<ZoDefaultDialog<ResourceId, Center>>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam,
-                                                                                    lResult, dwMsgMapID))
+        if (ZoModalWindow<ZoDefaultDialog<ResourceId, Center>>::ProcessWindowMessage(
+                hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID))
             return TRUE;
         if (dwMsgMapID == 0 && uMsg == WM_COMMAND && LOWORD(wParam) >= 1 && LOWORD(wParam) <= 7) {
             ::EndDialog(hWnd, LOWORD(wParam));

@@ -4,11 +4,11 @@
 #include "app/i_zo_program_info.h"
 #include "app/text_convert.h"
 #include "app/zo_registry.h"
+#include "platform/display/win_image_list.h"
 #include "platform/file_attributes.h"
 #include "platform/file_product_version.h"
 #include "platform/registry.h"
 #include "platform/resource_module.h"
-#include "platform/display/win_image_list.h"
 
 #include <cstdint>
 
@@ -55,13 +55,16 @@ ZoOurProducts::ZoOurProducts(IZoQueryInterface* registry) : impl_(std::make_uniq
         const wchar_t* name;
         std::uint16_t iconId;
     } kBuiltIn[] = {
-        {"TSP", 0, L"Tonesphere", 11171},  {"FCR", 1, L"Framecraft", 11172}, {"RS", 1, L"Reelsmith", 11178},
-        {"SCL", 1, L"Screenloom", 11173},  {"DSW", 1, L"Discwright", 11174}, {"WVS", 2, L"Wavesmith", 11175},
-        {"TPC", 2, L"Tapecatcher", 11176}, {"SDL", 2, L"Soundloom", 11177},  {"PCT", 3, L"Pictoria", 11179},
-        {"CLV", 3, L"Cleanvault", 11180},  {"SYW", 3, L"Syncwell", 11181},
+        {"TSP", 0, L"Tonesphere", 11171},  {"FCR", 1, L"Framecraft", 11172},
+        {"RS", 1, L"Reelsmith", 11178},    {"SCL", 1, L"Screenloom", 11173},
+        {"DSW", 1, L"Discwright", 11174},  {"WVS", 2, L"Wavesmith", 11175},
+        {"TPC", 2, L"Tapecatcher", 11176}, {"SDL", 2, L"Soundloom", 11177},
+        {"PCT", 3, L"Pictoria", 11179},    {"CLV", 3, L"Cleanvault", 11180},
+        {"SYW", 3, L"Syncwell", 11181},
     };
     for (const auto& row : kBuiltIn)
-        impl_->records.push_back({row.code, row.category, row.name, true, row.iconId, {}, {}, true});
+        impl_->records.push_back(
+            {row.code, row.category, row.name, true, row.iconId, {}, {}, true});
 }
 
 ZoOurProducts::~ZoOurProducts() = default;
@@ -95,10 +98,13 @@ bool ZoOurProducts::GetProductVersion(const std::string& code, int& major, int& 
 bool ZoOurProducts::GetProductExePath(const std::string& code, std::wstring& path) {
     const ProductRecord* record = impl_->Find(code);
     if (!record) return false;
-    const std::wstring keyPath =
-        record->builtIn ? L"Software\\" + std::wstring(impl_->Info()->GetCompanyName()) + L"\\" + record->name
-                        : record->registryKeyPath;
-    const HKEY root = !record->builtIn && !record->useCurrentUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    const std::wstring keyPath = record->builtIn
+                                     ? L"Software\\" +
+                                           std::wstring(impl_->Info()->GetCompanyName()) + L"\\" +
+                                           record->name
+                                     : record->registryKeyPath;
+    const HKEY root = !record->builtIn && !record->useCurrentUser ? HKEY_LOCAL_MACHINE
+                                                                  : HKEY_CURRENT_USER;
     // Both values sit in the product's key itself: "" is its default value.
     const ZoRegistry store(keyPath, root);
     std::wstring folder;
@@ -108,7 +114,8 @@ bool ZoOurProducts::GetProductExePath(const std::string& code, std::wstring& pat
     if (record->builtIn && !store.ReadString(L"program_exe_name", fileName)) return false;
     path += L"/" + fileName;
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 HICON ZoOurProducts::GetProductIcon(const std::string& code, bool smallIcon) {
@@ -123,8 +130,9 @@ HICON ZoOurProducts::GetProductIcon(const std::string& code, bool smallIcon) {
     const ProductRecord* record = impl_->Find(code);
     if (!record || record->iconId == 0) return nullptr;
     const int size = smallIcon ? kSmallIconSize : kLargeIconSize;
-    return static_cast<HICON>(LoadImageW(impl_->Info()->GetModule(), MAKEINTRESOURCEW(record->iconId), IMAGE_ICON,
-                                         size, size, LR_DEFAULTCOLOR));
+    return static_cast<HICON>(LoadImageW(impl_->Info()->GetModule(),
+                                         MAKEINTRESOURCEW(record->iconId), IMAGE_ICON, size, size,
+                                         LR_DEFAULTCOLOR));
 }
 
 void ZoOurProducts::GetProductUrl(std::wstring& url, int kind, const std::string& code) {
@@ -147,5 +155,6 @@ void ZoOurProducts::GetProductUrl(std::wstring& url, int kind, const std::string
 void ZoOurProducts::AddProduct(const std::string& code, const std::wstring& name, int category,
                                const std::wstring& registryKeyPath, bool useCurrentUser,
                                const std::wstring& programFileName) {
-    impl_->records.push_back({code, category, name, false, 0, programFileName, registryKeyPath, useCurrentUser});
+    impl_->records.push_back(
+        {code, category, name, false, 0, programFileName, registryKeyPath, useCurrentUser});
 }

@@ -6,8 +6,8 @@
 #include <memory>
 
 // The products catalogue: the maker's products by code, and where an installed copy lives. The
-// installation of a built-in product is recorded under Software\<maker>\<name> of the current user's
-// registry: its default value is the folder and "program_exe_name" the program's file name.
+// installation of a built-in product is recorded under Software\<maker>\<name> of the current
+// user's registry: its default value is the folder and "program_exe_name" the program's file name.
 // Main thread.
 class ZoOurProducts final : public IZoOurProducts {
 public:

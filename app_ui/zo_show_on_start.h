@@ -10,7 +10,8 @@
 template <class TLogic>
 class ZoShowOnStart {
 public:
-    BOOL ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult, DWORD dwMsgMapID = 0) {
+    BOOL ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
+                              DWORD dwMsgMapID = 0) {
         if (dwMsgMapID != 0) return FALSE;
         if (uMsg == WM_SHOWWINDOW && wParam && !shown_) {
             shown_ = true;

@@ -5,11 +5,11 @@
 #include "app/i_zo_program_info.h"
 #include "app/i_zo_program_settings.h"
 #include "app/path_utils.h"
+#include "platform/display/win_menu.h"
+#include "platform/display/win_shell_ui.h"
 #include "platform/dynamic_library.h"
 #include "platform/module_file.h"
 #include "platform/wide_path.h"
-#include "platform/display/win_menu.h"
-#include "platform/display/win_shell_ui.h"
 
 #include <filesystem>
 
@@ -40,7 +40,8 @@ void ZoUiMgr::UnloadLibrary() {
     if (!library_) return;
     if (root_) root_->Release();
     root_ = nullptr;
-    if (auto release = reinterpret_cast<SkinLibraryFree>(GetProcAddress(library_, "zo_free"))) release();
+    if (auto release = reinterpret_cast<SkinLibraryFree>(GetProcAddress(library_, "zo_free")))
+        release();
     FreeLibrary(library_);
     library_ = nullptr;
 }
@@ -49,11 +50,14 @@ void ZoUiMgr::LoadLibrary() {
     UINT previous = SetErrorMode(0x8003);
     UnloadLibrary();
     library_ = LoadLibraryW(libraryPath_.c_str());
-    auto entry = library_ ? reinterpret_cast<SkinLibraryEntry>(GetProcAddress(library_, "zo_get_interface")) : nullptr;
+    auto entry = library_ ? reinterpret_cast<SkinLibraryEntry>(
+                                GetProcAddress(library_, "zo_get_interface"))
+                          : nullptr;
     root_ = entry ? entry(kSkinInterfaceVersion, registry_) : nullptr;
     if (root_ && !root_->Initialize(0)) {
         root_ = nullptr;
-        if (auto release = reinterpret_cast<SkinLibraryFree>(GetProcAddress(library_, "zo_free"))) release();
+        if (auto release = reinterpret_cast<SkinLibraryFree>(GetProcAddress(library_, "zo_free")))
+            release();
     }
     if (!root_ && library_) {
         FreeLibrary(library_);
@@ -66,7 +70,8 @@ void ZoUiMgr::ListSkins() {
     SkinResources* resources = Resources();
     if (!resources) return;
     std::wstring product = ComponentAccessor<IZoProgramInfo>(registry_).Get()->GetProductName();
-    std::wstring language = ComponentAccessor<IZoMultiLanguage>(registry_).Get()->GetCurrentLanguage().GetKey();
+    std::wstring language =
+        ComponentAccessor<IZoMultiLanguage>(registry_).Get()->GetCurrentLanguage().GetKey();
     std::error_code error;
     std::filesystem::directory_iterator it(PathFromWide(MakeModuleRelativePath(L"skins/")), error);
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
@@ -74,7 +79,8 @@ void ZoUiMgr::ListSkins() {
         wchar_t name[kNameCapacity] = {};
         int capacity = kNameCapacity;
         int placeAtBack = 0;
-        if (!resources->GetSkinFileInfo(path.c_str(), product.c_str(), language.c_str(), name, &capacity, &placeAtBack))
+        if (!resources->GetSkinFileInfo(path.c_str(), product.c_str(), language.c_str(), name,
+                                        &capacity, &placeAtBack))
             continue;
         name[kNameCapacity - 1] = L'\0';
         SkinEntry skin{name, path};
@@ -90,7 +96,8 @@ bool ZoUiMgr::InitSkins() {
         if (root_) ListSkins();
     }
     if (params->GetInt("UseNative", 0) != 0) skins_.push_back(SkinEntry{L"Classic Windows", L""});
-    std::wstring wanted = ComponentAccessor<IZoProgramSettings>(registry_).Get()->ReadString(kCurrentSkinKey, L"");
+    std::wstring wanted = ComponentAccessor<IZoProgramSettings>(registry_).Get()->ReadString(
+        kCurrentSkinKey, L"");
     if (skins_.empty()) return false;
     const SkinEntry* chosen = &skins_.front();
     for (const SkinEntry& skin : skins_)
@@ -109,20 +116,24 @@ bool ZoUiMgr::InitSkins() {
 
 int ZoUiMgr::MessageBox(const wchar_t* text, UINT type, HWND owner, const wchar_t* caption) {
     if (!owner) owner = ComponentAccessor<IZoBaseProgramStuff>(registry_).Get()->GetMainWindow();
-    std::wstring title = caption ? caption : ComponentAccessor<IZoProgramInfo>(registry_).Get()->GetFullProductName();
+    std::wstring title =
+        caption ? caption
+                : ComponentAccessor<IZoProgramInfo>(registry_).Get()->GetFullProductName();
     if (active_ && root_) {
         int result = 0;
-        if (root_->GetEngine()->MessageBox(text, title.c_str(), type, owner, &result)) return result;
+        if (root_->GetEngine()->MessageBox(text, title.c_str(), type, owner, &result))
+            return result;
     }
     // The plain box is centred on its owner by the display.
     return MessageBoxW(owner, text, title.c_str(), type);
 }
 
-int ZoUiMgr::TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND window, LPARAM extra1, LPARAM extra2,
-                            LPARAM extra3) {
+int ZoUiMgr::TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND window, LPARAM extra1,
+                            LPARAM extra2, LPARAM extra3) {
     if (active_ && root_) {
         int result = 0;
-        if (root_->GetEngine()->TrackPopupMenu(&result, menu, flags, x, y, window, extra1, extra2, extra3))
+        if (root_->GetEngine()->TrackPopupMenu(&result, menu, flags, x, y, window, extra1, extra2,
+                                               extra3))
             return result;
     }
     return ::TrackPopupMenu(menu, flags, x, y, 0, window, nullptr);
@@ -141,7 +152,8 @@ bool ZoUiMgr::GetCustomRect(std::uint32_t id, RECT& rect, std::uint32_t& flags) 
     return true;
 }
 
-void ZoUiMgr::SetCustomRect(std::uint32_t id, int left, int top, int right, int bottom, std::uint32_t flags) {
+void ZoUiMgr::SetCustomRect(std::uint32_t id, int left, int top, int right, int bottom,
+                            std::uint32_t flags) {
     customRects_[id] = CustomRect{RECT{left, top, right, bottom}, flags};
 }
 

@@ -20,10 +20,11 @@ public:
     ZoUiMgr& operator=(const ZoUiMgr&) = delete;
 
     int MessageBox(const wchar_t* text, UINT type, HWND owner, const wchar_t* caption) override;
-    int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND window, LPARAM extra1, LPARAM extra2,
-                       LPARAM extra3) override;
+    int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND window, LPARAM extra1,
+                       LPARAM extra2, LPARAM extra3) override;
     bool GetCustomRect(std::uint32_t id, RECT& rect, std::uint32_t& flags) override;
-    void SetCustomRect(std::uint32_t id, int left, int top, int right, int bottom, std::uint32_t flags) override;
+    void SetCustomRect(std::uint32_t id, int left, int top, int right, int bottom,
+                       std::uint32_t flags) override;
     INT_PTR DoModalDialog(ZoBaseLogic* logic, UINT dialogId, HWND parent) override;
     HWND CreateModelessDialog(ZoBaseLogic* logic, UINT dialogId, HWND parent) override;
     void SkinWindow(HWND window, LPARAM unused) override;
@@ -32,7 +33,8 @@ public:
     std::wstring GetCurrentSkin() override;
     void GetSkinNames(std::vector<std::wstring>& names) override;
     void SetCurrentSkin(const std::wstring& name) override;
-    boost::signals2::connection ConnectSkinChanged(const SkinChangedSignal::slot_type& slot) override;
+    boost::signals2::connection ConnectSkinChanged(
+        const SkinChangedSignal::slot_type& slot) override;
     COLORREF GetSysColor(int index) override;
     int GetSkinValue(std::uint32_t id, int def) override;
     int GetSkinValueByName(const std::wstring& name) override;

@@ -1,10 +1,10 @@
 #include "app_ui/zo_ui_update.h"
 
-#include "platform/ui_script.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_menu.h"
 #include "platform/display/win_toolbar.h"
+#include "platform/ui_script.h"
 
 #include <algorithm>
 #include <string>
@@ -32,7 +32,8 @@ std::wstring KeyName(WORD key) {
     default: break;
     }
     if (key >= 112 && key <= 130) return L"F" + std::to_wstring(key - 111);
-    if ((key >= L'0' && key <= L'9') || (key >= L'A' && key <= L'Z')) return std::wstring(1, static_cast<wchar_t>(key));
+    if ((key >= L'0' && key <= L'9') || (key >= L'A' && key <= L'Z'))
+        return std::wstring(1, static_cast<wchar_t>(key));
     return {};
 }
 
@@ -47,7 +48,8 @@ ZoUiUpdate::~ZoUiUpdate() {
 }
 
 ZoUiUpdate::Element* ZoUiUpdate::Find(UINT id) {
-    auto it = std::find_if(elements_.begin(), elements_.end(), [id](const Element& e) { return e.id == id; });
+    auto it = std::find_if(elements_.begin(), elements_.end(),
+                           [id](const Element& e) { return e.id == id; });
     return it == elements_.end() ? nullptr : &*it;
 }
 
@@ -105,7 +107,8 @@ bool ZoUiUpdate::AddChildWindowContainer(HWND window) {
 }
 
 bool ZoUiUpdate::RemoveUpdateElement(UINT id) {
-    auto it = std::find_if(elements_.begin(), elements_.end(), [id](const Element& e) { return e.id == id; });
+    auto it = std::find_if(elements_.begin(), elements_.end(),
+                           [id](const Element& e) { return e.id == id; });
     if (it == elements_.end()) return false;
     elements_.erase(it);
     return true;
@@ -122,26 +125,32 @@ void ZoUiUpdate::SetMessageLoop(CMessageLoop* loop) {
 }
 
 void ZoUiUpdate::UpdateNow(bool force) {
-    WORD types = force ? static_cast<WORD>(kMenuBar | kChildWindow | kToolBar | kStatusBar) : dirtyTypes_;
-    containers_.erase(std::remove_if(containers_.begin(), containers_.end(), [](HWND w) { return !IsWindow(w); }),
-                      containers_.end());
-    toolBars_.erase(std::remove_if(toolBars_.begin(), toolBars_.end(), [](HWND w) { return !IsWindow(w); }),
-                    toolBars_.end());
+    WORD types = force ? static_cast<WORD>(kMenuBar | kChildWindow | kToolBar | kStatusBar)
+                       : dirtyTypes_;
+    containers_.erase(
+        std::remove_if(containers_.begin(), containers_.end(), [](HWND w) { return !IsWindow(w); }),
+        containers_.end());
+    toolBars_.erase(
+        std::remove_if(toolBars_.begin(), toolBars_.end(), [](HWND w) { return !IsWindow(w); }),
+        toolBars_.end());
     for (Element& element : elements_) {
         if ((element.type & kChildWindow) && (types & kChildWindow)) {
             for (HWND container : containers_) {
                 HWND control = GetDlgItem(container, static_cast<int>(element.id));
                 if (!control) continue;
                 EnableWindow(control, (element.state & kDisabled) ? FALSE : TRUE);
-                if (element.state & (kChecked | kRadio)) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+                if (element.state & (kChecked | kRadio))
+                    SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
                 else if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON)
                     SendMessageW(control, BM_SETCHECK, BST_UNCHECKED, 0);
             }
         }
         if ((element.type & kToolBar) && (types & kToolBar)) {
             for (HWND bar : toolBars_) {
-                SendMessageW(bar, TB_ENABLEBUTTON, element.id, (element.state & kDisabled) ? FALSE : TRUE);
-                SendMessageW(bar, TB_CHECKBUTTON, element.id, (element.state & kChecked) ? TRUE : FALSE);
+                SendMessageW(bar, TB_ENABLEBUTTON, element.id,
+                             (element.state & kDisabled) ? FALSE : TRUE);
+                SendMessageW(bar, TB_CHECKBUTTON, element.id,
+                             (element.state & kChecked) ? TRUE : FALSE);
             }
         }
         element.state &= ~static_cast<std::uint32_t>(types & ~kPopup);
@@ -177,12 +186,14 @@ void ZoUiUpdate::GiveScriptedCommand(UINT id) {
         if (!IsWindow(bar) || SendMessageW(bar, TB_COMMANDTOINDEX, id, 0) < 0) continue;
         HWND parent = GetParent(bar);
         if (parent && uiscript::TakeMatching("command", std::to_wstring(id)))
-            PostMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(bar));
+            PostMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(bar));
         return;
     }
     for (HWND container : containers_) {
         if (!IsWindow(container)) continue;
-        if (uiscript::TakeMatching("command", std::to_wstring(id))) PostMessageW(container, WM_COMMAND, id, 0);
+        if (uiscript::TakeMatching("command", std::to_wstring(id)))
+            PostMessageW(container, WM_COMMAND, id, 0);
         return;
     }
 }
@@ -238,7 +249,8 @@ bool ZoUiUpdate::UpdatePopup(HMENU menu, int depth) {
         UINT id = GetMenuItemID(menu, i);
         Element* e = id == static_cast<UINT>(-1) ? nullptr : Find(id);
         if (!e || !(e->type & kPopup)) continue;
-        EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | ((e->state & kDisabled) ? MF_GRAYED : MF_ENABLED));
+        EnableMenuItem(menu, static_cast<UINT>(i),
+                       MF_BYPOSITION | ((e->state & kDisabled) ? MF_GRAYED : MF_ENABLED));
         MENUITEMINFOW info;
         info.fMask = MIIM_FTYPE | MIIM_STATE;
         GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
@@ -259,10 +271,12 @@ bool ZoUiUpdate::UpdatePopup(HMENU menu, int depth) {
         HMENU sub = GetSubMenu(menu, i);
         if (sub) {
             bool enabled = depth >= kMaxMenuDepth || UpdatePopup(sub, depth + 1);
-            EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (enabled ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+            EnableMenuItem(menu, static_cast<UINT>(i),
+                           MF_BYPOSITION | (enabled ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
         }
         UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        if (state != static_cast<UINT>(-1) && !(state & (MF_DISABLED | MF_GRAYED))) anyEnabled = true;
+        if (state != static_cast<UINT>(-1) && !(state & (MF_DISABLED | MF_GRAYED)))
+            anyEnabled = true;
     }
     return anyEnabled;
 }
@@ -280,9 +294,9 @@ void ZoUiUpdate::RewriteAccelTexts(HMENU menu) {
         auto tab = text.find(L'\t');
         if (tab != std::wstring::npos) {
             if (tab == 0) continue;
-            bool inKeptRange = std::any_of(keptRanges_.begin(), keptRanges_.end(), [id](const auto& range) {
-                return range.first <= id && id <= range.second;
-            });
+            bool inKeptRange = std::any_of(
+                keptRanges_.begin(), keptRanges_.end(),
+                [id](const auto& range) { return range.first <= id && id <= range.second; });
             if (inKeptRange) continue;
             updated = text.substr(0, tab);
         }
@@ -300,7 +314,8 @@ void ZoUiUpdate::RewriteAccelTexts(HMENU menu) {
 LRESULT ZoUiUpdate::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     auto menu = reinterpret_cast<HMENU>(wParam);
     UpdatePopup(menu, 0);
-    if (registry_ && registry_->GetInitParam("ZoUiUpdate")->GetInt("DynamicMenuAccel", 0) != 0) RewriteAccelTexts(menu);
+    if (registry_ && registry_->GetInitParam("ZoUiUpdate")->GetInt("DynamicMenuAccel", 0) != 0)
+        RewriteAccelTexts(menu);
     handled = FALSE;
     return 0;
 }

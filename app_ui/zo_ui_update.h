@@ -19,8 +19,8 @@ class ZoUiUpdate final : public IZoUiUpdate, public CMessageMap, public CIdleHan
 public:
     // Element types and state bits.
     static constexpr WORD kPopup = 1, kMenuBar = 2, kChildWindow = 4, kToolBar = 8, kStatusBar = 16;
-    static constexpr std::uint32_t kDisabled = 0x100, kChecked = 0x200, kChecked2 = 0x400, kRadio = 0x800,
-                                   kText = 0x2000;
+    static constexpr std::uint32_t kDisabled = 0x100, kChecked = 0x200, kChecked2 = 0x400,
+                                   kRadio = 0x800, kText = 0x2000;
 
     explicit ZoUiUpdate(IZoQueryInterface* registry);
     ~ZoUiUpdate() override;
@@ -47,7 +47,7 @@ public:
     BOOL OnIdle() override;
 
     BEGIN_MSG_MAP(ZoUiUpdate)
-        MESSAGE_HANDLER(WM_INITMENUPOPUP, OnInitMenuPopup)
+    MESSAGE_HANDLER(WM_INITMENUPOPUP, OnInitMenuPopup)
     END_MSG_MAP()
 
 private:

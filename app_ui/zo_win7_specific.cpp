@@ -22,7 +22,8 @@ std::wstring WithoutBlanks(std::wstring text) {
 }
 
 bool ShowsBar(TaskbarProgressState state) {
-    return state == TaskbarProgressNormal || state == TaskbarProgressError || state == TaskbarProgressPaused;
+    return state == TaskbarProgressNormal || state == TaskbarProgressError ||
+           state == TaskbarProgressPaused;
 }
 
 }  // namespace
@@ -93,10 +94,8 @@ void ZoWin7Specific::SetTaskbarFeaturesEnabled(bool enabled) {
     if (enabled == impl_->enabled) return;
     impl_->Settings()->WriteInt(kEnabledSetting, enabled ? 1 : 0);
     impl_->enabled = enabled;
-    if (enabled)
-        impl_->Apply();
-    else if (impl_->list)
-        impl_->list->SetProgressState(impl_->window, TBPF_NOPROGRESS);
+    if (enabled) impl_->Apply();
+    else if (impl_->list) impl_->list->SetProgressState(impl_->window, TBPF_NOPROGRESS);
 }
 
 bool ZoWin7Specific::IsTaskbarFeaturesEnabled() { return impl_->enabled; }
@@ -113,11 +112,13 @@ void ZoWin7Specific::SetProgressValue(std::uint64_t completed, std::uint64_t tot
     impl_->total = total;
     if (!impl_->CanShow()) return;
     // The taskbar turns a missing or moving bar into a normal one when it is given a value.
-    if (impl_->list->SetProgressValue(impl_->window, completed, total) == S_OK && !ShowsBar(impl_->state))
+    if (impl_->list->SetProgressValue(impl_->window, completed, total) == S_OK &&
+        !ShowsBar(impl_->state))
         impl_->state = TaskbarProgressNormal;
 }
 
-void ZoWin7Specific::SetThumbBarButtons(const std::vector<ThumbBarButton>& buttons, HIMAGELIST images) {
+void ZoWin7Specific::SetThumbBarButtons(const std::vector<ThumbBarButton>& buttons,
+                                        HIMAGELIST images) {
     if (buttons.empty() || !images || !impl_->thumbButtons.empty()) return;
     if (impl_->thumbImages && impl_->thumbImages != images) ImageList_Destroy(impl_->thumbImages);
     impl_->thumbImages = images;
@@ -126,6 +127,6 @@ void ZoWin7Specific::SetThumbBarButtons(const std::vector<ThumbBarButton>& butto
 
 void ZoWin7Specific::UpdateThumbBarButton(int id, std::uint32_t flags) {
     for (ThumbBarButton& button : impl_->thumbButtons)
-        if (button.id == id) button.flags = (flags & (kThumbDisabled | kThumbHidden)) | kThumbDismissOnClick;
+        if (button.id == id)
+            button.flags = (flags & (kThumbDisabled | kThumbHidden)) | kThumbDismissOnClick;
 }
-

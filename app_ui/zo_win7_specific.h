@@ -5,12 +5,12 @@
 
 #include <memory>
 
-// Conversion progress on the program's launcher in the desktop's task bar (platform/display/taskbar_list.h).
-// It remembers the state, the value, the thumbnail buttons and the jump list whatever is shown, and
-// applies state and value when a window is given and the features are on. Linux desktops have no
-// thumbnail toolbar and no jump list at run time: those are kept and not shown (the desktop entry
-// lists the program's fixed tasks). Setting: "Win7Specific\TaskbarFeaturesEnabled" (integer,
-// default 1). Main thread.
+// Conversion progress on the program's launcher in the desktop's task bar
+// (platform/display/taskbar_list.h). It remembers the state, the value, the thumbnail buttons and
+// the jump list whatever is shown, and applies state and value when a window is given and the
+// features are on. Linux desktops have no thumbnail toolbar and no jump list at run time: those are
+// kept and not shown (the desktop entry lists the program's fixed tasks). Setting:
+// "Win7Specific\TaskbarFeaturesEnabled" (integer, default 1). Main thread.
 class ZoWin7Specific final : public IZoWin7Specific {
 public:
     explicit ZoWin7Specific(IZoQueryInterface* registry);

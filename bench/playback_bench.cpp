@@ -21,21 +21,19 @@
 #include "platform/graph/c_media_type.h"
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/com_runtime.h"
-#include "platform/graph_runtime/filter_library_registration.h"
 #include "platform/graph/graph_interfaces.h"
+#include "platform/graph_runtime/filter_library_registration.h"
 #include "platform/wide_text.h"
 
 namespace {
 
-ComPtr<IBaseFilter> Create(REFCLSID clsid)
-{
+ComPtr<IBaseFilter> Create(REFCLSID clsid) {
     ComPtr<IBaseFilter> filter;
     CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter, filter.OutVoid());
     return filter;
 }
 
-ComPtr<IPin> PinOf(IBaseFilter* filter, PIN_DIRECTION direction)
-{
+ComPtr<IPin> PinOf(IBaseFilter* filter, PIN_DIRECTION direction) {
     ComPtr<IEnumPins> pins;
     ComPtr<IPin> pin;
     if (filter && SUCCEEDED(filter->EnumPins(pins.Out()))) {
@@ -50,31 +48,32 @@ ComPtr<IPin> PinOf(IBaseFilter* filter, PIN_DIRECTION direction)
 }
 
 // Decoder and renderer behind a splitter pin; false when a step fails.
-bool Render(IFilterGraph2* graph, IPin* pin, REFCLSID decoderClass, REFCLSID rendererClass)
-{
+bool Render(IFilterGraph2* graph, IPin* pin, REFCLSID decoderClass, REFCLSID rendererClass) {
     ComPtr<IBaseFilter> decoder = Create(decoderClass);
     ComPtr<IBaseFilter> renderer = Create(rendererClass);
     return decoder && renderer && SUCCEEDED(graph->AddFilter(decoder.Get(), nullptr)) &&
            SUCCEEDED(graph->AddFilter(renderer.Get(), nullptr)) &&
-           SUCCEEDED(graph->ConnectDirect(pin, PinOf(decoder.Get(), PINDIR_INPUT).Get(), nullptr)) &&
+           SUCCEEDED(
+               graph->ConnectDirect(pin, PinOf(decoder.Get(), PINDIR_INPUT).Get(), nullptr)) &&
            SUCCEEDED(graph->ConnectDirect(PinOf(decoder.Get(), PINDIR_OUTPUT).Get(),
                                           PinOf(renderer.Get(), PINDIR_INPUT).Get(), nullptr));
 }
 
 // The child side: one playback through the graph, start to end.
-int PlayThroughGraph(const std::string& clip)
-{
+int PlayThroughGraph(const std::string& clip) {
     // No sound server is asked: the silent output takes the sound as fast as it comes.
     setenv("PULSE_SERVER", "unix:/nonexistent/playback-bench", 1);
     CoInitialize(nullptr);
     RegisterFilterLibraries(PlatformUtf8ToWide(REELSMITH_BUILD_FOLDER));
     ComPtr<IFilterGraph2> graph;
-    if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, graph.OutVoid()))) {
+    if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2,
+                                graph.OutVoid()))) {
         return 1;
     }
     graph.As<IMediaFilter>()->SetSyncSource(nullptr);
     ComPtr<IBaseFilter> source = Create(CLSID_LAVSplitterSource);
-    if (!source || FAILED(source.As<IFileSourceFilter>()->Load(PlatformUtf8ToWide(clip).c_str(), nullptr)) ||
+    if (!source ||
+        FAILED(source.As<IFileSourceFilter>()->Load(PlatformUtf8ToWide(clip).c_str(), nullptr)) ||
         FAILED(graph->AddFilter(source.Get(), L"Source"))) {
         return 1;
     }
@@ -121,8 +120,7 @@ int PlayThroughGraph(const std::string& clip)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--graph") == 0) {
         return PlayThroughGraph(argv[2]);
     }
@@ -132,9 +130,9 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[++i]));
         }
     }
-    std::filesystem::path clip = bench::MakeClip(std::filesystem::path(REELSMITH_BENCH_MEDIA_DIR) /
-                                                     "source-1080p30-20s.mp4",
-                                                 "1920x1080", 48000, 20, "veryfast");
+    std::filesystem::path clip = bench::MakeClip(
+        std::filesystem::path(REELSMITH_BENCH_MEDIA_DIR) / "source-1080p30-20s.mp4", "1920x1080",
+        48000, 20, "veryfast");
     if (clip.empty()) {
         std::fprintf(stderr, "playback_bench: cannot make the clip with ffmpeg\n");
         return 1;
@@ -145,17 +143,19 @@ int main(int argc, char** argv)
     double ffmpeg = 0;
     for (int run = 0; run < runs; ++run) {
         const bench::ProgramUsage g = bench::RunProgram(self, {"--graph", clip.string()});
-        const bench::ProgramUsage f = bench::RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-i", clip.string(),
-                                                                   "-pix_fmt", "bgra", "-c:a", "pcm_s16le", "-f",
-                                                                   "null", "-"});
+        const bench::ProgramUsage f = bench::RunProgram(
+            "ffmpeg", {"-nostdin", "-v", "error", "-i", clip.string(), "-pix_fmt", "bgra", "-c:a",
+                       "pcm_s16le", "-f", "null", "-"});
         if (!g.ok || !f.ok) {
-            std::printf("failed (graph %s, ffmpeg %s)\n", g.ok ? "ok" : "failed", f.ok ? "ok" : "failed");
+            std::printf("failed (graph %s, ffmpeg %s)\n", g.ok ? "ok" : "failed",
+                        f.ok ? "ok" : "failed");
             return 1;
         }
         graph = run == 0 ? g.seconds : std::min(graph, g.seconds);
         ffmpeg = run == 0 ? f.seconds : std::min(ffmpeg, f.seconds);
     }
-    std::printf("graph %.2f s, ffmpeg %.2f s, ratio graph/ffmpeg %.2f (goal: at most 1.20), best of %d\n", graph,
-                ffmpeg, graph / ffmpeg, runs);
+    std::printf(
+        "graph %.2f s, ffmpeg %.2f s, ratio graph/ffmpeg %.2f (goal: at most 1.20), best of %d\n",
+        graph, ffmpeg, graph / ffmpeg, runs);
     return 0;
 }

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <malloc.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 PlaylistItemPtr MakeItem(int n) {
     auto item = std::make_shared<PlaylistItem>();
@@ -101,12 +103,16 @@ int main(int argc, char** argv) {
     const double perItem = (HeapInUse() - before) / count;
     loaded.reset();
 
-    std::printf("playlists.bin with %d items: %ju bytes; 7 rounds, wall time median and best (process CPU time "
-                "median)\n",
-                count, static_cast<std::uintmax_t>(std::filesystem::file_size(env.dir.path() / "playlists.bin")));
+    std::printf(
+        "playlists.bin with %d items: %ju bytes; 7 rounds, wall time median and best (process CPU "
+        "time "
+        "median)\n",
+        count,
+        static_cast<std::uintmax_t>(std::filesystem::file_size(env.dir.path() / "playlists.bin")));
     for (const Step* step : {&build, &write, &read, &start, &shutdown}) {
-        std::printf("%-60s median %6.1f ms, best %6.1f ms (%.1f)\n", step->what, bench::Median(step->wall),
-                    *std::min_element(step->wall.begin(), step->wall.end()), bench::Median(step->cpu));
+        std::printf(
+            "%-60s median %6.1f ms, best %6.1f ms (%.1f)\n", step->what, bench::Median(step->wall),
+            *std::min_element(step->wall.begin(), step->wall.end()), bench::Median(step->cpu));
     }
     std::printf("heap of the loaded manager: %.0f bytes an item (goal < 3072)\n", perItem);
     return 0;

@@ -33,7 +33,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool RunFfprobe(const std::filesystem::path& file) {
-    return bench::RunProgram("ffprobe", {"-v", "error", "-show_format", "-show_streams", file.string()}).ok;
+    return bench::RunProgram("ffprobe",
+                             {"-v", "error", "-show_format", "-show_streams", file.string()})
+        .ok;
 }
 
 bool ProbeWithEngine(const std::filesystem::path& file) {
@@ -43,7 +45,8 @@ bool ProbeWithEngine(const std::filesystem::path& file) {
 // What a program that only wants to know a file's streams does with FFmpeg.
 bool ProbeWithPlainCalls(const std::filesystem::path& file) {
     AVFormatContext* format = nullptr;
-    if (g_ffFormat.avformat_open_input(&format, ("file:" + file.string()).c_str(), nullptr, nullptr) < 0)
+    if (g_ffFormat.avformat_open_input(&format, ("file:" + file.string()).c_str(), nullptr,
+                                       nullptr) < 0)
         return false;
     const bool found = g_ffFormat.avformat_find_stream_info(format, nullptr) >= 0;
     g_ffFormat.avformat_close_input(&format);
@@ -53,13 +56,16 @@ bool ProbeWithPlainCalls(const std::filesystem::path& file) {
 // The peer, and then each stream's decoder opened and closed, as the engine's probe does.
 bool ProbeOpeningDecoders(const std::filesystem::path& file) {
     AVFormatContext* format = nullptr;
-    if (g_ffFormat.avformat_open_input(&format, ("file:" + file.string()).c_str(), nullptr, nullptr) < 0)
+    if (g_ffFormat.avformat_open_input(&format, ("file:" + file.string()).c_str(), nullptr,
+                                       nullptr) < 0)
         return false;
     const bool found = g_ffFormat.avformat_find_stream_info(format, nullptr) >= 0;
     for (unsigned i = 0; found && i < format->nb_streams; ++i) {
         const AVCodec* decoder = FfFindDecoder(format->streams[i]->codecpar->codec_id);
         AVCodecContext* context = g_ffCodec.avcodec_alloc_context3(decoder);
-        if (context && g_ffCodec.avcodec_parameters_to_context(context, format->streams[i]->codecpar) >= 0 && decoder)
+        if (context &&
+            g_ffCodec.avcodec_parameters_to_context(context, format->streams[i]->codecpar) >= 0 &&
+            decoder)
             FfOpenCodec(context, decoder, nullptr);
         g_ffCodec.avcodec_free_context(&context);
     }
@@ -104,7 +110,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
         const std::string& name = names[static_cast<std::size_t>(i) % names.size()];
         std::filesystem::path source = test::Media::Get(name);
-        std::filesystem::path copy = folder.path() / (std::to_string(i) + "_" + source.filename().string());
+        std::filesystem::path copy = folder.path() /
+                                     (std::to_string(i) + "_" + source.filename().string());
         std::filesystem::copy_file(source, copy);
         files.push_back(copy);
     }
@@ -134,11 +141,11 @@ int main(int argc, char** argv) {
     const Side& peerWithDecoders = sides[2];
     auto line = [count](const char* what, const Side& side) {
         const double median = bench::Median(side.times);
-        std::printf("%-58s median %.3f s (%.3f ms a file, %d failed)\n", what, median, 1000 * median / count,
-                    side.failures);
+        std::printf("%-58s median %.3f s (%.3f ms a file, %d failed)\n", what, median,
+                    1000 * median / count, side.failures);
     };
-    std::printf("files: %d (%zu kinds of clip), %d counted rounds after a warm-up, %u cores\n", count,
-                names.size(), rounds - 1, std::thread::hardware_concurrency());
+    std::printf("files: %d (%zu kinds of clip), %d counted rounds after a warm-up, %u cores\n",
+                count, names.size(), rounds - 1, std::thread::hardware_concurrency());
     line("engine (FfInfo::Open):", engine);
     line("in-process peer (open, find stream info, close):", peer);
     line("the peer opening each stream's decoder as well:", peerWithDecoders);
@@ -146,10 +153,12 @@ int main(int argc, char** argv) {
                 bench::MedianRatio(engine.times, peer.times), engine.times.size());
     std::printf("ratio engine/peer opening the decoders: %.3f\n",
                 bench::MedianRatio(engine.times, peerWithDecoders.times));
-    std::printf("for reference, one ffprobe process a file: %.3f s (%.2f ms a file, %d failed), "
-                "ratio engine/ffprobe %.3f\n",
-                ffprobe, 1000 * ffprobe / count, ffprobeFailures, bench::Median(engine.times) / ffprobe);
-    return engine.failures == 0 && peer.failures == 0 && peerWithDecoders.failures == 0 && ffprobeFailures == 0
+    std::printf(
+        "for reference, one ffprobe process a file: %.3f s (%.2f ms a file, %d failed), "
+        "ratio engine/ffprobe %.3f\n",
+        ffprobe, 1000 * ffprobe / count, ffprobeFailures, bench::Median(engine.times) / ffprobe);
+    return engine.failures == 0 && peer.failures == 0 && peerWithDecoders.failures == 0 &&
+                   ffprobeFailures == 0
                ? 0
                : 1;
 }

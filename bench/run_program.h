@@ -47,7 +47,9 @@ inline ProgramUsage RunProgram(const std::string& program, const std::vector<std
     }
     usage.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     usage.cpuSeconds = static_cast<double>(resources.ru_utime.tv_sec + resources.ru_stime.tv_sec) +
-                       static_cast<double>(resources.ru_utime.tv_usec + resources.ru_stime.tv_usec) / 1e6;
+                       static_cast<double>(resources.ru_utime.tv_usec +
+                                           resources.ru_stime.tv_usec) /
+                           1e6;
     usage.peakMegabytes = static_cast<double>(resources.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
     usage.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return usage;
@@ -56,19 +58,28 @@ inline ProgramUsage RunProgram(const std::string& program, const std::vector<std
 // The clip at the path, made by the ffmpeg program when it is not there yet: the test pattern at
 // 30 frames a second (size "WxH", H.264 in yuv420p with the x264 preset) and a 440 Hz tone in
 // stereo (AAC, 192 kb/s). A half-made clip never takes the name. Empty when ffmpeg failed.
-inline std::filesystem::path MakeClip(const std::filesystem::path& clip, const std::string& size, int sampleRate,
-                                      int seconds, const std::string& preset) {
+inline std::filesystem::path MakeClip(const std::filesystem::path& clip, const std::string& size,
+                                      int sampleRate, int seconds, const std::string& preset) {
     if (std::filesystem::exists(clip)) return clip;
     std::filesystem::create_directories(clip.parent_path());
     std::filesystem::path part = clip;
     part += ".part.mp4";
     const std::string duration = ":duration=" + std::to_string(seconds);
-    const ProgramUsage made =
-        RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                              "testsrc2=size=" + size + ":rate=30" + duration, "-f", "lavfi", "-i",
-                              "sine=frequency=440:sample_rate=" + std::to_string(sampleRate) + duration, "-ac", "2",
-                              "-c:v", "libx264", "-preset", preset, "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
-                              "192k", part.string()});
+    const ProgramUsage made = RunProgram(
+        "ffmpeg",
+        {"-nostdin",   "-v",
+         "error",      "-y",
+         "-f",         "lavfi",
+         "-i",         "testsrc2=size=" + size + ":rate=30" + duration,
+         "-f",         "lavfi",
+         "-i",         "sine=frequency=440:sample_rate=" + std::to_string(sampleRate) + duration,
+         "-ac",        "2",
+         "-c:v",       "libx264",
+         "-preset",    preset,
+         "-pix_fmt",   "yuv420p",
+         "-c:a",       "aac",
+         "-b:a",       "192k",
+         part.string()});
     if (!made.ok) return {};
     std::filesystem::rename(part, clip);
     return clip;

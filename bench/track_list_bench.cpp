@@ -11,13 +11,13 @@
 #include "app/zo_obj_delay_create.h"
 #include "bench/bench_stats.h"
 #include "platform/display/win_list_view.h"
-#include "platform/win_window.h"
 #include "platform/display/window_layer.h"
+#include "platform/win_window.h"
 #include "playlist/media_value_format.h"
-#include "ui/track_list/zo_playlist_fill.h"
 #include "playlist/zo_playlist_item_meta.h"
-#include "ui/track_list/zo_playlist_view.h"
 #include "tests/playlist/manager_environment.h"
+#include "ui/track_list/zo_playlist_fill.h"
+#include "ui/track_list/zo_playlist_view.h"
 
 #include <chrono>
 #include <cstdio>
@@ -31,13 +31,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 class ResolutionColumn final : public IZoPlaylistView::ColumnInfoCallback {
 public:
     void GetTitle(std::wstring& title) override { title = L"Resolution"; }
     int GetFormat() override { return LVCFMT_RIGHT; }
-    void GetText(std::wstring& text, const std::shared_ptr<PlaylistItem>&) override { text = L"1920x1080"; }
+    void GetText(std::wstring& text, const std::shared_ptr<PlaylistItem>&) override {
+        text = L"1920x1080";
+    }
 };
 
 void Pump() {
@@ -75,8 +79,8 @@ Span Between(const Stamp& from, const Stamp& to, double scale = 1) {
 }
 
 struct Round {
-    Span added;  // the bulk add, every row in the control
-    Span shown;  // then the messages that follow it and the paint
+    Span added;         // the bulk add, every row in the control
+    Span shown;         // then the messages that follow it and the paint
     Span firstQuarter;  // per 1,000 tracks
     Span lastQuarter;
     Span selectAll;
@@ -86,16 +90,19 @@ struct Round {
 Round Fill(int count) {
     Round round;
     test::ManagerEnvironment env;
-    env.registry.RegisterFactoryList("ZoPlaylistItemMeta", ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(),
+    env.registry.RegisterFactoryList("ZoPlaylistItemMeta",
+                                     ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(),
                                      {"ZoMultiLanguage"});
-    env.registry.RegisterFactory("ZoPlaylistFill", ZoObjDelayCreate<IZoPlaylistFill, ZoPlaylistFill>(), "");
+    env.registry.RegisterFactory("ZoPlaylistFill",
+                                 ZoObjDelayCreate<IZoPlaylistFill, ZoPlaylistFill>(), "");
     auto mgr = ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
     auto fill = ComponentAccessor<IZoPlaylistFill>(&env.registry).Get();
     std::vector<PlaylistItemPtr> items = MakeItems(count);
 
-    HWND frame = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-    HWND list = CreateWindowExW(0, WC_LISTVIEW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 800, 600, frame,
-                                nullptr, nullptr, nullptr);
+    HWND frame = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
+                                 nullptr, nullptr);
+    HWND list = CreateWindowExW(0, WC_LISTVIEW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 800,
+                                600, frame, nullptr, nullptr, nullptr);
     ShowWindow(frame, SW_SHOW);
     {
         ZoPlaylistView view(&env.registry);
@@ -136,11 +143,13 @@ Round Fill(int count) {
         all.state = LVIS_SELECTED;
         all.stateMask = LVIS_SELECTED;
         start = Stamp();
-        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(&all));
         PostMessageW(list, ZoPlaylistView::kSelectionUpdateMessage, 0, 0);
         Pump();
         round.selectAll = Between(start, Stamp());
-        if (view.GetSelectedCount() != count) std::fprintf(stderr, "only %d rows selected\n", view.GetSelectedCount());
+        if (view.GetSelectedCount() != count)
+            std::fprintf(stderr, "only %d rows selected\n", view.GetSelectedCount());
 
         start = Stamp();
         SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(count - 1), FALSE);
@@ -177,15 +186,18 @@ int main(int argc, char** argv) {
     if (counts.empty()) counts = {1000, 10000, 50000};
     for (int count : counts) {
         if (count < 4 || rounds < 1) {
-            std::fprintf(stderr, "usage: track_list_bench [--rounds N] [track count (4 or more) ...]\n");
+            std::fprintf(stderr,
+                         "usage: track_list_bench [--rounds N] [track count (4 or more) ...]\n");
             return 2;
         }
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!InitWindowLayer(argc, argv)) return 1;
-    std::printf("%u cores, medians of %d rounds, wall time (process CPU time); goal for 50000: added and shown in "
-                "under 1500 ms, the last quarter no slower than the first\n",
-                std::thread::hardware_concurrency(), rounds);
+    std::printf(
+        "%u cores, medians of %d rounds, wall time (process CPU time); goal for 50000: added and "
+        "shown in "
+        "under 1500 ms, the last quarter no slower than the first\n",
+        std::thread::hardware_concurrency(), rounds);
     for (int count : counts) {
         Figure added, shown, total, first, last, select, scroll;
         for (int r = 0; r < rounds; ++r) {
@@ -198,14 +210,17 @@ int main(int argc, char** argv) {
             select.Add(round.selectAll);
             scroll.Add(round.scrollToEnd);
         }
-        std::printf("%6d tracks: added %.1f ms (%.1f) + shown %.1f ms (%.1f) = %.1f ms (%.1f)\n", count, added.Wall(),
-                    added.Cpu(), shown.Wall(), shown.Cpu(), total.Wall(), total.Cpu());
-        std::printf("              per 1000 tracks: first quarter %.1f ms (%.1f), last quarter %.1f ms (%.1f), "
-                    "last/first %.2f (%.2f)\n",
-                    first.Wall(), first.Cpu(), last.Wall(), last.Cpu(), bench::MedianRatio(last.wall, first.wall),
-                    bench::MedianRatio(last.cpu, first.cpu));
-        std::printf("              select all %.1f ms (%.1f), scroll to the end %.1f ms (%.1f)\n", select.Wall(),
-                    select.Cpu(), scroll.Wall(), scroll.Cpu());
+        std::printf("%6d tracks: added %.1f ms (%.1f) + shown %.1f ms (%.1f) = %.1f ms (%.1f)\n",
+                    count, added.Wall(), added.Cpu(), shown.Wall(), shown.Cpu(), total.Wall(),
+                    total.Cpu());
+        std::printf(
+            "              per 1000 tracks: first quarter %.1f ms (%.1f), last quarter %.1f ms "
+            "(%.1f), "
+            "last/first %.2f (%.2f)\n",
+            first.Wall(), first.Cpu(), last.Wall(), last.Cpu(),
+            bench::MedianRatio(last.wall, first.wall), bench::MedianRatio(last.cpu, first.cpu));
+        std::printf("              select all %.1f ms (%.1f), scroll to the end %.1f ms (%.1f)\n",
+                    select.Wall(), select.Cpu(), scroll.Wall(), scroll.Cpu());
         std::fflush(stdout);
     }
     ShutdownWindowLayer();

@@ -35,8 +35,9 @@ int FfDecodeWorker::Start(bool ownThread) {
     if (!packet) return AVERROR(ENOMEM);
     packet_.reset(packet, FreePacket);
     if (!ownThread) return 0;
-    scaleApart_ = std::any_of(targets_.begin(), targets_.end(),
-                              [](const FfDecodeTarget& t) { return t.scaler && t.scaler->Converts(); });
+    scaleApart_ = std::any_of(targets_.begin(), targets_.end(), [](const FfDecodeTarget& t) {
+        return t.scaler && t.scaler->Converts();
+    });
     try {
         if (scaleApart_) scaleThread_ = std::thread(&FfDecodeWorker::RunScale, this);
         decodeThread_ = std::thread(&FfDecodeWorker::RunDecode, this);
@@ -88,8 +89,9 @@ void FfDecodeWorker::RunDecode() {
         for (;;) {
             Decoded decoded = Decode();
             const bool last = decoded.batch.code < 0 || decoded.batch.finished;
-            const bool pushed = scaleApart_ ? Push(decoded_, kDecodedLength, std::move(decoded))
-                                            : Push(queue_, kQueueLength, Convert(std::move(decoded)));
+            const bool pushed = scaleApart_
+                                    ? Push(decoded_, kDecodedLength, std::move(decoded))
+                                    : Push(queue_, kQueueLength, Convert(std::move(decoded)));
             if (!pushed || last) return;
         }
     } catch (const std::bad_alloc&) {
@@ -129,7 +131,8 @@ void FfDecodeWorker::Fail(int code) {
     changed_.notify_all();
 }
 
-int FfDecodeWorker::ReceiveFrames(AVCodecContext* decoder, std::vector<std::shared_ptr<AVFrame>>& frames) {
+int FfDecodeWorker::ReceiveFrames(AVCodecContext* decoder,
+                                  std::vector<std::shared_ptr<AVFrame>>& frames) {
     for (;;) {
         // The decoder empties the frame before it fills it, so the one that came back empty
         // last time serves again.
@@ -146,7 +149,8 @@ int FfDecodeWorker::ReadPacket() {
     if (result == AVERROR_EOF) {
         // Some demuxers answer the end of the file for a read that failed: the I/O layer keeps
         // the real failure (a share that dropped, a disk that errs).
-        if (format_->pb && format_->pb->error < 0 && format_->pb->error != AVERROR_EOF) return format_->pb->error;
+        if (format_->pb && format_->pb->error < 0 && format_->pb->error != AVERROR_EOF)
+            return format_->pb->error;
         endOfInput_ = true;
         return 0;
     }
@@ -157,7 +161,9 @@ int FfDecodeWorker::ReadPacket() {
 void FfDecodeWorker::NotePacket() {
     const AVPacket* packet = packet_.get();
     if (packet->flags & AV_PKT_FLAG_CORRUPT) ++damagedPackets_;
-    if (packet->stream_index < 0 || static_cast<unsigned>(packet->stream_index) >= format_->nb_streams) return;
+    if (packet->stream_index < 0 ||
+        static_cast<unsigned>(packet->stream_index) >= format_->nb_streams)
+        return;
     const AVStream* stream = format_->streams[packet->stream_index];
     std::int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (time == AV_NOPTS_VALUE) return;
@@ -166,7 +172,8 @@ void FfDecodeWorker::NotePacket() {
     readSeconds_ = std::max(readSeconds_, static_cast<double>(time) * av_q2d(stream->time_base));
 }
 
-int FfDecodeWorker::DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames) {
+int FfDecodeWorker::DecodePacket(FfDecodedBatch& batch,
+                                 std::vector<std::shared_ptr<AVFrame>>& frames) {
     const AVPacket* packet = packet_.get();
     batch.stream = packet->stream_index;
     AVCodecContext* decoder = decoders_[static_cast<std::size_t>(packet->stream_index)];
@@ -182,7 +189,8 @@ int FfDecodeWorker::DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_
     return ReceiveFrames(decoder, frames);
 }
 
-int FfDecodeWorker::DrainDecoders(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames) {
+int FfDecodeWorker::DrainDecoders(FfDecodedBatch& batch,
+                                  std::vector<std::shared_ptr<AVFrame>>& frames) {
     // One decoder per visit, so that a batch's frames always come from one stream.
     while (nextDrain_ < decoders_.size()) {
         std::size_t stream = nextDrain_++;
@@ -238,8 +246,9 @@ FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
         }
         if (!endOfInput_) {
             const int stream = packet_->stream_index;
-            const bool mapped = std::any_of(targets_.begin(), targets_.end(),
-                                            [stream](const FfDecodeTarget& t) { return t.stream == stream; });
+            const bool mapped = std::any_of(
+                targets_.begin(), targets_.end(),
+                [stream](const FfDecodeTarget& t) { return t.stream == stream; });
             result = mapped ? DecodePacket(batch, decoded.frames) : 0;
             FfPacketUnref(packet_.get());
             // A packet the decoder finds damaged is dropped; frames it let out before are kept.

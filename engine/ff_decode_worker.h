@@ -64,8 +64,8 @@ public:
     FfDecodeWorker& operator=(const FfDecodeWorker&) = delete;
 
     // With ownThread the visits run on threads of their own, decoding on one and, when a video
-    // output's pictures are converted, scaling on another (on the caller's thread when no thread can be had);
-    // otherwise each Next() makes its visit itself. 0, or AVERROR(ENOMEM).
+    // output's pictures are converted, scaling on another (on the caller's thread when no thread
+    // can be had); otherwise each Next() makes its visit itself. 0, or AVERROR(ENOMEM).
     int Start(bool ownThread);
     // The next visit's result, waiting for the threads to make it. Not called again after a
     // failure or the end.

@@ -32,7 +32,8 @@ FfFrameSize FitFrameSize(int boxWidth, int boxHeight, int srcWidth, int srcHeigh
 AVRational SourceSampleAspect(const AVStream* stream) {
     auto known = [](AVRational r) { return r.num > 0 && r.den > 0; };
     if (known(stream->sample_aspect_ratio)) return stream->sample_aspect_ratio;
-    if (stream->codecpar && known(stream->codecpar->sample_aspect_ratio)) return stream->codecpar->sample_aspect_ratio;
+    if (stream->codecpar && known(stream->codecpar->sample_aspect_ratio))
+        return stream->codecpar->sample_aspect_ratio;
     return AVRational{0, 1};
 }
 

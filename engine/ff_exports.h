@@ -3,6 +3,8 @@
 // A library lacking any one of them is not bound at all. The version functions are bound apart.
 // Plain names only, so C code (the test libraries) can expand the lists too.
 
+// The lists keep their own lines: the formatter indents each continuation further.
+// clang-format off
 #define FF_FORMAT_EXPORTS(X)                                                                     \
     X(avformat_network_init) X(avformat_alloc_context) X(avformat_free_context)                  \
     X(avformat_new_stream) X(avformat_alloc_output_context2) X(avformat_open_input)              \
@@ -51,3 +53,4 @@
     X(av_buffersink_get_frame)
 
 #define FF_POSTPROC_EXPORTS(X)
+// clang-format on

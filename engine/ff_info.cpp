@@ -31,8 +31,8 @@ FfTags ReadTags(const AVDictionary* dictionary) {
 }
 
 std::int32_t ClampToInt32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::string ExtensionOf(const char* url) {
@@ -106,7 +106,8 @@ std::shared_ptr<FfStream> DescribeStream(const AVStream* stream, AVCodecContext*
                                          const AVCodec* decoder, bool requireDecoder) {
     const AVCodecParameters* parameters = stream->codecpar;
     bool decoderOpen = context && g_ffCodec.IsLoaded() && g_ffCodec.avcodec_is_open(context) > 0;
-    std::shared_ptr<FfStream> record = MakeRecord(parameters->codec_type, decoderOpen, requireDecoder);
+    std::shared_ptr<FfStream> record = MakeRecord(parameters->codec_type, decoderOpen,
+                                                  requireDecoder);
     const AVCodec* openDecoder = decoderOpen ? decoder : nullptr;
 
     if (record->type == FfStreamTypeVideo) {
@@ -145,8 +146,10 @@ std::shared_ptr<FfStream> DescribeStream(const AVStream* stream, AVCodecContext*
     if (openDecoder && openDecoder->name) record->codec_name = openDecoder->name;
     if (openDecoder && openDecoder->long_name) record->codec_long_name = openDecoder->long_name;
     if ((record->codec_name.empty() || record->codec_long_name.empty()) && g_ffCodec.IsLoaded()) {
-        if (const AVCodecDescriptor* descriptor = g_ffCodec.avcodec_descriptor_get(parameters->codec_id)) {
-            if (record->codec_name.empty() && descriptor->name) record->codec_name = descriptor->name;
+        if (const AVCodecDescriptor* descriptor = g_ffCodec.avcodec_descriptor_get(
+                parameters->codec_id)) {
+            if (record->codec_name.empty() && descriptor->name)
+                record->codec_name = descriptor->name;
             if (record->codec_long_name.empty() && descriptor->long_name) {
                 record->codec_long_name = descriptor->long_name;
             }
@@ -218,7 +221,8 @@ bool FfInfo::Read(AVIOContext* io) {
 std::shared_ptr<FfStream> FfInfo::NextOfType(const FfStream* after, FfStreamType type) const {
     auto it = streams.begin();
     if (after) {
-        it = std::find_if(streams.begin(), streams.end(), [after](const auto& s) { return s.get() == after; });
+        it = std::find_if(streams.begin(), streams.end(),
+                          [after](const auto& s) { return s.get() == after; });
         if (it == streams.end()) return nullptr;
         ++it;
     }
@@ -235,16 +239,22 @@ std::shared_ptr<FfStreamAudio> FfInfo::FirstAudioStream() const {
 }
 
 void FfInfo::NextVideoStream(std::shared_ptr<FfStreamVideo>& stream) const {
-    stream = stream ? std::static_pointer_cast<FfStreamVideo>(NextOfType(stream.get(), FfStreamTypeVideo)) : nullptr;
+    stream = stream ? std::static_pointer_cast<FfStreamVideo>(
+                          NextOfType(stream.get(), FfStreamTypeVideo))
+                    : nullptr;
 }
 
 void FfInfo::NextAudioStream(std::shared_ptr<FfStreamAudio>& stream) const {
-    stream = stream ? std::static_pointer_cast<FfStreamAudio>(NextOfType(stream.get(), FfStreamTypeAudio)) : nullptr;
+    stream = stream ? std::static_pointer_cast<FfStreamAudio>(
+                          NextOfType(stream.get(), FfStreamTypeAudio))
+                    : nullptr;
 }
 
 double FfInfo::GetDurationSeconds() const {
     std::int64_t duration = file.duration;
-    for (auto audio = FirstAudioStream(); duration == 0 && audio; NextAudioStream(audio)) duration = audio->duration;
-    for (auto video = FirstVideoStream(); duration == 0 && video; NextVideoStream(video)) duration = video->duration;
+    for (auto audio = FirstAudioStream(); duration == 0 && audio; NextAudioStream(audio))
+        duration = audio->duration;
+    for (auto video = FirstVideoStream(); duration == 0 && video; NextVideoStream(video))
+        duration = video->duration;
     return static_cast<double>(duration) / 1000000.0;
 }

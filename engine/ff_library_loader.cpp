@@ -5,19 +5,23 @@
 
 #include <cstdio>
 
-
 #define FF_WIDE2(text) L##text
 #define FF_WIDE(text) FF_WIDE2(text)
 #define FF_LIBRARY_NAME(base, major) FF_WIDE(base) FF_WIDE(AV_STRINGIFY(major))
 
-const wchar_t* const kAvformatLibraryName = FF_LIBRARY_NAME("libavformat.so.", LIBAVFORMAT_VERSION_MAJOR);
-const wchar_t* const kAvcodecLibraryName = FF_LIBRARY_NAME("libavcodec.so.", LIBAVCODEC_VERSION_MAJOR);
+const wchar_t* const kAvformatLibraryName = FF_LIBRARY_NAME("libavformat.so.",
+                                                            LIBAVFORMAT_VERSION_MAJOR);
+const wchar_t* const kAvcodecLibraryName = FF_LIBRARY_NAME("libavcodec.so.",
+                                                           LIBAVCODEC_VERSION_MAJOR);
 const wchar_t* const kAvutilLibraryName = FF_LIBRARY_NAME("libavutil.so.", LIBAVUTIL_VERSION_MAJOR);
-const wchar_t* const kSwresampleLibraryName =
-    FF_LIBRARY_NAME("libswresample.so.", LIBSWRESAMPLE_VERSION_MAJOR);
-const wchar_t* const kSwscaleLibraryName = FF_LIBRARY_NAME("libswscale.so.", LIBSWSCALE_VERSION_MAJOR);
-const wchar_t* const kAvfilterLibraryName = FF_LIBRARY_NAME("libavfilter.so.", LIBAVFILTER_VERSION_MAJOR);
-const wchar_t* const kPostprocLibraryName = FF_LIBRARY_NAME("libpostproc.so.", LIBPOSTPROC_VERSION_MAJOR);
+const wchar_t* const kSwresampleLibraryName = FF_LIBRARY_NAME("libswresample.so.",
+                                                              LIBSWRESAMPLE_VERSION_MAJOR);
+const wchar_t* const kSwscaleLibraryName = FF_LIBRARY_NAME("libswscale.so.",
+                                                           LIBSWSCALE_VERSION_MAJOR);
+const wchar_t* const kAvfilterLibraryName = FF_LIBRARY_NAME("libavfilter.so.",
+                                                            LIBAVFILTER_VERSION_MAJOR);
+const wchar_t* const kPostprocLibraryName = FF_LIBRARY_NAME("libpostproc.so.",
+                                                            LIBPOSTPROC_VERSION_MAJOR);
 
 namespace {
 
@@ -66,16 +70,16 @@ void UnloadTable(Api& api) {
 
 #define FF_BIND(name) complete = BindExport(module, #name, api.name) && complete;
 
-#define FF_DEFINE_LOAD(Function, Table, Api, EXPORTS, versionFn, builtVersion)          \
-    bool Function(const std::wstring& path) {                                           \
-        Api& api = Table;                                                               \
-        auto bindAll = [&api](HMODULE module) {                                         \
-            bool complete = true;                                                       \
-            EXPORTS(FF_BIND)                                                            \
-            complete = BindExport(module, #versionFn, api.versionFn) && complete;       \
-            return complete;                                                            \
-        };                                                                              \
-        return LoadTable(api, path, bindAll, &Api::versionFn, builtVersion);            \
+#define FF_DEFINE_LOAD(Function, Table, Api, EXPORTS, versionFn, builtVersion)    \
+    bool Function(const std::wstring& path) {                                     \
+        Api& api = Table;                                                         \
+        auto bindAll = [&api](HMODULE module) {                                   \
+            bool complete = true;                                                 \
+            EXPORTS(FF_BIND)                                                      \
+            complete = BindExport(module, #versionFn, api.versionFn) && complete; \
+            return complete;                                                      \
+        };                                                                        \
+        return LoadTable(api, path, bindAll, &Api::versionFn, builtVersion);      \
     }
 
 FF_DEFINE_LOAD(LoadAvformatLibrary, g_ffFormat, FfFormatApi, FF_FORMAT_EXPORTS, avformat_version,
@@ -117,7 +121,8 @@ bool AcceptedSet(bool format, bool codec, bool util, bool resample, bool scale, 
                  bool postproc) {
     if (util && !resample && !codec && !format && !scale && !filter && !postproc) return true;
     if (util && resample && !codec && !format && !scale && !filter && !postproc) return true;
-    if (util && resample && codec && format && !filter && !postproc) return true;  // with or without swscale
+    if (util && resample && codec && format && !filter && !postproc)
+        return true;  // with or without swscale
     if (util && resample && codec && format && scale && filter && postproc) return true;
     // With no name at all the load goes on and fails at libavutil.
     return !format && !codec && !util && !resample && !scale && !filter && !postproc;

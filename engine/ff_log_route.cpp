@@ -36,7 +36,8 @@ std::unordered_map<const void*, Named> g_named;  // guarded by g_namedMutex
 std::string SubjectOf(void* context) {
     if (!t_subject.empty() || !context) return t_subject;
     const AVClass* kind = *static_cast<const AVClass* const*>(context);
-    if (!kind || !kind->class_name || std::strcmp(kind->class_name, "AVFormatContext") != 0) return {};
+    if (!kind || !kind->class_name || std::strcmp(kind->class_name, "AVFormatContext") != 0)
+        return {};
     const char* url = static_cast<const AVFormatContext*>(context)->url;
     if (!url) return {};
     constexpr std::string_view kFileScheme = "file:";
@@ -152,6 +153,7 @@ bool RouteFfmpegLogByComponent(FfComponentLogSink sink) { return Install(nullptr
 
 const FilterLogRoute* FfmpegFilterLogRoute() { return &kFilterRoute; }
 
-FfLogSubject::FfLogSubject(std::string name) : previous_(std::exchange(t_subject, std::move(name))) {}
+FfLogSubject::FfLogSubject(std::string name)
+    : previous_(std::exchange(t_subject, std::move(name))) {}
 
 FfLogSubject::~FfLogSubject() { t_subject = std::move(previous_); }

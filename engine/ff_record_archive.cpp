@@ -28,22 +28,23 @@ namespace boost::serialization {
 
 template <class Archive>
 void serialize(Archive& ar, FfFile& file, const unsigned int /*version*/) {
-    ar & file.extension & file.format_name & file.format_long_name & file.stream_count & file.duration &
-        file.bit_rate & file.tags;
+    ar& file.extension& file.format_name& file.format_long_name& file.stream_count& file
+        .duration& file.bit_rate& file.tags;
 }
 
 template <class Archive>
 void serialize(Archive& ar, FfStream& stream, const unsigned int /*version*/) {
-    ar & stream.type & stream.disposition & stream.codec_name & stream.codec_long_name & stream.tags;
+    ar& stream.type& stream.disposition& stream.codec_name& stream.codec_long_name& stream.tags;
 }
 
 template <class Archive>
 void serialize(Archive& ar, FfStreamVideo& video, const unsigned int version) {
-    ar & base_object<FfStream>(video);
-    ar & video.profile & video.duration & video.width & video.height & video.frame_rate_num &
-        video.frame_rate_den & video.pix_fmt & video.mode & video.mode_value & video.gop_size & video.b_frames;
+    ar& base_object<FfStream>(video);
+    ar& video.profile& video.duration& video.width& video.height& video.frame_rate_num& video
+        .frame_rate_den& video.pix_fmt& video.mode& video.mode_value& video.gop_size& video
+        .b_frames;
     if (version >= 2) {
-        ar & video.zoom & video.aspect_ratio_num & video.aspect_ratio_den;
+        ar& video.zoom& video.aspect_ratio_num& video.aspect_ratio_den;
     } else {
         video.zoom = 0;
         video.aspect_ratio_num = 0;
@@ -53,9 +54,9 @@ void serialize(Archive& ar, FfStreamVideo& video, const unsigned int version) {
 
 template <class Archive>
 void serialize(Archive& ar, FfStreamAudio& audio, const unsigned int /*version*/) {
-    ar & base_object<FfStream>(audio);
-    ar & audio.profile & audio.duration & audio.sample_rate & audio.channels & audio.channel_layout &
-        audio.sample_fmt & audio.mode & audio.mode_value;
+    ar& base_object<FfStream>(audio);
+    ar& audio.profile& audio.duration& audio.sample_rate& audio.channels& audio
+        .channel_layout& audio.sample_fmt& audio.mode& audio.mode_value;
 }
 
 }  // namespace boost::serialization
@@ -94,8 +95,16 @@ bool LoadText(const std::string& text, Record& record) {
 }  // namespace
 
 bool SaveFfFileText(const FfFile& file, std::string& text) { return SaveText(file, text); }
-bool SaveFfStreamVideoText(const FfStreamVideo& video, std::string& text) { return SaveText(video, text); }
-bool SaveFfStreamAudioText(const FfStreamAudio& audio, std::string& text) { return SaveText(audio, text); }
+bool SaveFfStreamVideoText(const FfStreamVideo& video, std::string& text) {
+    return SaveText(video, text);
+}
+bool SaveFfStreamAudioText(const FfStreamAudio& audio, std::string& text) {
+    return SaveText(audio, text);
+}
 bool LoadFfFileText(const std::string& text, FfFile& file) { return LoadText(text, file); }
-bool LoadFfStreamVideoText(const std::string& text, FfStreamVideo& video) { return LoadText(text, video); }
-bool LoadFfStreamAudioText(const std::string& text, FfStreamAudio& audio) { return LoadText(text, audio); }
+bool LoadFfStreamVideoText(const std::string& text, FfStreamVideo& video) {
+    return LoadText(text, video);
+}
+bool LoadFfStreamAudioText(const std::string& text, FfStreamAudio& audio) {
+    return LoadText(text, audio);
+}

@@ -16,7 +16,7 @@ struct FfStreamAudio : FfStream {
     std::uint64_t channel_layout = 0;  // FFmpeg channel mask; 0 unknown
     std::int32_t sample_fmt = -1;      // FFmpeg sample format; -1 none
     RateMode mode = RateModeConstantBitRate;
-    std::int32_t mode_value = 0;       // bit rate for modes 0 and 3, else quality or level
+    std::int32_t mode_value = 0;  // bit rate for modes 0 and 3, else quality or level
 
     bool operator==(const FfStreamAudio&) const = default;
 };

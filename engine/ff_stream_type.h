@@ -12,8 +12,8 @@ enum FfStreamType : int {
 
 // How mode_value of a video or audio record is read.
 enum RateMode : int {
-    RateModeConstantBitRate = 0,  // mode_value is the bit rate
-    RateModeQuality = 1,          // variable bit rate by quality
-    RateModeCompressionLevel = 2, // audio
-    RateModeAverageBitRate = 3,   // audio
+    RateModeConstantBitRate = 0,   // mode_value is the bit rate
+    RateModeQuality = 1,           // variable bit rate by quality
+    RateModeCompressionLevel = 2,  // audio
+    RateModeAverageBitRate = 3,    // audio
 };

@@ -110,7 +110,8 @@ bool FfTranscoder::OpenInput(const std::wstring& path) {
     const std::string name = WideToUtf8(path);
     FfLogSubject subject(name);
     AVFormatContext* format = nullptr;
-    int result = g_ffFormat.avformat_open_input(&format, LocalFileUrl(name).c_str(), nullptr, nullptr);
+    int result = g_ffFormat.avformat_open_input(&format, LocalFileUrl(name).c_str(), nullptr,
+                                                nullptr);
     if (result < 0) {
         SetError(result, "Cannot open input file");
         return false;
@@ -121,7 +122,8 @@ bool FfTranscoder::OpenInput(const std::wstring& path) {
 bool FfTranscoder::AddInput(AVFormatContext* format) {
     std::shared_ptr<AVFormatContext> holder(format, CloseInput);
     if (errorCode_ < 0 || !format) return false;
-    int result = g_ffFormat.IsLoaded() ? g_ffFormat.avformat_find_stream_info(format, nullptr) : kNotBound;
+    int result = g_ffFormat.IsLoaded() ? g_ffFormat.avformat_find_stream_info(format, nullptr)
+                                       : kNotBound;
     if (result < 0) {
         SetError(result, "Cannot find stream information");
         return false;
@@ -134,7 +136,8 @@ bool FfTranscoder::AddInput(AVFormatContext* format) {
 }
 
 bool FfTranscoder::OpenOutput(const std::wstring& path, std::shared_ptr<const FfStreamVideo> video,
-                              std::shared_ptr<const FfStreamAudio> audio, const std::string& muxer) {
+                              std::shared_ptr<const FfStreamAudio> audio,
+                              const std::string& muxer) {
     if (errorCode_ < 0) return false;
     bool wantVideo = video && !video->codec_name.empty();
     bool videoMapped = false;
@@ -162,11 +165,13 @@ bool FfTranscoder::OpenOutput(const std::wstring& path, std::shared_ptr<const Ff
     if (map.empty()) {
         // Without a stream to convert FFmpeg refuses the output with a text about the target.
         std::string sources;
-        for (const FfInputFile& input : inputs_) sources += (sources.empty() ? "'" : ", '") + SourceName(input.format.get()) + "'";
+        for (const FfInputFile& input : inputs_)
+            sources += (sources.empty() ? "'" : ", '") + SourceName(input.format.get()) + "'";
         SetError(AVERROR_STREAM_NOT_FOUND,
-                 sources.empty() ? "No source file"
-                                 : "Source file " + sources +
-                                       (wantVideo ? " has no video or audio stream" : " has no audio stream"));
+                 sources.empty()
+                     ? "No source file"
+                     : "Source file " + sources +
+                           (wantVideo ? " has no video or audio stream" : " has no audio stream"));
         return false;
     }
     return CreateOutput(map, WideToUtf8(path), muxer);
@@ -193,7 +198,8 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
         if (!OpenDecoder(entry.file, entry.stream)) return false;
         const FfInputFile& input = inputs_[static_cast<std::size_t>(entry.file)];
         const AVStream* source = input.format->streams[entry.stream];
-        const AVCodecContext* decoder = input.decoders[static_cast<std::size_t>(entry.stream)].get();
+        const AVCodecContext* decoder =
+            input.decoders[static_cast<std::size_t>(entry.stream)].get();
 
         FfStreamType type = entry.settings ? entry.settings->type : FfStreamTypeUnknown;
         AVMediaType sourceType = source->codecpar->codec_type;
@@ -203,7 +209,8 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
             SetError(AVERROR_UNKNOWN,
                      (type == FfStreamTypeVideo || type == FfStreamTypeAudio
                           ? "Incompatible source and destination stream types for output stream #"
-                          : "Unknown destination stream type for output stream #") + index);
+                          : "Unknown destination stream type for output stream #") +
+                         index);
             return false;
         }
 
@@ -219,11 +226,12 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
         outputs_.push_back(std::move(output));
 
         AVDictionary* options = nullptr;
-        const AVCodec* encoder =
-            video ? SetupVideoEncoder(source, decoder, static_cast<int>(i), &options,
-                                      static_cast<const FfStreamVideo&>(*entry.settings))
-                  : SetupAudioEncoder(source, decoder, static_cast<int>(i), &options,
-                                      static_cast<const FfStreamAudio&>(*entry.settings));
+        const AVCodec* encoder = video ? SetupVideoEncoder(
+                                             source, decoder, static_cast<int>(i), &options,
+                                             static_cast<const FfStreamVideo&>(*entry.settings))
+                                       : SetupAudioEncoder(
+                                             source, decoder, static_cast<int>(i), &options,
+                                             static_cast<const FfStreamAudio&>(*entry.settings));
         if (!encoder) {
             FreeDictionary(&options);
             SetError(AVERROR_UNKNOWN, "Cannot prepare encoder for output stream #" + index);
@@ -236,7 +244,8 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
         result = FfDictSet(&options, "threads", "auto");
         if (result >= 0) result = FfOpenCodec(encoderContext, encoder, &options);
         FreeDictionary(&options);
-        if (result >= 0) result = g_ffCodec.avcodec_parameters_from_context(stream->codecpar, encoderContext);
+        if (result >= 0)
+            result = g_ffCodec.avcodec_parameters_from_context(stream->codecpar, encoderContext);
         if (result < 0) {
             SetError(result, "Cannot open encoder for output stream #" + index);
             return false;
@@ -257,7 +266,8 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
     }
     result = g_ffFormat.avformat_write_header(context, nullptr);
     if (result < 0) {
-        SetError(result, "Error occurred when opening output file" + (path.empty() ? "" : " '" + path + "'"));
+        SetError(result, "Error occurred when opening output file" +
+                             (path.empty() ? "" : " '" + path + "'"));
         return false;
     }
     return true;
@@ -265,7 +275,8 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
 
 bool FfTranscoder::OpenDecoder(int file, int stream) {
     if (file < 0 || static_cast<std::size_t>(file) >= inputs_.size() || !inputs_[file].format) {
-        SetError(AVERROR(EINVAL), "Cannot find source file (stream " + StreamName(file, stream) + ")");
+        SetError(AVERROR(EINVAL),
+                 "Cannot find source file (stream " + StreamName(file, stream) + ")");
         return false;
     }
     FfInputFile& input = inputs_[static_cast<std::size_t>(file)];
@@ -293,7 +304,8 @@ bool FfTranscoder::OpenDecoder(int file, int stream) {
         SetError(AVERROR_DECODER_NOT_FOUND, failure);
         return false;
     }
-    std::shared_ptr<AVCodecContext> context(g_ffCodec.avcodec_alloc_context3(decoder), FreeCodecContext);
+    std::shared_ptr<AVCodecContext> context(g_ffCodec.avcodec_alloc_context3(decoder),
+                                            FreeCodecContext);
     if (!context) {
         SetError(AVERROR(ENOMEM), failure);
         return false;
@@ -322,12 +334,14 @@ bool FfTranscoder::StartDecoding() {
         for (std::size_t o = 0; o < outputs_.size(); ++o) {
             const FfOutputStream& out = outputs_[o];
             if (out.source_file != static_cast<int>(f)) continue;
-            targets.push_back({static_cast<int>(o), out.source_stream,
-                               out.encoder->codec_type == AVMEDIA_TYPE_VIDEO ? out.scaler : nullptr});
+            targets.push_back(
+                {static_cast<int>(o), out.source_stream,
+                 out.encoder->codec_type == AVMEDIA_TYPE_VIDEO ? out.scaler : nullptr});
         }
         std::vector<AVCodecContext*> decoders;
         for (const auto& decoder : input.decoders) decoders.push_back(decoder.get());
-        input.worker = std::make_unique<FfDecodeWorker>(input.format.get(), std::move(decoders), std::move(targets));
+        input.worker = std::make_unique<FfDecodeWorker>(input.format.get(), std::move(decoders),
+                                                        std::move(targets));
         int result = input.worker->Start(pipeline_ == FfPipeline::Threaded);
         if (result < 0) {
             SetError(result, {});
@@ -351,11 +365,13 @@ bool FfTranscoder::Step() {
             input.finished = true;
             continue;
         }
-        // Nothing came out (a packet no output takes, a decoder that wants more): the next step reads on.
+        // Nothing came out (a packet no output takes, a decoder that wants more): the next step
+        // reads on.
         if (!batch.HasFrames()) return true;
         input.waiting = std::move(batch);
     }
-    if (std::all_of(inputs_.begin(), inputs_.end(), [](const FfInputFile& i) { return i.finished; })) {
+    if (std::all_of(inputs_.begin(), inputs_.end(),
+                    [](const FfInputFile& i) { return i.finished; })) {
         return false;
     }
     return EncodeWaitingFrames();
@@ -365,7 +381,8 @@ bool FfTranscoder::EndedShort(const FfInputFile& input, const FfDecodedBatch& en
     // A file still being copied, or one whose share dropped, reads to a premature end: damaged
     // packets at the cut, and far less time than its header promised. Its output would be a part.
     const AVFormatContext* format = input.format.get();
-    if (end.damagedPackets == 0 || format->duration == AV_NOPTS_VALUE || format->duration <= 0) return false;
+    if (end.damagedPackets == 0 || format->duration == AV_NOPTS_VALUE || format->duration <= 0)
+        return false;
     const double promised = static_cast<double>(format->duration) / AV_TIME_BASE;
     if (end.readSeconds >= promised * kWholeShare) return false;
     char text[64];
@@ -387,7 +404,8 @@ bool FfTranscoder::EncodeWaitingFrames() {
     double chosenEnd = 0;
     for (std::size_t o = 0; o < outputs_.size(); ++o) {
         const FfInputFile& input = inputs_[static_cast<std::size_t>(outputs_[o].source_file)];
-        if (input.finished || !input.waiting.HasFrames() || outputs_[o].source_stream != input.waiting.stream) {
+        if (input.finished || !input.waiting.HasFrames() ||
+            outputs_[o].source_stream != input.waiting.stream) {
             continue;
         }
         double end = StreamEndSeconds(static_cast<int>(o));
@@ -403,7 +421,8 @@ bool FfTranscoder::EncodeWaitingFrames() {
     }
 
     // The batch lists every output stream fed by the chosen one's source, in output order.
-    FfInputFile& input = inputs_[static_cast<std::size_t>(outputs_[static_cast<std::size_t>(chosen)].source_file)];
+    FfInputFile& input =
+        inputs_[static_cast<std::size_t>(outputs_[static_cast<std::size_t>(chosen)].source_file)];
     for (auto& [output, frames] : input.waiting.outputs) {
         for (const auto& frame : frames) {
             bool produced = false;
@@ -439,10 +458,14 @@ int FfTranscoder::EncodeFrame(AVFrame* frame, int output, bool* produced) {
     for (std::size_t i = 0; i < packets.size(); ++i) {
         AVPacket* packet = packets[i];
         // A video packet without a duration lasts one frame; muxers need it for the last one.
-        if (encoder->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration <= 0) packet->duration = 1;
-        if (packet->pts != AV_NOPTS_VALUE) packet->pts = FfRescaleQRnd(packet->pts, encoder->time_base, streamBase);
-        if (packet->dts != AV_NOPTS_VALUE) packet->dts = FfRescaleQRnd(packet->dts, encoder->time_base, streamBase);
-        if (packet->duration > 0) packet->duration = FfRescaleQ(packet->duration, encoder->time_base, streamBase);
+        if (encoder->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration <= 0)
+            packet->duration = 1;
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts = FfRescaleQRnd(packet->pts, encoder->time_base, streamBase);
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts = FfRescaleQRnd(packet->dts, encoder->time_base, streamBase);
+        if (packet->duration > 0)
+            packet->duration = FfRescaleQ(packet->duration, encoder->time_base, streamBase);
         result = WritePacket(packet, output);
         if (result < 0) {
             FreePackets(packets, i);
@@ -454,7 +477,8 @@ int FfTranscoder::EncodeFrame(AVFrame* frame, int output, bool* produced) {
     return count;
 }
 
-int FfTranscoder::SendAndReceive(std::vector<AVPacket*>& packets, FfOutputStream& stream, AVFrame* frame) {
+int FfTranscoder::SendAndReceive(std::vector<AVPacket*>& packets, FfOutputStream& stream,
+                                 AVFrame* frame) {
     AVCodecContext* encoder = stream.encoder.get();
     if (frame || !stream.draining) {
         int result = g_ffCodec.avcodec_send_frame(encoder, frame);
@@ -492,9 +516,10 @@ int FfTranscoder::PrepareAudioInput(FfOutputStream& stream, const AVFrame* frame
         channels == encoder->ch_layout.nb_channels && layout == encoderLayout) {
         return 0;
     }
-    return SwrHelper::Create(frame->format, layout, frame->sample_rate, channels, encoder->sample_rate,
-                             encoder->ch_layout.nb_channels, encoder->sample_fmt, encoderLayout,
-                             frame->nb_samples, std::nullopt, stream.resampler);
+    return SwrHelper::Create(frame->format, layout, frame->sample_rate, channels,
+                             encoder->sample_rate, encoder->ch_layout.nb_channels,
+                             encoder->sample_fmt, encoderLayout, frame->nb_samples, std::nullopt,
+                             stream.resampler);
 }
 
 int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame, int output) {
@@ -505,9 +530,11 @@ int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* fr
 
     auto store = [fifo](const std::uint8_t* const* data, int count) {
         if (count <= 0) return 0;
-        int result = g_ffUtil.av_audio_fifo_realloc(fifo, g_ffUtil.av_audio_fifo_size(fifo) + count);
+        int result = g_ffUtil.av_audio_fifo_realloc(fifo,
+                                                    g_ffUtil.av_audio_fifo_size(fifo) + count);
         if (result < 0) return result;
-        int written = g_ffUtil.av_audio_fifo_write(fifo, reinterpret_cast<void**>(const_cast<std::uint8_t**>(data)), count);
+        int written = g_ffUtil.av_audio_fifo_write(
+            fifo, reinterpret_cast<void**>(const_cast<std::uint8_t**>(data)), count);
         if (written < count) return written < 0 ? written : AVERROR(ENOMEM);
         return 0;
     };
@@ -532,8 +559,9 @@ int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* fr
         if (result < 0) return result;
     }
 
-    int chunk = (encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) ? encoder->sample_rate / 50
-                                                                                 : encoder->frame_size;
+    int chunk = (encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
+                    ? encoder->sample_rate / 50
+                    : encoder->frame_size;
     // An encoder that names no frame size would otherwise never be fed.
     if (chunk <= 0) chunk = std::max(1, encoder->sample_rate / 50);
 
@@ -549,11 +577,13 @@ int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* fr
             chunkFrame->nb_samples = count;
             chunkFrame->format = encoder->sample_fmt;
             chunkFrame->sample_rate = encoder->sample_rate;
-            if ((result = g_ffUtil.av_channel_layout_copy(&chunkFrame->ch_layout, &encoder->ch_layout)) < 0 ||
+            if ((result = g_ffUtil.av_channel_layout_copy(&chunkFrame->ch_layout,
+                                                          &encoder->ch_layout)) < 0 ||
                 (result = g_ffUtil.av_frame_get_buffer(chunkFrame.get(), 0)) < 0) {
                 return result;
             }
-            int read = g_ffUtil.av_audio_fifo_read(fifo, reinterpret_cast<void**>(chunkFrame->data), count);
+            int read = g_ffUtil.av_audio_fifo_read(fifo, reinterpret_cast<void**>(chunkFrame->data),
+                                                   count);
             if (read < count) return read < 0 ? read : AVERROR_UNKNOWN;
             chunkFrame->pts = stream.next_pts;
             stream.next_pts += count;
@@ -579,12 +609,16 @@ int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* scaled, 
 
     // The source's own timestamps keep a variable frame rate and the place against the audio.
     std::int64_t pts = stream.next_pts;
-    std::int64_t sourceTs = scaled->best_effort_timestamp != AV_NOPTS_VALUE ? scaled->best_effort_timestamp : scaled->pts;
+    std::int64_t sourceTs = scaled->best_effort_timestamp != AV_NOPTS_VALUE
+                                ? scaled->best_effort_timestamp
+                                : scaled->pts;
     if (sourceTs != AV_NOPTS_VALUE) {
         if (stream.video_origin == AV_NOPTS_VALUE) stream.video_origin = sourceTs;
-        pts = FfRescaleQRnd(sourceTs - stream.video_origin, stream.source_time_base, encoder->time_base);
+        pts = FfRescaleQRnd(sourceTs - stream.video_origin, stream.source_time_base,
+                            encoder->time_base);
     }
-    if (stream.last_video_pts != AV_NOPTS_VALUE && pts <= stream.last_video_pts) pts = stream.last_video_pts + 1;
+    if (stream.last_video_pts != AV_NOPTS_VALUE && pts <= stream.last_video_pts)
+        pts = stream.last_video_pts + 1;
     scaled->pts = pts;
     stream.last_video_pts = pts;
     stream.next_pts = pts + 1;
@@ -595,16 +629,19 @@ int FfTranscoder::WritePacket(AVPacket* packet, int output) {
     FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
     const AVOutputFormat* format = output_->oformat;
     AVMediaType type = output_->streams[output]->codecpar->codec_type;
-    if (!(format->flags & AVFMT_NOTIMESTAMPS) && (type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO)) {
+    if (!(format->flags & AVFMT_NOTIMESTAMPS) &&
+        (type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO)) {
         RaiseMuxTimestamps(packet->pts, packet->dts, stream.last_muxed_dts,
                            (format->flags & AVFMT_TS_NONSTRICT) != 0);
     }
     stream.last_muxed_dts = packet->dts;
     if (packet->pts != AV_NOPTS_VALUE) {
-        stream.end_pts = std::max(stream.end_pts, packet->pts + std::max<std::int64_t>(packet->duration, 0));
+        stream.end_pts = std::max(stream.end_pts,
+                                  packet->pts + std::max<std::int64_t>(packet->duration, 0));
     }
     packet->stream_index = output;
-    return g_ffFormat.IsLoaded() ? g_ffFormat.av_interleaved_write_frame(output_.get(), packet) : kNotBound;
+    return g_ffFormat.IsLoaded() ? g_ffFormat.av_interleaved_write_frame(output_.get(), packet)
+                                 : kNotBound;
 }
 
 bool FfTranscoder::FlushEncoder(int output) {
@@ -623,9 +660,11 @@ void FfTranscoder::Finish() {
     // Nothing more is decoded: the encoders take only what was handed over.
     for (FfInputFile& input : inputs_) input.worker.reset();
     if (errorCode_ >= 0 && output_) {
-        for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o) FlushEncoder(static_cast<int>(o));
+        for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o)
+            FlushEncoder(static_cast<int>(o));
         if (errorCode_ >= 0) {
-            int result = g_ffFormat.IsLoaded() ? g_ffFormat.av_write_trailer(output_.get()) : kNotBound;
+            int result = g_ffFormat.IsLoaded() ? g_ffFormat.av_write_trailer(output_.get())
+                                               : kNotBound;
             if (result < 0) SetError(result, "Write stream trailer failed");
         }
         for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o) {

@@ -21,7 +21,8 @@ constexpr int kScalingThreads = 2;
 
 const AVCodec* FindEncoder(const std::string& name) {
     if (!g_ffCodec.IsLoaded() || name.empty()) return nullptr;
-    if (const AVCodec* encoder = g_ffCodec.avcodec_find_encoder_by_name(name.c_str())) return encoder;
+    if (const AVCodec* encoder = g_ffCodec.avcodec_find_encoder_by_name(name.c_str()))
+        return encoder;
     const AVCodecDescriptor* descriptor = g_ffCodec.avcodec_descriptor_get_by_name(name.c_str());
     return descriptor ? g_ffCodec.avcodec_find_encoder(descriptor->id) : nullptr;
 }
@@ -69,7 +70,9 @@ bool Is(const AVCodec* encoder, const char* name) {
 class EncoderOptions {
 public:
     explicit EncoderOptions(AVDictionary** options) : options_(options) {}
-    void Set(const char* key, const std::string& value) { Keep(FfDictSet(options_, key, value.c_str())); }
+    void Set(const char* key, const std::string& value) {
+        Keep(FfDictSet(options_, key, value.c_str()));
+    }
     void Keep(int result) {
         if (result < 0 && result_ >= 0) result_ = result;
     }
@@ -113,11 +116,19 @@ int ApplyX264Defaults(AVCodecContext* context, AVDictionary** options) {
     // Arithmetic coding, hexagon motion search, B-frame decision and scene-cut threshold are
     // encoder options since FFmpeg 5.0 dropped their context fields.
     static const char* const kOptions[][2] = {
-        {"coder", "ac"},        {"motion-est", "hex"},     {"b_strategy", "1"},
-        {"sc_threshold", "40"}, {"partitions", "i8x8,i4x4,p8x8,b8x8"},
-        {"direct-pred", "1"},   {"b-pyramid", "1"},        {"mixed-refs", "0"},
-        {"wpredp", "1"},        {"8x8dct", "1"},           {"fast-pskip", "1"},
-        {"rc-lookahead", "10"}, {"preset", "veryfast"},
+        {"coder", "ac"},
+        {"motion-est", "hex"},
+        {"b_strategy", "1"},
+        {"sc_threshold", "40"},
+        {"partitions", "i8x8,i4x4,p8x8,b8x8"},
+        {"direct-pred", "1"},
+        {"b-pyramid", "1"},
+        {"mixed-refs", "0"},
+        {"wpredp", "1"},
+        {"8x8dct", "1"},
+        {"fast-pskip", "1"},
+        {"rc-lookahead", "10"},
+        {"preset", "veryfast"},
     };
     EncoderOptions set(options);
     for (const auto& option : kOptions) set.Set(option[0], option[1]);
@@ -135,7 +146,8 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
     if (!context || !SelectProfileByName(settings.profile, context, encoder)) return nullptr;
     EncoderOptions set(options);
 
-    FfFrameSize size = FitFrameSize(settings.width, settings.height, decoder->width, decoder->height, settings.zoom);
+    FfFrameSize size = FitFrameSize(settings.width, settings.height, decoder->width,
+                                    decoder->height, settings.zoom);
     context->width = size.width;
     context->height = size.height;
     // The pixel shape that shows the frame at the settings' display aspect or, with none set
@@ -145,10 +157,11 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
     if (size.width > 0 && size.height > 0) {
         const AVRational frame{size.height, size.width};
         if (settings.aspect_ratio_num >= 1 && settings.aspect_ratio_den >= 1) {
-            context->sample_aspect_ratio =
-                g_ffUtil.av_mul_q(AVRational{settings.aspect_ratio_num, settings.aspect_ratio_den}, frame);
+            context->sample_aspect_ratio = g_ffUtil.av_mul_q(
+                AVRational{settings.aspect_ratio_num, settings.aspect_ratio_den}, frame);
         } else if (sourcePixel.num > 0 && decoder->width > 0 && decoder->height > 0) {
-            const AVRational display = g_ffUtil.av_mul_q(sourcePixel, AVRational{decoder->width, decoder->height});
+            const AVRational display = g_ffUtil.av_mul_q(
+                sourcePixel, AVRational{decoder->width, decoder->height});
             context->sample_aspect_ratio = g_ffUtil.av_mul_q(display, frame);
         }
     }
@@ -156,7 +169,8 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
     int pixelFormat = settings.pix_fmt != -1 ? settings.pix_fmt : decoder->pix_fmt;
     if (encoder->pix_fmts) {
         bool listed = false;
-        for (const AVPixelFormat* f = encoder->pix_fmts; *f != AV_PIX_FMT_NONE; ++f) listed |= *f == pixelFormat;
+        for (const AVPixelFormat* f = encoder->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
+            listed |= *f == pixelFormat;
         if (!listed) pixelFormat = encoder->pix_fmts[0];
     }
     context->pix_fmt = static_cast<AVPixelFormat>(pixelFormat);
@@ -192,13 +206,14 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
         set.Set("preset", "veryfast");
     }
     if (set.Result() < 0) {
-        SetError(set.Result(), "Cannot prepare encoder for output stream #" + std::to_string(output));
+        SetError(set.Result(),
+                 "Cannot prepare encoder for output stream #" + std::to_string(output));
         return nullptr;
     }
 
-    int result = SwsHelper::Create(decoder->width, decoder->height, decoder->pix_fmt, context->width,
-                                   context->height, context->pix_fmt,
-                                   pipeline_ == FfPipeline::Threaded ? kScalingThreads : 1, stream.scaler);
+    int result = SwsHelper::Create(
+        decoder->width, decoder->height, decoder->pix_fmt, context->width, context->height,
+        context->pix_fmt, pipeline_ == FfPipeline::Threaded ? kScalingThreads : 1, stream.scaler);
     if (result < 0) {
         SetError(result, "Cannot init rescaling");
         return nullptr;
@@ -207,7 +222,8 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
     AVRational rate = input->r_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
     if (encoder->supported_framerates) {
-        rate = encoder->supported_framerates[g_ffUtil.av_find_nearest_q_idx(rate, encoder->supported_framerates)];
+        rate = encoder->supported_framerates[g_ffUtil.av_find_nearest_q_idx(
+            rate, encoder->supported_framerates)];
     }
     if (encoder->id == AV_CODEC_ID_MPEG4) {
         // MPEG-4 part 2 stores the time base in 16 bits.
@@ -218,8 +234,9 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
     return encoder;
 }
 
-const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/, const AVCodecContext* decoder,
-                                               int output, AVDictionary** options,
+const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/,
+                                               const AVCodecContext* decoder, int output,
+                                               AVDictionary** options,
                                                const FfStreamAudio& settings) {
     FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
     const AVCodec* encoder = FindEncoder(settings.codec_name);
@@ -233,7 +250,8 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/, const 
 
     int rate = settings.sample_rate != 0 ? settings.sample_rate : decoder->sample_rate;
     rate = NearestSampleRate(rate, encoder->supported_samplerates);
-    if (output_->oformat->name && std::strcmp(output_->oformat->name, "flv") == 0) rate = FlvSampleRate(rate);
+    if (output_->oformat->name && std::strcmp(output_->oformat->name, "flv") == 0)
+        rate = FlvSampleRate(rate);
 
     int channels = settings.channels != 0 ? settings.channels : decoder->ch_layout.nb_channels;
     channels = SupportedChannels(channels, encoder->ch_layouts);
@@ -252,7 +270,8 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/, const 
     case RateModeAverageBitRate:
     default:
         context->bit_rate = settings.mode_value;
-        if (settings.mode == RateModeAverageBitRate && (Is(encoder, "libmp3lame") || Is(encoder, "libspeex"))) {
+        if (settings.mode == RateModeAverageBitRate &&
+            (Is(encoder, "libmp3lame") || Is(encoder, "libspeex"))) {
             set.Set("abr", "1");
         }
         break;
@@ -277,7 +296,8 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/, const 
     } else if (Is(encoder, "libspeex")) {
         context->compression_level = 1;
     } else if (Is(encoder, "libtwolame") || Is(encoder, "mp2")) {
-        if (settings.mode == RateModeConstantBitRate) context->bit_rate = SnapLayer2BitRate(context->bit_rate, rate);
+        if (settings.mode == RateModeConstantBitRate)
+            context->bit_rate = SnapLayer2BitRate(context->bit_rate, rate);
     } else if (Is(encoder, "libvo_aacenc")) {
         context->bit_rate = std::min<std::int64_t>(context->bit_rate, 320000);
         if (channels > 2) {
@@ -302,7 +322,8 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/, const 
 
     if (forcedLayout != 0) set.Keep(SetLayoutMask(context, forcedLayout));
     if (set.Result() < 0) {
-        SetError(set.Result(), "Cannot prepare encoder for output stream #" + std::to_string(output));
+        SetError(set.Result(),
+                 "Cannot prepare encoder for output stream #" + std::to_string(output));
         return nullptr;
     }
     context->sample_rate = rate;
@@ -322,15 +343,16 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/, const 
     if (rate != decoder->sample_rate || sampleFormat != decoder->sample_fmt ||
         channels != decoder->ch_layout.nb_channels || layout != sourceLayout) {
         int result = SwrHelper::Create(decoder->sample_fmt, sourceLayout, decoder->sample_rate,
-                                       decoder->ch_layout.nb_channels, rate, channels, sampleFormat, layout,
-                                       10000, std::nullopt, stream.resampler);
+                                       decoder->ch_layout.nb_channels, rate, channels, sampleFormat,
+                                       layout, 10000, std::nullopt, stream.resampler);
         if (result < 0) {
             SetError(result, {});
             return nullptr;
         }
     }
 
-    AVAudioFifo* fifo = g_ffUtil.av_audio_fifo_alloc(static_cast<AVSampleFormat>(sampleFormat), channels, 1);
+    AVAudioFifo* fifo = g_ffUtil.av_audio_fifo_alloc(static_cast<AVSampleFormat>(sampleFormat),
+                                                     channels, 1);
     if (!fifo) {
         SetError(AVERROR(ENOMEM), "Could not allocate FIFO");
         return nullptr;

@@ -11,7 +11,8 @@ std::string InflatePropertiesMap(const EmbeddedResource& resource) {
         return {};
     std::string text(resource.inflatedSize, '\0');
     uLongf size = static_cast<uLongf>(text.size());
-    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &size, resource.data, static_cast<uLong>(resource.size)) != Z_OK ||
+    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &size, resource.data,
+                   static_cast<uLong>(resource.size)) != Z_OK ||
         size != text.size())
         return {};
     return text;

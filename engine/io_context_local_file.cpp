@@ -26,9 +26,10 @@ IoContextLocalFile::IoContextLocalFile(const std::wstring& path, HRESULT* result
         status = kOutOfMemory;
     } else {
         auto* buffer = static_cast<unsigned char*>(g_ffUtil.av_malloc(kBufferAllocation));
-        AVIOContext* context = buffer ? g_ffFormat.avio_alloc_context(buffer, kBufferSize, /*write_flag=*/0,
-                                                                      static_cast<DecHelper*>(this),
-                                                                      &ReadPacket, nullptr, &SeekPacket)
+        AVIOContext* context = buffer ? g_ffFormat.avio_alloc_context(
+                                            buffer, kBufferSize, /*write_flag=*/0,
+                                            static_cast<DecHelper*>(this), &ReadPacket, nullptr,
+                                            &SeekPacket)
                                       : nullptr;
         if (!context) {
             g_ffUtil.av_free(buffer);

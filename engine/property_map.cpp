@@ -50,7 +50,8 @@ const XmlNode* PropertyMap::FormatStream(const std::wstring& format, bool video)
     return Walk(root_, {L"formats", L"format?name=" + format, SideName(video)});
 }
 
-const XmlNode* PropertyMap::FindCodecListNode(const std::wstring& preset, const std::wstring& format, bool video) const {
+const XmlNode* PropertyMap::FindCodecListNode(const std::wstring& preset,
+                                              const std::wstring& format, bool video) const {
     if (const XmlNode* own = PresetStream(preset, video)) {
         if (HasChildNamed(*own, L"codec")) return own;
         bool have = false;
@@ -60,7 +61,8 @@ const XmlNode* PropertyMap::FindCodecListNode(const std::wstring& preset, const 
     return container && HasChildNamed(*container, L"codec") ? container : nullptr;
 }
 
-bool PropertyMap::GetDefaultCodec(const std::wstring& preset, const std::wstring& format, bool video, std::string& codec) const {
+bool PropertyMap::GetDefaultCodec(const std::wstring& preset, const std::wstring& format,
+                                  bool video, std::string& codec) const {
     codec.clear();
     if (const XmlNode* own = PresetStream(preset, video)) {
         if (SaysNoStream(*own)) return true;
@@ -88,7 +90,8 @@ bool PropertyMap::FindNodeDefaultCodec(const XmlNode& stream, std::string& codec
     return false;
 }
 
-const XmlNode* PropertyMap::PropertyAtLevel(int level, const PropertyMapStream& stream, const std::wstring& property) const {
+const XmlNode* PropertyMap::PropertyAtLevel(int level, const PropertyMapStream& stream,
+                                            const std::wstring& property) const {
     const std::wstring side = SideName(stream.video);
     const std::wstring codec = L"codec?name=" + stream.codec;
     const std::wstring name = L"property?name=" + property;
@@ -101,7 +104,8 @@ const XmlNode* PropertyMap::PropertyAtLevel(int level, const PropertyMapStream& 
     return nullptr;
 }
 
-const XmlNode* PropertyMap::FindPropertyParamsNode(const PropertyMapStream& stream, const std::wstring& property) const {
+const XmlNode* PropertyMap::FindPropertyParamsNode(const PropertyMapStream& stream,
+                                                   const std::wstring& property) const {
     for (int level = 0; level < 4; ++level) {
         const XmlNode* node = PropertyAtLevel(level, stream, property);
         if (node && HasChildNamed(*node, L"param")) return node;
@@ -109,7 +113,8 @@ const XmlNode* PropertyMap::FindPropertyParamsNode(const PropertyMapStream& stre
     return nullptr;
 }
 
-bool PropertyMap::GetPropertyDefault(const PropertyMapStream& stream, const std::wstring& property, int mode, int& value) const {
+bool PropertyMap::GetPropertyDefault(const PropertyMapStream& stream, const std::wstring& property,
+                                     int mode, int& value) const {
     std::wstring name = property;
     if (property == L"mode_value") {
         switch (mode) {
@@ -128,13 +133,15 @@ bool PropertyMap::GetPropertyDefault(const PropertyMapStream& stream, const std:
     return false;
 }
 
-bool PropertyMap::FindNodePropertyDefault(const XmlNode* property, const std::wstring& name, int& value) {
+bool PropertyMap::FindNodePropertyDefault(const XmlNode* property, const std::wstring& name,
+                                          int& value) {
     if (!property) return false;
     std::wstring text;
     if (property->GetAttribute(L"default", text)) return ParsePropertyValue(name, text, value);
     for (const XmlNode& child : property->Children()) {
         if (child.Name() != L"param") continue;
-        if (child.GetAttribute(L"value", text) && ParsePropertyValue(name, text, value)) return true;
+        if (child.GetAttribute(L"value", text) && ParsePropertyValue(name, text, value))
+            return true;
     }
     return false;
 }

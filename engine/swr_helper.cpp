@@ -48,7 +48,8 @@ int SwrHelper::Create(int inSampleFmt, std::uint64_t inLayout, int inSampleRate,
     g_ffUtil.av_channel_layout_uninit(&out);
     if (result < 0 || !helper->context_) return result < 0 ? result : AVERROR(ENOMEM);
     if (lfeMixLevel && *lfeMixLevel >= -32 && *lfeMixLevel <= 32 &&
-        (result = g_ffUtil.av_opt_set_double(helper->context_, "lfe_mix_level", *lfeMixLevel, 0)) < 0) {
+        (result = g_ffUtil.av_opt_set_double(helper->context_, "lfe_mix_level", *lfeMixLevel, 0)) <
+            0) {
         return result;
     }
     if ((result = g_ffResample.swr_init(helper->context_)) < 0) return result;
@@ -73,8 +74,8 @@ int SwrHelper::Create(int inSampleFmt, std::uint64_t inLayout, int inSampleRate,
 int SwrHelper::Convert(const std::uint8_t* const* input, int count) {
     if (!g_ffResample.IsLoaded() || !g_ffUtil.IsLoaded() || !context_) return -1;
     std::int64_t needed = g_ffUtil.av_rescale_rnd(
-        g_ffResample.swr_get_delay(context_, inSampleRate_) + count, outSampleRate_,
-        inSampleRate_, AV_ROUND_UP);
+        g_ffResample.swr_get_delay(context_, inSampleRate_) + count, outSampleRate_, inSampleRate_,
+        AV_ROUND_UP);
     if (needed > capacity_) {
         g_ffUtil.av_freep(&buffer_[0]);
         int result = g_ffUtil.av_samples_alloc(buffer_, nullptr, outChannels_,

@@ -42,9 +42,14 @@ int SwsHelper::UseSource(int width, int height, int format) {
     const struct {
         const char* name;
         std::int64_t value;
-    } options[] = {{"srcw", width},       {"srch", height},       {"src_format", format},
-                   {"dstw", dstWidth_},   {"dsth", dstHeight_},   {"dst_format", dstFormat_},
-                   {"sws_flags", SWS_BICUBIC}, {"threads", threads_}};
+    } options[] = {{"srcw", width},
+                   {"srch", height},
+                   {"src_format", format},
+                   {"dstw", dstWidth_},
+                   {"dsth", dstHeight_},
+                   {"dst_format", dstFormat_},
+                   {"sws_flags", SWS_BICUBIC},
+                   {"threads", threads_}};
     for (const auto& option : options) {
         if (g_ffUtil.av_opt_set_int(made, option.name, option.value, 0) < 0) return AVERROR_UNKNOWN;
     }
@@ -56,7 +61,8 @@ int SwsHelper::UseSource(int width, int height, int format) {
 int SwsHelper::Scale(const AVFrame* source, AVFrame** out) {
     *out = nullptr;
     if (!g_ffUtil.IsLoaded() || !source) return AVERROR(ENOMEM);
-    if (source->width != srcWidth_ || source->height != srcHeight_ || source->format != srcFormat_) {
+    if (source->width != srcWidth_ || source->height != srcHeight_ ||
+        source->format != srcFormat_) {
         int result = UseSource(source->width, source->height, source->format);
         if (result < 0) return result;
     }
@@ -95,7 +101,8 @@ int SwsHelper::GetBuffer(AVFrame* frame) {
         frame->extended_data = frame->data;
         return 0;
     }
-    // The first picture takes FFmpeg's own layout (alignment, padding), which the pool then repeats.
+    // The first picture takes FFmpeg's own layout (alignment, padding), which the pool then
+    // repeats.
     int result = g_ffUtil.av_frame_get_buffer(frame, 32);
     if (result < 0 || !frame->buf[0] || frame->buf[1]) return result;
     const AVBufferRef* buffer = frame->buf[0];

@@ -26,12 +26,15 @@ PropertyMapStream StreamOf(const PresetSettings& preset, bool video) {
 ZoRsPresets::ZoRsPresets(IZoQueryInterface* registry, PresetMenuTracker trackMenu)
     : ZoRsPresets(registry, GetPropertyMapResource(), std::move(trackMenu)) {}
 
-ZoRsPresets::ZoRsPresets(IZoQueryInterface* registry, const EmbeddedResource& propertyMap, PresetMenuTracker trackMenu)
+ZoRsPresets::ZoRsPresets(IZoQueryInterface* registry, const EmbeddedResource& propertyMap,
+                         PresetMenuTracker trackMenu)
     : registry_(registry), trackMenu_(std::move(trackMenu)) {
     const PresetSettings fallback = LoadCatalogue(propertyMap);
     if (KeepCurrentPreset()) {
-        const std::vector<BYTE> stored =
-            ComponentAccessor<IZoProgramSettings>(registry_, kComponentName).Get()->ReadBinary(kActivePresetKey, {});
+        const std::vector<BYTE> stored = ComponentAccessor<IZoProgramSettings>(registry_,
+                                                                               kComponentName)
+                                             .Get()
+                                             ->ReadBinary(kActivePresetKey, {});
         if (!ParsePreset(std::string(stored.begin(), stored.end()), current_)) current_ = fallback;
     }
     if (current_.name.empty() && !catalogue_.empty()) current_ = catalogue_.front().settings;
@@ -74,7 +77,9 @@ PresetSettings ZoRsPresets::LoadCatalogue(const EmbeddedResource& propertyMap) {
 
 bool ZoRsPresets::BuildEntry(const XmlNode& element, PresetEntry& entry) {
     PresetSettings& preset = entry.settings;
-    if (!element.GetAttribute(L"name", entry.displayName) || !element.GetAttribute(L"group", entry.group)) return false;
+    if (!element.GetAttribute(L"name", entry.displayName) ||
+        !element.GetAttribute(L"group", entry.group))
+        return false;
     preset.name = WideToUtf8(entry.displayName);
     if (!element.GetUtf8Attribute(L"file?extension", preset.file.extension) ||
         !element.GetUtf8Attribute(L"file?format", preset.file.format_name))
@@ -88,13 +93,15 @@ bool ZoRsPresets::BuildEntry(const XmlNode& element, PresetEntry& entry) {
             return GetPropertyDefault(preset, property, true, field);
         };
         if (!get(L"width", video.width) || !get(L"height", video.height) ||
-            !get(L"framerate_num", video.frame_rate_num) || !get(L"framerate_den", video.frame_rate_den) ||
-            !get(L"pix_fmt", video.pix_fmt) || !GetPropertyDefault(preset, L"mode", true, mode))
+            !get(L"framerate_num", video.frame_rate_num) ||
+            !get(L"framerate_den", video.frame_rate_den) || !get(L"pix_fmt", video.pix_fmt) ||
+            !GetPropertyDefault(preset, L"mode", true, mode))
             return false;
         video.mode = static_cast<RateMode>(mode);
         if (!get(L"mode_value", video.mode_value) || !get(L"gop_size", video.gop_size) ||
             !get(L"b_frames", video.b_frames) || !get(L"zoom", video.zoom) ||
-            !get(L"aspect_ratio_num", video.aspect_ratio_num) || !get(L"aspect_ratio_den", video.aspect_ratio_den))
+            !get(L"aspect_ratio_num", video.aspect_ratio_num) ||
+            !get(L"aspect_ratio_den", video.aspect_ratio_den))
             return false;
     }
 
@@ -105,7 +112,8 @@ bool ZoRsPresets::BuildEntry(const XmlNode& element, PresetEntry& entry) {
             return GetPropertyDefault(preset, property, false, field);
         };
         if (!get(L"sample_rate", audio.sample_rate) || !get(L"channels", audio.channels) ||
-            !get(L"sample_fmt", audio.sample_fmt) || !GetPropertyDefault(preset, L"mode", false, mode))
+            !get(L"sample_fmt", audio.sample_fmt) ||
+            !GetPropertyDefault(preset, L"mode", false, mode))
             return false;
         audio.mode = static_cast<RateMode>(mode);
         if (!get(L"mode_value", audio.mode_value)) return false;
@@ -134,24 +142,30 @@ std::wstring ZoRsPresets::GetPresetDisplayName(const std::string& name) {
 }
 
 const XmlNode* ZoRsPresets::FindCodecListNode(const PresetSettings& preset, bool video) {
-    return map_.FindCodecListNode(Utf8ToWide(preset.name), Utf8ToWide(preset.file.format_name), video);
+    return map_.FindCodecListNode(Utf8ToWide(preset.name), Utf8ToWide(preset.file.format_name),
+                                  video);
 }
 
-const XmlNode* ZoRsPresets::FindPropertyParamsNode(const PresetSettings& preset, const std::wstring& property, bool video) {
+const XmlNode* ZoRsPresets::FindPropertyParamsNode(const PresetSettings& preset,
+                                                   const std::wstring& property, bool video) {
     return map_.FindPropertyParamsNode(StreamOf(preset, video), property);
 }
 
 bool ZoRsPresets::GetDefaultCodec(const PresetSettings& preset, bool video, std::string& codec) {
-    return map_.GetDefaultCodec(Utf8ToWide(preset.name), Utf8ToWide(preset.file.format_name), video, codec);
+    return map_.GetDefaultCodec(Utf8ToWide(preset.name), Utf8ToWide(preset.file.format_name), video,
+                                codec);
 }
 
-bool ZoRsPresets::GetPropertyDefault(const PresetSettings& preset, const std::wstring& property, bool video, int& value) {
-    return map_.GetPropertyDefault(StreamOf(preset, video), property, video ? preset.video.mode : preset.audio.mode, value);
+bool ZoRsPresets::GetPropertyDefault(const PresetSettings& preset, const std::wstring& property,
+                                     bool video, int& value) {
+    return map_.GetPropertyDefault(StreamOf(preset, video), property,
+                                   video ? preset.video.mode : preset.audio.mode, value);
 }
 
 const XmlNode* ZoRsPresets::GetPropertyMap() { return &map_.Root(); }
 
-bool ZoRsPresets::ParsePropertyValue(const std::wstring& property, const std::wstring& text, int& value) {
+bool ZoRsPresets::ParsePropertyValue(const std::wstring& property, const std::wstring& text,
+                                     int& value) {
     return ::ParsePropertyValue(property, text, value);
 }
 
@@ -179,8 +193,8 @@ void ZoRsPresets::SetCurrentPreset(const PresetSettings& preset) {
     currentPresetChanged_();
 }
 
-boost::signals2::connection ZoRsPresets::ConnectCurrentPresetChanged(const CurrentPresetChangedSignal::slot_type& slot,
-                                                                     boost::signals2::connect_position at) {
+boost::signals2::connection ZoRsPresets::ConnectCurrentPresetChanged(
+    const CurrentPresetChangedSignal::slot_type& slot, boost::signals2::connect_position at) {
     return currentPresetChanged_.connect(slot, at);
 }
 

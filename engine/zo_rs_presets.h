@@ -10,14 +10,15 @@
 #include <vector>
 
 // The preset catalogue built from the property map at creation, and the current preset, restored
-// from and stored to "Rs\ActivePreset" unless the initialisation parameter "KeepCurrentPreset" is 0.
-// A damaged map leaves the catalogue empty. The preset menu is shown through the given tracker;
+// from and stored to "Rs\ActivePreset" unless the initialisation parameter "KeepCurrentPreset" is
+// 0. A damaged map leaves the catalogue empty. The preset menu is shown through the given tracker;
 // without one it shows nothing and changes nothing. Main thread.
 class ZoRsPresets final : public IZoRsPresets {
 public:
     explicit ZoRsPresets(IZoQueryInterface* registry, PresetMenuTracker trackMenu = {});
     // Builds from the given compressed map in place of the built-in one.
-    ZoRsPresets(IZoQueryInterface* registry, const EmbeddedResource& propertyMap, PresetMenuTracker trackMenu = {});
+    ZoRsPresets(IZoQueryInterface* registry, const EmbeddedResource& propertyMap,
+                PresetMenuTracker trackMenu = {});
     ~ZoRsPresets() override;
     ZoRsPresets(const ZoRsPresets&) = delete;
     ZoRsPresets& operator=(const ZoRsPresets&) = delete;
@@ -26,16 +27,20 @@ public:
     bool SerializePreset(const PresetSettings& preset, std::string& bytes) override;
     std::wstring GetPresetDisplayName(const std::string& name) override;
     const XmlNode* FindCodecListNode(const PresetSettings& preset, bool video) override;
-    const XmlNode* FindPropertyParamsNode(const PresetSettings& preset, const std::wstring& property, bool video) override;
+    const XmlNode* FindPropertyParamsNode(const PresetSettings& preset,
+                                          const std::wstring& property, bool video) override;
     bool GetDefaultCodec(const PresetSettings& preset, bool video, std::string& codec) override;
-    bool GetPropertyDefault(const PresetSettings& preset, const std::wstring& property, bool video, int& value) override;
+    bool GetPropertyDefault(const PresetSettings& preset, const std::wstring& property, bool video,
+                            int& value) override;
     const XmlNode* GetPropertyMap() override;
-    bool ParsePropertyValue(const std::wstring& property, const std::wstring& text, int& value) override;
+    bool ParsePropertyValue(const std::wstring& property, const std::wstring& text,
+                            int& value) override;
     void ShowPresetMenu(HWND anchor) override;
     PresetSettings GetCurrentPreset(bool* modified) override;
     void SetCurrentPreset(const PresetSettings& preset) override;
-    boost::signals2::connection ConnectCurrentPresetChanged(const CurrentPresetChangedSignal::slot_type& slot,
-                                                            boost::signals2::connect_position at = boost::signals2::at_back) override;
+    boost::signals2::connection ConnectCurrentPresetChanged(
+        const CurrentPresetChangedSignal::slot_type& slot,
+        boost::signals2::connect_position at = boost::signals2::at_back) override;
     bool GetPreset(int index, PresetSettings& preset) override;
     int GetPresetCount() override;
 

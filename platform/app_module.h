@@ -1,6 +1,7 @@
 #pragma once
 // The window framework's application module: the main thread, the message loop of each thread that
-// runs one, and the module whose resources (dialogs, menus, strings) are used. The program keeps one.
+// runs one, and the module whose resources (dialogs, menus, strings) are used. The program keeps
+// one.
 
 #include "platform/message_loop.h"
 #include "platform/win_types.h"

@@ -25,15 +25,17 @@ Superclasses& Supers() {
 
 CContainedWindow::CContainedWindow(CMessageMap* object, DWORD msgMapId)
     : m_pObject(object), m_dwMsgMapID(msgMapId),
-      thunk_([this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return Route(hwnd, msg, wParam, lParam); }) {}
+      thunk_([this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+          return Route(hwnd, msg, wParam, lParam);
+      }) {}
 
 CContainedWindow::~CContainedWindow() {
     *alive_ = false;
     if (m_hWnd) UnsubclassWindow();
 }
 
-HWND CContainedWindow::Create(const wchar_t* baseClassName, HWND parent, const RECT& rect, const wchar_t* windowName,
-                              DWORD style, DWORD exStyle, UINT id) {
+HWND CContainedWindow::Create(const wchar_t* baseClassName, HWND parent, const RECT& rect,
+                              const wchar_t* windowName, DWORD style, DWORD exStyle, UINT id) {
     if (m_hWnd || !baseClassName) return nullptr;
     WNDCLASSEXW base;
     if (!GetClassInfoExW(nullptr, baseClassName, &base)) return nullptr;
@@ -45,7 +47,8 @@ HWND CContainedWindow::Create(const wchar_t* baseClassName, HWND parent, const R
             WNDCLASSEXW wc = base;
             wc.lpfnWndProc = StartWindowProc;
             wc.lpszClassName = superName.c_str();
-            if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+            if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+                return nullptr;
             procs[superName] = base.lpfnWndProc;
         }
         m_pfnSuperWindowProc = procs[superName];
@@ -54,7 +57,8 @@ HWND CContainedWindow::Create(const wchar_t* baseClassName, HWND parent, const R
     t_creating = this;
     HWND hwnd = CreateWindowExW(exStyle, superName.c_str(), windowName, style, rect.left, rect.top,
                                 rect.right - rect.left, rect.bottom - rect.top, parent,
-                                reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
+                                reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr,
+                                nullptr);
     t_creating = outer;
     if (!hwnd) m_hWnd = nullptr;
     return hwnd;
@@ -71,7 +75,8 @@ LRESULT CContainedWindow::StartWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LP
 
 BOOL CContainedWindow::SubclassWindow(HWND hwnd) {
     if (m_hWnd || !IsWindow(hwnd)) return FALSE;
-    LONG_PTR previous = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(thunk_.GetWndProc()));
+    LONG_PTR previous = SetWindowLongPtrW(hwnd, GWLP_WNDPROC,
+                                          reinterpret_cast<LONG_PTR>(thunk_.GetWndProc()));
     if (!previous) return FALSE;
     m_pfnSuperWindowProc = reinterpret_cast<WNDPROC>(previous);
     m_hWnd = hwnd;
@@ -99,7 +104,9 @@ LRESULT CContainedWindow::Route(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     std::shared_ptr<bool> alive = alive_;
     WNDPROC super = m_pfnSuperWindowProc;
     LRESULT result = 0;
-    BOOL handled = m_pObject ? m_pObject->ProcessWindowMessage(hwnd, msg, wParam, lParam, result, m_dwMsgMapID) : FALSE;
+    BOOL handled = m_pObject ? m_pObject->ProcessWindowMessage(hwnd, msg, wParam, lParam, result,
+                                                               m_dwMsgMapID)
+                             : FALSE;
     if (!*alive) {
         if (msg == WM_NCDESTROY || !handled) {
             LRESULT superResult = CallWindowProcW(super, hwnd, msg, wParam, lParam);
@@ -112,8 +119,10 @@ LRESULT CContainedWindow::Route(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         LRESULT superResult = CallWindowProcW(m_pfnSuperWindowProc, hwnd, msg, wParam, lParam);
         if (!handled) result = superResult;
         if (*alive && m_hWnd == hwnd) {
-            if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == thunk_.GetWndProc())
-                SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
+            if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) ==
+                thunk_.GetWndProc())
+                SetWindowLongPtrW(hwnd, GWLP_WNDPROC,
+                                  reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
             m_hWnd = nullptr;
         }
         return result;

@@ -22,12 +22,12 @@ public:
     CContainedWindow& operator=(const CContainedWindow&) = delete;
 
     // Null on failure (unknown base class, or the window refused to be made).
-    HWND Create(const wchar_t* baseClassName, HWND parent, const RECT& rect, const wchar_t* windowName, DWORD style,
-                DWORD exStyle = 0, UINT id = 0);
+    HWND Create(const wchar_t* baseClassName, HWND parent, const RECT& rect,
+                const wchar_t* windowName, DWORD style, DWORD exStyle = 0, UINT id = 0);
     // False when already attached or the window is not valid.
     BOOL SubclassWindow(HWND hwnd);
-    // Puts the previous procedure back. Without force it does so only when the subclass is still the
-    // current procedure; otherwise it leaves everything and answers null.
+    // Puts the previous procedure back. Without force it does so only when the subclass is still
+    // the current procedure; otherwise it leaves everything and answers null.
     HWND UnsubclassWindow(BOOL force = FALSE);
     BOOL DestroyWindow();
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);

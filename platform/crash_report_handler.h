@@ -16,8 +16,8 @@ struct CrashReportSetup {
     std::wstring reporter;                // absolute path of the program to start
     std::vector<std::wstring> arguments;  // given before the crash file's path
     std::wstring folder;                  // where the crash file goes
-    std::wstring prefix;                  // the file's name: prefix, a number, "." and the extension
-    std::wstring extension;               // without the dot; none when empty
+    std::wstring prefix;     // the file's name: prefix, a number, "." and the extension
+    std::wstring extension;  // without the dot; none when empty
 };
 
 // Installs the handlers for the whole process; they stay until it ends, and a later call replaces

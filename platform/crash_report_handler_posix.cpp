@@ -3,8 +3,8 @@
 #include "platform/wide_text.h"
 
 #include <execinfo.h>
-#include <sched.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,8 +13,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 
 extern char** environ;
@@ -109,15 +109,20 @@ void WriteRegisters(Out& out, const void* context) {
     const struct {
         const char* name;
         int index;
-    } registers[] = {{"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX}, {"rdx", REG_RDX}, {"rsi", REG_RSI},
-                     {"rdi", REG_RDI}, {"rbp", REG_RBP}, {"rsp", REG_RSP}, {"r8", REG_R8},   {"r9", REG_R9},
-                     {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12}, {"r13", REG_R13}, {"r14", REG_R14},
-                     {"r15", REG_R15}, {"rip", REG_RIP}, {"eflags", REG_EFL}};
+    } registers[] = {{"rax", REG_RAX}, {"rbx", REG_RBX},   {"rcx", REG_RCX}, {"rdx", REG_RDX},
+                     {"rsi", REG_RSI}, {"rdi", REG_RDI},   {"rbp", REG_RBP}, {"rsp", REG_RSP},
+                     {"r8", REG_R8},   {"r9", REG_R9},     {"r10", REG_R10}, {"r11", REG_R11},
+                     {"r12", REG_R12}, {"r13", REG_R13},   {"r14", REG_R14}, {"r15", REG_R15},
+                     {"rip", REG_RIP}, {"eflags", REG_EFL}};
     for (const auto& r : registers)
-        out.Text("  ").Text(r.name).Text(" ").Hex(static_cast<unsigned long long>(uc->uc_mcontext.gregs[r.index]))
+        out.Text("  ")
+            .Text(r.name)
+            .Text(" ")
+            .Hex(static_cast<unsigned long long>(uc->uc_mcontext.gregs[r.index]))
             .Text("\n");
 #elif defined(__aarch64__)
-    for (int i = 0; i < 31; ++i) out.Text("  x").Decimal(i).Text(" ").Hex(uc->uc_mcontext.regs[i]).Text("\n");
+    for (int i = 0; i < 31; ++i)
+        out.Text("  x").Decimal(i).Text(" ").Hex(uc->uc_mcontext.regs[i]).Text("\n");
     out.Text("  sp ").Hex(uc->uc_mcontext.sp).Text("\n  pc ").Hex(uc->uc_mcontext.pc).Text("\n");
 #else
     out.Text("  (not recorded on this processor)\n");
@@ -147,7 +152,8 @@ int CreateCrashFile(Setup& setup) {
         end += n;
         std::memcpy(end, setup.extension.data(), setup.extension.size());
         end[setup.extension.size()] = '\0';
-        const int fd = ::open(setup.path.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd = ::open(setup.path.data(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -1;
     }
@@ -156,11 +162,19 @@ int CreateCrashFile(Setup& setup) {
 
 bool WriteReport(int fd, int signal, const siginfo_t* info, const void* context) {
     Out out(fd);
-    out.Text("crash report\nsignal ").Decimal(static_cast<unsigned>(signal)).Text(" (").Text(SignalName(signal))
-        .Text("), code ").Decimal(info ? static_cast<unsigned>(info->si_code) : 0u).Text(", address ")
-        .Hex(info ? reinterpret_cast<unsigned long long>(info->si_addr) : 0ull).Text("\nprocess ")
-        .Decimal(static_cast<unsigned>(::getpid())).Text(", thread ")
-        .Decimal(static_cast<unsigned long long>(::syscall(SYS_gettid))).Text("\n");
+    out.Text("crash report\nsignal ")
+        .Decimal(static_cast<unsigned>(signal))
+        .Text(" (")
+        .Text(SignalName(signal))
+        .Text("), code ")
+        .Decimal(info ? static_cast<unsigned>(info->si_code) : 0u)
+        .Text(", address ")
+        .Hex(info ? reinterpret_cast<unsigned long long>(info->si_addr) : 0ull)
+        .Text("\nprocess ")
+        .Decimal(static_cast<unsigned>(::getpid()))
+        .Text(", thread ")
+        .Decimal(static_cast<unsigned long long>(::syscall(SYS_gettid)))
+        .Text("\n");
     WriteRegisters(out, context);
     out.Text("stack:\n");
     if (!out.ok()) return false;
@@ -182,8 +196,8 @@ bool StartReporter(Setup& setup) {
     // A child that shares the memory and runs on a stack of its own until it has replaced itself
     // with the reporter (the parent waits until then): no fork handler runs in a process whose
     // locks the faulting thread may hold, and nothing is copied.
-    const pid_t child = clone(ExecReporter, g_childStack + sizeof g_childStack, CLONE_VM | CLONE_VFORK | SIGCHLD,
-                              &setup);
+    const pid_t child = clone(ExecReporter, g_childStack + sizeof g_childStack,
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &setup);
     if (child < 0) return false;
     if (g_execFailed) {
         ::waitpid(child, nullptr, 0);
@@ -237,7 +251,8 @@ void InstallCrashReportHandler(const CrashReportSetup& input) {
     if (!input.extension.empty()) setup->extension = "." + PlatformWideToUtf8(input.extension);
     // Room for the stem, ten digits, the extension and the NUL.
     setup->path.assign(setup->stem.size() + 10 + setup->extension.size() + 1, '\0');
-    for (const std::wstring& argument : input.arguments) setup->arguments.push_back(PlatformWideToUtf8(argument));
+    for (const std::wstring& argument : input.arguments)
+        setup->arguments.push_back(PlatformWideToUtf8(argument));
     setup->argv.push_back(setup->reporter.data());
     for (std::string& argument : setup->arguments) setup->argv.push_back(argument.data());
     setup->argv.push_back(setup->path.data());

@@ -48,7 +48,8 @@ CursorChoice ChooseCursor(HWND hwnd, UINT mouseMessage) {
     if (!IsWindow(hwnd)) return choice;
     const unsigned before = t_setCount;
     choice.handled = SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
-                                  MAKELONG(static_cast<WORD>(HTCLIENT), static_cast<WORD>(mouseMessage))) != 0;
+                                  MAKELONG(static_cast<WORD>(HTCLIENT),
+                                           static_cast<WORD>(mouseMessage))) != 0;
     choice.set = t_setCount != before;
     choice.cursor = t_cursor;
     return choice;

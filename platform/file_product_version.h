@@ -6,4 +6,5 @@
 
 // False, with the outputs left alone, when the path is not a regular file, cannot be read, is not
 // a 64-bit little-endian ELF image or holds no well-formed stamp. Any output may be null.
-bool GetFileProductVersion(const std::wstring& path, int* major, int* minor, int* build, int* revision);
+bool GetFileProductVersion(const std::wstring& path, int* major, int* minor, int* build,
+                           int* revision);

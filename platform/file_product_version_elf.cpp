@@ -41,8 +41,9 @@ public:
     bool FindStamp(ProductVersionStamp& stamp) const {
         Elf64_Ehdr header{};
         if (!Read(0, &header, sizeof header)) return false;
-        if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-            header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_shentsize < sizeof(Elf64_Shdr))
+        if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+            header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
+            header.e_shentsize < sizeof(Elf64_Shdr))
             return false;
 
         // Extended numbering keeps the real count and string-table index in section 0.
@@ -55,8 +56,8 @@ public:
             if (namesIndex == SHN_XINDEX) namesIndex = first.sh_link;
         }
         // The table must fit in the file, which also bounds the loop below.
-        if (count == 0 || header.e_shoff > size_ || count > (size_ - header.e_shoff) / header.e_shentsize ||
-            namesIndex >= count)
+        if (count == 0 || header.e_shoff > size_ ||
+            count > (size_ - header.e_shoff) / header.e_shentsize || namesIndex >= count)
             return false;
 
         Elf64_Shdr names{};
@@ -67,7 +68,8 @@ public:
         for (std::uint64_t index = 0; index < count; ++index) {
             Elf64_Shdr section{};
             if (!ReadSection(header, index, section)) return false;
-            if (section.sh_name >= names.sh_size || names.sh_size - section.sh_name < kNameLength) continue;
+            if (section.sh_name >= names.sh_size || names.sh_size - section.sh_name < kNameLength)
+                continue;
             char name[kNameLength];
             if (!Read(names.sh_offset + section.sh_name, name, kNameLength)) return false;
             if (std::memcmp(name, kProductVersionSection, kNameLength) != 0) continue;
@@ -80,7 +82,8 @@ public:
 
 private:
     bool ReadSection(const Elf64_Ehdr& header, std::uint64_t index, Elf64_Shdr& section) const {
-        if (header.e_shoff > size_ || index > (size_ - header.e_shoff) / header.e_shentsize) return false;
+        if (header.e_shoff > size_ || index > (size_ - header.e_shoff) / header.e_shentsize)
+            return false;
         return Read(header.e_shoff + index * header.e_shentsize, &section, sizeof section);
     }
 
@@ -95,7 +98,8 @@ private:
 
 }  // namespace
 
-bool GetFileProductVersion(const std::wstring& path, int* major, int* minor, int* build, int* revision) {
+bool GetFileProductVersion(const std::wstring& path, int* major, int* minor, int* build,
+                           int* revision) {
     if (path.empty()) return false;
     ProductVersionStamp stamp{};
     if (!ElfFile(path).FindStamp(stamp)) return false;

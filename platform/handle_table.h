@@ -32,7 +32,8 @@ public:
         Slot& slot = slots_[index];
         assert(!slot.entry && slot.generation != 0 && slot.generation <= kGenerationMask);
         slot.entry = std::move(entry);
-        return tag_ | (static_cast<std::uintptr_t>(slot.generation) << kGenerationShift) | (index + 1);
+        return tag_ | (static_cast<std::uintptr_t>(slot.generation) << kGenerationShift) |
+               (index + 1);
     }
 
     // The entry of a live handle, else null.
@@ -71,9 +72,12 @@ private:
     };
 
     Slot* SlotOf(std::uintptr_t handle) {
-        if ((handle & ~((std::uintptr_t{kGenerationMask} << kGenerationShift) | kIndexMask)) != tag_) return nullptr;
+        if ((handle & ~((std::uintptr_t{kGenerationMask} << kGenerationShift) | kIndexMask)) !=
+            tag_)
+            return nullptr;
         const std::size_t index = handle & kIndexMask;
-        const auto generation = static_cast<std::uint32_t>((handle >> kGenerationShift) & kGenerationMask);
+        const auto generation = static_cast<std::uint32_t>((handle >> kGenerationShift) &
+                                                           kGenerationMask);
         if (index == 0 || index > slots_.size()) return nullptr;
         Slot& slot = slots_[index - 1];
         if (slot.generation != generation || !slot.entry) return nullptr;

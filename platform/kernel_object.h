@@ -40,7 +40,7 @@ using InputProbe = std::function<bool(IMessageWaiter::Deadline* wakeAt)>;
 // WAIT_OBJECT_0 + i, WAIT_ABANDONED_0 + i, WAIT_OBJECT_0 + count when inputReady answered true,
 // WAIT_TIMEOUT or WAIT_FAILED. The waiter is woken by NotifyStateChanged and by whoever makes
 // inputReady true.
-DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, IMessageWaiter& waiter,
-                     const InputProbe& inputReady);
+DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds,
+                     IMessageWaiter& waiter, const InputProbe& inputReady);
 
 }  // namespace kernel

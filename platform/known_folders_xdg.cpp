@@ -27,8 +27,8 @@ std::string HomeFolder() {
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/')
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
         return found->pw_dir;
     return {};
 }
@@ -63,19 +63,14 @@ std::string UserDirsFolder(const std::string& name, const char* underHome) {
 
 std::string FolderPath(Folder folder) {
     switch (folder) {
-    case Folder::Roaming:
-        return BaseFolder("XDG_CONFIG_HOME", "/.config");
-    case Folder::Local:
-        return BaseFolder("XDG_DATA_HOME", "/.local/share");
+    case Folder::Roaming: return BaseFolder("XDG_CONFIG_HOME", "/.config");
+    case Folder::Local: return BaseFolder("XDG_DATA_HOME", "/.local/share");
     case Folder::Common:
         if (access("/var/lib", W_OK) == 0) return "/var/lib";
         return BaseFolder("XDG_DATA_HOME", "/.local/share");
-    case Folder::Videos:
-        return UserDirsFolder("XDG_VIDEOS_DIR", "/Videos");
-    case Folder::Music:
-        return UserDirsFolder("XDG_MUSIC_DIR", "/Music");
-    case Folder::None:
-        break;
+    case Folder::Videos: return UserDirsFolder("XDG_VIDEOS_DIR", "/Videos");
+    case Folder::Music: return UserDirsFolder("XDG_MUSIC_DIR", "/Music");
+    case Folder::None: break;
     }
     return {};
 }

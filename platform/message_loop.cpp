@@ -22,9 +22,13 @@ BOOL RemoveItem(std::vector<T*>& list, T* item) {
 }  // namespace
 
 BOOL CMessageLoop::AddMessageFilter(CMessageFilter* filter) { return AddOnce(filters_, filter); }
-BOOL CMessageLoop::RemoveMessageFilter(CMessageFilter* filter) { return RemoveItem(filters_, filter); }
+BOOL CMessageLoop::RemoveMessageFilter(CMessageFilter* filter) {
+    return RemoveItem(filters_, filter);
+}
 BOOL CMessageLoop::AddIdleHandler(CIdleHandler* handler) { return AddOnce(idleHandlers_, handler); }
-BOOL CMessageLoop::RemoveIdleHandler(CIdleHandler* handler) { return RemoveItem(idleHandlers_, handler); }
+BOOL CMessageLoop::RemoveIdleHandler(CIdleHandler* handler) {
+    return RemoveItem(idleHandlers_, handler);
+}
 
 int CMessageLoop::Run() {
     bool doIdle = true;
@@ -57,8 +61,7 @@ BOOL CMessageLoop::IsIdleMessage(const MSG* msg) {
     case WM_PAINT:
     case 0x0118:  // the caret-blink timer of the system
         return FALSE;
-    default:
-        return TRUE;
+    default: return TRUE;
     }
 }
 
@@ -76,7 +79,8 @@ BOOL CMessageLoop::PreTranslateMessage(MSG* msg) {
 BOOL CMessageLoop::OnIdle(int) {
     std::vector<CIdleHandler*> snapshot = idleHandlers_;
     for (CIdleHandler* handler : snapshot) {
-        if (std::find(idleHandlers_.begin(), idleHandlers_.end(), handler) == idleHandlers_.end()) continue;
+        if (std::find(idleHandlers_.begin(), idleHandlers_.end(), handler) == idleHandlers_.end())
+            continue;
         handler->OnIdle();
     }
     return FALSE;

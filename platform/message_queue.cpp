@@ -51,7 +51,8 @@ bool MatchesFilter(const MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 
 DWORD TickNow() {
     return static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count());
 }
 
 bool IsKeyboard(UINT msg) { return msg >= WM_KEYFIRST && msg <= WM_KEYLAST; }
@@ -67,14 +68,17 @@ void ProcessSends(ThreadQueue& queue) {
             request = queue.sends.front();
             queue.sends.pop_front();
         }
-        if (auto record = Lookup(request->hwnd)) request->result = CallCurrentProc(record, request->msg, request->wParam, request->lParam);
+        if (auto record = Lookup(request->hwnd))
+            request->result = CallCurrentProc(record, request->msg, request->wParam,
+                                              request->lParam);
         request->done = true;
         request->sender->waiter->Wake();
     }
 }
 
 // Under queue.mutex.
-TimerRecord* DueTimer(ThreadQueue& queue, Clock::time_point now, HWND hwnd, UINT filterMin, UINT filterMax) {
+TimerRecord* DueTimer(ThreadQueue& queue, Clock::time_point now, HWND hwnd, UINT filterMin,
+                      UINT filterMax) {
     TimerRecord* best = nullptr;
     for (auto& timer : queue.timers) {
         MSG probe;
@@ -97,15 +101,17 @@ MSG MakeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // One pass of PeekMessageW: sent messages, then posted ones, then WM_QUIT, then a due timer.
-bool Retrieve(ThreadQueue& queue, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
+bool Retrieve(ThreadQueue& queue, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax,
+              bool remove) {
     for (;;) {
         ProcessSends(queue);
         MSG msg;
         bool found = false;
         {
             std::lock_guard lock(queue.mutex);
-            auto it = std::find_if(queue.posted.begin(), queue.posted.end(),
-                                   [&](const MSG& m) { return MatchesFilter(m, hwnd, filterMin, filterMax); });
+            auto it = std::find_if(queue.posted.begin(), queue.posted.end(), [&](const MSG& m) {
+                return MatchesFilter(m, hwnd, filterMin, filterMax);
+            });
             if (it != queue.posted.end()) {
                 msg = *it;
                 if (remove) queue.posted.erase(it);
@@ -115,8 +121,10 @@ bool Retrieve(ThreadQueue& queue, MSG* out, HWND hwnd, UINT filterMin, UINT filt
                 if (remove) queue.quit = false;
                 *out = msg;
                 return true;
-            } else if (TimerRecord* timer = DueTimer(queue, Clock::now(), hwnd, filterMin, filterMax)) {
-                msg = MakeMessage(timer->hwnd, WM_TIMER, timer->id, reinterpret_cast<LPARAM>(timer->proc));
+            } else if (TimerRecord* timer = DueTimer(queue, Clock::now(), hwnd, filterMin,
+                                                     filterMax)) {
+                msg = MakeMessage(timer->hwnd, WM_TIMER, timer->id,
+                                  reinterpret_cast<LPARAM>(timer->proc));
                 if (remove) timer->due = Clock::now() + timer->interval;
                 *out = msg;
                 return true;
@@ -125,13 +133,16 @@ bool Retrieve(ThreadQueue& queue, MSG* out, HWND hwnd, UINT filterMin, UINT filt
         if (!found) return false;
         if (remove) {
             bool hooked = false;
-            if (IsKeyboard(msg.message) && CallHooks(WH_KEYBOARD, HC_ACTION, msg.wParam, msg.lParam, &hooked) && hooked)
+            if (IsKeyboard(msg.message) &&
+                CallHooks(WH_KEYBOARD, HC_ACTION, msg.wParam, msg.lParam, &hooked) && hooked)
                 continue;
             if (IsMouse(msg.message)) {
                 MOUSEHOOKSTRUCT info;
                 info.pt = msg.pt;
                 info.hwnd = msg.hwnd;
-                if (CallHooks(WH_MOUSE, HC_ACTION, msg.message, reinterpret_cast<LPARAM>(&info), &hooked) && hooked)
+                if (CallHooks(WH_MOUSE, HC_ACTION, msg.message, reinterpret_cast<LPARAM>(&info),
+                              &hooked) &&
+                    hooked)
                     continue;
             }
             CallHooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg), &hooked);
@@ -192,10 +203,12 @@ std::shared_ptr<ThreadQueue> FindQueue(DWORD threadId) {
 void ForgetWindow(ThreadQueue& queue, HWND hwnd) {
     std::lock_guard lock(queue.mutex);
     auto& posted = queue.posted;
-    posted.erase(std::remove_if(posted.begin(), posted.end(), [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
+    posted.erase(std::remove_if(posted.begin(), posted.end(),
+                                [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
                  posted.end());
     auto& timers = queue.timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(), [hwnd](const TimerRecord& t) { return t.hwnd == hwnd; }),
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [hwnd](const TimerRecord& t) { return t.hwnd == hwnd; }),
                  timers.end());
 }
 
@@ -225,7 +238,8 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (IsRemoteWindow(hwnd)) return SendRemoteMessage(hwnd, msg, wParam, lParam);
     auto record = Lookup(hwnd);
     if (!record) return 0;
-    if (record->threadId == GetCurrentThreadId()) return CallCurrentProc(record, msg, wParam, lParam);
+    if (record->threadId == GetCurrentThreadId())
+        return CallCurrentProc(record, msg, wParam, lParam);
     auto self = CurrentQueue();
     auto request = std::make_shared<SendRequest>();
     request->hwnd = hwnd;
@@ -268,7 +282,9 @@ BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) 
 BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
     if (!msg) return FALSE;
     auto queue = CurrentQueue();
-    return Retrieve(*queue, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+    return Retrieve(*queue, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
@@ -279,7 +295,8 @@ BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         if (!record || record->threadId != queue->threadId) return -1;
     }
     for (;;) {
-        if (Retrieve(*queue, msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (Retrieve(*queue, msg, hwnd, filterMin, filterMax, true))
+            return msg->message == WM_QUIT ? FALSE : TRUE;
         IMessageWaiter::Deadline wakeAt;
         if (HasInput(*queue, &wakeAt)) {
             // Input that the filter does not take: sleep until something else may come.
@@ -319,10 +336,12 @@ void PostQuitMessage(int exitCode) {
     queue->quitCode = exitCode;
 }
 
-DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask, DWORD) {
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
+                                  DWORD wakeMask, DWORD) {
     auto queue = CurrentQueue();
     kernel::InputProbe probe;
-    if (wakeMask != 0) probe = [&queue](IMessageWaiter::Deadline* wakeAt) { return HasInput(*queue, wakeAt); };
+    if (wakeMask != 0)
+        probe = [&queue](IMessageWaiter::Deadline* wakeAt) { return HasInput(*queue, wakeAt); };
     return kernel::WaitForObjects(count, handles, false, milliseconds, *queue->waiter, probe);
 }
 
@@ -340,8 +359,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     std::lock_guard lock(queue->mutex);
     if (!hwnd) {
         // A thread timer gets a fresh id unless an existing thread timer's id is given.
-        bool known = id && std::any_of(queue->timers.begin(), queue->timers.end(),
-                                       [id](const TimerRecord& t) { return !t.hwnd && t.id == id; });
+        bool known = id &&
+                     std::any_of(queue->timers.begin(), queue->timers.end(),
+                                 [id](const TimerRecord& t) { return !t.hwnd && t.id == id; });
         if (!known) {
             static std::atomic<UINT_PTR> nextId{0x7F00};
             id = ++nextId;
@@ -395,7 +415,8 @@ HHOOK SetWindowsHookExW(int type, HOOKPROC proc, HINSTANCE, DWORD threadId) {
 BOOL UnhookWindowsHookEx(HHOOK hook) {
     auto queue = CurrentQueue();
     auto id = reinterpret_cast<std::uintptr_t>(hook);
-    auto it = std::find_if(queue->hooks.begin(), queue->hooks.end(), [id](const HookRecord& h) { return h.id == id; });
+    auto it = std::find_if(queue->hooks.begin(), queue->hooks.end(),
+                           [id](const HookRecord& h) { return h.id == id; });
     if (it == queue->hooks.end()) {
         SetLastError(ERROR_INVALID_HOOK_HANDLE);
         return FALSE;
@@ -407,7 +428,8 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
     auto queue = CurrentQueue();
     auto id = reinterpret_cast<std::uintptr_t>(hook);
-    auto it = std::find_if(queue->hooks.begin(), queue->hooks.end(), [id](const HookRecord& h) { return h.id == id; });
+    auto it = std::find_if(queue->hooks.begin(), queue->hooks.end(),
+                           [id](const HookRecord& h) { return h.id == id; });
     if (it == queue->hooks.end()) return 0;
     int type = it->type;
     for (++it; it != queue->hooks.end(); ++it)

@@ -14,8 +14,8 @@ class IMessageWaiter {
 public:
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
     virtual ~IMessageWaiter() = default;
-    // Returns after Wake, at the deadline, or earlier. A Wake that came before the call is not lost.
-    // Called only on the waiter's own thread.
+    // Returns after Wake, at the deadline, or earlier. A Wake that came before the call is not
+    // lost. Called only on the waiter's own thread.
     virtual void Wait(Deadline deadline) = 0;
     // Any thread.
     virtual void Wake() = 0;

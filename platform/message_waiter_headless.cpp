@@ -9,10 +9,8 @@ class HeadlessMessageWaiter final : public IMessageWaiter {
 public:
     void Wait(Deadline deadline) override {
         std::unique_lock lock(mutex_);
-        if (deadline)
-            cv_.wait_until(lock, *deadline, [this] { return woken_; });
-        else
-            cv_.wait(lock, [this] { return woken_; });
+        if (deadline) cv_.wait_until(lock, *deadline, [this] { return woken_; });
+        else cv_.wait(lock, [this] { return woken_; });
         woken_ = false;
     }
 
@@ -32,4 +30,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IMessageWaiter> MakeHeadlessMessageWaiter() { return std::make_unique<HeadlessMessageWaiter>(); }
+std::unique_ptr<IMessageWaiter> MakeHeadlessMessageWaiter() {
+    return std::make_unique<HeadlessMessageWaiter>();
+}

@@ -14,7 +14,7 @@
 struct MonitorDescription {
     std::wstring device;  // "\\.\DISPLAY1"
     RECT monitor;
-    RECT work;            // the monitor without task bars and panels
+    RECT work;  // the monitor without task bars and panels
     bool primary = false;
     // The current display mode: pixels of the screen itself and its colour depth; 0 when unknown.
     int modeWidth = 0;

@@ -33,7 +33,9 @@ std::vector<MonitorDescription> Monitors() {
     return provider->GetMonitors();
 }
 
-HMONITOR HandleAt(std::size_t index) { return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(index + 1)); }
+HMONITOR HandleAt(std::size_t index) {
+    return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(index + 1));
+}
 
 long long Overlap(const RECT& a, const RECT& b) {
     const long long w = std::min(a.right, b.right) - std::max(a.left, b.left);
@@ -54,7 +56,9 @@ void SetMonitorProvider(std::shared_ptr<MonitorProvider> provider) {
     g_provider = std::move(provider);
 }
 
-std::shared_ptr<MonitorProvider> MakeVirtualScreenProvider() { return std::make_shared<VirtualScreen>(); }
+std::shared_ptr<MonitorProvider> MakeVirtualScreenProvider() {
+    return std::make_shared<VirtualScreen>();
+}
 
 BOOL EnumDisplayMonitors(HDC, const RECT* clip, MONITORENUMPROC proc, LPARAM data) {
     if (!proc) return FALSE;
@@ -68,7 +72,8 @@ BOOL EnumDisplayMonitors(HDC, const RECT* clip, MONITORENUMPROC proc, LPARAM dat
 }
 
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) {
-    if (!info || (info->cbSize != sizeof(MONITORINFO) && info->cbSize != sizeof(MONITORINFOEXW))) return FALSE;
+    if (!info || (info->cbSize != sizeof(MONITORINFO) && info->cbSize != sizeof(MONITORINFOEXW)))
+        return FALSE;
     const auto monitors = Monitors();
     const auto index = reinterpret_cast<std::uintptr_t>(monitor);
     if (index == 0 || index > monitors.size()) return FALSE;
@@ -89,7 +94,8 @@ BOOL EnumDisplaySettingsW(const wchar_t* device, DWORD mode, DEVMODEW* devMode) 
     if (!devMode || mode != ENUM_CURRENT_SETTINGS) return FALSE;
     for (const MonitorDescription& monitor : Monitors()) {
         if (device ? monitor.device != device : !monitor.primary) continue;
-        if (monitor.modeWidth <= 0 || monitor.modeHeight <= 0 || monitor.bitsPerPixel <= 0) return FALSE;
+        if (monitor.modeWidth <= 0 || monitor.modeHeight <= 0 || monitor.bitsPerPixel <= 0)
+            return FALSE;
         devMode->dmPelsWidth = static_cast<DWORD>(monitor.modeWidth);
         devMode->dmPelsHeight = static_cast<DWORD>(monitor.modeHeight);
         devMode->dmBitsPerPel = static_cast<DWORD>(monitor.bitsPerPixel);
@@ -117,7 +123,8 @@ HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {
     } else if (flags == MONITOR_DEFAULTTONEAREST && !monitors.empty()) {
         std::size_t nearest = 0;
         for (std::size_t i = 1; i < monitors.size(); ++i)
-            if (DistanceSquared(*rect, monitors[i].monitor) < DistanceSquared(*rect, monitors[nearest].monitor))
+            if (DistanceSquared(*rect, monitors[i].monitor) <
+                DistanceSquared(*rect, monitors[nearest].monitor))
                 nearest = i;
         return HandleAt(nearest);
     }
@@ -130,8 +137,9 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
 }
 
 void AnnounceDisplayChange() {
-    const LPARAM size = static_cast<LPARAM>(MAKELONG(static_cast<WORD>(GetScreenMetric(SM_CXSCREEN)),
-                                                     static_cast<WORD>(GetScreenMetric(SM_CYSCREEN))));
+    const LPARAM size = static_cast<LPARAM>(
+        MAKELONG(static_cast<WORD>(GetScreenMetric(SM_CXSCREEN)),
+                 static_cast<WORD>(GetScreenMetric(SM_CYSCREEN))));
     EnumWindows(
         [](HWND hwnd, LPARAM lParam) -> BOOL {
             PostMessageW(hwnd, WM_DISPLAYCHANGE, 32, lParam);

@@ -9,8 +9,8 @@ namespace kernel {
 
 // Null with the last error set when the object cannot be made. existed: another handle (of this
 // or another process) had the name open already. A name already used by the other kind fails.
-std::shared_ptr<KernelObject> OpenNamedEvent(const std::wstring& name, bool manualReset, bool initialState,
-                                             bool create, bool* existed);
+std::shared_ptr<KernelObject> OpenNamedEvent(const std::wstring& name, bool manualReset,
+                                             bool initialState, bool create, bool* existed);
 std::shared_ptr<KernelObject> OpenNamedMutex(const std::wstring& name, bool* existed);
 
 // The folder of the user's shared objects (made on first use, mode 0700); empty when none is safe.

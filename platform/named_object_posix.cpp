@@ -40,8 +40,8 @@ std::string EscapeName(const std::wstring& name) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : PlatformWideToUtf8(name)) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                     c == '-';
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '_' || c == '-';
         if (plain) {
             out.push_back(static_cast<char>(c));
         } else {
@@ -86,7 +86,8 @@ bool TakePresence(int fd, bool* existed) {
 
 class NamedEvent final : public EventLike {
 public:
-    NamedEvent(int fd, std::uint32_t* words, bool manual) : fd_(fd), words_(words), manual_(manual) {}
+    NamedEvent(int fd, std::uint32_t* words, bool manual)
+        : fd_(fd), words_(words), manual_(manual) {}
     ~NamedEvent() override {
         ::munmap(words_, kEventFileSize);
         ::close(fd_);
@@ -224,8 +225,8 @@ std::string SharedObjectFolder() {
     return folder;
 }
 
-std::shared_ptr<KernelObject> OpenNamedEvent(const std::wstring& name, bool manualReset, bool initialState,
-                                             bool create, bool* existed) {
+std::shared_ptr<KernelObject> OpenNamedEvent(const std::wstring& name, bool manualReset,
+                                             bool initialState, bool create, bool* existed) {
     std::string folder = SharedObjectFolder();
     if (folder.empty()) {
         SetLastError(ERROR_ACCESS_DENIED);

@@ -12,21 +12,18 @@
 template <class Mutex>
 class OwnedLock {
 public:
-    void lock()
-    {
+    void lock() {
         mutex_.lock();
         Took();
     }
-    bool try_lock()
-    {
+    bool try_lock() {
         if (!mutex_.try_lock()) {
             return false;
         }
         Took();
         return true;
     }
-    void unlock()
-    {
+    void unlock() {
 #ifndef NDEBUG
         if (--depth_ == 0) {
             owner_.store(std::thread::id());
@@ -42,8 +39,7 @@ public:
 #endif
 
 private:
-    void Took()
-    {
+    void Took() {
 #ifndef NDEBUG
         if (depth_++ == 0) {
             owner_.store(std::this_thread::get_id());

@@ -70,7 +70,8 @@ bool Spawn(const std::vector<std::string>& args, const std::string& directory, p
 
 bool IsExecutableFile(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace
@@ -133,10 +134,13 @@ std::wstring QuoteCommandLineArg(const std::wstring& arg) {
     return out;
 }
 
-BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLine, void*, void*, BOOL, DWORD, void*,
-                    const wchar_t* currentDirectory, STARTUPINFOW*, PROCESS_INFORMATION* info) {
-    std::vector<std::wstring> words = commandLine ? CommandLineToArgs(commandLine) : std::vector<std::wstring>();
-    std::wstring program = applicationName ? std::wstring(applicationName) : (words.empty() ? L"" : words.front());
+BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLine, void*, void*, BOOL, DWORD,
+                    void*, const wchar_t* currentDirectory, STARTUPINFOW*,
+                    PROCESS_INFORMATION* info) {
+    std::vector<std::wstring> words = commandLine ? CommandLineToArgs(commandLine)
+                                                  : std::vector<std::wstring>();
+    std::wstring program = applicationName ? std::wstring(applicationName)
+                                           : (words.empty() ? L"" : words.front());
     if (!IsAbsolute(program)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
@@ -148,7 +152,8 @@ BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLine, void*,
     }
     // argv[0] stays the checked absolute path of the file that is started.
     std::vector<std::string> spawnArgs{programPath};
-    for (std::size_t i = 1; i < words.size(); ++i) spawnArgs.push_back(PlatformWideToUtf8(words[i]));
+    for (std::size_t i = 1; i < words.size(); ++i)
+        spawnArgs.push_back(PlatformWideToUtf8(words[i]));
     std::string directory = currentDirectory ? PlatformWideToUtf8(currentDirectory) : std::string();
     auto object = std::make_shared<ProcessObject>();
     pid_t pid = 0;
@@ -177,7 +182,8 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
 }
 
 std::wstring SearchProgramPath(const std::wstring& name) {
-    if (name.empty() || name.find(L'/') != std::wstring::npos || name == L"." || name == L"..") return {};
+    if (name.empty() || name.find(L'/') != std::wstring::npos || name == L"." || name == L"..")
+        return {};
     const char* path = std::getenv("PATH");
     if (!path) return {};
     const std::string file = PlatformWideToUtf8(name);

@@ -23,8 +23,10 @@ struct ProductVersionStamp {
 #error "the build passes REELSMITH_VERSION_MAJOR, _MINOR, _PATCH and _TWEAK"
 #endif
 
-#define REELSMITH_STAMP_PRODUCT_VERSION()                                                        \
-    extern "C" __attribute__((used, section(".zo_product_version")))                            \
-    const ProductVersionStamp zo_product_version = {                                             \
-        {'Z', 'O', 'P', 'V', 'E', 'R', '1', '\0'}, REELSMITH_VERSION_MAJOR,                      \
-        REELSMITH_VERSION_MINOR, REELSMITH_VERSION_PATCH, REELSMITH_VERSION_TWEAK}
+#define REELSMITH_STAMP_PRODUCT_VERSION()                                                      \
+    extern "C" __attribute__((used, section(".zo_product_version")))                           \
+    const ProductVersionStamp zo_product_version = {{'Z', 'O', 'P', 'V', 'E', 'R', '1', '\0'}, \
+                                                    REELSMITH_VERSION_MAJOR,                   \
+                                                    REELSMITH_VERSION_MINOR,                   \
+                                                    REELSMITH_VERSION_PATCH,                   \
+                                                    REELSMITH_VERSION_TWEAK}

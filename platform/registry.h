@@ -45,17 +45,18 @@ constexpr DWORD ERROR_KEY_DELETED = 1018;
 
 // Creates the key and any missing keys above it, or opens it when it exists. The handle is closed
 // with RegCloseKey. className and security are not supported and must be null.
-LSTATUS RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD reserved, wchar_t* className, DWORD options,
-                        REGSAM access, void* security, HKEY* result, DWORD* disposition);
+LSTATUS RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD reserved, wchar_t* className,
+                        DWORD options, REGSAM access, void* security, HKEY* result,
+                        DWORD* disposition);
 // ERROR_FILE_NOT_FOUND when the key does not exist.
 LSTATUS RegOpenKeyExW(HKEY key, const wchar_t* subKey, DWORD options, REGSAM access, HKEY* result);
 // A null or empty name is the key's default value. With data null the size is reported; with a
 // buffer too small ERROR_MORE_DATA and the needed size.
-LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type, BYTE* data,
-                         DWORD* dataSize);
+LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type,
+                         BYTE* data, DWORD* dataSize);
 // The handle must have been opened with KEY_SET_VALUE (ERROR_ACCESS_DENIED otherwise).
-LSTATUS RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD type, const BYTE* data,
-                       DWORD dataSize);
+LSTATUS RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD type,
+                       const BYTE* data, DWORD dataSize);
 LSTATUS RegDeleteValueW(HKEY key, const wchar_t* valueName);
 // Refused (ERROR_ACCESS_DENIED) while the key has sub-keys.
 LSTATUS RegDeleteKeyW(HKEY key, const wchar_t* subKey);

@@ -42,10 +42,8 @@ public:
         std::lock_guard lock(mutex_);
         auto& hive = roots_[root];
         if (!hive) {
-            if (folder_.empty())
-                hive = MakeMemoryHive();
-            else
-                hive = OpenFileHive(folder_ + HiveFileName(root));
+            if (folder_.empty()) hive = MakeMemoryHive();
+            else hive = OpenFileHive(folder_ + HiveFileName(root));
         }
         return hive;
     }
@@ -53,7 +51,8 @@ public:
     std::string ReadOnlyFile(HKEY root) {
         std::shared_ptr<RegistryHive> hive = Root(root);
         std::lock_guard lock(mutex_);
-        return hive->KeepsChanges() || folder_.empty() ? std::string() : folder_ + HiveFileName(root);
+        return hive->KeepsChanges() || folder_.empty() ? std::string()
+                                                       : folder_ + HiveFileName(root);
     }
 
     HKEY Add(OpenKeyRecord record) {
@@ -83,10 +82,10 @@ public:
 
 private:
     std::mutex mutex_;
-    std::string folder_;                                // guarded by mutex_
+    std::string folder_;                                   // guarded by mutex_
     std::map<HKEY, std::shared_ptr<RegistryHive>> roots_;  // guarded by mutex_
-    std::map<std::uintptr_t, OpenKeyRecord> keys_;       // guarded by mutex_
-    std::uintptr_t next_ = 0;                            // guarded by mutex_
+    std::map<std::uintptr_t, OpenKeyRecord> keys_;         // guarded by mutex_
+    std::uintptr_t next_ = 0;                              // guarded by mutex_
 };
 
 // Joins a key's path and a relative sub-key path, dropping empty components.
@@ -118,8 +117,9 @@ std::wstring FoldRegistryName(const std::wstring& name) {
     return fold;
 }
 
-LSTATUS RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD reserved, wchar_t* className, DWORD options,
-                        REGSAM access, void* security, HKEY* result, DWORD* disposition) {
+LSTATUS RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD reserved, wchar_t* className,
+                        DWORD options, REGSAM access, void* security, HKEY* result,
+                        DWORD* disposition) {
     if (!result || reserved != 0 || className || security || options != REG_OPTION_NON_VOLATILE)
         return ERROR_INVALID_PARAMETER;
     OpenKeyRecord record;
@@ -146,8 +146,8 @@ LSTATUS RegOpenKeyExW(HKEY key, const wchar_t* subKey, DWORD options, REGSAM acc
     return ERROR_SUCCESS;
 }
 
-LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type, BYTE* data,
-                         DWORD* dataSize) {
+LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type,
+                         BYTE* data, DWORD* dataSize) {
     if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
     OpenKeyRecord record;
     if (!RegistryState::Get().Find(key, record)) return ERROR_INVALID_HANDLE;
@@ -166,13 +166,14 @@ LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DW
     return ERROR_SUCCESS;
 }
 
-LSTATUS RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD type, const BYTE* data,
-                       DWORD dataSize) {
+LSTATUS RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD type,
+                       const BYTE* data, DWORD dataSize) {
     if (reserved != 0 || (!data && dataSize != 0)) return ERROR_INVALID_PARAMETER;
     OpenKeyRecord record;
     if (!RegistryState::Get().Find(key, record)) return ERROR_INVALID_HANDLE;
     if (!record.writable) return ERROR_ACCESS_DENIED;
-    RegistryValue value{type, data ? std::vector<BYTE>(data, data + dataSize) : std::vector<BYTE>()};
+    RegistryValue value{type,
+                        data ? std::vector<BYTE>(data, data + dataSize) : std::vector<BYTE>()};
     return record.hive->SetValue(record.path, ValueName(valueName), value);
 }
 

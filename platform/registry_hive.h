@@ -20,9 +20,11 @@ public:
     virtual LSTATUS CreateKey(const std::wstring& path, bool* created) = 0;
     // ERROR_SUCCESS or ERROR_FILE_NOT_FOUND.
     virtual LSTATUS OpenKey(const std::wstring& path) = 0;
-    virtual LSTATUS QueryValue(const std::wstring& path, const std::wstring& name, RegistryValue& value) = 0;
+    virtual LSTATUS QueryValue(const std::wstring& path, const std::wstring& name,
+                               RegistryValue& value) = 0;
     // ERROR_KEY_DELETED when the key is gone.
-    virtual LSTATUS SetValue(const std::wstring& path, const std::wstring& name, const RegistryValue& value) = 0;
+    virtual LSTATUS SetValue(const std::wstring& path, const std::wstring& name,
+                             const RegistryValue& value) = 0;
     virtual LSTATUS DeleteValue(const std::wstring& path, const std::wstring& name) = 0;
     // Removes the key and its values; refused while it has sub-keys. The root cannot be deleted.
     virtual LSTATUS DeleteKey(const std::wstring& path) = 0;

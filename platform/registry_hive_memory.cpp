@@ -28,7 +28,8 @@ public:
         return keys_.count(FoldRegistryName(path)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     }
 
-    LSTATUS QueryValue(const std::wstring& path, const std::wstring& name, RegistryValue& value) override {
+    LSTATUS QueryValue(const std::wstring& path, const std::wstring& name,
+                       RegistryValue& value) override {
         std::lock_guard lock(mutex_);
         auto key = keys_.find(FoldRegistryName(path));
         if (key == keys_.end()) return ERROR_KEY_DELETED;
@@ -38,7 +39,8 @@ public:
         return ERROR_SUCCESS;
     }
 
-    LSTATUS SetValue(const std::wstring& path, const std::wstring& name, const RegistryValue& value) override {
+    LSTATUS SetValue(const std::wstring& path, const std::wstring& name,
+                     const RegistryValue& value) override {
         std::lock_guard lock(mutex_);
         auto key = keys_.find(FoldRegistryName(path));
         if (key == keys_.end()) return ERROR_KEY_DELETED;

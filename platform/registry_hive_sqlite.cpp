@@ -28,7 +28,9 @@ constexpr auto kRetryPeriod = std::chrono::milliseconds(500);
 // At the end, how long the kept writes may wait for the lock once more.
 constexpr int kFinalWaitMs = 10000;
 
-std::vector<BYTE> Blob(const std::wstring& text) { return WideToUtf16Bytes(FoldRegistryName(text)); }
+std::vector<BYTE> Blob(const std::wstring& text) {
+    return WideToUtf16Bytes(FoldRegistryName(text));
+}
 
 std::wstring ParentOf(const std::wstring& path) {
     auto slash = path.rfind(L'\\');
@@ -43,7 +45,8 @@ public:
     ~Statement() { sqlite3_finalize(stmt_); }
 
     bool Prepare(sqlite3* db, const char* sql) {
-        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) ==
+               SQLITE_OK;
     }
     Statement& Bind(int index, const std::vector<BYTE>& blob) {
         sqlite3_bind_blob(stmt_, index, blob.empty() ? "" : static_cast<const void*>(blob.data()),
@@ -82,13 +85,15 @@ public:
     // Null with a reason when the file is not a usable hive; *corrupt tells whether the file
     // itself is damaged (it failed the integrity check), as opposed to a file that cannot be
     // opened or written, a busy database or a database of another layout.
-    static std::shared_ptr<SqliteHive> Open(const std::string& file, std::string& reason, bool& corrupt) {
+    static std::shared_ptr<SqliteHive> Open(const std::string& file, std::string& reason,
+                                            bool& corrupt) {
         auto hive = std::shared_ptr<SqliteHive>(new SqliteHive(file));
         corrupt = false;
         // A file without write permission opens for reading: its settings are read, and changes
         // stay in memory for the run.
         int rc = sqlite3_open_v2(file.c_str(), &hive->db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(hive->db_, kWriteWaitMs);
             hive->readOnly_ = sqlite3_db_readonly(hive->db_, "main") == 1;
@@ -112,23 +117,28 @@ public:
         return KeyExistsHere(path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     }
 
-    LSTATUS QueryValue(const std::wstring& path, const std::wstring& name, RegistryValue& value) override {
+    LSTATUS QueryValue(const std::wstring& path, const std::wstring& name,
+                       RegistryValue& value) override {
         std::lock_guard lock(mutex_);
         return QueryHere(path, name, value);
     }
 
-    LSTATUS SetValue(const std::wstring& path, const std::wstring& name, const RegistryValue& value) override {
+    LSTATUS SetValue(const std::wstring& path, const std::wstring& name,
+                     const RegistryValue& value) override {
         std::unique_lock lock(mutex_);
         if (!KeyExistsHere(path)) return ERROR_KEY_DELETED;
-        return Write({Change::SetValue, FoldRegistryName(path), FoldRegistryName(name), value}, lock);
+        return Write({Change::SetValue, FoldRegistryName(path), FoldRegistryName(name), value},
+                     lock);
     }
 
     LSTATUS DeleteValue(const std::wstring& path, const std::wstring& name) override {
         std::unique_lock lock(mutex_);
         RegistryValue ignored;
         const LSTATUS found = QueryHere(path, name, ignored);
-        if (found != ERROR_SUCCESS) return found == ERROR_KEY_DELETED ? ERROR_FILE_NOT_FOUND : found;
-        return Write({Change::DeleteValue, FoldRegistryName(path), FoldRegistryName(name), {}}, lock);
+        if (found != ERROR_SUCCESS)
+            return found == ERROR_KEY_DELETED ? ERROR_FILE_NOT_FOUND : found;
+        return Write({Change::DeleteValue, FoldRegistryName(path), FoldRegistryName(name), {}},
+                     lock);
     }
 
     LSTATUS DeleteKey(const std::wstring& path) override {
@@ -174,7 +184,8 @@ private:
         const std::wstring folded = FoldRegistryName(path);
         for (const Change& change : kept_)
             if (change.kind == Change::CreateKey &&
-                (change.path == folded || change.path.compare(0, folded.size() + 1, folded + L"\\") == 0))
+                (change.path == folded ||
+                 change.path.compare(0, folded.size() + 1, folded + L"\\") == 0))
                 return true;
         return KeyExists(path);
     }
@@ -184,14 +195,16 @@ private:
         const std::wstring foldedPath = FoldRegistryName(path);
         const std::wstring foldedName = FoldRegistryName(name);
         for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
-            if (it->kind == Change::CreateKey || it->path != foldedPath || it->name != foldedName) continue;
+            if (it->kind == Change::CreateKey || it->path != foldedPath || it->name != foldedName)
+                continue;
             if (it->kind == Change::DeleteValue) return ERROR_FILE_NOT_FOUND;
             value = it->value;
             return ERROR_SUCCESS;
         }
         ResetOnExit reset{selectValue_};
         int rc = selectValue_.Bind(1, Blob(path)).Bind(2, Blob(name)).Step();
-        if (rc == SQLITE_DONE) return KeyExistsHere(path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+        if (rc == SQLITE_DONE)
+            return KeyExistsHere(path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
         if (rc != SQLITE_ROW) return Fail("read");
         value.type = static_cast<DWORD>(sqlite3_column_int64(selectValue_.get(), 0));
         auto* bytes = static_cast<const BYTE*>(sqlite3_column_blob(selectValue_.get(), 1));
@@ -224,7 +237,8 @@ private:
         case Change::CreateKey: {
             for (std::wstring k = change.path; !k.empty(); k = ParentOf(k)) {
                 ResetOnExit reset{insertKey_};
-                if (insertKey_.Bind(1, Blob(k)).Bind(2, Blob(ParentOf(k))).Step() != SQLITE_DONE) return false;
+                if (insertKey_.Bind(1, Blob(k)).Bind(2, Blob(ParentOf(k))).Step() != SQLITE_DONE)
+                    return false;
             }
             return true;
         }
@@ -233,12 +247,14 @@ private:
             if (!KeyExists(change.path)) return true;
             ResetOnExit reset{upsertValue_};
             upsertValue_.Bind(1, Blob(change.path)).Bind(2, Blob(change.name));
-            upsertValue_.Bind(3, static_cast<sqlite3_int64>(change.value.type)).Bind(4, change.value.data);
+            upsertValue_.Bind(3, static_cast<sqlite3_int64>(change.value.type))
+                .Bind(4, change.value.data);
             return upsertValue_.Step() == SQLITE_DONE;
         }
         case Change::DeleteValue: {
             ResetOnExit reset{deleteValue_};
-            return deleteValue_.Bind(1, Blob(change.path)).Bind(2, Blob(change.name)).Step() == SQLITE_DONE;
+            return deleteValue_.Bind(1, Blob(change.path)).Bind(2, Blob(change.name)).Step() ==
+                   SQLITE_DONE;
         }
         }
         return false;
@@ -291,7 +307,8 @@ private:
         if (kept_.empty() || readOnly_) return;
         sqlite3_busy_timeout(db_, kFinalWaitMs);
         if (!WriteKept())
-            std::fprintf(stderr, "registry: %s: %zu changes could not be written: the file stayed locked\n",
+            std::fprintf(stderr,
+                         "registry: %s: %zu changes could not be written: the file stayed locked\n",
                          file_.c_str(), kept_.size());
     }
 
@@ -304,10 +321,14 @@ private:
     }
 
     int Setup(std::string& reason, bool& corrupt) {
-        // quick_check reads every page, so a damaged file is found here and not halfway through a run.
-        auto damaged = [](int rc) { return (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT; };
+        // quick_check reads every page, so a damaged file is found here and not halfway through a
+        // run.
+        auto damaged = [](int rc) {
+            return (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT;
+        };
         Statement check;
-        int rc = check.Prepare(db_, "PRAGMA quick_check") ? check.Step() : sqlite3_extended_errcode(db_);
+        int rc = check.Prepare(db_, "PRAGMA quick_check") ? check.Step()
+                                                          : sqlite3_extended_errcode(db_);
         if (rc != SQLITE_ROW) {
             reason = sqlite3_errmsg(db_);
             rc = sqlite3_extended_errcode(db_);
@@ -322,11 +343,13 @@ private:
         }
         check.Reset();
         // The layout first: a database of another layout is refused before anything in it changes.
-        rc = Exec("CREATE TABLE IF NOT EXISTS reg_keys(path BLOB PRIMARY KEY, parent BLOB NOT NULL) WITHOUT ROWID;"
-                  "CREATE INDEX IF NOT EXISTS reg_keys_parent ON reg_keys(parent);"
-                  "CREATE TABLE IF NOT EXISTS reg_values(key BLOB NOT NULL, name BLOB NOT NULL,"
-                  " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;",
-                  reason);
+        rc = Exec(
+            "CREATE TABLE IF NOT EXISTS reg_keys(path BLOB PRIMARY KEY, parent BLOB NOT NULL) "
+            "WITHOUT ROWID;"
+            "CREATE INDEX IF NOT EXISTS reg_keys_parent ON reg_keys(parent);"
+            "CREATE TABLE IF NOT EXISTS reg_values(key BLOB NOT NULL, name BLOB NOT NULL,"
+            " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;",
+            reason);
         if (rc != SQLITE_OK) return rc;
         // Write-ahead logging lets readers of other processes go on while one of them writes.
         if (!readOnly_ && (rc = Exec("PRAGMA journal_mode=WAL", reason)) != SQLITE_OK) return rc;
@@ -335,7 +358,8 @@ private:
             {&selectKey_, "SELECT 1 FROM reg_keys WHERE path = ?1"},
             {&insertKey_, "INSERT OR IGNORE INTO reg_keys(path, parent) VALUES(?1, ?2)"},
             {&selectValue_, "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2"},
-            {&upsertValue_, "INSERT OR REPLACE INTO reg_values(key, name, type, data) VALUES(?1, ?2, ?3, ?4)"},
+            {&upsertValue_,
+             "INSERT OR REPLACE INTO reg_values(key, name, type, data) VALUES(?1, ?2, ?3, ?4)"},
             {&deleteValue_, "DELETE FROM reg_values WHERE key = ?1 AND name = ?2"},
             {&selectChild_, "SELECT 1 FROM reg_keys WHERE parent = ?1 LIMIT 1"},
             {&deleteKey_, "DELETE FROM reg_keys WHERE path = ?1"},
@@ -358,7 +382,9 @@ private:
     }
 
     // IMMEDIATE takes the write lock at once, so two writers never deadlock upgrading read locks.
-    bool Begin() { return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Begin() {
+        return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     bool Commit() {
         if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
         Rollback();
@@ -369,7 +395,8 @@ private:
     }
 
     LSTATUS Fail(const char* what) {
-        std::fprintf(stderr, "registry: %s: %s failed: %s\n", file_.c_str(), what, sqlite3_errmsg(db_));
+        std::fprintf(stderr, "registry: %s: %s failed: %s\n", file_.c_str(), what,
+                     sqlite3_errmsg(db_));
         Rollback();
         return ERROR_REGISTRY_IO_FAILED;
     }
@@ -378,8 +405,8 @@ private:
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
     std::mutex mutex_;  // guards db_, the statements, kept_ and stopping_
-    Statement selectKey_, insertKey_, selectValue_, upsertValue_, deleteValue_, selectChild_, deleteKey_,
-        deleteKeyValues_;
+    Statement selectKey_, insertKey_, selectValue_, upsertValue_, deleteValue_, selectChild_,
+        deleteKey_, deleteKeyValues_;
     // Changes not yet in the file, oldest first; reads see them.
     std::vector<Change> kept_;
     bool stopping_ = false;
@@ -395,7 +422,8 @@ std::string AsideName(const std::string& file) {
     gmtime_r(&now, &utc);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     std::string aside = file + ".corrupt-" + stamp;
-    for (int n = 2; std::filesystem::exists(aside); ++n) aside = file + ".corrupt-" + stamp + "-" + std::to_string(n);
+    for (int n = 2; std::filesystem::exists(aside); ++n)
+        aside = file + ".corrupt-" + stamp + "-" + std::to_string(n);
     return aside;
 }
 
@@ -426,7 +454,9 @@ std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file) {
     bool corrupt = false;
     if (auto hive = SqliteHive::Open(file, reason, corrupt)) {
         if (!hive->KeepsChanges())
-            std::fprintf(stderr, "registry: %s is read-only; settings are read from it, changes are kept for this run only\n",
+            std::fprintf(stderr,
+                         "registry: %s is read-only; settings are read from it, changes are kept "
+                         "for this run only\n",
                          file.c_str());
         return hive;
     }
@@ -437,12 +467,16 @@ std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file) {
             for (const char* suffix : {"-wal", "-shm"})
                 if (std::filesystem::exists(file + suffix, ec))
                     std::rename((file + suffix).c_str(), (aside + suffix).c_str());
-            std::fprintf(stderr, "registry: %s is not a readable settings store (%s); kept as %s, starting afresh\n",
-                         file.c_str(), reason.c_str(), aside.c_str());
+            std::fprintf(
+                stderr,
+                "registry: %s is not a readable settings store (%s); kept as %s, starting afresh\n",
+                file.c_str(), reason.c_str(), aside.c_str());
             if (auto hive = SqliteHive::Open(file, reason, corrupt)) return hive;
         }
     }
-    std::fprintf(stderr, "registry: cannot use %s (%s); the file is left as it is and settings are kept for this run only\n",
+    std::fprintf(stderr,
+                 "registry: cannot use %s (%s); the file is left as it is and settings are kept "
+                 "for this run only\n",
                  file.c_str(), reason.c_str());
     return MakeMemoryHive();
 }

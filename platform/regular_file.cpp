@@ -23,7 +23,8 @@ bool IsRegularMode(const struct stat& info) {
 int OpenRegularFileForReading(const std::wstring& path) {
     // O_NONBLOCK makes opening a FIFO return at once; reads of a regular file ignore it. O_NOCTTY
     // keeps a terminal named instead from becoming the process's own.
-    const int fd = ::open(PlatformWideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(PlatformWideToUtf8(path).c_str(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && IsRegularMode(info)) return fd;

@@ -13,7 +13,8 @@ std::atomic<const ResourceTable*> g_program{nullptr};
 
 const ResourceTable* TableOf(HINSTANCE module) {
     if (!module) return g_program.load();
-    auto function = reinterpret_cast<ResourceTableFunction>(GetProcAddress(module, "zo_resource_table"));
+    auto function = reinterpret_cast<ResourceTableFunction>(
+        GetProcAddress(module, "zo_resource_table"));
     return function ? function() : nullptr;
 }
 
@@ -26,7 +27,8 @@ const T* FindIn(const T* list, int count, int id) {
 
 // The module's own table first, then the program's.
 template <class T>
-const T* FindTemplate(HINSTANCE module, int id, const T* ResourceTable::*list, int ResourceTable::*count) {
+const T* FindTemplate(HINSTANCE module, int id, const T* ResourceTable::*list,
+                      int ResourceTable::*count) {
     for (const ResourceTable* t : {TableOf(module), g_program.load()})
         if (t)
             if (const T* found = FindIn(t->*list, t->*count, id)) return found;

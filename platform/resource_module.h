@@ -124,7 +124,9 @@ using ResourceTableFunction = const ResourceTable* (*)();
 inline const wchar_t* MAKEINTRESOURCEW(int id) {
     return reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(static_cast<WORD>(id)));
 }
-inline int ResourceId(const wchar_t* name) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(name) & 0xFFFF); }
+inline int ResourceId(const wchar_t* name) {
+    return static_cast<int>(reinterpret_cast<std::uintptr_t>(name) & 0xFFFF);
+}
 
 // The program's own table; set once at start, before windows are made. Not owned.
 void SetProgramResources(const ResourceTable* table);

@@ -153,9 +153,10 @@ std::shared_ptr<KernelObject> GetObject(HANDLE handle) {
     return it == table.objects.end() ? nullptr : it->second;
 }
 
-DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, IMessageWaiter& waiter,
-                     const InputProbe& inputReady) {
-    if (count > MAXIMUM_WAIT_OBJECTS || (count > 0 && !handles) || (count == 0 && !inputReady && waitAll)) {
+DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds,
+                     IMessageWaiter& waiter, const InputProbe& inputReady) {
+    if (count > MAXIMUM_WAIT_OBJECTS || (count > 0 && !handles) ||
+        (count == 0 && !inputReady && waitAll)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
@@ -235,7 +236,9 @@ DWORD GetCurrentThreadId() {
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
-void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 HANDLE CreateEventW(void*, BOOL manualReset, BOOL initialState, const wchar_t* name) {
     if (name && *name) {
@@ -246,7 +249,8 @@ HANDLE CreateEventW(void*, BOOL manualReset, BOOL initialState, const wchar_t* n
         SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
         return handle;
     }
-    HANDLE handle = AddHandle(std::make_shared<LocalEvent>(manualReset != FALSE, initialState != FALSE));
+    HANDLE handle = AddHandle(
+        std::make_shared<LocalEvent>(manualReset != FALSE, initialState != FALSE));
     SetLastError(ERROR_SUCCESS);
     return handle;
 }
@@ -411,4 +415,6 @@ void InitializeCriticalSection(CRITICAL_SECTION*) {}
 void DeleteCriticalSection(CRITICAL_SECTION*) {}
 void EnterCriticalSection(CRITICAL_SECTION* section) { section->mutex.lock(); }
 void LeaveCriticalSection(CRITICAL_SECTION* section) { section->mutex.unlock(); }
-BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) { return section->mutex.try_lock() ? TRUE : FALSE; }
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
+    return section->mutex.try_lock() ? TRUE : FALSE;
+}

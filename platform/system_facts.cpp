@@ -53,7 +53,8 @@ std::wstring ShellAssignment(const std::string& text, const std::string& key) {
         const std::string line = Trim(raw);
         if (line.compare(0, key.size() + 1, key + "=") != 0) return true;
         std::string value = Trim(line.substr(key.size() + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         found = value;
         return false;
@@ -156,7 +157,8 @@ MemoryTotals ReadMemoryTotals() {
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
         totals.addressMiB = static_cast<double>(limit.rlim_cur) / kMiB;
     } else {
-        // The user part of the address space: 47 bits on 64-bit x86 and ARM kernels, 3 GiB on 32-bit.
+        // The user part of the address space: 47 bits on 64-bit x86 and ARM kernels, 3 GiB on
+        // 32-bit.
         totals.addressMiB = sizeof(void*) == 8 ? static_cast<double>(1ull << 47) / kMiB : 3072.0;
     }
     return totals;

@@ -22,7 +22,8 @@ struct ProcessorFacts {
 // The instruction-set extensions the processor reports (cpuid); all false on other processors.
 struct ProcessorFeatures {
     bool mmx = false, mmxPlus = false, sse = false, sse2 = false, sse3 = false, ssse3 = false;
-    bool sse41 = false, sse42 = false, sse4a = false, sse5 = false, amd3dNow = false, amd3dNowPlus = false;
+    bool sse41 = false, sse42 = false, sse4a = false, sse5 = false, amd3dNow = false,
+         amd3dNowPlus = false;
 };
 
 // The cpuid registers the features come from. An extended leaf counts only when the processor's

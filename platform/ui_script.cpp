@@ -83,8 +83,6 @@ void LogQuestion(const std::string& kind, const std::wstring& text) {
     out << kind << ": " << PlatformWideToUtf8(text) << '\n';
 }
 
-void Reset() {
-    State() = Answers{};
-}
+void Reset() { State() = Answers{}; }
 
 }  // namespace uiscript

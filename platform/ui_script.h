@@ -1,12 +1,12 @@
 #pragma once
 // Answers for the calls that would wait for a user (message boxes, file and folder choosers, pop-up
-// menus, modal dialogs), for tests and for runs without a user. Answers are taken in order per kind.
-// They come from PushAnswer or from the file that the environment variable REELSMITH_UI_SCRIPT
-// names, one answer a line: "<kind> <value>", kinds "messagebox" (a button id; "user" puts that
-// question to the user as without a script), "popup" (a command id, 0 for none), "file", "save"
-// and "folder" (a path, empty for cancel), "dialog" (a result that ends the next modal dialog as
-// soon as it is shown), "command" (a command id, given to the window that holds the program's
-// controls as soon as the command is enabled). Each question is appended to the file that
+// menus, modal dialogs), for tests and for runs without a user. Answers are taken in order per
+// kind. They come from PushAnswer or from the file that the environment variable
+// REELSMITH_UI_SCRIPT names, one answer a line: "<kind> <value>", kinds "messagebox" (a button id;
+// "user" puts that question to the user as without a script), "popup" (a command id, 0 for none),
+// "file", "save" and "folder" (a path, empty for cancel), "dialog" (a result that ends the next
+// modal dialog as soon as it is shown), "command" (a command id, given to the window that holds the
+// program's controls as soon as the command is enabled). Each question is appended to the file that
 // REELSMITH_UI_LOG names, if any, as "<kind>: <text>", and so is each top-level window as it is
 // shown ("shown: <title>"). UI thread only.
 

@@ -31,13 +31,16 @@ std::wstring Utf16BytesToWide(const BYTE* data, std::size_t size) {
     std::wstring out;
     const std::size_t units = size / 2;
     out.reserve(units);
-    auto unitAt = [data](std::size_t i) { return static_cast<unsigned>(data[2 * i]) | (static_cast<unsigned>(data[2 * i + 1]) << 8); };
+    auto unitAt = [data](std::size_t i) {
+        return static_cast<unsigned>(data[2 * i]) | (static_cast<unsigned>(data[2 * i + 1]) << 8);
+    };
     for (std::size_t i = 0; i < units; ++i) {
         unsigned u = unitAt(i);
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
             unsigned low = unitAt(i + 1);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
+                out.push_back(
+                    static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
                 ++i;
                 continue;
             }

@@ -59,12 +59,13 @@ constexpr char kTempSuffix[] = ".XXXXXX";
 constexpr size_t kTempLetters = 6;
 
 bool IsTempNameOf(const std::string& name, const std::string& targetName) {
-    if (name.size() != targetName.size() + 1 + kTempLetters || name.compare(0, targetName.size(), targetName) != 0 ||
-        name[targetName.size()] != '.')
+    if (name.size() != targetName.size() + 1 + kTempLetters ||
+        name.compare(0, targetName.size(), targetName) != 0 || name[targetName.size()] != '.')
         return false;
     for (size_t i = targetName.size() + 1; i < name.size(); ++i) {
         const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
     }
     return true;
 }
@@ -124,13 +125,15 @@ void RemoveStaleTempFiles(const std::wstring& path) {
     const std::string targetName = target.filename().string();
     if (targetName.empty()) return;
     std::error_code error;
-    std::filesystem::directory_iterator entries(target.parent_path().empty() ? "." : target.parent_path(), error);
+    std::filesystem::directory_iterator entries(
+        target.parent_path().empty() ? "." : target.parent_path(), error);
     if (error) return;
     for (const auto& entry : entries) {
         const std::string name = entry.path().filename().string();
         if (!IsTempNameOf(name, targetName)) continue;
         // Opened without following a link and only when regular: the name may be anything.
-        FileDescriptor file(::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        FileDescriptor file(
+            ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
         if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         // A save of another running instance holds its lock.

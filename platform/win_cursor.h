@@ -2,8 +2,8 @@
 // Mouse cursors: the system shapes by their ids, the thread's current cursor and the choice of the
 // cursor through WM_SETCURSOR. As the mouse moves over a window (not while the mouse is captured)
 // the display sends it WM_SETCURSOR; a window that sets a cursor and answers TRUE decides the
-// shape. The default procedure asks a child's parent first, then sets the class cursor of the window
-// under the mouse (a parent asked for its child sets none).
+// shape. The default procedure asks a child's parent first, then sets the class cursor of the
+// window under the mouse (a parent asked for its child sets none).
 
 #include "platform/win_window.h"
 
@@ -29,7 +29,7 @@ int SystemCursorId(HCURSOR cursor);
 
 // For display backends: sends WM_SETCURSOR for a mouse move over hwnd and tells what came of it.
 struct CursorChoice {
-    bool set = false;      // SetCursor was called meanwhile; cursor is the one it set
+    bool set = false;  // SetCursor was called meanwhile; cursor is the one it set
     HCURSOR cursor = nullptr;
     bool handled = false;  // the window answered TRUE
 };

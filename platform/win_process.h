@@ -25,8 +25,9 @@ struct PROCESS_INFORMATION {
 // backslashes) into the argument vector, its first word becoming argv[0]; null means argv[0] alone.
 // currentDirectory, when given, is the new process's working folder. Handles are not inherited.
 BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLine, void* processAttributes,
-                    void* threadAttributes, BOOL inheritHandles, DWORD creationFlags, void* environment,
-                    const wchar_t* currentDirectory, STARTUPINFOW* startupInfo, PROCESS_INFORMATION* info);
+                    void* threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                    void* environment, const wchar_t* currentDirectory, STARTUPINFOW* startupInfo,
+                    PROCESS_INFORMATION* info);
 // STILL_ACTIVE while it runs; a process ended by a signal reports 128 + the signal number.
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 

@@ -5,9 +5,9 @@
 //
 // Named objects live beside other processes of the same user: a folder of the user's own under
 // $XDG_RUNTIME_DIR (else the temporary folder) holds a lock file per object. A named mutex is owned
-// across processes through a file lock, so the lock of a process that ends is freed with it. A named
-// event keeps its state in a small shared file; waiters of other processes see a change within
-// about 10 ms, waiters of this process at once.
+// across processes through a file lock, so the lock of a process that ends is freed with it. A
+// named event keeps its state in a small shared file; waiters of other processes see a change
+// within about 10 ms, waiters of this process at once.
 
 #include "platform/win_types.h"
 
@@ -43,8 +43,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 // exception that leaves the function ends the thread with ERROR_UNHANDLED_EXCEPTION (reported on
 // stderr). Null with ERROR_NOT_ENOUGH_MEMORY when no thread can be started.
 using LPTHREAD_START_ROUTINE = DWORD (*)(void*);
-HANDLE CreateThread(void* security, std::size_t stackSize, LPTHREAD_START_ROUTINE start, void* parameter,
-                    DWORD flags, DWORD* threadId);
+HANDLE CreateThread(void* security, std::size_t stackSize, LPTHREAD_START_ROUTINE start,
+                    void* parameter, DWORD flags, DWORD* threadId);
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 
 struct CRITICAL_SECTION {

@@ -183,8 +183,9 @@ int GetClassNameW(HWND hwnd, wchar_t* buffer, int size);
 
 // Windows. A parent without WS_CHILD becomes the owner; HWND_MESSAGE makes a message-only window.
 // Null on failure, also when WM_NCCREATE answers FALSE or WM_CREATE answers -1.
-HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* windowName,
+                     DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu,
+                     HINSTANCE instance, void* param);
 // Owned windows go first; then WM_DESTROY reaches the window and its children top-down and
 // WM_NCDESTROY bottom-up. Only the owning thread may destroy a window. Safe inside the window's own
 // messages: the record lives until the last of them returns, but the handle is dead at once.
@@ -245,10 +246,11 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 void PostQuitMessage(int exitCode);
-DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask,
-                                  DWORD flags);
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
+                                  DWORD wakeMask, DWORD flags);
 
-// Timers: WM_TIMER is made when the queue is otherwise empty, at most one pending per timer. 0 on failure.
+// Timers: WM_TIMER is made when the queue is otherwise empty, at most one pending per timer. 0 on
+// failure.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 

@@ -2,13 +2,13 @@
 
 #include "platform/win_user.h"
 
+#include "platform/wide_text.h"
 #include "platform/win_error.h"
 #include "platform/win_sync.h"
-#include "platform/wide_text.h"
 #include "platform/win_window.h"
 #include "platform/window_core_state.h"
-#include "platform/window_view.h"
 #include "platform/window_sharing_internal.h"
+#include "platform/window_view.h"
 #include "platform/wnd_proc_thunk_table.h"
 
 #include <algorithm>
@@ -25,7 +25,8 @@ std::atomic<IWindowView*> g_view{nullptr};
 
 std::wstring Lower(const wchar_t* text) {
     std::wstring out;
-    for (; text && *text; ++text) out.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(*text))));
+    for (; text && *text; ++text)
+        out.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(*text))));
     return out;
 }
 
@@ -148,7 +149,8 @@ std::shared_ptr<WindowRecord> Lookup(HWND hwnd) {
     return record;
 }
 
-LRESULT CallCurrentProc(const std::shared_ptr<WindowRecord>& record, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CallCurrentProc(const std::shared_ptr<WindowRecord>& record, UINT msg, WPARAM wParam,
+                        LPARAM lParam) {
     LONG_PTR proc;
     {
         std::lock_guard lock(State().lock);
@@ -184,8 +186,8 @@ void SetWindowView(IWindowView* view) { g_view = view; }
 IWindowView* GetWindowView() { return g_view.load(); }
 
 ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
-    if (!wc || !wc->lpszClassName || IsAtom(wc->lpszClassName) || !*wc->lpszClassName || !wc->lpfnWndProc ||
-        wc->cbWndExtra < 0) {
+    if (!wc || !wc->lpszClassName || IsAtom(wc->lpszClassName) || !*wc->lpszClassName ||
+        !wc->lpfnWndProc || wc->cbWndExtra < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -236,8 +238,9 @@ int GetClassNameW(HWND hwnd, wchar_t* buffer, int size) {
     return n;
 }
 
-HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* windowName,
+                     DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu,
+                     HINSTANCE instance, void* param) {
     CoreState& state = State();
     auto queue = CurrentQueue();
     auto record = std::make_shared<WindowRecord>();
@@ -258,7 +261,8 @@ HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* win
             if (style & WS_CHILD) {
                 record->parent = parent;
             } else {
-                // An owner is a top-level window: a child named as one stands for its top-level window.
+                // An owner is a top-level window: a child named as one stands for its top-level
+                // window.
                 auto owner = LookupLocked(state, parent);
                 while (owner->style & WS_CHILD) {
                     auto up = LookupLocked(state, owner->parent);
@@ -288,7 +292,8 @@ HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* win
         record->rect = PlacedRect(x, y, width, height);
         record->normalRect = record->rect;
         record->cls->windows++;
-        if (auto parentRecord = LookupLocked(state, record->parent)) parentRecord->children.push_back(record->hwnd);
+        if (auto parentRecord = LookupLocked(state, record->parent))
+            parentRecord->children.push_back(record->hwnd);
     }
     HWND hwnd = record->hwnd;
     CREATESTRUCTW cs;
@@ -307,7 +312,8 @@ HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* win
     CBT_CREATEWNDW cbt;
     cbt.lpcs = &cs;
     bool hooked = false;
-    if (CallHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt), &hooked) &&
+    if (CallHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd),
+                  reinterpret_cast<LPARAM>(&cbt), &hooked) &&
         hooked) {
         FinishDestroy(record);
         return nullptr;
@@ -336,7 +342,8 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     if (record->destroying) return TRUE;
     bool hooked = false;
-    if (CallHooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hwnd), 0, &hooked) && hooked) return FALSE;
+    if (CallHooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hwnd), 0, &hooked) && hooked)
+        return FALSE;
     DestroyTree(record);
     return TRUE;
 }
@@ -433,7 +440,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
 
 BOOL SetWindowTextW(HWND hwnd, const wchar_t* text) {
     if (!IsWindow(hwnd)) return FALSE;
-    return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : L"")) ? TRUE : FALSE;
+    return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : L"")) ? TRUE
+                                                                                          : FALSE;
 }
 
 int GetWindowTextW(HWND hwnd, wchar_t* buffer, int size) {
@@ -443,18 +451,22 @@ int GetWindowTextW(HWND hwnd, wchar_t* buffer, int size) {
     if (!record) return 0;
     // Another thread's window is not asked (it may be busy): its stored text is read.
     if (record->threadId == GetCurrentThreadId())
-        return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
-    return static_cast<int>(DefWindowProcW(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+        return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(size),
+                                             reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(DefWindowProcW(hwnd, WM_GETTEXT, static_cast<WPARAM>(size),
+                                           reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLengthW(HWND hwnd) {
     auto record = Lookup(hwnd);
     if (!record) return 0;
-    if (record->threadId == GetCurrentThreadId()) return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    if (record->threadId == GetCurrentThreadId())
+        return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
     return static_cast<int>(DefWindowProcW(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
-HWND wincore::FindLocalWindow(const wchar_t* className, const wchar_t* windowName, bool sharedOnly) {
+HWND wincore::FindLocalWindow(const wchar_t* className, const wchar_t* windowName,
+                              bool sharedOnly) {
     CoreState& state = State();
     std::lock_guard lock(state.lock);
     std::shared_ptr<WindowRecord> best;
@@ -463,7 +475,8 @@ HWND wincore::FindLocalWindow(const wchar_t* className, const wchar_t* windowNam
         if (!record->alive || record->messageOnly || (record->style & WS_CHILD)) return;
         if (className) {
             bool match = IsAtom(className)
-                             ? record->cls->atom == static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(className))
+                             ? record->cls->atom ==
+                                   static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(className))
                              : Lower(record->cls->name.c_str()) == wanted;
             if (!match) return;
         }
@@ -505,7 +518,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
         if (!record) return FALSE;
         bool visible = record->style & WS_VISIBLE;
         // Told before the change, and only when there is one.
-        if (visible != (command != SW_HIDE)) SendMessageW(hwnd, WM_SHOWWINDOW, command != SW_HIDE ? TRUE : FALSE, 0);
+        if (visible != (command != SW_HIDE))
+            SendMessageW(hwnd, WM_SHOWWINDOW, command != SW_HIDE ? TRUE : FALSE, 0);
     }
     {
         CoreState& state = State();

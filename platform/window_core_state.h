@@ -49,7 +49,7 @@ struct WindowRecord {
     bool messageOnly = false;
     bool minimized = false;
     bool maximized = false;
-    RECT rect;        // screen coordinates for top-level windows, the parent's client area for children
+    RECT rect;  // screen coordinates for top-level windows, the parent's client area for children
     RECT normalRect;  // where the window goes back to from maximised
     // What a scrolling control's frame and shown scroll bars take of its size: the client area is
     // the rest.
@@ -116,7 +116,8 @@ std::shared_ptr<ThreadQueue> FindQueue(DWORD threadId);
 // Null for a null, stale or destroyed handle (and sets ERROR_INVALID_WINDOW_HANDLE).
 std::shared_ptr<WindowRecord> Lookup(HWND hwnd);
 // Runs the window's current procedure on the calling thread.
-LRESULT CallCurrentProc(const std::shared_ptr<WindowRecord>& record, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CallCurrentProc(const std::shared_ptr<WindowRecord>& record, UINT msg, WPARAM wParam,
+                        LPARAM lParam);
 // Drops what the queue holds for a window that is gone: posted messages and timers.
 void ForgetWindow(ThreadQueue& queue, HWND hwnd);
 // Runs the hooks of a type on the calling thread; *called is false when none is installed.

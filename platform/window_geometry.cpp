@@ -22,7 +22,8 @@ void MaximizeLocked(WindowRecord& record) {
     if (!record.maximized) record.normalRect = record.rect;
     record.maximized = true;
     MONITORINFO info;
-    if (GetMonitorInfoW(MonitorFromRect(&record.rect, MONITOR_DEFAULTTONEAREST), &info)) record.rect = info.rcWork;
+    if (GetMonitorInfoW(MonitorFromRect(&record.rect, MONITOR_DEFAULTTONEAREST), &info))
+        record.rect = info.rcWork;
 }
 
 }  // namespace wincore
@@ -71,7 +72,8 @@ bool QueryMinMaxInfo(HWND hwnd, MINMAXINFO* info) {
     *info = MINMAXINFO{};
     MONITORINFO monitor;
     if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        info->ptMaxSize = {monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
+        info->ptMaxSize = {monitor.rcWork.right - monitor.rcWork.left,
+                           monitor.rcWork.bottom - monitor.rcWork.top};
         info->ptMaxPosition = {monitor.rcWork.left, monitor.rcWork.top};
     }
     info->ptMinTrackSize = {kDefaultMinTrackSize, kDefaultMinTrackSize};
@@ -97,7 +99,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
     }
     POINT origin{};
     if (parent && !ScreenOrigin(parent, origin)) return FALSE;
-    *rect = {local.left + origin.x, local.top + origin.y, local.right + origin.x, local.bottom + origin.y};
+    *rect = {local.left + origin.x, local.top + origin.y, local.right + origin.x,
+             local.bottom + origin.y};
     return TRUE;
 }
 
@@ -121,8 +124,9 @@ void SetNonClientSize(HWND hwnd, SIZE taken) {
         height = ClientHeight(*record);
     }
     // The client area changed as when the window is sized: a scroll bar came or went.
-    SendMessageW(hwnd, WM_SIZE, IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                 static_cast<LPARAM>(MAKELONG(static_cast<WORD>(width), static_cast<WORD>(height))));
+    SendMessageW(
+        hwnd, WM_SIZE, IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+        static_cast<LPARAM>(MAKELONG(static_cast<WORD>(width), static_cast<WORD>(height))));
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -162,11 +166,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (IWindowView* view = GetWindowView()) view->Placed(hwnd, now, insertAfter, flags);
     if (moved)
-        SendMessageW(hwnd, WM_MOVE, 0,
-                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(now.left), static_cast<WORD>(now.top))));
+        SendMessageW(
+            hwnd, WM_MOVE, 0,
+            static_cast<LPARAM>(MAKELONG(static_cast<WORD>(now.left), static_cast<WORD>(now.top))));
     if (sized)
         SendMessageW(hwnd, WM_SIZE, IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy))));
+                     static_cast<LPARAM>(
+                         MAKELONG(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy))));
     return TRUE;
 }
 
@@ -182,7 +188,9 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
     if (!record || !placement) return FALSE;
     std::lock_guard lock(wincore::State().lock);
     placement->flags = 0;
-    placement->showCmd = record->minimized ? SW_SHOWMINIMIZED : record->maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    placement->showCmd = record->minimized   ? SW_SHOWMINIMIZED
+                         : record->maximized ? SW_SHOWMAXIMIZED
+                                             : SW_SHOWNORMAL;
     placement->ptMinPosition = {-1, -1};
     placement->ptMaxPosition = {-1, -1};
     placement->rcNormalPosition = record->normalRect;

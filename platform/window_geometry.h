@@ -1,7 +1,8 @@
 #pragma once
 // Where windows are and how big: rectangles, moving and sizing, the maximised state and the
 // placement record. Top-level windows are placed in screen coordinates, child windows in their
-// parent's client area, which here is the parent's whole rectangle. Used on the window's own thread.
+// parent's client area, which here is the parent's whole rectangle. Used on the window's own
+// thread.
 
 #include "platform/win_structs.h"
 #include "platform/win_user.h"

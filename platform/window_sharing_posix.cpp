@@ -97,7 +97,8 @@ bool Read(int fd, T* value) {
 }
 
 bool WriteText(int fd, const std::string& text) {
-    return Write(fd, static_cast<std::uint32_t>(text.size())) && WriteAll(fd, text.data(), text.size());
+    return Write(fd, static_cast<std::uint32_t>(text.size())) &&
+           WriteAll(fd, text.data(), text.size());
 }
 
 bool ReadText(int fd, std::string* text) {
@@ -127,17 +128,22 @@ void Serve(int client) {
     if (op == kOpFind) {
         std::string className, windowName;
         std::uint8_t hasName = 0;
-        if (!ReadText(client, &className) || !Read(client, &hasName) || !ReadText(client, &windowName)) return;
-        std::wstring wideClass = PlatformUtf8ToWide(className), wideName = PlatformUtf8ToWide(windowName);
+        if (!ReadText(client, &className) || !Read(client, &hasName) ||
+            !ReadText(client, &windowName))
+            return;
+        std::wstring wideClass = PlatformUtf8ToWide(className),
+                     wideName = PlatformUtf8ToWide(windowName);
         HWND found = FindLocalWindow(wideClass.c_str(), hasName ? wideName.c_str() : nullptr, true);
         DWORD processId = 0;
         DWORD threadId = found ? GetWindowThreadProcessId(found, &processId) : 0;
-        Write(client, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(found))) && Write(client, threadId) &&
-            Write(client, processId);
+        Write(client, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(found))) &&
+            Write(client, threadId) && Write(client, processId);
     } else if (op == kOpCopyData) {
         std::uint64_t hwndValue = 0, tag = 0;
         std::uint32_t size = 0;
-        if (!Read(client, &hwndValue) || !Read(client, &tag) || !Read(client, &size) || size > kMaxCopyData) return;
+        if (!Read(client, &hwndValue) || !Read(client, &tag) || !Read(client, &size) ||
+            size > kMaxCopyData)
+            return;
         std::vector<BYTE> bytes(size);
         if (!ReadAll(client, bytes.data(), size)) return;
         auto hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(hwndValue));
@@ -186,7 +192,8 @@ bool StartListening(SharingState& state) {
     int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (server < 0) return false;
     ::unlink(path.c_str());  // left by an earlier process of the same number
-    if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(server, 8) != 0) {
+    if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(server, 8) != 0) {
         ::close(server);
         return false;
     }
@@ -223,7 +230,8 @@ std::vector<std::string> OtherSockets() {
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
         bool ours = name.rfind(kSocketPrefix, 0) == 0 && name.size() > sizeof kSocketSuffix &&
-                    name.compare(name.size() - (sizeof kSocketSuffix - 1), std::string::npos, kSocketSuffix) == 0;
+                    name.compare(name.size() - (sizeof kSocketSuffix - 1), std::string::npos,
+                                 kSocketSuffix) == 0;
         if (ours && name != own) paths.push_back(folder + "/" + name);
     }
     ::closedir(dir);
@@ -250,7 +258,8 @@ HWND FindRemoteWindow(const wchar_t* className, const wchar_t* windowName) {
         }
         std::uint64_t hwnd = 0;
         DWORD threadId = 0, processId = 0;
-        bool sent = Write(fd, kMagic) && Write(fd, kOpFind) && WriteText(fd, PlatformWideToUtf8(className)) &&
+        bool sent = Write(fd, kMagic) && Write(fd, kOpFind) &&
+                    WriteText(fd, PlatformWideToUtf8(className)) &&
                     Write(fd, static_cast<std::uint8_t>(windowName ? 1 : 0)) &&
                     WriteText(fd, windowName ? PlatformWideToUtf8(windowName) : std::string());
         bool answered = sent && Read(fd, &hwnd) && Read(fd, &threadId) && Read(fd, &processId);
@@ -266,7 +275,8 @@ HWND FindRemoteWindow(const wchar_t* className, const wchar_t* windowName) {
             remotes.push_back(RemoteWindow{path, hwnd, threadId, processId});
             known = remotes.end() - 1;
         }
-        return reinterpret_cast<HWND>(kRemoteWindowBit | static_cast<std::uintptr_t>(known - remotes.begin() + 1));
+        return reinterpret_cast<HWND>(kRemoteWindowBit |
+                                      static_cast<std::uintptr_t>(known - remotes.begin() + 1));
     }
     return nullptr;
 }
@@ -283,8 +293,8 @@ static bool FindRemote(HWND hwnd, RemoteWindow* out) {
 LRESULT SendRemoteMessage(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
     RemoteWindow remote;
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (msg != WM_COPYDATA || !data || data->cbData > kMaxCopyData || (data->cbData && !data->lpData) ||
-        !FindRemote(hwnd, &remote)) {
+    if (msg != WM_COPYDATA || !data || data->cbData > kMaxCopyData ||
+        (data->cbData && !data->lpData) || !FindRemote(hwnd, &remote)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }

@@ -45,7 +45,8 @@ HWND GetWindow(HWND hwnd, UINT command) {
         EnumWindows(
             [](HWND w, LPARAM data) {
                 auto* s = reinterpret_cast<Search*>(data);
-                if (GetOwnerWindow(w) == s->owner && IsWindowVisible(w) && IsWindowEnabled(w)) s->found = w;
+                if (GetOwnerWindow(w) == s->owner && IsWindowVisible(w) && IsWindowEnabled(w))
+                    s->found = w;
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&search));

@@ -13,7 +13,8 @@ public:
     virtual void Created(HWND hwnd, const CREATESTRUCTW& cs) = 0;
     // After WM_NCDESTROY; the handle is already dead. Children are reported before their parent.
     virtual void Destroyed(HWND hwnd) = 0;
-    // After SetWindowPos changed the stored rectangle (local: the parent's client area for a child).
+    // After SetWindowPos changed the stored rectangle (local: the parent's client area for a
+    // child).
     virtual void Placed(HWND hwnd, const RECT& local, HWND insertAfter, UINT flags) = 0;
     // After ShowWindowW changed the stored state.
     virtual void Shown(HWND hwnd, int command) = 0;

@@ -3,9 +3,9 @@
 
 #include <memory>
 
+#include "app/i_zo_player_frame.h"
 #include "player/graph/ds_graph_notify_callback.h"
 #include "player/graph/ds_player_control.h"
-#include "app/i_zo_player_frame.h"
 #include "player/player_wrapper.h"
 
 class DshowPlayerWrapper : public PlayerWrapper,
@@ -32,7 +32,9 @@ public:
 
     virtual void UpdateMenus() {}
     // The open graph; empty once it closed.
-    ComPtr<IFilterGraph2> Graph() const { return control_ ? control_->Graph() : ComPtr<IFilterGraph2>(); }
+    ComPtr<IFilterGraph2> Graph() const {
+        return control_ ? control_->Graph() : ComPtr<IFilterGraph2>();
+    }
 
 protected:
     std::shared_ptr<DsPlayerControl> control_;

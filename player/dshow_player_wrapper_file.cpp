@@ -3,8 +3,9 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_base_program_stuff.h"
 #include "app/i_zo_multi_language.h"
-#include "platform/graph/graph_types.h"
+#include "app/i_zo_playback.h"
 #include "platform/display/win_menu.h"
+#include "platform/graph/graph_types.h"
 #include "platform/win_window.h"
 #include "player/graph/ds_player_common.h"
 #include "player/graph/ds_player_decoders.h"
@@ -12,7 +13,6 @@
 #include "player/graph/ds_player_render_audio.h"
 #include "player/graph/ds_player_render_video.h"
 #include "player/graph/ds_player_switchers.h"
-#include "app/i_zo_playback.h"
 #include "player/stream_menu.h"
 #include "playlist/meta_type.h"
 #include "playlist/playlist_item.h"
@@ -41,18 +41,22 @@ HMENU FindSubMenu(HMENU parent, const char* name) {
 }
 
 // Rebuilds a stream sub-menu: its old lines go, the new ones follow a separator.
-void RebuildStreamMenu(HMENU menu, IFilterGraph2* graph, REFGUID majorType, UINT first, UINT separator) {
+void RebuildStreamMenu(HMENU menu, IFilterGraph2* graph, REFGUID majorType, UINT first,
+                       UINT separator) {
     if (!menu) return;
     DeleteItemsInRange(menu, first, separator);
     const int position = GetMenuItemCount(menu);
     std::vector<std::pair<UINT, UINT>> groups;
-    std::vector<UINT> marked = AppendStreamLines(menu, ListStreams(graph, majorType), first, separator - 1, &groups);
+    std::vector<UINT> marked = AppendStreamLines(menu, ListStreams(graph, majorType), first,
+                                                 separator - 1, &groups);
     if (GetMenuItemCount(menu) > position)
-        InsertMenuW(menu, static_cast<UINT>(position), MF_BYPOSITION | MF_SEPARATOR, separator, nullptr);
+        InsertMenuW(menu, static_cast<UINT>(position), MF_BYPOSITION | MF_SEPARATOR, separator,
+                    nullptr);
     auto update = GetComponent<IZoUiUpdate>();
     for (const auto& [groupFirst, groupLast] : groups) {
         for (UINT id : marked)
-            if (id >= groupFirst && id <= groupLast) update->SetRadioMenuItem(id, groupFirst, groupLast, false);
+            if (id >= groupFirst && id <= groupLast)
+                update->SetRadioMenuItem(id, groupFirst, groupLast, false);
     }
 }
 
@@ -60,7 +64,8 @@ void RebuildStreamMenu(HMENU menu, IFilterGraph2* graph, REFGUID majorType, UINT
 
 const UiUpdateRange* DshowPlayerWrapperFile::GetUiUpdateMap() { return kUiUpdates; }
 
-DshowPlayerWrapperFile::DshowPlayerWrapperFile(PlayerWrapperCb* callback, const std::shared_ptr<PlaylistItem>& item)
+DshowPlayerWrapperFile::DshowPlayerWrapperFile(PlayerWrapperCb* callback,
+                                               const std::shared_ptr<PlaylistItem>& item)
     : DshowPlayerWrapper(callback) {
     HWND frame = GetComponent<IZoPlayerFrame>()->GetWindow();
     auto* chain = new DsPlayerCommon(DsPlayerCommon::DefaultDumpPath());
@@ -78,14 +83,15 @@ DshowPlayerWrapperFile::~DshowPlayerWrapperFile() {
     chapters_.clear();
 }
 
-std::shared_ptr<PlayerWrapper> DshowPlayerWrapperFile::Create(PlayerWrapperCb* callback,
-                                                              const std::shared_ptr<PlaylistItem>& item, ULONG) {
+std::shared_ptr<PlayerWrapper> DshowPlayerWrapperFile::Create(
+    PlayerWrapperCb* callback, const std::shared_ptr<PlaylistItem>& item, ULONG) {
     auto player = std::make_shared<DshowPlayerWrapperFile>(callback, item);
     std::weak_ptr<DshowPlayerWrapperFile> weak = player;
     IZoPlayback::SecondsSignal::slot_type onTick([weak](const float&) {
         if (auto self = weak.lock()) self->UpdateCurrentChapter();
     });
-    GetComponent<IZoPlayback>()->ConnectPositionChanged(onTick.track_foreign(player), boost::signals2::at_back);
+    GetComponent<IZoPlayback>()->ConnectPositionChanged(onTick.track_foreign(player),
+                                                        boost::signals2::at_back);
     // A new language brings a new menu (its builder listens before any player) and new names for
     // untitled chapters: fill it at once.
     IZoMultiLanguage::LanguageReloadedSignal::slot_type onReload([weak] {
@@ -108,7 +114,8 @@ void DshowPlayerWrapperFile::Attach(const std::shared_ptr<PlaylistItem>& item,
             auto mediaControl = control_->Graph().As<IMediaControl>();
             running = mediaControl && SUCCEEDED(mediaControl->Run());
             SIZE size{};
-            if (running && control_->GetNativeVideoSize(size)) frame->SetVideoSize(size.cx, size.cy);
+            if (running && control_->GetNativeVideoSize(size))
+                frame->SetVideoSize(size.cx, size.cy);
         }
         if (!running) control_->Close();
         UpdateMenus();
@@ -124,8 +131,8 @@ void DshowPlayerWrapperFile::Attach(const std::shared_ptr<PlaylistItem>& item,
     control_.reset();
 }
 
-BOOL DshowPlayerWrapperFile::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result,
-                                                  DWORD mapId) {
+BOOL DshowPlayerWrapperFile::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM,
+                                                  LRESULT& result, DWORD mapId) {
     if (mapId != 0 || msg != WM_COMMAND) return FALSE;
     if (!OnCommand(LOWORD(wParam))) return FALSE;
     result = 0;
@@ -142,7 +149,8 @@ bool DshowPlayerWrapperFile::OnCommand(UINT id) {
     } else if (id >= kPlayerReservedFirst && id <= kPlayerHasGraph) {
         // Reserved commands: accepted, nothing to do.
     } else if (id >= kSubtitleFirst && id <= kSubtitleSeparator) {
-        SelectStream(ListStreams(graph.Get(), MEDIATYPE_Subtitle), static_cast<int>(id - kSubtitleFirst));
+        SelectStream(ListStreams(graph.Get(), MEDIATYPE_Subtitle),
+                     static_cast<int>(id - kSubtitleFirst));
         UpdateMenus();
     } else {
         return false;
@@ -186,9 +194,11 @@ void DshowPlayerWrapperFile::UpdateMenus() {
     HWND mainWindow = GetComponent<IZoBaseProgramStuff>()->GetMainWindow();
     HMENU playback = FindSubMenu(mainWindow ? GetMenu(mainWindow) : nullptr, "playback");
     ComPtr<IFilterGraph2> graph = control_ ? control_->Graph() : ComPtr<IFilterGraph2>();
-    RebuildStreamMenu(FindSubMenu(playback, "audio"), graph.Get(), MEDIATYPE_Audio, kAudioFirst, kAudioSeparator);
+    RebuildStreamMenu(FindSubMenu(playback, "audio"), graph.Get(), MEDIATYPE_Audio, kAudioFirst,
+                      kAudioSeparator);
     if (HMENU subs = FindSubMenu(playback, "subs")) {
-        RebuildStreamMenu(subs, graph.Get(), MEDIATYPE_Subtitle, kSubtitleFirst, kSubtitleSeparator);
+        RebuildStreamMenu(subs, graph.Get(), MEDIATYPE_Subtitle, kSubtitleFirst,
+                          kSubtitleSeparator);
         update->Enable(kPlayerHasGraph, static_cast<bool>(graph), false);
     }
     if (HMENU navigate = FindSubMenu(playback, "navigate")) {
@@ -197,7 +207,8 @@ void DshowPlayerWrapperFile::UpdateMenus() {
         if (graph && !chapters_.empty()) {
             AppendMenuW(navigate, MF_SEPARATOR, kChapterSeparator, nullptr);
             UINT id = kChapterFirst;
-            for (const auto& [start, name] : chapters_) AppendMenuW(navigate, MF_STRING, id++, name.c_str());
+            for (const auto& [start, name] : chapters_)
+                AppendMenuW(navigate, MF_STRING, id++, name.c_str());
             update->SetRadioMenuItem(currentChapter_, kChapterFirst, kChapterSeparator, false);
         }
     }
@@ -205,5 +216,6 @@ void DshowPlayerWrapperFile::UpdateMenus() {
 }
 
 void RegisterFilePlayer() {
-    GetComponent<IZoPlayback>()->RegisterPlayerFactory(&DshowPlayerWrapperFile::Create, kPlayerMediaVideo);
+    GetComponent<IZoPlayback>()->RegisterPlayerFactory(&DshowPlayerWrapperFile::Create,
+                                                       kPlayerMediaVideo);
 }

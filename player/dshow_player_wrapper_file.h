@@ -24,13 +24,15 @@ enum : UINT {
     kSubtitleSeparator = 50400,
 };
 
-class DshowPlayerWrapperFile final : public DshowPlayerWrapper, public ZoUiUpdateMap<DshowPlayerWrapperFile> {
+class DshowPlayerWrapperFile final : public DshowPlayerWrapper,
+                                     public ZoUiUpdateMap<DshowPlayerWrapperFile> {
 public:
     DshowPlayerWrapperFile(PlayerWrapperCb* callback, const std::shared_ptr<PlaylistItem>& item);
     ~DshowPlayerWrapperFile() override;
 
     // The player factory registered for video files.
-    static std::shared_ptr<PlayerWrapper> Create(PlayerWrapperCb* callback, const std::shared_ptr<PlaylistItem>& item,
+    static std::shared_ptr<PlayerWrapper> Create(PlayerWrapperCb* callback,
+                                                 const std::shared_ptr<PlaylistItem>& item,
                                                  ULONG id);
     static const UiUpdateRange* GetUiUpdateMap();
 
@@ -46,7 +48,8 @@ public:
     const std::map<double, std::wstring>& Chapters() const { return chapters_; }
 
 private:
-    void Attach(const std::shared_ptr<PlaylistItem>& item, const std::shared_ptr<DsPlayerControl>& control);
+    void Attach(const std::shared_ptr<PlaylistItem>& item,
+                const std::shared_ptr<DsPlayerControl>& control);
     bool OnCommand(UINT id);
 
     std::map<double, std::wstring> chapters_;

@@ -2,8 +2,8 @@
 // The player interface through which the playback component drives one opened item, and the
 // callback through which a player reports back.
 
-#include "platform/msg_map.h"
 #include "app/i_zo_playback.h"
+#include "platform/msg_map.h"
 
 #include <memory>
 

@@ -26,7 +26,8 @@ std::vector<StreamMenuEntry> ListStreams(IFilterGraph2* graph, REFGUID majorType
 bool SelectStream(const std::vector<StreamMenuEntry>& list, int index);
 // Appends the lines with ids from first (at most last - first of them) and returns the ids of the
 // lines to mark on, one per group.
-std::vector<UINT> AppendStreamLines(HMENU menu, const std::vector<StreamMenuEntry>& list, UINT first, UINT last,
+std::vector<UINT> AppendStreamLines(HMENU menu, const std::vector<StreamMenuEntry>& list,
+                                    UINT first, UINT last,
                                     std::vector<std::pair<UINT, UINT>>* groups);
 
 // Chapters by start time in seconds, from the first filter that has any; at most 110. An untitled

@@ -33,18 +33,16 @@ int ClassifyItem(const PlaylistItem& item) {
     switch (item.kind) {
     case kPlaylistItemFile: {
         std::wstring path;
-        if (!item.GetMeta(MetaType::ItemPath, path) || !FileExists(StripCueTrackPrefix(path))) return -1;
+        if (!item.GetMeta(MetaType::ItemPath, path) || !FileExists(StripCueTrackPrefix(path)))
+            return -1;
         FfInfo info;
         if (info.Open(path) && info.FirstVideoStream())
             return item.HasTech("3d") ? kPlayerMediaVideo3d : kPlayerMediaVideo;
         return kPlayerMediaNoVideo;
     }
-    case kPlaylistItemDvd:
-        return kPlayerMediaDvd;
-    case kPlaylistItemOther:
-        return kPlayerMediaOther;
-    default:
-        return -1;
+    case kPlaylistItemDvd: return kPlayerMediaDvd;
+    case kPlaylistItemOther: return kPlayerMediaOther;
+    default: return -1;
     }
 }
 
@@ -79,8 +77,8 @@ void ZoPlaybackImpl::Init() {
     pendingId_ = pendingItem_ ? id : 0;
 }
 
-BOOL ZoPlaybackImpl::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                                          DWORD mapId) {
+BOOL ZoPlaybackImpl::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                          LRESULT& result, DWORD mapId) {
     if (mapId == 0) {
         // A player may go while it handles the message; it stays alive until the call returns.
         std::shared_ptr<PlayerWrapper> player = player_;
@@ -101,17 +99,10 @@ BOOL ZoPlaybackImpl::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LP
     }
     if (msg == WM_COMMAND) {
         switch (LOWORD(wParam)) {
-        case kReportErrorCommand:
-            ReportError();
-            break;
-        case kItemEndedCommand:
-            OnItemEnded(HIWORD(wParam));
-            break;
-        case kItemHandoverCommand:
-            OnItemHandoverPosted();
-            break;
-        default:
-            return FALSE;
+        case kReportErrorCommand: ReportError(); break;
+        case kItemEndedCommand: OnItemEnded(HIWORD(wParam)); break;
+        case kItemHandoverCommand: OnItemHandoverPosted(); break;
+        default: return FALSE;
         }
         result = 0;
         return TRUE;
@@ -207,9 +198,10 @@ std::shared_ptr<PlayerWrapper> ZoPlaybackImpl::CreatePlayer() {
     };
     std::pair<std::shared_ptr<PlayerWrapper>, int> made;
     if (kind >= 0) made = tryKind(kind);
-    if (!made.first && (kind == kPlayerMediaVideo || kind == kPlayerMediaVideo3d)) made = tryKind(kPlayerMediaNoVideo);
-    if (made.first &&
-        (made.second == kPlayerMediaVideo || made.second == kPlayerMediaVideo3d || made.second == kPlayerMediaDvd)) {
+    if (!made.first && (kind == kPlayerMediaVideo || kind == kPlayerMediaVideo3d))
+        made = tryKind(kPlayerMediaNoVideo);
+    if (made.first && (made.second == kPlayerMediaVideo || made.second == kPlayerMediaVideo3d ||
+                       made.second == kPlayerMediaDvd)) {
         item->SetTechInt(kHasVideoTech, 1);
     } else {
         item->RemoveTech(kHasVideoTech);
@@ -398,7 +390,8 @@ void ZoPlaybackImpl::RegisterPlayerFactory(const ZoPlayerFactory& factory, int k
 
 int ZoPlaybackImpl::QueryPlayerFlag() const { return player_ ? player_->QueryFlag() : 0; }
 
-ZoPlayback::ZoPlayback(IZoQueryInterface* registry) : impl_(std::make_shared<ZoPlaybackImpl>(this, registry)) {
+ZoPlayback::ZoPlayback(IZoQueryInterface* registry)
+    : impl_(std::make_shared<ZoPlaybackImpl>(this, registry)) {
     impl_->Init();
 }
 
@@ -406,8 +399,11 @@ ZoPlayback::~ZoPlayback() = default;
 
 void ZoPlayback::PlayNext() { impl_->PlayNext(); }
 void ZoPlayback::PlayPrevious() { impl_->PlayPrevious(); }
-std::shared_ptr<PlaylistItem> ZoPlayback::GetCurrentItem(ULONG* itemId) { return impl_->GetCurrentItem(itemId); }
-boost::signals2::connection ZoPlayback::ConnectItemStarted(const ItemSignal::slot_type& slot, Position position) {
+std::shared_ptr<PlaylistItem> ZoPlayback::GetCurrentItem(ULONG* itemId) {
+    return impl_->GetCurrentItem(itemId);
+}
+boost::signals2::connection ZoPlayback::ConnectItemStarted(const ItemSignal::slot_type& slot,
+                                                           Position position) {
     return itemStarted_.connect(slot, position);
 }
 void ZoPlayback::SetPosition(float fraction) { impl_->SetPosition(fraction); }
@@ -418,8 +414,8 @@ boost::signals2::connection ZoPlayback::ConnectPositionChanged(const SecondsSign
                                                                Position position) {
     return positionChanged_.connect(slot, position);
 }
-boost::signals2::connection ZoPlayback::ConnectPositionChangedFast(const SecondsSignal::slot_type& slot,
-                                                                   Position position) {
+boost::signals2::connection ZoPlayback::ConnectPositionChangedFast(
+    const SecondsSignal::slot_type& slot, Position position) {
     return positionChangedFast_.connect(slot, position);
 }
 float ZoPlayback::GetDuration() { return impl_->GetDuration(); }
@@ -433,10 +429,12 @@ void ZoPlayback::TogglePause() { impl_->TogglePause(); }
 void ZoPlayback::Stop() { impl_->StopByUser(); }
 void ZoPlayback::Restart() { impl_->Restart(); }
 ZoPlayerState ZoPlayback::GetState() { return impl_->GetState(); }
-boost::signals2::connection ZoPlayback::ConnectStateChanged(const StateSignal::slot_type& slot, Position position) {
+boost::signals2::connection ZoPlayback::ConnectStateChanged(const StateSignal::slot_type& slot,
+                                                            Position position) {
     return stateChanged_.connect(slot, position);
 }
-boost::signals2::connection ZoPlayback::ConnectError(const ErrorSignal::slot_type& slot, Position position) {
+boost::signals2::connection ZoPlayback::ConnectError(const ErrorSignal::slot_type& slot,
+                                                     Position position) {
     return error_.connect(slot, position);
 }
 void ZoPlayback::RegisterPlayerFactory(const ZoPlayerFactory& factory, int kind) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/i_zo_query_interface.h"
 #include "app/i_zo_playback.h"
+#include "app/i_zo_query_interface.h"
 
 #include <memory>
 
@@ -19,7 +19,8 @@ public:
     void PlayNext() override;
     void PlayPrevious() override;
     std::shared_ptr<PlaylistItem> GetCurrentItem(ULONG* itemId) override;
-    boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type& slot, Position position) override;
+    boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type& slot,
+                                                   Position position) override;
     void SetPosition(float fraction) override;
     void StepForward() override;
     void StepBackward() override;
@@ -37,8 +38,10 @@ public:
     void Stop() override;
     void Restart() override;
     ZoPlayerState GetState() override;
-    boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type& slot, Position position) override;
-    boost::signals2::connection ConnectError(const ErrorSignal::slot_type& slot, Position position) override;
+    boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type& slot,
+                                                    Position position) override;
+    boost::signals2::connection ConnectError(const ErrorSignal::slot_type& slot,
+                                             Position position) override;
     void RegisterPlayerFactory(const ZoPlayerFactory& factory, int kind) override;
     int QueryPlayerFlag() override;
     ZoPlaybackImpl* GetImpl() override;

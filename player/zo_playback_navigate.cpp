@@ -12,7 +12,9 @@ constexpr unsigned kLastMode = static_cast<unsigned>(Navigation::PlayOne);
 }  // namespace
 
 ZoPlaybackNavigate::ZoPlaybackNavigate(IZoQueryInterface* registry) : registry_(registry) {
-    int stored = ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->ReadInt(kNavigateSetting, 0);
+    int stored = ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+                     .Get()
+                     ->ReadInt(kNavigateSetting, 0);
     mode_ = static_cast<unsigned>(stored) > kLastMode ? 0 : stored;
 }
 
@@ -21,13 +23,15 @@ void ZoPlaybackNavigate::SetNavigation(Navigation mode) {
     if (static_cast<unsigned>(value) > kLastMode || value == mode_) value = 0;
     if (value == mode_) return;
     mode_ = value;
-    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->WriteInt(kNavigateSetting, value);
+    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+        .Get()
+        ->WriteInt(kNavigateSetting, value);
     changed_(static_cast<Navigation>(value));
 }
 
 Navigation ZoPlaybackNavigate::GetNavigation() { return static_cast<Navigation>(mode_); }
 
-boost::signals2::connection ZoPlaybackNavigate::ConnectNavigationChanged(const NavigationSignal::slot_type& slot,
-                                                                         boost::signals2::connect_position position) {
+boost::signals2::connection ZoPlaybackNavigate::ConnectNavigationChanged(
+    const NavigationSignal::slot_type& slot, boost::signals2::connect_position position) {
     return changed_.connect(slot, position);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/i_zo_query_interface.h"
 #include "app/i_zo_playback_navigate.h"
+#include "app/i_zo_query_interface.h"
 
 // The play order of the preview, loaded from and written to "Playback\Navigate".
 class ZoPlaybackNavigate final : public IZoPlaybackNavigate {
@@ -12,8 +12,9 @@ public:
     // toggles its mode.
     void SetNavigation(Navigation mode) override;
     Navigation GetNavigation() override;
-    boost::signals2::connection ConnectNavigationChanged(const NavigationSignal::slot_type& slot,
-                                                         boost::signals2::connect_position position) override;
+    boost::signals2::connection ConnectNavigationChanged(
+        const NavigationSignal::slot_type& slot,
+        boost::signals2::connect_position position) override;
 
 private:
     NavigationSignal changed_;

@@ -28,27 +28,31 @@ void ZoPlaybackVolume::SetVolume(int volume) {
     volume = ClampVolume(volume);
     if (volume == volume_) return;
     volume_ = volume;
-    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->WriteInt(kVolumeSetting, volume);
+    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+        .Get()
+        ->WriteInt(kVolumeSetting, volume);
     volumeChanged_(volume);
 }
 
 int ZoPlaybackVolume::GetVolume() { return volume_; }
 
-boost::signals2::connection ZoPlaybackVolume::ConnectVolumeChanged(const VolumeSignal::slot_type& slot,
-                                                                   boost::signals2::connect_position position) {
+boost::signals2::connection ZoPlaybackVolume::ConnectVolumeChanged(
+    const VolumeSignal::slot_type& slot, boost::signals2::connect_position position) {
     return volumeChanged_.connect(slot, position);
 }
 
 void ZoPlaybackVolume::SetMute(bool mute) {
     if (mute == mute_) return;
     mute_ = mute;
-    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->WriteInt(kMuteSetting, mute ? 1 : 0);
+    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+        .Get()
+        ->WriteInt(kMuteSetting, mute ? 1 : 0);
     muteChanged_(mute);
 }
 
 bool ZoPlaybackVolume::GetMute() { return mute_; }
 
-boost::signals2::connection ZoPlaybackVolume::ConnectMuteChanged(const MuteSignal::slot_type& slot,
-                                                                 boost::signals2::connect_position position) {
+boost::signals2::connection ZoPlaybackVolume::ConnectMuteChanged(
+    const MuteSignal::slot_type& slot, boost::signals2::connect_position position) {
     return muteChanged_.connect(slot, position);
 }

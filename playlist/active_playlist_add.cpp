@@ -2,7 +2,8 @@
 
 #include "playlist/i_zo_playlist_mgr.h"
 
-PlaylistItemId AddToActivePlaylist(IZoPlaylistMgr& manager, const std::vector<PlaylistItemPtr>& items, bool replace) {
+PlaylistItemId AddToActivePlaylist(IZoPlaylistMgr& manager,
+                                   const std::vector<PlaylistItemPtr>& items, bool replace) {
     if (replace) manager.ClearActivePlaylist();
     PlaylistItemId firstId = 0;
     // Told by the manager as it adds, so an item it refuses is not taken for the first.

@@ -21,7 +21,8 @@ locale_t ClassicCLocale() {
 std::wstring DoubleToText(double value) {
     // to_chars with a precision is printf's "%.*g" in the "C" locale.
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+                                6);
     if (result.ec != std::errc()) return {};
     return std::wstring(buffer, result.ptr);
 }

@@ -7,7 +7,8 @@
 
 // printf's "%g" with six significant digits: 5025.63, 0.5, 7200, 1.23457e+06.
 std::wstring DoubleToText(double value);
-// The leading number of the text (blanks before it skipped); 0 when the text does not start with one.
+// The leading number of the text (blanks before it skipped); 0 when the text does not start with
+// one.
 double TextToDouble(const std::string& text);
 std::int64_t TextToInt64(const std::string& text);
 // Saturates at the ends of the range; NaN gives 0.

@@ -7,5 +7,6 @@ int StretchColumnWidth(const std::vector<int>& widths, int stretchColumn, int cl
     long long others = 0;
     for (int i = 0; i < static_cast<int>(widths.size()); ++i)
         if (i != stretchColumn) others += std::max(widths[i], 0);
-    return static_cast<int>(std::clamp<long long>(clientWidth - others, 0, std::max(clientWidth, 0)));
+    return static_cast<int>(
+        std::clamp<long long>(clientWidth - others, 0, std::max(clientWidth, 0)));
 }

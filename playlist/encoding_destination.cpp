@@ -38,7 +38,9 @@ DestinationFolderType EncodingDestination::GetFolderType() { return folderType_;
 void EncodingDestination::SetFolderType(unsigned type) {
     if (type > 1 || static_cast<int>(type) == folderType_) return;
     folderType_ = static_cast<DestinationFolderType>(type);
-    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->WriteInt(kTypeKey, folderType_);
+    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+        .Get()
+        ->WriteInt(kTypeKey, folderType_);
     folderTypeChanged_(folderType_);
 }
 
@@ -55,11 +57,14 @@ void EncodingDestination::SetFolder(const std::wstring& folder) {
     EnsureTrailingSeparator(value);
     if (value == folder_) return;
     folder_ = value;
-    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->WriteString(kFolderKey, folder_);
+    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+        .Get()
+        ->WriteString(kFolderKey, folder_);
     folderChanged_(folder_);
 }
 
-boost::signals2::connection EncodingDestination::ConnectFolderChanged(const FolderChangedSignal::slot_type& slot) {
+boost::signals2::connection EncodingDestination::ConnectFolderChanged(
+    const FolderChangedSignal::slot_type& slot) {
     return folderChanged_.connect(slot);
 }
 
@@ -68,11 +73,14 @@ DestinationIfExist EncodingDestination::GetIfExist() { return ifExist_; }
 void EncodingDestination::SetIfExist(unsigned action) {
     if (action > 3 || static_cast<int>(action) == ifExist_) return;
     ifExist_ = static_cast<DestinationIfExist>(action);
-    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->WriteInt(kIfExistKey, ifExist_);
+    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+        .Get()
+        ->WriteInt(kIfExistKey, ifExist_);
     ifExistChanged_(ifExist_);
 }
 
-boost::signals2::connection EncodingDestination::ConnectIfExistChanged(const IfExistChangedSignal::slot_type& slot) {
+boost::signals2::connection EncodingDestination::ConnectIfExistChanged(
+    const IfExistChangedSignal::slot_type& slot) {
     return ifExistChanged_.connect(slot);
 }
 

@@ -13,13 +13,16 @@ public:
 
     DestinationFolderType GetFolderType() override;
     void SetFolderType(unsigned type) override;
-    boost::signals2::connection ConnectFolderTypeChanged(const FolderTypeChangedSignal::slot_type& slot) override;
+    boost::signals2::connection ConnectFolderTypeChanged(
+        const FolderTypeChangedSignal::slot_type& slot) override;
     std::wstring GetFolder() override;
     void SetFolder(const std::wstring& folder) override;
-    boost::signals2::connection ConnectFolderChanged(const FolderChangedSignal::slot_type& slot) override;
+    boost::signals2::connection ConnectFolderChanged(
+        const FolderChangedSignal::slot_type& slot) override;
     DestinationIfExist GetIfExist() override;
     void SetIfExist(unsigned action) override;
-    boost::signals2::connection ConnectIfExistChanged(const IfExistChangedSignal::slot_type& slot) override;
+    boost::signals2::connection ConnectIfExistChanged(
+        const IfExistChangedSignal::slot_type& slot) override;
 
 private:
     IZoQueryInterface* registry_;

@@ -1,8 +1,6 @@
 #include "playlist/encoding_mark_animation.h"
 
-void EncodingMarkAnimation::OnRunStarted() {
-    target_.ClearAllImages();
-}
+void EncodingMarkAnimation::OnRunStarted() { target_.ClearAllImages(); }
 
 void EncodingMarkAnimation::OnTrackStarted(unsigned long itemId) {
     frame_ = 0;

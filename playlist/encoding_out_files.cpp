@@ -16,11 +16,11 @@ constexpr wchar_t kDefaultPattern[] = L"<Filename>";
 
 // Group 4 holds fields that have no tag and is never shown.
 constexpr std::pair<int, int> kCodeGroups[] = {
-    {0, 0},    {1, 0},    {2, 0},    {3, 0},    {4, 0},    {6, 0},    {7, 0},    {8, 0},    {9, 0},
-    {10, 0},   {11, 0},   {12, 0},   {1001, 1}, {1002, 1}, {1003, 1}, {1021, 1}, {1022, 1}, {1009, 1},
-    {1010, 1}, {1011, 1}, {1012, 1}, {1013, 1}, {1004, 2}, {1005, 2}, {1006, 2}, {1007, 2}, {1008, 2},
-    {1014, 3}, {1015, 3}, {1018, 3}, {1019, 3}, {1020, 3}, {1024, 3}, {1025, 3}, {1026, 3}, {1016, 4},
-    {1017, 4}, {13, 4},   {5, 4},    {1023, 4},
+    {0, 0},    {1, 0},    {2, 0},    {3, 0},    {4, 0},    {6, 0},    {7, 0},    {8, 0},
+    {9, 0},    {10, 0},   {11, 0},   {12, 0},   {1001, 1}, {1002, 1}, {1003, 1}, {1021, 1},
+    {1022, 1}, {1009, 1}, {1010, 1}, {1011, 1}, {1012, 1}, {1013, 1}, {1004, 2}, {1005, 2},
+    {1006, 2}, {1007, 2}, {1008, 2}, {1014, 3}, {1015, 3}, {1018, 3}, {1019, 3}, {1020, 3},
+    {1024, 3}, {1025, 3}, {1026, 3}, {1016, 4}, {1017, 4}, {13, 4},   {5, 4},    {1023, 4},
 };
 constexpr int kHiddenGroup = 4;
 
@@ -53,15 +53,17 @@ std::wstring RemoveForbiddenFileNameChars(const std::wstring& text, const std::w
     result.reserve(text.size());
     for (wchar_t c : text) {
         if (static_cast<unsigned long>(c) <= 31) continue;
-        if (forbidden.find(c) != std::wstring::npos && allowed.find(c) == std::wstring::npos) continue;
+        if (forbidden.find(c) != std::wstring::npos && allowed.find(c) == std::wstring::npos)
+            continue;
         result += c;
     }
     return result;
 }
 
 EncodingOutFiles::EncodingOutFiles(IZoQueryInterface* registry) : registry_(registry) {
-    pattern_ = ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->ReadString(kPatternKey,
-                                                                                           kDefaultPattern);
+    pattern_ = ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+                   .Get()
+                   ->ReadString(kPatternKey, kDefaultPattern);
 }
 
 void EncodingOutFiles::GetTagGroups(std::map<int, TagGroup>& groups) {
@@ -76,9 +78,12 @@ void EncodingOutFiles::GetTagGroups(std::map<int, TagGroup>& groups) {
     }
 }
 
-bool EncodingOutFiles::MakeOutputName(const std::shared_ptr<PlaylistItem>& item, std::wstring& name) {
+bool EncodingOutFiles::MakeOutputName(const std::shared_ptr<PlaylistItem>& item,
+                                      std::wstring& name) {
     std::wstring expanded;
-    if (!ComponentAccessor<IZoPlaylistItemMeta>(registry_, kUseKey).Get()->ExpandPattern(pattern_, item, expanded))
+    if (!ComponentAccessor<IZoPlaylistItemMeta>(registry_, kUseKey)
+             .Get()
+             ->ExpandPattern(pattern_, item, expanded))
         return false;
     static const std::wregex separatorRun(LR"(\\{2,})");
     expanded = RemoveForbiddenFileNameChars(expanded, L"\\");
@@ -102,12 +107,15 @@ void EncodingOutFiles::GetPresetPatterns(std::vector<std::wstring>& patterns) {
 void EncodingOutFiles::SetPattern(const std::wstring& pattern) {
     if (pattern == pattern_) return;
     pattern_ = pattern;
-    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->WriteString(kPatternKey, pattern_);
+    ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+        .Get()
+        ->WriteString(kPatternKey, pattern_);
     patternChanged_(pattern_);
 }
 
 std::wstring EncodingOutFiles::GetPattern() { return pattern_; }
 
-boost::signals2::connection EncodingOutFiles::ConnectPatternChanged(const PatternChangedSignal::slot_type& slot) {
+boost::signals2::connection EncodingOutFiles::ConnectPatternChanged(
+    const PatternChangedSignal::slot_type& slot) {
     return patternChanged_.connect(slot);
 }

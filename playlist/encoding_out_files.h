@@ -15,7 +15,8 @@ public:
     void GetPresetPatterns(std::vector<std::wstring>& patterns) override;
     void SetPattern(const std::wstring& pattern) override;
     std::wstring GetPattern() override;
-    boost::signals2::connection ConnectPatternChanged(const PatternChangedSignal::slot_type& slot) override;
+    boost::signals2::connection ConnectPatternChanged(
+        const PatternChangedSignal::slot_type& slot) override;
 
 private:
     IZoQueryInterface* registry_;

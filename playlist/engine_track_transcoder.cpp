@@ -7,8 +7,8 @@ namespace {
 class EngineTrackTranscoder final : public ITrackTranscoder {
 public:
     bool OpenInput(const std::wstring& source) override { return transcoder_.OpenInput(source); }
-    bool OpenOutput(const std::wstring& path, const FfStreamVideo& video, const FfStreamAudio& audio,
-                    const std::string& muxer) override {
+    bool OpenOutput(const std::wstring& path, const FfStreamVideo& video,
+                    const FfStreamAudio& audio, const std::string& muxer) override {
         return transcoder_.OpenOutput(path, std::make_shared<const FfStreamVideo>(video),
                                       std::make_shared<const FfStreamAudio>(audio), muxer);
     }
@@ -24,4 +24,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ITrackTranscoder> MakeEngineTrackTranscoder() { return std::make_unique<EngineTrackTranscoder>(); }
+std::unique_ptr<ITrackTranscoder> MakeEngineTrackTranscoder() {
+    return std::make_unique<EngineTrackTranscoder>();
+}

@@ -10,24 +10,28 @@
 
 #include <utility>
 
-std::shared_ptr<FinishAction> FinishAction::Create(std::function<void()> showLog, IZoQueryInterface* registry,
+std::shared_ptr<FinishAction> FinishAction::Create(std::function<void()> showLog,
+                                                   IZoQueryInterface* registry,
                                                    OpenFolderFunction openFolder) {
-    std::shared_ptr<FinishAction> action(new FinishAction(std::move(showLog), registry, std::move(openFolder)));
+    std::shared_ptr<FinishAction> action(
+        new FinishAction(std::move(showLog), registry, std::move(openFolder)));
     action->PostConstruct(action);
     return action;
 }
 
-FinishAction::FinishAction(std::function<void()> showLog, IZoQueryInterface* registry, OpenFolderFunction openFolder)
+FinishAction::FinishAction(std::function<void()> showLog, IZoQueryInterface* registry,
+                           OpenFolderFunction openFolder)
     : showLog_(std::move(showLog)), registry_(registry), openFolder_(std::move(openFolder)) {}
 
 void FinishAction::PostConstruct(const std::shared_ptr<FinishAction>& self) {
     auto queue = ComponentAccessor<IZoEncodingMgr>(registry_).Get();
-    queue->ConnectTrackFinished(IZoEncodingMgr::TrackFinishedSignal::slot_type(
-                                    [this](const ZoTrackFinishedParam* result) { OnTrackFinished(result); })
-                                    .track_foreign(self));
-    queue->ConnectFinished(IZoEncodingMgr::FinishedSignal::slot_type(
-                               [this](const bool& canceled) { OnEncodingFinished(canceled); })
-                               .track_foreign(self));
+    queue->ConnectTrackFinished(
+        IZoEncodingMgr::TrackFinishedSignal::slot_type([this](const ZoTrackFinishedParam* result) {
+            OnTrackFinished(result);
+        }).track_foreign(self));
+    queue->ConnectFinished(IZoEncodingMgr::FinishedSignal::slot_type([this](const bool& canceled) {
+                               OnEncodingFinished(canceled);
+                           }).track_foreign(self));
 }
 
 void FinishAction::OnTrackFinished(const ZoTrackFinishedParam* result) {
@@ -57,7 +61,8 @@ void FinishAction::OnEncodingFinished(bool canceled) {
 
 void FinishAction::PlayInCompanionPlayer(const std::vector<std::wstring>& paths) {
     std::wstring program;
-    if (!ComponentAccessor<IZoOurProducts>(registry_).Get()->GetProductExePath("TSP", program)) return;
+    if (!ComponentAccessor<IZoOurProducts>(registry_).Get()->GetProductExePath("TSP", program))
+        return;
     // An argument vector, never a shell: every path arrives as one argument, whatever it holds.
     std::wstring arguments = L"--play-files";
     for (const auto& path : paths) arguments += L" " + QuoteCommandLineArg(path);

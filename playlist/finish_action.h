@@ -16,18 +16,20 @@ struct ZoTrackFinishedParam;
 // the "AtFinish\..." settings say. One object for the program's lifetime. Main thread.
 class FinishAction {
 public:
-    using OpenFolderFunction = std::function<void(const std::wstring& folder, const std::set<std::wstring>& files)>;
+    using OpenFolderFunction =
+        std::function<void(const std::wstring& folder, const std::set<std::wstring>& files)>;
 
     // Connected to the encoding queue of registry; the connections end with the object.
-    static std::shared_ptr<FinishAction> Create(std::function<void()> showLog,
-                                                IZoQueryInterface* registry = GetProgramMgr(),
-                                                OpenFolderFunction openFolder = OpenFolderAndSelectFiles);
+    static std::shared_ptr<FinishAction> Create(
+        std::function<void()> showLog, IZoQueryInterface* registry = GetProgramMgr(),
+        OpenFolderFunction openFolder = OpenFolderAndSelectFiles);
 
     void OnTrackFinished(const ZoTrackFinishedParam* result);
     void OnEncodingFinished(bool canceled);
 
 private:
-    FinishAction(std::function<void()> showLog, IZoQueryInterface* registry, OpenFolderFunction openFolder);
+    FinishAction(std::function<void()> showLog, IZoQueryInterface* registry,
+                 OpenFolderFunction openFolder);
     void PostConstruct(const std::shared_ptr<FinishAction>& self);
     void PlayInCompanionPlayer(const std::vector<std::wstring>& paths);
 

@@ -23,8 +23,9 @@ enum DestinationIfExist : int {
 // A stored or reported value outside its enumeration counts as the default: skip, and a specific
 // folder.
 inline DestinationIfExist ToIfExist(int value) {
-    return value < DestinationOverwrite || value > DestinationAddNumber ? DestinationSkip
-                                                                        : static_cast<DestinationIfExist>(value);
+    return value < DestinationOverwrite || value > DestinationAddNumber
+               ? DestinationSkip
+               : static_cast<DestinationIfExist>(value);
 }
 inline DestinationFolderType ToFolderType(int value) {
     return value < DestinationSourceFolder || value > DestinationSpecificFolder
@@ -35,23 +36,27 @@ inline DestinationFolderType ToFolderType(int value) {
 // The destination settings of a conversion run. Main thread.
 class IZoEncodingDestination {
 public:
-    using FolderTypeChangedSignal = boost::signals2::signal<void(const DestinationFolderType& type)>;
+    using FolderTypeChangedSignal =
+        boost::signals2::signal<void(const DestinationFolderType& type)>;
     using FolderChangedSignal = boost::signals2::signal<void(const std::wstring& folder)>;
     using IfExistChangedSignal = boost::signals2::signal<void(const DestinationIfExist& action)>;
 
     virtual DestinationFolderType GetFolderType() = 0;
     // Values other than 0 and 1, and the current one, are ignored.
     virtual void SetFolderType(unsigned type) = 0;
-    virtual boost::signals2::connection ConnectFolderTypeChanged(const FolderTypeChangedSignal::slot_type& slot) = 0;
+    virtual boost::signals2::connection ConnectFolderTypeChanged(
+        const FolderTypeChangedSignal::slot_type& slot) = 0;
     // Ends with "/" when not empty.
     virtual std::wstring GetFolder() = 0;
     // An empty folder is ignored; a trailing "/" is added.
     virtual void SetFolder(const std::wstring& folder) = 0;
-    virtual boost::signals2::connection ConnectFolderChanged(const FolderChangedSignal::slot_type& slot) = 0;
+    virtual boost::signals2::connection ConnectFolderChanged(
+        const FolderChangedSignal::slot_type& slot) = 0;
     virtual DestinationIfExist GetIfExist() = 0;
     // Values above 3, and the current one, are ignored.
     virtual void SetIfExist(unsigned action) = 0;
-    virtual boost::signals2::connection ConnectIfExistChanged(const IfExistChangedSignal::slot_type& slot) = 0;
+    virtual boost::signals2::connection ConnectIfExistChanged(
+        const IfExistChangedSignal::slot_type& slot) = 0;
     virtual ~IZoEncodingDestination() = default;
 };
 
@@ -59,15 +64,22 @@ class ZoEncodingDestinationEmpty final : public IZoEncodingDestination {
 public:
     DestinationFolderType GetFolderType() override { return DestinationSourceFolder; }
     void SetFolderType(unsigned) override {}
-    boost::signals2::connection ConnectFolderTypeChanged(const FolderTypeChangedSignal::slot_type&) override {
+    boost::signals2::connection ConnectFolderTypeChanged(
+        const FolderTypeChangedSignal::slot_type&) override {
         return {};
     }
     std::wstring GetFolder() override { return {}; }
     void SetFolder(const std::wstring&) override {}
-    boost::signals2::connection ConnectFolderChanged(const FolderChangedSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectFolderChanged(
+        const FolderChangedSignal::slot_type&) override {
+        return {};
+    }
     DestinationIfExist GetIfExist() override { return DestinationSkip; }
     void SetIfExist(unsigned) override {}
-    boost::signals2::connection ConnectIfExistChanged(const IfExistChangedSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectIfExistChanged(
+        const IfExistChangedSignal::slot_type&) override {
+        return {};
+    }
 };
 
 template <>

@@ -34,8 +34,8 @@ public:
     using TimeSignal = boost::signals2::signal<void(const float& elapsed, const float& remaining)>;
     using StartedSignal = boost::signals2::signal<void()>;
     using FinishedSignal = boost::signals2::signal<void(const bool& canceled)>;
-    using TrackStartedSignal =
-        boost::signals2::signal<void(const std::shared_ptr<PlaylistItem>& item, const unsigned long& trackId)>;
+    using TrackStartedSignal = boost::signals2::signal<void(
+        const std::shared_ptr<PlaylistItem>& item, const unsigned long& trackId)>;
     // Output and renaming lines on the main thread; FFmpeg's errors on any thread.
     using LogSignal = boost::signals2::signal<void(const std::wstring& line)>;
     // Main thread; the record lives until the slot returns.
@@ -49,9 +49,11 @@ public:
     virtual boost::signals2::connection ConnectTime(const TimeSignal::slot_type& slot) = 0;
     virtual boost::signals2::connection ConnectStarted(const StartedSignal::slot_type& slot) = 0;
     virtual boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type& slot) = 0;
-    virtual boost::signals2::connection ConnectTrackStarted(const TrackStartedSignal::slot_type& slot) = 0;
+    virtual boost::signals2::connection ConnectTrackStarted(
+        const TrackStartedSignal::slot_type& slot) = 0;
     virtual boost::signals2::connection ConnectLog(const LogSignal::slot_type& slot) = 0;
-    virtual boost::signals2::connection ConnectTrackFinished(const TrackFinishedSignal::slot_type& slot) = 0;
+    virtual boost::signals2::connection ConnectTrackFinished(
+        const TrackFinishedSignal::slot_type& slot) = 0;
     virtual ~IZoEncodingMgr() = default;
 };
 
@@ -60,13 +62,24 @@ class ZoEncodingMgrEmpty : public IZoEncodingMgr {
 public:
     void EncodeTracks(const ZoEncodingTrackList&, HANDLE, HWND) override {}
     bool IsEncoding() override { return false; }
-    boost::signals2::connection ConnectProgress(const ProgressSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectProgress(const ProgressSignal::slot_type&) override {
+        return {};
+    }
     boost::signals2::connection ConnectTime(const TimeSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectStarted(const StartedSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectTrackStarted(const TrackStartedSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectStarted(const StartedSignal::slot_type&) override {
+        return {};
+    }
+    boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type&) override {
+        return {};
+    }
+    boost::signals2::connection ConnectTrackStarted(const TrackStartedSignal::slot_type&) override {
+        return {};
+    }
     boost::signals2::connection ConnectLog(const LogSignal::slot_type&) override { return {}; }
-    boost::signals2::connection ConnectTrackFinished(const TrackFinishedSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectTrackFinished(
+        const TrackFinishedSignal::slot_type&) override {
+        return {};
+    }
 };
 
 template <>

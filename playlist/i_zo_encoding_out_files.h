@@ -32,18 +32,24 @@ public:
     // Stores, saves and announces a pattern that differs from the current one.
     virtual void SetPattern(const std::wstring& pattern) = 0;
     virtual std::wstring GetPattern() = 0;
-    virtual boost::signals2::connection ConnectPatternChanged(const PatternChangedSignal::slot_type& slot) = 0;
+    virtual boost::signals2::connection ConnectPatternChanged(
+        const PatternChangedSignal::slot_type& slot) = 0;
     virtual ~IZoEncodingOutFiles() = default;
 };
 
 class ZoEncodingOutFilesEmpty final : public IZoEncodingOutFiles {
 public:
     void GetTagGroups(std::map<int, TagGroup>& groups) override { groups.clear(); }
-    bool MakeOutputName(const std::shared_ptr<PlaylistItem>&, std::wstring&) override { return false; }
+    bool MakeOutputName(const std::shared_ptr<PlaylistItem>&, std::wstring&) override {
+        return false;
+    }
     void GetPresetPatterns(std::vector<std::wstring>& patterns) override { patterns.clear(); }
     void SetPattern(const std::wstring&) override {}
     std::wstring GetPattern() override { return {}; }
-    boost::signals2::connection ConnectPatternChanged(const PatternChangedSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectPatternChanged(
+        const PatternChangedSignal::slot_type&) override {
+        return {};
+    }
 };
 
 template <>

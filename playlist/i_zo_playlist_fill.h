@@ -23,21 +23,24 @@ public:
     using Position = boost::signals2::connect_position;
     // Probes on the adding worker: appends the items it accepts, in order, asks work.StopRequested
     // between files and tells work.CountFound of each item for the progress text.
-    using ProbeJob = std::function<void(std::vector<PlaylistItemPtr>& items, PlaylistFillWork& work)>;
+    using ProbeJob =
+        std::function<void(std::vector<PlaylistItemPtr>& items, PlaylistFillWork& work)>;
 
     // BulkAdd(true) comes before an add of two items or more, BulkAdd(false) after it.
-    virtual boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type& slot, Position position) = 0;
-    // Replaces the active playlist by what the path resolves to, synchronously. False when a job runs
-    // or nothing was resolved.
+    virtual boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type& slot,
+                                                       Position position) = 0;
+    // Replaces the active playlist by what the path resolves to, synchronously. False when a job
+    // runs or nothing was resolved.
     virtual bool OpenPath(const std::wstring& path, std::int32_t kind) = 0;
     virtual void AddFolderDialog(bool dvd, bool replaceAndPlay) = 0;
     virtual void AddFilesDialog(std::int32_t kind, bool replaceAndPlay, bool ask3dLayout) = 0;
     // Resolves the list file on the worker; without one the user picks list files. The job keeps a
     // reference to the file until it ends.
-    virtual void OpenPlaylistFile(bool replaceAndPlay, const std::shared_ptr<ZoTempPath>& listFile) = 0;
+    virtual void OpenPlaylistFile(bool replaceAndPlay,
+                                  const std::shared_ptr<ZoTempPath>& listFile) = 0;
     virtual void SavePlaylistDialog() = 0;
-    // Appends the items to the active playlist in order; with replaceAndPlay the playlist is cleared
-    // first and playback starts with the first new item. An empty list does nothing.
+    // Appends the items to the active playlist in order; with replaceAndPlay the playlist is
+    // cleared first and playback starts with the first new item. An empty list does nothing.
     virtual void AddFiles(const std::vector<PlaylistItemPtr>& items, bool replaceAndPlay) = 0;
     // Paths dropped or named on the command line: written to a temporary list that a job resolves.
     // A request while a job runs is queued behind it.
@@ -56,7 +59,9 @@ public:
 // Not final: test doubles derive from it and answer only what they need.
 class ZoPlaylistFillEmpty : public IZoPlaylistFill {
 public:
-    boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type&, Position) override { return {}; }
+    boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type&, Position) override {
+        return {};
+    }
     bool OpenPath(const std::wstring&, std::int32_t) override { return false; }
     void AddFolderDialog(bool, bool) override {}
     void AddFilesDialog(std::int32_t, bool, bool) override {}

@@ -17,8 +17,8 @@ public:
     virtual bool FindTagCode(const std::wstring& tag, int& code) = 0;
     // Tags become the item's values; an optional "[...]" section whose tags are all empty vanishes.
     // A null item expands as one without values.
-    virtual bool ExpandPattern(const std::wstring& pattern, const std::shared_ptr<PlaylistItem>& item,
-                               std::wstring& out) = 0;
+    virtual bool ExpandPattern(const std::wstring& pattern,
+                               const std::shared_ptr<PlaylistItem>& item, std::wstring& out) = 0;
     // The pattern with each tag replaced by its description and the brackets removed.
     virtual bool DescribePattern(const std::wstring& pattern, std::wstring& out) = 0;
     virtual ~IZoPlaylistItemMeta() = default;
@@ -28,7 +28,8 @@ class ZoPlaylistItemMetaEmpty final : public IZoPlaylistItemMeta {
 public:
     bool GetTagInfo(int, std::wstring&, std::wstring*) override { return false; }
     bool FindTagCode(const std::wstring&, int&) override { return false; }
-    bool ExpandPattern(const std::wstring&, const std::shared_ptr<PlaylistItem>&, std::wstring&) override {
+    bool ExpandPattern(const std::wstring&, const std::shared_ptr<PlaylistItem>&,
+                       std::wstring&) override {
         return false;
     }
     bool DescribePattern(const std::wstring&, std::wstring&) override { return false; }

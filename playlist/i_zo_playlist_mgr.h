@@ -44,22 +44,22 @@ public:
     // An empty name gives the default one; 0 when 99 playlists exist. The new playlist does not
     // become active.
     virtual PlaylistId CreatePlaylist(const std::wstring& name) = 0;
-    virtual boost::signals2::connection ConnectPlaylistAdded(const PlaylistAddedSignal::slot_type& slot,
-                                                             Position position) = 0;
+    virtual boost::signals2::connection ConnectPlaylistAdded(
+        const PlaylistAddedSignal::slot_type& slot, Position position) = 0;
     virtual void RenamePlaylist(PlaylistId id, const std::wstring& name) = 0;
-    virtual boost::signals2::connection ConnectPlaylistRenamed(const PlaylistRenamedSignal::slot_type& slot,
-                                                               Position position) = 0;
+    virtual boost::signals2::connection ConnectPlaylistRenamed(
+        const PlaylistRenamedSignal::slot_type& slot, Position position) = 0;
     // False for an unknown id and for the last playlist.
     virtual bool RemovePlaylist(PlaylistId id) = 0;
-    virtual boost::signals2::connection ConnectPlaylistRemoved(const PlaylistIdSignal::slot_type& slot,
-                                                               Position position) = 0;
+    virtual boost::signals2::connection ConnectPlaylistRemoved(
+        const PlaylistIdSignal::slot_type& slot, Position position) = 0;
     // True also when the playlist is already active.
     virtual bool SelectPlaylist(PlaylistId id) = 0;
     virtual PlaylistId GetActivePlaylistId() = 0;
-    virtual boost::signals2::connection ConnectActivePlaylistChanged(const NotifySignal::slot_type& slot,
-                                                                     Position position) = 0;
-    virtual boost::signals2::connection ConnectActivePlaylistChanging(const NotifySignal::slot_type& slot,
-                                                                      Position position) = 0;
+    virtual boost::signals2::connection ConnectActivePlaylistChanged(
+        const NotifySignal::slot_type& slot, Position position) = 0;
+    virtual boost::signals2::connection ConnectActivePlaylistChanging(
+        const NotifySignal::slot_type& slot, Position position) = 0;
     // Appends to the playlist (0 for the active one); the new item id, 0 on failure.
     virtual PlaylistItemId AddItem(const PlaylistItemPtr& item, PlaylistId playlistId) = 0;
     virtual boost::signals2::connection ConnectItemAdded(const ItemAddedSignal::slot_type& slot,
@@ -70,8 +70,8 @@ public:
     virtual void ClearActivePlaylist() = 0;
     virtual boost::signals2::connection ConnectItemsCleared(const NotifySignal::slot_type& slot,
                                                             Position position) = 0;
-    virtual boost::signals2::connection ConnectItemCountChanged(const ItemCountSignal::slot_type& slot,
-                                                                Position position) = 0;
+    virtual boost::signals2::connection ConnectItemCountChanged(
+        const ItemCountSignal::slot_type& slot, Position position) = 0;
     // From the active playlist; empty when absent.
     virtual PlaylistItemPtr GetItemById(PlaylistItemId id) = 0;
     virtual std::int32_t GetItemCount() = 0;
@@ -79,18 +79,19 @@ public:
     virtual PlaylistItemPtr GetItemAt(std::int32_t index, PlaylistItemId* id) = 0;
     // Clients call it after changing an item's fields.
     virtual void NotifyItemChanged(PlaylistItemId id) = 0;
-    virtual boost::signals2::connection ConnectItemChanged(const ItemSignal::slot_type& slot, Position position) = 0;
+    virtual boost::signals2::connection ConnectItemChanged(const ItemSignal::slot_type& slot,
+                                                           Position position) = 0;
     virtual bool SetPlayingItem(PlaylistId playlistId, PlaylistItemId itemId) = 0;
     // Empty and *id 0 when nothing plays; id may be null.
     virtual PlaylistItemPtr GetPlayingItem(PlaylistItemId* id) = 0;
     virtual boost::signals2::connection ConnectPlayingItemChanged(const ItemSignal::slot_type& slot,
                                                                   Position position) = 0;
-    virtual boost::signals2::connection ConnectPlayingPlaylistChanged(const NotifySignal::slot_type& slot,
-                                                                      Position position) = 0;
+    virtual boost::signals2::connection ConnectPlayingPlaylistChanged(
+        const NotifySignal::slot_type& slot, Position position) = 0;
     // 0 when none.
     virtual PlaylistId GetPlayingPlaylistId() = 0;
-    virtual boost::signals2::connection ConnectNavigationChanged(const NotifySignal::slot_type& slot,
-                                                                 Position position) = 0;
+    virtual boost::signals2::connection ConnectNavigationChanged(
+        const NotifySignal::slot_type& slot, Position position) = 0;
     // Next and previous follow the play order of the navigation component, asked anew each time.
     virtual bool HasNextItem() = 0;
     virtual bool MoveToNextItem() = 0;
@@ -107,49 +108,70 @@ public:
     bool GetPlaylistName(PlaylistId, std::wstring&) override { return false; }
     bool GetPlaylistAt(std::int32_t, PlaylistId&, std::wstring&) override { return false; }
     PlaylistId CreatePlaylist(const std::wstring&) override { return 0; }
-    boost::signals2::connection ConnectPlaylistAdded(const PlaylistAddedSignal::slot_type&, Position) override {
+    boost::signals2::connection ConnectPlaylistAdded(const PlaylistAddedSignal::slot_type&,
+                                                     Position) override {
         return {};
     }
     void RenamePlaylist(PlaylistId, const std::wstring&) override {}
-    boost::signals2::connection ConnectPlaylistRenamed(const PlaylistRenamedSignal::slot_type&, Position) override {
+    boost::signals2::connection ConnectPlaylistRenamed(const PlaylistRenamedSignal::slot_type&,
+                                                       Position) override {
         return {};
     }
     bool RemovePlaylist(PlaylistId) override { return false; }
-    boost::signals2::connection ConnectPlaylistRemoved(const PlaylistIdSignal::slot_type&, Position) override {
+    boost::signals2::connection ConnectPlaylistRemoved(const PlaylistIdSignal::slot_type&,
+                                                       Position) override {
         return {};
     }
     bool SelectPlaylist(PlaylistId) override { return false; }
     PlaylistId GetActivePlaylistId() override { return 0; }
-    boost::signals2::connection ConnectActivePlaylistChanged(const NotifySignal::slot_type&, Position) override {
+    boost::signals2::connection ConnectActivePlaylistChanged(const NotifySignal::slot_type&,
+                                                             Position) override {
         return {};
     }
-    boost::signals2::connection ConnectActivePlaylistChanging(const NotifySignal::slot_type&, Position) override {
+    boost::signals2::connection ConnectActivePlaylistChanging(const NotifySignal::slot_type&,
+                                                              Position) override {
         return {};
     }
     PlaylistItemId AddItem(const PlaylistItemPtr&, PlaylistId) override { return 0; }
-    boost::signals2::connection ConnectItemAdded(const ItemAddedSignal::slot_type&, Position) override { return {}; }
+    boost::signals2::connection ConnectItemAdded(const ItemAddedSignal::slot_type&,
+                                                 Position) override {
+        return {};
+    }
     void RemoveItem(PlaylistItemId) override {}
-    boost::signals2::connection ConnectItemRemoved(const ItemIdSignal::slot_type&, Position) override { return {}; }
+    boost::signals2::connection ConnectItemRemoved(const ItemIdSignal::slot_type&,
+                                                   Position) override {
+        return {};
+    }
     void ClearActivePlaylist() override {}
-    boost::signals2::connection ConnectItemsCleared(const NotifySignal::slot_type&, Position) override { return {}; }
-    boost::signals2::connection ConnectItemCountChanged(const ItemCountSignal::slot_type&, Position) override {
+    boost::signals2::connection ConnectItemsCleared(const NotifySignal::slot_type&,
+                                                    Position) override {
+        return {};
+    }
+    boost::signals2::connection ConnectItemCountChanged(const ItemCountSignal::slot_type&,
+                                                        Position) override {
         return {};
     }
     PlaylistItemPtr GetItemById(PlaylistItemId) override { return {}; }
     std::int32_t GetItemCount() override { return 0; }
     PlaylistItemPtr GetItemAt(std::int32_t, PlaylistItemId*) override { return {}; }
     void NotifyItemChanged(PlaylistItemId) override {}
-    boost::signals2::connection ConnectItemChanged(const ItemSignal::slot_type&, Position) override { return {}; }
-    bool SetPlayingItem(PlaylistId, PlaylistItemId) override { return false; }
-    PlaylistItemPtr GetPlayingItem(PlaylistItemId*) override { return {}; }
-    boost::signals2::connection ConnectPlayingItemChanged(const ItemSignal::slot_type&, Position) override {
+    boost::signals2::connection ConnectItemChanged(const ItemSignal::slot_type&,
+                                                   Position) override {
         return {};
     }
-    boost::signals2::connection ConnectPlayingPlaylistChanged(const NotifySignal::slot_type&, Position) override {
+    bool SetPlayingItem(PlaylistId, PlaylistItemId) override { return false; }
+    PlaylistItemPtr GetPlayingItem(PlaylistItemId*) override { return {}; }
+    boost::signals2::connection ConnectPlayingItemChanged(const ItemSignal::slot_type&,
+                                                          Position) override {
+        return {};
+    }
+    boost::signals2::connection ConnectPlayingPlaylistChanged(const NotifySignal::slot_type&,
+                                                              Position) override {
         return {};
     }
     PlaylistId GetPlayingPlaylistId() override { return 0; }
-    boost::signals2::connection ConnectNavigationChanged(const NotifySignal::slot_type&, Position) override {
+    boost::signals2::connection ConnectNavigationChanged(const NotifySignal::slot_type&,
+                                                         Position) override {
         return {};
     }
     bool HasNextItem() override { return false; }

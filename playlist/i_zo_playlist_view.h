@@ -51,8 +51,8 @@ public:
 
     // The view's message handler: the owner passes it the WM_NOTIFY messages its control sends to
     // the parent, with the alternate map id 9. Answers whether the message was handled.
-    using MessageHandler =
-        std::function<BOOL(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD mapId)>;
+    using MessageHandler = std::function<BOOL(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam, LRESULT& result, DWORD mapId)>;
     using ChangeSignal = boost::signals2::signal<void()>;
 
     virtual void SetOptions(const ViewOptions& options) = 0;
@@ -67,13 +67,13 @@ public:
     virtual void Detach() = 0;
     // 0 when no row has the focus.
     virtual unsigned long GetFocusedItemId() = 0;
-    virtual boost::signals2::connection ConnectFocusChanged(const ChangeSignal::slot_type& slot,
-                                                            boost::signals2::connect_position position) = 0;
+    virtual boost::signals2::connection ConnectFocusChanged(
+        const ChangeSignal::slot_type& slot, boost::signals2::connect_position position) = 0;
     // The ids of the selected rows of the active playlist, in row order; the list is replaced.
     virtual void GetSelectedItemIds(std::vector<unsigned long>& ids) = 0;
     virtual int GetSelectedCount() = 0;
-    virtual boost::signals2::connection ConnectSelectionChanged(const ChangeSignal::slot_type& slot,
-                                                                boost::signals2::connect_position position) = 0;
+    virtual boost::signals2::connection ConnectSelectionChanged(
+        const ChangeSignal::slot_type& slot, boost::signals2::connect_position position) = 0;
     virtual ~IZoPlaylistView() = default;
 };
 
@@ -95,8 +95,8 @@ public:
     }
     void GetSelectedItemIds(std::vector<unsigned long>& ids) override { ids.clear(); }
     int GetSelectedCount() override { return 0; }
-    boost::signals2::connection ConnectSelectionChanged(const ChangeSignal::slot_type&,
-                                                        boost::signals2::connect_position) override {
+    boost::signals2::connection ConnectSelectionChanged(
+        const ChangeSignal::slot_type&, boost::signals2::connect_position) override {
         return {};
     }
 };

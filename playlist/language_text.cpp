@@ -6,7 +6,8 @@ std::wstring LoadText(IZoMultiLanguage& language, UINT id, const wchar_t* englis
     return text.empty() ? std::wstring(english) : text;
 }
 
-std::wstring FormatText(IZoMultiLanguage& language, UINT id, const wchar_t* english, const std::wstring& arg) {
+std::wstring FormatText(IZoMultiLanguage& language, UINT id, const wchar_t* english,
+                        const std::wstring& arg) {
     std::wstring text;
     language.FormatString(text, id, english, arg.c_str());
     if (!text.empty()) return text;

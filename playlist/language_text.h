@@ -9,4 +9,5 @@
 
 std::wstring LoadText(IZoMultiLanguage& language, UINT id, const wchar_t* english);
 // english holds one "%s", which takes arg.
-std::wstring FormatText(IZoMultiLanguage& language, UINT id, const wchar_t* english, const std::wstring& arg);
+std::wstring FormatText(IZoMultiLanguage& language, UINT id, const wchar_t* english,
+                        const std::wstring& arg);

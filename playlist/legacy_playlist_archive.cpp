@@ -89,7 +89,8 @@ public:
             if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
                 std::uint32_t low = data_[2 * i + 2] | (data_[2 * i + 3] << 8);
                 if (low >= 0xDC00 && low < 0xE000) {
-                    value.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+                    value.push_back(
+                        static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
                     ++i;
                     continue;
                 }
@@ -123,7 +124,8 @@ using MetaValue = std::variant<std::int64_t, std::int32_t, double, std::string>;
 
 class ArchiveReader {
 public:
-    ArchiveReader(const std::string& bytes, const LegacyItemFilter& keep) : in_(bytes), keep_(keep) {}
+    ArchiveReader(const std::string& bytes, const LegacyItemFilter& keep)
+        : in_(bytes), keep_(keep) {}
 
     bool Read(PlaylistsFileData& data) {
         if (!ReadHeader()) return false;
@@ -135,7 +137,8 @@ public:
         for (std::uint32_t i = 0; i < count; ++i) {
             PlaylistsFileData::Entry entry;
             if (!ObjectPreamble(playlistPair_) || !in_.U32(entry.id)) return false;
-            if (!ObjectPreamble(playlistShared_) || !ReadPlaylistPointer(entry.playlist)) return false;
+            if (!ObjectPreamble(playlistShared_) || !ReadPlaylistPointer(entry.playlist))
+                return false;
             data.playlists.push_back(std::move(entry));
         }
         return in_.I32(data.activeIndex) && in_.I32(data.playingIndex);
@@ -191,8 +194,8 @@ private:
         return true;
     }
 
-    // Before an object held by value: its class's tracking and version the first time, and an object
-    // id when the class is tracked. A value object can only be new, never a reference.
+    // Before an object held by value: its class's tracking and version the first time, and an
+    // object id when the class is tracked. A value object can only be new, never a reference.
     bool ObjectPreamble(ClassInfo& info) {
         if (!info.seen && !ClassPreamble(info)) return false;
         if (!info.tracked) return true;
@@ -222,7 +225,8 @@ private:
             return true;
         }
         if (!info.seen) {
-            if (classId < 0 || classId == playlistClass_.pointerClassId || classId == itemClass_.pointerClassId)
+            if (classId < 0 || classId == playlistClass_.pointerClassId ||
+                classId == itemClass_.pointerClassId)
                 return false;
             info.pointerClassId = classId;
             if (!ClassPreamble(info)) return false;
@@ -334,8 +338,7 @@ private:
             value = std::move(v);
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -360,10 +363,10 @@ private:
             return true;
         case MetaType::CreationTimeRaw:
             if (!std::holds_alternative<std::string>(value)) return false;
-            SetCreationTimeMeta(item.meta, static_cast<std::uint64_t>(TextToInt64(std::get<std::string>(value))));
+            SetCreationTimeMeta(
+                item.meta, static_cast<std::uint64_t>(TextToInt64(std::get<std::string>(value))));
             return true;
-        default:
-            break;
+        default: break;
         }
         std::wstring text;
         if (const auto* v = std::get_if<std::int64_t>(&value)) text = std::to_wstring(*v);
@@ -409,10 +412,12 @@ private:
 
 }  // namespace
 
-bool ReadLegacyPlaylistArchive(const std::string& bytes, const LegacyItemFilter& keep, PlaylistsFileData& data) {
+bool ReadLegacyPlaylistArchive(const std::string& bytes, const LegacyItemFilter& keep,
+                               PlaylistsFileData& data) {
     return ArchiveReader(bytes, keep).Read(data);
 }
 
-bool ReadLegacyPlaylistListFile(const std::string& bytes, const LegacyItemFilter& keep, PlaylistPtr& list) {
+bool ReadLegacyPlaylistListFile(const std::string& bytes, const LegacyItemFilter& keep,
+                                PlaylistPtr& list) {
     return ArchiveReader(bytes, keep).ReadListFile(list);
 }

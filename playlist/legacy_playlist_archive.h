@@ -13,7 +13,9 @@ using LegacyItemFilter = std::function<PlaylistItemPtr(const PlaylistItemPtr&)>;
 // Fills data from the archive's bytes. False for anything but a complete, well-formed archive of
 // known class versions; data is then left in an unspecified state. Every length is checked against
 // the bytes left, so no input makes it read out of bounds or allocate more than the input's size.
-bool ReadLegacyPlaylistArchive(const std::string& bytes, const LegacyItemFilter& keep, PlaylistsFileData& data);
+bool ReadLegacyPlaylistArchive(const std::string& bytes, const LegacyItemFilter& keep,
+                               PlaylistsFileData& data);
 // Reads a list file of earlier versions: an archive of one playlist held by a shared pointer. Same
 // checks as above; false leaves list unspecified.
-bool ReadLegacyPlaylistListFile(const std::string& bytes, const LegacyItemFilter& keep, PlaylistPtr& list);
+bool ReadLegacyPlaylistListFile(const std::string& bytes, const LegacyItemFilter& keep,
+                                PlaylistPtr& list);

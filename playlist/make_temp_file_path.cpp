@@ -17,15 +17,16 @@ constexpr int kMaxAttempts = 100000;
 
 }  // namespace
 
-int CreateTempFileIn(const std::wstring& folder, const std::wstring& extension, const std::wstring& prefix,
-                     std::wstring& out) {
+int CreateTempFileIn(const std::wstring& folder, const std::wstring& extension,
+                     const std::wstring& prefix, std::wstring& out) {
     std::wstring base = folder;
     if (!base.empty() && base.back() != L'/') base += L'/';
     const std::wstring suffix = extension.empty() ? std::wstring() : L"." + extension;
     std::uint32_t number = GetTickCount();
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt, ++number) {
         const std::wstring candidate = base + prefix + std::to_wstring(number) + suffix;
-        const int fd = ::open(WideToUtf8(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open(WideToUtf8(candidate).c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             out = candidate;
             return fd;
@@ -35,7 +36,8 @@ int CreateTempFileIn(const std::wstring& folder, const std::wstring& extension, 
     return -1;
 }
 
-bool MakeTempFilePath(std::wstring& out, const std::wstring& extension, const std::wstring& prefix) {
+bool MakeTempFilePath(std::wstring& out, const std::wstring& extension,
+                      const std::wstring& prefix) {
     const int fd = CreateTempFileIn(GetTempFolderPath(), extension, prefix, out);
     if (fd < 0) return false;
     ::close(fd);

@@ -12,5 +12,5 @@ bool MakeTempFilePath(std::wstring& out, const std::wstring& extension, const st
 
 // The same in the given folder, with the new file left open for writing: its descriptor, which
 // the caller closes, or -1.
-int CreateTempFileIn(const std::wstring& folder, const std::wstring& extension, const std::wstring& prefix,
-                     std::wstring& out);
+int CreateTempFileIn(const std::wstring& folder, const std::wstring& extension,
+                     const std::wstring& prefix, std::wstring& out);

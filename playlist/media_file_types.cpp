@@ -16,7 +16,9 @@ constexpr char kFillUseKey[] = "ZoPlaylistFill";
 
 std::wstring Text(IZoQueryInterface* registry, unsigned id, const wchar_t* english) {
     std::wstring out;
-    ComponentAccessor<IZoMultiLanguage>(registry, kFillUseKey).Get()->FormatString(out, id, english);
+    ComponentAccessor<IZoMultiLanguage>(registry, kFillUseKey)
+        .Get()
+        ->FormatString(out, id, english);
     return out;
 }
 
@@ -24,7 +26,8 @@ std::wstring Text(IZoQueryInterface* registry, unsigned id, const wchar_t* engli
 std::wstring CollectMasks(const std::wstring& text) {
     static const std::wregex mask(L"(\\*\\.[a-zA-Z0-9]+)[;|\\x00]");
     std::wstring masks;
-    for (auto it = std::wsregex_iterator(text.begin(), text.end(), mask); it != std::wsregex_iterator(); ++it) {
+    for (auto it = std::wsregex_iterator(text.begin(), text.end(), mask);
+         it != std::wsregex_iterator(); ++it) {
         masks += (*it)[1].str() + L";";
     }
     if (!masks.empty()) masks.pop_back();
@@ -39,10 +42,13 @@ void AppendPart(std::wstring& filter, const std::wstring& part) {
 }  // namespace
 
 void GetVideoFileMasks(std::wstring& masks) {
-    masks = L"*.avi;*.mpg;*.mpeg;*.mpe;*.m1v;*.m2v;*.mpv2;*.mp2v;*.pva;*.evo;*.m2p;*.ts;*.tp;*.trp;*.m2t;"
-            L"*.m2ts;*.mts;*.rec;*.ifo;*.vob;*.mkv;*.webm;*.mp4;*.m4v;*.mp4v;*.mpv4;*.hdmov;*.mov;*.3gp;"
-            L"*.3gpp;*.3ga;*.3g2;*.3gp2;*.flv;*.f4v;*.ogm;*.ogv;*.rm;*.ram;*.rt;*.rp;*.rmm;*.wmv;*.wmp;"
-            L"*.wm;*.asf";
+    masks =
+        L"*.avi;*.mpg;*.mpeg;*.mpe;*.m1v;*.m2v;*.mpv2;*.mp2v;*.pva;*.evo;*.m2p;*.ts;*.tp;*.trp;*."
+        L"m2t;"
+        L"*.m2ts;*.mts;*.rec;*.ifo;*.vob;*.mkv;*.webm;*.mp4;*.m4v;*.mp4v;*.mpv4;*.hdmov;*.mov;*."
+        L"3gp;"
+        L"*.3gpp;*.3ga;*.3g2;*.3gp2;*.flv;*.f4v;*.ogm;*.ogv;*.rm;*.ram;*.rt;*.rp;*.rmm;*.wmv;*.wmp;"
+        L"*.wm;*.asf";
 }
 
 void BuildMediaFileFilter(std::wstring& filter, IZoQueryInterface* registry, int* index) {
@@ -53,7 +59,9 @@ void BuildMediaFileFilter(std::wstring& filter, IZoQueryInterface* registry, int
     AppendPart(media, videoMasks);
 
     std::wstring patterns;
-    ComponentAccessor<IZoProviderManager>(registry, kFillUseKey).Get()->GetFilePatterns(patterns, 0, 0);
+    ComponentAccessor<IZoProviderManager>(registry, kFillUseKey)
+        .Get()
+        ->GetFilePatterns(patterns, 0, 0);
     bool audioEntry = false;
     if (!patterns.empty()) {
         std::wstring audioMasks = CollectMasks(patterns);
@@ -78,10 +86,12 @@ void BuildMediaFileFilter(std::wstring& filter, IZoQueryInterface* registry, int
     if (index) *index = 2;
 }
 
-std::vector<std::pair<std::wstring, std::wstring>> ChooserFilterPairs(const std::wstring& filter, int preselect) {
+std::vector<std::pair<std::wstring, std::wstring>> ChooserFilterPairs(const std::wstring& filter,
+                                                                      int preselect) {
     std::vector<std::wstring> parts;
     size_t start = 0;
-    for (size_t end; (end = filter.find(L'\0', start)) != std::wstring::npos && end > start; start = end + 1) {
+    for (size_t end; (end = filter.find(L'\0', start)) != std::wstring::npos && end > start;
+         start = end + 1) {
         parts.push_back(filter.substr(start, end - start));
     }
     std::vector<std::pair<std::wstring, std::wstring>> pairs;
@@ -102,7 +112,9 @@ void BuildPlaylistFileFilter(std::wstring& filter, IZoQueryInterface* registry, 
         return;
     }
     std::wstring player;
-    if (!ComponentAccessor<IZoOurProducts>(registry, kFillUseKey).Get()->GetProductName("TSP", player, nullptr)) {
+    if (!ComponentAccessor<IZoOurProducts>(registry, kFillUseKey)
+             .Get()
+             ->GetProductName("TSP", player, nullptr)) {
         player.clear();
     }
     AppendPart(filter, player + L" playlists (*.tsppl)");

@@ -15,7 +15,8 @@ void GetVideoFileMasks(std::wstring& masks);
 void BuildMediaFileFilter(std::wstring& filter, IZoQueryInterface* registry, int* index);
 // The filter as the chooser's (description, masks) pairs. The chooser preselects its first pair, so
 // the entry to preselect (1-based; 0 or out of range keeps the order) is moved to the front.
-std::vector<std::pair<std::wstring, std::wstring>> ChooserFilterPairs(const std::wstring& filter, int preselect = 0);
+std::vector<std::pair<std::wstring, std::wstring>> ChooserFilterPairs(const std::wstring& filter,
+                                                                      int preselect = 0);
 // The open filter, or the save filter with its default extension "tsppl".
 void BuildPlaylistFileFilter(std::wstring& filter, IZoQueryInterface* registry, bool save,
                              std::wstring& defaultExtension);

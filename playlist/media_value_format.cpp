@@ -21,7 +21,8 @@ void AppendPadded(std::wstring& out, std::int64_t value, size_t width) {
 // printf's "%.*f" in the "C" locale, whatever the process locale is.
 std::wstring FixedText(double value, int precision) {
     char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                precision);
     if (result.ec != std::errc()) return {};
     return std::wstring(buffer, result.ptr);
 }
@@ -90,8 +91,8 @@ std::wstring FormatBitrateText(double kbps) {
 bool FormatCreationTime(std::uint64_t fileTime, std::wstring& date, std::wstring& time) {
     constexpr std::uint64_t kTicksPerSecond = 10000000;
     constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
-    std::time_t unixTime =
-        static_cast<std::time_t>(static_cast<std::int64_t>(fileTime / kTicksPerSecond) - kSecondsFrom1601To1970);
+    std::time_t unixTime = static_cast<std::time_t>(
+        static_cast<std::int64_t>(fileTime / kTicksPerSecond) - kSecondsFrom1601To1970);
     std::tm local{};
     if (!localtime_r(&unixTime, &local)) return false;
     date = FormatLocalTime(local, L"%x");
@@ -107,4 +108,6 @@ void SetFileSizeMeta(PlaylistItemMeta& meta, std::int64_t bytes) { meta.SetFileS
 
 void SetBitrateMeta(PlaylistItemMeta& meta, double kbps) { meta.SetBitrate(kbps); }
 
-void SetCreationTimeMeta(PlaylistItemMeta& meta, std::uint64_t fileTime) { meta.SetCreationTime(fileTime); }
+void SetCreationTimeMeta(PlaylistItemMeta& meta, std::uint64_t fileTime) {
+    meta.SetCreationTime(fileTime);
+}

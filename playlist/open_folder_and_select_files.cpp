@@ -15,11 +15,19 @@ constexpr DWORD kBusWaitMs = 10000;
 
 bool ShowItemsOnBus(const std::set<std::wstring>& files) {
     std::vector<std::wstring> args = {
-        kBusTool, L"call", L"--session", L"--timeout", L"5",
-        L"--dest", L"org.freedesktop.FileManager1",
-        L"--object-path", L"/org/freedesktop/FileManager1",
-        L"--method", L"org.freedesktop.FileManager1.ShowItems",
-        Utf8ToWide(MakeShowItemsArgument(files)), L"''",
+        kBusTool,
+        L"call",
+        L"--session",
+        L"--timeout",
+        L"5",
+        L"--dest",
+        L"org.freedesktop.FileManager1",
+        L"--object-path",
+        L"/org/freedesktop/FileManager1",
+        L"--method",
+        L"org.freedesktop.FileManager1.ShowItems",
+        Utf8ToWide(MakeShowItemsArgument(files)),
+        L"''",
     };
     std::wstring commandLine;
     for (const auto& arg : args) {
@@ -28,8 +36,8 @@ bool ShowItemsOnBus(const std::set<std::wstring>& files) {
     }
     STARTUPINFOW startup;
     PROCESS_INFORMATION process;
-    if (!CreateProcessW(kBusTool, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessW(kBusTool, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
         return false;
     DWORD exitCode = 1;
     bool answered = WaitForSingleObject(process.hProcess, kBusWaitMs) == WAIT_OBJECT_0 &&
@@ -44,8 +52,8 @@ std::string MakeFileUri(const std::wstring& path) {
     static const char hex[] = "0123456789ABCDEF";
     std::string uri = "file://";
     for (unsigned char c : WideToUtf8(path)) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~' || c == '/';
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
         if (plain) {
             uri += static_cast<char>(c);
         } else {

@@ -35,7 +35,9 @@ std::wstring LowerAscii(std::wstring text) {
 
 bool IsClassicSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
-bool IsBlank(const std::wstring& text) { return std::all_of(text.begin(), text.end(), IsClassicSpace); }
+bool IsBlank(const std::wstring& text) {
+    return std::all_of(text.begin(), text.end(), IsClassicSpace);
+}
 
 std::wstring TrimEnd(std::wstring text) {
     while (!text.empty() && IsClassicSpace(text.back())) text.pop_back();
@@ -64,23 +66,26 @@ private:
 
 }  // namespace
 
-PlaylistItemPtr ProbeVideoTrack(const std::wstring& path, bool requireDecoder, const StopCheck& stop) {
+PlaylistItemPtr ProbeVideoTrack(const std::wstring& path, bool requireDecoder,
+                                const StopCheck& stop) {
     FfInfo probe(requireDecoder ? FfInfo::RequireDecoder : 0);
     probe.interrupt = stop;
     if (!probe.Open(path)) return nullptr;
     std::shared_ptr<FfStreamVideo> video = probe.FirstVideoStream();
     if (!video) return nullptr;
-    PlaylistItemPtr item = MakeFilePlaylistItem(path, probe.GetDurationSeconds(), kPlaylistItemFile);
+    PlaylistItemPtr item = MakeFilePlaylistItem(path, probe.GetDurationSeconds(),
+                                                kPlaylistItemFile);
     if (!item) return nullptr;
     item->SetTechInt("v_width", video->width);
     item->SetTechInt("v_height", video->height);
     return item;
 }
 
-PathResolver::PathResolver(IZoQueryInterface* registry, StopCheck stop) : registry_(registry), stop_(std::move(stop)) {}
+PathResolver::PathResolver(IZoQueryInterface* registry, StopCheck stop)
+    : registry_(registry), stop_(std::move(stop)) {}
 
-void PathResolver::Resolve(std::vector<PlaylistItemPtr>& items, const std::wstring& path, std::int32_t kind,
-                           bool plainFile) {
+void PathResolver::Resolve(std::vector<PlaylistItemPtr>& items, const std::wstring& path,
+                           std::int32_t kind, bool plainFile) {
     if (Stopped()) return;
     const std::wstring extension = LowerAscii(GetFileExtension(path));
     if (extension == L"m3u" || extension == L"m3u8") {
@@ -124,14 +129,16 @@ void PathResolver::ScanFolder(std::vector<PlaylistItemPtr>& items, const std::ws
     if (Stopped()) return;
     struct stat st {};
     if (::stat(WideToUtf8(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    // A folder met again (through a link back up the tree, or twice in one job) is not scanned again.
+    // A folder met again (through a link back up the tree, or twice in one job) is not scanned
+    // again.
     if (!foldersScanned_.insert({st.st_dev, st.st_ino}).second) return;
 
     // The names are gathered first so that no folder stays open while the tree below it is walked.
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(WideToUtf8(folder).c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
             names.emplace_back(entry->d_name);
         }
         ::closedir(dir);
@@ -153,7 +160,8 @@ void PathResolver::ScanFolder(std::vector<PlaylistItemPtr>& items, const std::ws
     }
 }
 
-bool PathResolver::ReadM3uList(std::vector<PlaylistItemPtr>& items, const std::wstring& path, bool utf8) {
+bool PathResolver::ReadM3uList(std::vector<PlaylistItemPtr>& items, const std::wstring& path,
+                               bool utf8) {
     (void)utf8;  // both forms are UTF-8 here; bytes that are not stay in the path unchanged
     if (listDepth_ >= kMaxListDepth) return false;
     ScopedFd fd(OpenRegularFileForReading(path));
@@ -165,7 +173,8 @@ bool PathResolver::ReadM3uList(std::vector<PlaylistItemPtr>& items, const std::w
     ++listDepth_;
     // Empty for a list named without a folder: its entries are then in the current folder anyway.
     const std::size_t slash = path.rfind(L'/');
-    const std::wstring listFolder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    const std::wstring listFolder = slash == std::wstring::npos ? std::wstring()
+                                                                : path.substr(0, slash + 1);
     int state = 0;
     bool ok = true;
     bool firstLine = true;
@@ -230,8 +239,8 @@ bool PathResolver::ReadM3uList(std::vector<PlaylistItemPtr>& items, const std::w
     return ok;
 }
 
-void PathResolver::HandleListLine(std::vector<PlaylistItemPtr>& items, std::wstring line, const std::wstring& listFolder,
-                                  int& state) {
+void PathResolver::HandleListLine(std::vector<PlaylistItemPtr>& items, std::wstring line,
+                                  const std::wstring& listFolder, int& state) {
     // A name may begin or end with blanks: only the line end is taken off.
     if (!line.empty() && line.back() == L'\r') line.pop_back();
     if (IsBlank(line)) return;
@@ -264,17 +273,18 @@ void PathResolver::HandleListLine(std::vector<PlaylistItemPtr>& items, std::wstr
     state = 1;
 }
 
-void ResolvePathToItems(std::vector<PlaylistItemPtr>& items, IZoQueryInterface* registry, const std::wstring& path,
-                        std::int32_t kind, bool plainFile, const StopCheck& stop) {
+void ResolvePathToItems(std::vector<PlaylistItemPtr>& items, IZoQueryInterface* registry,
+                        const std::wstring& path, std::int32_t kind, bool plainFile,
+                        const StopCheck& stop) {
     PathResolver(registry, stop).Resolve(items, path, kind, plainFile);
 }
 
-void ScanFolder(std::vector<PlaylistItemPtr>& items, IZoQueryInterface* registry, const std::wstring& folder,
-                const StopCheck& stop) {
+void ScanFolder(std::vector<PlaylistItemPtr>& items, IZoQueryInterface* registry,
+                const std::wstring& folder, const StopCheck& stop) {
     PathResolver(registry, stop).ScanFolder(items, folder);
 }
 
-bool ReadM3uList(std::vector<PlaylistItemPtr>& items, IZoQueryInterface* registry, const std::wstring& path,
-                 const StopCheck& stop, bool utf8) {
+bool ReadM3uList(std::vector<PlaylistItemPtr>& items, IZoQueryInterface* registry,
+                 const std::wstring& path, const StopCheck& stop, bool utf8) {
     return PathResolver(registry, stop).ReadM3uList(items, path, utf8);
 }

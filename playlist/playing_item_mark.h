@@ -9,7 +9,8 @@ class PlayingItemMark {
 public:
     static constexpr int kStopped = 2;
 
-    PlayingItemMark(ListImageTarget& target, unsigned long playingItemId, unsigned long playbackItemId)
+    PlayingItemMark(ListImageTarget& target, unsigned long playingItemId,
+                    unsigned long playbackItemId)
         : target_(target), playingId_(playingItemId), playbackId_(playbackItemId) {}
 
     // At construction and whenever another playlist is shown.

@@ -43,7 +43,8 @@ std::int32_t Playlist::AddItem(const PlaylistItemPtr& item) {
 bool Playlist::RemoveAt(std::int32_t index) {
     if (index < 0 || index >= GetCount()) return false;
     items.erase(items.begin() + index);
-    for (std::size_t i = static_cast<std::size_t>(index); i < items.size(); ++i) Number(items[i], i);
+    for (std::size_t i = static_cast<std::size_t>(index); i < items.size(); ++i)
+        Number(items[i], i);
     if (currentIndex >= index) --currentIndex;
     if (currentIndex == -1 && !items.empty()) currentIndex = 0;
     return true;
@@ -75,25 +76,24 @@ std::int32_t Playlist::GetNextIndex(Navigation mode) const {
     const std::int32_t c = currentIndex;
     if (n == 0) return -1;
     // Wrapping on unsigned values makes a current index of -1 lead to the first entry.
-    auto wrapped = [&] { return static_cast<std::int32_t>((static_cast<std::uint32_t>(c) + 1u) % n); };
+    auto wrapped = [&] {
+        return static_cast<std::int32_t>((static_cast<std::uint32_t>(c) + 1u) % n);
+    };
     switch (mode) {
-    case Navigation::InOrder:
-        return c == static_cast<std::int32_t>(n) - 1 ? -1 : wrapped();
-    case Navigation::RepeatAll:
-        return wrapped();
+    case Navigation::InOrder: return c == static_cast<std::int32_t>(n) - 1 ? -1 : wrapped();
+    case Navigation::RepeatAll: return wrapped();
     case Navigation::Shuffle: {
         if (n == 1) return c;
         std::int32_t r = c;
         for (int draw = 0; draw < 10; ++draw) {
-            r = static_cast<std::int32_t>(static_cast<std::uint32_t>(ShuffleRandom::ForThisThread().Next()) % n);
+            r = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(ShuffleRandom::ForThisThread().Next()) % n);
             if (r != c) break;
         }
         return r;
     }
-    case Navigation::PlayOne:
-        return -1;
-    case Navigation::RepeatOne:
-        return c;
+    case Navigation::PlayOne: return -1;
+    case Navigation::RepeatOne: return c;
     }
     return c;  // a mode value from outside the enumeration plays the same item again
 }
@@ -104,15 +104,11 @@ std::int32_t Playlist::GetPreviousIndex(Navigation mode) const {
     if (n == 0) return -1;
     switch (mode) {
     // A current index read from a file may be anything; below the list there is no previous entry.
-    case Navigation::InOrder:
-        return c > 0 ? c - 1 : -1;
-    case Navigation::RepeatAll:
-        return c == 0 ? n - 1 : (c > 0 ? c - 1 : -1);
+    case Navigation::InOrder: return c > 0 ? c - 1 : -1;
+    case Navigation::RepeatAll: return c == 0 ? n - 1 : (c > 0 ? c - 1 : -1);
     case Navigation::Shuffle:
-    case Navigation::PlayOne:
-        return -1;
-    case Navigation::RepeatOne:
-        return c;
+    case Navigation::PlayOne: return -1;
+    case Navigation::RepeatOne: return c;
     }
     return c;
 }

@@ -21,8 +21,8 @@ void LogFailure(const std::string& text) noexcept {
 
 }  // namespace
 
-std::shared_ptr<PlaylistFillWork> PlaylistFillWork::Start(std::function<void(PlaylistFillWork&)> body,
-                                                          std::function<void()> done) {
+std::shared_ptr<PlaylistFillWork> PlaylistFillWork::Start(
+    std::function<void(PlaylistFillWork&)> body, std::function<void()> done) {
     std::shared_ptr<PlaylistFillWork> work(new PlaylistFillWork());
     try {
         std::thread([work, body = std::move(body), done = std::move(done)] {

@@ -5,12 +5,15 @@
 
 namespace {
 
-bool GetFirstPresent(const PlaylistItem& item, std::initializer_list<MetaType> codes, std::wstring& text) {
-    return std::any_of(codes.begin(), codes.end(), [&](MetaType code) { return item.GetMeta(code, text); });
+bool GetFirstPresent(const PlaylistItem& item, std::initializer_list<MetaType> codes,
+                     std::wstring& text) {
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](MetaType code) { return item.GetMeta(code, text); });
 }
 
 PlaylistItemTech::iterator FindTech(PlaylistItemTech& tech, const std::string& key) {
-    return std::find_if(tech.begin(), tech.end(), [&](const auto& entry) { return entry.first == key; });
+    return std::find_if(tech.begin(), tech.end(),
+                        [&](const auto& entry) { return entry.first == key; });
 }
 
 }  // namespace
@@ -32,27 +35,25 @@ bool IsStoredMetaType(MetaType code) {
     case MetaType::Bitrate:
     case MetaType::WhenCreated:
     case MetaType::WhenCreatedDate:
-    case MetaType::WhenCreatedTime:
-        return false;
-    default:
-        return true;
+    case MetaType::WhenCreatedTime: return false;
+    default: return true;
     }
 }
 
-bool PlaylistItem::GetMeta(MetaType code, std::wstring& text) const {
-    return meta.Get(code, text);
-}
+bool PlaylistItem::GetMeta(MetaType code, std::wstring& text) const { return meta.Get(code, text); }
 
 bool PlaylistItem::GetFirstMeta(MetaType code, std::wstring& text) const {
     switch (code) {
     case MetaType::Title:
-        return GetFirstPresent(*this, {MetaType::Title, MetaType::FilenameExt, MetaType::Filename}, text);
+        return GetFirstPresent(*this, {MetaType::Title, MetaType::FilenameExt, MetaType::Filename},
+                               text);
     case MetaType::Artist:
-        return GetFirstPresent(*this, {MetaType::TrackArtist, MetaType::AlbumArtist, MetaType::Composer}, text);
+        return GetFirstPresent(
+            *this, {MetaType::TrackArtist, MetaType::AlbumArtist, MetaType::Composer}, text);
     case MetaType::AlbumArtist:
-        return GetFirstPresent(*this, {MetaType::AlbumArtist, MetaType::TrackArtist, MetaType::Composer}, text);
-    default:
-        return GetMeta(code, text);
+        return GetFirstPresent(
+            *this, {MetaType::AlbumArtist, MetaType::TrackArtist, MetaType::Composer}, text);
+    default: return GetMeta(code, text);
     }
 }
 
@@ -61,7 +62,8 @@ void PlaylistItem::SetMetaIfNotEmpty(MetaType code, const std::wstring& text) {
 }
 
 bool PlaylistItem::HasTech(const std::string& key) const {
-    return std::any_of(tech.begin(), tech.end(), [&](const auto& entry) { return entry.first == key; });
+    return std::any_of(tech.begin(), tech.end(),
+                       [&](const auto& entry) { return entry.first == key; });
 }
 
 std::string PlaylistItem::GetTech(const std::string& key, const std::string& def) const {
@@ -73,10 +75,8 @@ std::string PlaylistItem::GetTech(const std::string& key, const std::string& def
 void PlaylistItem::SetTech(const std::string& key, const std::string& value) {
     if (key.empty()) return;
     auto it = FindTech(tech, key);
-    if (it != tech.end())
-        it->second = value;
-    else
-        tech.emplace_back(key, value);
+    if (it != tech.end()) it->second = value;
+    else tech.emplace_back(key, value);
 }
 
 void PlaylistItem::SetTechInt(const std::string& key, std::int64_t value) {
@@ -91,6 +91,7 @@ void PlaylistItem::RemoveTech(const std::string& key) {
 std::wstring GetItemDisplayName(const PlaylistItemPtr& item) {
     if (!item) return {};
     std::wstring name;
-    if (GetFirstPresent(*item, {MetaType::Title, MetaType::FilenameExt, MetaType::Filename}, name)) return name;
+    if (GetFirstPresent(*item, {MetaType::Title, MetaType::FilenameExt, MetaType::Filename}, name))
+        return name;
     return L"unknown";
 }

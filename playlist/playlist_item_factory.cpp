@@ -32,7 +32,8 @@ FileFacts ExamineFile(const std::wstring& path) {
     FileFacts facts;
     struct statx info {};
     std::string native = WideToUtf8(path);
-    if (native.empty() || statx(AT_FDCWD, native.c_str(), 0, STATX_SIZE | STATX_BTIME | STATX_MTIME, &info) != 0)
+    if (native.empty() ||
+        statx(AT_FDCWD, native.c_str(), 0, STATX_SIZE | STATX_BTIME | STATX_MTIME, &info) != 0)
         return facts;
     if (info.stx_mask & STATX_SIZE) {
         facts.haveSize = true;
@@ -55,7 +56,8 @@ void StoreTag(PlaylistItem& item, ProviderTrack& track, int index, MetaType code
 
 }  // namespace
 
-PlaylistItemPtr MakeFilePlaylistItem(const std::wstring& path, double durationSeconds, std::int32_t kind) {
+PlaylistItemPtr MakeFilePlaylistItem(const std::wstring& path, double durationSeconds,
+                                     std::int32_t kind) {
     auto item = std::make_shared<PlaylistItem>();
     item->kind = kind;
     SetPathMeta(item->meta, path);
@@ -67,10 +69,11 @@ PlaylistItemPtr MakeFilePlaylistItem(const std::wstring& path, double durationSe
 }
 
 PlaylistItemPtr MakeProviderPlaylistItem(ProviderTrack& track) {
-    PlaylistItemPtr item = MakeFilePlaylistItem(track.GetPath(2), track.GetDurationSeconds(), kPlaylistItemFile);
+    PlaylistItemPtr item = MakeFilePlaylistItem(track.GetPath(2), track.GetDurationSeconds(),
+                                                kPlaylistItemFile);
     static const std::pair<int, MetaType> kTags[] = {
-        {0, MetaType::Title},        {2, MetaType::TrackArtist}, {1, MetaType::Album},
-        {3, MetaType::AlbumArtist},  {5, MetaType::Genre},       {4, MetaType::Composer},
+        {0, MetaType::Title},        {2, MetaType::TrackArtist},  {1, MetaType::Album},
+        {3, MetaType::AlbumArtist},  {5, MetaType::Genre},        {4, MetaType::Composer},
         {11, MetaType::TrackNumber}, {12, MetaType::TotalTracks}, {13, MetaType::DiscNumber},
         {14, MetaType::TotalDiscs},  {15, MetaType::Date},        {6, MetaType::ProviderTag6},
     };

@@ -9,16 +9,18 @@
 namespace {
 
 // The codes made from each value, in order and without a gap: setting the value clears the range.
-constexpr MetaType kPathCodes[] = {MetaType::Filename, MetaType::FilenameExt, MetaType::FilePath, MetaType::ItemPath,
-                                   MetaType::Subsong};
-constexpr MetaType kDurationCodes[] = {MetaType::LengthHhmmss, MetaType::LengthHhmmssxxx, MetaType::LengthSeconds,
-                                       MetaType::LengthSecondsFloat};
+constexpr MetaType kPathCodes[] = {MetaType::Filename, MetaType::FilenameExt, MetaType::FilePath,
+                                   MetaType::ItemPath, MetaType::Subsong};
+constexpr MetaType kDurationCodes[] = {MetaType::LengthHhmmss, MetaType::LengthHhmmssxxx,
+                                       MetaType::LengthSeconds, MetaType::LengthSecondsFloat};
 constexpr MetaType kFileSizeCodes[] = {MetaType::FileSizeBytes, MetaType::FileSizeNatural};
 constexpr MetaType kBitrateCodes[] = {MetaType::Bitrate, MetaType::BitrateFloat};
-constexpr MetaType kCreationTimeCodes[] = {MetaType::CreationTimeRaw, MetaType::WhenCreated, MetaType::WhenCreatedDate,
-                                           MetaType::WhenCreatedTime};
+constexpr MetaType kCreationTimeCodes[] = {MetaType::CreationTimeRaw, MetaType::WhenCreated,
+                                           MetaType::WhenCreatedDate, MetaType::WhenCreatedTime};
 
-bool ByCode(const std::pair<MetaType, std::wstring>& field, MetaType code) { return field.first < code; }
+bool ByCode(const std::pair<MetaType, std::wstring>& field, MetaType code) {
+    return field.first < code;
+}
 
 std::int64_t RoundedSeconds(double seconds) { return TruncateToInt64(seconds + 0.5); }
 
@@ -70,9 +72,7 @@ void PlaylistItemMeta::SetFileSize(std::int64_t bytes) {
     Take(kFileSize, kFileSizeCodes, fileSize_, bytes);
 }
 
-void PlaylistItemMeta::SetBitrate(double kbps) {
-    Take(kBitrate, kBitrateCodes, bitrate_, kbps);
-}
+void PlaylistItemMeta::SetBitrate(double kbps) { Take(kBitrate, kBitrateCodes, bitrate_, kbps); }
 
 void PlaylistItemMeta::SetCreationTime(std::uint64_t fileTime) {
     Take(kCreationTime, kCreationTimeCodes, creationTime_, fileTime);
@@ -90,7 +90,8 @@ bool PlaylistItemMeta::Make(MetaType code, std::wstring& text) const {
         const std::wstring filePath = StripCueTrackPrefix(path_);
         if (code == MetaType::ItemPath) made = path_;
         else if (code == MetaType::FilePath) made = filePath;
-        else if (code == MetaType::Subsong) made = IsCueTrackPath(path_) ? GetSubsongText(path_) : std::wstring();
+        else if (code == MetaType::Subsong)
+            made = IsCueTrackPath(path_) ? GetSubsongText(path_) : std::wstring();
         else if (!GetFileName(filePath).empty())
             made = code == MetaType::Filename ? GetFileTitle(filePath) : GetFileName(filePath);
         break;
@@ -108,7 +109,8 @@ bool PlaylistItemMeta::Make(MetaType code, std::wstring& text) const {
     case MetaType::FileSizeBytes:
     case MetaType::FileSizeNatural:
         if (!(values_ & kFileSize)) return false;
-        made = code == MetaType::FileSizeBytes ? std::to_wstring(fileSize_) : FormatFileSizeText(fileSize_);
+        made = code == MetaType::FileSizeBytes ? std::to_wstring(fileSize_)
+                                               : FormatFileSizeText(fileSize_);
         break;
     case MetaType::Bitrate:
     case MetaType::BitrateFloat:
@@ -127,19 +129,21 @@ bool PlaylistItemMeta::Make(MetaType code, std::wstring& text) const {
         std::wstring date;
         std::wstring time;
         if (!FormatCreationTime(creationTime_, date, time)) return false;
-        made = code == MetaType::WhenCreatedDate ? date : code == MetaType::WhenCreatedTime ? time : date + L" " + time;
+        made = code == MetaType::WhenCreatedDate   ? date
+               : code == MetaType::WhenCreatedTime ? time
+                                                   : date + L" " + time;
         break;
     }
-    default:
-        return false;
+    default: return false;
     }
     if (made.empty()) return false;
     text = std::move(made);
     return true;
 }
 
-void PlaylistItemMeta::ForEach(const std::function<bool(MetaType)>& wanted,
-                               const std::function<void(MetaType, const std::wstring&)>& visit) const {
+void PlaylistItemMeta::ForEach(
+    const std::function<bool(MetaType)>& wanted,
+    const std::function<void(MetaType, const std::wstring&)>& visit) const {
     // The codes of the set values that no written text stands in for, in order.
     std::vector<MetaType> made;
     auto add = [&](Value value, const auto& codes) {

@@ -40,7 +40,13 @@ public:
     void SetCreationTime(std::uint64_t fileTime);
 
 private:
-    enum Value : std::uint8_t { kPath = 1, kDuration = 2, kFileSize = 4, kBitrate = 8, kCreationTime = 16 };
+    enum Value : std::uint8_t {
+        kPath = 1,
+        kDuration = 2,
+        kFileSize = 4,
+        kBitrate = 8,
+        kCreationTime = 16
+    };
 
     const std::wstring* FindWritten(MetaType code) const;
     void EraseWritten(MetaType first, MetaType last);

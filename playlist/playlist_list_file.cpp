@@ -3,11 +3,11 @@
 #include "app/component_accessor.h"
 #include "app/path_utils.h"
 #include "app/text_convert.h"
+#include "platform/whole_file.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/legacy_playlist_archive.h"
 #include "playlist/playlist_item_factory.h"
 #include "playlist/playlist_proto.h"
-#include "platform/whole_file.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ std::wstring MetaText(const PlaylistItemPtr& item, MetaType code) {
 
 }  // namespace
 
-bool ReadPlaylistFile(std::vector<PlaylistItemPtr>& items, const std::wstring& path, IZoQueryInterface* registry) {
+bool ReadPlaylistFile(std::vector<PlaylistItemPtr>& items, const std::wstring& path,
+                      IZoQueryInterface* registry) {
     std::string bytes;
     if (!ReadWholeFile(bytes, path, kListFileLimit)) return false;
     PlaylistPtr list;
@@ -36,7 +37,9 @@ bool ReadPlaylistFile(std::vector<PlaylistItemPtr>& items, const std::wstring& p
     if (message.ParseFromString(bytes)) {
         list = PlaylistFromProto(message);
     } else {
-        auto keep = [registry](const PlaylistItemPtr& item) { return FilterItemByProgramKey(item, registry); };
+        auto keep = [registry](const PlaylistItemPtr& item) {
+            return FilterItemByProgramKey(item, registry);
+        };
         if (!ReadLegacyPlaylistListFile(bytes, keep, list)) return false;
     }
     if (!list) return false;
@@ -68,7 +71,8 @@ bool SavePlaylistFile(const std::wstring& path, IZoQueryInterface* registry) {
             std::wstring title;
             MakeExtinfTitle(title, entry.item, L" - ");
             bytes += "#EXTINF:" + WideToUtf8(MetaText(entry.item, MetaType::LengthSeconds)) + "," +
-                     WideToUtf8(title) + "\n" + WideToUtf8(MetaText(entry.item, MetaType::ItemPath)) + "\n";
+                     WideToUtf8(title) + "\n" +
+                     WideToUtf8(MetaText(entry.item, MetaType::ItemPath)) + "\n";
         }
     } else {
         return false;
@@ -76,7 +80,8 @@ bool SavePlaylistFile(const std::wstring& path, IZoQueryInterface* registry) {
     return WriteWholeFile(bytes, path);
 }
 
-void MakeExtinfTitle(std::wstring& title, const PlaylistItemPtr& item, const std::wstring& separator) {
+void MakeExtinfTitle(std::wstring& title, const PlaylistItemPtr& item,
+                     const std::wstring& separator) {
     std::wstring artist;
     for (MetaType code : {MetaType::TrackArtist, MetaType::AlbumArtist, MetaType::Composer}) {
         if (item && item->GetMeta(code, artist)) break;

@@ -22,7 +22,8 @@ void PlaylistItemToProto(const PlaylistItem& item, playlist::PlaylistItem& messa
         tech->set_key(key);
         tech->set_value(value);
         auto it = unknown.tech.find(key);
-        if (it != unknown.tech.end() && keysDone.insert(key).second) tech->mutable_unknown_fields()->append(it->second);
+        if (it != unknown.tech.end() && keysDone.insert(key).second)
+            tech->mutable_unknown_fields()->append(it->second);
     }
     message.mutable_unknown_fields()->append(unknown.item);
 }
@@ -46,18 +47,10 @@ PlaylistItemPtr PlaylistItemFromProto(const playlist::PlaylistItem& message) {
         if (!meta.unknown_fields().empty())
             unknown.meta.emplace(static_cast<MetaType>(meta.code()), meta.unknown_fields());
         switch (static_cast<MetaType>(meta.code())) {
-        case MetaType::LengthSecondsFloat:
-            SetDurationMeta(item->meta, TextToDouble(value));
-            break;
-        case MetaType::ItemPath:
-            SetPathMeta(item->meta, Utf8ToWide(value));
-            break;
-        case MetaType::FileSizeBytes:
-            SetFileSizeMeta(item->meta, TextToInt64(value));
-            break;
-        case MetaType::BitrateFloat:
-            SetBitrateMeta(item->meta, TextToDouble(value));
-            break;
+        case MetaType::LengthSecondsFloat: SetDurationMeta(item->meta, TextToDouble(value)); break;
+        case MetaType::ItemPath: SetPathMeta(item->meta, Utf8ToWide(value)); break;
+        case MetaType::FileSizeBytes: SetFileSizeMeta(item->meta, TextToInt64(value)); break;
+        case MetaType::BitrateFloat: SetBitrateMeta(item->meta, TextToDouble(value)); break;
         case MetaType::CreationTimeRaw:
             SetCreationTimeMeta(item->meta, static_cast<std::uint64_t>(TextToInt64(value)));
             break;
@@ -79,7 +72,8 @@ PlaylistItemPtr PlaylistItemFromProto(const playlist::PlaylistItem& message) {
 PlaylistPtr PlaylistFromProto(const playlist::Playlist& message) {
     auto list = std::make_shared<Playlist>();
     list->name = Utf8ToWide(message.name());
-    for (const playlist::PlaylistItem& item : message.items()) list->AddItem(PlaylistItemFromProto(item));
+    for (const playlist::PlaylistItem& item : message.items())
+        list->AddItem(PlaylistItemFromProto(item));
     list->currentIndex = message.current_index();
     list->unknownFields = message.unknown_fields();
     return list;

@@ -1,7 +1,7 @@
 #include "playlist/playlists_file.h"
 
-#include "playlist/playlist_proto.h"
 #include "platform/whole_file.h"
+#include "playlist/playlist_proto.h"
 
 #include <google/protobuf/arena.h>
 

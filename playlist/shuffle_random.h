@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // The random draw of shuffle play: a linear congruential generator with one state per thread,
-// starting at 1 and never seeded, so a run repeats the order of the previous one when the same calls
-// are made. Values lie in 0..32767.
+// starting at 1 and never seeded, so a run repeats the order of the previous one when the same
+// calls are made. Values lie in 0..32767.
 class ShuffleRandom {
 public:
     int Next() {

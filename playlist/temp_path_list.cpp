@@ -25,8 +25,10 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-std::shared_ptr<ZoTempPath> WriteTempPathList(const std::vector<std::wstring>& paths, const std::wstring& folder,
-                                              const std::wstring& prefix, const std::wstring& extension) {
+std::shared_ptr<ZoTempPath> WriteTempPathList(const std::vector<std::wstring>& paths,
+                                              const std::wstring& folder,
+                                              const std::wstring& prefix,
+                                              const std::wstring& extension) {
     std::wstring name;
     const int fd = CreateTempFileIn(folder, extension, prefix, name);
     if (fd < 0) return nullptr;

@@ -13,5 +13,7 @@ class ZoTempPath;
 // relative path is written against the current folder. The holder removes the file when the last
 // reference goes. Empty when the file cannot
 // be created or written; nothing is left behind then.
-std::shared_ptr<ZoTempPath> WriteTempPathList(const std::vector<std::wstring>& paths, const std::wstring& folder,
-                                              const std::wstring& prefix, const std::wstring& extension);
+std::shared_ptr<ZoTempPath> WriteTempPathList(const std::vector<std::wstring>& paths,
+                                              const std::wstring& folder,
+                                              const std::wstring& prefix,
+                                              const std::wstring& extension);

@@ -14,8 +14,8 @@ class ITrackTranscoder {
 public:
     // Each answers false at once once an error is kept; the first error stays.
     virtual bool OpenInput(const std::wstring& source) = 0;
-    virtual bool OpenOutput(const std::wstring& path, const FfStreamVideo& video, const FfStreamAudio& audio,
-                            const std::string& muxer) = 0;
+    virtual bool OpenOutput(const std::wstring& path, const FfStreamVideo& video,
+                            const FfStreamAudio& audio, const std::string& muxer) = 0;
     // True: call again. False: the input is finished, or a failure (negative error code).
     virtual bool Step() = 0;
     // Flushes, writes the trailer and closes the files; a second call does nothing.

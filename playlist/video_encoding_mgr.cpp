@@ -112,10 +112,10 @@ bool ReadSeconds(const PlaylistItemPtr& item, float& seconds) {
 bool MakeFolder(const std::wstring& folder) {
     if (folder.empty() || !IsAbsolutePath(folder)) return false;
     if (DirectoryExists(folder)) return true;
-    for (size_t at = folder.find(L'/', 1); ; at = folder.find(L'/', at + 1)) {
+    for (size_t at = folder.find(L'/', 1);; at = folder.find(L'/', at + 1)) {
         std::wstring level = folder.substr(0, at);
-        if (!level.empty() && !DirectoryExists(level) && !CreateDirectoryW(level.c_str(), nullptr) &&
-            !DirectoryExists(level))
+        if (!level.empty() && !DirectoryExists(level) &&
+            !CreateDirectoryW(level.c_str(), nullptr) && !DirectoryExists(level))
             return false;
         if (at == std::wstring::npos) break;
     }
@@ -170,7 +170,8 @@ std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::wstring& path) {
 
 class VideoEncodingMgr::Impl {
 public:
-    Impl(IZoQueryInterface* registry, VideoEncodingMgr* owner) : registry_(registry), owner_(owner) {
+    Impl(IZoQueryInterface* registry, VideoEncodingMgr* owner)
+        : registry_(registry), owner_(owner) {
         std::lock_guard lock(g_logMutex);
         g_logSignal = &owner_->log_;
         logRouted_ = RouteFfmpegLogByComponent(&DeliverFfmpegLine);
@@ -193,8 +194,12 @@ private:
     void EncodeTrack();
     void ConvertInto(ZoTempPath& temporary);
     void UpdateTimeEstimate();
-    bool StopRequested() const { return stopEvent_ && WaitForSingleObject(stopEvent_, 0) == WAIT_OBJECT_0; }
-    std::wstring Text(UINT id, const wchar_t* english) const { return LoadText(*language_, id, english); }
+    bool StopRequested() const {
+        return stopEvent_ && WaitForSingleObject(stopEvent_, 0) == WAIT_OBJECT_0;
+    }
+    std::wstring Text(UINT id, const wchar_t* english) const {
+        return LoadText(*language_, id, english);
+    }
     std::wstring Text(UINT id, const wchar_t* english, const std::wstring& arg) const {
         return FormatText(*language_, id, english, arg);
     }
@@ -224,7 +229,8 @@ private:
     ZoTrackFinishedParam record_;
 };
 
-void VideoEncodingMgr::Impl::Run(const ZoEncodingTrackList& tracks, HANDLE stopEvent, HWND ownerWindow) {
+void VideoEncodingMgr::Impl::Run(const ZoEncodingTrackList& tracks, HANDLE stopEvent,
+                                 HWND ownerWindow) {
     const ZoEncodingTrackList list = tracks;
     language_ = ComponentAccessor<IZoMultiLanguage>(registry_, kUseKey).Get();
     stopEvent_ = stopEvent;
@@ -266,7 +272,10 @@ void VideoEncodingMgr::Impl::Run(const ZoEncodingTrackList& tracks, HANDLE stopE
 HANDLE VideoEncodingMgr::Impl::StartTrack(const PlaylistItemPtr& item) {
     record_ = ZoTrackFinishedParam();
     std::wstring name;
-    if (!item || !ComponentAccessor<IZoEncodingOutFiles>(registry_, kUseKey).Get()->MakeOutputName(item, name) ||
+    if (!item ||
+        !ComponentAccessor<IZoEncodingOutFiles>(registry_, kUseKey)
+             .Get()
+             ->MakeOutputName(item, name) ||
         !IsContainedName(name) || !WithVisibleFileName(item, name)) {
         record_.message = Text(11463, L"Error generating output filename");
         return nullptr;
@@ -284,14 +293,18 @@ HANDLE VideoEncodingMgr::Impl::StartTrack(const PlaylistItemPtr& item) {
         }
         folder = GetPathDirectory(source);
     }
-    std::wstring extension =
-        Utf8ToWide(ComponentAccessor<IZoRsPresets>(registry_, kUseKey).Get()->GetCurrentPreset(nullptr).file.extension);
+    std::wstring extension = Utf8ToWide(ComponentAccessor<IZoRsPresets>(registry_, kUseKey)
+                                            .Get()
+                                            ->GetCurrentPreset(nullptr)
+                                            .file.extension);
     std::wstring path = folder + name + L"." + extension;
     record_.outputPath = path;
     owner_->log_(Text(11473, L"Output file: %s", path));
 
     size_t lastSeparator = name.rfind(L'/');
-    std::wstring outputFolder = folder + (lastSeparator == std::wstring::npos ? L"" : name.substr(0, lastSeparator + 1));
+    std::wstring outputFolder = folder + (lastSeparator == std::wstring::npos
+                                              ? L""
+                                              : name.substr(0, lastSeparator + 1));
     if (!MakeFolder(outputFolder)) {
         record_.message = Text(11464, L"Error creating output directory");
         return nullptr;
@@ -303,16 +316,18 @@ HANDLE VideoEncodingMgr::Impl::StartTrack(const PlaylistItemPtr& item) {
         // an output that an earlier track of this run wrote.
         const std::optional<std::pair<dev_t, ino_t>> existing = FileIdentity(path);
         const bool ownOutput = existing && written_.count(*existing) != 0;
-        switch (IsSourceFile(item, path) || ownOutput ? DestinationAddNumber : destination->GetIfExist()) {
+        switch (IsSourceFile(item, path) || ownOutput ? DestinationAddNumber
+                                                      : destination->GetIfExist()) {
         case DestinationSkip:
             record_.message = Text(11465, L"Output file already exist, skipped");
             return nullptr;
         case DestinationAsk: {
-            std::wstring question =
-                Text(11431, L"Destination file already exist:\n\n%s\n\nOverwrite it?", path);
+            std::wstring question = Text(
+                11431, L"Destination file already exist:\n\n%s\n\nOverwrite it?", path);
             int answer = ComponentAccessor<IZoUiMgr>(registry_, kUseKey)
                              .Get()
-                             ->MessageBox(question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION, ownerWindow_, nullptr);
+                             ->MessageBox(question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION,
+                                          ownerWindow_, nullptr);
             if (answer == IDCANCEL) {
                 if (stopEvent_) SetEvent(stopEvent_);
                 record_.message = Text(11467, L"Canceled by user");
@@ -320,7 +335,8 @@ HANDLE VideoEncodingMgr::Impl::StartTrack(const PlaylistItemPtr& item) {
             }
             // Only an explicit Yes replaces the file: a question that could not be asked is No.
             if (answer != IDYES) {
-                record_.message = Text(11466, L"Output file already exist, skipped by user permission");
+                record_.message = Text(11466,
+                                       L"Output file already exist, skipped by user permission");
                 return nullptr;
             }
             break;
@@ -331,10 +347,10 @@ HANDLE VideoEncodingMgr::Impl::StartTrack(const PlaylistItemPtr& item) {
                 if (!FileExists(path)) break;
             }
             record_.outputPath = path;
-            owner_->log_(Text(11475, L"Output file already exist, name changed to %s", GetFileName(path)));
+            owner_->log_(
+                Text(11475, L"Output file already exist, name changed to %s", GetFileName(path)));
             break;
-        case DestinationOverwrite:
-            break;
+        case DestinationOverwrite: break;
         }
     }
 
@@ -389,7 +405,8 @@ void VideoEncodingMgr::Impl::ConvertInto(ZoTempPath& temporary) {
                 }
                 if (!transcoder->Step()) {
                     outcome = transcoder->GetErrorCode() < 0 ? Outcome::Failed : Outcome::Completed;
-                    if (outcome == Outcome::Failed) record_.message = Text(11471, L"Processing error");
+                    if (outcome == Outcome::Failed)
+                        record_.message = Text(11471, L"Processing error");
                     break;
                 }
                 position = static_cast<float>(transcoder->GetProgressSeconds());
@@ -415,19 +432,22 @@ void VideoEncodingMgr::Impl::ConvertInto(ZoTempPath& temporary) {
             std::string text = transcoder->GetErrorText();
             if (!text.empty()) record_.message = Utf8ToWide(text);
         } else if (outcome == Outcome::Completed) {
-            if (std::rename(WideToUtf8(temporary.GetPath()).c_str(), WideToUtf8(record_.outputPath).c_str()) == 0) {
+            if (std::rename(WideToUtf8(temporary.GetPath()).c_str(),
+                            WideToUtf8(record_.outputPath).c_str()) == 0) {
                 temporary.Release();
                 succeeded = true;
                 if (auto identity = FileIdentity(record_.outputPath)) written_.insert(*identity);
             } else {
                 const int error = errno;
                 record_.message = Text(11472, L"Output file already exist and cannot be replaced");
-                WriteProgramLog(log_component::kQueue, record_.outputPath + L": cannot be replaced: " +
+                WriteProgramLog(log_component::kQueue, record_.outputPath +
+                                                           L": cannot be replaced: " +
                                                            Utf8ToWide(std::strerror(error)));
             }
         }
     } catch (...) {
-        // The worker never lets an exception escape; the track fails and the target stays untouched.
+        // The worker never lets an exception escape; the track fails and the target stays
+        // untouched.
         runWatch_.Stop();
         record_.message = Text(11471, L"Processing error");
         WriteProgramLog(log_component::kQueue, record_.outputPath + L": " + CurrentExceptionText());
@@ -462,15 +482,19 @@ VideoEncodingMgr::VideoEncodingMgr(IZoQueryInterface* registry)
 
 VideoEncodingMgr::~VideoEncodingMgr() { impl_.reset(); }
 
-void VideoEncodingMgr::EncodeTracks(const ZoEncodingTrackList& tracks, HANDLE stopEvent, HWND owner) {
+void VideoEncodingMgr::EncodeTracks(const ZoEncodingTrackList& tracks, HANDLE stopEvent,
+                                    HWND owner) {
     impl_->Run(tracks, stopEvent, owner);
 }
 
 bool VideoEncodingMgr::IsEncoding() { return impl_->IsRunning(); }
 
-void VideoEncodingMgr::SetTranscoderFactory(TrackTranscoderFactory factory) { impl_->SetFactory(std::move(factory)); }
+void VideoEncodingMgr::SetTranscoderFactory(TrackTranscoderFactory factory) {
+    impl_->SetFactory(std::move(factory));
+}
 
-boost::signals2::connection VideoEncodingMgr::ConnectProgress(const ProgressSignal::slot_type& slot) {
+boost::signals2::connection VideoEncodingMgr::ConnectProgress(
+    const ProgressSignal::slot_type& slot) {
     return progress_.connect(slot);
 }
 boost::signals2::connection VideoEncodingMgr::ConnectTime(const TimeSignal::slot_type& slot) {
@@ -479,15 +503,18 @@ boost::signals2::connection VideoEncodingMgr::ConnectTime(const TimeSignal::slot
 boost::signals2::connection VideoEncodingMgr::ConnectStarted(const StartedSignal::slot_type& slot) {
     return started_.connect(slot);
 }
-boost::signals2::connection VideoEncodingMgr::ConnectFinished(const FinishedSignal::slot_type& slot) {
+boost::signals2::connection VideoEncodingMgr::ConnectFinished(
+    const FinishedSignal::slot_type& slot) {
     return finished_.connect(slot);
 }
-boost::signals2::connection VideoEncodingMgr::ConnectTrackStarted(const TrackStartedSignal::slot_type& slot) {
+boost::signals2::connection VideoEncodingMgr::ConnectTrackStarted(
+    const TrackStartedSignal::slot_type& slot) {
     return trackStarted_.connect(slot);
 }
 boost::signals2::connection VideoEncodingMgr::ConnectLog(const LogSignal::slot_type& slot) {
     return log_.connect(slot);
 }
-boost::signals2::connection VideoEncodingMgr::ConnectTrackFinished(const TrackFinishedSignal::slot_type& slot) {
+boost::signals2::connection VideoEncodingMgr::ConnectTrackFinished(
+    const TrackFinishedSignal::slot_type& slot) {
     return trackFinished_.connect(slot);
 }

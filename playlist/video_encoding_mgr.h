@@ -21,9 +21,11 @@ public:
     boost::signals2::connection ConnectTime(const TimeSignal::slot_type& slot) override;
     boost::signals2::connection ConnectStarted(const StartedSignal::slot_type& slot) override;
     boost::signals2::connection ConnectFinished(const FinishedSignal::slot_type& slot) override;
-    boost::signals2::connection ConnectTrackStarted(const TrackStartedSignal::slot_type& slot) override;
+    boost::signals2::connection ConnectTrackStarted(
+        const TrackStartedSignal::slot_type& slot) override;
     boost::signals2::connection ConnectLog(const LogSignal::slot_type& slot) override;
-    boost::signals2::connection ConnectTrackFinished(const TrackFinishedSignal::slot_type& slot) override;
+    boost::signals2::connection ConnectTrackFinished(
+        const TrackFinishedSignal::slot_type& slot) override;
 
     // Replaces the engine's transcoder; set it before a run, not during one.
     void SetTranscoderFactory(TrackTranscoderFactory factory);

@@ -9,7 +9,8 @@ namespace {
 
 int Wait(HANDLE handle, std::optional<int>& quitCode) {
     for (;;) {
-        DWORD result = MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        DWORD result = MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT,
+                                                   MWMO_INPUTAVAILABLE);
         if (result == WAIT_OBJECT_0) return 1;
         if (result != WAIT_OBJECT_0 + 1) return 0;
         MSG msg{};

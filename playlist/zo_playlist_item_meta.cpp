@@ -67,13 +67,15 @@ std::wstring RewriteLength(const std::wstring& value) {
     if (!std::regex_match(value, match, length)) return {};
     std::wstring result;
     for (size_t group = 1; group <= 4; ++group) {
-        if (match[group].matched && match[group].length() > 0) result += match[group].str() + units[group - 1];
+        if (match[group].matched && match[group].length() > 0)
+            result += match[group].str() + units[group - 1];
     }
     return result;
 }
 
 void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with) {
-    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size())) {
+    for (size_t at = text.find(what); at != std::wstring::npos;
+         at = text.find(what, at + with.size())) {
         text.replace(at, what.size(), with);
     }
 }
@@ -104,7 +106,8 @@ void ZoPlaylistItemMeta::BuildTagTable(bool rebuild) {
         if (definition.code == 1 && artistId != 0) id = static_cast<UINT>(artistId);
         byCode_.emplace(definition.code, rows_.size());
         byTag_.emplace(definition.tag, rows_.size());
-        rows_.push_back({definition.code, definition.tag, LoadText(*language, id, definition.english)});
+        rows_.push_back(
+            {definition.code, definition.tag, LoadText(*language, id, definition.english)});
     }
 }
 
@@ -130,7 +133,8 @@ bool ZoPlaylistItemMeta::FindTagCode(const std::wstring& tag, int& code) {
     return true;
 }
 
-bool ZoPlaylistItemMeta::ExpandPattern(const std::wstring& pattern, const std::shared_ptr<PlaylistItem>& item,
+bool ZoPlaylistItemMeta::ExpandPattern(const std::wstring& pattern,
+                                       const std::shared_ptr<PlaylistItem>& item,
                                        std::wstring& out) {
     BuildTagTable(false);
     static const std::wregex section(LR"(\[([^\[]*?)\])");
@@ -140,15 +144,16 @@ bool ZoPlaylistItemMeta::ExpandPattern(const std::wstring& pattern, const std::s
     for (int pass = 0; pass < kMaxOptionalPasses; ++pass) {
         std::wsmatch match;
         if (!std::regex_search(out, match, section)) break;
-        ExpandSection(out, static_cast<size_t>(match.position(1)), static_cast<size_t>(match.length(1)),
+        ExpandSection(out, static_cast<size_t>(match.position(1)),
+                      static_cast<size_t>(match.length(1)),
                       /*optional=*/true, source);
     }
     ExpandSection(out, 0, out.size(), /*optional=*/false, source);
     return true;
 }
 
-void ZoPlaylistItemMeta::ExpandSection(std::wstring& out, size_t innerBegin, size_t innerLength, bool optional,
-                                       const PlaylistItem& item) const {
+void ZoPlaylistItemMeta::ExpandSection(std::wstring& out, size_t innerBegin, size_t innerLength,
+                                       bool optional, const PlaylistItem& item) const {
     static const std::wregex tagPattern(LR"((<.+?>))");
     static const std::wregex anyAngled(LR"(<.*?>)");
     std::wstring text = out.substr(innerBegin, innerLength);
@@ -163,7 +168,8 @@ void ZoPlaylistItemMeta::ExpandSection(std::wstring& out, size_t innerBegin, siz
         if (!row) continue;
         std::wstring value;
         if (!item.GetFirstMeta(static_cast<MetaType>(row->code), value)) continue;
-        if ((row->code == 1009 || row->code == 1010) && !value.empty()) value = RewriteLength(value);
+        if ((row->code == 1009 || row->code == 1010) && !value.empty())
+            value = RewriteLength(value);
         if (!value.empty()) filled.emplace_back(tag, value);
     }
 
@@ -187,7 +193,8 @@ bool ZoPlaylistItemMeta::DescribePattern(const std::wstring& pattern, std::wstri
     // say) is never taken for a tag again.
     std::wstring described;
     auto last = pattern.begin();
-    for (std::wsregex_iterator it(pattern.begin(), pattern.end(), tagPattern), end; it != end; ++it) {
+    for (std::wsregex_iterator it(pattern.begin(), pattern.end(), tagPattern), end; it != end;
+         ++it) {
         described.append(last, pattern.begin() + it->position(0));
         if (const TagRow* row = FindByTag(it->str(1))) described += row->description;
         last = pattern.begin() + it->position(0) + it->length(0);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/i_zo_query_interface.h"
 #include "app/i_zo_multi_language.h"
+#include "app/i_zo_query_interface.h"
 #include "playlist/i_zo_playlist_item_meta.h"
 
 #include <boost/signals2.hpp>

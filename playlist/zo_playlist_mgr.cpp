@@ -2,8 +2,8 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
-#include "app/i_zo_program_settings.h"
 #include "app/i_zo_playback_navigate.h"
+#include "app/i_zo_program_settings.h"
 #include "playlist/playlist_item_factory.h"
 #include "playlist/playlists_file.h"
 
@@ -52,8 +52,9 @@ ZoPlaylistMgr::ZoPlaylistMgr(IZoQueryInterface* registry) : registry_(registry) 
     }
     navigationConnection_ = ComponentAccessor<IZoPlaybackNavigate>(registry_, kUseKey)
                                 .Get()
-                                ->ConnectNavigationChanged([this](const Navigation&) { navigationChanged_(); },
-                                                           boost::signals2::at_back);
+                                ->ConnectNavigationChanged(
+                                    [this](const Navigation&) { navigationChanged_(); },
+                                    boost::signals2::at_back);
 }
 
 ZoPlaylistMgr::~ZoPlaylistMgr() {
@@ -66,8 +67,9 @@ bool ZoPlaylistMgr::StoreState() {
 }
 
 std::wstring ZoPlaylistMgr::PlaylistsFilePath() {
-    std::wstring folder =
-        ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->GetLocalAppDataFolder(L"", true);
+    std::wstring folder = ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+                              .Get()
+                              ->GetLocalAppDataFolder(L"", true);
     // Without a data folder the name alone would land in whatever the working folder is.
     if (folder.empty()) return {};
     return folder + L"playlists.bin";
@@ -78,8 +80,9 @@ void ZoPlaylistMgr::Load() {
         std::wstring path = PlaylistsFilePath();
         if (path.empty()) return;
         IZoQueryInterface* registry = registry_;
-        PlaylistsFileData data = LoadPlaylistsFile(
-            path, [registry](const PlaylistItemPtr& item) { return FilterItemByProgramKey(item, registry); });
+        PlaylistsFileData data = LoadPlaylistsFile(path, [registry](const PlaylistItemPtr& item) {
+            return FilterItemByProgramKey(item, registry);
+        });
         if (data.playlists.empty()) return;
         playlists_ = std::move(data.playlists);
         activeIndex_ = data.activeIndex;
@@ -113,12 +116,14 @@ void ZoPlaylistMgr::Save() {
 }
 
 Playlist* ZoPlaylistMgr::ActivePlaylist() {
-    if (activeIndex_ < 0 || activeIndex_ >= static_cast<std::int32_t>(playlists_.size())) return nullptr;
+    if (activeIndex_ < 0 || activeIndex_ >= static_cast<std::int32_t>(playlists_.size()))
+        return nullptr;
     return playlists_[activeIndex_].playlist.get();
 }
 
 Playlist* ZoPlaylistMgr::PlayingPlaylist() {
-    if (playingIndex_ < 0 || playingIndex_ >= static_cast<std::int32_t>(playlists_.size())) return nullptr;
+    if (playingIndex_ < 0 || playingIndex_ >= static_cast<std::int32_t>(playlists_.size()))
+        return nullptr;
     return playlists_[playingIndex_].playlist.get();
 }
 
@@ -156,7 +161,9 @@ std::wstring ZoPlaylistMgr::MakeDefaultPlaylistName() {
     return name;
 }
 
-std::int32_t ZoPlaylistMgr::GetPlaylistCount() { return static_cast<std::int32_t>(playlists_.size()); }
+std::int32_t ZoPlaylistMgr::GetPlaylistCount() {
+    return static_cast<std::int32_t>(playlists_.size());
+}
 
 bool ZoPlaylistMgr::GetPlaylistName(PlaylistId id, std::wstring& name) {
     std::int32_t index = FindPlaylistIndex(id);
@@ -240,7 +247,9 @@ bool ZoPlaylistMgr::SelectPlaylist(PlaylistId id) {
     return true;
 }
 
-PlaylistId ZoPlaylistMgr::GetActivePlaylistId() { return ActivePlaylist() ? playlists_[activeIndex_].id : 0; }
+PlaylistId ZoPlaylistMgr::GetActivePlaylistId() {
+    return ActivePlaylist() ? playlists_[activeIndex_].id : 0;
+}
 
 PlaylistItemId ZoPlaylistMgr::AddItem(const PlaylistItemPtr& item, PlaylistId playlistId) {
     NavigationChangeCheck check(*this);
@@ -337,7 +346,9 @@ PlaylistItemPtr ZoPlaylistMgr::GetPlayingItem(PlaylistItemId* id) {
     return playingItem_;
 }
 
-PlaylistId ZoPlaylistMgr::GetPlayingPlaylistId() { return PlayingPlaylist() ? playlists_[playingIndex_].id : 0; }
+PlaylistId ZoPlaylistMgr::GetPlayingPlaylistId() {
+    return PlayingPlaylist() ? playlists_[playingIndex_].id : 0;
+}
 
 bool ZoPlaylistMgr::HasNextItem() {
     Playlist* playing = PlayingPlaylist();
@@ -382,9 +393,10 @@ PlaylistItemPtr ZoPlaylistMgr::PeekAdjacentItem(bool next, PlaylistItemId* id) {
     return playing->GetItemAt(index);
 }
 
-#define REELSMITH_CONNECT(Name, member, Signal)                                                         \
-    boost::signals2::connection ZoPlaylistMgr::Connect##Name(const Signal::slot_type& slot, Position position) { \
-        return member.connect(slot, position);                                                          \
+#define REELSMITH_CONNECT(Name, member, Signal)                                             \
+    boost::signals2::connection ZoPlaylistMgr::Connect##Name(const Signal::slot_type& slot, \
+                                                             Position position) {           \
+        return member.connect(slot, position);                                              \
     }
 
 REELSMITH_CONNECT(PlaylistAdded, playlistAdded_, PlaylistAddedSignal)

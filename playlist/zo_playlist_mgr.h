@@ -36,18 +36,22 @@ public:
     boost::signals2::connection ConnectActivePlaylistChanging(const NotifySignal::slot_type& slot,
                                                               Position position) override;
     PlaylistItemId AddItem(const PlaylistItemPtr& item, PlaylistId playlistId) override;
-    boost::signals2::connection ConnectItemAdded(const ItemAddedSignal::slot_type& slot, Position position) override;
+    boost::signals2::connection ConnectItemAdded(const ItemAddedSignal::slot_type& slot,
+                                                 Position position) override;
     void RemoveItem(PlaylistItemId id) override;
-    boost::signals2::connection ConnectItemRemoved(const ItemIdSignal::slot_type& slot, Position position) override;
+    boost::signals2::connection ConnectItemRemoved(const ItemIdSignal::slot_type& slot,
+                                                   Position position) override;
     void ClearActivePlaylist() override;
-    boost::signals2::connection ConnectItemsCleared(const NotifySignal::slot_type& slot, Position position) override;
+    boost::signals2::connection ConnectItemsCleared(const NotifySignal::slot_type& slot,
+                                                    Position position) override;
     boost::signals2::connection ConnectItemCountChanged(const ItemCountSignal::slot_type& slot,
                                                         Position position) override;
     PlaylistItemPtr GetItemById(PlaylistItemId id) override;
     std::int32_t GetItemCount() override;
     PlaylistItemPtr GetItemAt(std::int32_t index, PlaylistItemId* id) override;
     void NotifyItemChanged(PlaylistItemId id) override;
-    boost::signals2::connection ConnectItemChanged(const ItemSignal::slot_type& slot, Position position) override;
+    boost::signals2::connection ConnectItemChanged(const ItemSignal::slot_type& slot,
+                                                   Position position) override;
     bool SetPlayingItem(PlaylistId playlistId, PlaylistItemId itemId) override;
     PlaylistItemPtr GetPlayingItem(PlaylistItemId* id) override;
     boost::signals2::connection ConnectPlayingItemChanged(const ItemSignal::slot_type& slot,

@@ -2,8 +2,8 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_program_settings.h"
-#include "playlist/i_zo_playlist_mgr.h"
 #include "platform/whole_file.h"
+#include "playlist/i_zo_playlist_mgr.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
@@ -57,8 +57,10 @@ void load(Archive& archive, ZoPlaylistViewState::State& state, const unsigned in
     state.selectedRows.resize(count);
     unsigned int itemVersion = 0;
     library_version_type library = archive.get_library_version();
-    if (library == library_version_type(4) || library == library_version_type(5)) archive >> itemVersion;
-    if (count != 0) archive >> make_array<std::int32_t, collection_size_type>(state.selectedRows.data(), count);
+    if (library == library_version_type(4) || library == library_version_type(5))
+        archive >> itemVersion;
+    if (count != 0)
+        archive >> make_array<std::int32_t, collection_size_type>(state.selectedRows.data(), count);
     archive >> state.focusedRow;
 }
 
@@ -94,7 +96,8 @@ ZoPlaylistViewState::~ZoPlaylistViewState() {
 
 int ZoPlaylistViewState::ActiveSlot() {
     EnsureLoaded();
-    PlaylistId id = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get()->GetActivePlaylistId();
+    PlaylistId id =
+        ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get()->GetActivePlaylistId();
     if (id < 1 || id > static_cast<PlaylistId>(kSlotCount)) {
         scratchState_ = State{};
         scratchScroll_ = 0;
@@ -127,8 +130,9 @@ unsigned long ZoPlaylistViewState::GetFocusedItemId() {
 }
 
 std::wstring ZoPlaylistViewState::FilePath() {
-    std::wstring folder =
-        ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->GetLocalAppDataFolder(L"", true);
+    std::wstring folder = ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+                              .Get()
+                              ->GetLocalAppDataFolder(L"", true);
     // Without a data folder the name alone would land in whatever the working folder is.
     if (folder.empty()) return {};
     return folder + kFileName;
@@ -148,7 +152,8 @@ void ZoPlaylistViewState::Load() {
     std::wstring path = FilePath();
     if (!path.empty()) RemoveStaleTempFiles(path);
     std::string bytes;
-    if (path.empty() || !ReadWholeFile(bytes, path, kFileLimit) || !HasArchiveSignature(bytes)) return;
+    if (path.empty() || !ReadWholeFile(bytes, path, kFileLimit) || !HasArchiveSignature(bytes))
+        return;
     try {
         std::istringstream stream(bytes, std::ios::binary);
         boost::archive::binary_iarchive archive(stream);

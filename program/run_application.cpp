@@ -6,10 +6,10 @@
 #include "app/i_zo_ui_mgr.h"
 #include "app/i_zo_ui_update.h"
 #include "platform/current_app_module.h"
-#include "platform/message_loop.h"
 #include "platform/display/termination_signals.h"
-#include "platform/win_process.h"
 #include "platform/display/win_shell_ui.h"
+#include "platform/message_loop.h"
+#include "platform/win_process.h"
 #include "ui/command_line_request.h"
 #include "ui/dispatch_window.h"
 
@@ -21,7 +21,8 @@ int RunApplication() {
     CMessageLoop loop;
     CAppModule* module = GetAppModule();
     if (module) module->AddMessageLoop(&loop);
-    if (registry && registry->IsRegistered("ZoUiUpdate")) ComponentAccessor<IZoUiUpdate>(registry).Get()->SetMessageLoop(&loop);
+    if (registry && registry->IsRegistered("ZoUiUpdate"))
+        ComponentAccessor<IZoUiUpdate>(registry).Get()->SetMessageLoop(&loop);
     if (registry && registry->IsRegistered("ZoMultiLanguage"))
         ComponentAccessor<IZoMultiLanguage>(registry).Get()->SetAppModule(module);
 
@@ -43,7 +44,8 @@ int RunApplication() {
         result = loop.Run();
     }
 
-    if (registry && registry->IsRegistered("ZoUiUpdate")) ComponentAccessor<IZoUiUpdate>(registry).Get()->SetMessageLoop(nullptr);
+    if (registry && registry->IsRegistered("ZoUiUpdate"))
+        ComponentAccessor<IZoUiUpdate>(registry).Get()->SetMessageLoop(nullptr);
     if (module) module->RemoveMessageLoop();
     base->RestartIfRequested();
     int code = 0;

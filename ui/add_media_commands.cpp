@@ -16,10 +16,12 @@ void AddMediaCommands::OnAddFiles(HWND owner) {
     std::wstring filter;
     int index = 0;
     BuildMediaFileFilter(filter, registry_, &index);
-    std::vector<std::wstring> chosen = ChooseOpenFiles(owner, L"", L"", ChooserFilterPairs(filter, index), true);
+    std::vector<std::wstring> chosen = ChooseOpenFiles(owner, L"", L"",
+                                                       ChooserFilterPairs(filter, index), true);
     if (chosen.empty()) return;
     ComponentAccessor<IZoPlaylistFill>(registry_).Get()->AddProbedFiles(
-        [chosen = std::move(chosen), key = ProgramKey()](std::vector<PlaylistItemPtr>& items, PlaylistFillWork& work) {
+        [chosen = std::move(chosen), key = ProgramKey()](std::vector<PlaylistItemPtr>& items,
+                                                         PlaylistFillWork& work) {
             SourceMediaScan::ProbeFiles(
                 items, chosen, key, [&work] { return work.StopRequested(); },
                 [&work](const std::wstring& path) { work.CountFound(path); });
@@ -36,8 +38,8 @@ void AddMediaCommands::OnAddDirectory(HWND owner) {
 
 void AddMediaCommands::AddFolderContents(const std::wstring& folder) {
     ComponentAccessor<IZoPlaylistFill>(registry_).Get()->AddProbedFiles(
-        [folder, masks = SourceMediaScan::VideoMaskSet(), key = ProgramKey()](std::vector<PlaylistItemPtr>& items,
-                                                                               PlaylistFillWork& work) {
+        [folder, masks = SourceMediaScan::VideoMaskSet(), key = ProgramKey()](
+            std::vector<PlaylistItemPtr>& items, PlaylistFillWork& work) {
             SourceMediaScan::CollectFolderMedia(
                 items, masks, folder, key, [&work] { return work.StopRequested(); },
                 [&work](const std::wstring& path) { work.CountFound(path); });

@@ -2,10 +2,10 @@
 
 #include "app/window_operations.h"
 #include "platform/current_app_module.h"
-#include "platform/resource_module.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_tab.h"
+#include "platform/resource_module.h"
 #include "platform/win_window.h"
 #include "ui/show_about_logic.h"
 
@@ -30,7 +30,8 @@ LRESULT CAboutDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled) {
     const int names[] = {10074, 10075, 10076};
     const wchar_t* english[] = {L"General", L"Computer", L"Copyrights"};
     for (int i = 0; i < 3; ++i) {
-        const bool loaded = LoadStringW(GetResourceInstance(), static_cast<UINT>(names[i]), text, 64) > 0;
+        const bool loaded = LoadStringW(GetResourceInstance(), static_cast<UINT>(names[i]), text,
+                                        64) > 0;
         InsertTab(tabs, i, loaded ? text : english[i]);
     }
     if (icon_) SendDlgItemMessageW(m_hWnd, kIcon, STM_SETICON, reinterpret_cast<WPARAM>(icon_), 0);
@@ -48,7 +49,8 @@ LRESULT CAboutDlg::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
     if (header->idFrom == static_cast<UINT_PTR>(kTabs) && header->code == TCN_SELCHANGE) {
         const auto tab = SendDlgItemMessageW(m_hWnd, kTabs, TCM_GETCURSEL, 0, 0);
         if (tab >= 0 && tab <= 2)
-            PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(kPageGeneral + static_cast<int>(tab), 0), 0);
+            PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(kPageGeneral + static_cast<int>(tab), 0),
+                         0);
         handled = TRUE;
     } else if (header->idFrom == static_cast<UINT_PTR>(kCustomLink) &&
                (header->code == NM_CLICK || header->code == NM_RETURN)) {

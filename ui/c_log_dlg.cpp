@@ -1,10 +1,10 @@
 #include "ui/c_log_dlg.h"
 
 #include "app/component_accessor.h"
-#include "app_ui/copy_text_to_clipboard.h"
 #include "app/i_zo_multi_monitor.h"
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_program_window.h"
+#include "app_ui/copy_text_to_clipboard.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
 #include "platform/win_user.h"
@@ -29,7 +29,8 @@ void CLogDlg::Show(HWND parent) {
     SetForegroundWindow(m_hWnd);
 }
 
-BOOL CLogDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD) {
+BOOL CLogDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                   LRESULT& lResult, DWORD) {
     keys_.ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult);
     switch (uMsg) {
     case WM_INITDIALOG:
@@ -38,7 +39,8 @@ BOOL CLogDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
         return TRUE;
     case WM_DESTROY:
         lines_.SetAddedCallback(nullptr);
-        ComponentAccessor<IZoProgramSettings>(registry_).Get()->SaveWindowPlacement(kPlacementName, m_hWnd);
+        ComponentAccessor<IZoProgramSettings>(registry_).Get()->SaveWindowPlacement(kPlacementName,
+                                                                                    m_hWnd);
         ComponentAccessor<IZoProgramWindow>(registry_).Get()->RemoveWindow(m_hWnd);
         return FALSE;
     case WM_COMMAND: {
@@ -61,22 +63,26 @@ BOOL CLogDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
 }
 
 void CLogDlg::OnInitDialog() {
-    resize_.Init(m_hWnd, {{kText, DialogResize::SizeX | DialogResize::SizeY},
-                          {kClear, DialogResize::MoveY},
-                          {kCopy, DialogResize::MoveY}},
+    resize_.Init(m_hWnd,
+                 {{kText, DialogResize::SizeX | DialogResize::SizeY},
+                  {kClear, DialogResize::MoveY},
+                  {kCopy, DialogResize::MoveY}},
                  DialogResize::Options{/*gripper=*/true, /*minTrackSize=*/true});
     SetWindowLongPtrW(m_hWnd, GWL_STYLE, GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_CLIPCHILDREN);
     ShowAllLines();
-    lines_.SetAddedCallback([this](const LogLineStore::Removal& removal) { OnLinesAdded(removal); });
+    lines_.SetAddedCallback(
+        [this](const LogLineStore::Removal& removal) { OnLinesAdded(removal); });
 
     // Centred on the screen (the parent is the hidden main window) unless a place was stored.
     RECT screen{}, own{};
     ComponentAccessor<IZoMultiMonitor>(registry_).Get()->GetMonitorRect(L"", screen);
     GetWindowRect(m_hWnd, &own);
-    SetWindowPos(m_hWnd, nullptr, screen.left + (screen.right - screen.left - (own.right - own.left)) / 2,
-                 screen.top + (screen.bottom - screen.top - (own.bottom - own.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ComponentAccessor<IZoProgramSettings>(registry_).Get()->RestoreWindowPlacement(kPlacementName, m_hWnd, nullptr,
-                                                                                 false);
+    SetWindowPos(m_hWnd, nullptr,
+                 screen.left + (screen.right - screen.left - (own.right - own.left)) / 2,
+                 screen.top + (screen.bottom - screen.top - (own.bottom - own.top)) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    ComponentAccessor<IZoProgramSettings>(registry_).Get()->RestoreWindowPlacement(
+        kPlacementName, m_hWnd, nullptr, false);
     ComponentAccessor<IZoMultiMonitor>(registry_).Get()->EnsureWindowOnMonitor(m_hWnd);
     ComponentAccessor<IZoProgramWindow>(registry_).Get()->AddWindow(m_hWnd);
 }
@@ -110,7 +116,8 @@ void CLogDlg::OnLinesAdded(const LogLineStore::Removal& removal) {
         SendMessageW(edit, EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
     } else {
         SendMessageW(edit, EM_LINESCROLL, 0, place.firstVisibleLine);
-        SendMessageW(edit, EM_SETSEL, place.selectionStart, static_cast<LPARAM>(place.selectionEnd));
+        SendMessageW(edit, EM_SETSEL, place.selectionStart,
+                     static_cast<LPARAM>(place.selectionEnd));
     }
     SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }

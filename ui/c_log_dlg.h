@@ -18,7 +18,8 @@ public:
     static constexpr int kClear = 1402;
     static constexpr int kCopy = 1403;
 
-    CLogDlg(IZoQueryInterface* registry, EncodingLogLines& lines) : registry_(registry), lines_(lines) {}
+    CLogDlg(IZoQueryInterface* registry, EncodingLogLines& lines)
+        : registry_(registry), lines_(lines) {}
 
     // Creates the window over parent when it does not exist, then shows and activates it.
     void Show(HWND parent);

@@ -28,8 +28,8 @@ constexpr char kPlayerCode[] = "TSP";
 
 }  // namespace
 
-BOOL COptionsDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
-                                       DWORD dwMsgMapID) {
+BOOL COptionsDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM,
+                                       LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0) return FALSE;
     if (uMsg == WM_INITDIALOG) {
         OnInitDialog();
@@ -47,15 +47,19 @@ BOOL COptionsDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
 void COptionsDlg::OnInitDialog() {
     CenterWindow(m_hWnd);
     std::wstring player;
-    ComponentAccessor<IZoOurProducts>(registry_).Get()->GetProductName(kPlayerCode, player, nullptr);
+    ComponentAccessor<IZoOurProducts>(registry_).Get()->GetProductName(kPlayerCode, player,
+                                                                       nullptr);
     auto language = ComponentAccessor<IZoMultiLanguage>(registry_).Get();
-    SetDlgItemTextW(m_hWnd, kPlayInPlayer,
-                    FormatText(*language, kPlayInPlayerText, L"Listen output files with %s", player).c_str());
+    SetDlgItemTextW(
+        m_hWnd, kPlayInPlayer,
+        FormatText(*language, kPlayInPlayerText, L"Listen output files with %s", player).c_str());
     auto settings = ComponentAccessor<IZoProgramSettings>(registry_).Get();
     if (IsWindows7OrLater()) {
-        CheckDlgButton(m_hWnd, kTaskbar,
-                       ComponentAccessor<IZoWin7Specific>(registry_).Get()->IsTaskbarFeaturesEnabled() ? BST_CHECKED
-                                                                                                       : BST_UNCHECKED);
+        CheckDlgButton(
+            m_hWnd, kTaskbar,
+            ComponentAccessor<IZoWin7Specific>(registry_).Get()->IsTaskbarFeaturesEnabled()
+                ? BST_CHECKED
+                : BST_UNCHECKED);
     } else {
         EnableWindow(GetDlgItem(m_hWnd, kTaskbar), FALSE);
     }
@@ -64,19 +68,28 @@ void COptionsDlg::OnInitDialog() {
     CheckDlgButton(m_hWnd, kUseAero, BST_UNCHECKED);
     EnableWindow(GetDlgItem(m_hWnd, kUseAero), FALSE);
     for (const CheckSetting& check : kAtFinish)
-        CheckDlgButton(m_hWnd, check.control, settings->ReadInt(check.setting.key, check.setting.fallback) != 0 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(m_hWnd, check.control,
+                       settings->ReadInt(check.setting.key, check.setting.fallback) != 0
+                           ? BST_CHECKED
+                           : BST_UNCHECKED);
     CheckDlgButton(m_hWnd, kUpdateCheck,
-                   ComponentAccessor<IZoCheckForUpdate>(registry_).Get()->GetAutoCheck() ? BST_CHECKED : BST_UNCHECKED);
+                   ComponentAccessor<IZoCheckForUpdate>(registry_).Get()->GetAutoCheck()
+                       ? BST_CHECKED
+                       : BST_UNCHECKED);
 }
 
 void COptionsDlg::OnOk() {
-    auto checked = [this](int control) { return IsDlgButtonChecked(m_hWnd, control) == BST_CHECKED; };
+    auto checked = [this](int control) {
+        return IsDlgButtonChecked(m_hWnd, control) == BST_CHECKED;
+    };
     auto settings = ComponentAccessor<IZoProgramSettings>(registry_).Get();
     if (IsWindows7OrLater()) {
         auto taskbar = ComponentAccessor<IZoWin7Specific>(registry_).Get();
-        if (checked(kTaskbar) != taskbar->IsTaskbarFeaturesEnabled()) taskbar->SetTaskbarFeaturesEnabled(checked(kTaskbar));
+        if (checked(kTaskbar) != taskbar->IsTaskbarFeaturesEnabled())
+            taskbar->SetTaskbarFeaturesEnabled(checked(kTaskbar));
     }
-    for (const CheckSetting& check : kAtFinish) settings->WriteInt(check.setting.key, checked(check.control) ? 1 : 0);
+    for (const CheckSetting& check : kAtFinish)
+        settings->WriteInt(check.setting.key, checked(check.control) ? 1 : 0);
     ComponentAccessor<IZoCheckForUpdate>(registry_).Get()->SetAutoCheck(checked(kUpdateCheck));
     ::EndDialog(m_hWnd, IDOK);
 }

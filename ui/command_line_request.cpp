@@ -15,8 +15,11 @@ CommandLineRequest ParseCommandLine(const std::vector<std::wstring>& args) {
     try {
         po::options_description switches;
         switches.add_options()("native-skin", "no skins")("no-langs", "no language libraries");
-        for (const auto& option :
-             po::wcommand_line_parser(tokens).options(switches).allow_unregistered().run().options) {
+        for (const auto& option : po::wcommand_line_parser(tokens)
+                                      .options(switches)
+                                      .allow_unregistered()
+                                      .run()
+                                      .options) {
             if (option.unregistered) continue;
             request.nativeSkin |= option.string_key == "native-skin";
             request.noLangs |= option.string_key == "no-langs";
@@ -29,8 +32,10 @@ CommandLineRequest ParseCommandLine(const std::vector<std::wstring>& args) {
     // that is not declared does: no files, no preset.
     try {
         po::options_description options("Options", 80, 40);
-        options.add_options()("native-skin", "no skins")("out-format", po::wvalue<std::wstring>(), "preset name")(
-            "convert-files", po::wvalue<std::vector<std::wstring>>()->multitoken(), "files to convert");
+        options.add_options()("native-skin", "no skins")("out-format", po::wvalue<std::wstring>(),
+                                                         "preset name")(
+            "convert-files", po::wvalue<std::vector<std::wstring>>()->multitoken(),
+            "files to convert");
         // Without positional options declared, bare tokens are parsed and then left out by store().
         po::variables_map values;
         po::store(po::wcommand_line_parser(tokens).options(options).run(), values);

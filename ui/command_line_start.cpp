@@ -12,7 +12,8 @@ namespace {
 bool EqualIgnoringCase(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i]))) return false;
+        if (std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i])))
+            return false;
     return true;
 }
 
@@ -26,7 +27,8 @@ void PrepareCommandLineStart(IZoQueryInterface* registry, const CommandLineReque
 
 void ApplyCommandLineStart(IZoQueryInterface* registry, const CommandLineRequest& request) {
     if (request.paths.empty()) return;
-    ComponentAccessor<IZoPlaylistFill>(registry).Get()->OpenPathList(request.paths, /*replaceAndPlay=*/false);
+    ComponentAccessor<IZoPlaylistFill>(registry).Get()->OpenPathList(request.paths,
+                                                                     /*replaceAndPlay=*/false);
     if (!request.outFormat.empty())
         SelectPresetByName(*ComponentAccessor<IZoRsPresets>(registry).Get(), request.outFormat);
 }

@@ -16,6 +16,6 @@ void PrepareCommandLineStart(IZoQueryInterface* registry, const CommandLineReque
 // with them, makes it current. Without paths nothing happens, whatever the name.
 void ApplyCommandLineStart(IZoQueryInterface* registry, const CommandLineRequest& request);
 
-// Makes the last catalogue preset whose name equals the given one, ignoring case, current. False and
-// no change when none matches.
+// Makes the last catalogue preset whose name equals the given one, ignoring case, current. False
+// and no change when none matches.
 bool SelectPresetByName(IZoRsPresets& presets, const std::wstring& name);

@@ -4,8 +4,8 @@
 // connection is made and again on every signal; destroying the object ends the connections.
 // Main thread.
 
-#include "app/i_zo_query_interface.h"
 #include "app/i_zo_playback.h"
+#include "app/i_zo_query_interface.h"
 
 #include <boost/signals2.hpp>
 

@@ -5,7 +5,8 @@
 namespace {
 
 // Folder and path of a track, false when it is gone or has no path.
-bool TrackFolder(IZoPlaylistMgr& playlists, unsigned long id, std::wstring& folder, std::wstring& path) {
+bool TrackFolder(IZoPlaylistMgr& playlists, unsigned long id, std::wstring& folder,
+                 std::wstring& path) {
     const PlaylistItemPtr item = playlists.GetItemById(id);
     if (!item) return false;
     std::wstring itemPath;
@@ -17,8 +18,8 @@ bool TrackFolder(IZoPlaylistMgr& playlists, unsigned long id, std::wstring& fold
 
 }  // namespace
 
-bool CollectContainingFolder(IZoPlaylistMgr& playlists, const std::vector<unsigned long>& ids, std::wstring& folder,
-                             std::set<std::wstring>& files) {
+bool CollectContainingFolder(IZoPlaylistMgr& playlists, const std::vector<unsigned long>& ids,
+                             std::wstring& folder, std::set<std::wstring>& files) {
     folder.clear();
     files.clear();
     for (unsigned long id : ids) {

@@ -26,7 +26,8 @@ void CDispatchLanguage::RegisterLanguageCommands(HMENU menu) {
     if (GetSubMenu(menu, 0)) {
         auto update = ComponentAccessor<IZoUiUpdate>(registry_).Get();
         const auto count = std::min<std::size_t>(
-            ComponentAccessor<IZoMultiLanguage>(registry_).Get()->GetLanguages().size(), kMaxLanguages);
+            ComponentAccessor<IZoMultiLanguage>(registry_).Get()->GetLanguages().size(),
+            kMaxLanguages);
         for (std::size_t i = 0; i < count; ++i)
             update->AddUpdateElement(ID_LANGUAGE_FIRST + static_cast<UINT>(i), kRadioMenuItem);
     }
@@ -45,14 +46,16 @@ void CDispatchLanguage::BuildLanguageMenu(HMENU menu) {
         if (count >= kMaxLanguages) break;
         const UINT id = ID_LANGUAGE_FIRST + static_cast<UINT>(count);
         AppendMenuW(popup, MF_STRING, id, info.name.c_str());
-        if (SameLanguage(info, saved)) update->SetRadioMenuItem(id, ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, true);
+        if (SameLanguage(info, saved))
+            update->SetRadioMenuItem(id, ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, true);
     }
     if (GetMenuItemCount(popup) == 0) {
         DestroyMenu(popup);
         return;
     }
     const std::wstring caption = LoadText(*language, kLanguageMenuText, L"Language");
-    InsertMenuW(tools, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), caption.c_str());
+    InsertMenuW(tools, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup),
+                caption.c_str());
     InsertMenuW(tools, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
 }
 
@@ -61,9 +64,11 @@ void CDispatchLanguage::OnLanguageCommand(UINT id, HWND dispatch, HWND owner) {
     const std::size_t index = id - ID_LANGUAGE_FIRST;
     if (id < ID_LANGUAGE_FIRST || index >= language->GetLanguages().size()) return;
     const LanguageInfo chosen = language->GetLanguages()[index];
-    // On the fly, the menus and the main window are rebuilt in the new language before this returns.
+    // On the fly, the menus and the main window are rebuilt in the new language before this
+    // returns.
     language->SelectLanguage(static_cast<int>(index));
-    ComponentAccessor<IZoUiUpdate>(registry_).Get()->SetRadioMenuItem(id, ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, true);
+    ComponentAccessor<IZoUiUpdate>(registry_).Get()->SetRadioMenuItem(id, ID_LANGUAGE_FIRST,
+                                                                      ID_LANGUAGE_LAST, true);
     if (SameLanguage(language->GetCurrentLanguage(), chosen)) return;
     if (registry_ && registry_->GetInitParam("ZoMultiLanguage")->GetInt("onfly", 0) != 0) return;
     // A restart is needed: the notice in the current language and in the chosen one.
@@ -72,8 +77,8 @@ void CDispatchLanguage::OnLanguageCommand(UINT id, HWND dispatch, HWND owner) {
     std::wstring other;
     if (language->LoadLanguageString(chosen.GetKey(), kRestartNotice, other) && other != text)
         text += (text.empty() ? L"" : L"\n\n") + other;
-    const int answer = ComponentAccessor<IZoUiMgr>(registry_).Get()->MessageBox(text.c_str(), MB_YESNO | MB_ICONQUESTION,
-                                                                                owner, nullptr);
+    const int answer = ComponentAccessor<IZoUiMgr>(registry_).Get()->MessageBox(
+        text.c_str(), MB_YESNO | MB_ICONQUESTION, owner, nullptr);
     if (answer != IDYES) return;
     ComponentAccessor<IZoBaseProgramStuff>(registry_).Get()->SetRestartRequested(true);
     PostMessageW(dispatch, WM_COMMAND, ID_APP_EXIT, 0);

@@ -5,6 +5,7 @@
 #include "app/i_zo_check_for_update.h"
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_our_products.h"
+#include "app/i_zo_playback.h"
 #include "app/i_zo_program_info.h"
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_ui_update.h"
@@ -12,31 +13,30 @@
 #include "app/open_with_desktop.h"
 #include "app/text_convert.h"
 #include "platform/current_app_module.h"
-#include "platform/monitors.h"
-#include "platform/registry.h"
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_menu.h"
+#include "platform/monitors.h"
+#include "platform/registry.h"
 #include "platform/win_process.h"
 #include "platform/win_window.h"
 #include "player/dshow_player_wrapper_file.h"
-#include "app/i_zo_playback.h"
 #include "playlist/finish_action.h"
 #include "playlist/open_folder_and_select_files.h"
 #include "playlist/playlist_item.h"
 #include "ui/add_media_commands.h"
 #include "ui/c_log_dlg.h"
 #include "ui/c_options_dlg.h"
-#include "ui/shared/command_ids.h"
 #include "ui/command_line_start.h"
 #include "ui/command_state_bindings.h"
 #include "ui/dispatch_command_router.h"
 #include "ui/dispatch_ui_update_map.h"
 #include "ui/encoding_log_lines.h"
 #include "ui/main/dialog_factories.h"
-#include "ui/shared/skin_manager.h"
 #include "ui/main/main_logic.h"
-#include "ui/show_about_logic.h"
+#include "ui/shared/command_ids.h"
+#include "ui/shared/skin_manager.h"
 #include "ui/shared/use_aero_ui.h"
+#include "ui/show_about_logic.h"
 
 namespace {
 
@@ -63,13 +63,15 @@ constexpr UINT kDoubleClicks = 0x0008;
 }  // namespace
 
 CDispatchWindow::CDispatchWindow()
-    : playlist_(GetProgramMgr(), OpenFolderAndSelectFiles), tools_(GetProgramMgr()), language_(GetProgramMgr()) {
+    : playlist_(GetProgramMgr(), OpenFolderAndSelectFiles), tools_(GetProgramMgr()),
+      language_(GetProgramMgr()) {
     // The application icons come from the program itself, whatever the language.
-    bigIcon_ = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, kLargeIconSize,
-                                             kLargeIconSize, LR_DEFAULTCOLOR));
-    smallIcon_ = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, kSmallIconSize,
-                                               kSmallIconSize, LR_DEFAULTCOLOR));
-    languageReloaded_ = GetComponent<IZoMultiLanguage>()->ConnectLanguageReloaded([this] { ReloadUi(); });
+    bigIcon_ = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
+                                             kLargeIconSize, kLargeIconSize, LR_DEFAULTCOLOR));
+    smallIcon_ = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
+                                               kSmallIconSize, kSmallIconSize, LR_DEFAULTCOLOR));
+    languageReloaded_ = GetComponent<IZoMultiLanguage>()->ConnectLanguageReloaded(
+        [this] { ReloadUi(); });
 }
 
 CDispatchWindow::~CDispatchWindow() {
@@ -92,14 +94,16 @@ bool CDispatchWindow::Create() {
         return RegisterClassExW(&wc) != 0;
     }();
     if (!registered) return false;
-    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, kClassName, L"", WS_POPUP, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, this);
+    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, kClassName, L"", WS_POPUP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                            nullptr, nullptr, this);
     return hwnd_ != nullptr;
 }
 
 LRESULT CDispatchWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        auto* self = static_cast<CDispatchWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* self = static_cast<CDispatchWindow*>(
+            reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         self->hwnd_ = hwnd;
     }
@@ -113,8 +117,8 @@ LRESULT CDispatchWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-BOOL CDispatchWindow::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                           DWORD dwMsgMapID) {
+BOOL CDispatchWindow::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                           LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID == 0) return OnOwnMessage(uMsg, wParam, lParam, lResult);
     if (dwMsgMapID == 1) return OnDialogMessage(uMsg, wParam, lParam, lResult);
     return FALSE;
@@ -138,11 +142,8 @@ BOOL CDispatchWindow::OnOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
         OnStart();
         if (dialog_) GetComponent<IZoCheckForUpdate>()->CheckAtStartup(dialog_);
         return TRUE;
-    case WM_COMMAND:
-        return RouteDispatchCommand(*this, wParam, CommandSource::DispatchWindow);
-    case WM_CLOSE:
-        RequestClose();
-        return TRUE;
+    case WM_COMMAND: return RouteDispatchCommand(*this, wParam, CommandSource::DispatchWindow);
+    case WM_CLOSE: RequestClose(); return TRUE;
     case WM_APP_CLOSE_QUERY:
         // Sent with lParam 0 by a conversion run when it ends: a close that waited for it is due.
         if (lParam != 0 || !exitPending_) {
@@ -166,8 +167,7 @@ BOOL CDispatchWindow::OnOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
             menu_ = nullptr;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
     (void)wParam;
 }
@@ -189,14 +189,14 @@ BOOL CDispatchWindow::OnDialogMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
             GetComponent<IZoProgramSettings>()->SaveWindowPlacement(placementName_, dialog_);
         // The dialog's icons are the copies HostDialog gave it, whoever destroys the dialog.
         for (WPARAM which : {ICON_BIG, ICON_SMALL})
-            if (auto icon = reinterpret_cast<HICON>(SendMessageW(dialog_, WM_SETICON, which, 0))) DestroyIcon(icon);
+            if (auto icon = reinterpret_cast<HICON>(SendMessageW(dialog_, WM_SETICON, which, 0)))
+                DestroyIcon(icon);
         return FALSE;
     case WM_CLOSE:
         RequestClose();
         result = 0;
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -211,7 +211,8 @@ void CDispatchWindow::OnStart() {
         logLines_->AppendLogLine(L"The settings file " + Utf8ToWide(readOnlySettings) +
                                      L" is read-only: changes to the settings will not be kept",
                                  false);
-    finishAction_ = FinishAction::Create([self] { PostMessageW(self, WM_COMMAND, ID_SHOW_LOG, 0); }, registry);
+    finishAction_ = FinishAction::Create([self] { PostMessageW(self, WM_COMMAND, ID_SHOW_LOG, 0); },
+                                         registry);
     const CommandLineRequest request = ParseCommandLine(CommandLineToArgs(GetCommandLineW()));
     // Before anything asks for the playlist and preset components: the bindings made next are the
     // first to ask for the playlists.
@@ -228,7 +229,8 @@ void CDispatchWindow::OnStart() {
 }
 
 void CDispatchWindow::RebuildUi() {
-    UseAeroUi = IsWindows7OrLater() && GetComponent<IZoProgramSettings>()->ReadInt(kUseAeroSetting, 1) != 0;
+    UseAeroUi = IsWindows7OrLater() &&
+                GetComponent<IZoProgramSettings>()->ReadInt(kUseAeroSetting, 1) != 0;
     ReleaseHostedDialog();
     mainLogic_ = std::make_shared<MainLogic>(GetProgramMgr());
     HWND dialog = CreateMainDialog(mainLogic_.get(), hwnd_, GetSkinManager(GetProgramMgr()));
@@ -263,18 +265,23 @@ void CDispatchWindow::ReloadUi() {
 
 void CDispatchWindow::HostDialog() {
     // The dialog gets copies: they go with it (ReleaseHostedDialog).
-    SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_ ? CopyIcon(bigIcon_) : nullptr));
-    SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_ ? CopyIcon(smallIcon_) : nullptr));
+    SendMessageW(dialog_, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(bigIcon_ ? CopyIcon(bigIcon_) : nullptr));
+    SendMessageW(dialog_, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(smallIcon_ ? CopyIcon(smallIcon_) : nullptr));
     SetWindowTextW(dialog_, GetComponent<IZoProgramInfo>()->GetFullProductName().c_str());
     // The main window of the program on the desktop, with the taskbar entry.
-    SetWindowLongPtrW(dialog_, GWL_EXSTYLE, GetWindowLongPtrW(dialog_, GWL_EXSTYLE) | WS_EX_APPWINDOW);
+    SetWindowLongPtrW(dialog_, GWL_EXSTYLE,
+                      GetWindowLongPtrW(dialog_, GWL_EXSTYLE) | WS_EX_APPWINDOW);
     // Centred unless a stored placement says otherwise.
     RECT r{};
     GetWindowRect(dialog_, &r);
     SetWindowPos(dialog_, nullptr, (GetScreenMetric(SM_CXSCREEN) - (r.right - r.left)) / 2,
-                 (GetScreenMetric(SM_CYSCREEN) - (r.bottom - r.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                 (GetScreenMetric(SM_CYSCREEN) - (r.bottom - r.top)) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
     int show = SW_SHOW;
-    GetComponent<IZoProgramSettings>()->RestoreWindowPlacement(kPlacementName, dialog_, &show, false);
+    GetComponent<IZoProgramSettings>()->RestoreWindowPlacement(kPlacementName, dialog_, &show,
+                                                               false);
     placementName_ = kPlacementName;
     ShowWindow(dialog_, show);
     GetComponent<IZoBaseProgramStuff>()->SetMainDialog(dialog_);
@@ -294,7 +301,8 @@ void CDispatchWindow::RequestClose() {
     if (dialog_) {
         if (exitPending_) return;
         // The flag travels as a full-width pointer; the answerer may set it to close later.
-        const LRESULT veto = SendMessageW(dialog_, WM_APP_CLOSE_QUERY, reinterpret_cast<WPARAM>(&exitPending_),
+        const LRESULT veto = SendMessageW(dialog_, WM_APP_CLOSE_QUERY,
+                                          reinterpret_cast<WPARAM>(&exitPending_),
                                           reinterpret_cast<LPARAM>(dialog_));
         if (veto) {
             if (!exitPending_) GetComponent<IZoBaseProgramStuff>()->SetRestartRequested(false);
@@ -312,13 +320,13 @@ void CDispatchWindow::ShowLog() {
     if (!log_) log_ = std::make_unique<CLogDlg>(GetProgramMgr(), *logLines_);
     log_->Show(hwnd_);
 }
-void CDispatchWindow::ShowOptions() {
-    RunOptionsDialog(GetProgramMgr(), dialog_);
-}
+void CDispatchWindow::ShowOptions() { RunOptionsDialog(GetProgramMgr(), dialog_); }
 
 void CDispatchWindow::RunProductCommand(UINT id) { tools_.OnProductCommand(id, dialog_); }
 
-void CDispatchWindow::SelectLanguageCommand(UINT id) { language_.OnLanguageCommand(id, hwnd_, dialog_); }
+void CDispatchWindow::SelectLanguageCommand(UINT id) {
+    language_.OnLanguageCommand(id, hwnd_, dialog_);
+}
 
 void CDispatchWindow::OpenOnlineHelp() {
     std::wstring url;

@@ -9,8 +9,8 @@
 #include "platform/msg_map.h"
 #include "ui/dispatch_command_target.h"
 #include "ui/dispatch_language.h"
-#include "ui/shared/dispatch_tools.h"
 #include "ui/playlist_commands.h"
+#include "ui/shared/dispatch_tools.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -23,7 +23,9 @@ class EncodingLogLines;
 class FinishAction;
 class MainLogic;
 
-class CDispatchWindow : public ZoUiUpdateMap<CDispatchWindow>, public DispatchCommandTarget, public CMessageMap {
+class CDispatchWindow : public ZoUiUpdateMap<CDispatchWindow>,
+                        public DispatchCommandTarget,
+                        public CMessageMap {
 public:
     // The class name that later instances look for.
     static constexpr const wchar_t* kClassName = L"Reelsmith Dispatch";

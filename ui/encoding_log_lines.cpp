@@ -2,8 +2,8 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
-#include "platform/program_log.h"
 #include "app/i_zo_playback.h"
+#include "platform/program_log.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/playlist_item.h"
 #include "ui/player/playback_error_text.h"
@@ -19,23 +19,27 @@ constexpr UINT kStartTextId = 409;
 
 }  // namespace
 
-EncodingLogLines::EncodingLogLines(IZoQueryInterface* registry) : registry_(registry), window_(this, 0) {
+EncodingLogLines::EncodingLogLines(IZoQueryInterface* registry)
+    : registry_(registry), window_(this, 0) {
     window_.Create(L"Message", HWND_MESSAGE, RECT{}, L"", 0);
     auto queue = ComponentAccessor<IZoEncodingMgr>(registry_).Get();
-    connections_.emplace_back(queue->ConnectTrackStarted(
-        [this](const std::shared_ptr<PlaylistItem>& item, const unsigned long&) { OnTrackStarted(item); }));
-    connections_.emplace_back(queue->ConnectLog([this](const std::wstring& line) { AppendLogLine(line, false); }));
-    connections_.emplace_back(queue->ConnectTrackFinished([this](const ZoTrackFinishedParam* result) {
-        if (!result) return;
-        if (!result->succeeded) {
-            AppendLogLine(result->message, false);
-            return;
-        }
-        std::wstring text;
-        ComponentAccessor<IZoMultiLanguage>(registry_).Get()->FormatString(text, kFinishedTextId,
-                                                                           L"Finished successfully");
-        AppendLogLine(text, false);
-    }));
+    connections_.emplace_back(
+        queue->ConnectTrackStarted([this](const std::shared_ptr<PlaylistItem>& item,
+                                          const unsigned long&) { OnTrackStarted(item); }));
+    connections_.emplace_back(
+        queue->ConnectLog([this](const std::wstring& line) { AppendLogLine(line, false); }));
+    connections_.emplace_back(
+        queue->ConnectTrackFinished([this](const ZoTrackFinishedParam* result) {
+            if (!result) return;
+            if (!result->succeeded) {
+                AppendLogLine(result->message, false);
+                return;
+            }
+            std::wstring text;
+            ComponentAccessor<IZoMultiLanguage>(registry_).Get()->FormatString(
+                text, kFinishedTextId, L"Finished successfully");
+            AppendLogLine(text, false);
+        }));
     // The preview's failures: the item that cannot be played, with its path.
     connections_.emplace_back(ComponentAccessor<IZoPlayback>(registry_).Get()->ConnectError(
         [this](const std::shared_ptr<PlaylistItem>&, const std::wstring& message) {
@@ -59,7 +63,8 @@ void EncodingLogLines::AppendLogLine(const std::wstring& message, bool trackStar
         PostMessageW(window_.m_hWnd, kDrainMessage, 0, 0);
 }
 
-BOOL EncodingLogLines::ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result, DWORD) {
+BOOL EncodingLogLines::ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result,
+                                            DWORD) {
     if (msg != kDrainMessage) return FALSE;
     Drain();
     result = 0;
@@ -76,10 +81,10 @@ void EncodingLogLines::OnTrackStarted(const std::shared_ptr<PlaylistItem>& item)
         if (item) item->GetMeta(MetaType::FilePath, path);
         auto language = ComponentAccessor<IZoMultiLanguage>(registry_).Get();
         if (item && item->GetMeta(MetaType::Subsong, subsong))
-            language->FormatString(text, kStartSubsongTextId, L"Start encoding, input file: %s, track number: %s",
-                                   path, subsong);
-        else
-            language->FormatString(text, kStartTextId, L"Start encoding, input file: %s", path);
+            language->FormatString(text, kStartSubsongTextId,
+                                   L"Start encoding, input file: %s, track number: %s", path,
+                                   subsong);
+        else language->FormatString(text, kStartTextId, L"Start encoding, input file: %s", path);
     }
     AppendLogLine(text, true);
 }

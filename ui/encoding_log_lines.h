@@ -15,9 +15,9 @@ struct PlaylistItem;
 
 // The program's log, kept for the log window: each converted track's start, the engine's own
 // messages and each track's result, the preview's failures and what the other layers write to
-// the program log (platform/program_log.h), time-stamped. Lines from any thread reach the store on the
-// main thread in their arrival order, through a message-only window. Made and destroyed on the main
-// thread.
+// the program log (platform/program_log.h), time-stamped. Lines from any thread reach the store on
+// the main thread in their arrival order, through a message-only window. Made and destroyed on the
+// main thread.
 class EncodingLogLines final : public CMessageMap {
 public:
     // Told on the main thread after lines were stored, with what the last one pushed out.

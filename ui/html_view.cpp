@@ -34,7 +34,8 @@ public:
 
     bool ContextMenu(POINT screen) override {
         if (Notify(kBrowserContextMenu, 0) != 0) return true;
-        PostMessageW(host_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(host_), MAKELPARAM(screen.x, screen.y));
+        PostMessageW(host_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(host_),
+                     MAKELPARAM(screen.x, screen.y));
         return false;
     }
 
@@ -76,7 +77,8 @@ bool ParseAppLink(const std::wstring& url, WPARAM* number) {
     while (at < url.size() && (url[at] == L' ' || url[at] == L'\t')) ++at;
     WPARAM value = 0;
     for (; at < url.size() && url[at] >= L'0' && url[at] <= L'9'; ++at)
-        value = value > (kMaxAppNumber - 9) / 10 ? kMaxAppNumber : value * 10 + static_cast<WPARAM>(url[at] - L'0');
+        value = value > (kMaxAppNumber - 9) / 10 ? kMaxAppNumber
+                                                 : value * 10 + static_cast<WPARAM>(url[at] - L'0');
     *number = value;
     return true;
 }

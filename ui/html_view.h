@@ -11,10 +11,10 @@
 #include <string>
 
 // WM_APP_NOTIFY codes (wParam), sent to the host's parent.
-constexpr WPARAM kBrowserBeforeNavigate = 13;    // lParam: BrowserNavigateNotice*, *cancel may be set
-constexpr WPARAM kBrowserNavigateError = 14;     // lParam: BrowserNavigateNotice*
+constexpr WPARAM kBrowserBeforeNavigate = 13;  // lParam: BrowserNavigateNotice*, *cancel may be set
+constexpr WPARAM kBrowserNavigateError = 14;   // lParam: BrowserNavigateNotice*
 constexpr WPARAM kBrowserNavigateComplete = 15;  // lParam 0
-constexpr WPARAM kBrowserContextMenu = 35;       // lParam 0; non-zero lets the view show its own menu
+constexpr WPARAM kBrowserContextMenu = 35;  // lParam 0; non-zero lets the view show its own menu
 
 struct BrowserNavigateNotice {
     const wchar_t* url;  // valid during the notification

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 
-std::wstring LogLineStore::FormatLine(const std::tm& localTime, const std::wstring& message, bool trackStart) {
+std::wstring LogLineStore::FormatLine(const std::tm& localTime, const std::wstring& message,
+                                      bool trackStart) {
     wchar_t stamp[64];
     std::size_t length = std::wcsftime(stamp, 64, L"%X", &localTime);
     std::wstring line(stamp, length);
@@ -39,7 +40,9 @@ LogLineStore::Placement LogLineStore::PlaceAfterAdd(const View& before, std::siz
         placement.followEnd = true;
         return placement;
     }
-    auto shift = [&](std::size_t offset) { return offset > removal.removedChars ? offset - removal.removedChars : 0; };
+    auto shift = [&](std::size_t offset) {
+        return offset > removal.removedChars ? offset - removal.removedChars : 0;
+    };
     placement.selectionStart = shift(before.selectionStart);
     placement.selectionEnd = shift(before.selectionEnd);
     placement.firstVisibleLine = std::max(before.firstVisibleLine + removal.firstLineShift, 0);

@@ -36,7 +36,8 @@ public:
 
     // "time. message" for the start of a track, "time.     message" for any other line; time is
     // the local time of day in the C runtime's "%X" form.
-    static std::wstring FormatLine(const std::tm& localTime, const std::wstring& message, bool trackStart);
+    static std::wstring FormatLine(const std::tm& localTime, const std::wstring& message,
+                                   bool trackStart);
 
     Removal Add(std::wstring line);
     void Clear() { lines_.clear(); }
@@ -46,7 +47,8 @@ public:
 
     // A caret at the very end of the old text keeps following the newest line, also once the store
     // is full and each new line pushes the oldest out; any other selection stays on its text.
-    static Placement PlaceAfterAdd(const View& before, std::size_t oldTextLength, const Removal& removal);
+    static Placement PlaceAfterAdd(const View& before, std::size_t oldTextLength,
+                                   const Removal& removal);
 
 private:
     std::deque<std::wstring> lines_;

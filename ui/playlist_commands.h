@@ -13,7 +13,8 @@
 class PlaylistCommands {
 public:
     // Opens a folder with the given files selected.
-    using OpenFolderFunction = std::function<void(const std::wstring& folder, const std::set<std::wstring>& files)>;
+    using OpenFolderFunction =
+        std::function<void(const std::wstring& folder, const std::set<std::wstring>& files)>;
 
     PlaylistCommands(IZoQueryInterface* registry, OpenFolderFunction openFolder);
 

@@ -1,13 +1,13 @@
 #include "ui/program_window.h"
 
 #include "app/i_zo_base_program_stuff.h"
+#include "app/i_zo_playback.h"
 #include "app/i_zo_program_settings.h"
 #include "app/windows_hook_mux.h"
 #include "platform/display/power_request.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
-#include "app/i_zo_playback.h"
 #include "playlist/playlist_item.h"
 #include "ui/snap_to_desktop.h"
 
@@ -42,8 +42,9 @@ public:
         onTop_ = IsOnTopType(stored) ? stored : kOnTopNever;
         auto playback = Playback();
         // Ended before anything else of the impl goes, so the handler never outlives it.
-        stateChanged_ = playback->ConnectStateChanged([this](const ZoPlayerState& state) { PlayerStateChanged(state); },
-                                                      boost::signals2::at_back);
+        stateChanged_ = playback->ConnectStateChanged(
+            [this](const ZoPlayerState& state) { PlayerStateChanged(state); },
+            boost::signals2::at_back);
         PlayerStateChanged(playback->GetState());
     }
 
@@ -90,15 +91,18 @@ public:
         // The main dialog is kept opaque whatever is stored.
         HWND dialog = MainDialog();
         if (dialog)
-            SetWindowLongPtrW(dialog, GWL_EXSTYLE,
-                              GetWindowLongPtrW(dialog, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+            SetWindowLongPtrW(
+                dialog, GWL_EXSTYLE,
+                GetWindowLongPtrW(dialog, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
     }
 
 private:
     std::shared_ptr<IZoProgramSettings> Settings() const {
         return ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get();
     }
-    std::shared_ptr<IZoPlayback> Playback() const { return ComponentAccessor<IZoPlayback>(registry_, kUseKey).Get(); }
+    std::shared_ptr<IZoPlayback> Playback() const {
+        return ComponentAccessor<IZoPlayback>(registry_, kUseKey).Get();
+    }
     HWND MainDialog() const {
         return ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get()->GetMainDialog();
     }
@@ -161,7 +165,8 @@ private:
     boost::signals2::scoped_connection stateChanged_;
 };
 
-ProgramWindow::ProgramWindow(IZoQueryInterface* registry) : impl_(std::make_unique<impl>(registry, this)) {
+ProgramWindow::ProgramWindow(IZoQueryInterface* registry)
+    : impl_(std::make_unique<impl>(registry, this)) {
     SubscribeWindowsHook(WH_KEYBOARD, &PassKey, this);
 }
 
@@ -177,8 +182,8 @@ void ProgramWindow::SetSnapToDesktop(bool on) { impl_->SetSnapping(on); }
 OnTopType ProgramWindow::GetOnTopType() { return impl_->OnTop(); }
 void ProgramWindow::SetOnTopType(OnTopType type) { impl_->SetOnTop(type); }
 
-boost::signals2::connection ProgramWindow::ConnectOnTopTypeChanged(const OnTopSignal::slot_type& slot,
-                                                                   boost::signals2::connect_position position) {
+boost::signals2::connection ProgramWindow::ConnectOnTopTypeChanged(
+    const OnTopSignal::slot_type& slot, boost::signals2::connect_position position) {
     return onTopChanged_.connect(slot, position);
 }
 
@@ -192,4 +197,6 @@ bool ProgramWindow::GetDefaultTransparency(int& level) {
     return false;
 }
 
-void ProgramWindow::SetTransparency(bool enabled, int level) { impl_->SetTransparency(enabled, level); }
+void ProgramWindow::SetTransparency(bool enabled, int level) {
+    impl_->SetTransparency(enabled, level);
+}

@@ -24,8 +24,8 @@ public:
     OnTopType GetOnTopType() override;
     // A type other than never, always and while playing is refused.
     void SetOnTopType(OnTopType type) override;
-    boost::signals2::connection ConnectOnTopTypeChanged(const OnTopSignal::slot_type& slot,
-                                                        boost::signals2::connect_position position) override;
+    boost::signals2::connection ConnectOnTopTypeChanged(
+        const OnTopSignal::slot_type& slot, boost::signals2::connect_position position) override;
     bool GetTransparency(int& level) override;
     bool GetDefaultTransparency(int& level) override;
     void SetTransparency(bool enabled, int level) override;

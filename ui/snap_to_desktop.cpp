@@ -31,14 +31,18 @@ RECT SnapToWorkArea(const RECT& proposed, POINT cursor, POINT grabOffset, const 
     RECT r = proposed;
     Shift(r, cursor.x - grabOffset.x - r.left, cursor.y - grabOffset.y - r.top);
     if (std::abs(r.left - workArea.left) <= kSnapDistance) Shift(r, workArea.left - r.left, 0);
-    else if (std::abs(r.right - workArea.right) <= kSnapDistance) Shift(r, workArea.right - r.right, 0);
+    else if (std::abs(r.right - workArea.right) <= kSnapDistance)
+        Shift(r, workArea.right - r.right, 0);
     if (std::abs(r.top - workArea.top) <= kSnapDistance) Shift(r, 0, workArea.top - r.top);
-    else if (std::abs(r.bottom - workArea.bottom) <= kSnapDistance) Shift(r, 0, workArea.bottom - r.bottom);
+    else if (std::abs(r.bottom - workArea.bottom) <= kSnapDistance)
+        Shift(r, 0, workArea.bottom - r.bottom);
     return r;
 }
 
 SnapToDesktop::SnapToDesktop()
-    : thunk_([this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return Route(hwnd, msg, wParam, lParam); }) {}
+    : thunk_([this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+          return Route(hwnd, msg, wParam, lParam);
+      }) {}
 
 bool SnapToDesktop::Attach(HWND window) {
     if (window_ || !IsWindow(window)) return false;
@@ -54,7 +58,8 @@ bool SnapToDesktop::Attach(HWND window) {
 bool SnapToDesktop::Detach() {
     snapping_ = false;
     if (!window_) return true;
-    if (GetWindowLongPtrW(window_, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(thunk_.GetWndProc())) return false;
+    if (GetWindowLongPtrW(window_, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(thunk_.GetWndProc()))
+        return false;
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
     window_ = nullptr;
     previous_ = nullptr;
@@ -74,11 +79,13 @@ LRESULT SnapToDesktop::Route(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         POINT cursor;
         MONITORINFO info;
         info.cbSize = sizeof info;
-        if (GetCursorPos(&cursor) && GetMonitorInfoW(MonitorFromRect(moving, MONITOR_DEFAULTTONEAREST), &info))
+        if (GetCursorPos(&cursor) &&
+            GetMonitorInfoW(MonitorFromRect(moving, MONITOR_DEFAULTTONEAREST), &info))
             *moving = SnapToWorkArea(*moving, cursor, grabOffset_, info.rcWork);
     } else if (msg == WM_NCDESTROY) {
         // The window goes: it gets its own procedure back when this one is still on top.
-        if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(thunk_.GetWndProc()))
+        if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) ==
+            reinterpret_cast<LONG_PTR>(thunk_.GetWndProc()))
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
         window_ = nullptr;
         previous_ = nullptr;

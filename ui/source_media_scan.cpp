@@ -14,22 +14,24 @@ std::wstring LowerCase(std::wstring text) {
     return text;
 }
 
-void ProbeAndTell(std::vector<PlaylistItemPtr>& list, const std::wstring& path, const std::string& programKey,
-                  const StopCheck& stop, const SourceMediaScan::FoundCallback& found) {
+void ProbeAndTell(std::vector<PlaylistItemPtr>& list, const std::wstring& path,
+                  const std::string& programKey, const StopCheck& stop,
+                  const SourceMediaScan::FoundCallback& found) {
     const std::size_t before = list.size();
     SourceMediaScan::ProbeFileForList(list, path, programKey, stop);
     if (list.size() > before && found) found(path);
 }
 
 void Collect(std::vector<PlaylistItemPtr>& list, const std::set<std::wstring>& masks,
-             const std::filesystem::path& folder, const std::string& programKey, const StopCheck& stop,
-             const SourceMediaScan::FoundCallback& found, std::set<std::filesystem::path>& entered) {
+             const std::filesystem::path& folder, const std::string& programKey,
+             const StopCheck& stop, const SourceMediaScan::FoundCallback& found,
+             std::set<std::filesystem::path>& entered) {
     std::error_code error;
     std::filesystem::path real = std::filesystem::canonical(folder, error);
     if (error || !entered.insert(real).second) return;
     // Stepped with an error code: a folder that fails half-way ends its listing, not the program.
-    for (std::filesystem::directory_iterator it(folder, error); !error && it != std::filesystem::directory_iterator();
-         it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         if (stop && stop()) return;
         const std::filesystem::directory_entry& entry = *it;
         std::error_code kindError;
@@ -69,15 +71,18 @@ void SourceMediaScan::ProbeFileForList(std::vector<PlaylistItemPtr>& list, const
     list.push_back(item);
 }
 
-void SourceMediaScan::CollectFolderMedia(std::vector<PlaylistItemPtr>& list, const std::set<std::wstring>& masks,
+void SourceMediaScan::CollectFolderMedia(std::vector<PlaylistItemPtr>& list,
+                                         const std::set<std::wstring>& masks,
                                          const std::wstring& folder, const std::string& programKey,
                                          const StopCheck& stop, const FoundCallback& found) {
     std::set<std::filesystem::path> entered;
     Collect(list, masks, PathFromWide(folder), programKey, stop, found, entered);
 }
 
-void SourceMediaScan::ProbeFiles(std::vector<PlaylistItemPtr>& list, const std::vector<std::wstring>& paths,
-                                 const std::string& programKey, const StopCheck& stop, const FoundCallback& found) {
+void SourceMediaScan::ProbeFiles(std::vector<PlaylistItemPtr>& list,
+                                 const std::vector<std::wstring>& paths,
+                                 const std::string& programKey, const StopCheck& stop,
+                                 const FoundCallback& found) {
     for (const std::wstring& path : paths) {
         if (stop && stop()) return;
         ProbeAndTell(list, path, programKey, stop, found);

@@ -1,8 +1,8 @@
 #include "ui/system_info_report.h"
 
 #include "platform/display/locale_names.h"
-#include "platform/monitors.h"
 #include "platform/display/sound_devices.h"
+#include "platform/monitors.h"
 
 #include <iomanip>
 #include <span>
@@ -38,7 +38,8 @@ BOOL CollectMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data) {
 
 const wchar_t* Architecture(const std::wstring& machine) {
     if (machine == L"x86_64") return L" x64";
-    if (machine.size() == 4 && machine[0] == L'i' && machine.compare(2, 2, L"86") == 0) return L" x86";
+    if (machine.size() == 4 && machine[0] == L'i' && machine.compare(2, 2, L"86") == 0)
+        return L" x86";
     return L"";
 }
 
@@ -55,10 +56,10 @@ constexpr FeatureLine kIntelFeatures[] = {
     {L"SSE4.2", &ProcessorFeatures::sse42},
 };
 constexpr FeatureLine kAmdFeatures[] = {
-    {L"MMX", &ProcessorFeatures::mmx},          {L"MMX+", &ProcessorFeatures::mmxPlus},
-    {L"SSE", &ProcessorFeatures::sse},          {L"SSE2", &ProcessorFeatures::sse2},
-    {L"3DNow!", &ProcessorFeatures::amd3dNow},  {L"3DNow+!", &ProcessorFeatures::amd3dNowPlus},
-    {L"SSE4a", &ProcessorFeatures::sse4a},      {L"SSE5", &ProcessorFeatures::sse5},
+    {L"MMX", &ProcessorFeatures::mmx},         {L"MMX+", &ProcessorFeatures::mmxPlus},
+    {L"SSE", &ProcessorFeatures::sse},         {L"SSE2", &ProcessorFeatures::sse2},
+    {L"3DNow!", &ProcessorFeatures::amd3dNow}, {L"3DNow+!", &ProcessorFeatures::amd3dNowPlus},
+    {L"SSE4a", &ProcessorFeatures::sse4a},     {L"SSE5", &ProcessorFeatures::sse5},
 };
 
 std::span<const FeatureLine> FeatureLinesOf(const std::wstring& vendor) {
@@ -74,7 +75,9 @@ public:
         first_ = false;
         out_ << title << kEol;
     }
-    void Item(const wchar_t* label, const std::wstring& value) { out_ << kItem << label << L": " << value << kEol; }
+    void Item(const wchar_t* label, const std::wstring& value) {
+        out_ << kItem << label << L": " << value << kEol;
+    }
     // Left out when there is nothing to tell.
     void ItemIfAny(const wchar_t* label, const std::wstring& value) {
         if (!value.empty()) Item(label, value);
@@ -117,7 +120,8 @@ std::wstring FormatSystemInfoReport(const SystemInfo& info) {
     Report report;
     report.Section(L"Operating System");
     report.Item(L"Platform", info.os.name.empty() ? L"Linux" : info.os.name);
-    if (!info.os.version.empty()) report.Item(L"Version", info.os.version + Architecture(info.os.machine));
+    if (!info.os.version.empty())
+        report.Item(L"Version", info.os.version + Architecture(info.os.machine));
     report.ItemIfAny(L"Language", info.language);
     report.ItemIfAny(L"System locale", info.systemLanguage);
     report.ItemIfAny(L"User locale", info.userLanguage);
@@ -125,7 +129,8 @@ std::wstring FormatSystemInfoReport(const SystemInfo& info) {
     report.Section(L"Processor");
     report.ItemIfAny(L"Class", info.processor.modelName);
     report.ItemIfAny(L"Identifier", info.processor.vendor);
-    if (info.processor.count) report.Item(L"Number of processors", std::to_wstring(info.processor.count));
+    if (info.processor.count)
+        report.Item(L"Number of processors", std::to_wstring(info.processor.count));
     for (const FeatureLine& line : FeatureLinesOf(info.processor.vendor))
         report.YesNo(line.label, info.features.*line.flag);
 

@@ -12,7 +12,8 @@ HMENU MakeMenu(const PresetMenuModel& model) {
     for (const PresetMenuGroup& group : model.groups) {
         HMENU sub = CreatePopupMenu();
         if (!sub) continue;
-        for (const PresetMenuItem& item : group.items) AppendMenuW(sub, MF_STRING, item.id, item.text.c_str());
+        for (const PresetMenuItem& item : group.items)
+            AppendMenuW(sub, MF_STRING, item.id, item.text.c_str());
         AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), group.title.c_str());
     }
     return menu;
@@ -27,7 +28,8 @@ UINT TrackPresetMenu(const PresetMenuModel& model, HWND anchor) {
     if (!menu) return 0;
     const int x = ClampPointXToWorkArea(POINT{r.left, r.bottom});
     // The choice comes back as the answer: the ids are catalogue positions, not window commands.
-    const auto chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, x, r.bottom, 0, anchor, nullptr));
+    const auto chosen = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD, x, r.bottom, 0, anchor, nullptr));
     DestroyMenu(menu);
     return chosen;
 }

@@ -10,8 +10,7 @@
 namespace {
 
 // A refused stream is offered to every decoder the graph tries: it is named once.
-void LogRefusalOnce(const std::string& file, const std::string& line)
-{
+void LogRefusalOnce(const std::string& file, const std::string& line) {
     static std::mutex mutex;
     static std::string last;
     std::lock_guard lock(mutex);
@@ -23,23 +22,20 @@ void LogRefusalOnce(const std::string& file, const std::string& line)
 
 }  // namespace
 
-CLavDecoderFilter::CLavDecoderFilter(const wchar_t* name, IUnknown* outer, REFCLSID clsid, const GUID& major)
-    : CTransformFilter(name, outer, clsid), major_(major)
-{
-}
+CLavDecoderFilter::CLavDecoderFilter(const wchar_t* name, IUnknown* outer, REFCLSID clsid,
+                                     const GUID& major)
+    : CTransformFilter(name, outer, clsid), major_(major) {}
 
-HRESULT CLavDecoderFilter::CheckInputType(const CMediaType* mt)
-{
+HRESULT CLavDecoderFilter::CheckInputType(const CMediaType* mt) {
     AvCodecParametersPtr params(avcodec_parameters_alloc());
-    if (!mt || !params || mt->majortype != major_ || !ParseLavMediaType(*mt, params.get()) || !Takes(*params) ||
-        !avcodec_find_decoder(params->codec_id)) {
+    if (!mt || !params || mt->majortype != major_ || !ParseLavMediaType(*mt, params.get()) ||
+        !Takes(*params) || !avcodec_find_decoder(params->codec_id)) {
         return VFW_E_TYPE_NOT_ACCEPTED;
     }
     return S_OK;
 }
 
-HRESULT CLavDecoderFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt)
-{
+HRESULT CLavDecoderFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {
     if (direction == PINDIR_OUTPUT) {
         return OnOutputType(*mt);
     }
@@ -54,8 +50,7 @@ HRESULT CLavDecoderFilter::SetMediaType(PIN_DIRECTION direction, const CMediaTyp
     return hr;
 }
 
-HRESULT CLavDecoderFilter::CompleteConnect(PIN_DIRECTION direction, IPin* receivePin)
-{
+HRESULT CLavDecoderFilter::CompleteConnect(PIN_DIRECTION direction, IPin* receivePin) {
     if (direction != PINDIR_INPUT || !params_) {
         return S_OK;
     }
@@ -75,14 +70,12 @@ HRESULT CLavDecoderFilter::CompleteConnect(PIN_DIRECTION direction, IPin* receiv
     return S_OK;
 }
 
-std::string CLavDecoderFilter::StreamName() const
-{
+std::string CLavDecoderFilter::StreamName() const {
     std::string codec = params_ ? avcodec_get_name(params_->codec_id) : "";
     return pinName_.empty() ? codec : pinName_ + ", " + codec;
 }
 
-HRESULT CLavDecoderFilter::StreamError(HRESULT hr, const std::string& text)
-{
+HRESULT CLavDecoderFilter::StreamError(HRESULT hr, const std::string& text) {
     assert(m_csReceive.HeldByThisThread());
     if (FAILED(failure_)) {
         return failure_;
@@ -93,8 +86,7 @@ HRESULT CLavDecoderFilter::StreamError(HRESULT hr, const std::string& text)
     return hr;
 }
 
-HRESULT CLavDecoderFilter::StartStreaming()
-{
+HRESULT CLavDecoderFilter::StartStreaming() {
     if (!InputPin()->IsConnected()) {
         // A decoder left unconnected in a graph has nothing to stream.
         return S_OK;
@@ -110,15 +102,13 @@ HRESULT CLavDecoderFilter::StartStreaming()
     return S_OK;
 }
 
-HRESULT CLavDecoderFilter::StopStreaming()
-{
+HRESULT CLavDecoderFilter::StopStreaming() {
     decoder_.Close();
     ReleaseStream();
     return S_OK;
 }
 
-HRESULT CLavDecoderFilter::Receive(IMediaSample* sample)
-{
+HRESULT CLavDecoderFilter::Receive(IMediaSample* sample) {
     if (FAILED(failure_)) {
         return failure_;
     }
@@ -127,18 +117,19 @@ HRESULT CLavDecoderFilter::Receive(IMediaSample* sample)
         return StreamError(E_OUTOFMEMORY, "out of memory");
     }
     std::string error;
-    HRESULT hr = decoder_.Decode(packet.get(), [this](AVFrame* frame) { return DeliverFrame(frame); }, &error);
+    HRESULT hr = decoder_.Decode(
+        packet.get(), [this](AVFrame* frame) { return DeliverFrame(frame); }, &error);
     return error.empty() ? hr : StreamError(hr, error);
 }
 
-HRESULT CLavDecoderFilter::EndOfStream()
-{
+HRESULT CLavDecoderFilter::EndOfStream() {
     if (FAILED(failure_)) {
         // The stream ended with its failure already.
         return S_OK;
     }
     std::string error;
-    HRESULT hr = decoder_.Decode(nullptr, [this](AVFrame* frame) { return DeliverFrame(frame); }, &error);
+    HRESULT hr = decoder_.Decode(
+        nullptr, [this](AVFrame* frame) { return DeliverFrame(frame); }, &error);
     if (!error.empty()) {
         StreamError(hr, error);
         return S_OK;
@@ -152,8 +143,7 @@ HRESULT CLavDecoderFilter::EndOfStream()
     return CTransformFilter::EndOfStream();
 }
 
-HRESULT CLavDecoderFilter::EndFlush()
-{
+HRESULT CLavDecoderFilter::EndFlush() {
     {
         CAutoLock lock(&m_csReceive);
         decoder_.Flush();

@@ -61,7 +61,7 @@ private:
     const GUID major_;
     AvCodecParametersPtr params_;
     LavDecoder decoder_;
-    std::string file_;    // where the stream comes from, from the input's connection on
-    std::string pinName_; // of the upstream pin
+    std::string file_;        // where the stream comes from, from the input's connection on
+    std::string pinName_;     // of the upstream pin
     HRESULT failure_ = S_OK;  // under the receive lock: the stream ended with it
 };

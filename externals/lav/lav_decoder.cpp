@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-bool LavDecoder::Open(const AVCodecParameters& params, std::string* error, int threads, bool trial)
-{
+bool LavDecoder::Open(const AVCodecParameters& params, std::string* error, int threads,
+                      bool trial) {
     Close();
     const AVCodec* codec = avcodec_find_decoder(params.codec_id);
     if (!codec) {
@@ -40,16 +40,14 @@ bool LavDecoder::Open(const AVCodecParameters& params, std::string* error, int t
     return true;
 }
 
-void LavDecoder::Close()
-{
+void LavDecoder::Close() {
     context_.reset();
     frame_.reset();
     logName_.Forget();
 }
 
 HRESULT LavDecoder::Decode(const AVPacket* packet, const std::function<HRESULT(AVFrame*)>& deliver,
-                           std::string* error)
-{
+                           std::string* error) {
     if (!context_) {
         return VFW_E_WRONG_STATE;
     }
@@ -74,8 +72,8 @@ HRESULT LavDecoder::Decode(const AVPacket* packet, const std::function<HRESULT(A
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT LavDecoder::ReceiveFrames(const std::function<HRESULT(AVFrame*)>& deliver, std::string* error)
-{
+HRESULT LavDecoder::ReceiveFrames(const std::function<HRESULT(AVFrame*)>& deliver,
+                                  std::string* error) {
     for (;;) {
         int result = avcodec_receive_frame(context_.get(), frame_.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF || result == AVERROR_INVALIDDATA) {
@@ -93,15 +91,13 @@ HRESULT LavDecoder::ReceiveFrames(const std::function<HRESULT(AVFrame*)>& delive
     }
 }
 
-void LavDecoder::Flush()
-{
+void LavDecoder::Flush() {
     if (context_) {
         avcodec_flush_buffers(context_.get());
     }
 }
 
-AvPacketPtr PacketFromSample(IMediaSample* sample, const AM_SAMPLE2_PROPERTIES& props)
-{
+AvPacketPtr PacketFromSample(IMediaSample* sample, const AM_SAMPLE2_PROPERTIES& props) {
     AvPacketPtr packet(av_packet_alloc());
     long size = std::max(0L, std::min<long>(props.lActual, props.cbBuffer));
     if (!packet || !props.pbBuffer || av_new_packet(packet.get(), static_cast<int>(size)) < 0) {
@@ -111,7 +107,8 @@ AvPacketPtr PacketFromSample(IMediaSample* sample, const AM_SAMPLE2_PROPERTIES& 
     packet->pts = (props.dwSampleFlags & AM_SAMPLE_TIMEVALID) ? props.tStart : AV_NOPTS_VALUE;
     LONGLONG decodeStart = 0;
     LONGLONG decodeEnd = 0;
-    packet->dts = sample->GetMediaTime(&decodeStart, &decodeEnd) == S_OK ? decodeStart : AV_NOPTS_VALUE;
+    packet->dts = sample->GetMediaTime(&decodeStart, &decodeEnd) == S_OK ? decodeStart
+                                                                         : AV_NOPTS_VALUE;
     if (props.dwSampleFlags & AM_SAMPLE_SPLICEPOINT) {
         packet->flags |= AV_PKT_FLAG_KEY;
     }

@@ -14,7 +14,8 @@ public:
     // False, with a reason, when FFmpeg has no decoder for the codec or cannot open it. threads:
     // FFmpeg's count (0: as many as suit the machine). A trial keeps FFmpeg's own messages below
     // the error level (the caller says what failed).
-    bool Open(const AVCodecParameters& params, std::string* error, int threads = 0, bool trial = false);
+    bool Open(const AVCodecParameters& params, std::string* error, int threads = 0,
+              bool trial = false);
     void Close();
     // The file the log names for FFmpeg's messages of the decoders opened from now on.
     void SetLogFile(std::string file) { logFile_ = std::move(file); }
@@ -25,7 +26,8 @@ public:
     // deliver; stops at the first failure deliver returns and returns it. Data the decoder finds
     // damaged is dropped: the stream goes on with the next packet. Any other failure of FFmpeg
     // fails with its reason in error.
-    HRESULT Decode(const AVPacket* packet, const std::function<HRESULT(AVFrame*)>& deliver, std::string* error);
+    HRESULT Decode(const AVPacket* packet, const std::function<HRESULT(AVFrame*)>& deliver,
+                   std::string* error);
     // Forgets every frame in flight (a flush, a seek, after draining).
     void Flush();
 

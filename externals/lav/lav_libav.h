@@ -24,18 +24,15 @@ extern "C" {
 inline constexpr AVRational kReferenceTimeBase{1, static_cast<int>(UNITS)};
 
 // A time of a time base in 100 ns units; AV_NOPTS_VALUE stays AV_NOPTS_VALUE.
-inline REFERENCE_TIME ToReferenceTime(int64_t value, AVRational base)
-{
+inline REFERENCE_TIME ToReferenceTime(int64_t value, AVRational base) {
     return value == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : av_rescale_q(value, base, kReferenceTimeBase);
 }
 
-inline int64_t FromReferenceTime(REFERENCE_TIME value, AVRational base)
-{
+inline int64_t FromReferenceTime(REFERENCE_TIME value, AVRational base) {
     return av_rescale_q(value, kReferenceTimeBase, base);
 }
 
-inline std::string AvErrorText(int error)
-{
+inline std::string AvErrorText(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
     return text;

@@ -17,8 +17,7 @@ std::atomic<const FilterLogRoute*> g_route{nullptr};
 
 }  // namespace
 
-void LavLogError(const char* component, const std::string& subject, const std::string& text)
-{
+void LavLogError(const char* component, const std::string& subject, const std::string& text) {
     if (const FilterLogRoute* route = g_route.load(); route && route->write) {
         route->write(component, subject.c_str(), text.c_str());
         return;
@@ -27,16 +26,14 @@ void LavLogError(const char* component, const std::string& subject, const std::s
     av_log(nullptr, AV_LOG_ERROR, "%s\n", line.c_str());
 }
 
-void LavSetLogRoute(const FilterLogRoute* route)
-{
+void LavSetLogRoute(const FilterLogRoute* route) {
     g_route.store(route);
     if (route && route->ffmpegLog) {
         av_log_set_callback(route->ffmpegLog);
     }
 }
 
-void LavLogName::Name(const void* tag, const char* component, const std::string& file)
-{
+void LavLogName::Name(const void* tag, const char* component, const std::string& file) {
     Forget();
     route_ = g_route.load();
     if (route_ && route_->name && tag) {
@@ -45,16 +42,14 @@ void LavLogName::Name(const void* tag, const char* component, const std::string&
     }
 }
 
-void LavLogName::Forget()
-{
+void LavLogName::Forget() {
     if (tag_ && route_->forget) {
         route_->forget(tag_);
     }
     tag_ = nullptr;
 }
 
-std::string SourceFileOf(IPin* output)
-{
+std::string SourceFileOf(IPin* output) {
     ComPtr<IPin> pin(output);
     for (int hop = 0; pin && hop < kMostHops; ++hop) {
         ComPtr<IBaseFilter> filter = FilterOfPin(pin.Get());

@@ -19,10 +19,9 @@ void LavLogError(const char* component, const std::string& subject, const std::s
 // The route from the program, or null; FFmpeg's messages of the library go to the program's
 // handler from then on. Each library exports it through REELSMITH_EXPORT_LOG_ROUTE().
 void LavSetLogRoute(const FilterLogRoute* route);
-#define REELSMITH_EXPORT_LOG_ROUTE()                                                      \
-    extern "C" REELSMITH_EXPORT void SetFilterLogRoute(const FilterLogRoute* route)       \
-    {                                                                                     \
-        LavSetLogRoute(route);                                                            \
+#define REELSMITH_EXPORT_LOG_ROUTE()                                                  \
+    extern "C" REELSMITH_EXPORT void SetFilterLogRoute(const FilterLogRoute* route) { \
+        LavSetLogRoute(route);                                                        \
     }
 
 // Names FFmpeg's messages about a context as the component's about a file (see

@@ -9,7 +9,8 @@
 namespace {
 
 // The subtype family: the codec id goes into Data1.
-REELSMITH_GUID(kLavSubtypeBase, 0x00000000, 0x7D91, 0x4449, 0x84, 0x25, 0xEC, 0x8D, 0x29, 0x7E, 0x76, 0x5E);
+REELSMITH_GUID(kLavSubtypeBase, 0x00000000, 0x7D91, 0x4449, 0x84, 0x25, 0xEC, 0x8D, 0x29, 0x7E,
+               0x76, 0x5E);
 
 constexpr char kMagic[4] = {'Z', 'L', 'A', 'V'};
 constexpr int kMostChannels = 64;
@@ -51,8 +52,7 @@ struct LavTrailer {
 };
 #pragma pack(pop)
 
-LavTrailer TrailerOf(const AVCodecParameters& par)
-{
+LavTrailer TrailerOf(const AVCodecParameters& par) {
     LavTrailer t{};
     std::memcpy(t.magic, kMagic, sizeof kMagic);
     t.size = sizeof t;
@@ -84,13 +84,15 @@ LavTrailer TrailerOf(const AVCodecParameters& par)
     t.initialPadding = par.initial_padding;
     t.trailingPadding = par.trailing_padding;
     t.seekPreroll = par.seek_preroll;
-    t.extradataSize = par.extradata && par.extradata_size > 0 ? static_cast<std::uint32_t>(par.extradata_size) : 0;
+    t.extradataSize = par.extradata && par.extradata_size > 0
+                          ? static_cast<std::uint32_t>(par.extradata_size)
+                          : 0;
     return t;
 }
 
 // Appends the trailer and the extra data after a header of headerSize bytes.
-bool SetBlock(CMediaType* mt, const void* header, std::size_t headerSize, const AVCodecParameters& par)
-{
+bool SetBlock(CMediaType* mt, const void* header, std::size_t headerSize,
+              const AVCodecParameters& par) {
     LavTrailer trailer = TrailerOf(par);
     std::size_t total = headerSize + sizeof trailer + trailer.extradataSize;
     if (total > std::numeric_limits<ULONG>::max() / 2) {
@@ -110,26 +112,29 @@ bool SetBlock(CMediaType* mt, const void* header, std::size_t headerSize, const 
     return true;
 }
 
-bool MakeVideoType(const AVStream& stream, CMediaType* mt)
-{
+bool MakeVideoType(const AVStream& stream, CMediaType* mt) {
     const AVCodecParameters& par = *stream.codecpar;
-    if (par.width <= 0 || par.height <= 0 || par.width > kLargestPictureSide || par.height > kLargestPictureSide) {
+    if (par.width <= 0 || par.height <= 0 || par.width > kLargestPictureSide ||
+        par.height > kLargestPictureSide) {
         return false;
     }
     VIDEOINFOHEADER2 info{};
     info.rcSource = RECT{0, 0, par.width, par.height};
     info.rcTarget = info.rcSource;
-    info.dwBitRate = static_cast<DWORD>(std::min<int64_t>(std::max<int64_t>(par.bit_rate, 0), 0xFFFFFFFF));
+    info.dwBitRate = static_cast<DWORD>(
+        std::min<int64_t>(std::max<int64_t>(par.bit_rate, 0), 0xFFFFFFFF));
     AVRational rate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
     if (rate.num > 0 && rate.den > 0) {
         info.AvgTimePerFrame = av_rescale(UNITS, rate.den, rate.num);
     }
-    PictureAspect(par.width, par.height, par.sample_aspect_ratio, &info.dwPictAspectRatioX, &info.dwPictAspectRatioY);
+    PictureAspect(par.width, par.height, par.sample_aspect_ratio, &info.dwPictAspectRatioX,
+                  &info.dwPictAspectRatioY);
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = par.width;
     info.bmiHeader.biHeight = par.height;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = static_cast<WORD>(par.bits_per_coded_sample > 0 ? par.bits_per_coded_sample : 24);
+    info.bmiHeader.biBitCount = static_cast<WORD>(
+        par.bits_per_coded_sample > 0 ? par.bits_per_coded_sample : 24);
     info.bmiHeader.biCompression = par.codec_tag;
     mt->majortype = MEDIATYPE_Video;
     mt->subtype = LavSubtype(par.codec_id);
@@ -140,11 +145,11 @@ bool MakeVideoType(const AVStream& stream, CMediaType* mt)
     return SetBlock(mt, &info, sizeof info, par);
 }
 
-bool MakeAudioType(const AVStream& stream, CMediaType* mt)
-{
+bool MakeAudioType(const AVStream& stream, CMediaType* mt) {
     const AVCodecParameters& par = *stream.codecpar;
     int channels = par.ch_layout.nb_channels;
-    if (channels <= 0 || channels > kMostChannels || par.sample_rate <= 0 || par.sample_rate > kHighestRate) {
+    if (channels <= 0 || channels > kMostChannels || par.sample_rate <= 0 ||
+        par.sample_rate > kHighestRate) {
         return false;
     }
     std::size_t extra = sizeof(LavTrailer) + (par.extradata_size > 0 ? par.extradata_size : 0);
@@ -152,11 +157,13 @@ bool MakeAudioType(const AVStream& stream, CMediaType* mt)
         return false;
     }
     WAVEFORMATEX wave{};
-    wave.wFormatTag = par.codec_tag > 0 && par.codec_tag < WAVE_FORMAT_EXTENSIBLE ? static_cast<WORD>(par.codec_tag)
-                                                                                  : 0xFFFF;
+    wave.wFormatTag = par.codec_tag > 0 && par.codec_tag < WAVE_FORMAT_EXTENSIBLE
+                          ? static_cast<WORD>(par.codec_tag)
+                          : 0xFFFF;
     wave.nChannels = static_cast<WORD>(channels);
     wave.nSamplesPerSec = static_cast<DWORD>(par.sample_rate);
-    wave.nAvgBytesPerSec = static_cast<DWORD>(std::min<int64_t>(std::max<int64_t>(par.bit_rate / 8, 0), 0xFFFFFFFF));
+    wave.nAvgBytesPerSec = static_cast<DWORD>(
+        std::min<int64_t>(std::max<int64_t>(par.bit_rate / 8, 0), 0xFFFFFFFF));
     wave.nBlockAlign = static_cast<WORD>(std::clamp(par.block_align, 0, 0xFFFF));
     wave.wBitsPerSample = static_cast<WORD>(std::clamp(par.bits_per_coded_sample, 0, 0xFFFF));
     wave.cbSize = static_cast<WORD>(extra);
@@ -171,15 +178,13 @@ bool MakeAudioType(const AVStream& stream, CMediaType* mt)
 
 }  // namespace
 
-GUID LavSubtype(AVCodecID codec)
-{
+GUID LavSubtype(AVCodecID codec) {
     GUID g = kLavSubtypeBase;
     g.Data1 = static_cast<DWORD>(codec);
     return g;
 }
 
-bool LavCodecOf(const GUID& subtype, AVCodecID* codec)
-{
+bool LavCodecOf(const GUID& subtype, AVCodecID* codec) {
     GUID base = subtype;
     base.Data1 = 0;
     if (base != kLavSubtypeBase) {
@@ -189,8 +194,7 @@ bool LavCodecOf(const GUID& subtype, AVCodecID* codec)
     return true;
 }
 
-bool MakeLavMediaType(const AVStream& stream, CMediaType* mt)
-{
+bool MakeLavMediaType(const AVStream& stream, CMediaType* mt) {
     *mt = CMediaType();
     switch (stream.codecpar->codec_type) {
     case AVMEDIA_TYPE_VIDEO: return MakeVideoType(stream, mt);
@@ -204,8 +208,7 @@ bool MakeLavMediaType(const AVStream& stream, CMediaType* mt)
     }
 }
 
-bool MakePcmMediaType(const AVCodecParameters& par, CMediaType* mt)
-{
+bool MakePcmMediaType(const AVCodecParameters& par, CMediaType* mt) {
     int bits = 0;
     switch (par.codec_id) {
     case AV_CODEC_ID_PCM_U8: bits = 8; break;
@@ -223,8 +226,7 @@ bool MakePcmMediaType(const AVCodecParameters& par, CMediaType* mt)
     return true;
 }
 
-CMediaType PcmMediaType(int rate, int channels, int bits, uint64_t mask, bool extensible)
-{
+CMediaType PcmMediaType(int rate, int channels, int bits, uint64_t mask, bool extensible) {
     WAVEFORMATEXTENSIBLE wave{};
     wave.Format.wFormatTag = extensible ? WAVE_FORMAT_EXTENSIBLE : WAVE_FORMAT_PCM;
     wave.Format.nChannels = static_cast<WORD>(channels);
@@ -250,20 +252,19 @@ CMediaType PcmMediaType(int rate, int channels, int bits, uint64_t mask, bool ex
     return mt;
 }
 
-void PictureAspect(int width, int height, AVRational sar, DWORD* x, DWORD* y)
-{
+void PictureAspect(int width, int height, AVRational sar, DWORD* x, DWORD* y) {
     if (sar.num <= 0 || sar.den <= 0) {
         sar = AVRational{1, 1};
     }
     int num = 0;
     int den = 0;
-    av_reduce(&num, &den, static_cast<int64_t>(width) * sar.num, static_cast<int64_t>(height) * sar.den, 1 << 20);
+    av_reduce(&num, &den, static_cast<int64_t>(width) * sar.num,
+              static_cast<int64_t>(height) * sar.den, 1 << 20);
     *x = static_cast<DWORD>(num);
     *y = static_cast<DWORD>(den);
 }
 
-bool ParseLavMediaType(const AM_MEDIA_TYPE& mt, AVCodecParameters* par)
-{
+bool ParseLavMediaType(const AM_MEDIA_TYPE& mt, AVCodecParameters* par) {
     AVCodecID codec = AV_CODEC_ID_NONE;
     if (!LavCodecOf(mt.subtype, &codec) || !mt.pbFormat) {
         return false;
@@ -284,17 +285,19 @@ bool ParseLavMediaType(const AM_MEDIA_TYPE& mt, AVCodecParameters* par)
     LavTrailer t;
     std::memcpy(&t, mt.pbFormat + header, sizeof t);
     const std::size_t left = mt.cbFormat - header - sizeof t;
-    if (std::memcmp(t.magic, kMagic, sizeof kMagic) != 0 || t.size != sizeof t || t.codecId != codec ||
-        t.extradataSize > left || t.extradataSize > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) ||
-        !avcodec_descriptor_get(codec) || t.width < 0 || t.height < 0 || t.width > kLargestPictureSide ||
-        t.height > kLargestPictureSide || t.channels < 0 || t.channels > kMostChannels || t.sampleRate < 0 ||
-        t.sampleRate > kHighestRate) {
+    if (std::memcmp(t.magic, kMagic, sizeof kMagic) != 0 || t.size != sizeof t ||
+        t.codecId != codec || t.extradataSize > left ||
+        t.extradataSize > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) ||
+        !avcodec_descriptor_get(codec) || t.width < 0 || t.height < 0 ||
+        t.width > kLargestPictureSide || t.height > kLargestPictureSide || t.channels < 0 ||
+        t.channels > kMostChannels || t.sampleRate < 0 || t.sampleRate > kHighestRate) {
         return false;
     }
     av_freep(&par->extradata);
     par->extradata_size = 0;
     if (t.extradataSize) {
-        par->extradata = static_cast<uint8_t*>(av_mallocz(t.extradataSize + AV_INPUT_BUFFER_PADDING_SIZE));
+        par->extradata = static_cast<uint8_t*>(
+            av_mallocz(t.extradataSize + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!par->extradata) {
             return false;
         }

@@ -8,23 +8,20 @@ constexpr DWORD kHasSideData = 0x80000000u;
 constexpr DWORD kSizeMask = 0x00FFFFFFu;
 constexpr std::size_t kEntryHeader = 8;  // the type and the size, 32 bits each, little-endian
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
 }
 
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+uint32_t GetU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 }  // namespace
 
-std::vector<uint8_t> PackSideData(const AVPacket& packet)
-{
+std::vector<uint8_t> PackSideData(const AVPacket& packet) {
     std::vector<uint8_t> block;
     for (int i = 0; i < packet.side_data_elems; ++i) {
         const AVPacketSideData& entry = packet.side_data[i];
@@ -38,10 +35,11 @@ std::vector<uint8_t> PackSideData(const AVPacket& packet)
     return block;
 }
 
-DWORD SideDataFlags(std::size_t size) { return size ? kHasSideData | static_cast<DWORD>(size & kSizeMask) : 0; }
+DWORD SideDataFlags(std::size_t size) {
+    return size ? kHasSideData | static_cast<DWORD>(size & kSizeMask) : 0;
+}
 
-void UnpackSideData(AVPacket* packet, DWORD flags)
-{
+void UnpackSideData(AVPacket* packet, DWORD flags) {
     if (!(flags & kHasSideData)) {
         return;
     }

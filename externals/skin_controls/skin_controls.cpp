@@ -2,8 +2,8 @@
 // the product, loads them, and draws nothing itself: it provides no message boxes, menus or
 // dialogs, so the program shows its own.
 
-#include "app_ui/skin_library.h"
 #include "app/text_convert.h"
+#include "app_ui/skin_library.h"
 #include "platform/product_version_stamp.h"
 
 #include <cstring>
@@ -29,11 +29,11 @@ std::map<std::string, std::string> ReadSkinIni(const wchar_t* folder) {
 class Resources final : public SkinResources {
 public:
     void Unused0() override {}
-    bool GetSkinFileInfo(const wchar_t* path, const wchar_t* productName, const wchar_t*, wchar_t* displayName,
-                         int* capacity, int* placeAtBack) override {
+    bool GetSkinFileInfo(const wchar_t* path, const wchar_t* productName, const wchar_t*,
+                         wchar_t* displayName, int* capacity, int* placeAtBack) override {
         auto ini = ReadSkinIni(path);
-        if (!productName || ini["product"] != WideToUtf8(productName) || ini["name"].empty() || !displayName || !capacity ||
-            *capacity <= 0)
+        if (!productName || ini["product"] != WideToUtf8(productName) || ini["name"].empty() ||
+            !displayName || !capacity || *capacity <= 0)
             return false;
         std::wstring name = Utf8ToWide(ini["name"]);
         std::size_t n = std::min<std::size_t>(name.size(), static_cast<std::size_t>(*capacity - 1));
@@ -48,12 +48,15 @@ public:
         auto ini = ReadSkinIni(path);
         if (ini.empty()) return false;
         for (auto& [key, value] : ini)
-            if (key.rfind("color", 0) == 0) colors_[std::atoi(key.c_str() + 5)] = std::stoul(value, nullptr, 16);
+            if (key.rfind("color", 0) == 0)
+                colors_[std::atoi(key.c_str() + 5)] = std::stoul(value, nullptr, 16);
         return true;
     }
     void Unused4() override {}
     void Unused5() override {}
-    bool GetCustomRect(const wchar_t*, RECT*, std::uint32_t*, std::uint32_t*, int) override { return false; }
+    bool GetCustomRect(const wchar_t*, RECT*, std::uint32_t*, std::uint32_t*, int) override {
+        return false;
+    }
     COLORREF GetSysColor(int index) override {
         auto it = colors_.find(index);
         if (it == colors_.end()) return 0xF0F0F0;
@@ -78,7 +81,9 @@ public:
     void Unused5() override {}
     void Unused6() override {}
     bool MessageBox(const wchar_t*, const wchar_t*, UINT, HWND, int*) override { return false; }
-    bool TrackPopupMenu(int*, HMENU, UINT, int, int, HWND, LPARAM, LPARAM, LPARAM) override { return false; }
+    bool TrackPopupMenu(int*, HMENU, UINT, int, int, HWND, LPARAM, LPARAM, LPARAM) override {
+        return false;
+    }
     void Unused9() override {}
     INT_PTR DialogByName(void*, const wchar_t*, HWND, int modal) override { return modal ? -1 : 0; }
 
@@ -102,7 +107,8 @@ Library* g_library = nullptr;
 
 REELSMITH_STAMP_PRODUCT_VERSION();
 
-extern "C" __attribute__((visibility("default"))) SkinLibrary* zo_get_interface(int version, IZoQueryInterface*) {
+extern "C" __attribute__((visibility("default"))) SkinLibrary* zo_get_interface(
+    int version, IZoQueryInterface*) {
     if (version != kSkinInterfaceVersion) return nullptr;
     if (!g_library) g_library = new Library;
     return g_library;

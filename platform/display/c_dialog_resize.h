@@ -33,7 +33,7 @@ struct _AtlDlgResizeMap {
     DWORD m_dwResizeFlags;
 };
 
-#define BEGIN_DLGRESIZE_MAP(thisClass)                \
+#define BEGIN_DLGRESIZE_MAP(thisClass)                 \
     static const _AtlDlgResizeMap* GetDlgResizeMap() { \
         static const _AtlDlgResizeMap theMap[] = {
 #define DLGRESIZE_CONTROL(id, flags) {(id), (flags)},
@@ -52,7 +52,9 @@ public:
     void DlgResize_Init(bool addGripper = true, bool useMinTrackSize = true, DWORD forceStyle = 0) {
         HWND hwnd = static_cast<T*>(this)->m_hWnd;
         if (forceStyle)
-            SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | static_cast<LONG_PTR>(forceStyle));
+            SetWindowLongPtrW(
+                hwnd, GWL_STYLE,
+                GetWindowLongPtrW(hwnd, GWL_STYLE) | static_cast<LONG_PTR>(forceStyle));
         std::vector<DialogResize::Entry> entries;
         for (const _AtlDlgResizeMap* m = T::GetDlgResizeMap(); m->m_nCtlID != -1; ++m)
             entries.push_back({m->m_nCtlID, m->m_dwResizeFlags});
@@ -60,7 +62,8 @@ public:
     }
     void DlgResize_UpdateLayout() { resize_.Layout(); }
 
-    BOOL ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD = 0) {
+    BOOL ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD = 0) {
         return resize_.ProcessMessage(uMsg, wParam, lParam, lResult) ? TRUE : FALSE;
     }
 

@@ -4,8 +4,8 @@
 #include "platform/display/image_list_qt.h"
 #include "platform/display/menu_items.h"
 #include "platform/display/qt_view.h"
-#include "platform/resource_module.h"
 #include "platform/display/win_ctrl.h"
+#include "platform/resource_module.h"
 
 #include <QImage>
 
@@ -43,14 +43,16 @@ CCommandBarCtrl::~CCommandBarCtrl() {
 HWND CCommandBarCtrl::Create(HWND parent, const RECT& rect, DWORD style, UINT id) {
     if (m_hWnd || !IsWindow(parent)) return nullptr;
     RegisterOnce(WindowProc);
-    HWND hwnd = CreateWindowExW(0, kClassName, L"", (style & ~kToolbarStyles) | WS_CHILD, rect.left, rect.top,
-                                rect.right - rect.left, rect.bottom - rect.top, parent,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(0, kClassName, L"", (style & ~kToolbarStyles) | WS_CHILD, rect.left,
+                                rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr,
+                                nullptr);
     if (!hwnd) return nullptr;
     m_hWnd = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE | TBSTYLE_LIST | (style & kToolbarStyles),
-                               0, 0, rect.right - rect.left, rect.bottom - rect.top, hwnd, nullptr, nullptr, nullptr);
+    toolbar_ = CreateWindowExW(
+        0, TOOLBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE | TBSTYLE_LIST | (style & kToolbarStyles),
+        0, 0, rect.right - rect.left, rect.bottom - rect.top, hwnd, nullptr, nullptr, nullptr);
     SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     if (CAppModule* module = GetAppModule()) loop_ = module->GetMessageLoop();
     if (loop_) loop_->AddMessageFilter(this);
@@ -75,7 +77,8 @@ BOOL CCommandBarCtrl::AttachMenu(HMENU menu) {
     for (int i = 0; i < count; ++i) {
         MENUITEMINFOW type;
         type.fMask = MIIM_FTYPE;
-        if (!spacer_ && GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &type) && (type.fType & MFT_RIGHTJUSTIFY)) {
+        if (!spacer_ && GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &type) &&
+            (type.fType & MFT_RIGHTJUSTIFY)) {
             // Its width is what the bar leaves over (PlaceToolbar).
             TBBUTTON gap;
             gap.fsStyle = TBSTYLE_SEP;
@@ -84,7 +87,8 @@ BOOL CCommandBarCtrl::AttachMenu(HMENU menu) {
         }
         int length = GetMenuStringW(menu, static_cast<UINT>(i), nullptr, 0, MF_BYPOSITION);
         std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-        GetMenuStringW(menu, static_cast<UINT>(i), text.data(), static_cast<int>(text.size()), MF_BYPOSITION);
+        GetMenuStringW(menu, static_cast<UINT>(i), text.data(), static_cast<int>(text.size()),
+                       MF_BYPOSITION);
         text.resize(static_cast<std::size_t>(std::max(length, 0)));
         TBBUTTON button;
         button.iBitmap = I_IMAGENONE;
@@ -104,7 +108,8 @@ BOOL CCommandBarCtrl::LoadImages(int toolbarId, HINSTANCE module) {
     const BitmapTemplate* bitmap = FindBitmapTemplate(module, toolbarId);
     if (!toolbar || !bitmap || !bitmap->image || !bitmap->image->pixels) return FALSE;
     const ImageTemplate& strip = *bitmap->image;
-    const int buttons = static_cast<int>(std::count_if(toolbar->items, toolbar->items + toolbar->itemCount,
+    const int buttons = static_cast<int>(std::count_if(toolbar->items,
+                                                       toolbar->items + toolbar->itemCount,
                                                        [](WORD command) { return command != 0; }));
     const int cx = toolbar->imageWidth, cy = std::min(toolbar->imageHeight, strip.height);
     if (buttons * cx > strip.width || cx <= 0 || cy <= 0) return FALSE;
@@ -113,9 +118,11 @@ BOOL CCommandBarCtrl::LoadImages(int toolbarId, HINSTANCE module) {
     for (int i = 0; i < toolbar->itemCount; ++i) {
         const UINT command = toolbar->items[i];
         if (!command) continue;
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy));
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(cx) *
+                                          static_cast<std::size_t>(cy));
         for (int y = 0; y < cy; ++y)
-            std::copy_n(strip.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(strip.width) +
+            std::copy_n(strip.pixels +
+                            static_cast<std::size_t>(y) * static_cast<std::size_t>(strip.width) +
                             static_cast<std::size_t>(image * cx),
                         cx, pixels.begin() + static_cast<std::ptrdiff_t>(y) * cx);
         ++image;
@@ -130,8 +137,8 @@ BOOL CCommandBarCtrl::LoadImages(int toolbarId, HINSTANCE module) {
 BOOL CCommandBarCtrl::AddIcon(HICON icon, UINT command) {
     const QImage* pixels = qtgdi::IconImage(icon);
     if (!pixels) return FALSE;
-    HBITMAP image = qtgdi::MakeBitmap(
-        pixels->scaled(imageSize_.cx, imageSize_.cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    HBITMAP image = qtgdi::MakeBitmap(pixels->scaled(
+        imageSize_.cx, imageSize_.cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     if (!image) return FALSE;
     HBITMAP& slot = images_[command];
     if (slot) DeleteObject(slot);
@@ -171,9 +178,10 @@ UINT CCommandBarCtrl::TrackOne(int position, int* side, bool fromKeyboard) {
     GetWindowRect(m_hWnd, &bar);
     RECT button{};
     POINT at{bar.left, bar.bottom};
-    const LRESULT index = SendMessageW(toolbar_, TB_COMMANDTOINDEX, static_cast<WPARAM>(kFirstButtonId + position), 0);
-    if (index >= 0 &&
-        SendMessageW(toolbar_, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button))) {
+    const LRESULT index = SendMessageW(toolbar_, TB_COMMANDTOINDEX,
+                                       static_cast<WPARAM>(kFirstButtonId + position), 0);
+    if (index >= 0 && SendMessageW(toolbar_, TB_GETITEMRECT, static_cast<WPARAM>(index),
+                                   reinterpret_cast<LPARAM>(&button))) {
         MapWindowPoints(toolbar_, nullptr, reinterpret_cast<POINT*>(&button), 2);
         at = POINT{button.left, button.bottom};
     }
@@ -181,8 +189,8 @@ UINT CCommandBarCtrl::TrackOne(int position, int* side, bool fromKeyboard) {
     ShowImages(popup, true, 0);
     tracking_ = true;
     menuinternal::SetMenuBarSideKeys(side, fromKeyboard);
-    const UINT chosen =
-        static_cast<UINT>(TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, 0, m_hWnd, nullptr));
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, 0, m_hWnd, nullptr));
     menuinternal::SetMenuBarSideKeys(nullptr, false);
     tracking_ = false;
     if (IsMenu(popup)) ShowImages(popup, false, 0);
@@ -217,11 +225,14 @@ bool CCommandBarCtrl::InOurWindow(HWND hwnd) const {
     return top && IsWindowEnabled(top) && (hwnd == top || IsChild(top, hwnd));
 }
 
-int CCommandBarCtrl::ButtonCount() const { return IsMenu(menu_) ? std::min(GetMenuItemCount(menu_), kMaxButtons) : 0; }
+int CCommandBarCtrl::ButtonCount() const {
+    return IsMenu(menu_) ? std::min(GetMenuItemCount(menu_), kMaxButtons) : 0;
+}
 
 bool CCommandBarCtrl::CanOpen(int position) const {
     if (position < 0 || position >= ButtonCount() || !GetSubMenu(menu_, position)) return false;
-    return !(GetMenuState(menu_, static_cast<UINT>(position), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+    return !(GetMenuState(menu_, static_cast<UINT>(position), MF_BYPOSITION) &
+             (MF_GRAYED | MF_DISABLED));
 }
 
 int CCommandBarCtrl::Neighbour(int position, int step) const {
@@ -237,9 +248,11 @@ int CCommandBarCtrl::MnemonicPosition(WPARAM key) const {
     const bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
     if (!letterOrDigit) return -1;
     for (int position = 0, count = ButtonCount(); position < count; ++position) {
-        const int length = GetMenuStringW(menu_, static_cast<UINT>(position), nullptr, 0, MF_BYPOSITION);
+        const int length = GetMenuStringW(menu_, static_cast<UINT>(position), nullptr, 0,
+                                          MF_BYPOSITION);
         std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-        GetMenuStringW(menu_, static_cast<UINT>(position), text.data(), static_cast<int>(text.size()), MF_BYPOSITION);
+        GetMenuStringW(menu_, static_cast<UINT>(position), text.data(),
+                       static_cast<int>(text.size()), MF_BYPOSITION);
         text.resize(static_cast<std::size_t>(std::max(length, 0)));
         // "&&" is a shown "&"; the letter after a single "&" is the access key.
         for (std::size_t i = 0; i + 1 < text.size(); ++i) {
@@ -248,7 +261,8 @@ int CCommandBarCtrl::MnemonicPosition(WPARAM key) const {
                 ++i;
                 continue;
             }
-            if (static_cast<WPARAM>(std::towupper(static_cast<std::wint_t>(text[i + 1]))) == key && CanOpen(position))
+            if (static_cast<WPARAM>(std::towupper(static_cast<std::wint_t>(text[i + 1]))) == key &&
+                CanOpen(position))
                 return position;
             break;
         }
@@ -278,8 +292,10 @@ void CCommandBarCtrl::LeaveMenuMode(bool restoreFocus) {
 void CCommandBarCtrl::SetHot(int position) {
     hot_ = position;
     if (!toolbar_) return;
-    const LRESULT index =
-        position >= 0 ? SendMessageW(toolbar_, TB_COMMANDTOINDEX, static_cast<WPARAM>(kFirstButtonId + position), 0) : -1;
+    const LRESULT index = position >= 0
+                              ? SendMessageW(toolbar_, TB_COMMANDTOINDEX,
+                                             static_cast<WPARAM>(kFirstButtonId + position), 0)
+                              : -1;
     SendMessageW(toolbar_, TB_SETHOTITEM, static_cast<WPARAM>(index), 0);
 }
 
@@ -295,7 +311,8 @@ void CCommandBarCtrl::MenuModeKey(WPARAM key) {
         return;
     case VK_ESCAPE: LeaveMenuMode(/*restoreFocus=*/true); return;
     default:
-        if (const int position = MnemonicPosition(key); position >= 0) TrackMenus(position, /*fromKeyboard=*/true);
+        if (const int position = MnemonicPosition(key); position >= 0)
+            TrackMenus(position, /*fromKeyboard=*/true);
         return;
     }
 }
@@ -344,9 +361,11 @@ void CCommandBarCtrl::PlaceToolbar() {
     RECT client{};
     GetClientRect(m_hWnd, &client);
     // The bar buttons sit in the middle of a bar taller than they are.
-    const int height = HIWORD(static_cast<std::uintptr_t>(SendMessageW(toolbar_, TB_GETBUTTONSIZE, 0, 0)));
+    const int height = HIWORD(
+        static_cast<std::uintptr_t>(SendMessageW(toolbar_, TB_GETBUTTONSIZE, 0, 0)));
     const int top = std::max(0, (static_cast<int>(client.bottom) - height) / 2);
-    SetWindowPos(toolbar_, nullptr, 0, top, client.right, std::max(height, static_cast<int>(client.bottom) - top),
+    SetWindowPos(toolbar_, nullptr, 0, top, client.right,
+                 std::max(height, static_cast<int>(client.bottom) - top),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     if (!spacer_) return;
     int buttons = 0;
@@ -354,29 +373,34 @@ void CCommandBarCtrl::PlaceToolbar() {
     const auto count = static_cast<int>(SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         TBBUTTON button;
-        SendMessageW(toolbar_, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button));
+        SendMessageW(toolbar_, TB_GETBUTTON, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&button));
         if (button.fsStyle & TBSTYLE_SEP) {
             gapIndex = i;
             continue;
         }
         RECT r{};
-        SendMessageW(toolbar_, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        SendMessageW(toolbar_, TB_GETITEMRECT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&r));
         buttons += static_cast<int>(r.right - r.left);
     }
     TBBUTTONINFOW gap;
     gap.dwMask = TBIF_SIZE | TBIF_BYINDEX;
     gap.cx = static_cast<WORD>(std::clamp(static_cast<int>(client.right) - buttons, 0, 0xFFFF));
-    SendMessageW(toolbar_, TB_SETBUTTONINFOW, static_cast<WPARAM>(gapIndex), reinterpret_cast<LPARAM>(&gap));
+    SendMessageW(toolbar_, TB_SETBUTTONINFOW, static_cast<WPARAM>(gapIndex),
+                 reinterpret_cast<LPARAM>(&gap));
 }
 
 LRESULT CCommandBarCtrl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<CCommandBarCtrl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self && self->toolbar_ && msg > WM_USER && msg < WM_USER + 0x100) return SendMessageW(self->toolbar_, msg, wParam, lParam);
+    if (self && self->toolbar_ && msg > WM_USER && msg < WM_USER + 0x100)
+        return SendMessageW(self->toolbar_, msg, wParam, lParam);
     switch (msg) {
     case WM_COMMAND:
         if (self && reinterpret_cast<HWND>(lParam) == self->toolbar_) {
             int id = LOWORD(wParam);
-            if (id >= kFirstButtonId && id < kFirstButtonId + kMaxButtons) self->OpenMenu(id - kFirstButtonId);
+            if (id >= kFirstButtonId && id < kFirstButtonId + kMaxButtons)
+                self->OpenMenu(id - kFirstButtonId);
             return 0;
         }
         break;
@@ -393,7 +417,8 @@ LRESULT CCommandBarCtrl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         break;
     case WM_KILLFOCUS:
         // A click elsewhere takes the keyboard out of the bar; an open menu of the bar does not.
-        if (self && self->keyboard_ && !self->tracking_) self->LeaveMenuMode(/*restoreFocus=*/false);
+        if (self && self->keyboard_ && !self->tracking_)
+            self->LeaveMenuMode(/*restoreFocus=*/false);
         return 0;
     case WM_DESTROY:
         if (self) {

@@ -14,10 +14,10 @@
 // button, with Alt anywhere in the window or alone inside the bar, opens its menu; Esc, Alt or
 // F10 leave, and the focus goes back. A chosen command leaves too. UI thread only.
 
-#include "platform/message_loop.h"
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_menu.h"
 #include "platform/display/win_toolbar.h"
+#include "platform/message_loop.h"
 
 #include <map>
 
@@ -42,7 +42,8 @@ public:
     // bitmap is missing or the bitmap holds fewer images than the toolbar has buttons.
     BOOL LoadImages(int toolbarId, HINSTANCE module = nullptr);
     // The icon, at the size of the images loaded before (16 x 16 before any), becomes the image of
-    // the command's menu items; the icon stays the caller's. FALSE for a handle that is not an icon.
+    // the command's menu items; the icon stays the caller's. FALSE for a handle that is not an
+    // icon.
     BOOL AddIcon(HICON icon, UINT command);
     // The image of the command's menu items, or null. The bitmap stays the bar's.
     HBITMAP GetCommandImage(UINT command) const;
@@ -80,11 +81,11 @@ private:
     HMENU menu_ = nullptr;
     std::map<UINT, HBITMAP> images_;
     SIZE imageSize_{16, 16};
-    bool spacer_ = false;  // a gap before the right-justified buttons
+    bool spacer_ = false;           // a gap before the right-justified buttons
     CMessageLoop* loop_ = nullptr;  // the loop this bar filters
-    bool keyboard_ = false;  // the keyboard is in the bar
-    bool altAlone_ = false;  // Alt is down and no other key came since
-    bool tracking_ = false;  // a menu of the bar is open
-    int hot_ = -1;  // a top-level position
+    bool keyboard_ = false;         // the keyboard is in the bar
+    bool altAlone_ = false;         // Alt is down and no other key came since
+    bool tracking_ = false;         // a menu of the bar is open
+    int hot_ = -1;                  // a top-level position
     HWND focusBefore_ = nullptr;
 };

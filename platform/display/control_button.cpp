@@ -31,7 +31,8 @@ protected:
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (msg != WM_MOUSEMOVE && mouse->button() != Qt::LeftButton) return false;
         const QPoint at = mouse->position().toPoint();
-        PostMessageW(hwnd_, msg, (mouse->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0, MAKELPARAM(at.x(), at.y()));
+        PostMessageW(hwnd_, msg, (mouse->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0,
+                     MAKELPARAM(at.x(), at.y()));
         return false;
     }
 
@@ -41,7 +42,9 @@ private:
 
 class ButtonControl final : public QtControl {
 public:
-    DWORD Kind() const { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
+    DWORD Kind() const {
+        return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)) & BS_TYPEMASK;
+    }
     bool IsCheck() const { return Kind() == BS_CHECKBOX || Kind() == BS_AUTOCHECKBOX; }
     bool IsRadio() const { return Kind() == BS_RADIOBUTTON || Kind() == BS_AUTORADIOBUTTON; }
 
@@ -76,7 +79,8 @@ public:
     }
 
     void Click() {
-        if (Kind() == BS_AUTOCHECKBOX) SetCheck(check_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        if (Kind() == BS_AUTOCHECKBOX)
+            SetCheck(check_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
         if (Kind() == BS_AUTORADIOBUTTON) {
             SetCheck(BST_CHECKED);
             UncheckGroupSiblings();
@@ -90,7 +94,8 @@ public:
         check_ = check;
         if (IsRadio()) {
             auto s = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-            SetWindowLongPtrW(hwnd, GWL_STYLE, check == BST_CHECKED ? (s | WS_TABSTOP) : (s & ~WS_TABSTOP));
+            SetWindowLongPtrW(hwnd, GWL_STYLE,
+                              check == BST_CHECKED ? (s | WS_TABSTOP) : (s & ~WS_TABSTOP));
         }
         Sync();
     }
@@ -117,16 +122,16 @@ public:
     LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         switch (msg) {
         case BM_GETCHECK: return static_cast<LRESULT>(check_);
-        case BM_SETCHECK:
-            SetCheck(wParam);
-            return 0;
+        case BM_SETCHECK: SetCheck(wParam); return 0;
         case BM_CLICK:
             if (IsWindowEnabled(hwnd)) Click();
             return 0;
         case BM_SETSTYLE: {
             auto s = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-            SetWindowLongPtrW(hwnd, GWL_STYLE, (s & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF));
-            if (auto* push = qobject_cast<QPushButton*>(widget.data())) push->setDefault(Kind() == BS_DEFPUSHBUTTON);
+            SetWindowLongPtrW(hwnd, GWL_STYLE,
+                              (s & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF));
+            if (auto* push = qobject_cast<QPushButton*>(widget.data()))
+                push->setDefault(Kind() == BS_DEFPUSHBUTTON);
             return 0;
         }
         case WM_GETDLGCODE: {

@@ -34,8 +34,8 @@ public:
         LPARAM data = 0;
     };
 
-    // The widget is hidden and deleted after the control is gone (the view does that when the window
-    // goes), so its hooks into the control end here.
+    // The widget is hidden and deleted after the control is gone (the view does that when the
+    // window goes), so its hooks into the control end here.
     ~ComboBoxControl() override {
         if (auto* combo = dynamic_cast<ComboWidget*>(widget.data())) combo->onPopup = nullptr;
         for (auto& connection : connections_) QObject::disconnect(connection);
@@ -63,8 +63,8 @@ public:
             if (changed) Command(CBN_SELCHANGE);
         }));
         if (combo->lineEdit())
-            connections_.push_back(
-                QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
+            connections_.push_back(QObject::connect(
+                combo->lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
                     if (syncing) return;
                     std::wstring wide = text.toStdWString();
                     DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
@@ -81,13 +81,15 @@ public:
         QLineEdit* line = combo ? combo->lineEdit() : nullptr;
         if (!line) return;
         if (digitsOnly_ && !digits_)
-            digits_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line);
+            digits_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")),
+                                                      line);
         line->setValidator(digitsOnly_ ? digits_.data() : nullptr);
     }
 
     void SyncEditText() {
         if (current_ >= 0 && current_ < static_cast<int>(items_.size()))
-            DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(items_[current_].text.c_str()));
+            DefWindowProcW(hwnd, WM_SETTEXT, 0,
+                           reinterpret_cast<LPARAM>(items_[current_].text.c_str()));
     }
 
     void Sync() {
@@ -106,9 +108,13 @@ public:
         switch (msg) {
         case CB_ADDSTRING:
         case CB_INSERTSTRING: {
-            Item item{reinterpret_cast<const wchar_t*>(lParam) ? reinterpret_cast<const wchar_t*>(lParam) : L"", 0};
+            Item item{reinterpret_cast<const wchar_t*>(lParam)
+                          ? reinterpret_cast<const wchar_t*>(lParam)
+                          : L"",
+                      0};
             auto at = static_cast<LRESULT>(wParam);
-            if (msg == CB_ADDSTRING || at < 0 || at > static_cast<LRESULT>(items_.size())) at = static_cast<LRESULT>(items_.size());
+            if (msg == CB_ADDSTRING || at < 0 || at > static_cast<LRESULT>(items_.size()))
+                at = static_cast<LRESULT>(items_.size());
             items_.insert(items_.begin() + at, item);
             if (current_ >= at) ++current_;
             Sync();
@@ -146,7 +152,8 @@ public:
             if (!Valid(wParam) || !lParam) return CB_ERR;
             std::wcscpy(reinterpret_cast<wchar_t*>(lParam), items_[wParam].text.c_str());
             return static_cast<LRESULT>(items_[wParam].text.size());
-        case CB_GETLBTEXTLEN: return Valid(wParam) ? static_cast<LRESULT>(items_[wParam].text.size()) : CB_ERR;
+        case CB_GETLBTEXTLEN:
+            return Valid(wParam) ? static_cast<LRESULT>(items_[wParam].text.size()) : CB_ERR;
         case CB_GETITEMDATA: return Valid(wParam) ? items_[wParam].data : CB_ERR;
         case CB_SETITEMDATA:
             if (!Valid(wParam)) return CB_ERR;
@@ -159,7 +166,8 @@ public:
             auto n = static_cast<LRESULT>(items_.size());
             for (LRESULT k = 1; k <= n; ++k) {
                 LRESULT i = start < 0 ? k - 1 : (start + k) % n;
-                if (QString::fromStdWString(items_[static_cast<std::size_t>(i)].text).compare(w, Qt::CaseInsensitive) == 0)
+                if (QString::fromStdWString(items_[static_cast<std::size_t>(i)].text)
+                        .compare(w, Qt::CaseInsensitive) == 0)
                     return i;
             }
             return CB_ERR;

@@ -28,15 +28,19 @@ public:
             auto* edit = new QPlainTextEdit(text, parent);
             edit->setReadOnly(readOnly);
             edit->setTabChangesFocus(true);
-            QObject::connect(edit, &QPlainTextEdit::textChanged, [this, edit] { UserChanged(edit->toPlainText()); });
+            QObject::connect(edit, &QPlainTextEdit::textChanged,
+                             [this, edit] { UserChanged(edit->toPlainText()); });
             return edit;
         }
         auto* edit = new QLineEdit(text, parent);
         edit->setReadOnly(readOnly);
         edit->setPlaceholderText(QString::fromStdWString(cueBanner_));
-        QObject::connect(edit, &QLineEdit::textChanged, [this](const QString& t) { UserChanged(t); });
-        QObject::connect(edit, &QLineEdit::selectionChanged, [this, edit] { NoteLineSelection(edit); });
-        QObject::connect(edit, &QLineEdit::cursorPositionChanged, [this, edit] { NoteLineSelection(edit); });
+        QObject::connect(edit, &QLineEdit::textChanged,
+                         [this](const QString& t) { UserChanged(t); });
+        QObject::connect(edit, &QLineEdit::selectionChanged,
+                         [this, edit] { NoteLineSelection(edit); });
+        QObject::connect(edit, &QLineEdit::cursorPositionChanged,
+                         [this, edit] { NoteLineSelection(edit); });
         edit->installEventFilter(new KeptSelection(this, edit));
         return edit;
     }
@@ -102,7 +106,9 @@ public:
     int WidgetPosition(QPlainTextEdit* plain, int at) const {
         const std::wstring text = Text();
         if (plain->toPlainText().size() == static_cast<int>(text.size())) return at;
-        return at - static_cast<int>(std::count(text.begin(), text.begin() + std::min<std::size_t>(at, text.size()), L'\r'));
+        return at -
+               static_cast<int>(std::count(
+                   text.begin(), text.begin() + std::min<std::size_t>(at, text.size()), L'\r'));
     }
 
     // The window's selection on the widget, of either kind.
@@ -116,7 +122,8 @@ public:
     }
 
     void ShowFirstLine() {
-        if (auto* plain = qobject_cast<QPlainTextEdit*>(widget.data())) plain->verticalScrollBar()->setValue(firstLine_);
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(widget.data()))
+            plain->verticalScrollBar()->setValue(firstLine_);
     }
 
     void SyncText() {
@@ -141,7 +148,8 @@ public:
             auto s = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
             SetWindowLongPtrW(hwnd, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~ES_READONLY));
             if (auto* line = qobject_cast<QLineEdit*>(widget.data())) line->setReadOnly(wParam);
-            if (auto* plain = qobject_cast<QPlainTextEdit*>(widget.data())) plain->setReadOnly(wParam);
+            if (auto* plain = qobject_cast<QPlainTextEdit*>(widget.data()))
+                plain->setReadOnly(wParam);
             return TRUE;
         }
         case EM_LIMITTEXT:
@@ -151,7 +159,8 @@ public:
         case EM_GETSEL: {
             if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(selStart_);
             if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(selEnd_);
-            return static_cast<LRESULT>(std::min(selStart_, 0xFFFF) | (std::min(selEnd_, 0xFFFF) << 16));
+            return static_cast<LRESULT>(std::min(selStart_, 0xFFFF) |
+                                        (std::min(selEnd_, 0xFFFF) << 16));
         }
         case EM_GETFIRSTVISIBLELINE: return Multi() ? firstLine_ : 0;
         case EM_LINESCROLL:
@@ -184,7 +193,8 @@ public:
             // The selection, or nothing at the caret, becomes the text; the caret ends after it.
             if (!lParam) return 0;
             std::wstring text = Text();
-            const std::size_t from = std::min<std::size_t>(std::min(selStart_, selEnd_), text.size());
+            const std::size_t from = std::min<std::size_t>(std::min(selStart_, selEnd_),
+                                                           text.size());
             const std::size_t to = std::min<std::size_t>(std::max(selStart_, selEnd_), text.size());
             const std::wstring inserted = reinterpret_cast<const wchar_t*>(lParam);
             text.replace(from, to - from, inserted);
@@ -213,7 +223,8 @@ public:
         case WM_KILLFOCUS: Command(EN_KILLFOCUS); return 0;
         case WM_GETDLGCODE: {
             LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS;
-            if (Multi() && (GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+            if (Multi() && (GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_WANTRETURN))
+                code |= DLGC_WANTALLKEYS;
             return code;
         }
         default: return QtControl::Proc(msg, wParam, lParam);

@@ -21,7 +21,8 @@ struct LinkPiece {
 
 bool StartsWithNoCase(const std::wstring& text, std::size_t at, const wchar_t* word) {
     for (std::size_t i = 0; word[i]; ++i)
-        if (at + i >= text.size() || static_cast<wchar_t>(std::towlower(text[at + i])) != word[i]) return false;
+        if (at + i >= text.size() || static_cast<wchar_t>(std::towlower(text[at + i])) != word[i])
+            return false;
     return true;
 }
 
@@ -58,7 +59,8 @@ std::vector<LinkPiece> ParseLinkMarkup(const std::wstring& text) {
         const std::wstring tag = text.substr(open, tagEnd - open);
         std::size_t close = tagEnd + 1;
         while (close < text.size() && !StartsWithNoCase(text, close, L"</a>")) ++close;
-        pieces.push_back({text.substr(tagEnd + 1, close - tagEnd - 1), true, Attribute(tag, L"href")});
+        pieces.push_back(
+            {text.substr(tagEnd + 1, close - tagEnd - 1), true, Attribute(tag, L"href")});
         at = close < text.size() ? close + 4 : close;
     }
     bool anyLink = false;

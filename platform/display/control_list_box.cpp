@@ -50,7 +50,8 @@ public:
             auto at = static_cast<LRESULT>(wParam);
             if (msg == LB_ADDSTRING || at < 0 || at > static_cast<LRESULT>(items_.size()))
                 at = static_cast<LRESULT>(items_.size());
-            items_.insert(items_.begin() + at, Item{lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", 0});
+            items_.insert(items_.begin() + at,
+                          Item{lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", 0});
             if (current_ >= at) ++current_;
             Sync();
             return at;
@@ -77,7 +78,8 @@ public:
             if (!Valid(wParam) || !lParam) return LB_ERR;
             std::wcscpy(reinterpret_cast<wchar_t*>(lParam), items_[wParam].text.c_str());
             return static_cast<LRESULT>(items_[wParam].text.size());
-        case LB_GETTEXTLEN: return Valid(wParam) ? static_cast<LRESULT>(items_[wParam].text.size()) : LB_ERR;
+        case LB_GETTEXTLEN:
+            return Valid(wParam) ? static_cast<LRESULT>(items_[wParam].text.size()) : LB_ERR;
         case LB_GETITEMDATA: return Valid(wParam) ? items_[wParam].data : LB_ERR;
         case LB_SETITEMDATA:
             if (!Valid(wParam)) return LB_ERR;

@@ -2,9 +2,9 @@
 // the user's selection changes come back through the same state changes the program makes, so
 // both raise LVN_ITEMCHANGED the same way: items losing state first, then items gaining it.
 
-#include "platform/display/qt_control.h"
 #include "platform/display/gdi_qt.h"
 #include "platform/display/image_list_qt.h"
+#include "platform/display/qt_control.h"
 #include "platform/display/qt_window_classes.h"
 #include "platform/display/win_list_view.h"
 #include "platform/window_geometry.h"
@@ -13,10 +13,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QItemSelection>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -40,7 +40,9 @@ public:
     // The list's row of a widget index; -1 for a group's header.
     std::function<int(const QModelIndex&)> rowOf;
 
-    QModelIndex IndexOf(const QTreeWidgetItem* item, int column) const { return indexFromItem(item, column); }
+    QModelIndex IndexOf(const QTreeWidgetItem* item, int column) const {
+        return indexFromItem(item, column);
+    }
     // Brings the scroll range up to date with the rows now (Qt lays them out later by itself).
     void LayOut() { executeDelayedItemsLayout(); }
     // Told when the rows' area changed size: the list was sized, or a scroll bar came or went.
@@ -63,14 +65,16 @@ protected:
         return handled;
     }
     void paintEvent(QPaintEvent* e) override {
-        paintAnswer_ = customDraw ? customDraw(CDDS_PREPAINT, nullptr, -1, viewport()->rect()) : CDRF_DODEFAULT;
+        paintAnswer_ = customDraw ? customDraw(CDDS_PREPAINT, nullptr, -1, viewport()->rect())
+                                  : CDRF_DODEFAULT;
         QTreeWidget::paintEvent(e);
         if (customDraw && (paintAnswer_ & CDRF_NOTIFYPOSTPAINT)) {
             QPainter painter(viewport());
             customDraw(CDDS_POSTPAINT, &painter, -1, viewport()->rect());
         }
     }
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override {
         if (!customDraw || !(paintAnswer_ & CDRF_NOTIFYITEMDRAW)) {
             QTreeWidget::drawRow(painter, option, index);
             return;
@@ -106,7 +110,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max({size.height(), option.fontMetrics.height() + 4, view_->iconSize().height()}));
+        size.setHeight(
+            std::max({size.height(), option.fontMetrics.height() + 4, view_->iconSize().height()}));
         return size;
     }
 
@@ -152,7 +157,7 @@ public:
             const int fmt = RowOf(index) >= 0 && column < ColumnCount()
                                 ? columns_[static_cast<std::size_t>(column)].format
                                 : LVCFMT_LEFT;
-            return fmt == LVCFMT_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
+            return fmt == LVCFMT_RIGHT    ? Qt::AlignRight | Qt::AlignVCenter
                    : fmt == LVCFMT_CENTER ? Qt::AlignCenter
                                           : Qt::AlignLeft | Qt::AlignVCenter;
         }));
@@ -171,7 +176,8 @@ public:
                 selected[i] = (items_[i].state & LVIS_SELECTED) != 0;
             for (auto* row : tree->selectedItems()) {
                 int index = RowOf(row);
-                if (index >= 0 && index < static_cast<int>(selected.size())) selected[static_cast<std::size_t>(index)] = true;
+                if (index >= 0 && index < static_cast<int>(selected.size()))
+                    selected[static_cast<std::size_t>(index)] = true;
             }
             int focused = tree->currentItem() ? RowOf(tree->currentItem()) : -1;
             ApplySelection(selected, focused);
@@ -181,29 +187,34 @@ public:
             tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         }
-        QObject::connect(tree, &QTreeWidget::itemDoubleClicked, [this, tree](QTreeWidgetItem* row, int) {
-            NMHDR hdr;
-            Notify(hdr, NM_DBLCLK);
-            if (!(exStyle_ & LVS_EX_ONECLICKACTIVATE)) Activate(tree->indexOfTopLevelItem(row));
-        });
+        QObject::connect(tree, &QTreeWidget::itemDoubleClicked,
+                         [this, tree](QTreeWidgetItem* row, int) {
+                             NMHDR hdr;
+                             Notify(hdr, NM_DBLCLK);
+                             if (!(exStyle_ & LVS_EX_ONECLICKACTIVATE))
+                                 Activate(tree->indexOfTopLevelItem(row));
+                         });
         QObject::connect(tree, &QTreeWidget::itemClicked, [this, tree](QTreeWidgetItem* row, int) {
             if (exStyle_ & LVS_EX_ONECLICKACTIVATE) Activate(tree->indexOfTopLevelItem(row));
         });
         // The user's column widths are the list's, so that the program reads and keeps them; the
         // last column's stretch to the edge is the widget's layout, not a width of its own.
-        resized_ = QObject::connect(tree->header(), &QHeaderView::sectionResized, [this, tree](int column, int, int size) {
-            if (syncing || column < 0 || static_cast<std::size_t>(column) >= columns_.size()) return;
-            if (tree->header()->stretchLastSection() && column == tree->header()->count() - 1) return;
-            columns_[static_cast<std::size_t>(column)].width = size;
-        });
+        resized_ = QObject::connect(
+            tree->header(), &QHeaderView::sectionResized, [this, tree](int column, int, int size) {
+                if (syncing || column < 0 || static_cast<std::size_t>(column) >= columns_.size())
+                    return;
+                if (tree->header()->stretchLastSection() && column == tree->header()->count() - 1)
+                    return;
+                columns_[static_cast<std::size_t>(column)].width = size;
+            });
         QObject::connect(tree->header(), &QHeaderView::sectionClicked, [this](int column) {
             NMLISTVIEW nm;
             nm.iItem = -1;
             nm.iSubItem = column;
             Notify(nm.hdr, LVN_COLUMNCLICK);
         });
-        // The fitted columns of a list fill its client area, which holds no scroll bar: sized to it,
-        // they never call for a horizontal one.
+        // The fitted columns of a list fill its client area, which holds no scroll bar: sized to
+        // it, they never call for a horizontal one.
         tree->viewportResized = [this, tree] {
             const QSize taken = tree->NonClientSize();
             SetNonClientSize(hwnd, SIZE{taken.width(), taken.height()});
@@ -214,7 +225,9 @@ public:
         return tree;
     }
 
-    ListTree* Tree() const { return static_cast<ListTree*>(qobject_cast<QTreeWidget*>(widget.data())); }
+    ListTree* Tree() const {
+        return static_cast<ListTree*>(qobject_cast<QTreeWidget*>(widget.data()));
+    }
 
     // Shown under group headers: the group view is on. The rows' widget items then hold their row
     // in Qt::UserRole and are rebuilt on every change of rows or groups (at once, or when redrawing
@@ -225,7 +238,9 @@ public:
         ListTree* tree = Tree();
         if (!tree || index < 0) return nullptr;
         if (!Grouped()) return tree->topLevelItem(index);
-        return static_cast<std::size_t>(index) < rowItems_.size() ? rowItems_[static_cast<std::size_t>(index)] : nullptr;
+        return static_cast<std::size_t>(index) < rowItems_.size()
+                   ? rowItems_[static_cast<std::size_t>(index)]
+                   : nullptr;
     }
 
     int RowOf(const QTreeWidgetItem* item) const {
@@ -269,8 +284,10 @@ public:
         for (auto& c : columns_) labels << QString::fromStdWString(c.text);
         tree->setColumnCount(std::max<int>(1, static_cast<int>(columns_.size())));
         tree->setHeaderLabels(labels);
-        for (std::size_t i = 0; i < columns_.size(); ++i) tree->setColumnWidth(static_cast<int>(i), columns_[i].width);
-        const bool fixed = IsWindow(header_) && (GetWindowLongPtrW(header_, GWL_STYLE) & HDS_NOSIZING);
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            tree->setColumnWidth(static_cast<int>(i), columns_[i].width);
+        const bool fixed = IsWindow(header_) &&
+                           (GetWindowLongPtrW(header_, GWL_STYLE) & HDS_NOSIZING);
         tree->header()->setSectionResizeMode(fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
     }
 
@@ -278,8 +295,10 @@ public:
     void FillRow(QTreeWidgetItem& row, const Item& item) const {
         // From the last column on, so that the item sizes its lists once.
         for (std::size_t c = std::max<std::size_t>(1, columns_.size()); c-- > 0;)
-            row.setText(static_cast<int>(c), c < item.texts.size() ? QString::fromStdWString(item.texts[c]) : QString());
-        // Report rows show the small images, in the first column; a row that never had one stores none.
+            row.setText(static_cast<int>(c),
+                        c < item.texts.size() ? QString::fromStdWString(item.texts[c]) : QString());
+        // Report rows show the small images, in the first column; a row that never had one stores
+        // none.
         QPixmap image = qtgdi::ImageListImage(images_[LVSIL_SMALL], item.image);
         if (!image.isNull()) row.setIcon(0, QIcon(image));
         else if (!row.icon(0).isNull()) row.setIcon(0, QIcon());
@@ -328,7 +347,8 @@ public:
         SyncGuard guard(this);
         tree->addTopLevelItems(rows);
         for (int i = shown; i < count; ++i)
-            if (items_[static_cast<std::size_t>(i)].state & (LVIS_SELECTED | LVIS_FOCUSED)) SyncRow(i);
+            if (items_[static_cast<std::size_t>(i)].state & (LVIS_SELECTED | LVIS_FOCUSED))
+                SyncRow(i);
     }
 
     // Selection and focus of every row in one step.
@@ -351,8 +371,10 @@ public:
             if (from && to) selection.select(tree->IndexOf(from, 0), tree->IndexOf(to, lastColumn));
         };
         for (int i = 0; i <= count; ++i) {
-            const bool selected = i < count && (items_[static_cast<std::size_t>(i)].state & LVIS_SELECTED);
-            if (i < count && (items_[static_cast<std::size_t>(i)].state & LVIS_FOCUSED)) focused = i;
+            const bool selected = i < count &&
+                                  (items_[static_cast<std::size_t>(i)].state & LVIS_SELECTED);
+            if (i < count && (items_[static_cast<std::size_t>(i)].state & LVIS_FOCUSED))
+                focused = i;
             if (selected && Grouped()) {
                 addRun(i, i);
                 continue;
@@ -363,8 +385,10 @@ public:
                 runStart = -1;
             }
         }
-        tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        if (QTreeWidgetItem* current = RowItem(focused)) tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+        tree->selectionModel()->select(
+            selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (QTreeWidgetItem* current = RowItem(focused))
+            tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     }
 
     void SyncAll() {
@@ -378,7 +402,8 @@ public:
         stale_ = false;
         if (!Grouped()) {
             tree->setIndentation(20);
-            for (std::size_t i = 0; i < items_.size(); ++i) tree->addTopLevelItem(new QTreeWidgetItem);
+            for (std::size_t i = 0; i < items_.size(); ++i)
+                tree->addTopLevelItem(new QTreeWidgetItem);
         } else {
             tree->setIndentation(0);
             rowItems_.assign(items_.size(), nullptr);
@@ -450,7 +475,8 @@ public:
         RECT client{};
         GetClientRect(hwnd, &client);
         int content = static_cast<int>(items_.size()) * kHeadlessRowHeight;
-        scrollY_ = std::clamp(scrollY_ + dy, 0, std::max(0, content - (client.bottom - client.top)));
+        scrollY_ = std::clamp(scrollY_ + dy, 0,
+                              std::max(0, content - (client.bottom - client.top)));
     }
 
     // A text's extent in the list's font, without the cell's margins (LVM_GETSTRINGWIDTHW).
@@ -468,11 +494,13 @@ public:
             if (column >= item.texts.size()) continue;
             width = std::max(width, TextWidth(item.texts[column]) + kPadding);
         }
-        if (column == 0 && images_[LVSIL_SMALL]) width += qtgdi::ImageListSize(images_[LVSIL_SMALL]).width() + 4;
+        if (column == 0 && images_[LVSIL_SMALL])
+            width += qtgdi::ImageListSize(images_[LVSIL_SMALL]).width() + 4;
         return width;
     }
 
-    // Changes the state bits of one item, with LVN_ITEMCHANGING (which may refuse) and LVN_ITEMCHANGED.
+    // Changes the state bits of one item, with LVN_ITEMCHANGING (which may refuse) and
+    // LVN_ITEMCHANGED.
     void SetState(int index, UINT state, UINT mask) {
         Item& item = items_[static_cast<std::size_t>(index)];
         UINT now = (item.state & ~mask) | (state & mask);
@@ -486,9 +514,11 @@ public:
         if (Notify(nm.hdr, LVN_ITEMCHANGING)) return;
         if ((now & LVIS_FOCUSED) && !(item.state & LVIS_FOCUSED)) {
             for (std::size_t i = 0; i < items_.size(); ++i)
-                if (static_cast<int>(i) != index && (items_[i].state & LVIS_FOCUSED)) SetState(static_cast<int>(i), 0, LVIS_FOCUSED);
+                if (static_cast<int>(i) != index && (items_[i].state & LVIS_FOCUSED))
+                    SetState(static_cast<int>(i), 0, LVIS_FOCUSED);
         }
-        if (static_cast<std::size_t>(index) >= items_.size()) return;  // the parent may have deleted it
+        if (static_cast<std::size_t>(index) >= items_.size())
+            return;  // the parent may have deleted it
         Item& again = items_[static_cast<std::size_t>(index)];
         nm.uOldState = again.state;
         again.state = now;
@@ -499,9 +529,11 @@ public:
 
     void ApplySelection(const std::vector<bool>& selected, int focused) {
         for (std::size_t i = 0; i < items_.size() && i < selected.size(); ++i)
-            if (!selected[i] && (items_[i].state & LVIS_SELECTED)) SetState(static_cast<int>(i), 0, LVIS_SELECTED);
+            if (!selected[i] && (items_[i].state & LVIS_SELECTED))
+                SetState(static_cast<int>(i), 0, LVIS_SELECTED);
         for (std::size_t i = 0; i < items_.size() && i < selected.size(); ++i) {
-            UINT want = (selected[i] ? LVIS_SELECTED : 0) | (static_cast<int>(i) == focused ? LVIS_FOCUSED : 0);
+            UINT want = (selected[i] ? LVIS_SELECTED : 0) |
+                        (static_cast<int>(i) == focused ? LVIS_FOCUSED : 0);
             UINT mask = LVIS_SELECTED | (static_cast<int>(i) == focused ? LVIS_FOCUSED : 0);
             SetState(static_cast<int>(i), want, mask);
         }
@@ -527,7 +559,8 @@ public:
         if (lv.iItem < 0 || !Valid(static_cast<WPARAM>(lv.iItem))) return FALSE;
         Item& item = items_[static_cast<std::size_t>(lv.iItem)];
         if ((lv.mask & LVIF_TEXT) && lv.pszText) {
-            if (item.texts.size() <= static_cast<std::size_t>(lv.iSubItem)) item.texts.resize(static_cast<std::size_t>(lv.iSubItem) + 1);
+            if (item.texts.size() <= static_cast<std::size_t>(lv.iSubItem))
+                item.texts.resize(static_cast<std::size_t>(lv.iSubItem) + 1);
             item.texts[static_cast<std::size_t>(lv.iSubItem)] = lv.pszText;
         }
         bool regroup = false;
@@ -558,7 +591,8 @@ public:
             auto at = std::min<std::size_t>(wParam, columns_.size());
             columns_.insert(columns_.begin() + static_cast<long>(at), c);
             for (auto& item : items_)
-                if (item.texts.size() > at && at > 0) item.texts.insert(item.texts.begin() + static_cast<long>(at), L"");
+                if (item.texts.size() > at && at > 0)
+                    item.texts.insert(item.texts.begin() + static_cast<long>(at), L"");
             SyncAll();
             return static_cast<LRESULT>(at);
         }
@@ -572,9 +606,12 @@ public:
         case LVM_GETCOLUMNWIDTH: return wParam < columns_.size() ? columns_[wParam].width : 0;
         case LVM_SETCOLUMNWIDTH:
             if (wParam >= columns_.size()) return FALSE;
-            columns_[wParam].width = static_cast<int>(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))));
-            if (columns_[wParam].width == LVSCW_AUTOSIZE || columns_[wParam].width == LVSCW_AUTOSIZE_USEHEADER)
-                columns_[wParam].width = FittedWidth(wParam, columns_[wParam].width == LVSCW_AUTOSIZE_USEHEADER);
+            columns_[wParam].width = static_cast<int>(
+                static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))));
+            if (columns_[wParam].width == LVSCW_AUTOSIZE ||
+                columns_[wParam].width == LVSCW_AUTOSIZE_USEHEADER)
+                columns_[wParam].width = FittedWidth(
+                    wParam, columns_[wParam].width == LVSCW_AUTOSIZE_USEHEADER);
             SyncColumns();
             return TRUE;
         case LVM_INSERTITEMW: {
@@ -591,7 +628,8 @@ public:
             if (Grouped()) {
                 RowsChanged();
                 SyncRow(at);
-            } else if (ListTree* tree = Tree(); tree && (redraw_ || at < tree->topLevelItemCount())) {
+            } else if (ListTree* tree = Tree();
+                       tree && (redraw_ || at < tree->topLevelItemCount())) {
                 auto* row = new QTreeWidgetItem;
                 FillRow(*row, item);
                 {
@@ -602,7 +640,8 @@ public:
             }
             return at;
         }
-        case LVM_SETITEMW: return lParam ? SetItem(*reinterpret_cast<const LVITEMW*>(lParam)) : FALSE;
+        case LVM_SETITEMW:
+            return lParam ? SetItem(*reinterpret_cast<const LVITEMW*>(lParam)) : FALSE;
         case LVM_SETITEMTEXTW: {
             if (!lParam) return FALSE;
             LVITEMW lv = *reinterpret_cast<const LVITEMW*>(lParam);
@@ -616,7 +655,8 @@ public:
             const Item& item = items_[static_cast<std::size_t>(lv->iItem)];
             if (lv->mask & LVIF_TEXT) {
                 auto sub = static_cast<std::size_t>(lv->iSubItem);
-                CopyText(sub < item.texts.size() ? item.texts[sub] : L"", lv->pszText, lv->cchTextMax);
+                CopyText(sub < item.texts.size() ? item.texts[sub] : L"", lv->pszText,
+                         lv->cchTextMax);
             }
             if (lv->mask & LVIF_PARAM) lv->lParam = item.data;
             if (lv->mask & LVIF_IMAGE) lv->iImage = item.image;
@@ -631,7 +671,8 @@ public:
             auto sub = static_cast<std::size_t>(lv->iSubItem);
             std::wstring text = sub < item.texts.size() ? item.texts[sub] : L"";
             CopyText(text, lv->pszText, lv->cchTextMax);
-            return static_cast<LRESULT>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(lv->cchTextMax - 1, 0))));
+            return static_cast<LRESULT>(std::min<std::size_t>(
+                text.size(), static_cast<std::size_t>(std::max(lv->cchTextMax - 1, 0))));
         }
         case LVM_SETITEMSTATE: {
             auto* lv = reinterpret_cast<const LVITEMW*>(lParam);
@@ -639,9 +680,11 @@ public:
             auto index = static_cast<LRESULT>(static_cast<std::intptr_t>(wParam));
             if (static_cast<int>(index) == -1) {
                 // Every item still gets its own notifications, but the widget is brought up to date
-                // once: selecting rows one by one in the tree costs time for each row already selected.
+                // once: selecting rows one by one in the tree costs time for each row already
+                // selected.
                 batching_ = true;
-                for (std::size_t i = 0; i < items_.size(); ++i) SetState(static_cast<int>(i), lv->state, lv->stateMask);
+                for (std::size_t i = 0; i < items_.size(); ++i)
+                    SetState(static_cast<int>(i), lv->state, lv->stateMask);
                 batching_ = false;
                 SyncSelection();
                 return TRUE;
@@ -650,7 +693,10 @@ public:
             SetState(static_cast<int>(wParam), lv->state, lv->stateMask);
             return TRUE;
         }
-        case LVM_GETITEMSTATE: return Valid(wParam) ? static_cast<LRESULT>(items_[wParam].state & static_cast<UINT>(lParam)) : 0;
+        case LVM_GETITEMSTATE:
+            return Valid(wParam)
+                       ? static_cast<LRESULT>(items_[wParam].state & static_cast<UINT>(lParam))
+                       : 0;
         case LVM_GETITEMCOUNT: return static_cast<LRESULT>(items_.size());
         case LVM_GETSELECTEDCOUNT: {
             LRESULT n = 0;
@@ -672,7 +718,8 @@ public:
                 const Item& item = items_[static_cast<std::size_t>(i)];
                 if ((find->flags & LVFI_PARAM) && item.data == find->lParam) return i;
                 if ((find->flags & LVFI_STRING) && find->psz && !item.texts.empty() &&
-                    QString::fromStdWString(item.texts[0]).compare(QString::fromWCharArray(find->psz), Qt::CaseInsensitive) == 0)
+                    QString::fromStdWString(item.texts[0])
+                            .compare(QString::fromWCharArray(find->psz), Qt::CaseInsensitive) == 0)
                     return i;
             }
             return -1;
@@ -717,7 +764,8 @@ public:
             if (!Valid(wParam)) return FALSE;
             if (ListTree* tree = Tree()) {
                 ShowWaitingRows();
-                if (QTreeWidgetItem* row = RowItem(static_cast<int>(wParam))) tree->scrollToItem(row);
+                if (QTreeWidgetItem* row = RowItem(static_cast<int>(wParam)))
+                    tree->scrollToItem(row);
             }
             return TRUE;
         case LVM_GETTOPINDEX: {
@@ -729,9 +777,7 @@ public:
             if (top && RowOf(top) < 0 && top->childCount() > 0) top = top->child(0);
             return std::max(0, RowOf(top));
         }
-        case LVM_SCROLL:
-            Scroll(static_cast<int>(static_cast<std::intptr_t>(lParam)));
-            return TRUE;
+        case LVM_SCROLL: Scroll(static_cast<int>(static_cast<std::intptr_t>(lParam))); return TRUE;
         case LVM_GETITEMRECT: {
             auto* rect = reinterpret_cast<RECT*>(lParam);
             if (!rect || !Valid(wParam)) return FALSE;
@@ -772,7 +818,9 @@ public:
             group.id = info->iGroupId;
             if ((info->mask & LVGF_HEADER) && info->pszHeader) group.header = info->pszHeader;
             auto index = static_cast<int>(static_cast<std::intptr_t>(wParam));
-            std::size_t at = index < 0 ? groups_.size() : std::min<std::size_t>(static_cast<std::size_t>(index), groups_.size());
+            std::size_t at = index < 0 ? groups_.size()
+                                       : std::min<std::size_t>(static_cast<std::size_t>(index),
+                                                               groups_.size());
             groups_.insert(groups_.begin() + static_cast<long>(at), group);
             if (Grouped()) RowsChanged();
             return static_cast<LRESULT>(at);
@@ -826,13 +874,16 @@ public:
         case LVM_GETSUBITEMRECT: {
             auto* rect = reinterpret_cast<RECT*>(lParam);
             ListTree* tree = Tree();
-            if (!rect || !tree || !Valid(wParam) || rect->top < 0 || rect->top >= std::max(1, ColumnCount())) return FALSE;
+            if (!rect || !tree || !Valid(wParam) || rect->top < 0 ||
+                rect->top >= std::max(1, ColumnCount()))
+                return FALSE;
             ShowWaitingRows();
             QRect r = tree->visualRect(tree->model()->index(static_cast<int>(wParam), rect->top));
             *rect = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
             return TRUE;
         }
-        case LVM_GETIMAGELIST: return wParam <= LVSIL_STATE ? reinterpret_cast<LRESULT>(images_[wParam]) : 0;
+        case LVM_GETIMAGELIST:
+            return wParam <= LVSIL_STATE ? reinterpret_cast<LRESULT>(images_[wParam]) : 0;
         case LVM_SETIMAGELIST: {
             if (wParam > LVSIL_STATE) return 0;
             HIMAGELIST old = images_[wParam];
@@ -856,7 +907,8 @@ public:
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case LVM_GETHEADER: {
             if (!IsWindow(header_))
-                header_ = CreateWindowExW(0, kHeaderClass, L"", WS_CHILD, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+                header_ = CreateWindowExW(0, kHeaderClass, L"", WS_CHILD, 0, 0, 0, 0, hwnd, nullptr,
+                                          nullptr, nullptr);
             return reinterpret_cast<LRESULT>(header_);
         }
         default: return QtControl::Proc(msg, wParam, lParam);
@@ -871,7 +923,8 @@ public:
         if (ListTree* tree = Tree()) {
             tree->customDraw = nullptr;
             tree->rowOf = nullptr;
-            if (auto* alignment = dynamic_cast<CellDelegate*>(tree->itemDelegate())) alignment->Forget();
+            if (auto* alignment = dynamic_cast<CellDelegate*>(tree->itemDelegate()))
+                alignment->Forget();
         }
     }
 

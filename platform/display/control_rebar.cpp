@@ -35,14 +35,16 @@ public:
             return TRUE;
         case RB_SETBANDINFOW: {
             auto* info = reinterpret_cast<const REBARBANDINFOW*>(lParam);
-            if (!info || info->cbSize != sizeof(REBARBANDINFOW) || wParam >= bands_.size()) return FALSE;
+            if (!info || info->cbSize != sizeof(REBARBANDINFOW) || wParam >= bands_.size())
+                return FALSE;
             Apply(bands_[wParam], *info);
             Layout();
             return TRUE;
         }
         case RB_GETBANDINFOW: {
             auto* info = reinterpret_cast<REBARBANDINFOW*>(lParam);
-            if (!info || info->cbSize != sizeof(REBARBANDINFOW) || wParam >= bands_.size()) return FALSE;
+            if (!info || info->cbSize != sizeof(REBARBANDINFOW) || wParam >= bands_.size())
+                return FALSE;
             UINT mask = info->fMask;
             *info = bands_[wParam];
             info->fMask = mask;
@@ -109,13 +111,16 @@ private:
         int x = 0;
         for (std::size_t i = 0; i < bands_.size(); ++i) {
             const REBARBANDINFOW& band = bands_[i];
-            int width = static_cast<int>(band.cxIdeal ? band.cxIdeal : std::max(band.cxMinChild, band.cx));
+            int width = static_cast<int>(band.cxIdeal ? band.cxIdeal
+                                                      : std::max(band.cxMinChild, band.cx));
             if (i + 1 == bands_.size()) width = std::max(width, static_cast<int>(client.right) - x);
             if (IsWindow(band.hwndChild)) {
                 // A band window that is not the rebar's child (a sibling) is placed over the rebar.
                 POINT at{x, 0};
-                if (HWND parent = GetParent(band.hwndChild); parent != hwnd) MapWindowPoints(hwnd, parent, &at, 1);
-                SetWindowPos(band.hwndChild, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+                if (HWND parent = GetParent(band.hwndChild); parent != hwnd)
+                    MapWindowPoints(hwnd, parent, &at, 1);
+                SetWindowPos(band.hwndChild, nullptr, at.x, at.y, width, height,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
             }
             x += width;
         }

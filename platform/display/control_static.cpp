@@ -1,9 +1,9 @@
 // Static texts.
 
 #include "platform/display/control_text_fit.h"
-#include "platform/display/qt_control.h"
 #include "platform/display/gdi_qt.h"
 #include "platform/display/image_list_qt.h"
+#include "platform/display/qt_control.h"
 #include "platform/display/qt_window_classes.h"
 
 #include <QLabel>
@@ -16,11 +16,13 @@ namespace {
 // every paint, since it may be given after the control was made.
 class StaticLabel final : public QLabel {
 public:
-    StaticLabel(HWND hwnd, const QString& text, QWidget* parent) : QLabel(text, parent), hwnd_(hwnd) {}
+    StaticLabel(HWND hwnd, const QString& text, QWidget* parent)
+        : QLabel(text, parent), hwnd_(hwnd) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        if ((static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)) & SS_TYPEMASK) != SS_OWNERDRAW) {
+        if ((static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)) & SS_TYPEMASK) !=
+            SS_OWNERDRAW) {
             QLabel::paintEvent(event);
             return;
         }
@@ -37,7 +39,9 @@ public:
     QWidget* MakeWidget(QWidget* parent) override {
         auto* label = new StaticLabel(hwnd, QString::fromStdWString(Text()), parent);
         DWORD align = style & 0x3;
-        label->setAlignment((align == SS_CENTER ? Qt::AlignHCenter : align == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
+        label->setAlignment((align == SS_CENTER  ? Qt::AlignHCenter
+                             : align == SS_RIGHT ? Qt::AlignRight
+                                                 : Qt::AlignLeft) |
                             Qt::AlignTop);
         label->setWordWrap(true);
         ApplyFont(label);

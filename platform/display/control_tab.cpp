@@ -23,7 +23,8 @@ public:
         bar->setFocusPolicy(Qt::StrongFocus);
         widget = bar;
         Sync();
-        changed_ = QObject::connect(bar, &QTabBar::currentChanged, [this](int index) { UserChanged(index); });
+        changed_ = QObject::connect(bar, &QTabBar::currentChanged,
+                                    [this](int index) { UserChanged(index); });
         return bar;
     }
 

@@ -66,7 +66,8 @@ QSize Needed(HWND control, const QWidget* widget, const RECT& rect, Grow* grow) 
     option.initFrom(button);
     const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
     const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
-    const QString shown = QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const QString shown =
+        QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
     return {button->fontMetrics().horizontalAdvance(shown) + 2 * (frame + margin), 0};
 }
 
@@ -103,8 +104,8 @@ bool FitToText(HWND control) {
     GetWindowRect(control, &rect);
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
     if (!FitRectToText(control, rect)) return false;
-    SetWindowPos(control, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(control, nullptr, rect.left, rect.top, rect.right - rect.left,
+                 rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
 }
 

@@ -3,8 +3,8 @@
 #include "platform/display/image_list_qt.h"
 #include "platform/display/qt_control.h"
 #include "platform/display/qt_window_classes.h"
-#include "platform/resource_module.h"
 #include "platform/display/win_toolbar.h"
+#include "platform/resource_module.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -35,7 +35,8 @@ class ToolbarControl;
 // A tool button that asks the toolbar's parent for its tip when the pointer rests on it.
 class ToolbarButton final : public QToolButton {
 public:
-    ToolbarButton(ToolbarControl* owner, int id, QWidget* parent) : QToolButton(parent), owner_(owner), id_(id) {}
+    ToolbarButton(ToolbarControl* owner, int id, QWidget* parent)
+        : QToolButton(parent), owner_(owner), id_(id) {}
     bool event(QEvent* e) override;
     void SetHot(bool hot) {
         if (hot_ == hot) return;
@@ -105,13 +106,15 @@ public:
     std::wstring AskTip(int id) {
         int i = IndexOf(id);
         if (i < 0 || !(style & TBSTYLE_TOOLTIPS)) return {};
-        if (buttons_[static_cast<std::size_t>(i)].tipKept) return buttons_[static_cast<std::size_t>(i)].tip;
+        if (buttons_[static_cast<std::size_t>(i)].tipKept)
+            return buttons_[static_cast<std::size_t>(i)].tip;
         NMTTDISPINFOW info;
         info.hdr.hwndFrom = hwnd;
         info.hdr.idFrom = static_cast<UINT_PTR>(id);
         info.hdr.code = TTN_GETDISPINFOW;
         info.lpszText = info.szText;
-        if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+        if (HWND parent = GetParent(hwnd))
+            SendMessageW(parent, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
         info.szText[79] = L'\0';
         // A small number in lpszText names a string resource; none is looked up here.
         std::wstring tip;
@@ -183,8 +186,9 @@ public:
         case TB_SETBUTTONINFOW: {
             const auto* info = reinterpret_cast<const TBBUTTONINFOW*>(lParam);
             if (!info || info->cbSize != sizeof(TBBUTTONINFOW)) return FALSE;
-            const int i = (info->dwMask & TBIF_BYINDEX) ? (wParam < buttons_.size() ? static_cast<int>(wParam) : -1)
-                                                         : IndexOf(static_cast<int>(wParam));
+            const int i = (info->dwMask & TBIF_BYINDEX)
+                              ? (wParam < buttons_.size() ? static_cast<int>(wParam) : -1)
+                              : IndexOf(static_cast<int>(wParam));
             if (i < 0) return FALSE;
             if (info->dwMask & TBIF_SIZE) buttons_[static_cast<std::size_t>(i)].width = info->cx;
             Sync();
@@ -237,11 +241,14 @@ public:
             ShowHot();
             return was;
         }
-        case TB_ENABLEBUTTON: return SetBit(static_cast<int>(wParam), TBSTATE_ENABLED, LOWORD(lParam) != 0);
-        case TB_CHECKBUTTON: return SetBit(static_cast<int>(wParam), TBSTATE_CHECKED, LOWORD(lParam) != 0);
+        case TB_ENABLEBUTTON:
+            return SetBit(static_cast<int>(wParam), TBSTATE_ENABLED, LOWORD(lParam) != 0);
+        case TB_CHECKBUTTON:
+            return SetBit(static_cast<int>(wParam), TBSTATE_CHECKED, LOWORD(lParam) != 0);
         case TB_ISBUTTONENABLED: return Bit(static_cast<int>(wParam), TBSTATE_ENABLED);
         case TB_ISBUTTONCHECKED: return Bit(static_cast<int>(wParam), TBSTATE_CHECKED);
-        case TB_HIDEBUTTON: return SetBit(static_cast<int>(wParam), TBSTATE_HIDDEN, LOWORD(lParam) != 0);
+        case TB_HIDEBUTTON:
+            return SetBit(static_cast<int>(wParam), TBSTATE_HIDDEN, LOWORD(lParam) != 0);
         case TB_ISBUTTONHIDDEN: return Bit(static_cast<int>(wParam), TBSTATE_HIDDEN);
         case TB_SETSTATE: {
             int i = IndexOf(static_cast<int>(wParam));
@@ -263,7 +270,8 @@ private:
 
     LRESULT AddBitmap(const TBADDBITMAP* added) {
         if (!added) return -1;
-        HBITMAP bitmap = added->hInst ? LoadBitmapW(added->hInst, MAKEINTRESOURCEW(static_cast<int>(added->nID)))
+        HBITMAP bitmap = added->hInst ? LoadBitmapW(added->hInst,
+                                                    MAKEINTRESOURCEW(static_cast<int>(added->nID)))
                                       : reinterpret_cast<HBITMAP>(added->nID);
         BITMAP info;
         if (!GetObjectW(bitmap, sizeof info, &info)) return -1;
@@ -297,8 +305,10 @@ private:
             QSize text = TextSize(b.text);
             if (text.isEmpty()) continue;
             if (style & TBSTYLE_LIST) {
-                width = std::max(width, text.width() + kTextPadX + (HasImage(b) ? image.width() + kImagePadX : 0));
-                height = std::max(height, std::max(text.height() + kTextPadY, image.height() + kImagePadY));
+                width = std::max(width, text.width() + kTextPadX +
+                                            (HasImage(b) ? image.width() + kImagePadX : 0));
+                height = std::max(height,
+                                  std::max(text.height() + kTextPadY, image.height() + kImagePadY));
             } else {
                 width = std::max(width, std::max(text.width(), image.width()) + kTextPadX);
                 height = std::max(height, image.height() + text.height() + kImagePadY + 2);
@@ -318,7 +328,8 @@ private:
             else if (b.width >= 0) width = b.width;
             else if (b.style & TBSTYLE_SEP) width = b.image > 0 ? b.image : kSeparatorWidth;
             else if ((b.style & BTNS_AUTOSIZE) && !b.text.empty() && (style & TBSTYLE_LIST))
-                width = TextSize(b.text).width() + kTextPadX + (HasImage(b) ? image.width() + kImagePadX : 0);
+                width = TextSize(b.text).width() + kTextPadX +
+                        (HasImage(b) ? image.width() + kImagePadX : 0);
             rects.push_back(RECT{x, 0, x + width, size.height()});
             x += width;
         }
@@ -334,7 +345,8 @@ private:
 
     QIcon IconOf(const Button& b) const {
         QIcon icon;
-        const QIcon::Mode modes[kImageKinds] = {QIcon::Normal, QIcon::Active, QIcon::Disabled, QIcon::Selected};
+        const QIcon::Mode modes[kImageKinds] = {QIcon::Normal, QIcon::Active, QIcon::Disabled,
+                                                QIcon::Selected};
         for (int k = 0; k < kImageKinds; ++k) {
             QPixmap image = qtgdi::ImageListImage(images_[k], b.image);
             if (!image.isNull()) icon.addPixmap(image, modes[k]);
@@ -355,7 +367,8 @@ private:
 
     int IndexOf(int id) const {
         for (std::size_t i = 0; i < buttons_.size(); ++i)
-            if (buttons_[i].id == id && !(buttons_[i].style & TBSTYLE_SEP)) return static_cast<int>(i);
+            if (buttons_[i].id == id && !(buttons_[i].style & TBSTYLE_SEP))
+                return static_cast<int>(i);
         return -1;
     }
     LRESULT Bit(int id, BYTE bit) const {
@@ -379,7 +392,8 @@ private:
         if (!(b.state & TBSTATE_ENABLED)) return;
         if (b.style & TBSTYLE_CHECK) b.state ^= TBSTATE_CHECKED;  // the tool button toggled itself
         if (HWND parent = GetParent(hwnd))
-            SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+            SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(hwnd));
     }
 
     // The widget is rebuilt from the buttons: toolbars are short and change seldom.
@@ -397,7 +411,8 @@ private:
         const QSize image = ImageSize();
         for (std::size_t i = 0; i < buttons_.size(); ++i) {
             const Button& b = buttons_[i];
-            const QRect place(rects[i].left, rects[i].top, rects[i].right - rects[i].left, rects[i].bottom - rects[i].top);
+            const QRect place(rects[i].left, rects[i].top, rects[i].right - rects[i].left,
+                              rects[i].bottom - rects[i].top);
             QWidget* shown = nullptr;
             if (b.style & TBSTYLE_SEP) {
                 auto* line = new QFrame(bar);
@@ -410,7 +425,8 @@ private:
             } else {
                 auto* button = new ToolbarButton(this, b.id, bar);
                 button->setText(QString::fromStdWString(b.text));
-                // An access key is the bar's to handle (a menu bar's keyboard), not a shortcut of Qt's.
+                // An access key is the bar's to handle (a menu bar's keyboard), not a shortcut of
+                // Qt's.
                 button->setShortcut(QKeySequence());
                 button->setCheckable(b.style & TBSTYLE_CHECK);
                 button->setChecked(b.state & TBSTATE_CHECKED);
@@ -423,12 +439,14 @@ private:
                     button->setIcon(normal);
                     button->setIconSize(image);
                     if (!pressed.isNull()) {
-                        QObject::connect(button, &QToolButton::pressed, [button, pressed] { button->setIcon(pressed); });
-                        QObject::connect(button, &QToolButton::released, [button, normal] { button->setIcon(normal); });
+                        QObject::connect(button, &QToolButton::pressed,
+                                         [button, pressed] { button->setIcon(pressed); });
+                        QObject::connect(button, &QToolButton::released,
+                                         [button, normal] { button->setIcon(normal); });
                     }
                 }
-                button->setToolButtonStyle(b.text.empty() ? Qt::ToolButtonIconOnly
-                                           : !hasImage    ? Qt::ToolButtonTextOnly
+                button->setToolButtonStyle(b.text.empty()           ? Qt::ToolButtonIconOnly
+                                           : !hasImage              ? Qt::ToolButtonTextOnly
                                            : (style & TBSTYLE_LIST) ? Qt::ToolButtonTextBesideIcon
                                                                     : Qt::ToolButtonTextUnderIcon);
                 button->setProperty("zo_command", b.id);
@@ -449,7 +467,8 @@ private:
         for (int i = 0; i < count; ++i) {
             at = at < 0 ? (step > 0 ? 0 : count - 1) : (at + step + count) % count;
             const Button& b = buttons_[static_cast<std::size_t>(at)];
-            if (!(b.style & TBSTYLE_SEP) && (b.state & TBSTATE_ENABLED) && !(b.state & TBSTATE_HIDDEN)) {
+            if (!(b.style & TBSTYLE_SEP) && (b.state & TBSTATE_ENABLED) &&
+                !(b.state & TBSTATE_HIDDEN)) {
                 hot_ = at;
                 break;
             }

@@ -24,7 +24,8 @@ class TooltipControl;
 // Watches a tool's widget for the pointer resting on it.
 class ToolWatcher final : public QObject {
 public:
-    ToolWatcher(TooltipControl* control, HWND tool, QObject* parent) : QObject(parent), control_(control), tool_(tool) {}
+    ToolWatcher(TooltipControl* control, HWND tool, QObject* parent)
+        : QObject(parent), control_(control), tool_(tool) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,7 +66,9 @@ public:
         info.lpszText = info.szText;
         SendMessageW(it->second.owner, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
         info.szText[79] = L'\0';
-        return reinterpret_cast<std::uintptr_t>(info.lpszText) > 0xFFFF ? std::wstring(info.lpszText) : std::wstring();
+        return reinterpret_cast<std::uintptr_t>(info.lpszText) > 0xFFFF
+                   ? std::wstring(info.lpszText)
+                   : std::wstring();
     }
 
     LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
@@ -79,7 +82,8 @@ public:
             tool.owner = info->hwnd;
             tool.callback = info->lpszText == LPSTR_TEXTCALLBACKW;
             tool.track = info->uFlags & TTF_TRACK;
-            if (!tool.callback && reinterpret_cast<std::uintptr_t>(info->lpszText) > 0xFFFF) tool.text = info->lpszText;
+            if (!tool.callback && reinterpret_cast<std::uintptr_t>(info->lpszText) > 0xFFFF)
+                tool.text = info->lpszText;
             const bool track = tool.track;
             tools_[window] = std::move(tool);
             if (track) return TRUE;
@@ -143,7 +147,8 @@ private:
             ShowWindow(hwnd, SW_HIDE);
             return;
         }
-        if (auto* label = qobject_cast<QLabel*>(widget.data())) label->setText(QString::fromStdWString(text_));
+        if (auto* label = qobject_cast<QLabel*>(widget.data()))
+            label->setText(QString::fromStdWString(text_));
         Place();
         ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     }
@@ -151,7 +156,8 @@ private:
     void Place() {
         QSize size(static_cast<int>(text_.size()) * 7 + 8, 18);  // without a display: a fair guess
         if (auto* label = qobject_cast<QLabel*>(widget.data())) size = label->sizeHint();
-        SetWindowPos(hwnd, nullptr, at_.x, at_.y, size.width(), size.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, at_.x, at_.y, size.width(), size.height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     bool active_ = true;
@@ -164,7 +170,8 @@ private:
 
 bool ToolWatcher::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip)
-        if (auto* w = qobject_cast<QWidget*>(watched)) w->setToolTip(QString::fromStdWString(control_->TipFor(tool_)));
+        if (auto* w = qobject_cast<QWidget*>(watched))
+            w->setToolTip(QString::fromStdWString(control_->TipFor(tool_)));
     return false;
 }
 

@@ -45,13 +45,16 @@ protected:
         initStyleOption(&option);
         option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderTickmarks;
         style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
-        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option,
+                                                     QStyle::SC_SliderGroove, this);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option,
+                                                     QStyle::SC_SliderHandle, this);
         const int span = std::max(0, groove.width() - handle.width());
         const int left = groove.left() + handle.width() / 2;
         const int x0 = left + QStyle::sliderPositionFromValue(minimum(), maximum(), start_, span);
         const int x1 = left + QStyle::sliderPositionFromValue(minimum(), maximum(), end_, span);
-        painter.fillRect(QRect(x0, groove.center().y() - 1, x1 - x0 + 1, 3), palette().color(QPalette::Highlight));
+        painter.fillRect(QRect(x0, groove.center().y() - 1, x1 - x0 + 1, 3),
+                         palette().color(QPalette::Highlight));
         option.subControls = QStyle::SC_SliderHandle;
         style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
     }
@@ -97,8 +100,12 @@ public:
     }
 
     LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        const auto low = [lParam] { return static_cast<int>(LOWORD(static_cast<std::uintptr_t>(lParam))); };
-        const auto high = [lParam] { return static_cast<int>(HIWORD(static_cast<std::uintptr_t>(lParam))); };
+        const auto low = [lParam] {
+            return static_cast<int>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+        };
+        const auto high = [lParam] {
+            return static_cast<int>(HIWORD(static_cast<std::uintptr_t>(lParam)));
+        };
         switch (msg) {
         // The arrows move the thumb, not the dialog's focus.
         case WM_GETDLGCODE: return DLGC_WANTARROWS;
@@ -113,12 +120,8 @@ public:
             min_ = low();
             max_ = high();
             return RangeChanged();
-        case TBM_SETRANGEMIN:
-            min_ = static_cast<int>(lParam);
-            return RangeChanged();
-        case TBM_SETRANGEMAX:
-            max_ = static_cast<int>(lParam);
-            return RangeChanged();
+        case TBM_SETRANGEMIN: min_ = static_cast<int>(lParam); return RangeChanged();
+        case TBM_SETRANGEMAX: max_ = static_cast<int>(lParam); return RangeChanged();
         case TBM_SETSEL:
             selStart_ = Clamp(low());
             selEnd_ = Clamp(high());
@@ -174,13 +177,14 @@ private:
         if (auto* slider = dynamic_cast<TrackbarSlider*>(widget.data())) {
             const QRect groove = slider->Part(QStyle::SC_SliderGroove);
             const int half = slider->Part(QStyle::SC_SliderHandle).width() / 2;
-            return RECT{groove.left() + half, groove.top(), groove.right() + 1 - half, groove.bottom() + 1};
+            return RECT{groove.left() + half, groove.top(), groove.right() + 1 - half,
+                        groove.bottom() + 1};
         }
         RECT client{};
         GetClientRect(hwnd, &client);
         const LONG middle = client.bottom / 2;
-        return RECT{kThumbWidth / 2, middle - 2, std::max<LONG>(kThumbWidth / 2, client.right - kThumbWidth / 2),
-                    middle + 2};
+        return RECT{kThumbWidth / 2, middle - 2,
+                    std::max<LONG>(kThumbWidth / 2, client.right - kThumbWidth / 2), middle + 2};
     }
 
     RECT ThumbRect() const {
@@ -192,8 +196,11 @@ private:
         GetClientRect(hwnd, &client);
         const RECT channel = ChannelRect();
         const LONG span = channel.right - channel.left;
-        const LONG centre =
-            channel.left + (High() > Low() ? static_cast<LONG>(static_cast<long long>(pos_ - Low()) * span / (High() - Low())) : 0);
+        const LONG centre = channel.left +
+                            (High() > Low()
+                                 ? static_cast<LONG>(static_cast<long long>(pos_ - Low()) * span /
+                                                     (High() - Low()))
+                                 : 0);
         return RECT{centre - kThumbWidth / 2, 0, centre + kThumbWidth / 2, client.bottom};
     }
 
@@ -234,7 +241,8 @@ private:
         const bool withPosition = code == TB_THUMBTRACK || code == TB_THUMBPOSITION;
         const WORD position = withPosition ? static_cast<WORD>(pos_) : 0;
         if (HWND parent = GetParent(hwnd))
-            SendMessageW(parent, WM_HSCROLL, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(hwnd));
+            SendMessageW(parent, WM_HSCROLL, MAKEWPARAM(code, position),
+                         reinterpret_cast<LPARAM>(hwnd));
     }
 
     void Sync() {

@@ -20,7 +20,9 @@ constexpr const char* kOwnCursor = "zo_own_cursor";
 Qt::CursorShape ShapeOf(HCURSOR cursor) {
     if (!cursor) return Qt::BlankCursor;
     const int id = SystemCursorId(cursor);
-    const auto is = [id](const wchar_t* name) { return id == static_cast<int>(reinterpret_cast<std::uintptr_t>(name)); };
+    const auto is = [id](const wchar_t* name) {
+        return id == static_cast<int>(reinterpret_cast<std::uintptr_t>(name));
+    };
     if (is(IDC_SIZEWE)) return Qt::SizeHorCursor;
     if (is(IDC_SIZENS)) return Qt::SizeVerCursor;
     if (is(IDC_HAND)) return Qt::PointingHandCursor;
@@ -31,8 +33,9 @@ void Apply(QWidget* widget, const CursorChoice& choice) {
     const QVariant own = widget->property(kOwnCursor);
     if (choice.set) {
         if (!own.isValid())
-            widget->setProperty(kOwnCursor, widget->testAttribute(Qt::WA_SetCursor) ? QVariant(widget->cursor())
-                                                                                     : QVariant(false));
+            widget->setProperty(kOwnCursor, widget->testAttribute(Qt::WA_SetCursor)
+                                                ? QVariant(widget->cursor())
+                                                : QVariant(false));
         widget->setCursor(ShapeOf(choice.cursor));
         return;
     }
@@ -40,8 +43,7 @@ void Apply(QWidget* widget, const CursorChoice& choice) {
     if (choice.handled || !own.isValid()) return;
     if (own.canConvert<QCursor>() && own.userType() == QMetaType::QCursor)
         widget->setCursor(own.value<QCursor>());
-    else
-        widget->unsetCursor();
+    else widget->unsetCursor();
     widget->setProperty(kOwnCursor, QVariant());
 }
 

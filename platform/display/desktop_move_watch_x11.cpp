@@ -39,12 +39,15 @@ public:
         case XCB_FOCUS_OUT:
             // The program's own pop-ups (menus, combo lists) grab the keyboard too, but they never
             // come with a drag of a window.
-            if (reinterpret_cast<const xcb_focus_out_event_t*>(event)->mode == XCB_NOTIFY_MODE_GRAB &&
+            if (reinterpret_cast<const xcb_focus_out_event_t*>(event)->mode ==
+                    XCB_NOTIFY_MODE_GRAB &&
                 !QApplication::activePopupWidget())
                 timer_.start();
             break;
         case XCB_FOCUS_IN:
-            if (reinterpret_cast<const xcb_focus_in_event_t*>(event)->mode == XCB_NOTIFY_MODE_UNGRAB) End();
+            if (reinterpret_cast<const xcb_focus_in_event_t*>(event)->mode ==
+                XCB_NOTIFY_MODE_UNGRAB)
+                End();
             break;
         default: break;
         }
@@ -55,16 +58,19 @@ private:
     void Poll() {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             HWND hwnd = qtview::HwndOf(widget);
-            if (!hwnd || qtview::WidgetOf(hwnd) != widget || !widget->isVisible() || !widget->testAttribute(Qt::WA_WState_Created))
+            if (!hwnd || qtview::WidgetOf(hwnd) != widget || !widget->isVisible() ||
+                !widget->testAttribute(Qt::WA_WState_Created))
                 continue;
             if (IsIconic(hwnd) || IsZoomed(hwnd)) continue;
             xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
                 connection_,
-                xcb_translate_coordinates(connection_, static_cast<xcb_window_t>(widget->winId()), root_, 0, 0),
+                xcb_translate_coordinates(connection_, static_cast<xcb_window_t>(widget->winId()),
+                                          root_, 0, 0),
                 nullptr);
             if (!reply) continue;
             const qreal ratio = widget->devicePixelRatioF();
-            const QPoint at(static_cast<int>(reply->dst_x / ratio), static_cast<int>(reply->dst_y / ratio));
+            const QPoint at(static_cast<int>(reply->dst_x / ratio),
+                            static_cast<int>(reply->dst_y / ratio));
             std::free(reply);
             if (qtview::MovingByDesktop(hwnd, at)) moved_.insert(hwnd);
         }

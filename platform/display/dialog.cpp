@@ -49,7 +49,8 @@ thread_local std::vector<HWND> t_modalDialogs;
 thread_local HHOOK t_modalKeysHook = nullptr;
 
 bool IsNavigationKey(const MSG& msg) {
-    return msg.message == WM_KEYDOWN && (msg.wParam == VK_TAB || msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN);
+    return msg.message == WM_KEYDOWN &&
+           (msg.wParam == VK_TAB || msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN);
 }
 
 LRESULT ModalKeysHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -75,7 +76,8 @@ public:
     explicit ModalLoopScope(HWND dialog) {
         t_modalDialogs.push_back(dialog);
         if (!t_modalKeysHook)
-            t_modalKeysHook = SetWindowsHookExW(WH_GETMESSAGE, ModalKeysHook, nullptr, GetCurrentThreadId());
+            t_modalKeysHook = SetWindowsHookExW(WH_GETMESSAGE, ModalKeysHook, nullptr,
+                                                GetCurrentThreadId());
     }
     ~ModalLoopScope() {
         t_modalDialogs.pop_back();
@@ -93,7 +95,8 @@ void BaseUnits(int* x, int* y) {
     *y = 13;
     if (!qtview::Active()) return;
     QFontMetrics metrics(QApplication::font());
-    int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     *x = std::max(1, (width / 26 + 1) / 2);
     *y = std::max(1, metrics.height());
 }
@@ -144,7 +147,8 @@ void CollectControls(HWND parent, std::vector<HWND>& out) {
 HWND OutermostControlParent(HWND dialog) {
     HWND root = dialog;
     while ((GetWindowLongPtrW(root, GWL_STYLE) & WS_CHILD) &&
-           (static_cast<DWORD>(GetWindowLongPtrW(root, GWL_EXSTYLE)) & WS_EX_CONTROLPARENT) && GetParent(root))
+           (static_cast<DWORD>(GetWindowLongPtrW(root, GWL_EXSTYLE)) & WS_EX_CONTROLPARENT) &&
+           GetParent(root))
         root = GetParent(root);
     return root;
 }
@@ -157,7 +161,8 @@ HWND NextGroupStop(HWND dialog, HWND control, bool back) {
     for (int step = 0; step < 64; ++step) {
         next = GetNextDlgGroupItem(dialog, next, back ? TRUE : FALSE);
         if (!next || next == control) return next;
-        if ((GetWindowLongPtrW(next, GWL_STYLE) & WS_TABSTOP) || (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON))
+        if ((GetWindowLongPtrW(next, GWL_STYLE) & WS_TABSTOP) ||
+            (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON))
             return next;
     }
     return nullptr;
@@ -183,13 +188,15 @@ void FitControlsToTexts(HWND dialog, const DialogState& units, bool topLevel) {
         if (!qtcontrol::FitToText(child)) continue;
         const RECT after = PlaceInParent(child);
         if (after.right > before.right && before.right <= client.right)
-            right = std::max(right, after.right + std::min<LONG>(client.right - before.right, PixelsX(units, kMargin)));
+            right = std::max(right, after.right + std::min<LONG>(client.right - before.right,
+                                                                 PixelsX(units, kMargin)));
         if (after.bottom > before.bottom && before.bottom <= client.bottom)
-            bottom = std::max(bottom,
-                              after.bottom + std::min<LONG>(client.bottom - before.bottom, PixelsY(units, kMargin)));
+            bottom = std::max(bottom, after.bottom + std::min<LONG>(client.bottom - before.bottom,
+                                                                    PixelsY(units, kMargin)));
     }
     if (topLevel && (right > client.right || bottom > client.bottom))
-        SetWindowPos(dialog, nullptr, 0, 0, right, bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(dialog, nullptr, 0, 0, right, bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -220,7 +227,8 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: {
         HWND cancel = GetDlgItem(hwnd, IDCANCEL);
         if (!cancel || IsWindowEnabled(cancel))
-            PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+            PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(cancel));
         return 0;
     }
     case DM_GETDEFID: {
@@ -239,8 +247,8 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-HWND CreateDialogIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, HWND parent, DLGPROC proc,
-                                LPARAM param) {
+HWND CreateDialogIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, HWND parent,
+                                DLGPROC proc, LPARAM param) {
     if (!dialog) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -269,16 +277,17 @@ HWND CreateDialogIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, 
         parent = GetAncestor(parent, GA_ROOT);
     }
     t_creatingProc = proc;
-    HWND hwnd = CreateWindowExW(exStyle, WC_DIALOG, dialog->caption ? dialog->caption : L"", style, x, y, cx, cy,
-                                parent, nullptr, module, nullptr);
+    HWND hwnd = CreateWindowExW(exStyle, WC_DIALOG, dialog->caption ? dialog->caption : L"", style,
+                                x, y, cx, cy, parent, nullptr, module, nullptr);
     t_creatingProc = nullptr;
     if (!hwnd) return nullptr;
     for (int i = 0; i < dialog->itemCount; ++i) {
         const DialogItemTemplate& item = dialog->items[i];
-        HWND control = CreateWindowExW(item.exStyle, item.className, item.text ? item.text : L"",
-                                       item.style | WS_CHILD, PixelsX(units, item.x), PixelsY(units, item.y),
-                                       PixelsX(units, item.cx), PixelsY(units, item.cy), hwnd,
-                                       reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), module, nullptr);
+        HWND control = CreateWindowExW(
+            item.exStyle, item.className, item.text ? item.text : L"", item.style | WS_CHILD,
+            PixelsX(units, item.x), PixelsY(units, item.y), PixelsX(units, item.cx),
+            PixelsY(units, item.cy), hwnd,
+            reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), module, nullptr);
         if (!control) {
             DestroyWindow(hwnd);
             return nullptr;
@@ -286,14 +295,16 @@ HWND CreateDialogIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, 
     }
     FitControlsToTexts(hwnd, units, !(style & WS_CHILD));
     HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE);
-    if (SendMessageW(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && IsWindow(hwnd) && first)
+    if (SendMessageW(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) &&
+        IsWindow(hwnd) && first)
         SetFocus(first);
     if (!IsWindow(hwnd)) return nullptr;
     if (dialog->style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
     return hwnd;
 }
 
-HWND CreateDialogParamW(HINSTANCE module, const wchar_t* name, HWND parent, DLGPROC proc, LPARAM param) {
+HWND CreateDialogParamW(HINSTANCE module, const wchar_t* name, HWND parent, DLGPROC proc,
+                        LPARAM param) {
     const DialogTemplate* dialog = FindDialogTemplate(module, ResourceId(name));
     if (!dialog) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -302,8 +313,8 @@ HWND CreateDialogParamW(HINSTANCE module, const wchar_t* name, HWND parent, DLGP
     return CreateDialogIndirectParamW(module, dialog, parent, proc, param);
 }
 
-INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, HWND parent, DLGPROC proc,
-                                LPARAM param) {
+INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, HWND parent,
+                                DLGPROC proc, LPARAM param) {
     HWND owner = GetAncestor(parent, GA_ROOT);
     HWND hwnd = CreateDialogIndirectParamW(module, dialog, owner, proc, param);
     if (!hwnd) return -1;
@@ -339,7 +350,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, 
     return result;
 }
 
-INT_PTR DialogBoxParamW(HINSTANCE module, const wchar_t* name, HWND parent, DLGPROC proc, LPARAM param) {
+INT_PTR DialogBoxParamW(HINSTANCE module, const wchar_t* name, HWND parent, DLGPROC proc,
+                        LPARAM param) {
     const DialogTemplate* dialog = FindDialogTemplate(module, ResourceId(name));
     if (!dialog) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -375,17 +387,20 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
     if (!msg || !IsWindow(dialog)) return FALSE;
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
     if (msg->message == WM_KEYDOWN) {
-        LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam,
+                                    reinterpret_cast<LPARAM>(msg));
         bool wantsAll = code & DLGC_WANTALLKEYS;
         switch (static_cast<int>(msg->wParam)) {
         case VK_TAB:
             if (wantsAll || (code & DLGC_WANTTAB)) break;
             {
                 bool back = qtview::KeyModifiers(msg->lParam) & MK_SHIFT;
-                if (HWND next = GetNextDlgTabItem(OutermostControlParent(dialog), GetFocus(), back ? TRUE : FALSE)) {
+                if (HWND next = GetNextDlgTabItem(OutermostControlParent(dialog), GetFocus(),
+                                                  back ? TRUE : FALSE)) {
                     // Focus moved with the keyboard shows its frame from now on, as after Tab in
                     // any dialog; without it the user cannot see where the focus went.
-                    if (QWidget* widget = qtview::WidgetOf(next)) widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+                    if (QWidget* widget = qtview::WidgetOf(next))
+                        widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
                     SetFocus(next);
                 }
             }
@@ -397,7 +412,8 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
             if (wantsAll || (code & DLGC_WANTARROWS)) break;
             const bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
             HWND focus = GetFocus();
-            HWND next = NextGroupStop(focus && IsChild(dialog, focus) ? GetParent(focus) : nullptr, focus, back);
+            HWND next = NextGroupStop(focus && IsChild(dialog, focus) ? GetParent(focus) : nullptr,
+                                      focus, back);
             if (!next) break;
             SetFocus(next);
             // A radio button reached this way is chosen, as a click would choose it.
@@ -414,15 +430,18 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
             if (wantsAll) break;
             int id = IDOK;
             HWND focus = GetFocus();
-            if (focus && (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+            if (focus && (SendMessageW(focus, WM_GETDLGCODE, 0, 0) &
+                          (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
                 id = GetDlgCtrlID(focus);
             } else {
                 LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
-                if (HIWORD(static_cast<std::uintptr_t>(def)) == DC_HASDEFID) id = LOWORD(static_cast<std::uintptr_t>(def));
+                if (HIWORD(static_cast<std::uintptr_t>(def)) == DC_HASDEFID)
+                    id = LOWORD(static_cast<std::uintptr_t>(def));
             }
             HWND button = GetDlgItem(dialog, id);
             if (button && !IsWindowEnabled(button)) return TRUE;
-            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button));
             return TRUE;
         }
         default: break;

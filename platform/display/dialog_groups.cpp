@@ -38,8 +38,8 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     std::size_t at = 0;
     while (at < group.size() && group[at] != control) ++at;
     for (std::size_t step = 1; step <= group.size(); ++step) {
-        const std::size_t index =
-            previous ? (at + group.size() * 2 - step) % group.size() : (at + step) % group.size();
+        const std::size_t index = previous ? (at + group.size() * 2 - step) % group.size()
+                                           : (at + step) % group.size();
         if (CanGetFocus(group[index])) return group[index];
     }
     return control;
@@ -48,6 +48,7 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
 BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
     if (!IsWindow(dialog)) return FALSE;
     for (int id = first; id <= last; ++id)
-        if (HWND button = GetDlgItem(dialog, id)) SendMessageW(button, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
+        if (HWND button = GetDlgItem(dialog, id))
+            SendMessageW(button, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
     return TRUE;
 }

@@ -25,7 +25,8 @@ void CDialogImplBase::OnFinalMessage(HWND) {}
 INT_PTR CDialogImplBase::RunModal(int id, HWND parent, LPARAM param) {
     CDialogImplBase* outer = t_creating;
     t_creating = this;
-    INT_PTR result = DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(id), parent, DialogProc, param);
+    INT_PTR result = DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(id), parent,
+                                     DialogProc, param);
     t_creating = outer;
     return result;
 }
@@ -33,7 +34,8 @@ INT_PTR CDialogImplBase::RunModal(int id, HWND parent, LPARAM param) {
 HWND CDialogImplBase::CreateModeless(int id, HWND parent, LPARAM param) {
     CDialogImplBase* outer = t_creating;
     t_creating = this;
-    HWND hwnd = CreateDialogParamW(GetResourceInstance(), MAKEINTRESOURCEW(id), parent, DialogProc, param);
+    HWND hwnd = CreateDialogParamW(GetResourceInstance(), MAKEINTRESOURCEW(id), parent, DialogProc,
+                                   param);
     t_creating = outer;
     return hwnd;
 }

@@ -6,8 +6,8 @@
 // UI thread only.
 
 #include "platform/current_app_module.h"
-#include "platform/msg_map.h"
 #include "platform/display/win_dialog.h"
+#include "platform/msg_map.h"
 
 class CDialogImplBase : public CMessageMap {
 public:
@@ -31,6 +31,8 @@ private:
 template <class T>
 class CDialogImpl : public CDialogImplBase {
 public:
-    INT_PTR DoModal(HWND parent = nullptr, LPARAM param = 0) { return RunModal(T::IDD, parent, param); }
+    INT_PTR DoModal(HWND parent = nullptr, LPARAM param = 0) {
+        return RunModal(T::IDD, parent, param);
+    }
     HWND Create(HWND parent, LPARAM param = 0) { return CreateModeless(T::IDD, parent, param); }
 };

@@ -31,11 +31,12 @@ void DialogResize::Init(HWND dialog, const std::vector<Entry>& entries, Options 
     std::vector<Entry> all = entries;
     if (options.gripper) {
         if (!GetDlgItem(dialog, kGripperId)) {
-            const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN |
-                                (IsZoomed(dialog) ? 0 : WS_VISIBLE);
+            const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | SBS_SIZEGRIP |
+                                SBS_SIZEBOXBOTTOMRIGHTALIGN | (IsZoomed(dialog) ? 0 : WS_VISIBLE);
             CreateWindowExW(0, WC_SCROLLBAR, nullptr, style, client.right - kGripperSize,
                             client.bottom - kGripperSize, kGripperSize, kGripperSize, dialog,
-                            reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kGripperId)), nullptr, nullptr);
+                            reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kGripperId)),
+                            nullptr, nullptr);
         }
         all.push_back({kGripperId, MoveX | MoveY});
     }
@@ -46,7 +47,9 @@ void DialogResize::Init(HWND dialog, const std::vector<Entry>& entries, Options 
     }
 }
 
-void DialogResize::Init(HWND dialog, const std::vector<Entry>& entries) { Init(dialog, entries, Options{}); }
+void DialogResize::Init(HWND dialog, const std::vector<Entry>& entries) {
+    Init(dialog, entries, Options{});
+}
 
 void DialogResize::Layout() {
     if (!dialog_ || !IsWindow(dialog_)) return;
@@ -83,7 +86,8 @@ void DialogResize::Layout() {
         r.bottom = std::max(r.bottom, r.top);
         // A text set since Init may need more room than the control had then.
         qtcontrol::FitRectToText(control, r);
-        SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         if (item.rules & Repaint) InvalidateRect(control, nullptr, TRUE);
     }
 }
@@ -94,7 +98,8 @@ bool DialogResize::ProcessMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
         if (wParam == SIZE_MINIMIZED) return false;
         if (HWND grip = options_.gripper ? GetDlgItem(dialog_, kGripperId) : nullptr) {
             const bool show = wParam != SIZE_MAXIMIZED;
-            if ((IsWindowVisible(grip) != FALSE) != show) ShowWindow(grip, show ? SW_SHOW : SW_HIDE);
+            if ((IsWindowVisible(grip) != FALSE) != show)
+                ShowWindow(grip, show ? SW_SHOW : SW_HIDE);
         }
         Layout();
         return false;

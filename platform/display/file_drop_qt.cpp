@@ -37,7 +37,8 @@ std::vector<std::wstring> LocalFiles(const QMimeData* data) {
     std::vector<std::wstring> paths;
     if (!data || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) paths.push_back(url.toLocalFile().toStdWString());
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.push_back(url.toLocalFile().toStdWString());
     return paths;
 }
 
@@ -68,14 +69,15 @@ protected:
             if (windowWidget && windowWidget != widget) at = widget->mapTo(windowWidget, at);
             RECT client{};
             GetClientRect(hwnd, &client);
-            bool inClient = at.x() >= client.left && at.y() >= client.top && at.x() < client.right &&
-                            at.y() < client.bottom;
-            // The contents of a scrolling widget (a list view's rows) are its viewport: a drop on its
-            // header, frame or scroll bars is outside them.
+            bool inClient = at.x() >= client.left && at.y() >= client.top &&
+                            at.x() < client.right && at.y() < client.bottom;
+            // The contents of a scrolling widget (a list view's rows) are its viewport: a drop on
+            // its header, frame or scroll bars is outside them.
             if (auto* area = qobject_cast<QAbstractScrollArea*>(windowWidget))
                 inClient = inClient && area->viewport()->geometry().contains(at);
             HDROP handle = MakeFileDrop(std::move(paths), POINT{at.x(), at.y()}, inClient);
-            if (!PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(handle), 0)) DragFinish(handle);
+            if (!PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(handle), 0))
+                DragFinish(handle);
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
             return true;
@@ -85,8 +87,8 @@ protected:
     }
 };
 
-// The widget's own filter. FileDropFilter has no meta-object of its own, so findChild would take any
-// child object (a scroll area's viewport) for one.
+// The widget's own filter. FileDropFilter has no meta-object of its own, so findChild would take
+// any child object (a scroll area's viewport) for one.
 FileDropFilter* FindFilter(QWidget* widget) {
     for (QObject* child : widget->children())
         if (auto* filter = dynamic_cast<FileDropFilter*>(child)) return filter;

@@ -4,9 +4,9 @@
 
 #include "platform/display/gdi_qt.h"
 
-#include "platform/handle_table.h"
 #include "platform/display/image_list_qt.h"
 #include "platform/display/qt_view.h"
+#include "platform/handle_table.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -48,7 +48,8 @@ struct DeviceContext {
     int bkMode = OPAQUE;
     QPoint position;
     QPoint origin;  // the logical point at the device's top-left corner
-    // Memory contexts: the bitmap drawn into, the one the context came with, and the painter over it.
+    // Memory contexts: the bitmap drawn into, the one the context came with, and the painter over
+    // it.
     bool memory = false;
     HGDIOBJ bitmap = nullptr;
     HGDIOBJ initialBitmap = nullptr;
@@ -118,7 +119,8 @@ void RemoveObject(HGDIOBJ object) {
 
 QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 COLORREF FromQColor(const QColor& c) {
-    return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
+    return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()),
+               static_cast<BYTE>(c.blue()));
 }
 
 HDC MakeDc(HWND hwnd, QPainter* painter) {
@@ -136,7 +138,9 @@ QFont CurrentFont(const DeviceContext* d) {
 }
 
 // Larger bitmaps are refused rather than allocated.
-bool BitmapSizeOk(int width, int height) { return width > 0 && height > 0 && width <= 16384 && height <= 16384; }
+bool BitmapSizeOk(int width, int height) {
+    return width > 0 && height > 0 && width <= 16384 && height <= 16384;
+}
 
 // Bytes in a 1-bit row of the caller's bits: rows are padded to 16 bits.
 int MonoStride(int width) { return ((width + 15) / 16) * 2; }
@@ -156,7 +160,9 @@ HGDIOBJ NewObject(GdiObject::Kind kind, QImage pixels = QImage()) {
 }
 
 // The pixels are kept in the format given.
-HBITMAP BitmapObject(QImage pixels) { return static_cast<HBITMAP>(NewObject(GdiObject::kBitmap, std::move(pixels))); }
+HBITMAP BitmapObject(QImage pixels) {
+    return static_cast<HBITMAP>(NewObject(GdiObject::kBitmap, std::move(pixels)));
+}
 
 // A context that is not a memory one: painting and measuring contexts.
 bool ReleaseWindowDc(HDC dc) {
@@ -176,7 +182,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     return paint->hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* paint) { return paint && ReleaseWindowDc(paint->hdc) ? TRUE : FALSE; }
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+    return paint && ReleaseWindowDc(paint->hdc) ? TRUE : FALSE;
+}
 
 HDC GetDC(HWND hwnd) { return MakeDc(hwnd, qtview::CurrentPainter(hwnd)); }
 
@@ -209,9 +217,12 @@ HFONT CreateFontIndirectW(const LOGFONTW* description) {
     auto object = std::make_unique<GdiObject>();
     object->kind = GdiObject::kFont;
     QFont font = DisplayFont();
-    if (description->lfFaceName[0]) font.setFamily(QString::fromWCharArray(description->lfFaceName));
-    if (description->lfHeight != 0) font.setPixelSize(std::abs(static_cast<int>(description->lfHeight)));
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(static_cast<int>(description->lfWeight), 100, 900)));
+    if (description->lfFaceName[0])
+        font.setFamily(QString::fromWCharArray(description->lfFaceName));
+    if (description->lfHeight != 0)
+        font.setPixelSize(std::abs(static_cast<int>(description->lfHeight)));
+    font.setWeight(
+        static_cast<QFont::Weight>(std::clamp(static_cast<int>(description->lfWeight), 100, 900)));
     font.setItalic(description->lfItalic != 0);
     font.setUnderline(description->lfUnderline != 0);
     font.setStrikeOut(description->lfStrikeOut != 0);
@@ -276,14 +287,16 @@ HBITMAP CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void*
         pixels = QImage(width, height, QImage::Format_ARGB32);
         pixels.fill(Qt::black);
         for (int y = 0; bits && y < height; ++y)
-            std::memcpy(pixels.scanLine(y), static_cast<const uchar*>(bits) + std::size_t(y) * width * 4,
+            std::memcpy(pixels.scanLine(y),
+                        static_cast<const uchar*>(bits) + std::size_t(y) * width * 4,
                         std::size_t(width) * 4);
     } else {
         pixels = MonoImage(QSize(width, height));
         pixels.fill(0);
         const int stride = MonoStride(width);
         for (int y = 0; bits && y < height; ++y)
-            std::memcpy(pixels.scanLine(y), static_cast<const uchar*>(bits) + std::size_t(y) * stride,
+            std::memcpy(pixels.scanLine(y),
+                        static_cast<const uchar*>(bits) + std::size_t(y) * stride,
                         static_cast<std::size_t>((width + 7) / 8));
     }
     return BitmapObject(std::move(pixels));
@@ -296,12 +309,15 @@ const QImage* qtgdi::BitmapImage(HBITMAP bitmap) {
 
 HBITMAP qtgdi::MakeBitmap(const QImage& pixels) {
     if (pixels.isNull()) return nullptr;
-    return BitmapObject(pixels.format() == QImage::Format_Mono ? pixels : pixels.convertToFormat(QImage::Format_ARGB32));
+    return BitmapObject(pixels.format() == QImage::Format_Mono
+                            ? pixels
+                            : pixels.convertToFormat(QImage::Format_ARGB32));
 }
 
 HICON qtgdi::MakeIcon(const QImage& pixels) {
     if (pixels.isNull()) return nullptr;
-    return static_cast<HICON>(NewObject(GdiObject::kIcon, pixels.convertToFormat(QImage::Format_ARGB32)));
+    return static_cast<HICON>(
+        NewObject(GdiObject::kIcon, pixels.convertToFormat(QImage::Format_ARGB32)));
 }
 
 const QImage* qtgdi::IconImage(HICON icon) {
@@ -328,13 +344,15 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info) {
     // The mask's set bits mark the transparent pixels.
     QImage mask = MonoImage(pixels->size());
     for (int y = 0; y < pixels->height(); ++y)
-        for (int x = 0; x < pixels->width(); ++x) mask.setPixel(x, y, qAlpha(pixels->pixel(x, y)) == 0 ? 1 : 0);
+        for (int x = 0; x < pixels->width(); ++x)
+            mask.setPixel(x, y, qAlpha(pixels->pixel(x, y)) == 0 ? 1 : 0);
     info->hbmMask = qtgdi::MakeBitmap(mask);
     return TRUE;
 }
 
 int GetObjectW(HGDIOBJ object, int size, void* buffer) {
-    if (const GdiObject* font = ObjectOf(object, GdiObject::kFont)) return GetFontObject(font, size, buffer);
+    if (const GdiObject* font = ObjectOf(object, GdiObject::kFont))
+        return GetFontObject(font, size, buffer);
     const QImage* pixels = qtgdi::BitmapImage(static_cast<HBITMAP>(object));
     if (!pixels) return 0;
     if (!buffer) return static_cast<int>(sizeof(BITMAP));
@@ -412,13 +430,15 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
     return BitmapObject(std::move(pixels));
 }
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+            DWORD rop) {
     DeviceContext* d = Dc(dest);
     DeviceContext* s = Dc(source);
     const GdiObject* pixels = DrawnBitmap(s);
     if (!d || !pixels || rop != SRCCOPY || width <= 0 || height <= 0) return FALSE;
     // A copy first: source and destination may be the same bitmap.
-    const QImage part = pixels->bitmap.copy(QRect(QPoint(sourceX, sourceY) - s->origin, QSize(width, height)));
+    const QImage part = pixels->bitmap.copy(
+        QRect(QPoint(sourceX, sourceY) - s->origin, QSize(width, height)));
     if (d->painter) {
         d->painter->save();
         d->painter->setCompositionMode(QPainter::CompositionMode_Source);
@@ -428,25 +448,29 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     return TRUE;
 }
 
-int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
-                  int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY,
+                  int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info,
+                  UINT usage, DWORD rop) {
     DeviceContext* d = Dc(dc);
     if (!d || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY) return 0;
     const BITMAPINFOHEADER& header = info->bmiHeader;
     const int imageHeight = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-    if (header.biBitCount != 32 || header.biCompression != BI_RGB || header.biWidth <= 0 || header.biWidth > 16384 ||
-        imageHeight == 0 || imageHeight > 16384 || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+    if (header.biBitCount != 32 || header.biCompression != BI_RGB || header.biWidth <= 0 ||
+        header.biWidth > 16384 || imageHeight == 0 || imageHeight > 16384 || width <= 0 ||
+        height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return 0;
     // Rows as stored; a bottom-up image is drawn mirrored, and its source rectangle counts from
     // the bottom row, which is the first stored.
-    const QImage image(static_cast<const uchar*>(bits), header.biWidth, imageHeight, header.biWidth * 4,
-                       QImage::Format_RGB32);
-    const QRect source = QRect(sourceX, sourceY, sourceWidth, sourceHeight).intersected(image.rect());
+    const QImage image(static_cast<const uchar*>(bits), header.biWidth, imageHeight,
+                       header.biWidth * 4, QImage::Format_RGB32);
+    const QRect source =
+        QRect(sourceX, sourceY, sourceWidth, sourceHeight).intersected(image.rect());
     if (source.isEmpty()) return 0;
     if (d->painter) {
         d->painter->save();
         d->painter->setCompositionMode(QPainter::CompositionMode_Source);
-        d->painter->setRenderHint(QPainter::SmoothPixmapTransform, width != sourceWidth || height != sourceHeight);
+        d->painter->setRenderHint(QPainter::SmoothPixmapTransform,
+                                  width != sourceWidth || height != sourceHeight);
         if (header.biHeight > 0) {
             d->painter->translate(x, y + height);
             d->painter->scale(1, -1);
@@ -501,7 +525,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     GdiObject* o = Object(object);
     if (!d || !o || o->kind == GdiObject::kIcon) return nullptr;
     if (o->kind == GdiObject::kBitmap) return SelectBitmap(dc, d, object);
-    HGDIOBJ& slot = o->kind == GdiObject::kBrush ? d->brush : o->kind == GdiObject::kFont ? d->font : d->pen;
+    HGDIOBJ& slot = o->kind == GdiObject::kBrush  ? d->brush
+                    : o->kind == GdiObject::kFont ? d->font
+                                                  : d->pen;
     HGDIOBJ old = slot;
     slot = object;
     return old;
@@ -518,7 +544,10 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     DeviceContext* d = Dc(dc);
     const GdiObject* b = ObjectOf(brush, GdiObject::kBrush);
     if (!d || !rect || !b) return 0;
-    if (d->painter) d->painter->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), b->color);
+    if (d->painter)
+        d->painter->fillRect(
+            QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+            b->color);
     return 1;
 }
 
@@ -530,7 +559,8 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
         d->painter->save();
         d->painter->setPen(QPen(b->color, 1));
         d->painter->setBrush(Qt::NoBrush);
-        d->painter->drawRect(QRect(rect->left, rect->top, rect->right - rect->left - 1, rect->bottom - rect->top - 1));
+        d->painter->drawRect(QRect(rect->left, rect->top, rect->right - rect->left - 1,
+                                   rect->bottom - rect->top - 1));
         d->painter->restore();
     }
     return 1;
@@ -588,13 +618,18 @@ int DrawTextW(HDC dc, const wchar_t* text, int length, RECT* rect, UINT format) 
     QString s = length < 0 ? QString::fromWCharArray(text) : QString::fromWCharArray(text, length);
     QFontMetrics metrics(CurrentFont(d));
     QRect box(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    int flags = (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
-    flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    int flags = (format & DT_CENTER)  ? Qt::AlignHCenter
+                : (format & DT_RIGHT) ? Qt::AlignRight
+                                      : Qt::AlignLeft;
+    flags |= (format & DT_VCENTER)  ? Qt::AlignVCenter
+             : (format & DT_BOTTOM) ? Qt::AlignBottom
+                                    : Qt::AlignTop;
     if (format & DT_WORDBREAK) flags |= Qt::TextWordWrap;
     if (format & DT_SINGLELINE) flags |= Qt::TextSingleLine;
     if (format & DT_CALCRECT) {
-        QRect needed = metrics.boundingRect(QRect(box.left(), box.top(), (format & DT_WORDBREAK) ? box.width() : 100000, 100000),
-                                            flags, s);
+        QRect needed = metrics.boundingRect(
+            QRect(box.left(), box.top(), (format & DT_WORDBREAK) ? box.width() : 100000, 100000),
+            flags, s);
         rect->right = rect->left + needed.width();
         rect->bottom = rect->top + needed.height();
         return needed.height();

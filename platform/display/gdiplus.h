@@ -69,9 +69,9 @@ class Bitmap {
 public:
     // A transparent bitmap of the size (OutOfMemory for a size outside 1..16384 a side).
     Bitmap(INT width, INT height, PixelFormat format);
-    // Over the caller's pixels, rows of stride bytes (32 bits a pixel, in the byte order blue, green,
-    // red, alpha): they are used, not copied, and must outlive the bitmap. PixelFormat32bppRGB
-    // ignores the alpha byte.
+    // Over the caller's pixels, rows of stride bytes (32 bits a pixel, in the byte order blue,
+    // green, red, alpha): they are used, not copied, and must outlive the bitmap.
+    // PixelFormat32bppRGB ignores the alpha byte.
     Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0);
     ~Bitmap();
     Bitmap(const Bitmap&) = delete;
@@ -99,7 +99,8 @@ public:
 
     // PropertyTagFrameDelay of an animation; 0 (and PropertyNotFound) for any other.
     UINT GetPropertyItemSize(PROPID id) const;
-    // item gets the property, its value in the buffer after it; size: what GetPropertyItemSize gave.
+    // item gets the property, its value in the buffer after it; size: what GetPropertyItemSize
+    // gave.
     Status GetPropertyItem(PROPID id, UINT size, PropertyItem* item) const;
 
 private:
@@ -126,8 +127,8 @@ public:
     // The whole active frame scaled into the rectangle.
     Status DrawImage(Bitmap* image, INT x, INT y, INT width, INT height);
     // The source rectangle of the active frame (in pixels) scaled into the destination.
-    Status DrawImage(Bitmap* image, const RectF& dest, REAL srcX, REAL srcY, REAL srcWidth, REAL srcHeight,
-                     Unit unit);
+    Status DrawImage(Bitmap* image, const RectF& dest, REAL srcX, REAL srcY, REAL srcWidth,
+                     REAL srcHeight, Unit unit);
 
 private:
     HDC dc_ = nullptr;

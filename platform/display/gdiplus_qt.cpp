@@ -19,7 +19,8 @@
 
 namespace Gdiplus {
 
-const GUID FrameDimensionTime = {0x6AEDBD6D, 0x3FB5, 0x418A, {0x83, 0xA6, 0x7F, 0x45, 0x22, 0x9D, 0xC8, 0x72}};
+const GUID FrameDimensionTime = {
+    0x6AEDBD6D, 0x3FB5, 0x418A, {0x83, 0xA6, 0x7F, 0x45, 0x22, 0x9D, 0xC8, 0x72}};
 
 namespace {
 
@@ -28,7 +29,9 @@ constexpr int kMaxSide = 16384;
 constexpr int kMaxFrames = 1024;
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 
-bool SizeOk(INT width, INT height) { return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide; }
+bool SizeOk(INT width, INT height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+}
 
 // The delays a GIF declares for its images, in hundredths of a second, as written: Qt's reader
 // turns a declared 0 into 100 ms. Empty for anything that is not a well-formed GIF.
@@ -53,7 +56,8 @@ std::vector<UINT> GifDelays(const unsigned char* data, std::size_t size) {
         if (kind == 0x21) {
             if (at >= size) return {};
             const unsigned char label = data[at++];
-            if (label == 0xF9 && at + 5 <= size && data[at] >= 4) pending = data[at + 2] | (data[at + 3] << 8);
+            if (label == 0xF9 && at + 5 <= size && data[at] >= 4)
+                pending = data[at + 2] | (data[at + 3] << 8);
             if (!skipBlocks()) return {};
         } else if (kind == 0x2C) {
             if (at + 9 > size) return {};
@@ -79,12 +83,15 @@ struct Bitmap::Frames {
     bool animated = false;
 };
 
-Bitmap::Bitmap(INT width, INT height, PixelFormat format) : format_(format), frames_(std::make_shared<Frames>()) {
-    if (!SizeOk(width, height) || (format != PixelFormat32bppARGB && format != PixelFormat32bppRGB)) {
+Bitmap::Bitmap(INT width, INT height, PixelFormat format)
+    : format_(format), frames_(std::make_shared<Frames>()) {
+    if (!SizeOk(width, height) ||
+        (format != PixelFormat32bppARGB && format != PixelFormat32bppRGB)) {
         status_ = SizeOk(width, height) ? InvalidParameter : OutOfMemory;
         return;
     }
-    QImage image(width, height, format == PixelFormat32bppARGB ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image(width, height,
+                 format == PixelFormat32bppARGB ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
         status_ = OutOfMemory;
         return;
@@ -100,8 +107,9 @@ Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan
         status_ = InvalidParameter;
         return;
     }
-    frames_->images.emplace_back(scan0, width, height, stride,
-                                 format == PixelFormat32bppARGB ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    frames_->images.emplace_back(
+        scan0, width, height, stride,
+        format == PixelFormat32bppARGB ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 Bitmap::~Bitmap() = default;
@@ -168,11 +176,13 @@ Bitmap* Bitmap::FromHBITMAP(HBITMAP handle, void*) {
 }
 
 UINT Bitmap::GetWidth() const {
-    return frames_ && !frames_->images.empty() ? static_cast<UINT>(frames_->images.front().width()) : 0;
+    return frames_ && !frames_->images.empty() ? static_cast<UINT>(frames_->images.front().width())
+                                               : 0;
 }
 
 UINT Bitmap::GetHeight() const {
-    return frames_ && !frames_->images.empty() ? static_cast<UINT>(frames_->images.front().height()) : 0;
+    return frames_ && !frames_->images.empty() ? static_cast<UINT>(frames_->images.front().height())
+                                               : 0;
 }
 
 Status Bitmap::GetPixel(INT x, INT y, Color* color) const {
@@ -194,12 +204,14 @@ Status Bitmap::GetFrameDimensionsList(GUID* dimensions, UINT count) const {
 }
 
 UINT Bitmap::GetFrameCount(const GUID* dimension) const {
-    if (!dimension || !(*dimension == FrameDimensionTime) || !frames_ || !frames_->animated) return 0;
+    if (!dimension || !(*dimension == FrameDimensionTime) || !frames_ || !frames_->animated)
+        return 0;
     return static_cast<UINT>(frames_->images.size());
 }
 
 Status Bitmap::SelectActiveFrame(const GUID* dimension, UINT index) {
-    if (!dimension || !(*dimension == FrameDimensionTime) || !frames_ || index >= frames_->images.size())
+    if (!dimension || !(*dimension == FrameDimensionTime) || !frames_ ||
+        index >= frames_->images.size())
         return InvalidParameter;
     active_ = index;
     return Ok;
@@ -236,18 +248,22 @@ Graphics::~Graphics() = default;
 
 Status Graphics::DrawImage(Bitmap* image, INT x, INT y, INT width, INT height) {
     if (!image) return InvalidParameter;
-    return DrawImage(image, RectF(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
-                                  static_cast<REAL>(height)),
-                     0, 0, static_cast<REAL>(image->GetWidth()), static_cast<REAL>(image->GetHeight()), UnitPixel);
+    return DrawImage(image,
+                     RectF(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
+                           static_cast<REAL>(height)),
+                     0, 0, static_cast<REAL>(image->GetWidth()),
+                     static_cast<REAL>(image->GetHeight()), UnitPixel);
 }
 
-Status Graphics::DrawImage(Bitmap* image, const RectF& dest, REAL srcX, REAL srcY, REAL srcWidth, REAL srcHeight,
-                           Unit unit) {
+Status Graphics::DrawImage(Bitmap* image, const RectF& dest, REAL srcX, REAL srcY, REAL srcWidth,
+                           REAL srcHeight, Unit unit) {
     if (status_ != Ok) return status_;
-    if (!image || unit != UnitPixel || !image->frames_ || image->active_ >= image->frames_->images.size())
+    if (!image || unit != UnitPixel || !image->frames_ ||
+        image->active_ >= image->frames_->images.size())
         return InvalidParameter;
     QImage source = image->frames_->images[image->active_];
-    if (image->format_ == PixelFormat32bppRGB) source = source.convertToFormat(QImage::Format_RGB32);
+    if (image->format_ == PixelFormat32bppRGB)
+        source = source.convertToFormat(QImage::Format_RGB32);
     const QRectF to(dest.X, dest.Y, dest.Width, dest.Height);
     const QRectF from(srcX, srcY, srcWidth, srcHeight);
     if (dc_) return qtgdi::DrawImage(dc_, to, source, from) ? Ok : Win32Error;

@@ -92,7 +92,8 @@ int ImageList_AddMasked(HIMAGELIST handle, HBITMAP image, COLORREF mask) {
     for (int y = 0; y < strip.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
         for (int x = 0; x < strip.width(); ++x)
-            row[x] = (row[x] & 0x00FFFFFFu) == (transparent & 0x00FFFFFFu) ? 0 : (row[x] | 0xFF000000u);
+            row[x] = (row[x] & 0x00FFFFFFu) == (transparent & 0x00FFFFFFu) ? 0
+                                                                           : (row[x] | 0xFF000000u);
     }
     // Alpha now carries the mask, so the list keeps it whatever its flags.
     return AppendStrip(*list, strip);

@@ -25,7 +25,8 @@ QImage Scaled(const QImage& pixels, int cx, int cy) {
 }
 
 const ImageTemplate* BitmapResource(HINSTANCE module, const wchar_t* name) {
-    const BitmapTemplate* found = IsId(name) ? FindBitmapTemplate(module, ResourceId(name)) : nullptr;
+    const BitmapTemplate* found = IsId(name) ? FindBitmapTemplate(module, ResourceId(name))
+                                             : nullptr;
     return found && found->image && found->image->pixels ? found->image : nullptr;
 }
 
@@ -75,23 +76,25 @@ HANDLE LoadImageW(HINSTANCE module, const wchar_t* name, UINT type, int cx, int 
     return qtgdi::MakeIcon(Scaled(ImageOf(*image), cx, cy));
 }
 
-HIMAGELIST ImageList_LoadImageW(HINSTANCE module, const wchar_t* name, int cx, int grow, COLORREF mask, UINT type,
-                                UINT) {
+HIMAGELIST ImageList_LoadImageW(HINSTANCE module, const wchar_t* name, int cx, int grow,
+                                COLORREF mask, UINT type, UINT) {
     if (type != IMAGE_BITMAP) return static_cast<HIMAGELIST>(NotFound());
     const ImageTemplate* image = BitmapResource(module, name);
     if (!image) return static_cast<HIMAGELIST>(NotFound());
     if (cx <= 0 || cx > image->width) return nullptr;
     QImage pixels = ImageOf(*image);
     HBITMAP bitmap = qtgdi::MakeBitmap(pixels);
-    HIMAGELIST list = ImageList_Create(cx, image->height, ILC_COLOR32 | (mask == CLR_NONE ? 0 : ILC_MASK),
+    HIMAGELIST list = ImageList_Create(cx, image->height,
+                                       ILC_COLOR32 | (mask == CLR_NONE ? 0 : ILC_MASK),
                                        image->width / cx, grow);
     int first = -1;
     if (mask == CLR_NONE) {
         first = ImageList_Add(list, bitmap, nullptr);
     } else {
         const QRgb corner = pixels.pixel(0, 0);
-        if (mask == CLR_DEFAULT) mask = RGB(static_cast<BYTE>(qRed(corner)), static_cast<BYTE>(qGreen(corner)),
-                                            static_cast<BYTE>(qBlue(corner)));
+        if (mask == CLR_DEFAULT)
+            mask = RGB(static_cast<BYTE>(qRed(corner)), static_cast<BYTE>(qGreen(corner)),
+                       static_cast<BYTE>(qBlue(corner)));
         first = ImageList_AddMasked(list, bitmap, mask);
     }
     DeleteObject(bitmap);

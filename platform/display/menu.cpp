@@ -89,7 +89,8 @@ int BuildLevel(HMENU menu, const MenuTemplate& t, int index) {
         if (entry.flags & MF_POPUP) {
             HMENU sub = CreatePopupMenu();
             index = BuildLevel(sub, t, index);
-            AppendMenuW(menu, (entry.flags & ~MF_END) | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), entry.text);
+            AppendMenuW(menu, (entry.flags & ~MF_END) | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
+                        entry.text);
         } else {
             AppendMenuW(menu, entry.flags & ~MF_END, entry.id, entry.text);
         }
@@ -104,7 +105,8 @@ namespace menuinternal {
 std::vector<ItemView> Items(HMENU menu) {
     std::vector<ItemView> out;
     if (Menu* m = Get(menu))
-        for (auto& it : m->items) out.push_back({it.id, it.type, it.state, it.text, it.sub, it.bitmap});
+        for (auto& it : m->items)
+            out.push_back({it.id, it.type, it.state, it.text, it.sub, it.bitmap});
     return out;
 }
 }  // namespace menuinternal
@@ -147,11 +149,13 @@ BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, cons
         Menu* owner = nullptr;
         MenuItem* at = Find(menu, position, flags, &owner);
         if (!at) return FALSE;
-        owner->items.insert(owner->items.begin() + (at - owner->items.data()), MakeItem(flags & ~MF_BYPOSITION, idOrPopup, text));
+        owner->items.insert(owner->items.begin() + (at - owner->items.data()),
+                            MakeItem(flags & ~MF_BYPOSITION, idOrPopup, text));
         return TRUE;
     }
     std::size_t at = std::min<std::size_t>(position, m->items.size());
-    m->items.insert(m->items.begin() + static_cast<long>(at), MakeItem(flags & ~MF_BYPOSITION, idOrPopup, text));
+    m->items.insert(m->items.begin() + static_cast<long>(at),
+                    MakeItem(flags & ~MF_BYPOSITION, idOrPopup, text));
     return TRUE;
 }
 
@@ -180,7 +184,8 @@ int GetMenuItemCount(HMENU menu) {
 
 UINT GetMenuItemID(HMENU menu, int position) {
     Menu* m = Get(menu);
-    if (!m || position < 0 || static_cast<std::size_t>(position) >= m->items.size()) return static_cast<UINT>(-1);
+    if (!m || position < 0 || static_cast<std::size_t>(position) >= m->items.size())
+        return static_cast<UINT>(-1);
     const MenuItem& item = m->items[static_cast<std::size_t>(position)];
     return item.sub ? static_cast<UINT>(-1) : item.id;
 }
@@ -333,10 +338,12 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL table, MSG* msg) {
     auto it = T().accels.find(reinterpret_cast<std::uintptr_t>(table));
     if (it == T().accels.end()) return 0;
     WPARAM mods = qtview::KeyModifiers(msg->lParam);
-    BYTE have = static_cast<BYTE>(((mods & MK_SHIFT) ? FSHIFT : 0) | ((mods & MK_CONTROL) ? FCONTROL : 0) |
+    BYTE have = static_cast<BYTE>(((mods & MK_SHIFT) ? FSHIFT : 0) |
+                                  ((mods & MK_CONTROL) ? FCONTROL : 0) |
                                   ((mods & 0x20) || msg->message == WM_SYSKEYDOWN ? FALT : 0));
     for (const ACCEL& a : it->second) {
-        if (!(a.fVirt & FVIRTKEY)) continue;  // character entries are not made by this layer's input
+        if (!(a.fVirt & FVIRTKEY))
+            continue;  // character entries are not made by this layer's input
         if (a.key != msg->wParam) continue;
         if ((a.fVirt & (FSHIFT | FCONTROL | FALT)) != have) continue;
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);

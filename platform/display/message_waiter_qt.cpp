@@ -54,4 +54,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IMessageWaiter> MakeQtMessageWaiter() { return std::make_unique<QtMessageWaiter>(); }
+std::unique_ptr<IMessageWaiter> MakeQtMessageWaiter() {
+    return std::make_unique<QtMessageWaiter>();
+}

@@ -17,8 +17,8 @@ bool Same(const RECT& a, const RECT& b) {
 bool Same(const std::vector<MonitorDescription>& a, const std::vector<MonitorDescription>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].device != b[i].device || !Same(a[i].monitor, b[i].monitor) || !Same(a[i].work, b[i].work) ||
-            a[i].primary != b[i].primary ||
+        if (a[i].device != b[i].device || !Same(a[i].monitor, b[i].monitor) ||
+            !Same(a[i].work, b[i].work) || a[i].primary != b[i].primary ||
             a[i].modeWidth != b[i].modeWidth || a[i].modeHeight != b[i].modeHeight ||
             a[i].bitsPerPixel != b[i].bitsPerPixel)
             return false;
@@ -35,8 +35,10 @@ public:
 
     // UI thread. Answers whether the set changed.
     bool Refresh() {
-        std::vector<MonitorDescription> now = DescribeScreens(QGuiApplication::screens(), QGuiApplication::primaryScreen());
-        // Without any screen the desktop is still drawn somewhere: the windows keep the virtual one.
+        std::vector<MonitorDescription> now = DescribeScreens(QGuiApplication::screens(),
+                                                              QGuiApplication::primaryScreen());
+        // Without any screen the desktop is still drawn somewhere: the windows keep the virtual
+        // one.
         if (now.empty()) now = MakeVirtualScreenProvider()->GetMonitors();
         std::lock_guard lock(mutex_);
         if (Same(now, monitors_)) return false;
@@ -51,7 +53,8 @@ private:
 
 class ScreenWatch final : public QObject {
 public:
-    explicit ScreenWatch(std::shared_ptr<ScreensProvider> provider) : provider_(std::move(provider)) {
+    explicit ScreenWatch(std::shared_ptr<ScreensProvider> provider)
+        : provider_(std::move(provider)) {
         provider_->Refresh();
         for (QScreen* screen : QGuiApplication::screens()) Watch(screen);
         auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
@@ -66,7 +69,8 @@ public:
 private:
     void Watch(QScreen* screen) {
         connect(screen, &QScreen::geometryChanged, this, [this](const QRect&) { Changed(); });
-        connect(screen, &QScreen::availableGeometryChanged, this, [this](const QRect&) { Changed(); });
+        connect(screen, &QScreen::availableGeometryChanged, this,
+                [this](const QRect&) { Changed(); });
     }
     void Changed() {
         if (provider_->Refresh()) AnnounceDisplayChange();
@@ -77,7 +81,8 @@ private:
 
 }  // namespace
 
-std::vector<MonitorDescription> DescribeScreens(const QList<QScreen*>& screens, const QScreen* primary) {
+std::vector<MonitorDescription> DescribeScreens(const QList<QScreen*>& screens,
+                                                const QScreen* primary) {
     std::vector<MonitorDescription> monitors;
     for (QScreen* screen : screens) {
         if (!screen) continue;

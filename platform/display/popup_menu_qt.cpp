@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 thread_local int* t_sideKeys = nullptr;
@@ -33,7 +32,8 @@ protected:
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Left && key != Qt::Key_Right) return false;
         // Right opens a sub-menu where there is one.
-        if (key == Qt::Key_Right && menu_->activeAction() && menu_->activeAction()->menu()) return false;
+        if (key == Qt::Key_Right && menu_->activeAction() && menu_->activeAction()->menu())
+            return false;
         *side_ = key == Qt::Key_Left ? -1 : 1;
         menu_->close();
         return true;
@@ -68,7 +68,8 @@ void Fill(QMenu* qmenu, HMENU menu) {
         }
         QAction* action = qmenu->addAction(text);
         action->setData(item.id);
-        if (const QImage* image = qtgdi::BitmapImage(item.bitmap)) action->setIcon(QIcon(QPixmap::fromImage(*image)));
+        if (const QImage* image = qtgdi::BitmapImage(item.bitmap))
+            action->setIcon(QIcon(QPixmap::fromImage(*image)));
         action->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));
         if (item.state & MFS_DEFAULT) {
             QFont font = action->font();
@@ -100,7 +101,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const 
     if (auto answer = uiscript::TakeAnswer("popup")) {
         chosen = static_cast<UINT>(std::wcstoul(answer->c_str(), nullptr, 10));
         // Only an enabled item can be chosen.
-        if (chosen && (GetMenuState(menu, chosen, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED))) chosen = 0;
+        if (chosen && (GetMenuState(menu, chosen, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)))
+            chosen = 0;
         if (GetMenuState(menu, chosen, MF_BYCOMMAND) == static_cast<UINT>(-1)) chosen = 0;
     } else if (!uiscript::Scripted() && qtview::Active()) {
         QMenu qmenu;

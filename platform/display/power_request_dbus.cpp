@@ -28,17 +28,30 @@ struct InhibitService {
     const char* reason;
 };
 
-constexpr InhibitService kScreenSaver{"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                                      "org.freedesktop.ScreenSaver", Protocol::Cookie, false, "Showing video"};
+constexpr InhibitService kScreenSaver{"org.freedesktop.ScreenSaver",
+                                      "/org/freedesktop/ScreenSaver",
+                                      "org.freedesktop.ScreenSaver",
+                                      Protocol::Cookie,
+                                      false,
+                                      "Showing video"};
 constexpr InhibitService kPowerManagement{"org.freedesktop.PowerManagement",
                                           "/org/freedesktop/PowerManagement/Inhibit",
-                                          "org.freedesktop.PowerManagement.Inhibit", Protocol::Cookie, false,
+                                          "org.freedesktop.PowerManagement.Inhibit",
+                                          Protocol::Cookie,
+                                          false,
                                           "Converting or playing video"};
-constexpr InhibitService kPortal{"org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                                 "org.freedesktop.portal.Inhibit", Protocol::Portal, false,
+constexpr InhibitService kPortal{"org.freedesktop.portal.Desktop",
+                                 "/org/freedesktop/portal/desktop",
+                                 "org.freedesktop.portal.Inhibit",
+                                 Protocol::Portal,
+                                 false,
                                  "Converting or playing video"};
-constexpr InhibitService kLogind{"org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                 Protocol::Logind, true, "Converting or playing video"};
+constexpr InhibitService kLogind{"org.freedesktop.login1",
+                                 "/org/freedesktop/login1",
+                                 "org.freedesktop.login1.Manager",
+                                 Protocol::Logind,
+                                 true,
+                                 "Converting or playing video"};
 
 // What the portal is asked to hold off.
 constexpr uint kPortalSuspend = 4;
@@ -77,8 +90,9 @@ private:
     }
 
     QDBusMessage Call(const char* method) const {
-        return QDBusMessage::createMethodCall(QString::fromLatin1(service_.name), QString::fromLatin1(service_.path),
-                                              QString::fromLatin1(service_.interface), QString::fromLatin1(method));
+        return QDBusMessage::createMethodCall(
+            QString::fromLatin1(service_.name), QString::fromLatin1(service_.path),
+            QString::fromLatin1(service_.interface), QString::fromLatin1(method));
     }
 
     void Ask(uint kind) {
@@ -87,9 +101,7 @@ private:
         QDBusMessage inhibit = Call("Inhibit");
         const QString reason = QString::fromLatin1(service_.reason);
         switch (service_.protocol) {
-        case Protocol::Cookie:
-            inhibit << QCoreApplication::applicationName() << reason;
-            break;
+        case Protocol::Cookie: inhibit << QCoreApplication::applicationName() << reason; break;
         case Protocol::Portal:
             inhibit << QString() << kind << QVariantMap{{QStringLiteral("reason"), reason}};
             break;
@@ -101,13 +113,15 @@ private:
         }
         asking_ = true;
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(inhibit));
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [this, kind](QDBusPendingCallWatcher* done) {
-            done->deleteLater();
-            asking_ = false;
-            if (!Keep(*done)) return;  // refused: asked again at the next change of the request
-            held_ = kind;
-            Sync();
-        });
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                         [this, kind](QDBusPendingCallWatcher* done) {
+                             done->deleteLater();
+                             asking_ = false;
+                             if (!Keep(*done))
+                                 return;  // refused: asked again at the next change of the request
+                             held_ = kind;
+                             Sync();
+                         });
     }
 
     // Takes what the answer holds; false for an error.
@@ -146,9 +160,9 @@ private:
             break;
         }
         case Protocol::Portal: {
-            QDBusMessage close = QDBusMessage::createMethodCall(QString::fromLatin1(service_.name), handle_,
-                                                                QStringLiteral("org.freedesktop.portal.Request"),
-                                                                QStringLiteral("Close"));
+            QDBusMessage close = QDBusMessage::createMethodCall(
+                QString::fromLatin1(service_.name), handle_,
+                QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Close"));
             if (bus.isConnected()) bus.asyncCall(close);
             handle_.clear();
             break;
@@ -198,7 +212,8 @@ EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags) {
     if (display || system) {
         const bool hasScreenSaver = Available(kScreenSaver);
         const bool hasPowerManagement = system && Available(kPowerManagement);
-        const bool needFallback = (display && !hasScreenSaver) || (system && !hasPowerManagement && !hasScreenSaver);
+        const bool needFallback = (display && !hasScreenSaver) ||
+                                  (system && !hasPowerManagement && !hasScreenSaver);
         const bool hasPortal = needFallback && Available(kPortal);
         const bool hasLogind = needFallback && !hasPortal && Available(kLogind);
         if (system) {

@@ -30,7 +30,8 @@ UINT ExtractIconExW(const wchar_t* file, int index, HICON* large, HICON* small, 
     std::string bytes;
     if (!ReadRegularFile(WideFromPath(icon), kMaxIconFileBytes, &bytes)) return 0;
     QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())) ||
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                            static_cast<int>(bytes.size())) ||
         image.isNull())
         return 0;
     if (large) *large = IconOfSize(image, kLargeIconSize);

@@ -10,7 +10,8 @@ LRESULT QtControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP: qtview::ReplayKey(hwnd, msg, lParam); return 0;
     case WM_ENABLE:
-        // A top-level control keeps its widget enabled, as every top-level window does (EnableWindow).
+        // A top-level control keeps its widget enabled, as every top-level window does
+        // (EnableWindow).
         if (widget && !widget->isWindow()) widget->setEnabled(wParam != 0);
         return 0;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -21,7 +22,8 @@ int QtControl::Id() const { return static_cast<int>(GetWindowLongPtrW(hwnd, GWLP
 
 void QtControl::Command(WORD code) {
     HWND parent = GetParent(hwnd);
-    if (parent) SendMessageW(parent, WM_COMMAND, MAKEWPARAM(Id(), code), reinterpret_cast<LPARAM>(hwnd));
+    if (parent)
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(Id(), code), reinterpret_cast<LPARAM>(hwnd));
 }
 
 LRESULT QtControl::Notify(NMHDR& hdr, UINT code) {
@@ -35,7 +37,8 @@ LRESULT QtControl::Notify(NMHDR& hdr, UINT code) {
 std::wstring QtControl::Text() const {
     int n = GetWindowTextLengthW(hwnd);
     std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-    n = static_cast<int>(DefWindowProcW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+    n = static_cast<int>(
+        DefWindowProcW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
     text.resize(static_cast<std::size_t>(n));
     return text;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Internal to the Qt backend: the base of the controls. A control keeps its state itself; its widget
-// (made when a display runs) is synchronised from that state, and the widget's user-made changes
-// come back as the control's notifications. `syncing` is raised while the control changes its
-// widget, so that only the user's changes raise notifications. UI thread only.
+// Internal to the Qt backend: the base of the controls. A control keeps its state itself; its
+// widget (made when a display runs) is synchronised from that state, and the widget's user-made
+// changes come back as the control's notifications. `syncing` is raised while the control changes
+// its widget, so that only the user's changes raise notifications. UI thread only.
 
 #include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"

@@ -11,11 +11,11 @@
 #include "platform/display/monitors_qt.h"
 #include "platform/display/qt_window_classes.h"
 #include "platform/display/standard_dialog_texts_qt.h"
+#include "platform/display/window_layer.h"
 #include "platform/ui_script.h"
 #include "platform/win_error.h"
 #include "platform/win_sync.h"
 #include "platform/win_window.h"
-#include "platform/display/window_layer.h"
 #include "platform/window_view.h"
 
 #include <QApplication>
@@ -89,7 +89,8 @@ UINT VirtualKey(const QKeyEvent* e) {
     int key = e->key();
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + (key - Qt::Key_A));
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<UINT>('0' + (key - Qt::Key_0));
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<UINT>(0x70 + (key - Qt::Key_F1));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return static_cast<UINT>(0x70 + (key - Qt::Key_F1));
     switch (key) {
     case Qt::Key_Backspace: return 0x08;
     case Qt::Key_Tab:
@@ -125,7 +126,8 @@ UINT VirtualKey(const QKeyEvent* e) {
 // The widget of a window that is not a control.
 class WindowWidget final : public QWidget {
 public:
-    WindowWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd_(hwnd) {
+    WindowWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
+        : QWidget(parent, flags), hwnd_(hwnd) {
         setMouseTracking(true);
         setFocusPolicy(Qt::ClickFocus);
     }
@@ -143,7 +145,8 @@ protected:
                          PointParam(e->position().toPoint()));
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        PostMessageW(hwnd_, WM_MOUSEMOVE, MouseKeys(e->buttons(), e->modifiers()), PointParam(e->position().toPoint()));
+        PostMessageW(hwnd_, WM_MOUSEMOVE, MouseKeys(e->buttons(), e->modifiers()),
+                     PointParam(e->position().toPoint()));
     }
     void wheelEvent(QWheelEvent* e) override {
         int delta = e->angleDelta().y();
@@ -158,7 +161,8 @@ protected:
         if (e->reason() == QContextMenuEvent::Keyboard) return;
         HWND clicked = HwndOf(QApplication::widgetAt(e->globalPos()));
         if (clicked != hwnd_ && !IsChild(hwnd_, clicked)) clicked = hwnd_;
-        PostMessageW(clicked, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(clicked), PointParam(e->globalPos()));
+        PostMessageW(clicked, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(clicked),
+                     PointParam(e->globalPos()));
     }
     void closeEvent(QCloseEvent* e) override {
         // The window decides: its WM_CLOSE destroys it or not.
@@ -169,7 +173,8 @@ protected:
     // The desktop maximised or restored the window: the core follows (WM_SIZE tells the window).
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
-        if (e->type() != QEvent::WindowStateChange || placing || !isWindow() || !IsWindow(hwnd_)) return;
+        if (e->type() != QEvent::WindowStateChange || placing || !isWindow() || !IsWindow(hwnd_))
+            return;
         const bool minimized = windowState() & Qt::WindowMinimized;
         const bool maximized = windowState() & Qt::WindowMaximized;
         int command = -1;
@@ -198,7 +203,8 @@ private:
         case Qt::MiddleButton: msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
         default: return;
         }
-        PostMessageW(hwnd_, msg, MouseKeys(e->buttons(), e->modifiers()), PointParam(e->position().toPoint()));
+        PostMessageW(hwnd_, msg, MouseKeys(e->buttons(), e->modifiers()),
+                     PointParam(e->position().toPoint()));
     }
     // A size or position the desktop gave the window (the user dragged it) goes to the core, which
     // tells the window.
@@ -210,13 +216,16 @@ private:
         if (now.x() == was.left && now.y() == was.top && now.width() == was.right - was.left &&
             now.height() == was.bottom - was.top)
             return;
-        const bool moved = (now.x() != was.left || now.y() != was.top) && now.width() == was.right - was.left &&
+        const bool moved = (now.x() != was.left || now.y() != was.top) &&
+                           now.width() == was.right - was.left &&
                            now.height() == was.bottom - was.top;
         placing = true;
-        SetWindowPos(hwnd_, nullptr, now.x(), now.y(), now.width(), now.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd_, nullptr, now.x(), now.y(), now.width(), now.height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         placing = false;
         if (moved && !IsZoomed(hwnd_)) DesktopMoved();
     }
+
 public:
     // The desktop moves a window itself and the program learns only where it went. Each such move
     // is told as a whole move of the user's (enter, moving, exit), so that the window may put
@@ -229,7 +238,8 @@ public:
         if (IsWindow(hwnd_)) SendMessageW(hwnd_, WM_MOVING, 0, reinterpret_cast<LPARAM>(&wanted));
         if (IsWindow(hwnd_)) SendMessageW(hwnd_, WM_EXITSIZEMOVE, 0, 0);
         if (IsWindow(hwnd_) && (wanted.left != placed.left || wanted.top != placed.top))
-            SetWindowPos(hwnd_, nullptr, wanted.left, wanted.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(hwnd_, nullptr, wanted.left, wanted.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     HWND hwnd_;
@@ -259,13 +269,15 @@ protected:
         const auto type = event->type();
         if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!IsWindow(hwnd_) || type == QEvent::MouseButtonRelease || !(mouse->buttons() & Qt::LeftButton)) {
+        if (!IsWindow(hwnd_) || type == QEvent::MouseButtonRelease ||
+            !(mouse->buttons() & Qt::LeftButton)) {
             deleteLater();
             QCoreApplication::instance()->removeEventFilter(this);
             return false;
         }
         const QPoint to = origin_ + mouse->globalPosition().toPoint() - grab_;
-        SetWindowPos(hwnd_, nullptr, to.x(), to.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd_, nullptr, to.x(), to.y(), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return true;
     }
 
@@ -319,7 +331,8 @@ bool RefusedByDisabledWindow(HWND hwnd, QEvent::Type type) {
 
 // The keyboard's way to ask for a context menu: the Menu key, or Shift+F10.
 bool IsContextMenuKey(const QKeyEvent& key) {
-    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods = key.modifiers() &
+                                       (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (key.key() == Qt::Key_Menu) return mods == Qt::NoModifier;
     return key.key() == Qt::Key_F10 && mods == Qt::ShiftModifier;
 }
@@ -341,7 +354,8 @@ protected:
         // A disabled window that the desktop activates (from its task list, or by restoring it)
         // hands the activation on, so that the keys go to the dialog that waits for them.
         if (type == QEvent::WindowActivate) {
-            if (hwnd && widget->isWindow() && !IsWindowEnabled(hwnd)) BringForwardEnabledPopup(hwnd);
+            if (hwnd && widget->isWindow() && !IsWindowEnabled(hwnd))
+                BringForwardEnabledPopup(hwnd);
             return false;
         }
         if (type == QEvent::FocusIn) {
@@ -363,11 +377,14 @@ protected:
         pending.receiver = watched;
         pending.event.reset(static_cast<QKeyEvent*>(key->clone()));
         if (S().pendingKeys.size() >= 64) S().pendingKeys.pop_front();
-        LPARAM lParam = static_cast<LPARAM>((static_cast<std::uint64_t>(pending.number) << 32) | 1u);
+        LPARAM lParam = static_cast<LPARAM>((static_cast<std::uint64_t>(pending.number) << 32) |
+                                            1u);
         if (type == QEvent::KeyRelease) lParam |= static_cast<LPARAM>(0xC0000000u);
         // Alt itself and F10 are system keys, as keys held with Alt are: they enter the menu bar.
-        bool alt = (key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt || key->key() == Qt::Key_F10;
-        UINT msg = type == QEvent::KeyPress ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        bool alt = (key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt ||
+                   key->key() == Qt::Key_F10;
+        UINT msg = type == QEvent::KeyPress ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                                            : (alt ? WM_SYSKEYUP : WM_KEYUP);
         S().pendingKeys.push_back(std::move(pending));
         PostMessageW(hwnd, msg, VirtualKey(key), lParam);
         return true;
@@ -424,11 +441,12 @@ Qt::WindowFlags FrameHints(DWORD style) {
 // A style change made while the window was hidden shows on the title bar from its next showing.
 void ApplyTitleBarHints(HWND hwnd, QWidget* widget) {
     if (!widget->isWindow()) return;
-    constexpr Qt::WindowFlags kHints = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                       Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
-                                       Qt::FramelessWindowHint;
-    const Qt::WindowFlags wanted =
-        (widget->windowFlags() & ~kHints) | FrameHints(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
+    constexpr Qt::WindowFlags kHints = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                       Qt::WindowCloseButtonHint | Qt::FramelessWindowHint;
+    const Qt::WindowFlags wanted = (widget->windowFlags() & ~kHints) |
+                                   FrameHints(
+                                       static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
     if (wanted == widget->windowFlags()) return;
     const QRect placed = widget->geometry();
     PlaceQuietly(widget, [&] {
@@ -456,9 +474,9 @@ public:
         if (cs.hwndParent == HWND_MESSAGE) return;
         // An owned window is a window of its own over its owner (a top-level window), never a part
         // of a child control; an application window stands on its own.
-        QWidget* parent = child                               ? WidgetOf(cs.hwndParent)
+        QWidget* parent = child                              ? WidgetOf(cs.hwndParent)
                           : (cs.dwExStyle & WS_EX_APPWINDOW) ? nullptr
-                                                              : WidgetOf(GetOwnerWindow(hwnd));
+                                                             : WidgetOf(GetOwnerWindow(hwnd));
         if (child && !parent) return;
         // Where the core placed the window (a default position and size are 0).
         RECT placed;
@@ -466,8 +484,8 @@ public:
         if (child) {
             RECT parentRect;
             GetWindowRect(cs.hwndParent, &parentRect);
-            placed = RECT{placed.left - parentRect.left, placed.top - parentRect.top, placed.right - parentRect.left,
-                          placed.bottom - parentRect.top};
+            placed = RECT{placed.left - parentRect.left, placed.top - parentRect.top,
+                          placed.right - parentRect.left, placed.bottom - parentRect.top};
         }
         int x = placed.left, y = placed.top;
         int w = placed.right - placed.left, h = placed.bottom - placed.top;
@@ -482,8 +500,9 @@ public:
             // A control that made a window of a kind of its own (a tip) keeps it; a plain window
             // without a parent is of kind Qt::Window and takes the kind its styles ask for.
             const Qt::WindowType kind = widget->windowType();
-            const Qt::WindowFlags own =
-                kind != Qt::Widget && kind != Qt::Window ? widget->windowFlags() : Qt::WindowFlags();
+            const Qt::WindowFlags own = kind != Qt::Widget && kind != Qt::Window
+                                            ? widget->windowFlags()
+                                            : Qt::WindowFlags();
             widget->setParent(parent, own ? own : FlagsFor(cs, parent != nullptr));
             widget->setAttribute(Qt::WA_DeleteOnClose, false);
         }
@@ -554,7 +573,8 @@ public:
         if (!dragged || !dragged->draggedByDesktop) {
             PlaceQuietly(w, [&] {
                 ApplySizeLimits(hwnd, w);
-                w->setGeometry(local.left, local.top, local.right - local.left, local.bottom - local.top);
+                w->setGeometry(local.left, local.top, local.right - local.left,
+                               local.bottom - local.top);
             });
         }
         if (flags & SWP_NOZORDER) return;
@@ -579,7 +599,8 @@ public:
         // The pixels are copied: the icons may go before the window does.
         QIcon icon;
         for (HICON each : {big, small})
-            if (const QImage* pixels = qtgdi::IconImage(each)) icon.addPixmap(QPixmap::fromImage(*pixels));
+            if (const QImage* pixels = qtgdi::IconImage(each))
+                icon.addPixmap(QPixmap::fromImage(*pixels));
         widget->setWindowIcon(icon);
     }
 
@@ -701,8 +722,8 @@ bool InitWindowLayer(int& argc, char** argv) {
     if (!QCoreApplication::instance()) {
         // Qt needs a platform plugin; without a display it refuses to start, so the offscreen
         // platform is taken when no display is named.
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY") &&
-            !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
+            !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         g_app = new QApplication(argc, argv);
         InstallStandardDialogTexts(*g_app);
@@ -846,14 +867,16 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
         QMetaObject::invokeMethod(
             app,
             [hwnd, whole, area, erase] {
-                if (IsWindow(hwnd) && GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+                if (IsWindow(hwnd) &&
+                    GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
                     InvalidateRect(hwnd, whole ? nullptr : &area, erase);
             },
             Qt::QueuedConnection);
         return TRUE;
     }
     if (QWidget* w = WidgetOf(hwnd)) {
-        if (rect) w->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+        if (rect)
+            w->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
         else w->update();
     }
     return TRUE;
@@ -885,7 +908,8 @@ HWND GetCapture() { return IsWindow(S().capture) ? S().capture : nullptr; }
 namespace {
 
 bool Layered(HWND hwnd) {
-    return IsWindow(hwnd) && (static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)) & WS_EX_LAYERED);
+    return IsWindow(hwnd) &&
+           (static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)) & WS_EX_LAYERED);
 }
 
 }  // namespace
@@ -909,7 +933,8 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* fl
 }
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
-    if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT) || !IsWindow(track->hwndTrack)) return FALSE;
+    if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT) || !IsWindow(track->hwndTrack))
+        return FALSE;
     HWND hwnd = track->hwndTrack;
     if (track->dwFlags & TME_CANCEL) {
         if (track->dwFlags & TME_LEAVE) S().leaveTracked.erase(hwnd);

@@ -24,7 +24,9 @@ struct Bar {
 // One window's bars; it follows its widget's size.
 class WindowBars final : public QObject {
 public:
-    WindowBars(HWND hwnd, QWidget* owner) : QObject(owner), hwnd_(hwnd), owner_(owner) { owner->installEventFilter(this); }
+    WindowBars(HWND hwnd, QWidget* owner) : QObject(owner), hwnd_(hwnd), owner_(owner) {
+        owner->installEventFilter(this);
+    }
 
     Bar& Of(int bar) { return bar == SB_HORZ ? bars_[0] : bars_[1]; }
 
@@ -35,16 +37,21 @@ public:
             Bar& bar = bars_[i];
             const SCROLLINFO& info = bar.info;
             shown[i] = (style & (i == 0 ? WS_HSCROLL : WS_VSCROLL)) && info.nPage > 0 &&
-                       static_cast<long long>(info.nMax) - info.nMin + 1 > static_cast<long long>(info.nPage);
+                       static_cast<long long>(info.nMax) - info.nMin + 1 >
+                           static_cast<long long>(info.nPage);
             if (!shown[i] && !bar.widget) continue;
-            if (!bar.widget) bar.widget = Make(i == 0 ? Qt::Horizontal : Qt::Vertical, i == 0 ? WM_HSCROLL : WM_VSCROLL);
+            if (!bar.widget)
+                bar.widget = Make(i == 0 ? Qt::Horizontal : Qt::Vertical,
+                                  i == 0 ? WM_HSCROLL : WM_VSCROLL);
             syncing_ = true;
-            bar.widget->setRange(info.nMin, std::max(info.nMin, info.nMax - static_cast<int>(info.nPage) + 1));
+            bar.widget->setRange(info.nMin,
+                                 std::max(info.nMin, info.nMax - static_cast<int>(info.nPage) + 1));
             bar.widget->setPageStep(static_cast<int>(std::max<UINT>(1, info.nPage)));
             bar.widget->setValue(info.nPos);
             syncing_ = false;
         }
-        const int across = owner_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, owner_);
+        const int across = owner_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                        owner_);
         const int w = owner_->width(), h = owner_->height();
         if (QScrollBar* horizontal = bars_[0].widget) {
             horizontal->setGeometry(0, h - across, w - (shown[1] ? across : 0), across);
@@ -87,11 +94,13 @@ private:
             const int position = bar->sliderPosition();
             SendMessageW(hwnd, msg, MAKEWPARAM(code, static_cast<WORD>(position)), 0);
             // What the window made of it, not the slider's own step.
-            if (IsWindow(hwnd)) bar->setSliderPosition(Of(msg == WM_HSCROLL ? SB_HORZ : SB_VERT).info.nPos);
+            if (IsWindow(hwnd))
+                bar->setSliderPosition(Of(msg == WM_HSCROLL ? SB_HORZ : SB_VERT).info.nPos);
         });
         connect(bar, &QScrollBar::sliderReleased, bar, [this, bar, hwnd, msg] {
             if (syncing_) return;
-            SendMessageW(hwnd, msg, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(bar->sliderPosition())), 0);
+            SendMessageW(hwnd, msg,
+                         MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(bar->sliderPosition())), 0);
             if (IsWindow(hwnd)) SendMessageW(hwnd, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
         });
         return bar;

@@ -3,9 +3,9 @@
 #include "platform/display/win_shell_ui.h"
 
 #include "platform/display/qt_view.h"
+#include "platform/display/win_ctrl.h"
 #include "platform/ui_script.h"
 #include "platform/wide_path.h"
-#include "platform/display/win_ctrl.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +33,8 @@ int CancelAnswer(UINT type) {
 QString FilterText(const std::vector<std::pair<std::wstring, std::wstring>>& filters) {
     QStringList filterList;
     for (auto& [name, patterns] : filters)
-        filterList << QStringLiteral("%1 (%2)").arg(QString::fromStdWString(name), QString::fromStdWString(patterns).replace(';', ' '));
+        filterList << QStringLiteral("%1 (%2)").arg(
+            QString::fromStdWString(name), QString::fromStdWString(patterns).replace(';', ' '));
     return filterList.join(QStringLiteral(";;"));
 }
 
@@ -72,7 +73,8 @@ int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT ty
     if ((uiscript::Scripted() && !toUser) || !qtview::Active()) return 0;
     QMessageBox box(OwnerWidget(owner));
     const OpenQuestion open(&box);
-    box.setWindowFlags((box.windowFlags() & Qt::WindowType_Mask) | qtview::TitleBarHints(WS_POPUP | WS_CAPTION | WS_SYSMENU));
+    box.setWindowFlags((box.windowFlags() & Qt::WindowType_Mask) |
+                       qtview::TitleBarHints(WS_POPUP | WS_CAPTION | WS_SYSMENU));
     box.setWindowTitle(QString::fromWCharArray(caption ? caption : L"Error"));
     box.setText(QString::fromStdWString(body));
     switch (type & MB_ICONMASK) {
@@ -90,7 +92,8 @@ int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT ty
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
     case MB_YESNOCANCEL:
-        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        choices = {
+            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
         break;
     case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
     default: choices = {{QMessageBox::Ok, IDOK}}; break;
@@ -105,9 +108,9 @@ int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT ty
     return CancelAnswer(type);
 }
 
-std::vector<std::wstring> ChooseOpenFiles(HWND owner, const std::wstring& title, const std::wstring& folder,
-                                          const std::vector<std::pair<std::wstring, std::wstring>>& filters,
-                                          bool multiple) {
+std::vector<std::wstring> ChooseOpenFiles(
+    HWND owner, const std::wstring& title, const std::wstring& folder,
+    const std::vector<std::pair<std::wstring, std::wstring>>& filters, bool multiple) {
     uiscript::LogQuestion("file", title);
     std::vector<std::wstring> out;
     if (uiscript::Scripted() || !qtview::Active()) {
@@ -118,8 +121,8 @@ std::vector<std::wstring> ChooseOpenFiles(HWND owner, const std::wstring& title,
         }
         return out;
     }
-    QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title), QString::fromStdWString(folder),
-                       FilterText(filters));
+    QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title),
+                       QString::fromStdWString(folder), FilterText(filters));
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!RunChooser(dialog)) return out;
     for (const QString& f : dialog.selectedFiles()) out.push_back(f.toStdWString());
@@ -128,8 +131,10 @@ std::vector<std::wstring> ChooseOpenFiles(HWND owner, const std::wstring& title,
 
 std::wstring ChooseFolder(HWND owner, const std::wstring& title, const std::wstring& folder) {
     uiscript::LogQuestion("folder", title);
-    if (uiscript::Scripted() || !qtview::Active()) return uiscript::TakeAnswer("folder").value_or(L"");
-    QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title), QString::fromStdWString(folder));
+    if (uiscript::Scripted() || !qtview::Active())
+        return uiscript::TakeAnswer("folder").value_or(L"");
+    QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title),
+                       QString::fromStdWString(folder));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (!RunChooser(dialog) || dialog.selectedFiles().isEmpty()) return {};
@@ -143,20 +148,21 @@ std::wstring ChooseSaveFile(HWND owner, const std::wstring& title, const std::ws
     if (uiscript::Scripted() || !qtview::Active()) {
         std::filesystem::path chosen = PathFromWide(uiscript::TakeAnswer("save").value_or(L""));
         if (chosen.empty()) return {};
-        if (!chosen.has_extension() && !defaultExtension.empty()) chosen += PathFromWide(L"." + defaultExtension);
+        if (!chosen.has_extension() && !defaultExtension.empty())
+            chosen += PathFromWide(L"." + defaultExtension);
         std::error_code error;
         if (std::filesystem::exists(chosen, error)) {
             // The same question the interactive chooser asks; unanswered, the file is kept.
-            const std::wstring question =
-                WideFromPath(chosen.filename()) + L" already exists.\nDo you want to replace it?";
+            const std::wstring question = WideFromPath(chosen.filename()) +
+                                          L" already exists.\nDo you want to replace it?";
             if (MessageBoxW(owner, question.c_str(), title.empty() ? L"Save As" : title.c_str(),
                             MB_YESNO | MB_ICONWARNING) != IDYES)
                 return {};
         }
         return WideFromPath(chosen);
     }
-    QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title), QString::fromStdWString(path),
-                       FilterText(filters));
+    QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title),
+                       QString::fromStdWString(path), FilterText(filters));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QString::fromStdWString(defaultExtension));

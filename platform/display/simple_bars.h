@@ -10,7 +10,8 @@
 // next image of the resource's bitmap (cut at the resource's image size; the toolbar owns those
 // images), separators 8 pixels wide. Null when the resource is missing or the window cannot be
 // made; a missing bitmap leaves the buttons without images.
-HWND CreateSimpleToolBarCtrl(HWND parent, int resourceId, DWORD style, UINT id, HINSTANCE module = nullptr);
+HWND CreateSimpleToolBarCtrl(HWND parent, int resourceId, DWORD style, UINT id,
+                             HINSTANCE module = nullptr);
 
 // Appends a band holding the window: id 60160 + the number of bands before it, child edge, a
 // chevron when the window has toolbar buttons; its minimum and ideal width is the right edge of

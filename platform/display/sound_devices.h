@@ -9,7 +9,8 @@
 #include "platform/win_structs.h"
 
 // The guid is null; module is the device's name on the server. FALSE stops the enumeration.
-using LPDSENUMCALLBACKW = BOOL (*)(GUID* guid, const wchar_t* description, const wchar_t* module, void* context);
+using LPDSENUMCALLBACKW = BOOL (*)(GUID* guid, const wchar_t* description, const wchar_t* module,
+                                   void* context);
 
 // S_OK also when there is no server or no device; E_INVALIDARG without a callback.
 HRESULT DirectSoundEnumerateW(LPDSENUMCALLBACKW callback, void* context);

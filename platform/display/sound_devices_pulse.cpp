@@ -32,24 +32,28 @@ struct Listing {
 void OnSink(pa_context*, const pa_sink_info* info, int eol, void* data) {
     auto* listing = static_cast<Listing*>(data);
     if (eol) listing->outputsDone = true;
-    else if (info) listing->outputs.push_back({info->name ? info->name : "", info->description ? info->description : ""});
+    else if (info)
+        listing->outputs.push_back(
+            {info->name ? info->name : "", info->description ? info->description : ""});
 }
 
 void OnSource(pa_context*, const pa_source_info* info, int eol, void* data) {
     auto* listing = static_cast<Listing*>(data);
     if (eol) listing->inputsDone = true;
     else if (info && info->monitor_of_sink == PA_INVALID_INDEX)
-        listing->inputs.push_back({info->name ? info->name : "", info->description ? info->description : ""});
+        listing->inputs.push_back(
+            {info->name ? info->name : "", info->description ? info->description : ""});
 }
 
 // Runs the loop until done() or the deadline; false at the deadline or when the loop fails.
 template <class Done>
 bool RunUntil(pa_mainloop* loop, std::chrono::steady_clock::time_point deadline, Done done) {
     while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
-        if (pa_mainloop_prepare(loop, static_cast<int>(left.count())) < 0 || pa_mainloop_poll(loop) < 0 ||
-            pa_mainloop_dispatch(loop) < 0)
+        if (pa_mainloop_prepare(loop, static_cast<int>(left.count())) < 0 ||
+            pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
             return false;
     }
     return true;
@@ -66,10 +70,13 @@ Listing QueryServer() {
             const pa_context_state_t state = pa_context_get_state(context);
             return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
         };
-        if (RunUntil(loop, deadline, settled) && pa_context_get_state(context) == PA_CONTEXT_READY) {
+        if (RunUntil(loop, deadline, settled) &&
+            pa_context_get_state(context) == PA_CONTEXT_READY) {
             pa_operation* sinks = pa_context_get_sink_info_list(context, OnSink, &listing);
             pa_operation* sources = pa_context_get_source_info_list(context, OnSource, &listing);
-            RunUntil(loop, deadline, [&] { return (!sinks || listing.outputsDone) && (!sources || listing.inputsDone); });
+            RunUntil(loop, deadline, [&] {
+                return (!sinks || listing.outputsDone) && (!sources || listing.inputsDone);
+            });
             if (sinks) pa_operation_unref(sinks);
             if (sources) pa_operation_unref(sources);
         }
@@ -115,7 +122,9 @@ HRESULT Enumerate(bool capture, LPDSENUMCALLBACKW callback, void* context) {
 
 }  // namespace
 
-HRESULT DirectSoundEnumerateW(LPDSENUMCALLBACKW callback, void* context) { return Enumerate(false, callback, context); }
+HRESULT DirectSoundEnumerateW(LPDSENUMCALLBACKW callback, void* context) {
+    return Enumerate(false, callback, context);
+}
 
 HRESULT DirectSoundCaptureEnumerateW(LPDSENUMCALLBACKW callback, void* context) {
     return Enumerate(true, callback, context);

@@ -13,8 +13,7 @@ void InstallStandardDialogTexts(QApplication& app) {
     if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
-    else
-        delete translator;
+    else delete translator;
 }
 
 }  // namespace qtview

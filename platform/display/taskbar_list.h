@@ -16,7 +16,7 @@ enum TBPFLAG : DWORD {
     TBPF_NOPROGRESS = 0,     // no bar
     TBPF_INDETERMINATE = 1,  // no amount known: no bar either, launchers have no moving one
     TBPF_NORMAL = 2,
-    TBPF_ERROR = 4,          // the bar, and the launcher asks for attention
+    TBPF_ERROR = 4,  // the bar, and the launcher asks for attention
     TBPF_PAUSED = 8,
 };
 

@@ -17,7 +17,9 @@ class LauncherEntry final : public ITaskbarList3 {
 public:
     HRESULT SetProgressValue(HWND window, ULONGLONG completed, ULONGLONG total) override {
         if (!IsWindow(window) || total == 0) return E_INVALIDARG;
-        progress_ = completed >= total ? 1.0 : static_cast<double>(completed) / static_cast<double>(total);
+        progress_ = completed >= total
+                        ? 1.0
+                        : static_cast<double>(completed) / static_cast<double>(total);
         if (state_ == TBPF_NOPROGRESS || state_ == TBPF_INDETERMINATE) state_ = TBPF_NORMAL;
         Send();
         return S_OK;
@@ -33,7 +35,8 @@ public:
 private:
     void Send() const {
         // Without the display or a desktop entry there is no launcher to show it on.
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || QGuiApplication::desktopFileName().isEmpty())
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+            QGuiApplication::desktopFileName().isEmpty())
             return;
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) return;
@@ -43,8 +46,10 @@ private:
         properties.insert(QStringLiteral("progress-visible"), bar);
         properties.insert(QStringLiteral("urgent"), state_ == TBPF_ERROR);
         QDBusMessage update = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath),
-                                                         QString::fromLatin1(kInterface), QStringLiteral("Update"));
-        update << QStringLiteral("application://%1.desktop").arg(QGuiApplication::desktopFileName()) << properties;
+                                                         QString::fromLatin1(kInterface),
+                                                         QStringLiteral("Update"));
+        update << QStringLiteral("application://%1.desktop").arg(QGuiApplication::desktopFileName())
+               << properties;
         bus.send(update);
     }
 

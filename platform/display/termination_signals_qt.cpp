@@ -42,24 +42,27 @@ TerminationSignals::TerminationSignals(std::function<void()> request) {
     if (pipe2(watch->pipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
     const int readEnd = watch->pipe[0];
     watch->notifier = std::make_unique<QSocketNotifier>(readEnd, QSocketNotifier::Read);
-    QObject::connect(watch->notifier.get(), &QSocketNotifier::activated, [readEnd, request = std::move(request)] {
-        char bytes[16];
-        bool received = false;
-        while (read(readEnd, bytes, sizeof bytes) > 0) received = true;
-        if (received && request) request();
-    });
+    QObject::connect(watch->notifier.get(), &QSocketNotifier::activated,
+                     [readEnd, request = std::move(request)] {
+                         char bytes[16];
+                         bool received = false;
+                         while (read(readEnd, bytes, sizeof bytes) > 0) received = true;
+                         if (received && request) request();
+                     });
     g_writeEnd = watch->pipe[1];
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &watch->previous[i]);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &action, &watch->previous[i]);
     watch_ = std::move(watch);
 }
 
 TerminationSignals::~TerminationSignals() {
     if (!watch_) return;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &watch_->previous[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &watch_->previous[i], nullptr);
     g_writeEnd = -1;
     watch_->notifier.reset();
     close(watch_->pipe[0]);

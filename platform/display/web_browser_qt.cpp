@@ -45,7 +45,8 @@ bool LocalTarget(const std::wstring& url, std::wstring* path, QString* anchor) {
     }
     if (target.empty() || target[0] != L'/') return false;
     const std::size_t hash = target.find(L'#');
-    *anchor = hash == std::wstring::npos ? QString() : QString::fromStdWString(target.substr(hash + 1));
+    *anchor = hash == std::wstring::npos ? QString()
+                                         : QString::fromStdWString(target.substr(hash + 1));
     *path = target.substr(0, hash);
     return true;
 }
@@ -76,8 +77,11 @@ public:
         view_->setOpenLinks(false);
         view_->setOpenExternalLinks(false);
         view_->setFrameShape(QFrame::NoFrame);
-        view_->onContextMenu = [this](QPoint at) { return events_ ? events_->ContextMenu(POINT{at.x(), at.y()}) : true; };
-        followed_ = QObject::connect(view_, &QTextBrowser::anchorClicked, [this](const QUrl& url) { Follow(url); });
+        view_->onContextMenu = [this](QPoint at) {
+            return events_ ? events_->ContextMenu(POINT{at.x(), at.y()}) : true;
+        };
+        followed_ = QObject::connect(view_, &QTextBrowser::anchorClicked,
+                                     [this](const QUrl& url) { Follow(url); });
         view_->setGeometry(hostWidget->rect());
         view_->show();
     }
@@ -122,12 +126,15 @@ public:
 
     std::wstring Location() const override { return location_; }
 
-    std::wstring ShownText() const override { return view_ ? view_->toPlainText().toStdWString() : std::wstring(); }
+    std::wstring ShownText() const override {
+        return view_ ? view_->toPlainText().toStdWString() : std::wstring();
+    }
 
     void SetEvents(IWebBrowserEvents* events) override { events_ = events; }
 
     void SetRect(const RECT& rect) override {
-        if (view_) view_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        if (view_)
+            view_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     }
 
 private:
@@ -144,7 +151,9 @@ private:
     void Follow(const QUrl& link) {
         // A page's links are written relative to it ("#part", "other.html").
         const QUrl base = view_ ? view_->document()->baseUrl() : QUrl();
-        const QUrl url = link.isRelative() && base.isValid() && !base.isEmpty() ? base.resolved(link) : link;
+        const QUrl url = link.isRelative() && base.isValid() && !base.isEmpty()
+                             ? base.resolved(link)
+                             : link;
         std::wstring target;
         if (url.isLocalFile()) {
             target = url.toLocalFile().toStdWString();

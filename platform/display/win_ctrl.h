@@ -106,8 +106,8 @@ constexpr UINT CB_GETITEMDATA = 0x0150;
 constexpr UINT CB_SETITEMDATA = 0x0151;
 constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
-// Private: with wParam TRUE an editable combo box takes only digits from the user, as the edit field
-// of a combo box does with ES_NUMBER; FALSE takes any text. Answers the previous setting.
+// Private: with wParam TRUE an editable combo box takes only digits from the user, as the edit
+// field of a combo box does with ES_NUMBER; FALSE takes any text. Answers the previous setting.
 constexpr UINT CB_SETDIGITSONLY = WM_USER + 0x7A0;
 constexpr WORD CBN_SELCHANGE = 1;
 constexpr WORD CBN_KILLFOCUS = 4;

@@ -2,8 +2,8 @@
 // Dialogs from templates in dialog units, modal (a nested message loop) or modeless, with the
 // keyboard navigation of IsDialogMessageW. UI thread only.
 
-#include "platform/resource_module.h"
 #include "platform/display/win_ctrl.h"
+#include "platform/resource_module.h"
 
 constexpr DWORD DS_SETFONT = 0x40;
 constexpr DWORD DS_MODALFRAME = 0x80;
@@ -21,15 +21,17 @@ constexpr const wchar_t* WC_DIALOG = L"#32770";
 // Null when the template is missing or the window refused to be made. The dialog procedure answers
 // TRUE for a message it handled (the result then comes from DWLP_MSGRESULT, except for
 // WM_INITDIALOG and the messages whose answer is the procedure's own).
-HWND CreateDialogIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, HWND parent, DLGPROC proc,
-                                LPARAM param);
-HWND CreateDialogParamW(HINSTANCE module, const wchar_t* name, HWND parent, DLGPROC proc, LPARAM param);
+HWND CreateDialogIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, HWND parent,
+                                DLGPROC proc, LPARAM param);
+HWND CreateDialogParamW(HINSTANCE module, const wchar_t* name, HWND parent, DLGPROC proc,
+                        LPARAM param);
 // Runs until EndDialog; the owner is disabled meanwhile. -1 when the dialog could not be made. A
 // WM_QUIT that arrives ends the dialog and is posted again for the outer loop. A scripted "dialog"
 // answer (ui_script.h) ends it with that result as soon as it is shown.
-INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, HWND parent, DLGPROC proc,
-                                LPARAM param);
-INT_PTR DialogBoxParamW(HINSTANCE module, const wchar_t* name, HWND parent, DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, HWND parent,
+                                DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxParamW(HINSTANCE module, const wchar_t* name, HWND parent, DLGPROC proc,
+                        LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 // TRUE when the message was for the dialog or one of its controls and has been handled (a
 // navigation key) or dispatched.

@@ -94,14 +94,17 @@ BOOL DeleteDC(HDC dc);
 // selected bitmap cannot be deleted.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // Copies a rectangle of a memory context's bitmap (SRCCOPY); FALSE for any other source.
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+            DWORD rop);
 // Draws a rectangle of a 32-bit BI_RGB bitmap (DIB_RGB_COLORS, SRCCOPY) scaled into the
 // rectangle (x, y, width, height) of the context, smoothly when the sizes differ; for a bottom-up
 // bitmap sourceY counts from its bottom row. Answers the rows drawn, 0 for anything else. The bits
 // are read during the call only.
-int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
-                  int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
-// The colour at a point of a memory context's bitmap; CLR_INVALID outside it or for another context.
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY,
+                  int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info,
+                  UINT usage, DWORD rop);
+// The colour at a point of a memory context's bitmap; CLR_INVALID outside it or for another
+// context.
 COLORREF GetPixel(HDC dc, int x, int y);
 // Logical point (x, y) becomes the context's top-left corner; previous gets the old origin.
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);

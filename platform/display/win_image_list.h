@@ -6,8 +6,8 @@
 
 #include "platform/display/win_gdi.h"
 
-// A bitmap of 32 bits a pixel (rows top down, each pixel blue, green, red, alpha) or of 1 bit a pixel
-// (rows padded to 16 bits, most significant bit first). Null for another depth or a bad size.
+// A bitmap of 32 bits a pixel (rows top down, each pixel blue, green, red, alpha) or of 1 bit a
+// pixel (rows padded to 16 bits, most significant bit first). Null for another depth or a bad size.
 // Freed with DeleteObject.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 
@@ -68,10 +68,10 @@ constexpr UINT ILC_COLOR32 = 0x0020;
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
 // FALSE for an unknown handle (also one already destroyed).
 BOOL ImageList_Destroy(HIMAGELIST list);
-// Adds the bitmap as images of the list's width side by side, and returns the index of the first, or
-// -1 (unknown list or bitmap, or a bitmap narrower than one image). With ILC_MASK, the set bits of
-// the 1-bit mask mark transparent pixels; without ILC_COLOR32 the bitmap's alpha is ignored.
-// The bitmaps stay the caller's.
+// Adds the bitmap as images of the list's width side by side, and returns the index of the first,
+// or -1 (unknown list or bitmap, or a bitmap narrower than one image). With ILC_MASK, the set bits
+// of the 1-bit mask mark transparent pixels; without ILC_COLOR32 the bitmap's alpha is ignored. The
+// bitmaps stay the caller's.
 int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 // As ImageList_Add, with the pixels of the mask colour transparent and all others opaque.
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask);
@@ -82,8 +82,8 @@ constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
 // bitmap's alpha is kept; with CLR_DEFAULT the colour of its top left pixel is the mask colour,
 // otherwise the colour given. Only IMAGE_BITMAP; null when the bitmap is missing or narrower than
 // cx. The caller destroys the list.
-HIMAGELIST ImageList_LoadImageW(HINSTANCE module, const wchar_t* name, int cx, int grow, COLORREF mask, UINT type,
-                                UINT flags);
+HIMAGELIST ImageList_LoadImageW(HINSTANCE module, const wchar_t* name, int cx, int grow,
+                                COLORREF mask, UINT type, UINT flags);
 // -1 for an unknown handle.
 int ImageList_GetImageCount(HIMAGELIST list);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);

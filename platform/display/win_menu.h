@@ -86,7 +86,8 @@ HMENU GetMenu(HWND hwnd);
 // With TPM_RETURNCMD the chosen command is returned (0 for none); otherwise WM_COMMAND is posted
 // to the window and TRUE is returned. A scripted "popup" answer (ui_script.h) chooses without a
 // user.
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd, const RECT* rect);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd,
+                    const RECT* rect);
 
 HACCEL CreateAcceleratorTableW(const ACCEL* entries, int count);
 HACCEL LoadAcceleratorsW(HINSTANCE module, const wchar_t* name);

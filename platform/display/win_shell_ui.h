@@ -25,9 +25,9 @@ constexpr UINT MB_ICONMASK = 0xF0;
 int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 
 // Empty when cancelled. Filters are pairs of a description and ";"-separated patterns ("*.mp4").
-std::vector<std::wstring> ChooseOpenFiles(HWND owner, const std::wstring& title, const std::wstring& folder,
-                                          const std::vector<std::pair<std::wstring, std::wstring>>& filters,
-                                          bool multiple);
+std::vector<std::wstring> ChooseOpenFiles(
+    HWND owner, const std::wstring& title, const std::wstring& folder,
+    const std::vector<std::pair<std::wstring, std::wstring>>& filters, bool multiple);
 std::wstring ChooseFolder(HWND owner, const std::wstring& title, const std::wstring& folder);
 // The path to save to, empty when cancelled. path: the initial file name or path. A name chosen
 // without an extension gets defaultExtension (no dot); an existing file is only answered after the

@@ -60,8 +60,8 @@ constexpr UINT TB_GETBUTTON = WM_USER + 23;
 constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
 // The index of the button with the command id in wParam, or -1.
 constexpr UINT TB_COMMANDTOINDEX = WM_USER + 25;
-// The button drawn hot (as under the pointer) for the keyboard: an index, -1 for none. TB_SETHOTITEM
-// answers the index that was hot.
+// The button drawn hot (as under the pointer) for the keyboard: an index, -1 for none.
+// TB_SETHOTITEM answers the index that was hot.
 constexpr UINT TB_GETHOTITEM = WM_USER + 71;
 constexpr UINT TB_SETHOTITEM = WM_USER + 72;
 // lParam: HIMAGELIST whose image iBitmap a button shows (normal, under the pointer, disabled,

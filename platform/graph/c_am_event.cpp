@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-CAMEvent::CAMEvent(bool manualReset, bool initiallySet) : manualReset_(manualReset), set_(initiallySet) {}
+CAMEvent::CAMEvent(bool manualReset, bool initiallySet)
+    : manualReset_(manualReset), set_(initiallySet) {}
 
-void CAMEvent::Set()
-{
+void CAMEvent::Set() {
     std::lock_guard lock(mutex_);
     set_ = true;
     if (manualReset_) {
@@ -15,14 +15,12 @@ void CAMEvent::Set()
     }
 }
 
-void CAMEvent::Reset()
-{
+void CAMEvent::Reset() {
     std::lock_guard lock(mutex_);
     set_ = false;
 }
 
-void CAMEvent::Pulse()
-{
+void CAMEvent::Pulse() {
     std::lock_guard lock(mutex_);
     // Waiters compare the pulse count, so each one that was waiting wakes even though the event
     // is reset again before it runs.
@@ -31,8 +29,7 @@ void CAMEvent::Pulse()
     changed_.notify_all();
 }
 
-bool CAMEvent::Wait(DWORD timeoutMs)
-{
+bool CAMEvent::Wait(DWORD timeoutMs) {
     std::unique_lock lock(mutex_);
     const std::uint64_t pulsesBefore = pulses_;
     auto ready = [&] { return set_ || pulses_ != pulsesBefore; };
@@ -50,8 +47,7 @@ bool CAMEvent::Wait(DWORD timeoutMs)
     return woken;
 }
 
-int CAMEvent::Waiting()
-{
+int CAMEvent::Waiting() {
     std::lock_guard lock(mutex_);
     return waiting_;
 }

@@ -19,7 +19,8 @@ public:
     void Reset();
     // Releases every thread waiting now and leaves the event reset.
     void Pulse();
-    // True when the event was set (or pulsed) within timeoutMs; INFINITE (0xFFFFFFFF) waits for ever.
+    // True when the event was set (or pulsed) within timeoutMs; INFINITE (0xFFFFFFFF) waits for
+    // ever.
     bool Wait(DWORD timeoutMs = 0xFFFFFFFFu);
     // True when set, without waiting (takes an auto-reset event).
     bool Check() { return Wait(0); }
@@ -30,7 +31,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool manualReset_;
-    bool set_;                    // guarded by mutex_
-    std::uint64_t pulses_ = 0;    // guarded by mutex_
-    int waiting_ = 0;             // guarded by mutex_
+    bool set_;                  // guarded by mutex_
+    std::uint64_t pulses_ = 0;  // guarded by mutex_
+    int waiting_ = 0;           // guarded by mutex_
 };

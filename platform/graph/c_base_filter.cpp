@@ -7,23 +7,21 @@
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/com_runtime.h"
 
-CBaseFilter::CBaseFilter(const wchar_t* name, IUnknown* outer, CCritSec* lock, REFCLSID clsid, HRESULT* result)
-    : CUnknown(name, outer), m_clsid(clsid), m_pLock(lock)
-{
+CBaseFilter::CBaseFilter(const wchar_t* name, IUnknown* outer, CCritSec* lock, REFCLSID clsid,
+                         HRESULT* result)
+    : CUnknown(name, outer), m_clsid(clsid), m_pLock(lock) {
     if (result) {
         *result = S_OK;
     }
 }
 
-CBaseFilter::~CBaseFilter()
-{
+CBaseFilter::~CBaseFilter() {
     if (m_pClock) {
         m_pClock->Release();
     }
 }
 
-HRESULT CBaseFilter::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CBaseFilter::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IBaseFilter || iid == IID_IMediaFilter || iid == IID_IPersist) {
         return GetInterface(static_cast<IBaseFilter*>(this), out);
     }
@@ -33,8 +31,7 @@ HRESULT CBaseFilter::NonDelegatingQueryInterface(REFIID iid, void** out)
     return CUnknown::NonDelegatingQueryInterface(iid, out);
 }
 
-HRESULT CBaseFilter::GetClassID(CLSID* clsid)
-{
+HRESULT CBaseFilter::GetClassID(CLSID* clsid) {
     if (!clsid) {
         return E_POINTER;
     }
@@ -42,8 +39,7 @@ HRESULT CBaseFilter::GetClassID(CLSID* clsid)
     return S_OK;
 }
 
-HRESULT CBaseFilter::Stop()
-{
+HRESULT CBaseFilter::Stop() {
     CAutoLock lock(m_pLock);
     HRESULT result = S_OK;
     if (m_State != State_Stopped) {
@@ -61,8 +57,7 @@ HRESULT CBaseFilter::Stop()
     return result;
 }
 
-HRESULT CBaseFilter::Pause()
-{
+HRESULT CBaseFilter::Pause() {
     CAutoLock lock(m_pLock);
     if (m_State == State_Stopped) {
         for (int i = 0; i < GetPinCount(); ++i) {
@@ -79,8 +74,7 @@ HRESULT CBaseFilter::Pause()
     return S_OK;
 }
 
-HRESULT CBaseFilter::Run(REFERENCE_TIME start)
-{
+HRESULT CBaseFilter::Run(REFERENCE_TIME start) {
     CAutoLock lock(m_pLock);
     m_tStart = start;
     if (m_State == State_Stopped) {
@@ -104,8 +98,7 @@ HRESULT CBaseFilter::Run(REFERENCE_TIME start)
     return S_OK;
 }
 
-HRESULT CBaseFilter::GetState(DWORD, FILTER_STATE* state)
-{
+HRESULT CBaseFilter::GetState(DWORD, FILTER_STATE* state) {
     if (!state) {
         return E_POINTER;
     }
@@ -113,8 +106,7 @@ HRESULT CBaseFilter::GetState(DWORD, FILTER_STATE* state)
     return S_OK;
 }
 
-HRESULT CBaseFilter::SetSyncSource(IReferenceClock* clock)
-{
+HRESULT CBaseFilter::SetSyncSource(IReferenceClock* clock) {
     CAutoLock lock(m_pLock);
     if (clock) {
         clock->AddRef();
@@ -126,8 +118,7 @@ HRESULT CBaseFilter::SetSyncSource(IReferenceClock* clock)
     return S_OK;
 }
 
-HRESULT CBaseFilter::GetSyncSource(IReferenceClock** clock)
-{
+HRESULT CBaseFilter::GetSyncSource(IReferenceClock** clock) {
     if (!clock) {
         return E_POINTER;
     }
@@ -139,8 +130,7 @@ HRESULT CBaseFilter::GetSyncSource(IReferenceClock** clock)
     return S_OK;
 }
 
-HRESULT CBaseFilter::EnumPins(IEnumPins** e)
-{
+HRESULT CBaseFilter::EnumPins(IEnumPins** e) {
     if (!e) {
         return E_POINTER;
     }
@@ -149,8 +139,7 @@ HRESULT CBaseFilter::EnumPins(IEnumPins** e)
     return S_OK;
 }
 
-HRESULT CBaseFilter::FindPin(LPCWSTR id, IPin** pin)
-{
+HRESULT CBaseFilter::FindPin(LPCWSTR id, IPin** pin) {
     if (!id || !pin) {
         return E_POINTER;
     }
@@ -167,8 +156,7 @@ HRESULT CBaseFilter::FindPin(LPCWSTR id, IPin** pin)
     return VFW_E_NOT_FOUND;
 }
 
-HRESULT CBaseFilter::QueryFilterInfo(FILTER_INFO* info)
-{
+HRESULT CBaseFilter::QueryFilterInfo(FILTER_INFO* info) {
     if (!info) {
         return E_POINTER;
     }
@@ -182,8 +170,7 @@ HRESULT CBaseFilter::QueryFilterInfo(FILTER_INFO* info)
     return S_OK;
 }
 
-HRESULT CBaseFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name)
-{
+HRESULT CBaseFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
     CAutoLock lock(m_pLock);
     m_pGraph = graph;
     m_pSink = nullptr;
@@ -198,8 +185,7 @@ HRESULT CBaseFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name)
 
 HRESULT CBaseFilter::QueryVendorInfo(LPWSTR*) { return E_NOTIMPL; }
 
-HRESULT CBaseFilter::NotifyEvent(long code, LONG_PTR param1, LONG_PTR param2)
-{
+HRESULT CBaseFilter::NotifyEvent(long code, LONG_PTR param1, LONG_PTR param2) {
     IMediaEventSink* sink = m_pSink;
     if (!sink) {
         return E_NOTIMPL;
@@ -210,8 +196,7 @@ HRESULT CBaseFilter::NotifyEvent(long code, LONG_PTR param1, LONG_PTR param2)
     return sink->Notify(code, param1, param2);
 }
 
-HRESULT CBaseFilter::ReconnectPin(IPin* pin, const AM_MEDIA_TYPE* mt)
-{
+HRESULT CBaseFilter::ReconnectPin(IPin* pin, const AM_MEDIA_TYPE* mt) {
     IFilterGraph* graph = m_pGraph;
     if (!graph) {
         return E_NOINTERFACE;

@@ -14,7 +14,8 @@ class CBasePin;
 class CBaseFilter : public CUnknown, public IBaseFilter, public IAMovieSetup {
 public:
     // lock: the filter's state lock, owned by the derived class and shared with its pins.
-    CBaseFilter(const wchar_t* name, IUnknown* outer, CCritSec* lock, REFCLSID clsid, HRESULT* result = nullptr);
+    CBaseFilter(const wchar_t* name, IUnknown* outer, CCritSec* lock, REFCLSID clsid,
+                HRESULT* result = nullptr);
     ~CBaseFilter() override;
 
     DECLARE_IUNKNOWN
@@ -64,9 +65,9 @@ protected:
     REFERENCE_TIME m_tStart = 0;          // guarded by m_pLock
     CLSID m_clsid;
     CCritSec* m_pLock;
-    std::wstring m_pName;                 // guarded by m_pLock
-    std::atomic<IFilterGraph*> m_pGraph{nullptr};      // no reference: the graph holds us
-    std::atomic<IMediaEventSink*> m_pSink{nullptr};    // no reference, the graph's
+    std::wstring m_pName;                            // guarded by m_pLock
+    std::atomic<IFilterGraph*> m_pGraph{nullptr};    // no reference: the graph holds us
+    std::atomic<IMediaEventSink*> m_pSink{nullptr};  // no reference, the graph's
 
 private:
     std::atomic<int> pinVersion_{1};

@@ -5,36 +5,32 @@
 #include "platform/graph/c_mem_allocator.h"
 #include "platform/graph/com_ptr.h"
 
-CBaseInputPin::CBaseInputPin(const wchar_t* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result,
-                             const wchar_t* pinName)
-    : CBasePin(objectName, filter, lock, result, pinName, PINDIR_INPUT)
-{
-}
+CBaseInputPin::CBaseInputPin(const wchar_t* objectName, CBaseFilter* filter, CCritSec* lock,
+                             HRESULT* result, const wchar_t* pinName)
+    : CBasePin(objectName, filter, lock, result, pinName, PINDIR_INPUT) {}
 
-CBaseInputPin::~CBaseInputPin()
-{
+CBaseInputPin::~CBaseInputPin() {
     if (m_pAllocator) {
         m_pAllocator->Release();
         m_pAllocator = nullptr;
     }
 }
 
-HRESULT CBaseInputPin::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CBaseInputPin::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IMemInputPin) {
         return GetInterface(static_cast<IMemInputPin*>(this), out);
     }
     return CBasePin::NonDelegatingQueryInterface(iid, out);
 }
 
-HRESULT CBaseInputPin::GetAllocator(IMemAllocator** allocator)
-{
+HRESULT CBaseInputPin::GetAllocator(IMemAllocator** allocator) {
     if (!allocator) {
         return E_POINTER;
     }
     CAutoLock lock(m_pLock);
     if (!m_pAllocator) {
-        HRESULT hr = CMemAllocator::CreateInstance(nullptr, IID_IMemAllocator, reinterpret_cast<void**>(&m_pAllocator));
+        HRESULT hr = CMemAllocator::CreateInstance(nullptr, IID_IMemAllocator,
+                                                   reinterpret_cast<void**>(&m_pAllocator));
         if (FAILED(hr)) {
             return hr;
         }
@@ -44,8 +40,7 @@ HRESULT CBaseInputPin::GetAllocator(IMemAllocator** allocator)
     return S_OK;
 }
 
-HRESULT CBaseInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly)
-{
+HRESULT CBaseInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) {
     if (!allocator) {
         return E_POINTER;
     }
@@ -59,8 +54,7 @@ HRESULT CBaseInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly)
     return S_OK;
 }
 
-HRESULT CBaseInputPin::CheckStreaming()
-{
+HRESULT CBaseInputPin::CheckStreaming() {
     if (!IsConnected()) {
         return VFW_E_NOT_CONNECTED;
     }
@@ -76,8 +70,7 @@ HRESULT CBaseInputPin::CheckStreaming()
     return S_OK;
 }
 
-HRESULT CBaseInputPin::Receive(IMediaSample* sample)
-{
+HRESULT CBaseInputPin::Receive(IMediaSample* sample) {
     if (!sample) {
         return E_POINTER;
     }
@@ -137,8 +130,7 @@ HRESULT CBaseInputPin::Receive(IMediaSample* sample)
     return S_OK;
 }
 
-HRESULT CBaseInputPin::ReceiveMultiple(IMediaSample** samples, long count, long* processed)
-{
+HRESULT CBaseInputPin::ReceiveMultiple(IMediaSample** samples, long count, long* processed) {
     if (!samples || !processed) {
         return E_POINTER;
     }
@@ -154,23 +146,20 @@ HRESULT CBaseInputPin::ReceiveMultiple(IMediaSample** samples, long count, long*
     return hr;
 }
 
-HRESULT CBaseInputPin::BeginFlush()
-{
+HRESULT CBaseInputPin::BeginFlush() {
     CAutoLock lock(m_pLock);
     m_bFlushing = true;
     return S_OK;
 }
 
-HRESULT CBaseInputPin::EndFlush()
-{
+HRESULT CBaseInputPin::EndFlush() {
     CAutoLock lock(m_pLock);
     m_bFlushing = false;
     m_bRunTimeError = false;
     return S_OK;
 }
 
-HRESULT CBaseInputPin::Inactive()
-{
+HRESULT CBaseInputPin::Inactive() {
     assert(IsConnected());
     m_bRunTimeError = false;
     m_bFlushing = false;
@@ -180,8 +169,7 @@ HRESULT CBaseInputPin::Inactive()
     return m_pAllocator->Decommit();
 }
 
-HRESULT CBaseInputPin::BreakConnect()
-{
+HRESULT CBaseInputPin::BreakConnect() {
     if (m_pAllocator) {
         m_pAllocator->Decommit();
         m_pAllocator->Release();
@@ -190,13 +178,9 @@ HRESULT CBaseInputPin::BreakConnect()
     return S_OK;
 }
 
-HRESULT CBaseInputPin::CheckConnect(IPin* pin)
-{
-    return CBasePin::CheckConnect(pin);
-}
+HRESULT CBaseInputPin::CheckConnect(IPin* pin) { return CBasePin::CheckConnect(pin); }
 
-HRESULT CBaseInputPin::PassNotify(const Quality& q)
-{
+HRESULT CBaseInputPin::PassNotify(const Quality& q) {
     IPin* connected = GetConnected();
     if (!connected) {
         return VFW_E_NOT_FOUND;

@@ -5,16 +5,13 @@
 #include "platform/graph/c_mem_allocator.h"
 #include "platform/graph/com_ptr.h"
 
-CBaseOutputPin::CBaseOutputPin(const wchar_t* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result,
-                               const wchar_t* pinName)
-    : CBasePin(objectName, filter, lock, result, pinName, PINDIR_OUTPUT)
-{
-}
+CBaseOutputPin::CBaseOutputPin(const wchar_t* objectName, CBaseFilter* filter, CCritSec* lock,
+                               HRESULT* result, const wchar_t* pinName)
+    : CBasePin(objectName, filter, lock, result, pinName, PINDIR_OUTPUT) {}
 
 CBaseOutputPin::~CBaseOutputPin() { BreakConnect(); }
 
-HRESULT CBaseOutputPin::CheckConnect(IPin* pin)
-{
+HRESULT CBaseOutputPin::CheckConnect(IPin* pin) {
     HRESULT hr = CBasePin::CheckConnect(pin);
     if (FAILED(hr)) {
         return hr;
@@ -27,13 +24,11 @@ HRESULT CBaseOutputPin::CheckConnect(IPin* pin)
     return FAILED(hr) ? E_NOINTERFACE : S_OK;
 }
 
-HRESULT CBaseOutputPin::CompleteConnect(IPin*)
-{
+HRESULT CBaseOutputPin::CompleteConnect(IPin*) {
     return DecideAllocator(m_pInputPin, &m_pAllocator);
 }
 
-HRESULT CBaseOutputPin::BreakConnect()
-{
+HRESULT CBaseOutputPin::BreakConnect() {
     if (m_pAllocator) {
         m_pAllocator->Decommit();
         m_pAllocator->Release();
@@ -46,8 +41,7 @@ HRESULT CBaseOutputPin::BreakConnect()
     return S_OK;
 }
 
-HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator)
-{
+HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator) {
     if (!pin) {
         return E_POINTER;
     }
@@ -91,13 +85,12 @@ HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** alloc
     return hr;
 }
 
-HRESULT CBaseOutputPin::InitAllocator(IMemAllocator** allocator)
-{
-    return CMemAllocator::CreateInstance(nullptr, IID_IMemAllocator, reinterpret_cast<void**>(allocator));
+HRESULT CBaseOutputPin::InitAllocator(IMemAllocator** allocator) {
+    return CMemAllocator::CreateInstance(nullptr, IID_IMemAllocator,
+                                         reinterpret_cast<void**>(allocator));
 }
 
-HRESULT CBaseOutputPin::Active()
-{
+HRESULT CBaseOutputPin::Active() {
     assert(IsConnected());
     std::lock_guard lock(allocatorMutex_);
     if (!m_pAllocator) {
@@ -108,8 +101,7 @@ HRESULT CBaseOutputPin::Active()
     return hr;
 }
 
-HRESULT CBaseOutputPin::Inactive()
-{
+HRESULT CBaseOutputPin::Inactive() {
     assert(IsConnected());
     std::lock_guard lock(allocatorMutex_);
     allocatorActive_ = false;
@@ -119,8 +111,7 @@ HRESULT CBaseOutputPin::Inactive()
     return m_pAllocator->Decommit();
 }
 
-HRESULT CBaseOutputPin::RenewAllocator(long size)
-{
+HRESULT CBaseOutputPin::RenewAllocator(long size) {
     std::lock_guard lock(allocatorMutex_);
     if (!allocatorActive_ || !m_pAllocator) {
         return VFW_E_NOT_COMMITTED;
@@ -154,43 +145,37 @@ HRESULT CBaseOutputPin::RenewAllocator(long size)
     return S_OK;
 }
 
-HRESULT CBaseOutputPin::GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop,
-                                          DWORD flags)
-{
+HRESULT CBaseOutputPin::GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start,
+                                          REFERENCE_TIME* stop, DWORD flags) {
     if (!m_pAllocator) {
         return VFW_E_NO_ALLOCATOR;
     }
     return m_pAllocator->GetBuffer(sample, start, stop, flags);
 }
 
-HRESULT CBaseOutputPin::Deliver(IMediaSample* sample)
-{
+HRESULT CBaseOutputPin::Deliver(IMediaSample* sample) {
     if (!m_pInputPin) {
         return VFW_E_NOT_CONNECTED;
     }
     return m_pInputPin->Receive(sample);
 }
 
-HRESULT CBaseOutputPin::DeliverEndOfStream()
-{
+HRESULT CBaseOutputPin::DeliverEndOfStream() {
     IPin* connected = GetConnected();
     return connected ? connected->EndOfStream() : VFW_E_NOT_CONNECTED;
 }
 
-HRESULT CBaseOutputPin::DeliverBeginFlush()
-{
+HRESULT CBaseOutputPin::DeliverBeginFlush() {
     IPin* connected = GetConnected();
     return connected ? connected->BeginFlush() : VFW_E_NOT_CONNECTED;
 }
 
-HRESULT CBaseOutputPin::DeliverEndFlush()
-{
+HRESULT CBaseOutputPin::DeliverEndFlush() {
     IPin* connected = GetConnected();
     return connected ? connected->EndFlush() : VFW_E_NOT_CONNECTED;
 }
 
-HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
-{
+HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
     IPin* connected = GetConnected();
     return connected ? connected->NewSegment(start, stop, rate) : VFW_E_NOT_CONNECTED;
 }

@@ -30,8 +30,8 @@ public:
     virtual HRESULT InitAllocator(IMemAllocator** allocator);
 
     // Streaming thread. Blocks until a buffer is free; VFW_E_NOT_COMMITTED once stopped.
-    virtual HRESULT GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop,
-                                      DWORD flags);
+    virtual HRESULT GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start,
+                                      REFERENCE_TIME* stop, DWORD flags);
     // VFW_E_NOT_CONNECTED when unconnected; else the downstream Receive's result.
     virtual HRESULT Deliver(IMediaSample* sample);
     virtual HRESULT DeliverEndOfStream();
@@ -51,6 +51,6 @@ protected:
     IMemAllocator* m_pAllocator = nullptr;  // with a reference; replaced by the streaming thread
     // Between RenewAllocator and the state changes: which allocator is committed.
     std::mutex allocatorMutex_;
-    bool allocatorActive_ = false;  // guarded by allocatorMutex_
-    IMemInputPin* m_pInputPin = nullptr;    // with a reference
+    bool allocatorActive_ = false;        // guarded by allocatorMutex_
+    IMemInputPin* m_pInputPin = nullptr;  // with a reference
 };

@@ -10,20 +10,17 @@
 CBasePin::CBasePin(const wchar_t* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result,
                    const wchar_t* pinName, PIN_DIRECTION dir)
     : CUnknown(objectName, nullptr), m_dir(dir), m_pLock(lock), m_pFilter(filter),
-      name_(pinName ? pinName : L"")
-{
+      name_(pinName ? pinName : L"") {
     (void)result;
 }
 
-CBasePin::~CBasePin()
-{
+CBasePin::~CBasePin() {
     if (IPin* connected = m_Connected.exchange(nullptr)) {
         connected->Release();
     }
 }
 
-HRESULT CBasePin::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CBasePin::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IPin) {
         return GetInterface(static_cast<IPin*>(this), out);
     }
@@ -37,20 +34,17 @@ ULONG CBasePin::NonDelegatingAddRef() { return m_pFilter->AddRef(); }
 
 ULONG CBasePin::NonDelegatingRelease() { return m_pFilter->Release(); }
 
-std::wstring CBasePin::Name() const
-{
+std::wstring CBasePin::Name() const {
     std::lock_guard lock(nameMutex_);
     return name_;
 }
 
-void CBasePin::SetName(const std::wstring& name)
-{
+void CBasePin::SetName(const std::wstring& name) {
     std::lock_guard lock(nameMutex_);
     name_ = name;
 }
 
-HRESULT CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt)
-{
+HRESULT CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt) {
     if (!receivePin) {
         return E_POINTER;
     }
@@ -68,8 +62,7 @@ HRESULT CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt)
     return AgreeMediaType(receivePin, nullptr);
 }
 
-HRESULT CBasePin::AgreeMediaType(IPin* receivePin, const CMediaType* partial)
-{
+HRESULT CBasePin::AgreeMediaType(IPin* receivePin, const CMediaType* partial) {
     if (partial && !partial->IsPartiallySpecified()) {
         return AttemptConnection(receivePin, partial);
     }
@@ -77,7 +70,8 @@ HRESULT CBasePin::AgreeMediaType(IPin* receivePin, const CMediaType* partial)
     // The receiving pin's types first, then our own.
     for (int round = 0; round < 2; ++round) {
         ComPtr<IEnumMediaTypes> types;
-        HRESULT hr = round == 0 ? receivePin->EnumMediaTypes(types.Out()) : EnumMediaTypes(types.Out());
+        HRESULT hr = round == 0 ? receivePin->EnumMediaTypes(types.Out())
+                                : EnumMediaTypes(types.Out());
         if (FAILED(hr) || !types) {
             continue;
         }
@@ -92,8 +86,8 @@ HRESULT CBasePin::AgreeMediaType(IPin* receivePin, const CMediaType* partial)
     return last;
 }
 
-HRESULT CBasePin::TryMediaTypes(IPin* receivePin, const CMediaType* partial, IEnumMediaTypes* types)
-{
+HRESULT CBasePin::TryMediaTypes(IPin* receivePin, const CMediaType* partial,
+                                IEnumMediaTypes* types) {
     HRESULT last = VFW_E_NO_ACCEPTABLE_TYPES;
     for (;;) {
         AM_MEDIA_TYPE* next = nullptr;
@@ -116,8 +110,7 @@ HRESULT CBasePin::TryMediaTypes(IPin* receivePin, const CMediaType* partial, IEn
     }
 }
 
-HRESULT CBasePin::AttemptConnection(IPin* receivePin, const CMediaType* mt)
-{
+HRESULT CBasePin::AttemptConnection(IPin* receivePin, const CMediaType* mt) {
     assert(m_pLock->HeldByThisThread());
     HRESULT hr = CheckConnect(receivePin);
     if (FAILED(hr)) {
@@ -147,8 +140,7 @@ HRESULT CBasePin::AttemptConnection(IPin* receivePin, const CMediaType* mt)
     return FAILED(hr) ? hr : E_FAIL;
 }
 
-HRESULT CBasePin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt)
-{
+HRESULT CBasePin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt) {
     if (!connector || !mt) {
         return E_POINTER;
     }
@@ -184,8 +176,7 @@ HRESULT CBasePin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt)
     return hr;
 }
 
-HRESULT CBasePin::Disconnect()
-{
+HRESULT CBasePin::Disconnect() {
     CAutoLock lock(m_pLock);
     if (!IsStopped() && !m_bCanReconnectWhenActive) {
         return VFW_E_NOT_STOPPED;
@@ -193,8 +184,7 @@ HRESULT CBasePin::Disconnect()
     return DisconnectInternal();
 }
 
-HRESULT CBasePin::DisconnectInternal()
-{
+HRESULT CBasePin::DisconnectInternal() {
     CAutoLock lock(m_pLock);
     if (!m_Connected) {
         return S_FALSE;
@@ -207,8 +197,7 @@ HRESULT CBasePin::DisconnectInternal()
     return S_OK;
 }
 
-HRESULT CBasePin::ConnectedTo(IPin** pin)
-{
+HRESULT CBasePin::ConnectedTo(IPin** pin) {
     if (!pin) {
         return E_POINTER;
     }
@@ -221,8 +210,7 @@ HRESULT CBasePin::ConnectedTo(IPin** pin)
     return S_OK;
 }
 
-HRESULT CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* mt)
-{
+HRESULT CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* mt) {
     if (!mt) {
         return E_POINTER;
     }
@@ -234,8 +222,7 @@ HRESULT CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* mt)
     return CopyMediaType(mt, &m_mt);
 }
 
-HRESULT CBasePin::QueryPinInfo(PIN_INFO* info)
-{
+HRESULT CBasePin::QueryPinInfo(PIN_INFO* info) {
     if (!info) {
         return E_POINTER;
     }
@@ -247,8 +234,7 @@ HRESULT CBasePin::QueryPinInfo(PIN_INFO* info)
     return S_OK;
 }
 
-HRESULT CBasePin::QueryDirection(PIN_DIRECTION* dir)
-{
+HRESULT CBasePin::QueryDirection(PIN_DIRECTION* dir) {
     if (!dir) {
         return E_POINTER;
     }
@@ -256,8 +242,7 @@ HRESULT CBasePin::QueryDirection(PIN_DIRECTION* dir)
     return S_OK;
 }
 
-HRESULT CBasePin::QueryId(LPWSTR* id)
-{
+HRESULT CBasePin::QueryId(LPWSTR* id) {
     if (!id) {
         return E_POINTER;
     }
@@ -265,8 +250,7 @@ HRESULT CBasePin::QueryId(LPWSTR* id)
     return *id ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CBasePin::QueryAccept(const AM_MEDIA_TYPE* mt)
-{
+HRESULT CBasePin::QueryAccept(const AM_MEDIA_TYPE* mt) {
     if (!mt) {
         return E_POINTER;
     }
@@ -274,8 +258,7 @@ HRESULT CBasePin::QueryAccept(const AM_MEDIA_TYPE* mt)
     return CheckMediaType(&type) == S_OK ? S_OK : S_FALSE;
 }
 
-HRESULT CBasePin::EnumMediaTypes(IEnumMediaTypes** e)
-{
+HRESULT CBasePin::EnumMediaTypes(IEnumMediaTypes** e) {
     if (!e) {
         return E_POINTER;
     }
@@ -284,26 +267,22 @@ HRESULT CBasePin::EnumMediaTypes(IEnumMediaTypes** e)
     return S_OK;
 }
 
-REFERENCE_TIME CBasePin::CurrentStartTime() const
-{
+REFERENCE_TIME CBasePin::CurrentStartTime() const {
     std::lock_guard lock(segmentMutex_);
     return m_tStart;
 }
 
-REFERENCE_TIME CBasePin::CurrentStopTime() const
-{
+REFERENCE_TIME CBasePin::CurrentStopTime() const {
     std::lock_guard lock(segmentMutex_);
     return m_tStop;
 }
 
-double CBasePin::CurrentRate() const
-{
+double CBasePin::CurrentRate() const {
     std::lock_guard lock(segmentMutex_);
     return m_dRate;
 }
 
-HRESULT CBasePin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
-{
+HRESULT CBasePin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
     std::lock_guard lock(segmentMutex_);
     m_tStart = start;
     m_tStop = stop;
@@ -313,22 +292,19 @@ HRESULT CBasePin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double r
 
 HRESULT CBasePin::Notify(IBaseFilter*, Quality) { return E_NOTIMPL; }
 
-HRESULT CBasePin::SetSink(IQualityControl* sink)
-{
+HRESULT CBasePin::SetSink(IQualityControl* sink) {
     m_pQSink = sink;
     return S_OK;
 }
 
 HRESULT CBasePin::GetMediaType(int, CMediaType*) { return E_UNEXPECTED; }
 
-HRESULT CBasePin::SetMediaType(const CMediaType* mt)
-{
+HRESULT CBasePin::SetMediaType(const CMediaType* mt) {
     std::lock_guard lock(typeMutex_);
     return m_mt.Set(*mt);
 }
 
-HRESULT CBasePin::CheckConnect(IPin* pin)
-{
+HRESULT CBasePin::CheckConnect(IPin* pin) {
     PIN_DIRECTION dir;
     HRESULT hr = pin->QueryDirection(&dir);
     if (FAILED(hr)) {

@@ -15,8 +15,8 @@
 class CBasePin : public CUnknown, public IPin, public IQualityControl {
 public:
     // lock: the filter's state lock (connections and state changes take it).
-    CBasePin(const wchar_t* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result, const wchar_t* pinName,
-             PIN_DIRECTION dir);
+    CBasePin(const wchar_t* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result,
+             const wchar_t* pinName, PIN_DIRECTION dir);
     ~CBasePin() override;
 
     DECLARE_IUNKNOWN
@@ -90,9 +90,9 @@ protected:
     bool m_bCanReconnectWhenActive = false;
     // Several upstream threads may announce segments to one pin (a switcher's inputs do).
     mutable std::mutex segmentMutex_;
-    REFERENCE_TIME m_tStart = 0;  // guarded by segmentMutex_
-    REFERENCE_TIME m_tStop = 0;   // guarded by segmentMutex_
-    double m_dRate = 1.0;         // guarded by segmentMutex_
+    REFERENCE_TIME m_tStart = 0;          // guarded by segmentMutex_
+    REFERENCE_TIME m_tStop = 0;           // guarded by segmentMutex_
+    double m_dRate = 1.0;                 // guarded by segmentMutex_
     IQualityControl* m_pQSink = nullptr;  // no reference
 
 private:

@@ -8,8 +8,7 @@ class CClassFactory final : public IClassFactory {
 public:
     explicit CClassFactory(const FactoryTemplate& entry) : entry_(entry) {}
 
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
+    HRESULT QueryInterface(REFIID iid, void** out) override {
         if (!out) {
             return E_POINTER;
         }
@@ -22,16 +21,14 @@ public:
         return S_OK;
     }
     ULONG AddRef() override { return ++ref_; }
-    ULONG Release() override
-    {
+    ULONG Release() override {
         ULONG count = --ref_;
         if (count == 0) {
             delete this;
         }
         return count;
     }
-    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override
-    {
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (!out) {
             return E_POINTER;
         }
@@ -49,8 +46,8 @@ private:
 
 }  // namespace
 
-HRESULT GetClassObject(std::span<const FactoryTemplate> classes, REFCLSID clsid, REFIID iid, void** out)
-{
+HRESULT GetClassObject(std::span<const FactoryTemplate> classes, REFCLSID clsid, REFIID iid,
+                       void** out) {
     if (!out) {
         return E_POINTER;
     }

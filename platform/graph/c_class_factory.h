@@ -19,4 +19,5 @@ struct FactoryTemplate {
 
 // A class object (IClassFactory) for the table's entry of clsid. CLASS_E_CLASSNOTAVAILABLE for a
 // class the table lacks; E_NOINTERFACE for an iid other than IUnknown or IClassFactory.
-HRESULT GetClassObject(std::span<const FactoryTemplate> classes, REFCLSID clsid, REFIID iid, void** out);
+HRESULT GetClassObject(std::span<const FactoryTemplate> classes, REFCLSID clsid, REFIID iid,
+                       void** out);

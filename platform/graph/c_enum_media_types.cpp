@@ -6,8 +6,7 @@ CEnumMediaTypes::CEnumMediaTypes(CBasePin* pin) : pin_(pin) { pin_->AddRef(); }
 
 CEnumMediaTypes::~CEnumMediaTypes() { pin_->Release(); }
 
-HRESULT CEnumMediaTypes::QueryInterface(REFIID iid, void** out)
-{
+HRESULT CEnumMediaTypes::QueryInterface(REFIID iid, void** out) {
     if (!out) {
         return E_POINTER;
     }
@@ -22,8 +21,7 @@ HRESULT CEnumMediaTypes::QueryInterface(REFIID iid, void** out)
 
 ULONG CEnumMediaTypes::AddRef() { return static_cast<ULONG>(++ref_); }
 
-ULONG CEnumMediaTypes::Release()
-{
+ULONG CEnumMediaTypes::Release() {
     long count = --ref_;
     if (count == 0) {
         delete this;
@@ -31,8 +29,7 @@ ULONG CEnumMediaTypes::Release()
     return static_cast<ULONG>(count);
 }
 
-HRESULT CEnumMediaTypes::Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched)
-{
+HRESULT CEnumMediaTypes::Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) {
     if (!types || (count > 1 && !fetched)) {
         return E_POINTER;
     }
@@ -55,8 +52,7 @@ HRESULT CEnumMediaTypes::Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched
     return n == count ? S_OK : S_FALSE;
 }
 
-HRESULT CEnumMediaTypes::Skip(ULONG count)
-{
+HRESULT CEnumMediaTypes::Skip(ULONG count) {
     for (ULONG i = 0; i < count; ++i) {
         CMediaType mt;
         if (pin_->GetMediaType(position_, &mt) != S_OK) {
@@ -67,14 +63,12 @@ HRESULT CEnumMediaTypes::Skip(ULONG count)
     return S_OK;
 }
 
-HRESULT CEnumMediaTypes::Reset()
-{
+HRESULT CEnumMediaTypes::Reset() {
     position_ = 0;
     return S_OK;
 }
 
-HRESULT CEnumMediaTypes::Clone(IEnumMediaTypes** e)
-{
+HRESULT CEnumMediaTypes::Clone(IEnumMediaTypes** e) {
     if (!e) {
         return E_POINTER;
     }

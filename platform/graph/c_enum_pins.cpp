@@ -3,20 +3,17 @@
 #include "platform/graph/c_base_filter.h"
 #include "platform/graph/c_base_pin.h"
 
-CEnumPins::CEnumPins(CBaseFilter* filter) : filter_(filter)
-{
+CEnumPins::CEnumPins(CBaseFilter* filter) : filter_(filter) {
     filter_->AddRef();
     Reset();
 }
 
-CEnumPins::~CEnumPins()
-{
+CEnumPins::~CEnumPins() {
     pins_.clear();
     filter_->Release();
 }
 
-HRESULT CEnumPins::QueryInterface(REFIID iid, void** out)
-{
+HRESULT CEnumPins::QueryInterface(REFIID iid, void** out) {
     if (!out) {
         return E_POINTER;
     }
@@ -31,8 +28,7 @@ HRESULT CEnumPins::QueryInterface(REFIID iid, void** out)
 
 ULONG CEnumPins::AddRef() { return static_cast<ULONG>(++ref_); }
 
-ULONG CEnumPins::Release()
-{
+ULONG CEnumPins::Release() {
     long count = --ref_;
     if (count == 0) {
         delete this;
@@ -40,8 +36,7 @@ ULONG CEnumPins::Release()
     return static_cast<ULONG>(count);
 }
 
-HRESULT CEnumPins::Next(ULONG count, IPin** pins, ULONG* fetched)
-{
+HRESULT CEnumPins::Next(ULONG count, IPin** pins, ULONG* fetched) {
     if (!pins || (count > 1 && !fetched)) {
         return E_POINTER;
     }
@@ -61,8 +56,7 @@ HRESULT CEnumPins::Next(ULONG count, IPin** pins, ULONG* fetched)
     return n == count ? S_OK : S_FALSE;
 }
 
-HRESULT CEnumPins::Skip(ULONG count)
-{
+HRESULT CEnumPins::Skip(ULONG count) {
     if (version_ != filter_->GetPinVersion()) {
         return VFW_E_ENUM_OUT_OF_SYNC;
     }
@@ -74,8 +68,7 @@ HRESULT CEnumPins::Skip(ULONG count)
     return S_OK;
 }
 
-HRESULT CEnumPins::Reset()
-{
+HRESULT CEnumPins::Reset() {
     // Without the state lock: a filter completing a connection lists the pins upstream while its
     // upstream peer holds its own lock. A filter whose pins change guards its list itself, and
     // changes the version after the list, so a list read mid-change is caught by Next.
@@ -90,8 +83,7 @@ HRESULT CEnumPins::Reset()
     return S_OK;
 }
 
-HRESULT CEnumPins::Clone(IEnumPins** e)
-{
+HRESULT CEnumPins::Clone(IEnumPins** e) {
     if (!e) {
         return E_POINTER;
     }

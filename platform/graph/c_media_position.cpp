@@ -2,16 +2,14 @@
 
 CMediaPosition::CMediaPosition(const wchar_t* name, IUnknown* outer) : CUnknown(name, outer) {}
 
-HRESULT CMediaPosition::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CMediaPosition::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IMediaPosition || iid == IID_IDispatch) {
         return GetInterface(static_cast<IMediaPosition*>(this), out);
     }
     return CUnknown::NonDelegatingQueryInterface(iid, out);
 }
 
-HRESULT CMediaPosition::GetTypeInfoCount(UINT* count)
-{
+HRESULT CMediaPosition::GetTypeInfoCount(UINT* count) {
     if (!count) {
         return E_POINTER;
     }

@@ -14,5 +14,7 @@ public:
     HRESULT GetTypeInfoCount(UINT* count) override;
     HRESULT GetTypeInfo(UINT, DWORD, void**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPWSTR*, UINT, DWORD, long*) override { return E_NOTIMPL; }
-    HRESULT Invoke(long, REFIID, DWORD, WORD, void*, void*, void*, UINT*) override { return E_NOTIMPL; }
+    HRESULT Invoke(long, REFIID, DWORD, WORD, void*, void*, void*, UINT*) override {
+        return E_NOTIMPL;
+    }
 };

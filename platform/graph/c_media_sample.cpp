@@ -9,19 +9,18 @@
 
 CMediaSample::CMediaSample(CMemAllocator* allocator, long prefix, long size, long align)
     : allocator_(allocator),
-      memory_(new BYTE[static_cast<std::size_t>(prefix) + static_cast<std::size_t>(size) + kSamplePadding +
-                       static_cast<std::size_t>(align) - 1]()),
-      size_(size)
-{
-    const auto unaligned = reinterpret_cast<std::uintptr_t>(memory_.get()) + static_cast<std::uintptr_t>(prefix);
+      memory_(new BYTE[static_cast<std::size_t>(prefix) + static_cast<std::size_t>(size) +
+                       kSamplePadding + static_cast<std::size_t>(align) - 1]()),
+      size_(size) {
+    const auto unaligned = reinterpret_cast<std::uintptr_t>(memory_.get()) +
+                           static_cast<std::uintptr_t>(prefix);
     const auto mask = static_cast<std::uintptr_t>(align) - 1;
     buffer_ = memory_.get() + prefix + (((unaligned + mask) & ~mask) - unaligned);
 }
 
 CMediaSample::~CMediaSample() { DeleteMediaType(mediaType_); }
 
-HRESULT CMediaSample::QueryInterface(REFIID iid, void** out)
-{
+HRESULT CMediaSample::QueryInterface(REFIID iid, void** out) {
     if (!out) {
         return E_POINTER;
     }
@@ -32,8 +31,7 @@ HRESULT CMediaSample::QueryInterface(REFIID iid, void** out)
     return E_NOINTERFACE;
 }
 
-HRESULT CMediaSample::GetInterfaceOf(void** out)
-{
+HRESULT CMediaSample::GetInterfaceOf(void** out) {
     *out = static_cast<IMediaSample2*>(this);
     AddRef();
     return S_OK;
@@ -41,8 +39,7 @@ HRESULT CMediaSample::GetInterfaceOf(void** out)
 
 ULONG CMediaSample::AddRef() { return static_cast<ULONG>(++ref_); }
 
-ULONG CMediaSample::Release()
-{
+ULONG CMediaSample::Release() {
     long count = --ref_;
     if (count == 0) {
         allocator_->ReleaseBuffer(this);
@@ -50,8 +47,7 @@ ULONG CMediaSample::Release()
     return static_cast<ULONG>(count);
 }
 
-HRESULT CMediaSample::GetPointer(BYTE** buffer)
-{
+HRESULT CMediaSample::GetPointer(BYTE** buffer) {
     if (!buffer) {
         return E_POINTER;
     }
@@ -59,8 +55,7 @@ HRESULT CMediaSample::GetPointer(BYTE** buffer)
     return S_OK;
 }
 
-HRESULT CMediaSample::GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end)
-{
+HRESULT CMediaSample::GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) {
     if (!start || !end) {
         return E_POINTER;
     }
@@ -76,8 +71,7 @@ HRESULT CMediaSample::GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end)
     return S_OK;
 }
 
-HRESULT CMediaSample::SetTime(REFERENCE_TIME* start, REFERENCE_TIME* end)
-{
+HRESULT CMediaSample::SetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) {
     flags_ &= ~(AM_SAMPLE_TIMEVALID | AM_SAMPLE_STOPVALID);
     if (start) {
         start_ = *start;
@@ -90,8 +84,7 @@ HRESULT CMediaSample::SetTime(REFERENCE_TIME* start, REFERENCE_TIME* end)
     return S_OK;
 }
 
-HRESULT CMediaSample::SetActualDataLength(long length)
-{
+HRESULT CMediaSample::SetActualDataLength(long length) {
     if (length < 0 || length > size_) {
         return VFW_E_BUFFER_OVERFLOW;
     }
@@ -99,8 +92,7 @@ HRESULT CMediaSample::SetActualDataLength(long length)
     return S_OK;
 }
 
-HRESULT CMediaSample::GetMediaType(AM_MEDIA_TYPE** type)
-{
+HRESULT CMediaSample::GetMediaType(AM_MEDIA_TYPE** type) {
     if (!type) {
         return E_POINTER;
     }
@@ -112,8 +104,7 @@ HRESULT CMediaSample::GetMediaType(AM_MEDIA_TYPE** type)
     return *type ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CMediaSample::SetMediaType(AM_MEDIA_TYPE* type)
-{
+HRESULT CMediaSample::SetMediaType(AM_MEDIA_TYPE* type) {
     DeleteMediaType(mediaType_);
     mediaType_ = nullptr;
     if (!type) {
@@ -128,8 +119,7 @@ HRESULT CMediaSample::SetMediaType(AM_MEDIA_TYPE* type)
     return S_OK;
 }
 
-HRESULT CMediaSample::GetMediaTime(LONGLONG* start, LONGLONG* end)
-{
+HRESULT CMediaSample::GetMediaTime(LONGLONG* start, LONGLONG* end) {
     if (!start || !end) {
         return E_POINTER;
     }
@@ -141,8 +131,7 @@ HRESULT CMediaSample::GetMediaTime(LONGLONG* start, LONGLONG* end)
     return S_OK;
 }
 
-HRESULT CMediaSample::SetMediaTime(LONGLONG* start, LONGLONG* end)
-{
+HRESULT CMediaSample::SetMediaTime(LONGLONG* start, LONGLONG* end) {
     if (!start) {
         mediaTimeValid_ = false;
         return S_OK;
@@ -156,8 +145,7 @@ HRESULT CMediaSample::SetMediaTime(LONGLONG* start, LONGLONG* end)
     return S_OK;
 }
 
-HRESULT CMediaSample::GetProperties(DWORD size, BYTE* properties)
-{
+HRESULT CMediaSample::GetProperties(DWORD size, BYTE* properties) {
     if (!properties) {
         return E_POINTER;
     }
@@ -176,8 +164,7 @@ HRESULT CMediaSample::GetProperties(DWORD size, BYTE* properties)
     return S_OK;
 }
 
-HRESULT CMediaSample::SetProperties(DWORD size, const BYTE* properties)
-{
+HRESULT CMediaSample::SetProperties(DWORD size, const BYTE* properties) {
     if (!properties) {
         return E_POINTER;
     }
@@ -197,8 +184,7 @@ HRESULT CMediaSample::SetProperties(DWORD size, const BYTE* properties)
     return S_OK;
 }
 
-void CMediaSample::ResetForReuse()
-{
+void CMediaSample::ResetForReuse() {
     flags_ = 0;
     typeSpecificFlags_ = 0;
     streamId_ = AM_STREAM_MEDIA;
@@ -208,8 +194,7 @@ void CMediaSample::ResetForReuse()
     mediaType_ = nullptr;
 }
 
-HRESULT CMediaSample::SetFlag(DWORD flag, BOOL value)
-{
+HRESULT CMediaSample::SetFlag(DWORD flag, BOOL value) {
     if (value) {
         flags_ |= flag;
     } else {

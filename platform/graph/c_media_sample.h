@@ -34,8 +34,12 @@ public:
     HRESULT SetActualDataLength(long length) override;
     HRESULT GetMediaType(AM_MEDIA_TYPE** type) override;
     HRESULT SetMediaType(AM_MEDIA_TYPE* type) override;
-    HRESULT IsDiscontinuity() override { return (flags_ & AM_SAMPLE_DATADISCONTINUITY) ? S_OK : S_FALSE; }
-    HRESULT SetDiscontinuity(BOOL value) override { return SetFlag(AM_SAMPLE_DATADISCONTINUITY, value); }
+    HRESULT IsDiscontinuity() override {
+        return (flags_ & AM_SAMPLE_DATADISCONTINUITY) ? S_OK : S_FALSE;
+    }
+    HRESULT SetDiscontinuity(BOOL value) override {
+        return SetFlag(AM_SAMPLE_DATADISCONTINUITY, value);
+    }
     HRESULT GetMediaTime(LONGLONG* start, LONGLONG* end) override;
     HRESULT SetMediaTime(LONGLONG* start, LONGLONG* end) override;
     HRESULT GetProperties(DWORD size, BYTE* properties) override;

@@ -1,7 +1,6 @@
 #include "platform/graph/c_media_time_seeking.h"
 
-HRESULT CMediaTimeSeeking::CheckCapabilities(DWORD* capabilities)
-{
+HRESULT CMediaTimeSeeking::CheckCapabilities(DWORD* capabilities) {
     if (!capabilities) {
         return E_POINTER;
     }
@@ -15,8 +14,7 @@ HRESULT CMediaTimeSeeking::CheckCapabilities(DWORD* capabilities)
     return *capabilities ? S_FALSE : E_FAIL;
 }
 
-HRESULT CMediaTimeSeeking::IsFormatSupported(const GUID* format)
-{
+HRESULT CMediaTimeSeeking::IsFormatSupported(const GUID* format) {
     if (!format) {
         return E_POINTER;
     }
@@ -25,8 +23,7 @@ HRESULT CMediaTimeSeeking::IsFormatSupported(const GUID* format)
 
 HRESULT CMediaTimeSeeking::QueryPreferredFormat(GUID* format) { return GetTimeFormat(format); }
 
-HRESULT CMediaTimeSeeking::GetTimeFormat(GUID* format)
-{
+HRESULT CMediaTimeSeeking::GetTimeFormat(GUID* format) {
     if (!format) {
         return E_POINTER;
     }
@@ -34,19 +31,19 @@ HRESULT CMediaTimeSeeking::GetTimeFormat(GUID* format)
     return S_OK;
 }
 
-HRESULT CMediaTimeSeeking::IsUsingTimeFormat(const GUID* format) { return IsFormatSupported(format); }
+HRESULT CMediaTimeSeeking::IsUsingTimeFormat(const GUID* format) {
+    return IsFormatSupported(format);
+}
 
-HRESULT CMediaTimeSeeking::SetTimeFormat(const GUID* format)
-{
+HRESULT CMediaTimeSeeking::SetTimeFormat(const GUID* format) {
     if (!format) {
         return E_POINTER;
     }
     return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
 }
 
-HRESULT CMediaTimeSeeking::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                             const GUID* sourceFormat)
-{
+HRESULT CMediaTimeSeeking::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat,
+                                             LONGLONG source, const GUID* sourceFormat) {
     if (!target) {
         return E_POINTER;
     }
@@ -58,16 +55,14 @@ HRESULT CMediaTimeSeeking::ConvertTimeFormat(LONGLONG* target, const GUID* targe
     return S_OK;
 }
 
-HRESULT CMediaTimeSeeking::GetPositions(LONGLONG* current, LONGLONG* stop)
-{
+HRESULT CMediaTimeSeeking::GetPositions(LONGLONG* current, LONGLONG* stop) {
     if (current) {
         GetCurrentPosition(current);
     }
     return stop ? GetStopPosition(stop) : S_OK;
 }
 
-HRESULT CMediaTimeSeeking::GetAvailable(LONGLONG* earliest, LONGLONG* latest)
-{
+HRESULT CMediaTimeSeeking::GetAvailable(LONGLONG* earliest, LONGLONG* latest) {
     if (earliest) {
         *earliest = 0;
     }
@@ -76,8 +71,7 @@ HRESULT CMediaTimeSeeking::GetAvailable(LONGLONG* earliest, LONGLONG* latest)
 
 HRESULT CMediaTimeSeeking::SetRate(double rate) { return rate == 1.0 ? S_OK : E_NOTIMPL; }
 
-HRESULT CMediaTimeSeeking::GetRate(double* rate)
-{
+HRESULT CMediaTimeSeeking::GetRate(double* rate) {
     if (!rate) {
         return E_POINTER;
     }
@@ -85,8 +79,7 @@ HRESULT CMediaTimeSeeking::GetRate(double* rate)
     return S_OK;
 }
 
-HRESULT CMediaTimeSeeking::GetPreroll(LONGLONG* preroll)
-{
+HRESULT CMediaTimeSeeking::GetPreroll(LONGLONG* preroll) {
     if (!preroll) {
         return E_POINTER;
     }

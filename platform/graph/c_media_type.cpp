@@ -6,15 +6,11 @@
 
 namespace {
 
-void Clear(AM_MEDIA_TYPE& mt)
-{
-    mt = AM_MEDIA_TYPE{};
-}
+void Clear(AM_MEDIA_TYPE& mt) { mt = AM_MEDIA_TYPE{}; }
 
 }  // namespace
 
-void FreeMediaType(AM_MEDIA_TYPE& mt)
-{
+void FreeMediaType(AM_MEDIA_TYPE& mt) {
     if (mt.cbFormat != 0 || mt.pbFormat) {
         CoTaskMemFree(mt.pbFormat);
         mt.cbFormat = 0;
@@ -26,16 +22,14 @@ void FreeMediaType(AM_MEDIA_TYPE& mt)
     }
 }
 
-void DeleteMediaType(AM_MEDIA_TYPE* mt)
-{
+void DeleteMediaType(AM_MEDIA_TYPE* mt) {
     if (mt) {
         FreeMediaType(*mt);
         CoTaskMemFree(mt);
     }
 }
 
-HRESULT CopyMediaType(AM_MEDIA_TYPE* target, const AM_MEDIA_TYPE* source)
-{
+HRESULT CopyMediaType(AM_MEDIA_TYPE* target, const AM_MEDIA_TYPE* source) {
     *target = *source;
     if (source->cbFormat != 0 && source->pbFormat) {
         target->pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(source->cbFormat));
@@ -55,8 +49,7 @@ HRESULT CopyMediaType(AM_MEDIA_TYPE* target, const AM_MEDIA_TYPE* source)
     return S_OK;
 }
 
-AM_MEDIA_TYPE* CreateMediaType(const AM_MEDIA_TYPE* source)
-{
+AM_MEDIA_TYPE* CreateMediaType(const AM_MEDIA_TYPE* source) {
     auto* mt = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
     if (!mt) {
         return nullptr;
@@ -68,17 +61,13 @@ AM_MEDIA_TYPE* CreateMediaType(const AM_MEDIA_TYPE* source)
     return mt;
 }
 
-CMediaType::CMediaType()
-{
+CMediaType::CMediaType() {
     Clear(*this);
     bFixedSizeSamples = TRUE;
     lSampleSize = 1;
 }
 
-CMediaType::CMediaType(const GUID* majorType) : CMediaType()
-{
-    majortype = *majorType;
-}
+CMediaType::CMediaType(const GUID* majorType) : CMediaType() { majortype = *majorType; }
 
 CMediaType::CMediaType(const AM_MEDIA_TYPE& other) : CMediaType() { Set(other); }
 
@@ -86,20 +75,17 @@ CMediaType::CMediaType(const CMediaType& other) : CMediaType() { Set(other); }
 
 CMediaType::~CMediaType() { FreeMediaType(*this); }
 
-CMediaType& CMediaType::operator=(const AM_MEDIA_TYPE& other)
-{
+CMediaType& CMediaType::operator=(const AM_MEDIA_TYPE& other) {
     Set(other);
     return *this;
 }
 
-CMediaType& CMediaType::operator=(const CMediaType& other)
-{
+CMediaType& CMediaType::operator=(const CMediaType& other) {
     Set(other);
     return *this;
 }
 
-HRESULT CMediaType::Set(const AM_MEDIA_TYPE& other)
-{
+HRESULT CMediaType::Set(const AM_MEDIA_TYPE& other) {
     if (&other == this) {
         return S_OK;
     }
@@ -111,15 +97,13 @@ HRESULT CMediaType::Set(const AM_MEDIA_TYPE& other)
     return hr;
 }
 
-bool CMediaType::operator==(const CMediaType& other) const
-{
-    return majortype == other.majortype && subtype == other.subtype && formattype == other.formattype &&
-           cbFormat == other.cbFormat &&
+bool CMediaType::operator==(const CMediaType& other) const {
+    return majortype == other.majortype && subtype == other.subtype &&
+           formattype == other.formattype && cbFormat == other.cbFormat &&
            (cbFormat == 0 || std::memcmp(pbFormat, other.pbFormat, cbFormat) == 0);
 }
 
-bool CMediaType::SetFormat(const BYTE* format, ULONG length)
-{
+bool CMediaType::SetFormat(const BYTE* format, ULONG length) {
     BYTE* block = AllocFormatBuffer(length);
     if (length != 0 && !block) {
         return false;
@@ -130,8 +114,7 @@ bool CMediaType::SetFormat(const BYTE* format, ULONG length)
     return true;
 }
 
-BYTE* CMediaType::AllocFormatBuffer(ULONG length)
-{
+BYTE* CMediaType::AllocFormatBuffer(ULONG length) {
     ResetFormatBuffer();
     if (length == 0) {
         return nullptr;
@@ -145,15 +128,13 @@ BYTE* CMediaType::AllocFormatBuffer(ULONG length)
     return pbFormat;
 }
 
-void CMediaType::ResetFormatBuffer()
-{
+void CMediaType::ResetFormatBuffer() {
     CoTaskMemFree(pbFormat);
     pbFormat = nullptr;
     cbFormat = 0;
 }
 
-void CMediaType::SetSampleSize(ULONG size)
-{
+void CMediaType::SetSampleSize(ULONG size) {
     if (size == 0) {
         SetVariableSize();
     } else {
@@ -162,13 +143,11 @@ void CMediaType::SetSampleSize(ULONG size)
     }
 }
 
-bool CMediaType::IsPartiallySpecified() const
-{
+bool CMediaType::IsPartiallySpecified() const {
     return majortype == GUID_NULL || subtype == GUID_NULL || formattype == GUID_NULL;
 }
 
-bool CMediaType::MatchesPartial(const CMediaType* partial) const
-{
+bool CMediaType::MatchesPartial(const CMediaType* partial) const {
     if (partial->majortype != GUID_NULL && partial->majortype != majortype) {
         return false;
     }

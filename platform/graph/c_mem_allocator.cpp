@@ -5,22 +5,20 @@
 #include <algorithm>
 #include <limits>
 
-CMemAllocator::CMemAllocator(const wchar_t* name, IUnknown* outer, HRESULT* result) : CUnknown(name, outer)
-{
+CMemAllocator::CMemAllocator(const wchar_t* name, IUnknown* outer, HRESULT* result)
+    : CUnknown(name, outer) {
     if (result) {
         *result = S_OK;
     }
 }
 
-CMemAllocator::~CMemAllocator()
-{
+CMemAllocator::~CMemAllocator() {
     std::lock_guard lock(mutex_);
     free_.clear();
     all_.clear();
 }
 
-HRESULT CMemAllocator::CreateInstance(IUnknown* outer, REFIID iid, void** out)
-{
+HRESULT CMemAllocator::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
     auto* allocator = new CMemAllocator(L"allocator", outer);
     allocator->NonDelegatingAddRef();
     HRESULT hr = allocator->NonDelegatingQueryInterface(iid, out);
@@ -28,16 +26,14 @@ HRESULT CMemAllocator::CreateInstance(IUnknown* outer, REFIID iid, void** out)
     return hr;
 }
 
-HRESULT CMemAllocator::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CMemAllocator::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IMemAllocator) {
         return GetInterface(static_cast<IMemAllocator*>(this), out);
     }
     return CUnknown::NonDelegatingQueryInterface(iid, out);
 }
 
-HRESULT CMemAllocator::SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual)
-{
+HRESULT CMemAllocator::SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) {
     if (!request || !actual) {
         return E_POINTER;
     }
@@ -48,13 +44,13 @@ HRESULT CMemAllocator::SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PR
     if (free_.size() != all_.size()) {
         return VFW_E_BUFFERS_OUTSTANDING;
     }
-    if (request->cbAlign <= 0 || (request->cbAlign & (request->cbAlign - 1)) != 0 || request->cbBuffer < 0 ||
-        request->cBuffers < 0 || request->cbPrefix < 0) {
+    if (request->cbAlign <= 0 || (request->cbAlign & (request->cbAlign - 1)) != 0 ||
+        request->cbBuffer < 0 || request->cBuffers < 0 || request->cbPrefix < 0) {
         return VFW_E_BADALIGN;
     }
     // Each buffer with its prefix, padding and alignment must be one allocation.
-    const long long whole = static_cast<long long>(request->cbPrefix) + request->cbBuffer + kSamplePadding +
-                            request->cbAlign;
+    const long long whole = static_cast<long long>(request->cbPrefix) + request->cbBuffer +
+                            kSamplePadding + request->cbAlign;
     if (whole > std::numeric_limits<long>::max()) {
         return E_OUTOFMEMORY;
     }
@@ -72,8 +68,7 @@ HRESULT CMemAllocator::SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PR
     return S_OK;
 }
 
-HRESULT CMemAllocator::GetProperties(ALLOCATOR_PROPERTIES* props)
-{
+HRESULT CMemAllocator::GetProperties(ALLOCATOR_PROPERTIES* props) {
     if (!props) {
         return E_POINTER;
     }
@@ -82,8 +77,7 @@ HRESULT CMemAllocator::GetProperties(ALLOCATOR_PROPERTIES* props)
     return S_OK;
 }
 
-HRESULT CMemAllocator::Commit()
-{
+HRESULT CMemAllocator::Commit() {
     std::lock_guard lock(mutex_);
     if (committed_) {
         return S_OK;
@@ -95,15 +89,15 @@ HRESULT CMemAllocator::Commit()
     // Samples still out from before a Decommit are reused as they come back.
     if (all_.empty()) {
         for (long i = 0; i < props_.cBuffers; ++i) {
-            all_.push_back(std::make_unique<CMediaSample>(this, props_.cbPrefix, props_.cbBuffer, props_.cbAlign));
+            all_.push_back(std::make_unique<CMediaSample>(this, props_.cbPrefix, props_.cbBuffer,
+                                                          props_.cbAlign));
             free_.push_back(all_.back().get());
         }
     }
     return S_OK;
 }
 
-HRESULT CMemAllocator::Decommit()
-{
+HRESULT CMemAllocator::Decommit() {
     std::lock_guard lock(mutex_);
     committed_ = false;
     if (free_.size() == all_.size()) {
@@ -113,8 +107,8 @@ HRESULT CMemAllocator::Decommit()
     return S_OK;
 }
 
-HRESULT CMemAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME*, REFERENCE_TIME*, DWORD flags)
-{
+HRESULT CMemAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME*, REFERENCE_TIME*,
+                                 DWORD flags) {
     if (!sample) {
         return E_POINTER;
     }
@@ -145,8 +139,7 @@ HRESULT CMemAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME*, REFEREN
     return S_OK;
 }
 
-HRESULT CMemAllocator::ReleaseBuffer(IMediaSample* sample)
-{
+HRESULT CMemAllocator::ReleaseBuffer(IMediaSample* sample) {
     {
         std::lock_guard lock(mutex_);
         free_.push_back(static_cast<CMediaSample*>(sample));
@@ -159,14 +152,13 @@ HRESULT CMemAllocator::ReleaseBuffer(IMediaSample* sample)
     return S_OK;
 }
 
-void CMemAllocator::FreeLocked()
-{
+void CMemAllocator::FreeLocked() {
     free_.clear();
     all_.clear();
 }
 
-HRESULT RequestBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props, long count, long size)
-{
+HRESULT RequestBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props, long count,
+                       long size) {
     props->cBuffers = std::max(props->cBuffers, count);
     props->cbBuffer = std::max(props->cbBuffer, size);
     ALLOCATOR_PROPERTIES actual{};

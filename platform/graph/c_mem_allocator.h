@@ -33,7 +33,8 @@ public:
     HRESULT GetProperties(ALLOCATOR_PROPERTIES* props) override;
     HRESULT Commit() override;
     HRESULT Decommit() override;
-    HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end, DWORD flags) override;
+    HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end,
+                      DWORD flags) override;
     HRESULT ReleaseBuffer(IMediaSample* sample) override;
 
     // For the class table.
@@ -44,13 +45,14 @@ private:
 
     std::mutex mutex_;
     std::condition_variable freed_;
-    ALLOCATOR_PROPERTIES props_{};                      // guarded by mutex_
-    bool propsSet_ = false;                             // guarded by mutex_
-    bool committed_ = false;                            // guarded by mutex_
-    std::vector<std::unique_ptr<CMediaSample>> all_;    // guarded by mutex_
-    std::vector<CMediaSample*> free_;                   // guarded by mutex_
+    ALLOCATOR_PROPERTIES props_{};                    // guarded by mutex_
+    bool propsSet_ = false;                           // guarded by mutex_
+    bool committed_ = false;                          // guarded by mutex_
+    std::vector<std::unique_ptr<CMediaSample>> all_;  // guarded by mutex_
+    std::vector<CMediaSample*> free_;                 // guarded by mutex_
 };
 
 // For an output pin's DecideBufferSize: at least count buffers of size bytes (more where props
 // asks for more). E_FAIL when the allocator grants smaller buffers.
-HRESULT RequestBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props, long count, long size);
+HRESULT RequestBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props, long count,
+                       long size);

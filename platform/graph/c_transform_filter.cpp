@@ -5,23 +5,20 @@
 #include "platform/graph/output_sample.h"
 
 CTransformFilter::CTransformFilter(const wchar_t* name, IUnknown* outer, REFCLSID clsid)
-    : CBaseFilter(name, outer, &m_csFilter, clsid)
-{
-}
+    : CBaseFilter(name, outer, &m_csFilter, clsid) {}
 
-CTransformFilter::~CTransformFilter()
-{
+CTransformFilter::~CTransformFilter() {
     m_pOutput.reset();
     m_pInput.reset();
 }
 
-CBasePin* CTransformFilter::GetPin(int n)
-{
+CBasePin* CTransformFilter::GetPin(int n) {
     CAutoLock lock(&m_csFilter);
     if (!m_pInput) {
         HRESULT hr = S_OK;
         m_pInput = std::make_unique<CTransformInputPin>(L"transform input", this, &hr, L"XForm In");
-        m_pOutput = std::make_unique<CTransformOutputPin>(L"transform output", this, &hr, L"XForm Out");
+        m_pOutput = std::make_unique<CTransformOutputPin>(L"transform output", this, &hr,
+                                                          L"XForm Out");
     }
     if (n == 0) {
         return m_pInput.get();
@@ -32,8 +29,7 @@ CBasePin* CTransformFilter::GetPin(int n)
     return nullptr;
 }
 
-HRESULT CTransformFilter::Stop()
-{
+HRESULT CTransformFilter::Stop() {
     CAutoLock lock(&m_csFilter);
     if (m_State == State_Stopped) {
         return S_OK;
@@ -46,8 +42,7 @@ HRESULT CTransformFilter::Stop()
     return hr;
 }
 
-HRESULT CTransformFilter::Pause()
-{
+HRESULT CTransformFilter::Pause() {
     CAutoLock lock(&m_csFilter);
     if (m_State == State_Stopped) {
         HRESULT hr = StartStreaming();
@@ -60,8 +55,7 @@ HRESULT CTransformFilter::Pause()
 
 HRESULT CTransformFilter::Transform(IMediaSample*, IMediaSample*) { return E_UNEXPECTED; }
 
-HRESULT CTransformFilter::InitializeOutputSample(IMediaSample* sample, IMediaSample** out)
-{
+HRESULT CTransformFilter::InitializeOutputSample(IMediaSample* sample, IMediaSample** out) {
     const AM_SAMPLE2_PROPERTIES& props = InputPin()->SampleProps();
     HRESULT hr = GetDeliveryBufferFor(OutputPin(), props, m_bSampleSkipped, out);
     if (FAILED(hr)) {
@@ -78,8 +72,7 @@ HRESULT CTransformFilter::InitializeOutputSample(IMediaSample* sample, IMediaSam
     return S_OK;
 }
 
-HRESULT CTransformFilter::Receive(IMediaSample* sample)
-{
+HRESULT CTransformFilter::Receive(IMediaSample* sample) {
     const AM_SAMPLE2_PROPERTIES& props = InputPin()->SampleProps();
     if (props.dwStreamId != AM_STREAM_MEDIA) {
         return OutputPin()->Deliver(sample);
@@ -107,7 +100,6 @@ HRESULT CTransformFilter::BeginFlush() { return OutputPin()->DeliverBeginFlush()
 
 HRESULT CTransformFilter::EndFlush() { return OutputPin()->DeliverEndFlush(); }
 
-HRESULT CTransformFilter::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
-{
+HRESULT CTransformFilter::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
     return OutputPin()->DeliverNewSegment(start, stop, rate);
 }

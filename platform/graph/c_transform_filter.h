@@ -44,15 +44,13 @@ public:
 
     // The pins exist once anything has asked for them, which every connection does; streaming
     // threads then read them without the state lock.
-    CTransformInputPin* InputPin()
-    {
+    CTransformInputPin* InputPin() {
         if (!m_pInput) {
             GetPin(0);
         }
         return m_pInput.get();
     }
-    CTransformOutputPin* OutputPin()
-    {
+    CTransformOutputPin* OutputPin() {
         if (!m_pOutput) {
             GetPin(1);
         }

@@ -7,7 +7,8 @@ class CTransformFilter;
 
 class CTransformInputPin : public CBaseInputPin {
 public:
-    CTransformInputPin(const wchar_t* objectName, CTransformFilter* filter, HRESULT* result, const wchar_t* name);
+    CTransformInputPin(const wchar_t* objectName, CTransformFilter* filter, HRESULT* result,
+                       const wchar_t* name);
 
     HRESULT CheckMediaType(const CMediaType* mt) override;
     HRESULT SetMediaType(const CMediaType* mt) override;

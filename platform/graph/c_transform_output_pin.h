@@ -9,7 +9,8 @@ class CTransformFilter;
 
 class CTransformOutputPin : public CBaseOutputPin {
 public:
-    CTransformOutputPin(const wchar_t* objectName, CTransformFilter* filter, HRESULT* result, const wchar_t* name);
+    CTransformOutputPin(const wchar_t* objectName, CTransformFilter* filter, HRESULT* result,
+                        const wchar_t* name);
     ~CTransformOutputPin() override;
 
     DECLARE_IUNKNOWN

@@ -1,14 +1,12 @@
 #include "platform/graph/c_unknown.h"
 
-CUnknown::CUnknown(const wchar_t*, IUnknown* outer) : owner_(outer ? outer : &inner_)
-{
+CUnknown::CUnknown(const wchar_t*, IUnknown* outer) : owner_(outer ? outer : &inner_) {
     inner_.self = this;
 }
 
 CUnknown::~CUnknown() = default;
 
-HRESULT CUnknown::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CUnknown::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (!out) {
         return E_POINTER;
     }
@@ -21,8 +19,7 @@ HRESULT CUnknown::NonDelegatingQueryInterface(REFIID iid, void** out)
 
 ULONG CUnknown::NonDelegatingAddRef() { return static_cast<ULONG>(++m_cRef); }
 
-ULONG CUnknown::NonDelegatingRelease()
-{
+ULONG CUnknown::NonDelegatingRelease() {
     long count = --m_cRef;
     if (count == 0) {
         // Guard against a Release from inside the destructor deleting us twice.
@@ -33,8 +30,7 @@ ULONG CUnknown::NonDelegatingRelease()
     return static_cast<ULONG>(count);
 }
 
-HRESULT GetInterface(IUnknown* p, void** out)
-{
+HRESULT GetInterface(IUnknown* p, void** out) {
     if (!out) {
         return E_POINTER;
     }

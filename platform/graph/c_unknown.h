@@ -40,7 +40,9 @@ protected:
 private:
     struct Inner : IUnknown {
         CUnknown* self = nullptr;
-        HRESULT QueryInterface(REFIID iid, void** out) override { return self->NonDelegatingQueryInterface(iid, out); }
+        HRESULT QueryInterface(REFIID iid, void** out) override {
+            return self->NonDelegatingQueryInterface(iid, out);
+        }
         ULONG AddRef() override { return self->NonDelegatingAddRef(); }
         ULONG Release() override { return self->NonDelegatingRelease(); }
     };
@@ -55,8 +57,7 @@ HRESULT GetInterface(IUnknown* p, void** out);
 // An outer object is taken only with iid IUnknown (CLASS_E_NOAGGREGATION otherwise); the object
 // goes again when it has no interface iid.
 template <class Make>
-HRESULT CreateObject(IUnknown* outer, REFIID iid, void** out, Make make)
-{
+HRESULT CreateObject(IUnknown* outer, REFIID iid, void** out, Make make) {
     if (!out) {
         return E_POINTER;
     }
@@ -72,7 +73,9 @@ HRESULT CreateObject(IUnknown* outer, REFIID iid, void** out, Make make)
 }
 
 // The IUnknown of a class derived from CUnknown and from interfaces: goes to the owner.
-#define DECLARE_IUNKNOWN                                                                         \
-    HRESULT QueryInterface(REFIID iid, void** out) override { return GetOwner()->QueryInterface(iid, out); } \
-    ULONG AddRef() override { return GetOwner()->AddRef(); }                                     \
+#define DECLARE_IUNKNOWN                                      \
+    HRESULT QueryInterface(REFIID iid, void** out) override { \
+        return GetOwner()->QueryInterface(iid, out);          \
+    }                                                         \
+    ULONG AddRef() override { return GetOwner()->AddRef(); }  \
     ULONG Release() override { return GetOwner()->Release(); }

@@ -23,7 +23,9 @@ constexpr bool IsEqualGUID(const GUID& a, const GUID& b) { return a == b; }
 
 // Orders GUIDs so they can key ordered containers.
 struct GuidLess {
-    bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
+    bool operator()(const GUID& a, const GUID& b) const {
+        return std::memcmp(&a, &b, sizeof(GUID)) < 0;
+    }
 };
 
 inline constexpr GUID GUID_NULL{};
@@ -48,8 +50,7 @@ inline constexpr HRESULT REGDB_E_CLASSNOTREG = MAKE_HRESULT_VALUE(0x80040154u);
 inline constexpr HRESULT CO_E_DLLNOTFOUND = MAKE_HRESULT_VALUE(0x800401F8u);
 inline constexpr HRESULT CO_E_ERRORINDLL = MAKE_HRESULT_VALUE(0x800401F9u);
 
-constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t code)
-{
+constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t code) {
     return code == 0 ? S_OK : MAKE_HRESULT_VALUE(0x80070000u | (code & 0xFFFFu));
 }
 
@@ -75,12 +76,14 @@ protected:
 template <class T>
 struct InterfaceId;
 
-#define REELSMITH_INTERFACE_ID(type, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
-    inline constexpr IID IID_##type{d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}};  \
+#define REELSMITH_INTERFACE_ID(type, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7)   \
+    inline constexpr IID IID_##type{d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}}; \
     template <>                                                                    \
     struct InterfaceId<type> {                                                     \
         static constexpr const IID& value = IID_##type;                            \
     }
 
-REELSMITH_INTERFACE_ID(IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
-REELSMITH_INTERFACE_ID(IClassFactory, 0x00000001, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+REELSMITH_INTERFACE_ID(IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00,
+                       0x00, 0x46);
+REELSMITH_INTERFACE_ID(IClassFactory, 0x00000001, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00,
+                       0x00, 0x00, 0x46);

@@ -9,8 +9,7 @@ void* CoTaskMemAlloc(std::size_t size) { return std::malloc(size == 0 ? 1 : size
 
 void CoTaskMemFree(void* p) { std::free(p); }
 
-LPWSTR TaskMemString(const std::wstring& text)
-{
+LPWSTR TaskMemString(const std::wstring& text) {
     const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     auto* out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
     if (out) {
@@ -19,24 +18,22 @@ LPWSTR TaskMemString(const std::wstring& text)
     return out;
 }
 
-int StringFromGUID2(REFGUID g, LPWSTR out, int max)
-{
+int StringFromGUID2(REFGUID g, LPWSTR out, int max) {
     constexpr int kLength = 39;  // 38 characters and the terminator
     if (!out || max < kLength) {
         return 0;
     }
     char text[kLength + 1];
     std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
-                  g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+                  static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1],
+                  g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
     for (int i = 0; i < kLength; ++i) {
         out[i] = static_cast<wchar_t>(text[i]);
     }
     return kLength;
 }
 
-HRESULT StringFromCLSID(REFCLSID clsid, LPWSTR* out)
-{
+HRESULT StringFromCLSID(REFCLSID clsid, LPWSTR* out) {
     if (!out) {
         return E_POINTER;
     }
@@ -48,8 +45,7 @@ HRESULT StringFromCLSID(REFCLSID clsid, LPWSTR* out)
     return S_OK;
 }
 
-bool GuidFromString(const std::wstring& text, GUID* out)
-{
+bool GuidFromString(const std::wstring& text, GUID* out) {
     if (text.size() != 38 || text.front() != L'{' || text.back() != L'}') {
         return false;
     }

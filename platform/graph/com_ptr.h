@@ -11,8 +11,7 @@ public:
     ComPtr() = default;
     ComPtr(std::nullptr_t) {}
     // Takes a new reference on p.
-    ComPtr(T* p) : p_(p)
-    {
+    ComPtr(T* p) : p_(p) {
         if (p_) {
             p_->AddRef();
         }
@@ -20,27 +19,23 @@ public:
     ComPtr(const ComPtr& o) : ComPtr(o.p_) {}
     ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     ~ComPtr() { Reset(); }
-    ComPtr& operator=(const ComPtr& o)
-    {
+    ComPtr& operator=(const ComPtr& o) {
         ComPtr tmp(o);
         std::swap(p_, tmp.p_);
         return *this;
     }
-    ComPtr& operator=(ComPtr&& o) noexcept
-    {
+    ComPtr& operator=(ComPtr&& o) noexcept {
         ComPtr tmp(std::move(o));
         std::swap(p_, tmp.p_);
         return *this;
     }
     // Adopts a reference the caller already owns.
-    static ComPtr Attach(T* p)
-    {
+    static ComPtr Attach(T* p) {
         ComPtr r;
         r.p_ = p;
         return r;
     }
-    void Reset()
-    {
+    void Reset() {
         if (T* p = std::exchange(p_, nullptr)) {
             p->Release();
         }
@@ -48,8 +43,7 @@ public:
     // Hands the reference to the caller.
     T* Detach() { return std::exchange(p_, nullptr); }
     // For out-parameters that return a new reference; releases what was held.
-    T** Out()
-    {
+    T** Out() {
         Reset();
         return &p_;
     }
@@ -61,8 +55,7 @@ public:
 
     // QueryInterface into another interface type; empty when the object lacks it.
     template <class U>
-    ComPtr<U> As() const
-    {
+    ComPtr<U> As() const {
         ComPtr<U> r;
         if (p_) {
             p_->QueryInterface(InterfaceId<U>::value, r.OutVoid());
@@ -76,8 +69,7 @@ private:
 
 // QueryInterface on any interface pointer; empty for null or when the object lacks it.
 template <class U, class T>
-ComPtr<U> QueryAs(T* p)
-{
+ComPtr<U> QueryAs(T* p) {
     ComPtr<U> r;
     if (p) {
         p->QueryInterface(InterfaceId<U>::value, r.OutVoid());

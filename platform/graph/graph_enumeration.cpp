@@ -3,8 +3,7 @@
 namespace {
 
 template <class Item, class Enumerator>
-std::vector<ComPtr<Item>> Collect(ComPtr<Enumerator>& e)
-{
+std::vector<ComPtr<Item>> Collect(ComPtr<Enumerator>& e) {
     std::vector<ComPtr<Item>> items;
     for (;;) {
         ComPtr<Item> item;
@@ -18,8 +17,7 @@ std::vector<ComPtr<Item>> Collect(ComPtr<Enumerator>& e)
 
 }  // namespace
 
-std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter)
-{
+std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter) {
     ComPtr<IEnumPins> e;
     if (!filter || FAILED(filter->EnumPins(e.Out())) || !e) {
         return {};
@@ -27,8 +25,7 @@ std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter)
     return Collect<IPin>(e);
 }
 
-std::vector<ComPtr<IBaseFilter>> FiltersOf(IFilterGraph* graph)
-{
+std::vector<ComPtr<IBaseFilter>> FiltersOf(IFilterGraph* graph) {
     ComPtr<IEnumFilters> e;
     if (!graph || FAILED(graph->EnumFilters(e.Out())) || !e) {
         return {};

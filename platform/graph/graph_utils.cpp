@@ -3,20 +3,17 @@
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_enumeration.h"
 
-bool PinHasDirection(IPin* pin, PIN_DIRECTION direction)
-{
+bool PinHasDirection(IPin* pin, PIN_DIRECTION direction) {
     PIN_DIRECTION d;
     return SUCCEEDED(pin->QueryDirection(&d)) && d == direction;
 }
 
-bool PinIsConnected(IPin* pin)
-{
+bool PinIsConnected(IPin* pin) {
     ComPtr<IPin> peer;
     return SUCCEEDED(pin->ConnectedTo(peer.Out()));
 }
 
-HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** out)
-{
+HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** out) {
     if (!filter || !out) {
         return E_POINTER;
     }
@@ -30,22 +27,20 @@ HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** out)
     return E_FAIL;
 }
 
-ComPtr<IPin> GetInputPin(IBaseFilter* filter)
-{
+ComPtr<IPin> GetInputPin(IBaseFilter* filter) {
     ComPtr<IPin> pin;
     GetPin(filter, PINDIR_INPUT, pin.Out());
     return pin;
 }
 
-ComPtr<IPin> GetOutputPin(IBaseFilter* filter)
-{
+ComPtr<IPin> GetOutputPin(IBaseFilter* filter) {
     ComPtr<IPin> pin;
     GetPin(filter, PINDIR_OUTPUT, pin.Out());
     return pin;
 }
 
-int CountFilterPins(IBaseFilter* filter, int* inputs, int* outputs, int* connectedInputs, int* connectedOutputs)
-{
+int CountFilterPins(IBaseFilter* filter, int* inputs, int* outputs, int* connectedInputs,
+                    int* connectedOutputs) {
     int counts[4] = {};
     for (const ComPtr<IPin>& pin : PinsOf(filter)) {
         bool isInput = PinHasDirection(pin.Get(), PINDIR_INPUT);
@@ -64,8 +59,7 @@ int CountFilterPins(IBaseFilter* filter, int* inputs, int* outputs, int* connect
     return counts[0] + counts[1];
 }
 
-void RemoveIfUnconnected(IFilterGraph2* graph, IBaseFilter* filter)
-{
+void RemoveIfUnconnected(IFilterGraph2* graph, IBaseFilter* filter) {
     int connectedInputs = 0;
     int connectedOutputs = 0;
     CountFilterPins(filter, nullptr, nullptr, &connectedInputs, &connectedOutputs);
@@ -74,8 +68,7 @@ void RemoveIfUnconnected(IFilterGraph2* graph, IBaseFilter* filter)
     }
 }
 
-ComPtr<IPin> UpstreamPinOf(IBaseFilter* filter, IPin* input)
-{
+ComPtr<IPin> UpstreamPinOf(IBaseFilter* filter, IPin* input) {
     std::vector<ComPtr<IPin>> pins;
     if (input) {
         pins.emplace_back(input);
@@ -94,13 +87,11 @@ ComPtr<IPin> UpstreamPinOf(IBaseFilter* filter, IPin* input)
     return {};
 }
 
-ComPtr<IBaseFilter> UpstreamFilterOf(IBaseFilter* filter, IPin* input)
-{
+ComPtr<IBaseFilter> UpstreamFilterOf(IBaseFilter* filter, IPin* input) {
     return FilterOfPin(UpstreamPinOf(filter, input).Get());
 }
 
-ComPtr<IBaseFilter> FilterOfPin(IPin* pin)
-{
+ComPtr<IBaseFilter> FilterOfPin(IPin* pin) {
     PIN_INFO info{};
     if (!pin || FAILED(pin->QueryPinInfo(&info))) {
         return {};
@@ -108,8 +99,7 @@ ComPtr<IBaseFilter> FilterOfPin(IPin* pin)
     return ComPtr<IBaseFilter>::Attach(info.pFilter);
 }
 
-std::wstring PinName(IPin* pin)
-{
+std::wstring PinName(IPin* pin) {
     PIN_INFO info{};
     if (!pin || FAILED(pin->QueryPinInfo(&info))) {
         return {};
@@ -121,8 +111,7 @@ std::wstring PinName(IPin* pin)
     return info.achName;
 }
 
-ComPtr<IPin> FirstFreeInputPin(IBaseFilter* filter)
-{
+ComPtr<IPin> FirstFreeInputPin(IBaseFilter* filter) {
     for (const ComPtr<IPin>& pin : PinsOf(filter)) {
         if (PinHasDirection(pin.Get(), PINDIR_INPUT) && !PinIsConnected(pin.Get())) {
             return pin;
@@ -131,8 +120,7 @@ ComPtr<IPin> FirstFreeInputPin(IBaseFilter* filter)
     return {};
 }
 
-HRESULT FindVideoRenderer(IFilterGraph2* graph, IBaseFilter** out)
-{
+HRESULT FindVideoRenderer(IFilterGraph2* graph, IBaseFilter** out) {
     if (!graph || !out) {
         return E_POINTER;
     }
@@ -156,8 +144,7 @@ HRESULT FindVideoRenderer(IFilterGraph2* graph, IBaseFilter** out)
     return E_FAIL;
 }
 
-ComPtr<IBaseFilter> FindFilterOfClass(IFilterGraph2* graph, REFCLSID clsid)
-{
+ComPtr<IBaseFilter> FindFilterOfClass(IFilterGraph2* graph, REFCLSID clsid) {
     for (const ComPtr<IBaseFilter>& filter : FiltersOf(graph)) {
         CLSID own{};
         if (SUCCEEDED(filter->GetClassID(&own)) && own == clsid) {
@@ -167,8 +154,7 @@ ComPtr<IBaseFilter> FindFilterOfClass(IFilterGraph2* graph, REFCLSID clsid)
     return {};
 }
 
-HRESULT GetSeekingTime(IMediaSeeking* seeking, REFERENCE_TIME* out, bool duration)
-{
+HRESULT GetSeekingTime(IMediaSeeking* seeking, REFERENCE_TIME* out, bool duration) {
     if (!seeking) {
         return E_NOINTERFACE;
     }
@@ -192,7 +178,8 @@ HRESULT GetSeekingTime(IMediaSeeking* seeking, REFERENCE_TIME* out, bool duratio
         }
     }
     LONGLONG value = 0;
-    HRESULT readResult = duration ? seeking->GetDuration(&value) : seeking->GetCurrentPosition(&value);
+    HRESULT readResult = duration ? seeking->GetDuration(&value)
+                                  : seeking->GetCurrentPosition(&value);
     HRESULT restoreResult = switched ? seeking->SetTimeFormat(&previous) : S_OK;
     if (FAILED(readResult)) {
         return readResult;
@@ -204,8 +191,7 @@ HRESULT GetSeekingTime(IMediaSeeking* seeking, REFERENCE_TIME* out, bool duratio
     return S_OK;
 }
 
-void DistinctMediaTypes(IPin* pin, std::vector<CMediaType>* types)
-{
+void DistinctMediaTypes(IPin* pin, std::vector<CMediaType>* types) {
     types->clear();
     ComPtr<IEnumMediaTypes> e;
     if (!pin || FAILED(pin->EnumMediaTypes(e.Out())) || !e) {
@@ -228,8 +214,7 @@ void DistinctMediaTypes(IPin* pin, std::vector<CMediaType>* types)
     }
 }
 
-HRESULT FirstMediaType(IPin* pin, CMediaType* out)
-{
+HRESULT FirstMediaType(IPin* pin, CMediaType* out) {
     std::vector<CMediaType> types;
     DistinctMediaTypes(pin, &types);
     for (const CMediaType& t : types) {
@@ -243,8 +228,7 @@ HRESULT FirstMediaType(IPin* pin, CMediaType* out)
     return E_FAIL;
 }
 
-std::wstring GuidToString(REFGUID guid)
-{
+std::wstring GuidToString(REFGUID guid) {
     wchar_t text[127] = {};
     if (StringFromGUID2(guid, text, 127) == 0) {
         StringFromGUID2(GUID_NULL, text, 127);

@@ -21,10 +21,12 @@ ComPtr<IPin> GetInputPin(IBaseFilter* filter);
 ComPtr<IPin> GetOutputPin(IBaseFilter* filter);
 // Zeroes the counts, then counts pins by direction and the connected ones; returns inputs +
 // outputs. Every count pointer may be null.
-int CountFilterPins(IBaseFilter* filter, int* inputs, int* outputs, int* connectedInputs, int* connectedOutputs);
+int CountFilterPins(IBaseFilter* filter, int* inputs, int* outputs, int* connectedInputs,
+                    int* connectedOutputs);
 // Takes the filter out of the graph when none of its pins is connected.
 void RemoveIfUnconnected(IFilterGraph2* graph, IBaseFilter* filter);
-// The pin connected to the filter's first connected input (only input, when given); empty when none.
+// The pin connected to the filter's first connected input (only input, when given); empty when
+// none.
 ComPtr<IPin> UpstreamPinOf(IBaseFilter* filter, IPin* input);
 ComPtr<IBaseFilter> UpstreamFilterOf(IBaseFilter* filter, IPin* input);
 ComPtr<IBaseFilter> FilterOfPin(IPin* pin);

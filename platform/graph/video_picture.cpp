@@ -1,7 +1,6 @@
 #include "platform/graph/video_picture.h"
 
-const BITMAPINFOHEADER* PictureHeaderOf(const AM_MEDIA_TYPE& mt)
-{
+const BITMAPINFOHEADER* PictureHeaderOf(const AM_MEDIA_TYPE& mt) {
     if (!mt.pbFormat) {
         return nullptr;
     }
@@ -14,10 +13,10 @@ const BITMAPINFOHEADER* PictureHeaderOf(const AM_MEDIA_TYPE& mt)
     return nullptr;
 }
 
-bool PictureSizeOk(const BITMAPINFOHEADER& header)
-{
+bool PictureSizeOk(const BITMAPINFOHEADER& header) {
     return header.biWidth > 0 && header.biWidth <= kLargestPictureSide && header.biHeight != 0 &&
            header.biHeight <= kLargestPictureSide && header.biHeight >= -kLargestPictureSide &&
-           static_cast<long long>(header.biWidth) * (header.biHeight < 0 ? -header.biHeight : header.biHeight) <=
+           static_cast<long long>(header.biWidth) *
+                   (header.biHeight < 0 ? -header.biHeight : header.biHeight) <=
                kMostPicturePixels;
 }

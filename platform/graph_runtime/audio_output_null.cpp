@@ -22,8 +22,7 @@ public:
 
 std::unique_ptr<AudioOutput> MakeNullAudioOutput() { return std::make_unique<NullAudioOutput>(); }
 
-std::unique_ptr<AudioOutput> OpenAudioOutput(const WAVEFORMATEX& format)
-{
+std::unique_ptr<AudioOutput> OpenAudioOutput(const WAVEFORMATEX& format) {
     if (std::unique_ptr<AudioOutput> pulse = OpenPulseAudioOutput(format)) {
         return pulse;
     }

@@ -28,14 +28,14 @@ constexpr pa_usec_t kAnswerTimeoutUs = 1000000;
 // answers.
 constexpr pa_usec_t kQuietBeforeAskingUs = 250000;
 
-bool SampleSpecOf(const WAVEFORMATEX& format, pa_sample_spec* spec)
-{
+bool SampleSpecOf(const WAVEFORMATEX& format, pa_sample_spec* spec) {
     bool integer = format.wFormatTag == WAVE_FORMAT_PCM;
     if (format.wFormatTag == WAVE_FORMAT_EXTENSIBLE && format.cbSize >= 22) {
         const auto& extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format);
         integer = extensible.SubFormat == KSDATAFORMAT_SUBTYPE_PCM;
     }
-    if (!integer || format.nChannels == 0 || format.nChannels > PA_CHANNELS_MAX || format.nSamplesPerSec == 0) {
+    if (!integer || format.nChannels == 0 || format.nChannels > PA_CHANNELS_MAX ||
+        format.nSamplesPerSec == 0) {
         return false;
     }
     switch (format.wBitsPerSample) {
@@ -53,19 +53,18 @@ bool SampleSpecOf(const WAVEFORMATEX& format, pa_sample_spec* spec)
 // What every callback of the client library does here: wakes the thread waiting on the main loop
 // (the loop is the callback's user data).
 template <class... Args>
-void WakeWaiter(Args..., void* loop)
-{
+void WakeWaiter(Args..., void* loop) {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
 }
 
 // Main loop locked: waits for a callback or the deadline; false once the deadline has passed.
-bool WaitBefore(pa_threaded_mainloop* loop, pa_context* context, pa_usec_t deadline)
-{
+bool WaitBefore(pa_threaded_mainloop* loop, pa_context* context, pa_usec_t deadline) {
     if (pa_rtclock_now() >= deadline) {
         return false;
     }
     pa_time_event* timer = pa_context_rttime_new(
-        context, deadline, &WakeWaiter<pa_mainloop_api*, pa_time_event*, const struct timeval*>, loop);
+        context, deadline, &WakeWaiter<pa_mainloop_api*, pa_time_event*, const struct timeval*>,
+        loop);
     pa_threaded_mainloop_wait(loop);
     if (timer) {
         pa_threaded_mainloop_get_api(loop)->time_free(timer);
@@ -106,8 +105,7 @@ private:
     uint8_t channels_ = 0;
 };
 
-PulseAudioOutput::~PulseAudioOutput()
-{
+PulseAudioOutput::~PulseAudioOutput() {
     if (!loop_) {
         return;
     }
@@ -123,8 +121,7 @@ PulseAudioOutput::~PulseAudioOutput()
     pa_threaded_mainloop_free(loop_);
 }
 
-bool PulseAudioOutput::Open(const pa_sample_spec& spec)
-{
+bool PulseAudioOutput::Open(const pa_sample_spec& spec) {
     loop_ = pa_threaded_mainloop_new();
     if (!loop_) {
         return false;
@@ -168,8 +165,9 @@ bool PulseAudioOutput::Open(const pa_sample_spec& spec)
         attr.prebuf = static_cast<uint32_t>(-1);
         attr.minreq = static_cast<uint32_t>(-1);
         attr.fragsize = static_cast<uint32_t>(-1);
-        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
-                                                    PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+        auto flags = static_cast<pa_stream_flags_t>(
+            PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+            PA_STREAM_ADJUST_LATENCY);
         ready = pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) >= 0;
         while (ready) {
             pa_stream_state_t state = pa_stream_get_state(stream_);
@@ -189,8 +187,7 @@ bool PulseAudioOutput::Open(const pa_sample_spec& spec)
     return ready;
 }
 
-bool PulseAudioOutput::Lost()
-{
+bool PulseAudioOutput::Lost() {
     if (!lost_ && (mute_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
                    !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)))) {
         lost_ = true;
@@ -198,8 +195,7 @@ bool PulseAudioOutput::Lost()
     return lost_;
 }
 
-void PulseAudioOutput::Finish(pa_operation* operation)
-{
+void PulseAudioOutput::Finish(pa_operation* operation) {
     if (!operation) {
         return;
     }
@@ -216,8 +212,7 @@ void PulseAudioOutput::Finish(pa_operation* operation)
     pa_operation_unref(operation);
 }
 
-bool PulseAudioOutput::Write(const BYTE* data, std::size_t size)
-{
+bool PulseAudioOutput::Write(const BYTE* data, std::size_t size) {
     pa_threaded_mainloop_lock(loop_);
     bool ok = true;
     // Corked, the server asks for nothing and the write waits for Play or an interrupt.
@@ -257,8 +252,7 @@ bool PulseAudioOutput::Write(const BYTE* data, std::size_t size)
     return ok;
 }
 
-void PulseAudioOutput::Interrupt()
-{
+void PulseAudioOutput::Interrupt() {
     interrupted_ = true;
     pa_threaded_mainloop_lock(loop_);
     pa_threaded_mainloop_signal(loop_, 0);
@@ -267,8 +261,7 @@ void PulseAudioOutput::Interrupt()
 
 void PulseAudioOutput::Resume() { interrupted_ = false; }
 
-void PulseAudioOutput::SetPlaying(bool playing)
-{
+void PulseAudioOutput::SetPlaying(bool playing) {
     pa_threaded_mainloop_lock(loop_);
     playing_ = playing;
     // A write waiting for the server to ask for more starts its deadline now.
@@ -279,8 +272,7 @@ void PulseAudioOutput::SetPlaying(bool playing)
     pa_threaded_mainloop_unlock(loop_);
 }
 
-void PulseAudioOutput::Flush()
-{
+void PulseAudioOutput::Flush() {
     pa_threaded_mainloop_lock(loop_);
     if (!Lost()) {
         Finish(pa_stream_flush(stream_, &WakeWaiter<pa_stream*, int>, loop_));
@@ -288,8 +280,7 @@ void PulseAudioOutput::Flush()
     pa_threaded_mainloop_unlock(loop_);
 }
 
-bool PulseAudioOutput::Latency(REFERENCE_TIME* latency)
-{
+bool PulseAudioOutput::Latency(REFERENCE_TIME* latency) {
     pa_threaded_mainloop_lock(loop_);
     pa_usec_t usec = 0;
     int negative = 0;
@@ -301,15 +292,15 @@ bool PulseAudioOutput::Latency(REFERENCE_TIME* latency)
     return known;
 }
 
-void PulseAudioOutput::SetVolume(long volume)
-{
+void PulseAudioOutput::SetVolume(long volume) {
     pa_threaded_mainloop_lock(loop_);
     if (!Lost()) {
         pa_cvolume levels;
-        pa_volume_t level = volume <= -10000 ? PA_VOLUME_MUTED : pa_sw_volume_from_dB(volume / 100.0);
+        pa_volume_t level = volume <= -10000 ? PA_VOLUME_MUTED
+                                             : pa_sw_volume_from_dB(volume / 100.0);
         pa_cvolume_set(&levels, channels_, level);
-        pa_operation* operation =
-            pa_context_set_sink_input_volume(context_, pa_stream_get_index(stream_), &levels, nullptr, nullptr);
+        pa_operation* operation = pa_context_set_sink_input_volume(
+            context_, pa_stream_get_index(stream_), &levels, nullptr, nullptr);
         if (operation) {
             pa_operation_unref(operation);
         }
@@ -319,8 +310,7 @@ void PulseAudioOutput::SetVolume(long volume)
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> OpenPulseAudioOutput(const WAVEFORMATEX& format)
-{
+std::unique_ptr<AudioOutput> OpenPulseAudioOutput(const WAVEFORMATEX& format) {
     pa_sample_spec spec{};
     if (!SampleSpecOf(format, &spec)) {
         return nullptr;

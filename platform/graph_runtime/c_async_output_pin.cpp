@@ -9,33 +9,28 @@
 #include "platform/graph/c_mem_allocator.h"
 
 CAsyncOutputPin::CAsyncOutputPin(CBaseFilter* filter, CCritSec* lock, int fd, LONGLONG size)
-    : CBasePin(L"async output", filter, lock, nullptr, L"Output", PINDIR_OUTPUT), fd_(fd), size_(size)
-{
-}
+    : CBasePin(L"async output", filter, lock, nullptr, L"Output", PINDIR_OUTPUT), fd_(fd),
+      size_(size) {}
 
-CAsyncOutputPin::~CAsyncOutputPin()
-{
+CAsyncOutputPin::~CAsyncOutputPin() {
     for (const Pending& p : pending_) {
         p.sample->Release();
     }
     ::close(fd_);
 }
 
-HRESULT CAsyncOutputPin::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CAsyncOutputPin::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IAsyncReader) {
         return GetInterface(static_cast<IAsyncReader*>(this), out);
     }
     return CBasePin::NonDelegatingQueryInterface(iid, out);
 }
 
-HRESULT CAsyncOutputPin::CheckMediaType(const CMediaType* mt)
-{
+HRESULT CAsyncOutputPin::CheckMediaType(const CMediaType* mt) {
     return mt && mt->majortype == MEDIATYPE_Stream ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT CAsyncOutputPin::GetMediaType(int position, CMediaType* mt)
-{
+HRESULT CAsyncOutputPin::GetMediaType(int position, CMediaType* mt) {
     if (position < 0) {
         return E_INVALIDARG;
     }
@@ -46,8 +41,7 @@ HRESULT CAsyncOutputPin::GetMediaType(int position, CMediaType* mt)
     return S_OK;
 }
 
-HRESULT CAsyncOutputPin::CheckConnect(IPin* pin)
-{
+HRESULT CAsyncOutputPin::CheckConnect(IPin* pin) {
     HRESULT hr = CBasePin::CheckConnect(pin);
     if (FAILED(hr)) {
         return hr;
@@ -61,24 +55,21 @@ HRESULT CAsyncOutputPin::CheckConnect(IPin* pin)
     return S_OK;
 }
 
-HRESULT CAsyncOutputPin::BeginFlush()
-{
+HRESULT CAsyncOutputPin::BeginFlush() {
     std::lock_guard lock(mutex_);
     flushing_ = true;
     queued_.notify_all();
     return S_OK;
 }
 
-HRESULT CAsyncOutputPin::EndFlush()
-{
+HRESULT CAsyncOutputPin::EndFlush() {
     std::lock_guard lock(mutex_);
     flushing_ = false;
     return S_OK;
 }
 
 HRESULT CAsyncOutputPin::RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PROPERTIES* props,
-                                          IMemAllocator** actual)
-{
+                                          IMemAllocator** actual) {
     if (!props || !actual) {
         return E_POINTER;
     }
@@ -94,7 +85,8 @@ HRESULT CAsyncOutputPin::RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PR
         return S_OK;
     }
     IMemAllocator* own = nullptr;
-    HRESULT hr = CMemAllocator::CreateInstance(nullptr, IID_IMemAllocator, reinterpret_cast<void**>(&own));
+    HRESULT hr = CMemAllocator::CreateInstance(nullptr, IID_IMemAllocator,
+                                               reinterpret_cast<void**>(&own));
     if (FAILED(hr)) {
         return hr;
     }
@@ -107,8 +99,7 @@ HRESULT CAsyncOutputPin::RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PR
     return S_OK;
 }
 
-HRESULT CAsyncOutputPin::Request(IMediaSample* sample, DWORD_PTR user)
-{
+HRESULT CAsyncOutputPin::Request(IMediaSample* sample, DWORD_PTR user) {
     if (!sample) {
         return E_POINTER;
     }
@@ -127,8 +118,7 @@ HRESULT CAsyncOutputPin::Request(IMediaSample* sample, DWORD_PTR user)
     return S_OK;
 }
 
-HRESULT CAsyncOutputPin::WaitForNext(DWORD timeoutMs, IMediaSample** sample, DWORD_PTR* user)
-{
+HRESULT CAsyncOutputPin::WaitForNext(DWORD timeoutMs, IMediaSample** sample, DWORD_PTR* user) {
     if (!sample || !user) {
         return E_POINTER;
     }
@@ -156,13 +146,11 @@ HRESULT CAsyncOutputPin::WaitForNext(DWORD timeoutMs, IMediaSample** sample, DWO
     return flushing ? VFW_E_WRONG_STATE : ReadInto(next.sample);
 }
 
-HRESULT CAsyncOutputPin::SyncReadAligned(IMediaSample* sample)
-{
+HRESULT CAsyncOutputPin::SyncReadAligned(IMediaSample* sample) {
     return sample ? ReadInto(sample) : E_POINTER;
 }
 
-HRESULT CAsyncOutputPin::ReadInto(IMediaSample* sample)
-{
+HRESULT CAsyncOutputPin::ReadInto(IMediaSample* sample) {
     REFERENCE_TIME start = 0;
     REFERENCE_TIME stop = 0;
     BYTE* buffer = nullptr;
@@ -184,8 +172,7 @@ HRESULT CAsyncOutputPin::ReadInto(IMediaSample* sample)
     return wanted < length ? S_FALSE : S_OK;
 }
 
-HRESULT CAsyncOutputPin::SyncRead(LONGLONG position, LONG length, BYTE* buffer)
-{
+HRESULT CAsyncOutputPin::SyncRead(LONGLONG position, LONG length, BYTE* buffer) {
     if (position < 0 || length < 0) {
         return E_INVALIDARG;
     }
@@ -194,7 +181,8 @@ HRESULT CAsyncOutputPin::SyncRead(LONGLONG position, LONG length, BYTE* buffer)
     }
     LONG done = 0;
     while (done < length) {
-        ssize_t n = ::pread(fd_, buffer + done, static_cast<size_t>(length - done), position + done);
+        ssize_t n = ::pread(fd_, buffer + done, static_cast<size_t>(length - done),
+                            position + done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -209,8 +197,7 @@ HRESULT CAsyncOutputPin::SyncRead(LONGLONG position, LONG length, BYTE* buffer)
     return S_OK;
 }
 
-HRESULT CAsyncOutputPin::Length(LONGLONG* total, LONGLONG* available)
-{
+HRESULT CAsyncOutputPin::Length(LONGLONG* total, LONGLONG* available) {
     if (!total || !available) {
         return E_POINTER;
     }

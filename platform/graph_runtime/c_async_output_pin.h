@@ -26,7 +26,8 @@ public:
     HRESULT BeginFlush() override;
     HRESULT EndFlush() override;
 
-    HRESULT RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PROPERTIES* props, IMemAllocator** actual) override;
+    HRESULT RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PROPERTIES* props,
+                             IMemAllocator** actual) override;
     HRESULT Request(IMediaSample* sample, DWORD_PTR user) override;
     HRESULT WaitForNext(DWORD timeoutMs, IMediaSample** sample, DWORD_PTR* user) override;
     HRESULT SyncReadAligned(IMediaSample* sample) override;

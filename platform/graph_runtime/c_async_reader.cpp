@@ -4,44 +4,38 @@
 
 #include <cerrno>
 
-#include "platform/graph_runtime/c_async_output_pin.h"
 #include "platform/graph/source_file.h"
+#include "platform/graph_runtime/c_async_output_pin.h"
 #include "platform/regular_file.h"
 
 CAsyncReader::CAsyncReader(const wchar_t* name, IUnknown* outer)
-    : CBaseFilter(name, outer, &lock_, CLSID_AsyncReader)
-{
-}
+    : CBaseFilter(name, outer, &lock_, CLSID_AsyncReader) {}
 
 CAsyncReader::~CAsyncReader() { pin_.reset(); }
 
-HRESULT CAsyncReader::CreateInstance(IUnknown* outer, REFIID iid, void** out)
-{
-    return CreateObject(outer, iid, out, [outer] { return new CAsyncReader(L"File Source (Async.)", outer); });
+HRESULT CAsyncReader::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
+    return CreateObject(outer, iid, out,
+                        [outer] { return new CAsyncReader(L"File Source (Async.)", outer); });
 }
 
-HRESULT CAsyncReader::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CAsyncReader::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IFileSourceFilter) {
         return GetInterface(static_cast<IFileSourceFilter*>(this), out);
     }
     return CBaseFilter::NonDelegatingQueryInterface(iid, out);
 }
 
-int CAsyncReader::GetPinCount()
-{
+int CAsyncReader::GetPinCount() {
     CAutoLock lock(&lock_);
     return pin_ ? 1 : 0;
 }
 
-CBasePin* CAsyncReader::GetPin(int n)
-{
+CBasePin* CAsyncReader::GetPin(int n) {
     CAutoLock lock(&lock_);
     return n == 0 ? pin_.get() : nullptr;
 }
 
-HRESULT CAsyncReader::Load(LPCWSTR file, const AM_MEDIA_TYPE*)
-{
+HRESULT CAsyncReader::Load(LPCWSTR file, const AM_MEDIA_TYPE*) {
     if (!file) {
         return E_POINTER;
     }
@@ -60,8 +54,7 @@ HRESULT CAsyncReader::Load(LPCWSTR file, const AM_MEDIA_TYPE*)
     return S_OK;
 }
 
-HRESULT CAsyncReader::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt)
-{
+HRESULT CAsyncReader::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt) {
     if (!file) {
         return E_POINTER;
     }

@@ -19,19 +19,16 @@ constexpr REFERENCE_TIME kResyncError = 200 * MILLISECONDS;
 }  // namespace
 
 CAudioRenderer::CAudioRenderer(const wchar_t* name, IUnknown* outer)
-    : CBaseRenderer(name, outer, CLSID_DSoundRender)
-{
-}
+    : CBaseRenderer(name, outer, CLSID_DSoundRender) {}
 
 CAudioRenderer::~CAudioRenderer() = default;
 
-HRESULT CAudioRenderer::CreateInstance(IUnknown* outer, REFIID iid, void** out)
-{
-    return CreateObject(outer, iid, out, [outer] { return new CAudioRenderer(L"Audio Renderer", outer); });
+HRESULT CAudioRenderer::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
+    return CreateObject(outer, iid, out,
+                        [outer] { return new CAudioRenderer(L"Audio Renderer", outer); });
 }
 
-HRESULT CAudioRenderer::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CAudioRenderer::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IBasicAudio) {
         return GetInterface(static_cast<IBasicAudio*>(this), out);
     }
@@ -41,29 +38,30 @@ HRESULT CAudioRenderer::NonDelegatingQueryInterface(REFIID iid, void** out)
     return CBaseRenderer::NonDelegatingQueryInterface(iid, out);
 }
 
-HRESULT CAudioRenderer::CheckMediaType(const CMediaType* mt)
-{
+HRESULT CAudioRenderer::CheckMediaType(const CMediaType* mt) {
     if (!mt || mt->majortype != MEDIATYPE_Audio || mt->subtype != MEDIASUBTYPE_PCM ||
-        mt->formattype != FORMAT_WaveFormatEx || !mt->pbFormat || mt->cbFormat < sizeof(WAVEFORMATEX)) {
+        mt->formattype != FORMAT_WaveFormatEx || !mt->pbFormat ||
+        mt->cbFormat < sizeof(WAVEFORMATEX)) {
         return VFW_E_TYPE_NOT_ACCEPTED;
     }
     const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(mt->pbFormat);
     bool pcm = wave->wFormatTag == WAVE_FORMAT_PCM;
     if (wave->wFormatTag == WAVE_FORMAT_EXTENSIBLE && wave->cbSize >= 22 &&
         mt->cbFormat >= sizeof(WAVEFORMATEXTENSIBLE)) {
-        pcm = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(wave)->SubFormat == KSDATAFORMAT_SUBTYPE_PCM;
+        pcm = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(wave)->SubFormat ==
+              KSDATAFORMAT_SUBTYPE_PCM;
     }
-    bool bits = wave->wBitsPerSample == 8 || wave->wBitsPerSample == 16 || wave->wBitsPerSample == 24 ||
-                wave->wBitsPerSample == 32;
-    if (!pcm || !bits || wave->nChannels < 1 || wave->nChannels > 8 || wave->nSamplesPerSec < 1000 ||
-        wave->nSamplesPerSec > 384000 || wave->nBlockAlign != wave->nChannels * wave->wBitsPerSample / 8) {
+    bool bits = wave->wBitsPerSample == 8 || wave->wBitsPerSample == 16 ||
+                wave->wBitsPerSample == 24 || wave->wBitsPerSample == 32;
+    if (!pcm || !bits || wave->nChannels < 1 || wave->nChannels > 8 ||
+        wave->nSamplesPerSec < 1000 || wave->nSamplesPerSec > 384000 ||
+        wave->nBlockAlign != wave->nChannels * wave->wBitsPerSample / 8) {
         return VFW_E_TYPE_NOT_ACCEPTED;
     }
     return S_OK;
 }
 
-HRESULT CAudioRenderer::SetMediaType(const CMediaType* mt)
-{
+HRESULT CAudioRenderer::SetMediaType(const CMediaType* mt) {
     // The whole block up to the extensible part: the output reads the channel mask and subformat.
     assert(StateLock()->HeldByThisThread());
     WAVEFORMATEXTENSIBLE format{};
@@ -75,14 +73,12 @@ HRESULT CAudioRenderer::SetMediaType(const CMediaType* mt)
     return S_OK;
 }
 
-std::shared_ptr<AudioOutput> CAudioRenderer::Output()
-{
+std::shared_ptr<AudioOutput> CAudioRenderer::Output() {
     std::lock_guard lock(outputMutex_);
     return output_;
 }
 
-void CAudioRenderer::OnStartStreaming()
-{
+void CAudioRenderer::OnStartStreaming() {
     assert(StateLock()->HeldByThisThread());
     std::shared_ptr<AudioOutput> output = Output();
     if (formatChanged_ || !output) {
@@ -98,42 +94,36 @@ void CAudioRenderer::OnStartStreaming()
     output->SetVolume(volume_);
 }
 
-REFERENCE_TIME CAudioRenderer::RenderAhead()
-{
+REFERENCE_TIME CAudioRenderer::RenderAhead() {
     std::shared_ptr<AudioOutput> output = Output();
     return output ? output->Lead() : 0;
 }
 
-void CAudioRenderer::OnRunning(bool running)
-{
+void CAudioRenderer::OnRunning(bool running) {
     if (std::shared_ptr<AudioOutput> output = Output()) {
         output->SetPlaying(running);
     }
 }
 
-void CAudioRenderer::OnInterrupt()
-{
+void CAudioRenderer::OnInterrupt() {
     if (std::shared_ptr<AudioOutput> output = Output()) {
         output->Interrupt();
     }
 }
 
-void CAudioRenderer::OnResume()
-{
+void CAudioRenderer::OnResume() {
     if (std::shared_ptr<AudioOutput> output = Output()) {
         output->Resume();
     }
 }
 
-void CAudioRenderer::OnFlush()
-{
+void CAudioRenderer::OnFlush() {
     if (std::shared_ptr<AudioOutput> output = Output()) {
         output->Flush();
     }
 }
 
-void CAudioRenderer::ChangeFormat(IMediaSample* sample)
-{
+void CAudioRenderer::ChangeFormat(IMediaSample* sample) {
     AM_MEDIA_TYPE* changed = nullptr;
     if (sample->GetMediaType(&changed) != S_OK || !changed) {
         return;
@@ -144,15 +134,15 @@ void CAudioRenderer::ChangeFormat(IMediaSample* sample)
         return;
     }
     InputPin()->CBasePin::SetMediaType(&type);
-    std::shared_ptr<AudioOutput> output = OpenAudioOutput(*reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat));
+    std::shared_ptr<AudioOutput> output = OpenAudioOutput(
+        *reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat));
     output->SetVolume(volume_);
     output->SetPlaying(State() == State_Running);
     std::lock_guard lock(outputMutex_);
     output_ = output;
 }
 
-HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample)
-{
+HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
     ChangeFormat(sample);
     std::shared_ptr<AudioOutput> output = Output();
     BYTE* data = nullptr;
@@ -182,15 +172,13 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample)
     return S_OK;
 }
 
-void CAudioRenderer::FollowOutput(REFERENCE_TIME writtenUpTo, REFERENCE_TIME latency)
-{
+void CAudioRenderer::FollowOutput(REFERENCE_TIME writtenUpTo, REFERENCE_TIME latency) {
     REFERENCE_TIME heard = StreamStart() + writtenUpTo - latency;
     REFERENCE_TIME error = heard - (SteadyClockTime() + offset_);
     offset_ += std::llabs(error) > kResyncError ? error : std::clamp(error, -kSlewStep, kSlewStep);
 }
 
-HRESULT CAudioRenderer::put_Volume(long volume)
-{
+HRESULT CAudioRenderer::put_Volume(long volume) {
     if (volume < -10000 || volume > 0) {
         return E_INVALIDARG;
     }
@@ -201,8 +189,7 @@ HRESULT CAudioRenderer::put_Volume(long volume)
     return S_OK;
 }
 
-HRESULT CAudioRenderer::get_Volume(long* volume)
-{
+HRESULT CAudioRenderer::get_Volume(long* volume) {
     if (!volume) {
         return E_POINTER;
     }
@@ -212,8 +199,7 @@ HRESULT CAudioRenderer::get_Volume(long* volume)
 
 HRESULT CAudioRenderer::put_Balance(long balance) { return balance == 0 ? S_OK : E_NOTIMPL; }
 
-HRESULT CAudioRenderer::get_Balance(long* balance)
-{
+HRESULT CAudioRenderer::get_Balance(long* balance) {
     if (!balance) {
         return E_POINTER;
     }
@@ -221,8 +207,7 @@ HRESULT CAudioRenderer::get_Balance(long* balance)
     return S_OK;
 }
 
-HRESULT CAudioRenderer::GetTime(REFERENCE_TIME* time)
-{
+HRESULT CAudioRenderer::GetTime(REFERENCE_TIME* time) {
     if (!time) {
         return E_POINTER;
     }

@@ -14,69 +14,61 @@ constexpr REFERENCE_TIME kLongestSkip = UNITS;
 
 }  // namespace
 
-CRendererInputPin::CRendererInputPin(CBaseRenderer* renderer, CCritSec* lock, HRESULT* result, const wchar_t* name)
-    : CBaseInputPin(L"renderer input", renderer, lock, result, name), renderer_(renderer)
-{
+CRendererInputPin::CRendererInputPin(CBaseRenderer* renderer, CCritSec* lock, HRESULT* result,
+                                     const wchar_t* name)
+    : CBaseInputPin(L"renderer input", renderer, lock, result, name), renderer_(renderer) {}
+
+HRESULT CRendererInputPin::CheckMediaType(const CMediaType* mt) {
+    return renderer_->CheckMediaType(mt);
 }
 
-HRESULT CRendererInputPin::CheckMediaType(const CMediaType* mt) { return renderer_->CheckMediaType(mt); }
-
-HRESULT CRendererInputPin::SetMediaType(const CMediaType* mt)
-{
+HRESULT CRendererInputPin::SetMediaType(const CMediaType* mt) {
     HRESULT hr = CBaseInputPin::SetMediaType(mt);
     return FAILED(hr) ? hr : renderer_->SetMediaType(mt);
 }
 
-HRESULT CRendererInputPin::CompleteConnect(IPin* receivePin)
-{
+HRESULT CRendererInputPin::CompleteConnect(IPin* receivePin) {
     HRESULT hr = renderer_->CompleteConnect(receivePin);
     return FAILED(hr) ? hr : CBaseInputPin::CompleteConnect(receivePin);
 }
 
-HRESULT CRendererInputPin::BreakConnect()
-{
+HRESULT CRendererInputPin::BreakConnect() {
     renderer_->BreakConnect();
     return CBaseInputPin::BreakConnect();
 }
 
 HRESULT CRendererInputPin::Receive(IMediaSample* sample) { return renderer_->Receive(sample); }
 
-HRESULT CRendererInputPin::EndOfStream()
-{
+HRESULT CRendererInputPin::EndOfStream() {
     if (!IsConnected()) {
         return VFW_E_NOT_CONNECTED;
     }
     return renderer_->EndOfStream();
 }
 
-HRESULT CRendererInputPin::BeginFlush()
-{
+HRESULT CRendererInputPin::BeginFlush() {
     HRESULT hr = CBaseInputPin::BeginFlush();
     return FAILED(hr) ? hr : renderer_->BeginFlush();
 }
 
-HRESULT CRendererInputPin::EndFlush()
-{
+HRESULT CRendererInputPin::EndFlush() {
     HRESULT hr = renderer_->EndFlush();
     return FAILED(hr) ? hr : CBaseInputPin::EndFlush();
 }
 
 CBaseRenderer::CBaseRenderer(const wchar_t* name, IUnknown* outer, REFCLSID clsid)
-    : CBaseFilter(name, outer, &m_csFilter, clsid)
-{
+    : CBaseFilter(name, outer, &m_csFilter, clsid) {
     HRESULT hr = S_OK;
     pin_ = std::make_unique<CRendererInputPin>(this, &m_csFilter, &hr, L"Input");
     position_ = new CPosPassThru(L"renderer position", GetOwner(), &hr, pin_.get());
 }
 
-CBaseRenderer::~CBaseRenderer()
-{
+CBaseRenderer::~CBaseRenderer() {
     delete position_;
     pin_.reset();
 }
 
-HRESULT CBaseRenderer::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CBaseRenderer::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IMediaSeeking || iid == IID_IMediaPosition) {
         return position_->NonDelegatingQueryInterface(iid, out);
     }
@@ -88,14 +80,12 @@ HRESULT CBaseRenderer::NonDelegatingQueryInterface(REFIID iid, void** out)
 
 CBasePin* CBaseRenderer::GetPin(int n) { return n == 0 ? pin_.get() : nullptr; }
 
-void CBaseRenderer::Wake()
-{
+void CBaseRenderer::Wake() {
     std::lock_guard lock(mutex_);
     changed_.notify_all();
 }
 
-HRESULT CBaseRenderer::Stop()
-{
+HRESULT CBaseRenderer::Stop() {
     CAutoLock lock(&m_csFilter);
     bool wasActive = m_State != State_Stopped;
     OnInterrupt();
@@ -115,8 +105,7 @@ HRESULT CBaseRenderer::Stop()
     return hr;
 }
 
-HRESULT CBaseRenderer::Pause()
-{
+HRESULT CBaseRenderer::Pause() {
     CAutoLock lock(&m_csFilter);
     FILTER_STATE old = m_State;
     if (old == State_Stopped) {
@@ -140,8 +129,7 @@ HRESULT CBaseRenderer::Pause()
     return hr;
 }
 
-HRESULT CBaseRenderer::Run(REFERENCE_TIME start)
-{
+HRESULT CBaseRenderer::Run(REFERENCE_TIME start) {
     CAutoLock lock(&m_csFilter);
     streamStart_ = start;
     HRESULT hr = CBaseFilter::Run(start);
@@ -152,8 +140,7 @@ HRESULT CBaseRenderer::Run(REFERENCE_TIME start)
     return hr;
 }
 
-HRESULT CBaseRenderer::GetState(DWORD msTimeout, FILTER_STATE* state)
-{
+HRESULT CBaseRenderer::GetState(DWORD msTimeout, FILTER_STATE* state) {
     if (!state) {
         return E_POINTER;
     }
@@ -171,16 +158,14 @@ HRESULT CBaseRenderer::GetState(DWORD msTimeout, FILTER_STATE* state)
     return settled() ? S_OK : VFW_S_STATE_INTERMEDIATE;
 }
 
-HRESULT CBaseRenderer::SetSyncSource(IReferenceClock* clock)
-{
+HRESULT CBaseRenderer::SetSyncSource(IReferenceClock* clock) {
     HRESULT hr = CBaseFilter::SetSyncSource(clock);
     std::lock_guard lock(clockMutex_);
     clock_ = ComPtr<IReferenceClock>(clock);
     return hr;
 }
 
-bool CBaseRenderer::ClockTime(REFERENCE_TIME* now)
-{
+bool CBaseRenderer::ClockTime(REFERENCE_TIME* now) {
     ComPtr<IReferenceClock> clock;
     {
         std::lock_guard lock(clockMutex_);
@@ -189,8 +174,7 @@ bool CBaseRenderer::ClockTime(REFERENCE_TIME* now)
     return clock && SUCCEEDED(clock->GetTime(now));
 }
 
-REFERENCE_TIME CBaseRenderer::StreamTimeNow()
-{
+REFERENCE_TIME CBaseRenderer::StreamTimeNow() {
     REFERENCE_TIME now = 0;
     if (m_State == State_Stopped || !ClockTime(&now)) {
         return -1;
@@ -198,8 +182,8 @@ REFERENCE_TIME CBaseRenderer::StreamTimeNow()
     return now - streamStart_;
 }
 
-bool CBaseRenderer::WaitUntilDue(std::unique_lock<std::mutex>& lock, bool hasTime, REFERENCE_TIME time)
-{
+bool CBaseRenderer::WaitUntilDue(std::unique_lock<std::mutex>& lock, bool hasTime,
+                                 REFERENCE_TIME time) {
     for (;;) {
         if (flushing_ || m_State == State_Stopped) {
             return false;
@@ -223,8 +207,7 @@ bool CBaseRenderer::WaitUntilDue(std::unique_lock<std::mutex>& lock, bool hasTim
     }
 }
 
-HRESULT CBaseRenderer::Receive(IMediaSample* sample)
-{
+HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
     HRESULT hr = pin_->CheckSample(sample);
     if (hr != S_OK) {
         return hr;
@@ -279,8 +262,7 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample)
     return hr;
 }
 
-HRESULT CBaseRenderer::EndOfStream()
-{
+HRESULT CBaseRenderer::EndOfStream() {
     {
         std::unique_lock lock(mutex_);
         if (flushing_ || m_State == State_Stopped || ended_) {
@@ -298,8 +280,7 @@ HRESULT CBaseRenderer::EndOfStream()
     return S_OK;
 }
 
-HRESULT CBaseRenderer::BeginFlush()
-{
+HRESULT CBaseRenderer::BeginFlush() {
     OnInterrupt();
     {
         std::lock_guard lock(mutex_);
@@ -315,8 +296,7 @@ HRESULT CBaseRenderer::BeginFlush()
     return S_OK;
 }
 
-HRESULT CBaseRenderer::EndFlush()
-{
+HRESULT CBaseRenderer::EndFlush() {
     {
         std::lock_guard lock(mutex_);
         flushing_ = false;
@@ -327,8 +307,7 @@ HRESULT CBaseRenderer::EndFlush()
     return S_OK;
 }
 
-HRESULT CBaseRenderer::Record(BOOL on)
-{
+HRESULT CBaseRenderer::Record(BOOL on) {
     std::lock_guard lock(logMutex_);
     logging_ = on != FALSE;
     if (logging_) {
@@ -337,8 +316,7 @@ HRESULT CBaseRenderer::Record(BOOL on)
     return S_OK;
 }
 
-HRESULT CBaseRenderer::Read(long first, long max, RenderedSample* samples, long* count)
-{
+HRESULT CBaseRenderer::Read(long first, long max, RenderedSample* samples, long* count) {
     if (!count || (max > 0 && !samples)) {
         return E_POINTER;
     }
@@ -353,8 +331,7 @@ HRESULT CBaseRenderer::Read(long first, long max, RenderedSample* samples, long*
     return S_OK;
 }
 
-HRESULT CBaseRenderer::WaitingFor(REFERENCE_TIME* time)
-{
+HRESULT CBaseRenderer::WaitingFor(REFERENCE_TIME* time) {
     if (!time) {
         return E_POINTER;
     }
@@ -370,8 +347,7 @@ HRESULT CBaseRenderer::WaitingFor(REFERENCE_TIME* time)
     return S_FALSE;
 }
 
-void CBaseRenderer::Log(const RenderedSample& entry)
-{
+void CBaseRenderer::Log(const RenderedSample& entry) {
     std::lock_guard lock(logMutex_);
     if (logging_) {
         log_.push_back(entry);

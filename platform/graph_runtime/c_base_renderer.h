@@ -18,7 +18,8 @@ class CBaseRenderer;
 
 class CRendererInputPin : public CBaseInputPin {
 public:
-    CRendererInputPin(CBaseRenderer* renderer, CCritSec* lock, HRESULT* result, const wchar_t* name);
+    CRendererInputPin(CBaseRenderer* renderer, CCritSec* lock, HRESULT* result,
+                      const wchar_t* name);
 
     HRESULT CheckMediaType(const CMediaType* mt) override;
     HRESULT SetMediaType(const CMediaType* mt) override;
@@ -116,19 +117,19 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool ready_ = false;         // guarded by mutex_; paused with a first sample or an end of stream
-    bool ended_ = false;         // guarded by mutex_; the end of the stream arrived
-    bool flushing_ = false;      // guarded by mutex_
-    bool signalled_ = false;     // guarded by mutex_; EC_COMPLETE sent for the end of the stream
-    bool waiting_ = false;       // guarded by mutex_; running, waiting on the clock for waitingFor_
+    bool ready_ = false;      // guarded by mutex_; paused with a first sample or an end of stream
+    bool ended_ = false;      // guarded by mutex_; the end of the stream arrived
+    bool flushing_ = false;   // guarded by mutex_
+    bool signalled_ = false;  // guarded by mutex_; EC_COMPLETE sent for the end of the stream
+    bool waiting_ = false;    // guarded by mutex_; running, waiting on the clock for waitingFor_
     REFERENCE_TIME waitingFor_ = 0;    // guarded by mutex_; a clock time
     REFERENCE_TIME lastStop_ = 0;      // guarded by mutex_; the end of the last sample received
     bool lastStopKnown_ = false;       // guarded by mutex_
     REFERENCE_TIME lastRendered_ = 0;  // streaming thread; the start of the last sample rendered
-    std::atomic<bool> renderedAny_{false};  // since streaming started or the last flush
+    std::atomic<bool> renderedAny_{false};        // since streaming started or the last flush
     std::atomic<REFERENCE_TIME> streamStart_{0};  // reference time of stream time 0 (Run)
 
     std::mutex logMutex_;
-    bool logging_ = false;                 // guarded by logMutex_
-    std::vector<RenderedSample> log_;      // guarded by logMutex_
+    bool logging_ = false;             // guarded by logMutex_
+    std::vector<RenderedSample> log_;  // guarded by logMutex_
 };

@@ -1,9 +1,9 @@
 #include "platform/graph_runtime/c_enum_filters.h"
 
-CEnumFilters::CEnumFilters(std::vector<ComPtr<IBaseFilter>> filters) : filters_(std::move(filters)) {}
+CEnumFilters::CEnumFilters(std::vector<ComPtr<IBaseFilter>> filters)
+    : filters_(std::move(filters)) {}
 
-HRESULT CEnumFilters::QueryInterface(REFIID iid, void** out)
-{
+HRESULT CEnumFilters::QueryInterface(REFIID iid, void** out) {
     if (!out) {
         return E_POINTER;
     }
@@ -18,8 +18,7 @@ HRESULT CEnumFilters::QueryInterface(REFIID iid, void** out)
 
 ULONG CEnumFilters::AddRef() { return static_cast<ULONG>(++ref_); }
 
-ULONG CEnumFilters::Release()
-{
+ULONG CEnumFilters::Release() {
     long count = --ref_;
     if (count == 0) {
         delete this;
@@ -27,8 +26,7 @@ ULONG CEnumFilters::Release()
     return static_cast<ULONG>(count);
 }
 
-HRESULT CEnumFilters::Next(ULONG count, IBaseFilter** filters, ULONG* fetched)
-{
+HRESULT CEnumFilters::Next(ULONG count, IBaseFilter** filters, ULONG* fetched) {
     if (!filters || (count > 1 && !fetched)) {
         return E_POINTER;
     }
@@ -42,8 +40,7 @@ HRESULT CEnumFilters::Next(ULONG count, IBaseFilter** filters, ULONG* fetched)
     return n == count ? S_OK : S_FALSE;
 }
 
-HRESULT CEnumFilters::Skip(ULONG count)
-{
+HRESULT CEnumFilters::Skip(ULONG count) {
     if (filters_.size() - position_ < count) {
         position_ = filters_.size();
         return S_FALSE;
@@ -52,14 +49,12 @@ HRESULT CEnumFilters::Skip(ULONG count)
     return S_OK;
 }
 
-HRESULT CEnumFilters::Reset()
-{
+HRESULT CEnumFilters::Reset() {
     position_ = 0;
     return S_OK;
 }
 
-HRESULT CEnumFilters::Clone(IEnumFilters** e)
-{
+HRESULT CEnumFilters::Clone(IEnumFilters** e) {
     if (!e) {
         return E_POINTER;
     }

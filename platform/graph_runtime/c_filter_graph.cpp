@@ -9,8 +9,7 @@
 
 CFilterGraph::CFilterGraph(const wchar_t* name, IUnknown* outer) : CUnknown(name, outer) {}
 
-CFilterGraph::~CFilterGraph()
-{
+CFilterGraph::~CFilterGraph() {
     Stop();
     // Break every connection first: connected pins hold their peers' filters.
     std::vector<ComPtr<IBaseFilter>> filters = Snapshot();
@@ -26,13 +25,12 @@ CFilterGraph::~CFilterGraph()
     filters_.clear();
 }
 
-HRESULT CFilterGraph::CreateInstance(IUnknown* outer, REFIID iid, void** out)
-{
-    return CreateObject(outer, iid, out, [outer] { return new CFilterGraph(L"filter graph", outer); });
+HRESULT CFilterGraph::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
+    return CreateObject(outer, iid, out,
+                        [outer] { return new CFilterGraph(L"filter graph", outer); });
 }
 
-HRESULT CFilterGraph::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CFilterGraph::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IFilterGraph || iid == IID_IGraphBuilder || iid == IID_IFilterGraph2) {
         return GetInterface(static_cast<IFilterGraph2*>(this), out);
     }
@@ -66,14 +64,13 @@ HRESULT CFilterGraph::NonDelegatingQueryInterface(REFIID iid, void** out)
     return CUnknown::NonDelegatingQueryInterface(iid, out);
 }
 
-bool CFilterGraph::Contains(IBaseFilter* filter)
-{
+bool CFilterGraph::Contains(IBaseFilter* filter) {
     CAutoLock lock(&lock_);
-    return std::any_of(filters_.begin(), filters_.end(), [&](const Entry& e) { return e.filter.Get() == filter; });
+    return std::any_of(filters_.begin(), filters_.end(),
+                       [&](const Entry& e) { return e.filter.Get() == filter; });
 }
 
-std::vector<ComPtr<IBaseFilter>> CFilterGraph::Snapshot()
-{
+std::vector<ComPtr<IBaseFilter>> CFilterGraph::Snapshot() {
     CAutoLock lock(&lock_);
     std::vector<ComPtr<IBaseFilter>> result;
     for (const Entry& e : filters_) {
@@ -82,8 +79,7 @@ std::vector<ComPtr<IBaseFilter>> CFilterGraph::Snapshot()
     return result;
 }
 
-HRESULT CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name)
-{
+HRESULT CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
     if (!filter) {
         return E_POINTER;
     }
@@ -94,7 +90,8 @@ HRESULT CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name)
     std::wstring base = name ? name : L"";
     std::wstring unique = base;
     auto taken = [&](const std::wstring& n) {
-        return std::any_of(filters_.begin(), filters_.end(), [&](const Entry& e) { return e.name == n; });
+        return std::any_of(filters_.begin(), filters_.end(),
+                           [&](const Entry& e) { return e.name == n; });
     };
     HRESULT result = S_OK;
     for (int i = 1; taken(unique); ++i) {
@@ -114,13 +111,13 @@ HRESULT CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name)
     return result;
 }
 
-HRESULT CFilterGraph::RemoveFilter(IBaseFilter* filter)
-{
+HRESULT CFilterGraph::RemoveFilter(IBaseFilter* filter) {
     if (!filter) {
         return E_POINTER;
     }
     CAutoLock lock(&lock_);
-    auto it = std::find_if(filters_.begin(), filters_.end(), [&](const Entry& e) { return e.filter.Get() == filter; });
+    auto it = std::find_if(filters_.begin(), filters_.end(),
+                           [&](const Entry& e) { return e.filter.Get() == filter; });
     if (it == filters_.end()) {
         return VFW_E_NOT_FOUND;
     }
@@ -138,8 +135,7 @@ HRESULT CFilterGraph::RemoveFilter(IBaseFilter* filter)
     return S_OK;
 }
 
-HRESULT CFilterGraph::EnumFilters(IEnumFilters** e)
-{
+HRESULT CFilterGraph::EnumFilters(IEnumFilters** e) {
     if (!e) {
         return E_POINTER;
     }
@@ -148,8 +144,7 @@ HRESULT CFilterGraph::EnumFilters(IEnumFilters** e)
     return S_OK;
 }
 
-HRESULT CFilterGraph::FindFilterByName(LPCWSTR name, IBaseFilter** filter)
-{
+HRESULT CFilterGraph::FindFilterByName(LPCWSTR name, IBaseFilter** filter) {
     if (!name || !filter) {
         return E_POINTER;
     }
@@ -164,8 +159,7 @@ HRESULT CFilterGraph::FindFilterByName(LPCWSTR name, IBaseFilter** filter)
     return VFW_E_NOT_FOUND;
 }
 
-HRESULT CFilterGraph::GetEventHandle(LONG_PTR* handle)
-{
+HRESULT CFilterGraph::GetEventHandle(LONG_PTR* handle) {
     if (!handle) {
         return E_POINTER;
     }
@@ -173,42 +167,35 @@ HRESULT CFilterGraph::GetEventHandle(LONG_PTR* handle)
     return S_OK;
 }
 
-HRESULT CFilterGraph::GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long msTimeout)
-{
+HRESULT CFilterGraph::GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long msTimeout) {
     return events_.GetEvent(code, param1, param2, msTimeout);
 }
 
-HRESULT CFilterGraph::WaitForCompletion(long msTimeout, long* code)
-{
+HRESULT CFilterGraph::WaitForCompletion(long msTimeout, long* code) {
     return events_.WaitForCompletion(msTimeout, code);
 }
 
-HRESULT CFilterGraph::CancelDefaultHandling(long code)
-{
+HRESULT CFilterGraph::CancelDefaultHandling(long code) {
     events_.SetDefaultHandling(code, false);
     return S_OK;
 }
 
-HRESULT CFilterGraph::RestoreDefaultHandling(long code)
-{
+HRESULT CFilterGraph::RestoreDefaultHandling(long code) {
     events_.SetDefaultHandling(code, true);
     return S_OK;
 }
 
-HRESULT CFilterGraph::SetNotifyWindow(LONG_PTR window, long message, LONG_PTR instance)
-{
+HRESULT CFilterGraph::SetNotifyWindow(LONG_PTR window, long message, LONG_PTR instance) {
     events_.SetNotifyWindow(window, message, instance);
     return S_OK;
 }
 
-HRESULT CFilterGraph::SetNotifyFlags(long flags)
-{
+HRESULT CFilterGraph::SetNotifyFlags(long flags) {
     events_.SetNotifyFlags(flags);
     return S_OK;
 }
 
-HRESULT CFilterGraph::GetNotifyFlags(long* flags)
-{
+HRESULT CFilterGraph::GetNotifyFlags(long* flags) {
     if (!flags) {
         return E_POINTER;
     }
@@ -216,21 +203,18 @@ HRESULT CFilterGraph::GetNotifyFlags(long* flags)
     return S_OK;
 }
 
-HRESULT CFilterGraph::Notify(long code, LONG_PTR param1, LONG_PTR param2)
-{
+HRESULT CFilterGraph::Notify(long code, LONG_PTR param1, LONG_PTR param2) {
     events_.Notify(code, param1, param2);
     return S_OK;
 }
 
-HRESULT CFilterGraph::SetSite(IUnknown* site)
-{
+HRESULT CFilterGraph::SetSite(IUnknown* site) {
     CAutoLock lock(&lock_);
     site_ = ComPtr<IUnknown>(site);
     return S_OK;
 }
 
-HRESULT CFilterGraph::GetSite(REFIID iid, void** site)
-{
+HRESULT CFilterGraph::GetSite(REFIID iid, void** site) {
     if (!site) {
         return E_POINTER;
     }

@@ -18,8 +18,8 @@
 #include "platform/graph/c_media_type.h"
 #include "platform/graph/c_unknown.h"
 #include "platform/graph/com_ptr.h"
-#include "platform/graph_runtime/graph_event_queue.h"
 #include "platform/graph/graph_interfaces.h"
+#include "platform/graph_runtime/graph_event_queue.h"
 
 class CFilterGraph : public CUnknown,
                      public IFilterGraph2,
@@ -77,7 +77,8 @@ public:
     HRESULT GetDuration(LONGLONG* duration) override;
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
+    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop,
+                         DWORD stopFlags) override;
 
     // IMediaEventEx
     HRESULT GetEventHandle(LONG_PTR* handle) override;
@@ -143,20 +144,20 @@ private:
     // a streaming thread calls takes it.
     CCritSec seekLock_;
     CCritSec lock_;
-    std::vector<Entry> filters_;            // guarded by lock_
-    FILTER_STATE state_ = State_Stopped;    // guarded by lock_
-    ComPtr<IReferenceClock> clock_;         // guarded by lock_
-    bool clockChosen_ = false;              // guarded by lock_; the application set or chose it
-    REFERENCE_TIME base_ = 0;               // guarded by lock_; clock time of stream time 0
-    REFERENCE_TIME pausedAt_ = 0;           // guarded by lock_; stream time when paused
-    REFERENCE_TIME segmentStart_ = 0;       // guarded by lock_; media time of stream time 0
-    ComPtr<IUnknown> site_;                 // guarded by lock_
+    std::vector<Entry> filters_;          // guarded by lock_
+    FILTER_STATE state_ = State_Stopped;  // guarded by lock_
+    ComPtr<IReferenceClock> clock_;       // guarded by lock_
+    bool clockChosen_ = false;            // guarded by lock_; the application set or chose it
+    REFERENCE_TIME base_ = 0;             // guarded by lock_; clock time of stream time 0
+    REFERENCE_TIME pausedAt_ = 0;         // guarded by lock_; stream time when paused
+    REFERENCE_TIME segmentStart_ = 0;     // guarded by lock_; media time of stream time 0
+    ComPtr<IUnknown> site_;               // guarded by lock_
     struct PendingReconnect {
         ComPtr<IPin> pin;
         bool hasType;
         CMediaType type;
     };
-    int connectDepth_ = 0;                               // guarded by lock_
-    std::vector<PendingReconnect> pendingReconnects_;    // guarded by lock_
+    int connectDepth_ = 0;                             // guarded by lock_
+    std::vector<PendingReconnect> pendingReconnects_;  // guarded by lock_
     GraphEventQueue events_;
 };

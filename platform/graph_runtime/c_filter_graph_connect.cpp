@@ -4,8 +4,8 @@
 
 #include "platform/graph_runtime/c_filter_graph.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <set>
 #include <vector>
 
@@ -21,8 +21,7 @@ constexpr int kMaxConnectDepth = 4;
 
 }  // namespace
 
-HRESULT CFilterGraph::ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt)
-{
+HRESULT CFilterGraph::ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt) {
     if (!out || !in) {
         return E_POINTER;
     }
@@ -42,8 +41,7 @@ HRESULT CFilterGraph::ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt
     return hr;
 }
 
-void CFilterGraph::RunPendingReconnects()
-{
+void CFilterGraph::RunPendingReconnects() {
     assert(lock_.HeldByThisThread());
     // Reconnections asked for inside a connection wait until no filter holds its lock for it.
     while (connectDepth_ == 0 && !pendingReconnects_.empty()) {
@@ -53,8 +51,7 @@ void CFilterGraph::RunPendingReconnects()
     }
 }
 
-HRESULT CFilterGraph::Connect(IPin* out, IPin* in)
-{
+HRESULT CFilterGraph::Connect(IPin* out, IPin* in) {
     if (!out || !in) {
         return E_POINTER;
     }
@@ -66,8 +63,7 @@ HRESULT CFilterGraph::Connect(IPin* out, IPin* in)
     return hr;
 }
 
-HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth)
-{
+HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth) {
     HRESULT hr = ConnectDirect(out, in, nullptr);
     if (SUCCEEDED(hr) || depth >= kMaxConnectDepth) {
         return hr;
@@ -94,7 +90,8 @@ HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth)
             if (types->Next(1, &mt, &fetched) != S_OK || fetched != 1) {
                 break;
             }
-            for (const RegisteredFilter& f : FilterRegistry::Instance().MatchingInputs(mt->majortype, mt->subtype)) {
+            for (const RegisteredFilter& f :
+                 FilterRegistry::Instance().MatchingInputs(mt->majortype, mt->subtype)) {
                 if (seen.insert(f.clsid).second) {
                     candidates.push_back(f);
                 }
@@ -102,8 +99,9 @@ HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth)
             DeleteMediaType(mt);
         }
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const RegisteredFilter& a, const RegisteredFilter& b) { return a.merit > b.merit; });
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const RegisteredFilter& a, const RegisteredFilter& b) { return a.merit > b.merit; });
     ComPtr<IAMGraphBuilderCallback> callback = site_.As<IAMGraphBuilderCallback>();
     for (const RegisteredFilter& f : candidates) {
         if (callback && FAILED(callback->SelectedFilter(nullptr))) {
@@ -127,11 +125,11 @@ HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth)
     return VFW_E_CANNOT_CONNECT;
 }
 
-HRESULT CFilterGraph::ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int depth)
-{
+HRESULT CFilterGraph::ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int depth) {
     std::vector<ComPtr<IPin>> pins = PinsOf(through);
     for (const ComPtr<IPin>& candidateIn : pins) {
-        if (!PinHasDirection(candidateIn.Get(), PINDIR_INPUT) || PinIsConnected(candidateIn.Get())) {
+        if (!PinHasDirection(candidateIn.Get(), PINDIR_INPUT) ||
+            PinIsConnected(candidateIn.Get())) {
             continue;
         }
         if (FAILED(out->Connect(candidateIn.Get(), nullptr))) {
@@ -139,7 +137,8 @@ HRESULT CFilterGraph::ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int 
         }
         // Pins may appear once the input is connected.
         for (const ComPtr<IPin>& candidateOut : PinsOf(through)) {
-            if (!PinHasDirection(candidateOut.Get(), PINDIR_OUTPUT) || PinIsConnected(candidateOut.Get())) {
+            if (!PinHasDirection(candidateOut.Get(), PINDIR_OUTPUT) ||
+                PinIsConnected(candidateOut.Get())) {
                 continue;
             }
             if (SUCCEEDED(ConnectRecursive(candidateOut.Get(), in, depth + 1))) {
@@ -152,8 +151,7 @@ HRESULT CFilterGraph::ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int 
     return VFW_E_CANNOT_CONNECT;
 }
 
-HRESULT CFilterGraph::AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** filter)
-{
+HRESULT CFilterGraph::AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** filter) {
     if (!file || !filter) {
         return E_POINTER;
     }
@@ -185,8 +183,7 @@ HRESULT CFilterGraph::AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** 
 
 HRESULT CFilterGraph::Reconnect(IPin* pin) { return ReconnectEx(pin, nullptr); }
 
-HRESULT CFilterGraph::ReconnectEx(IPin* pin, const AM_MEDIA_TYPE* mt)
-{
+HRESULT CFilterGraph::ReconnectEx(IPin* pin, const AM_MEDIA_TYPE* mt) {
     if (!pin) {
         return E_POINTER;
     }
@@ -196,15 +193,15 @@ HRESULT CFilterGraph::ReconnectEx(IPin* pin, const AM_MEDIA_TYPE* mt)
         return VFW_E_NOT_CONNECTED;
     }
     if (connectDepth_ > 0) {
-        PendingReconnect pending{ComPtr<IPin>(pin), mt != nullptr, mt ? CMediaType(*mt) : CMediaType()};
+        PendingReconnect pending{ComPtr<IPin>(pin), mt != nullptr,
+                                 mt ? CMediaType(*mt) : CMediaType()};
         pendingReconnects_.push_back(std::move(pending));
         return S_OK;
     }
     return ReconnectNow(pin, mt);
 }
 
-HRESULT CFilterGraph::ReconnectNow(IPin* pin, const AM_MEDIA_TYPE* mt)
-{
+HRESULT CFilterGraph::ReconnectNow(IPin* pin, const AM_MEDIA_TYPE* mt) {
     ComPtr<IPin> peer;
     if (FAILED(pin->ConnectedTo(peer.Out()))) {
         return VFW_E_NOT_CONNECTED;
@@ -226,8 +223,7 @@ HRESULT CFilterGraph::ReconnectNow(IPin* pin, const AM_MEDIA_TYPE* mt)
     return hr;
 }
 
-HRESULT CFilterGraph::Disconnect(IPin* pin)
-{
+HRESULT CFilterGraph::Disconnect(IPin* pin) {
     if (!pin) {
         return E_POINTER;
     }

@@ -7,8 +7,7 @@
 #include "platform/graph/graph_enumeration.h"
 #include "platform/graph/graph_utils.h"
 
-HRESULT CFilterGraph::Save(IStream* stream, BOOL)
-{
+HRESULT CFilterGraph::Save(IStream* stream, BOOL) {
     if (!stream) {
         return E_POINTER;
     }
@@ -26,7 +25,8 @@ HRESULT CFilterGraph::Save(IStream* stream, BOOL)
     for (const Entry& e : filters_) {
         for (const ComPtr<IPin>& pin : PinsOf(e.filter.Get())) {
             ComPtr<IPin> peer;
-            if (!PinHasDirection(pin.Get(), PINDIR_OUTPUT) || FAILED(pin->ConnectedTo(peer.Out()))) {
+            if (!PinHasDirection(pin.Get(), PINDIR_OUTPUT) ||
+                FAILED(pin->ConnectedTo(peer.Out()))) {
                 continue;
             }
             ComPtr<IBaseFilter> toFilter = FilterOfPin(peer.Get());
@@ -36,8 +36,8 @@ HRESULT CFilterGraph::Save(IStream* stream, BOOL)
                     toName = other.name;
                 }
             }
-            text += L"\"" + e.name + L"\" \"" + PinName(pin.Get()) + L"\" -> \"" + toName + L"\" \"" +
-                    PinName(peer.Get()) + L"\"\n";
+            text += L"\"" + e.name + L"\" \"" + PinName(pin.Get()) + L"\" -> \"" + toName +
+                    L"\" \"" + PinName(peer.Get()) + L"\"\n";
         }
     }
     std::string bytes;

@@ -2,12 +2,11 @@
 
 #include "platform/graph_runtime/c_filter_graph.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
-HRESULT CFilterGraph::GetCapabilities(DWORD* capabilities)
-{
+HRESULT CFilterGraph::GetCapabilities(DWORD* capabilities) {
     if (!capabilities) {
         return E_POINTER;
     }
@@ -26,8 +25,7 @@ HRESULT CFilterGraph::GetCapabilities(DWORD* capabilities)
     return any ? S_OK : E_NOTIMPL;
 }
 
-HRESULT CFilterGraph::GetDuration(LONGLONG* duration)
-{
+HRESULT CFilterGraph::GetDuration(LONGLONG* duration) {
     if (!duration) {
         return E_POINTER;
     }
@@ -47,8 +45,7 @@ HRESULT CFilterGraph::GetDuration(LONGLONG* duration)
 
 HRESULT CFilterGraph::GetStopPosition(LONGLONG* stop) { return GetDuration(stop); }
 
-HRESULT CFilterGraph::GetCurrentPosition(LONGLONG* current)
-{
+HRESULT CFilterGraph::GetCurrentPosition(LONGLONG* current) {
     if (!current) {
         return E_POINTER;
     }
@@ -57,8 +54,8 @@ HRESULT CFilterGraph::GetCurrentPosition(LONGLONG* current)
     return S_OK;
 }
 
-HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags)
-{
+HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop,
+                                   DWORD stopFlags) {
     // One seek at a time; the graph's lock is not held while the sources flush and restart.
     CAutoLock seeking(&seekLock_);
     DWORD positioning = currentFlags & AM_SEEKING_PositioningBitsMask;

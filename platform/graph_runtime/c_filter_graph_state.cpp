@@ -2,8 +2,8 @@
 
 #include "platform/graph_runtime/c_filter_graph.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -21,8 +21,7 @@ constexpr DWORD kCueTimeoutMs = 500;
 
 }  // namespace
 
-HRESULT CFilterGraph::ChooseClock()
-{
+HRESULT CFilterGraph::ChooseClock() {
     assert(lock_.HeldByThisThread());
     if (clockChosen_) {
         return S_OK;
@@ -47,15 +46,13 @@ HRESULT CFilterGraph::ChooseClock()
     return S_OK;
 }
 
-HRESULT CFilterGraph::SetDefaultSyncSource()
-{
+HRESULT CFilterGraph::SetDefaultSyncSource() {
     CAutoLock lock(&lock_);
     clockChosen_ = false;
     return ChooseClock();
 }
 
-REFERENCE_TIME CFilterGraph::ClockNow()
-{
+REFERENCE_TIME CFilterGraph::ClockNow() {
     assert(lock_.HeldByThisThread());
     REFERENCE_TIME now = 0;
     if (clock_) {
@@ -64,8 +61,7 @@ REFERENCE_TIME CFilterGraph::ClockNow()
     return now;
 }
 
-REFERENCE_TIME CFilterGraph::StreamTime()
-{
+REFERENCE_TIME CFilterGraph::StreamTime() {
     assert(lock_.HeldByThisThread());
     if (state_ == State_Running) {
         return std::max<REFERENCE_TIME>(0, ClockNow() - base_);
@@ -73,8 +69,7 @@ REFERENCE_TIME CFilterGraph::StreamTime()
     return pausedAt_;
 }
 
-std::vector<ComPtr<IBaseFilter>> CFilterGraph::SortedDownstreamFirst()
-{
+std::vector<ComPtr<IBaseFilter>> CFilterGraph::SortedDownstreamFirst() {
     std::vector<ComPtr<IBaseFilter>> all = Snapshot();
     std::vector<ComPtr<IBaseFilter>> sorted;
     std::set<IBaseFilter*> visited;
@@ -84,7 +79,8 @@ std::vector<ComPtr<IBaseFilter>> CFilterGraph::SortedDownstreamFirst()
         }
         for (const ComPtr<IPin>& pin : PinsOf(f)) {
             ComPtr<IPin> peer;
-            if (PinHasDirection(pin.Get(), PINDIR_OUTPUT) && SUCCEEDED(pin->ConnectedTo(peer.Out()))) {
+            if (PinHasDirection(pin.Get(), PINDIR_OUTPUT) &&
+                SUCCEEDED(pin->ConnectedTo(peer.Out()))) {
                 ComPtr<IBaseFilter> next = FilterOfPin(peer.Get());
                 if (next && Contains(next.Get())) {
                     visit(next.Get());
@@ -99,8 +95,7 @@ std::vector<ComPtr<IBaseFilter>> CFilterGraph::SortedDownstreamFirst()
     return sorted;
 }
 
-std::vector<ComPtr<IBaseFilter>> CFilterGraph::Renderers()
-{
+std::vector<ComPtr<IBaseFilter>> CFilterGraph::Renderers() {
     std::vector<ComPtr<IBaseFilter>> result;
     for (const ComPtr<IBaseFilter>& f : Snapshot()) {
         int outputs = 0;
@@ -113,8 +108,7 @@ std::vector<ComPtr<IBaseFilter>> CFilterGraph::Renderers()
     return result;
 }
 
-HRESULT CFilterGraph::PauseFilters()
-{
+HRESULT CFilterGraph::PauseFilters() {
     HRESULT result = S_OK;
     for (const ComPtr<IBaseFilter>& f : SortedDownstreamFirst()) {
         HRESULT hr = f->Pause();
@@ -128,8 +122,7 @@ HRESULT CFilterGraph::PauseFilters()
     return result;
 }
 
-HRESULT CFilterGraph::RunFilters(REFERENCE_TIME base)
-{
+HRESULT CFilterGraph::RunFilters(REFERENCE_TIME base) {
     for (const ComPtr<IBaseFilter>& f : SortedDownstreamFirst()) {
         HRESULT hr = f->Run(base);
         if (FAILED(hr)) {
@@ -141,19 +134,18 @@ HRESULT CFilterGraph::RunFilters(REFERENCE_TIME base)
 
 HRESULT CFilterGraph::Run() { return Run(REFERENCE_TIME{0}); }
 
-void CFilterGraph::WaitUntilCued()
-{
+void CFilterGraph::WaitUntilCued() {
     assert(!lock_.HeldByThisThread());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCueTimeoutMs);
     for (const ComPtr<IBaseFilter>& f : Snapshot()) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         FILTER_STATE state;
         f->GetState(static_cast<DWORD>(std::max<long long>(0, left.count())), &state);
     }
 }
 
-HRESULT CFilterGraph::Run(REFERENCE_TIME)
-{
+HRESULT CFilterGraph::Run(REFERENCE_TIME) {
     {
         CAutoLock lock(&lock_);
         if (state_ == State_Running) {
@@ -182,8 +174,7 @@ HRESULT CFilterGraph::Run(REFERENCE_TIME)
     return hr;
 }
 
-HRESULT CFilterGraph::Pause()
-{
+HRESULT CFilterGraph::Pause() {
     CAutoLock lock(&lock_);
     if (state_ == State_Paused) {
         return S_OK;
@@ -206,8 +197,7 @@ HRESULT CFilterGraph::Pause()
     return hr;
 }
 
-HRESULT CFilterGraph::Stop()
-{
+HRESULT CFilterGraph::Stop() {
     std::vector<ComPtr<IBaseFilter>> filters;
     {
         CAutoLock lock(&lock_);
@@ -227,8 +217,7 @@ HRESULT CFilterGraph::Stop()
     return result;
 }
 
-HRESULT CFilterGraph::GetState(DWORD msTimeout, FILTER_STATE* state)
-{
+HRESULT CFilterGraph::GetState(DWORD msTimeout, FILTER_STATE* state) {
     if (!state) {
         return E_POINTER;
     }
@@ -252,8 +241,7 @@ HRESULT CFilterGraph::GetState(DWORD msTimeout, FILTER_STATE* state)
     return result;
 }
 
-HRESULT CFilterGraph::GetState(long msTimeout, OAFilterState* state)
-{
+HRESULT CFilterGraph::GetState(long msTimeout, OAFilterState* state) {
     if (!state) {
         return E_POINTER;
     }
@@ -263,8 +251,7 @@ HRESULT CFilterGraph::GetState(long msTimeout, OAFilterState* state)
     return hr;
 }
 
-HRESULT CFilterGraph::GetClassID(CLSID* clsid)
-{
+HRESULT CFilterGraph::GetClassID(CLSID* clsid) {
     if (!clsid) {
         return E_POINTER;
     }
@@ -272,8 +259,7 @@ HRESULT CFilterGraph::GetClassID(CLSID* clsid)
     return S_OK;
 }
 
-HRESULT CFilterGraph::SetSyncSource(IReferenceClock* clock)
-{
+HRESULT CFilterGraph::SetSyncSource(IReferenceClock* clock) {
     CAutoLock lock(&lock_);
     if (state_ != State_Stopped) {
         return VFW_E_NOT_STOPPED;
@@ -287,8 +273,7 @@ HRESULT CFilterGraph::SetSyncSource(IReferenceClock* clock)
     return S_OK;
 }
 
-HRESULT CFilterGraph::GetSyncSource(IReferenceClock** clock)
-{
+HRESULT CFilterGraph::GetSyncSource(IReferenceClock** clock) {
     if (!clock) {
         return E_POINTER;
     }

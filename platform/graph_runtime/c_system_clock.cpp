@@ -4,16 +4,14 @@
 
 CSystemClock::CSystemClock(const wchar_t* name, IUnknown* outer) : CUnknown(name, outer) {}
 
-HRESULT CSystemClock::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CSystemClock::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IReferenceClock) {
         return GetInterface(static_cast<IReferenceClock*>(this), out);
     }
     return CUnknown::NonDelegatingQueryInterface(iid, out);
 }
 
-HRESULT CSystemClock::GetTime(REFERENCE_TIME* time)
-{
+HRESULT CSystemClock::GetTime(REFERENCE_TIME* time) {
     if (!time) {
         return E_POINTER;
     }
@@ -21,13 +19,12 @@ HRESULT CSystemClock::GetTime(REFERENCE_TIME* time)
     return S_OK;
 }
 
-HRESULT CSystemClock::CreateInstance(IUnknown* outer, REFIID iid, void** out)
-{
-    return CreateObject(outer, iid, out, [outer] { return new CSystemClock(L"system clock", outer); });
+HRESULT CSystemClock::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
+    return CreateObject(outer, iid, out,
+                        [outer] { return new CSystemClock(L"system clock", outer); });
 }
 
-REFERENCE_TIME SteadyClockTime()
-{
+REFERENCE_TIME SteadyClockTime() {
     auto now = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
 }

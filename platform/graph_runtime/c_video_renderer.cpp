@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/display/win_gdi.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/video_picture.h"
-#include "platform/display/win_gdi.h"
 
 namespace {
 
 // The largest rectangle of the picture's shape (x:y) centred in area.
-RECT LetterBox(const RECT& area, LONG x, LONG y)
-{
+RECT LetterBox(const RECT& area, LONG x, LONG y) {
     LONG width = area.right - area.left;
     LONG height = area.bottom - area.top;
     if (x <= 0 || y <= 0 || width <= 0 || height <= 0) {
@@ -32,16 +31,14 @@ RECT LetterBox(const RECT& area, LONG x, LONG y)
 }
 
 // Copies rows of stride bytes, the last row of from first.
-void CopyRowsFlipped(BYTE* to, const BYTE* from, std::size_t stride, LONG rows)
-{
+void CopyRowsFlipped(BYTE* to, const BYTE* from, std::size_t stride, LONG rows) {
     for (LONG row = 0; row < rows; ++row) {
         std::memcpy(to + stride * static_cast<std::size_t>(row),
                     from + stride * static_cast<std::size_t>(rows - 1 - row), stride);
     }
 }
 
-void Fill(HDC dc, const RECT& r, HBRUSH brush)
-{
+void Fill(HDC dc, const RECT& r, HBRUSH brush) {
     if (!IsRectEmpty(&r)) {
         FillRect(dc, &r, brush);
     }
@@ -50,19 +47,16 @@ void Fill(HDC dc, const RECT& r, HBRUSH brush)
 }  // namespace
 
 CVideoRenderer::CVideoRenderer(const wchar_t* name, IUnknown* outer)
-    : CBaseRenderer(name, outer, CLSID_VideoMixingRenderer9)
-{
-}
+    : CBaseRenderer(name, outer, CLSID_VideoMixingRenderer9) {}
 
 CVideoRenderer::~CVideoRenderer() = default;
 
-HRESULT CVideoRenderer::CreateInstance(IUnknown* outer, REFIID iid, void** out)
-{
-    return CreateObject(outer, iid, out, [outer] { return new CVideoRenderer(L"Video Renderer", outer); });
+HRESULT CVideoRenderer::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
+    return CreateObject(outer, iid, out,
+                        [outer] { return new CVideoRenderer(L"Video Renderer", outer); });
 }
 
-HRESULT CVideoRenderer::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CVideoRenderer::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IVMRFilterConfig9) {
         return GetInterface(static_cast<IVMRFilterConfig9*>(this), out);
     }
@@ -75,20 +69,22 @@ HRESULT CVideoRenderer::NonDelegatingQueryInterface(REFIID iid, void** out)
     return CBaseRenderer::NonDelegatingQueryInterface(iid, out);
 }
 
-bool CVideoRenderer::ParseFormat(const AM_MEDIA_TYPE& mt, Format* format)
-{
+bool CVideoRenderer::ParseFormat(const AM_MEDIA_TYPE& mt, Format* format) {
     if (mt.majortype != MEDIATYPE_Video || mt.subtype != MEDIASUBTYPE_RGB32) {
         return false;
     }
     const BITMAPINFOHEADER* header = PictureHeaderOf(mt);
-    if (!header || header->biBitCount != 32 || header->biCompression != BI_RGB || !PictureSizeOk(*header)) {
+    if (!header || header->biBitCount != 32 || header->biCompression != BI_RGB ||
+        !PictureSizeOk(*header)) {
         return false;
     }
     Format f;
     if (mt.formattype == FORMAT_VideoInfo2) {
         const auto* info = reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat);
-        f.aspectX = static_cast<LONG>(std::min<DWORD>(info->dwPictAspectRatioX, kLargestPictureSide * 16));
-        f.aspectY = static_cast<LONG>(std::min<DWORD>(info->dwPictAspectRatioY, kLargestPictureSide * 16));
+        f.aspectX = static_cast<LONG>(
+            std::min<DWORD>(info->dwPictAspectRatioX, kLargestPictureSide * 16));
+        f.aspectY = static_cast<LONG>(
+            std::min<DWORD>(info->dwPictAspectRatioY, kLargestPictureSide * 16));
     }
     f.width = header->biWidth;
     f.topDown = header->biHeight < 0;
@@ -101,14 +97,12 @@ bool CVideoRenderer::ParseFormat(const AM_MEDIA_TYPE& mt, Format* format)
     return true;
 }
 
-HRESULT CVideoRenderer::CheckMediaType(const CMediaType* mt)
-{
+HRESULT CVideoRenderer::CheckMediaType(const CMediaType* mt) {
     Format format;
     return mt && ParseFormat(*mt, &format) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT CVideoRenderer::SetMediaType(const CMediaType* mt)
-{
+HRESULT CVideoRenderer::SetMediaType(const CMediaType* mt) {
     Format format;
     if (!ParseFormat(*mt, &format)) {
         return VFW_E_TYPE_NOT_ACCEPTED;
@@ -119,15 +113,13 @@ HRESULT CVideoRenderer::SetMediaType(const CMediaType* mt)
     return S_OK;
 }
 
-HRESULT CVideoRenderer::BreakConnect()
-{
+HRESULT CVideoRenderer::BreakConnect() {
     std::lock_guard lock(mutex_);
     connected_ = false;
     return S_OK;
 }
 
-void CVideoRenderer::ShowFrame(IMediaSample* sample)
-{
+void CVideoRenderer::ShowFrame(IMediaSample* sample) {
     AM_MEDIA_TYPE* changed = nullptr;
     if (sample->GetMediaType(&changed) == S_OK && changed) {
         Format format;
@@ -141,8 +133,9 @@ void CVideoRenderer::ShowFrame(IMediaSample* sample)
                 format_ = format;
             }
             if (resized) {
-                NotifyEvent(EC_VIDEO_SIZE_CHANGED, MAKELONG(static_cast<WORD>(format.width),
-                                                            static_cast<WORD>(format.height)), 0);
+                NotifyEvent(
+                    EC_VIDEO_SIZE_CHANGED,
+                    MAKELONG(static_cast<WORD>(format.width), static_cast<WORD>(format.height)), 0);
             }
         }
         DeleteMediaType(changed);
@@ -156,7 +149,8 @@ void CVideoRenderer::ShowFrame(IMediaSample* sample)
     const std::size_t stride = static_cast<std::size_t>(format.width) * 4;
     const std::size_t size = stride * static_cast<std::size_t>(format.height);
     // A sample shorter than its format says is dropped, never read past its end.
-    if (size == 0 || FAILED(sample->GetPointer(&data)) || !data || sample->GetActualDataLength() < 0 ||
+    if (size == 0 || FAILED(sample->GetPointer(&data)) || !data ||
+        sample->GetActualDataLength() < 0 ||
         static_cast<std::size_t>(sample->GetActualDataLength()) < size ||
         static_cast<std::size_t>(sample->GetSize()) < size) {
         return;
@@ -180,16 +174,14 @@ void CVideoRenderer::ShowFrame(IMediaSample* sample)
 
 void CVideoRenderer::OnReceiveFirstSample(IMediaSample* sample) { ShowFrame(sample); }
 
-HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample)
-{
+HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample) {
     ShowFrame(sample);
     return S_OK;
 }
 
 HRESULT CVideoRenderer::SetNumberOfStreams(DWORD count) { return count <= 1 ? S_OK : E_NOTIMPL; }
 
-HRESULT CVideoRenderer::GetNumberOfStreams(DWORD* count)
-{
+HRESULT CVideoRenderer::GetNumberOfStreams(DWORD* count) {
     if (!count) {
         return E_POINTER;
     }
@@ -197,10 +189,11 @@ HRESULT CVideoRenderer::GetNumberOfStreams(DWORD* count)
     return S_OK;
 }
 
-HRESULT CVideoRenderer::SetRenderingMode(DWORD mode) { return mode == VMR9Mode_Windowless ? S_OK : E_NOTIMPL; }
+HRESULT CVideoRenderer::SetRenderingMode(DWORD mode) {
+    return mode == VMR9Mode_Windowless ? S_OK : E_NOTIMPL;
+}
 
-HRESULT CVideoRenderer::GetRenderingMode(DWORD* mode)
-{
+HRESULT CVideoRenderer::GetRenderingMode(DWORD* mode) {
     if (!mode) {
         return E_POINTER;
     }
@@ -208,8 +201,8 @@ HRESULT CVideoRenderer::GetRenderingMode(DWORD* mode)
     return S_OK;
 }
 
-HRESULT CVideoRenderer::GetNativeVideoSize(LONG* width, LONG* height, LONG* arWidth, LONG* arHeight)
-{
+HRESULT CVideoRenderer::GetNativeVideoSize(LONG* width, LONG* height, LONG* arWidth,
+                                           LONG* arHeight) {
     std::lock_guard lock(mutex_);
     if (!connected_) {
         return VFW_E_NOT_CONNECTED;
@@ -229,8 +222,7 @@ HRESULT CVideoRenderer::GetNativeVideoSize(LONG* width, LONG* height, LONG* arWi
     return S_OK;
 }
 
-HRESULT CVideoRenderer::SetVideoPosition(const RECT* source, const RECT* destination)
-{
+HRESULT CVideoRenderer::SetVideoPosition(const RECT* source, const RECT* destination) {
     std::lock_guard lock(mutex_);
     source_ = source ? *source : RECT{};
     if (destination) {
@@ -239,8 +231,7 @@ HRESULT CVideoRenderer::SetVideoPosition(const RECT* source, const RECT* destina
     return S_OK;
 }
 
-HRESULT CVideoRenderer::GetVideoPosition(RECT* source, RECT* destination)
-{
+HRESULT CVideoRenderer::GetVideoPosition(RECT* source, RECT* destination) {
     std::lock_guard lock(mutex_);
     if (source) {
         *source = IsRectEmpty(&source_) ? RECT{0, 0, format_.width, format_.height} : source_;
@@ -251,8 +242,7 @@ HRESULT CVideoRenderer::GetVideoPosition(RECT* source, RECT* destination)
     return S_OK;
 }
 
-HRESULT CVideoRenderer::GetAspectRatioMode(DWORD* mode)
-{
+HRESULT CVideoRenderer::GetAspectRatioMode(DWORD* mode) {
     if (!mode) {
         return E_POINTER;
     }
@@ -261,8 +251,7 @@ HRESULT CVideoRenderer::GetAspectRatioMode(DWORD* mode)
     return S_OK;
 }
 
-HRESULT CVideoRenderer::SetAspectRatioMode(DWORD mode)
-{
+HRESULT CVideoRenderer::SetAspectRatioMode(DWORD mode) {
     if (mode != VMR9ARMode_None && mode != VMR9ARMode_LetterBox) {
         return E_INVALIDARG;
     }
@@ -271,8 +260,7 @@ HRESULT CVideoRenderer::SetAspectRatioMode(DWORD mode)
     return S_OK;
 }
 
-HRESULT CVideoRenderer::SetVideoClippingWindow(HWND window)
-{
+HRESULT CVideoRenderer::SetVideoClippingWindow(HWND window) {
     if (window && !IsWindow(window)) {
         return E_INVALIDARG;
     }
@@ -280,8 +268,7 @@ HRESULT CVideoRenderer::SetVideoClippingWindow(HWND window)
     return S_OK;
 }
 
-HRESULT CVideoRenderer::RepaintVideo(HWND window, HDC dc)
-{
+HRESULT CVideoRenderer::RepaintVideo(HWND window, HDC dc) {
     if (!dc) {
         return E_POINTER;
     }
@@ -298,15 +285,17 @@ HRESULT CVideoRenderer::RepaintVideo(HWND window, HDC dc)
         return S_OK;
     }
     RECT source = source_;
-    if (IsRectEmpty(&source) || source.right > shown_.width || source.bottom > shown_.height || source.left < 0 ||
-        source.top < 0) {
+    if (IsRectEmpty(&source) || source.right > shown_.width || source.bottom > shown_.height ||
+        source.left < 0 || source.top < 0) {
         source = RECT{0, 0, shown_.width, shown_.height};
     }
     RECT picture = area;
     if (aspectMode_ == VMR9ARMode_LetterBox) {
         // The shown part keeps the picture's shape: its pixels are aspectX/width wide.
-        long long x = static_cast<long long>(source.right - source.left) * shown_.aspectX * shown_.height;
-        long long y = static_cast<long long>(source.bottom - source.top) * shown_.aspectY * shown_.width;
+        long long x = static_cast<long long>(source.right - source.left) * shown_.aspectX *
+                      shown_.height;
+        long long y = static_cast<long long>(source.bottom - source.top) * shown_.aspectY *
+                      shown_.width;
         while (x > 0x7FFFFFFF || y > 0x7FFFFFFF) {
             x /= 2;
             y /= 2;
@@ -328,14 +317,13 @@ HRESULT CVideoRenderer::RepaintVideo(HWND window, HDC dc)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    StretchDIBits(dc, picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top,
-                  source.left, source.top, source.right - source.left, source.bottom - source.top, front_.data(),
-                  &info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, picture.left, picture.top, picture.right - picture.left,
+                  picture.bottom - picture.top, source.left, source.top, source.right - source.left,
+                  source.bottom - source.top, front_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     return S_OK;
 }
 
-HRESULT CVideoRenderer::GetCurrentImage(BYTE** dib)
-{
+HRESULT CVideoRenderer::GetCurrentImage(BYTE** dib) {
     if (!dib) {
         return E_POINTER;
     }
@@ -363,15 +351,13 @@ HRESULT CVideoRenderer::GetCurrentImage(BYTE** dib)
     return S_OK;
 }
 
-HRESULT CVideoRenderer::SetBorderColor(COLORREF color)
-{
+HRESULT CVideoRenderer::SetBorderColor(COLORREF color) {
     std::lock_guard lock(mutex_);
     border_ = color;
     return S_OK;
 }
 
-HRESULT CVideoRenderer::GetBorderColor(COLORREF* color)
-{
+HRESULT CVideoRenderer::GetBorderColor(COLORREF* color) {
     if (!color) {
         return E_POINTER;
     }
@@ -384,8 +370,7 @@ HRESULT CVideoRenderer::get_VideoWidth(long* width) { return GetVideoSize(width,
 
 HRESULT CVideoRenderer::get_VideoHeight(long* height) { return GetVideoSize(nullptr, height); }
 
-HRESULT CVideoRenderer::GetVideoSize(long* width, long* height)
-{
+HRESULT CVideoRenderer::GetVideoSize(long* width, long* height) {
     if (!width && !height) {
         return E_POINTER;
     }

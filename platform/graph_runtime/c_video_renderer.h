@@ -69,15 +69,15 @@ private:
     void ShowFrame(IMediaSample* sample);
 
     std::mutex mutex_;
-    Format format_;                 // guarded by mutex_; of the frames arriving
-    bool connected_ = false;        // guarded by mutex_
-    Format shown_;                  // guarded by mutex_; of the frame in front_
-    std::vector<BYTE> front_;       // guarded by mutex_; top-down BGRX rows of the latest frame
-    std::vector<BYTE> back_;        // streaming thread only
-    RECT source_{};                 // guarded by mutex_; empty: the whole frame
-    RECT destination_{};            // guarded by mutex_; empty: the window's client area
+    Format format_;            // guarded by mutex_; of the frames arriving
+    bool connected_ = false;   // guarded by mutex_
+    Format shown_;             // guarded by mutex_; of the frame in front_
+    std::vector<BYTE> front_;  // guarded by mutex_; top-down BGRX rows of the latest frame
+    std::vector<BYTE> back_;   // streaming thread only
+    RECT source_{};            // guarded by mutex_; empty: the whole frame
+    RECT destination_{};       // guarded by mutex_; empty: the window's client area
     DWORD aspectMode_ = VMR9ARMode_None;  // guarded by mutex_
-    COLORREF border_ = 0;           // guarded by mutex_
+    COLORREF border_ = 0;                 // guarded by mutex_
     std::atomic<HWND> window_{nullptr};
     std::atomic<bool> repaintPosted_{false};
 };

@@ -3,8 +3,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/graph/filter_log_route.h"
 
-HRESULT CoGetLibraryClassObject(const std::wstring& path, REFCLSID clsid, REFIID iid, void** out)
-{
+HRESULT CoGetLibraryClassObject(const std::wstring& path, REFCLSID clsid, REFIID iid, void** out) {
     if (!out) {
         return E_POINTER;
     }
@@ -15,7 +14,8 @@ HRESULT CoGetLibraryClassObject(const std::wstring& path, REFCLSID clsid, REFIID
         return CO_E_DLLNOTFOUND;
     }
     HandLogRouteTo(library);
-    auto entry = reinterpret_cast<DllGetClassObjectFn>(GetProcAddress(library, "DllGetClassObject"));
+    auto entry = reinterpret_cast<DllGetClassObjectFn>(
+        GetProcAddress(library, "DllGetClassObject"));
     if (!entry) {
         return CO_E_ERRORINDLL;
     }

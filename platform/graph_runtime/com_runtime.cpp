@@ -10,22 +10,20 @@ namespace {
 
 struct ClassTable {
     std::mutex mutex;
-    std::map<CLSID, ClassCreator, GuidLess> creators;  // guarded by mutex
+    std::map<CLSID, ClassCreator, GuidLess> creators;   // guarded by mutex
     std::map<CLSID, std::wstring, GuidLess> libraries;  // guarded by mutex
-    int initCount = 0;                                 // guarded by mutex
-    bool builtInsAdded = false;                        // guarded by mutex
+    int initCount = 0;                                  // guarded by mutex
+    bool builtInsAdded = false;                         // guarded by mutex
 };
 
-ClassTable& Table()
-{
+ClassTable& Table() {
     static ClassTable table;
     return table;
 }
 
 }  // namespace
 
-HRESULT CoInitialize(void*)
-{
+HRESULT CoInitialize(void*) {
     bool addBuiltIns = false;
     {
         std::lock_guard lock(Table().mutex);
@@ -38,44 +36,38 @@ HRESULT CoInitialize(void*)
     return S_OK;
 }
 
-void CoUninitialize()
-{
+void CoUninitialize() {
     std::lock_guard lock(Table().mutex);
     if (Table().initCount > 0) {
         --Table().initCount;
     }
 }
 
-void CoRegisterClass(REFCLSID clsid, ClassCreator creator)
-{
+void CoRegisterClass(REFCLSID clsid, ClassCreator creator) {
     std::lock_guard lock(Table().mutex);
     Table().libraries.erase(clsid);
     Table().creators[clsid] = creator;
 }
 
-void CoRegisterLibraryClass(REFCLSID clsid, const std::wstring& path)
-{
+void CoRegisterLibraryClass(REFCLSID clsid, const std::wstring& path) {
     std::lock_guard lock(Table().mutex);
     Table().creators.erase(clsid);
     Table().libraries[clsid] = path;
 }
 
-void CoRevokeClass(REFCLSID clsid)
-{
+void CoRevokeClass(REFCLSID clsid) {
     std::lock_guard lock(Table().mutex);
     Table().creators.erase(clsid);
     Table().libraries.erase(clsid);
 }
 
-std::wstring CoGetClassLibraryPath(REFCLSID clsid)
-{
+std::wstring CoGetClassLibraryPath(REFCLSID clsid) {
     std::lock_guard lock(Table().mutex);
     auto it = Table().libraries.find(clsid);
     return it == Table().libraries.end() ? std::wstring() : it->second;
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, void** out)
-{
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, void** out) {
     if (!out) {
         return E_POINTER;
     }
@@ -96,7 +88,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, voi
         return creator(outer, iid, out);
     }
     IClassFactory* factory = nullptr;
-    HRESULT hr = CoGetLibraryClassObject(library, clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    HRESULT hr = CoGetLibraryClassObject(library, clsid, IID_IClassFactory,
+                                         reinterpret_cast<void**>(&factory));
     if (FAILED(hr)) {
         return hr;
     }

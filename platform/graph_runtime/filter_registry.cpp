@@ -3,46 +3,43 @@
 #include <algorithm>
 #include <cwctype>
 
-FilterRegistry& FilterRegistry::Instance()
-{
+FilterRegistry& FilterRegistry::Instance() {
     static FilterRegistry registry;
     return registry;
 }
 
-void FilterRegistry::Register(const RegisteredFilter& filter)
-{
+void FilterRegistry::Register(const RegisteredFilter& filter) {
     std::lock_guard lock(mutex_);
     std::erase_if(filters_, [&](const RegisteredFilter& f) { return f.clsid == filter.clsid; });
     filters_.push_back(filter);
 }
 
-void FilterRegistry::Unregister(REFCLSID clsid)
-{
+void FilterRegistry::Unregister(REFCLSID clsid) {
     std::lock_guard lock(mutex_);
     std::erase_if(filters_, [&](const RegisteredFilter& f) { return f.clsid == clsid; });
 }
 
-std::vector<RegisteredFilter> FilterRegistry::MatchingInputs(REFGUID major, REFGUID subtype) const
-{
+std::vector<RegisteredFilter> FilterRegistry::MatchingInputs(REFGUID major, REFGUID subtype) const {
     std::vector<RegisteredFilter> result;
     {
         std::lock_guard lock(mutex_);
         for (const RegisteredFilter& f : filters_) {
             bool takes = std::any_of(f.inputTypes.begin(), f.inputTypes.end(), [&](const auto& t) {
-                return (t.first == GUID_NULL || t.first == major) && (t.second == GUID_NULL || t.second == subtype);
+                return (t.first == GUID_NULL || t.first == major) &&
+                       (t.second == GUID_NULL || t.second == subtype);
             });
             if (takes) {
                 result.push_back(f);
             }
         }
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const RegisteredFilter& a, const RegisteredFilter& b) { return a.merit > b.merit; });
+    std::stable_sort(
+        result.begin(), result.end(),
+        [](const RegisteredFilter& a, const RegisteredFilter& b) { return a.merit > b.merit; });
     return result;
 }
 
-bool FilterRegistry::FindSource(const std::wstring& file, RegisteredFilter* out) const
-{
+bool FilterRegistry::FindSource(const std::wstring& file, RegisteredFilter* out) const {
     std::wstring ext;
     std::size_t dot = file.find_last_of(L'.');
     std::size_t slash = file.find_last_of(L"/\\");

@@ -12,8 +12,7 @@ constexpr long kNoNotify = 0x1;  // AM_MEDIAEVENT_NONOTIFY
 
 GraphEventQueue::GraphEventQueue() = default;
 
-void GraphEventQueue::Notify(long code, LONG_PTR param1, LONG_PTR param2)
-{
+void GraphEventQueue::Notify(long code, LONG_PTR param1, LONG_PTR param2) {
     std::unique_lock lock(mutex_);
     if (code == EC_COMPLETE && handleComplete_) {
         finished_.insert(param2);
@@ -27,8 +26,7 @@ void GraphEventQueue::Notify(long code, LONG_PTR param1, LONG_PTR param2)
     Queue({code, param1, param2}, lock);
 }
 
-void GraphEventQueue::Queue(const Event& e, std::unique_lock<std::mutex>& lock)
-{
+void GraphEventQueue::Queue(const Event& e, std::unique_lock<std::mutex>& lock) {
     if (e.code == EC_COMPLETE || e.code == EC_ERRORABORT || e.code == EC_USERABORT) {
         completion_ = e.code;
     }
@@ -45,8 +43,7 @@ void GraphEventQueue::Queue(const Event& e, std::unique_lock<std::mutex>& lock)
     }
 }
 
-HRESULT GraphEventQueue::GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long msTimeout)
-{
+HRESULT GraphEventQueue::GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long msTimeout) {
     if (!code || !param1 || !param2) {
         return E_POINTER;
     }
@@ -68,8 +65,7 @@ HRESULT GraphEventQueue::GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2
     return S_OK;
 }
 
-HRESULT GraphEventQueue::WaitForCompletion(long msTimeout, long* code)
-{
+HRESULT GraphEventQueue::WaitForCompletion(long msTimeout, long* code) {
     if (!code) {
         return E_POINTER;
     }
@@ -85,36 +81,31 @@ HRESULT GraphEventQueue::WaitForCompletion(long msTimeout, long* code)
     return S_OK;
 }
 
-void GraphEventQueue::SetNotifyWindow(LONG_PTR window, long message, LONG_PTR instance)
-{
+void GraphEventQueue::SetNotifyWindow(LONG_PTR window, long message, LONG_PTR instance) {
     std::lock_guard lock(mutex_);
     window_ = reinterpret_cast<HWND>(window);
     message_ = static_cast<UINT>(message);
     instance_ = instance;
 }
 
-void GraphEventQueue::SetDefaultHandling(long code, bool on)
-{
+void GraphEventQueue::SetDefaultHandling(long code, bool on) {
     std::lock_guard lock(mutex_);
     if (code == EC_COMPLETE) {
         handleComplete_ = on;
     }
 }
 
-void GraphEventQueue::SetNotifyFlags(long flags)
-{
+void GraphEventQueue::SetNotifyFlags(long flags) {
     std::lock_guard lock(mutex_);
     notifyFlags_ = flags;
 }
 
-long GraphEventQueue::NotifyFlags()
-{
+long GraphEventQueue::NotifyFlags() {
     std::lock_guard lock(mutex_);
     return notifyFlags_;
 }
 
-void GraphEventQueue::ResetCompletion(int renderers)
-{
+void GraphEventQueue::ResetCompletion(int renderers) {
     std::lock_guard lock(mutex_);
     renderers_ = renderers;
     finished_.clear();

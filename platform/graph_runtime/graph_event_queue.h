@@ -41,15 +41,15 @@ private:
 
     std::mutex mutex_;
     std::condition_variable arrived_;
-    std::deque<Event> events_;              // guarded by mutex_
+    std::deque<Event> events_;  // guarded by mutex_
     CAMEvent queued_{true, false};
-    HWND window_ = nullptr;                 // guarded by mutex_
-    UINT message_ = 0;                      // guarded by mutex_
-    LONG_PTR instance_ = 0;                 // guarded by mutex_
-    long notifyFlags_ = 0;                  // guarded by mutex_
-    bool handleComplete_ = true;            // guarded by mutex_
-    int renderers_ = 0;                     // guarded by mutex_
-    std::set<LONG_PTR> finished_;           // guarded by mutex_
-    bool completeSent_ = false;             // guarded by mutex_
-    long completion_ = 0;                   // guarded by mutex_; the code that ended the stream
+    HWND window_ = nullptr;        // guarded by mutex_
+    UINT message_ = 0;             // guarded by mutex_
+    LONG_PTR instance_ = 0;        // guarded by mutex_
+    long notifyFlags_ = 0;         // guarded by mutex_
+    bool handleComplete_ = true;   // guarded by mutex_
+    int renderers_ = 0;            // guarded by mutex_
+    std::set<LONG_PTR> finished_;  // guarded by mutex_
+    bool completeSent_ = false;    // guarded by mutex_
+    long completion_ = 0;          // guarded by mutex_; the code that ended the stream
 };

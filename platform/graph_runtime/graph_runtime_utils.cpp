@@ -18,16 +18,14 @@ class MemoryStream final : public CUnknown, public IStream {
 public:
     MemoryStream() : CUnknown(L"graph file stream", nullptr) {}
     DECLARE_IUNKNOWN
-    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override
-    {
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override {
         if (iid == IID_IStream) {
             return GetInterface(static_cast<IStream*>(this), out);
         }
         return CUnknown::NonDelegatingQueryInterface(iid, out);
     }
     HRESULT Read(void*, ULONG, ULONG*) override { return E_NOTIMPL; }
-    HRESULT Write(const void* data, ULONG size, ULONG* written) override
-    {
+    HRESULT Write(const void* data, ULONG size, ULONG* written) override {
         bytes.append(static_cast<const char*>(data), size);
         if (written) {
             *written = size;
@@ -39,8 +37,7 @@ public:
 
 }  // namespace
 
-HRESULT AddGraphToRot(IUnknown* graph, DWORD* cookie, const wchar_t* suffix)
-{
+HRESULT AddGraphToRot(IUnknown* graph, DWORD* cookie, const wchar_t* suffix) {
     if (!cookie) {
         return E_POINTER;
     }
@@ -55,8 +52,7 @@ HRESULT AddGraphToRot(IUnknown* graph, DWORD* cookie, const wchar_t* suffix)
     return RotRegister(name, graph, cookie);
 }
 
-HRESULT RemoveGraphFromRot(DWORD* cookie)
-{
+HRESULT RemoveGraphFromRot(DWORD* cookie) {
     if (!cookie) {
         return E_POINTER;
     }
@@ -68,8 +64,7 @@ HRESULT RemoveGraphFromRot(DWORD* cookie)
     return hr;
 }
 
-HRESULT SaveGraphFile(IFilterGraph2* graph, const wchar_t* path)
-{
+HRESULT SaveGraphFile(IFilterGraph2* graph, const wchar_t* path) {
     if (!graph || !path) {
         return E_POINTER;
     }
@@ -87,7 +82,7 @@ HRESULT SaveGraphFile(IFilterGraph2* graph, const wchar_t* path)
     return WriteWholeFile(stream->bytes, path) ? S_OK : E_FAIL;
 }
 
-HRESULT CreateRegisteredFilter(REFCLSID clsid, IBaseFilter** out)
-{
-    return CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter, reinterpret_cast<void**>(out));
+HRESULT CreateRegisteredFilter(REFCLSID clsid, IBaseFilter** out) {
+    return CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                            reinterpret_cast<void**>(out));
 }

@@ -19,16 +19,14 @@ struct Table {
     DWORD nextCookie = 1;                   // guarded by mutex
 };
 
-Table& TheTable()
-{
+Table& TheTable() {
     static Table table;
     return table;
 }
 
 }  // namespace
 
-HRESULT RotRegister(LPCWSTR itemName, IUnknown* object, DWORD* cookie)
-{
+HRESULT RotRegister(LPCWSTR itemName, IUnknown* object, DWORD* cookie) {
     if (!itemName || !object || !cookie) {
         return E_POINTER;
     }
@@ -38,8 +36,7 @@ HRESULT RotRegister(LPCWSTR itemName, IUnknown* object, DWORD* cookie)
     return S_OK;
 }
 
-HRESULT RotRevoke(DWORD cookie)
-{
+HRESULT RotRevoke(DWORD cookie) {
     ComPtr<IUnknown> released;
     std::lock_guard lock(TheTable().mutex);
     auto it = TheTable().entries.find(cookie);
@@ -51,8 +48,7 @@ HRESULT RotRevoke(DWORD cookie)
     return S_OK;
 }
 
-HRESULT RotGetObject(LPCWSTR itemName, IUnknown** object)
-{
+HRESULT RotGetObject(LPCWSTR itemName, IUnknown** object) {
     if (!itemName || !object) {
         return E_POINTER;
     }

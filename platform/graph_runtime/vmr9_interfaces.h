@@ -25,7 +25,8 @@ protected:
 struct IVMRWindowlessControl9 : IUnknown {
     // The size of the frames arriving now, and their picture aspect ratio (arWidth:arHeight).
     // VFW_E_NOT_CONNECTED before the input is connected. Any out-parameter may be null.
-    virtual HRESULT GetNativeVideoSize(LONG* width, LONG* height, LONG* arWidth, LONG* arHeight) = 0;
+    virtual HRESULT GetNativeVideoSize(LONG* width, LONG* height, LONG* arWidth,
+                                       LONG* arHeight) = 0;
     // source: the part of the frame shown (null: all of it); destination: where in the clipping
     // window's client area (null: unchanged).
     virtual HRESULT SetVideoPosition(const RECT* source, const RECT* destination) = 0;
@@ -49,5 +50,7 @@ protected:
     ~IVMRWindowlessControl9() = default;
 };
 
-REELSMITH_INTERFACE_ID(IVMRFilterConfig9, 0xD29CE9D2, 0xB8E8, 0x4241, 0x8D, 0xA4, 0x8A, 0xE2, 0xE4, 0x8D, 0x9A, 0x27);
-REELSMITH_INTERFACE_ID(IVMRWindowlessControl9, 0x22FD2174, 0x4111, 0x435B, 0x81, 0xC6, 0x95, 0xD7, 0x2A, 0x1F, 0x2B, 0x92);
+REELSMITH_INTERFACE_ID(IVMRFilterConfig9, 0xD29CE9D2, 0xB8E8, 0x4241, 0x8D, 0xA4, 0x8A, 0xE2, 0xE4,
+                       0x8D, 0x9A, 0x27);
+REELSMITH_INTERFACE_ID(IVMRWindowlessControl9, 0x22FD2174, 0x4111, 0x435B, 0x81, 0xC6, 0x95, 0xD7,
+                       0x2A, 0x1F, 0x2B, 0x92);

@@ -2,11 +2,9 @@
 
 #include "platform/graph/c_base_filter.h"
 
-CStreamSwitcherAllocator::CStreamSwitcherAllocator(CStreamSwitcherInputPin* pin, CBaseFilter* filter,
-                                                   HRESULT* result)
-    : CMemAllocator(L"stream switcher allocator", nullptr, result), pin_(pin), filter_(filter)
-{
-}
+CStreamSwitcherAllocator::CStreamSwitcherAllocator(CStreamSwitcherInputPin* pin,
+                                                   CBaseFilter* filter, HRESULT* result)
+    : CMemAllocator(L"stream switcher allocator", nullptr, result), pin_(pin), filter_(filter) {}
 
 ULONG CStreamSwitcherAllocator::NonDelegatingAddRef() { return filter_->AddRef(); }
 

@@ -8,8 +8,7 @@
 #include "player/filters/copy_sample_payload.h"
 
 CStreamSwitcherFilter::CStreamSwitcherFilter(IUnknown* outer, HRESULT* result, REFCLSID clsid)
-    : CBaseFilter(L"stream switcher", outer, &stateLock_, clsid)
-{
+    : CBaseFilter(L"stream switcher", outer, &stateLock_, clsid) {
     if (result) {
         *result = S_OK;
     }
@@ -27,30 +26,26 @@ CStreamSwitcherFilter::CStreamSwitcherFilter(IUnknown* outer, HRESULT* result, R
     inputs_.push_back(std::move(first));
 }
 
-CStreamSwitcherFilter::~CStreamSwitcherFilter()
-{
+CStreamSwitcherFilter::~CStreamSwitcherFilter() {
     CAutoLock lock(&pinsLock_);
     activeInput_ = nullptr;
     inputs_.clear();
     output_.reset();
 }
 
-HRESULT CStreamSwitcherFilter::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CStreamSwitcherFilter::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IAMStreamSelect) {
         return GetInterface(static_cast<IAMStreamSelect*>(this), out);
     }
     return CBaseFilter::NonDelegatingQueryInterface(iid, out);
 }
 
-int CStreamSwitcherFilter::GetPinCount()
-{
+int CStreamSwitcherFilter::GetPinCount() {
     CAutoLock lock(&pinsLock_);
     return static_cast<int>(inputs_.size()) + 1;
 }
 
-CBasePin* CStreamSwitcherFilter::GetPin(int n)
-{
+CBasePin* CStreamSwitcherFilter::GetPin(int n) {
     CAutoLock lock(&pinsLock_);
     if (n == 0) {
         return output_.get();
@@ -61,8 +56,7 @@ CBasePin* CStreamSwitcherFilter::GetPin(int n)
     return nullptr;
 }
 
-std::vector<CStreamSwitcherInputPin*> CStreamSwitcherFilter::Inputs()
-{
+std::vector<CStreamSwitcherInputPin*> CStreamSwitcherFilter::Inputs() {
     CAutoLock lock(&pinsLock_);
     std::vector<CStreamSwitcherInputPin*> pins;
     for (const auto& pin : inputs_) {
@@ -71,8 +65,7 @@ std::vector<CStreamSwitcherInputPin*> CStreamSwitcherFilter::Inputs()
     return pins;
 }
 
-HRESULT CStreamSwitcherFilter::AddInput()
-{
+HRESULT CStreamSwitcherFilter::AddInput() {
     IncrementPinVersion();
     wchar_t name[32];
     std::swprintf(name, 32, L"Channel %ld", static_cast<long>(GetPinVersion()));
@@ -85,8 +78,7 @@ HRESULT CStreamSwitcherFilter::AddInput()
     return S_OK;
 }
 
-HRESULT CStreamSwitcherFilter::OnInputConnected(CStreamSwitcherInputPin* pin)
-{
+HRESULT CStreamSwitcherFilter::OnInputConnected(CStreamSwitcherInputPin* pin) {
     CAutoLock lock(&pinsLock_);
     int connected = 0;
     for (const auto& input : inputs_) {
@@ -104,8 +96,7 @@ HRESULT CStreamSwitcherFilter::OnInputConnected(CStreamSwitcherInputPin* pin)
     return S_OK;
 }
 
-void CStreamSwitcherFilter::ActivateInput(CStreamSwitcherInputPin* pin)
-{
+void CStreamSwitcherFilter::ActivateInput(CStreamSwitcherInputPin* pin) {
     // Streaming threads see "no active input" from here on and drop what they hold. The input
     // that becomes active is not pulsed: a sample it holds waits for the switch and then plays,
     // so nothing is lost at the switch point.
@@ -127,15 +118,13 @@ void CStreamSwitcherFilter::ActivateInput(CStreamSwitcherInputPin* pin)
     }
 }
 
-HRESULT CStreamSwitcherFilter::Pause()
-{
+HRESULT CStreamSwitcherFilter::Pause() {
     // Before the state lock: the inputs ask the filters upstream, which take their own locks.
     LearnUpstream();
     return CBaseFilter::Pause();
 }
 
-void CStreamSwitcherFilter::LearnUpstream()
-{
+void CStreamSwitcherFilter::LearnUpstream() {
     for (CStreamSwitcherInputPin* pin : Inputs()) {
         if (pin->IsConnected()) {
             pin->LearnUpstream();
@@ -143,8 +132,7 @@ void CStreamSwitcherFilter::LearnUpstream()
     }
 }
 
-std::vector<CStreamSwitcherFilter::Entry> CStreamSwitcherFilter::Entries()
-{
+std::vector<CStreamSwitcherFilter::Entry> CStreamSwitcherFilter::Entries() {
     LearnUpstream();
     std::vector<Entry> entries;
     for (CStreamSwitcherInputPin* pin : Inputs()) {
@@ -162,8 +150,8 @@ std::vector<CStreamSwitcherFilter::Entry> CStreamSwitcherFilter::Entries()
         }
         for (DWORD i = 0; i < count; ++i) {
             AM_MEDIA_TYPE* mt = nullptr;
-            if (SUCCEEDED(selector->Info(static_cast<long>(i), &mt, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         nullptr)) &&
+            if (SUCCEEDED(selector->Info(static_cast<long>(i), &mt, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr)) &&
                 mt) {
                 if (mt->majortype == MEDIATYPE_Audio) {
                     entries.push_back({pin, selector, static_cast<long>(i)});
@@ -175,8 +163,7 @@ std::vector<CStreamSwitcherFilter::Entry> CStreamSwitcherFilter::Entries()
     return entries;
 }
 
-HRESULT CStreamSwitcherFilter::Count(DWORD* count)
-{
+HRESULT CStreamSwitcherFilter::Count(DWORD* count) {
     if (!count) {
         return E_POINTER;
     }
@@ -184,9 +171,9 @@ HRESULT CStreamSwitcherFilter::Count(DWORD* count)
     return S_OK;
 }
 
-HRESULT CStreamSwitcherFilter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group,
-                                    LPWSTR* name, IUnknown** object, IUnknown** extra)
-{
+HRESULT CStreamSwitcherFilter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags,
+                                    DWORD* lcid, DWORD* group, LPWSTR* name, IUnknown** object,
+                                    IUnknown** extra) {
     std::vector<Entry> entries = Entries();
     if (index < 0 || index >= static_cast<long>(entries.size())) {
         return E_INVALIDARG;
@@ -198,8 +185,8 @@ HRESULT CStreamSwitcherFilter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD
     }
     if (entry.selector) {
         DWORD selectorFlags = 0;
-        HRESULT hr = entry.selector->Info(entry.selectorIndex, mediaType, &selectorFlags, lcid, nullptr, name,
-                                          nullptr, nullptr);
+        HRESULT hr = entry.selector->Info(entry.selectorIndex, mediaType, &selectorFlags, lcid,
+                                          nullptr, name, nullptr, nullptr);
         if (FAILED(hr)) {
             return hr;
         }
@@ -207,7 +194,9 @@ HRESULT CStreamSwitcherFilter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD
             *flags = active ? selectorFlags : 0;
         }
         if (group) {
-            *group = (selectorFlags & (AMSTREAMSELECTINFO_ENABLED | AMSTREAMSELECTINFO_EXCLUSIVE)) ? 2 : 1;
+            *group = (selectorFlags & (AMSTREAMSELECTINFO_ENABLED | AMSTREAMSELECTINFO_EXCLUSIVE))
+                         ? 2
+                         : 1;
         }
         if (object) {
             *object = ComPtr<IUnknown>(entry.selector.Get()).Detach();
@@ -235,8 +224,7 @@ HRESULT CStreamSwitcherFilter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD
     return S_OK;
 }
 
-HRESULT CStreamSwitcherFilter::Enable(long index, DWORD flags)
-{
+HRESULT CStreamSwitcherFilter::Enable(long index, DWORD flags) {
     if (flags != AMSTREAMSELECTENABLE_ENABLE) {
         return E_NOTIMPL;
     }
@@ -261,7 +249,8 @@ HRESULT CStreamSwitcherFilter::Enable(long index, DWORD flags)
     }
     if (havePosition && state != State_Stopped) {
         // Every upstream source flushes and starts a new segment at the position it had.
-        seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+        seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
+                              AM_SEEKING_NoPositioning);
     }
     if (state == State_Running && seeking && control) {
         control->Run();
@@ -269,8 +258,7 @@ HRESULT CStreamSwitcherFilter::Enable(long index, DWORD flags)
     return S_OK;
 }
 
-HRESULT CStreamSwitcherFilter::Transform(IMediaSample* in, IMediaSample* out)
-{
+HRESULT CStreamSwitcherFilter::Transform(IMediaSample* in, IMediaSample* out) {
     return CopySamplePayload(in, out, PayloadOverflow::Cut);
 }
 
@@ -278,22 +266,19 @@ CMediaType CStreamSwitcherFilter::MakeOutputType(CMediaType type, long*) { retur
 
 void CStreamSwitcherFilter::OnOutputTypeChanged(const CMediaType&, const CMediaType&) {}
 
-HRESULT CStreamSwitcherFilter::DeliverEndOfStream()
-{
+HRESULT CStreamSwitcherFilter::DeliverEndOfStream() {
     return output_ ? output_->CBaseOutputPin::DeliverEndOfStream() : E_FAIL;
 }
 
-HRESULT CStreamSwitcherFilter::DeliverBeginFlush()
-{
+HRESULT CStreamSwitcherFilter::DeliverBeginFlush() {
     return output_ ? output_->CBaseOutputPin::DeliverBeginFlush() : E_FAIL;
 }
 
-HRESULT CStreamSwitcherFilter::DeliverEndFlush()
-{
+HRESULT CStreamSwitcherFilter::DeliverEndFlush() {
     return output_ ? output_->CBaseOutputPin::DeliverEndFlush() : E_FAIL;
 }
 
-HRESULT CStreamSwitcherFilter::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
-{
+HRESULT CStreamSwitcherFilter::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
+                                                 double rate) {
     return output_ ? output_->CBaseOutputPin::DeliverNewSegment(start, stop, rate) : E_FAIL;
 }

@@ -41,8 +41,8 @@ public:
     // IAMStreamSelect, application thread. The entries are worked out without any lock of ours
     // held, since the upstream selectors take their own.
     HRESULT Count(DWORD* count) override;
-    HRESULT Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group, LPWSTR* name,
-                 IUnknown** object, IUnknown** extra) override;
+    HRESULT Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group,
+                 LPWSTR* name, IUnknown** object, IUnknown** extra) override;
     // Pauses a running graph, switches, seeks back to where it was and runs it again.
     HRESULT Enable(long index, DWORD flags) override;
 

@@ -5,47 +5,48 @@
 #include <string>
 
 #include "platform/graph/com_runtime.h"
+#include "platform/graph/graph_utils.h"
 #include "platform/graph/output_sample.h"
 #include "platform/win_sync.h"
 #include "player/filters/c_stream_switcher_filter.h"
 #include "player/filters/c_stream_switcher_output_pin.h"
-#include "platform/graph/graph_utils.h"
 
 namespace {
 
 // Splitters whose streaming survives an input that holds its samples back.
-REELSMITH_GUID(CLSID_AviSplitter, 0x1B544C20, 0xFD0B, 0x11CE, 0x8C, 0x63, 0x00, 0xAA, 0x00, 0x44, 0xB5, 0x1E);
-REELSMITH_GUID(CLSID_AviSplitterAlternative, 0xF07E245F, 0x5A1F, 0x4D1E, 0x8B, 0xFF, 0xDC, 0x31, 0xD8, 0x4A, 0x55,
-               0xAB);
+REELSMITH_GUID(CLSID_AviSplitter, 0x1B544C20, 0xFD0B, 0x11CE, 0x8C, 0x63, 0x00, 0xAA, 0x00, 0x44,
+               0xB5, 0x1E);
+REELSMITH_GUID(CLSID_AviSplitterAlternative, 0xF07E245F, 0x5A1F, 0x4D1E, 0x8B, 0xFF, 0xDC, 0x31,
+               0xD8, 0x4A, 0x55, 0xAB);
 // The only upstream filter whose pins we answer IPinConnection for.
-REELSMITH_GUID(CLSID_PinConnectionPeer, 0x138130AF, 0xA79B, 0x45D5, 0xB4, 0xAA, 0x87, 0x69, 0x74, 0x57, 0xBA, 0x87);
+REELSMITH_GUID(CLSID_PinConnectionPeer, 0x138130AF, 0xA79B, 0x45D5, 0xB4, 0xAA, 0x87, 0x69, 0x74,
+               0x57, 0xBA, 0x87);
 
 }  // namespace
 
-CStreamSwitcherInputPin::CStreamSwitcherInputPin(CStreamSwitcherFilter* filter, HRESULT* result, const wchar_t* name)
-    : CBaseInputPin(L"stream switcher input", filter, filter->StateLock(), result, name), filter_(filter),
-      allocator_(this, filter, result)
-{
+CStreamSwitcherInputPin::CStreamSwitcherInputPin(CStreamSwitcherFilter* filter, HRESULT* result,
+                                                 const wchar_t* name)
+    : CBaseInputPin(L"stream switcher input", filter, filter->StateLock(), result, name),
+      filter_(filter), allocator_(this, filter, result) {
     m_bCanReconnectWhenActive = true;
 }
 
-CStreamSwitcherInputPin::~CStreamSwitcherInputPin()
-{
+CStreamSwitcherInputPin::~CStreamSwitcherInputPin() {
     // Our own allocator goes with us; the base must not release it afterwards.
     if (m_pAllocator == static_cast<IMemAllocator*>(&allocator_)) {
         m_pAllocator = nullptr;
     }
 }
 
-HRESULT CStreamSwitcherInputPin::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CStreamSwitcherInputPin::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IStreamSwitcherInputPin) {
         return GetInterface(static_cast<IStreamSwitcherInputPin*>(this), out);
     }
     if (iid == IID_IPinConnection) {
         ComPtr<IBaseFilter> upstream = FilterOfPin(GetConnected());
         CLSID clsid{};
-        if (upstream && SUCCEEDED(upstream->GetClassID(&clsid)) && clsid == CLSID_PinConnectionPeer) {
+        if (upstream && SUCCEEDED(upstream->GetClassID(&clsid)) &&
+            clsid == CLSID_PinConnectionPeer) {
             return GetInterface(static_cast<IPinConnection*>(this), out);
         }
     }
@@ -54,18 +55,18 @@ HRESULT CStreamSwitcherInputPin::NonDelegatingQueryInterface(REFIID iid, void** 
 
 bool CStreamSwitcherInputPin::IsActive() { return filter_->ActiveInput() == this; }
 
-HRESULT CStreamSwitcherInputPin::CheckMediaType(const CMediaType* mt) { return filter_->CheckMediaType(mt); }
+HRESULT CStreamSwitcherInputPin::CheckMediaType(const CMediaType* mt) {
+    return filter_->CheckMediaType(mt);
+}
 
-HRESULT CStreamSwitcherInputPin::CheckConnect(IPin* pin)
-{
+HRESULT CStreamSwitcherInputPin::CheckConnect(IPin* pin) {
     if (pin == static_cast<IPin*>(filter_->OutputPin())) {
         return E_FAIL;
     }
     return CBaseInputPin::CheckConnect(pin);
 }
 
-HRESULT CStreamSwitcherInputPin::DownstreamAccepts(const AM_MEDIA_TYPE* mt)
-{
+HRESULT CStreamSwitcherInputPin::DownstreamAccepts(const AM_MEDIA_TYPE* mt) {
     CStreamSwitcherOutputPin* output = filter_->OutputPin();
     if (!output || !output->IsConnected()) {
         return S_OK;
@@ -78,16 +79,16 @@ HRESULT CStreamSwitcherInputPin::DownstreamAccepts(const AM_MEDIA_TYPE* mt)
     return downstream ? downstream->QueryAccept(mt) : S_OK;
 }
 
-HRESULT CStreamSwitcherInputPin::QueryAccept(const AM_MEDIA_TYPE* mt)
-{
+HRESULT CStreamSwitcherInputPin::QueryAccept(const AM_MEDIA_TYPE* mt) {
     HRESULT hr = CBaseInputPin::QueryAccept(mt);
     return hr == S_OK ? DownstreamAccepts(mt) : hr;
 }
 
-HRESULT CStreamSwitcherInputPin::DynamicQueryAccept(const AM_MEDIA_TYPE* mt) { return QueryAccept(mt); }
+HRESULT CStreamSwitcherInputPin::DynamicQueryAccept(const AM_MEDIA_TYPE* mt) {
+    return QueryAccept(mt);
+}
 
-HRESULT CStreamSwitcherInputPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt)
-{
+HRESULT CStreamSwitcherInputPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt) {
     if (DownstreamAccepts(mt) != S_OK) {
         return VFW_E_TYPE_NOT_ACCEPTED;
     }
@@ -101,8 +102,7 @@ HRESULT CStreamSwitcherInputPin::ReceiveConnection(IPin* connector, const AM_MED
     return SUCCEEDED(CBaseInputPin::ReceiveConnection(connector, mt)) ? S_OK : E_FAIL;
 }
 
-HRESULT CStreamSwitcherInputPin::CompleteConnect(IPin* receivePin)
-{
+HRESULT CStreamSwitcherInputPin::CompleteConnect(IPin* receivePin) {
     HRESULT hr = CBaseInputPin::CompleteConnect(receivePin);
     if (FAILED(hr)) {
         return hr;
@@ -116,8 +116,7 @@ HRESULT CStreamSwitcherInputPin::CompleteConnect(IPin* receivePin)
     return S_OK;
 }
 
-void CStreamSwitcherInputPin::LearnUpstream()
-{
+void CStreamSwitcherInputPin::LearnUpstream() {
     std::lock_guard lock(upstreamMutex_);
     if (upstreamKnown_.exchange(true)) {
         return;
@@ -125,14 +124,12 @@ void CStreamSwitcherInputPin::LearnUpstream()
     NameFromUpstream();
 }
 
-ComPtr<IAMStreamSelect> CStreamSwitcherInputPin::StreamSelector() const
-{
+ComPtr<IAMStreamSelect> CStreamSwitcherInputPin::StreamSelector() const {
     std::lock_guard lock(upstreamMutex_);
     return streamSelector_;
 }
 
-void CStreamSwitcherInputPin::NameFromUpstream()
-{
+void CStreamSwitcherInputPin::NameFromUpstream() {
     streamSelector_.Reset();
     bool canBlock = false;
     bool forked = false;
@@ -158,8 +155,8 @@ void CStreamSwitcherInputPin::NameFromUpstream()
         if (selector && SUCCEEDED(selector->Count(&streamCount))) {
             for (DWORD i = 0; i < streamCount; ++i) {
                 AM_MEDIA_TYPE* mt = nullptr;
-                bool audio = SUCCEEDED(selector->Info(static_cast<long>(i), &mt, nullptr, nullptr, nullptr, nullptr,
-                                                      nullptr, nullptr)) &&
+                bool audio = SUCCEEDED(selector->Info(static_cast<long>(i), &mt, nullptr, nullptr,
+                                                      nullptr, nullptr, nullptr, nullptr)) &&
                              mt && mt->majortype == MEDIATYPE_Audio;
                 DeleteMediaType(mt);
                 if (audio) {
@@ -198,15 +195,13 @@ void CStreamSwitcherInputPin::NameFromUpstream()
     canBlock_ = canBlock || !forked;
 }
 
-HRESULT CStreamSwitcherInputPin::BreakConnect()
-{
+HRESULT CStreamSwitcherInputPin::BreakConnect() {
     // A streaming thread held back on this input must not wait for a connection that is gone.
     blockEvent_.Set();
     return CBaseInputPin::BreakConnect();
 }
 
-HRESULT CStreamSwitcherInputPin::GetAllocator(IMemAllocator** allocator)
-{
+HRESULT CStreamSwitcherInputPin::GetAllocator(IMemAllocator** allocator) {
     if (!allocator) {
         return E_POINTER;
     }
@@ -220,8 +215,7 @@ HRESULT CStreamSwitcherInputPin::GetAllocator(IMemAllocator** allocator)
     return S_OK;
 }
 
-HRESULT CStreamSwitcherInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly)
-{
+HRESULT CStreamSwitcherInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) {
     HRESULT hr = CBaseInputPin::NotifyAllocator(allocator, readOnly);
     if (SUCCEEDED(hr)) {
         usingOwnAllocator_ = allocator == static_cast<IMemAllocator*>(&allocator_);
@@ -229,8 +223,7 @@ HRESULT CStreamSwitcherInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL 
     return hr;
 }
 
-HRESULT CStreamSwitcherInputPin::Active()
-{
+HRESULT CStreamSwitcherInputPin::Active() {
     if (IsActive()) {
         blockEvent_.Set();
     } else {
@@ -239,14 +232,12 @@ HRESULT CStreamSwitcherInputPin::Active()
     return S_OK;
 }
 
-HRESULT CStreamSwitcherInputPin::Inactive()
-{
+HRESULT CStreamSwitcherInputPin::Inactive() {
     blockEvent_.Set();
     return CBaseInputPin::Inactive();
 }
 
-HRESULT CStreamSwitcherInputPin::Receive(IMediaSample* sample)
-{
+HRESULT CStreamSwitcherInputPin::Receive(IMediaSample* sample) {
     if (!sample) {
         return E_POINTER;
     }
@@ -347,8 +338,7 @@ HRESULT CStreamSwitcherInputPin::Receive(IMediaSample* sample)
     return hr;
 }
 
-HRESULT CStreamSwitcherInputPin::PrepareOutputSample(IMediaSample* sample, IMediaSample** out)
-{
+HRESULT CStreamSwitcherInputPin::PrepareOutputSample(IMediaSample* sample, IMediaSample** out) {
     const AM_SAMPLE2_PROPERTIES& props = m_SampleProps;
     HRESULT hr = GetDeliveryBufferFor(filter_->OutputPin(), props, sampleSkipped_, out);
     if (FAILED(hr)) {
@@ -378,8 +368,7 @@ HRESULT CStreamSwitcherInputPin::PrepareOutputSample(IMediaSample* sample, IMedi
     return S_OK;
 }
 
-HRESULT CStreamSwitcherInputPin::BeginFlush()
-{
+HRESULT CStreamSwitcherInputPin::BeginFlush() {
     CAutoLock lock(m_pLock);
     if (!IsConnected() || !filter_->OutputPin()->IsConnected()) {
         return VFW_E_NOT_CONNECTED;
@@ -396,8 +385,7 @@ HRESULT CStreamSwitcherInputPin::BeginFlush()
     return S_OK;
 }
 
-HRESULT CStreamSwitcherInputPin::EndFlush()
-{
+HRESULT CStreamSwitcherInputPin::EndFlush() {
     CAutoLock lock(m_pLock);
     if (!IsConnected() || !filter_->OutputPin()->IsConnected()) {
         return VFW_E_NOT_CONNECTED;
@@ -414,8 +402,7 @@ HRESULT CStreamSwitcherInputPin::EndFlush()
     return S_OK;
 }
 
-HRESULT CStreamSwitcherInputPin::EndOfStream()
-{
+HRESULT CStreamSwitcherInputPin::EndOfStream() {
     CAutoLock receive(&receiveLock_);
     if (!IsConnected() || !filter_->OutputPin()->IsConnected()) {
         return VFW_E_NOT_CONNECTED;
@@ -433,8 +420,8 @@ HRESULT CStreamSwitcherInputPin::EndOfStream()
     return IsActive() ? filter_->DeliverEndOfStream() : S_OK;
 }
 
-HRESULT CStreamSwitcherInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
-{
+HRESULT CStreamSwitcherInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
+                                            double rate) {
     if (!IsConnected()) {
         return S_OK;
     }
@@ -448,16 +435,14 @@ HRESULT CStreamSwitcherInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME
     return filter_->DeliverNewSegment(start, stop, rate);
 }
 
-HRESULT CStreamSwitcherInputPin::NotifyEndOfStream(HANDLE event)
-{
+HRESULT CStreamSwitcherInputPin::NotifyEndOfStream(HANDLE event) {
     if (HANDLE previous = notifyEvent_.exchange(event)) {
         SetEvent(previous);
     }
     return S_OK;
 }
 
-HRESULT CStreamSwitcherInputPin::DynamicDisconnect()
-{
+HRESULT CStreamSwitcherInputPin::DynamicDisconnect() {
     CAutoLock receive(&receiveLock_);
     Disconnect();
     return S_OK;

@@ -14,7 +14,9 @@
 
 class CStreamSwitcherFilter;
 
-class CStreamSwitcherInputPin : public CBaseInputPin, public IPinConnection, public IStreamSwitcherInputPin {
+class CStreamSwitcherInputPin : public CBaseInputPin,
+                                public IPinConnection,
+                                public IStreamSwitcherInputPin {
 public:
     CStreamSwitcherInputPin(CStreamSwitcherFilter* filter, HRESULT* result, const wchar_t* name);
     ~CStreamSwitcherInputPin() override;
@@ -69,13 +71,13 @@ private:
 
     CStreamSwitcherFilter* filter_;
     CStreamSwitcherAllocator allocator_;
-    bool sampleSkipped_ = false;             // streaming thread
-    bool qualityChanged_ = false;            // streaming thread
+    bool sampleSkipped_ = false;   // streaming thread
+    bool qualityChanged_ = false;  // streaming thread
     bool usingOwnAllocator_ = false;
     CAMEvent blockEvent_{true, false};
     std::atomic<bool> canBlock_{false};
     std::atomic<HANDLE> notifyEvent_{nullptr};
-    std::atomic<bool> upstreamKnown_{true};  // false from a connection until LearnUpstream
+    std::atomic<bool> upstreamKnown_{true};   // false from a connection until LearnUpstream
     mutable std::mutex upstreamMutex_;        // held while the chain is asked
     ComPtr<IAMStreamSelect> streamSelector_;  // guarded by upstreamMutex_
     CCritSec receiveLock_;

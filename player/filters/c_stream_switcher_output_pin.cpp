@@ -5,19 +5,17 @@
 #include "player/filters/c_stream_switcher_pass_thru.h"
 
 CStreamSwitcherOutputPin::CStreamSwitcherOutputPin(CStreamSwitcherFilter* filter, HRESULT* result)
-    : CBaseOutputPin(L"stream switcher output", filter, filter->StateLock(), result, L"Out"), filter_(filter)
-{
-}
+    : CBaseOutputPin(L"stream switcher output", filter, filter->StateLock(), result, L"Out"),
+      filter_(filter) {}
 
 CStreamSwitcherOutputPin::~CStreamSwitcherOutputPin() { delete seekingPassThru_; }
 
-HRESULT CStreamSwitcherOutputPin::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CStreamSwitcherOutputPin::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IMediaSeeking || iid == IID_IMediaPosition) {
         if (!seekingPassThru_) {
             HRESULT hr = S_OK;
-            seekingPassThru_ = new (std::nothrow)
-                CStreamSwitcherPassThru(static_cast<IUnknown*>(static_cast<IPin*>(this)), &hr, filter_);
+            seekingPassThru_ = new (std::nothrow) CStreamSwitcherPassThru(
+                static_cast<IUnknown*>(static_cast<IPin*>(this)), &hr, filter_);
             if (!seekingPassThru_) {
                 return E_OUTOFMEMORY;
             }
@@ -27,10 +25,11 @@ HRESULT CStreamSwitcherOutputPin::NonDelegatingQueryInterface(REFIID iid, void**
     return CBaseOutputPin::NonDelegatingQueryInterface(iid, out);
 }
 
-HRESULT CStreamSwitcherOutputPin::CheckMediaType(const CMediaType* mt) { return filter_->CheckMediaType(mt); }
+HRESULT CStreamSwitcherOutputPin::CheckMediaType(const CMediaType* mt) {
+    return filter_->CheckMediaType(mt);
+}
 
-HRESULT CStreamSwitcherOutputPin::UpstreamAccepts(const AM_MEDIA_TYPE* mt)
-{
+HRESULT CStreamSwitcherOutputPin::UpstreamAccepts(const AM_MEDIA_TYPE* mt) {
     CStreamSwitcherInputPin* active = filter_->ActiveInput();
     if (!active || !active->IsConnected()) {
         return S_FALSE;
@@ -42,14 +41,12 @@ HRESULT CStreamSwitcherOutputPin::UpstreamAccepts(const AM_MEDIA_TYPE* mt)
     return upstream && upstream->QueryAccept(mt) == S_OK ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT CStreamSwitcherOutputPin::QueryAccept(const AM_MEDIA_TYPE* mt)
-{
+HRESULT CStreamSwitcherOutputPin::QueryAccept(const AM_MEDIA_TYPE* mt) {
     HRESULT hr = CBaseOutputPin::QueryAccept(mt);
     return hr == S_OK ? UpstreamAccepts(mt) : hr;
 }
 
-HRESULT CStreamSwitcherOutputPin::GetMediaType(int position, CMediaType* mt)
-{
+HRESULT CStreamSwitcherOutputPin::GetMediaType(int position, CMediaType* mt) {
     CStreamSwitcherInputPin* active = filter_->ActiveInput();
     if (!active || !active->IsConnected()) {
         return E_UNEXPECTED;
@@ -74,8 +71,8 @@ HRESULT CStreamSwitcherOutputPin::GetMediaType(int position, CMediaType* mt)
     return S_OK;
 }
 
-HRESULT CStreamSwitcherOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props)
-{
+HRESULT CStreamSwitcherOutputPin::DecideBufferSize(IMemAllocator* allocator,
+                                                   ALLOCATOR_PROPERTIES* props) {
     CStreamSwitcherInputPin* active = filter_->ActiveInput();
     if (!active || !active->IsConnected()) {
         return E_UNEXPECTED;
@@ -102,8 +99,7 @@ HRESULT CStreamSwitcherOutputPin::DecideBufferSize(IMemAllocator* allocator, ALL
     return actual.cBuffers < props->cBuffers || actual.cbBuffer < props->cbBuffer ? E_FAIL : S_OK;
 }
 
-HRESULT CStreamSwitcherOutputPin::CompleteConnect(IPin* receivePin)
-{
+HRESULT CStreamSwitcherOutputPin::CompleteConnect(IPin* receivePin) {
     downstreamConnection_ = QueryAs<IPinConnection>(receivePin);
     HRESULT hr = CBaseOutputPin::CompleteConnect(receivePin);
     if (FAILED(hr)) {
@@ -130,14 +126,12 @@ HRESULT CStreamSwitcherOutputPin::CompleteConnect(IPin* receivePin)
     return VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT CStreamSwitcherOutputPin::BreakConnect()
-{
+HRESULT CStreamSwitcherOutputPin::BreakConnect() {
     downstreamConnection_.Reset();
     return CBaseOutputPin::BreakConnect();
 }
 
-HRESULT CStreamSwitcherOutputPin::Notify(IBaseFilter*, Quality q)
-{
+HRESULT CStreamSwitcherOutputPin::Notify(IBaseFilter*, Quality q) {
     CStreamSwitcherInputPin* active = filter_->ActiveInput();
     if (!active || !active->IsConnected()) {
         return VFW_E_NOT_CONNECTED;

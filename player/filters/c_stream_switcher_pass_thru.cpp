@@ -3,16 +3,15 @@
 #include "player/filters/c_stream_switcher_filter.h"
 #include "player/filters/c_stream_switcher_input_pin.h"
 
-CStreamSwitcherPassThru::CStreamSwitcherPassThru(IUnknown* outer, HRESULT* result, CStreamSwitcherFilter* filter)
-    : CPosPassThru(L"stream switcher seeking", outer), filter_(filter)
-{
+CStreamSwitcherPassThru::CStreamSwitcherPassThru(IUnknown* outer, HRESULT* result,
+                                                 CStreamSwitcherFilter* filter)
+    : CPosPassThru(L"stream switcher seeking", outer), filter_(filter) {
     if (result) {
         *result = S_OK;
     }
 }
 
-ComPtr<IMediaSeeking> CStreamSwitcherPassThru::Upstream()
-{
+ComPtr<IMediaSeeking> CStreamSwitcherPassThru::Upstream() {
     CStreamSwitcherInputPin* active = filter_->ActiveInput();
     if (!active) {
         return {};
@@ -24,8 +23,7 @@ ComPtr<IMediaSeeking> CStreamSwitcherPassThru::Upstream()
     return upstream.As<IMediaSeeking>();
 }
 
-HRESULT CStreamSwitcherPassThru::SetUpstream(const std::function<HRESULT(IMediaSeeking*)>& set)
-{
+HRESULT CStreamSwitcherPassThru::SetUpstream(const std::function<HRESULT(IMediaSeeking*)>& set) {
     HRESULT result = E_NOTIMPL;
     CStreamSwitcherInputPin* active = filter_->ActiveInput();
     for (CStreamSwitcherInputPin* input : filter_->Inputs()) {
@@ -45,8 +43,7 @@ HRESULT CStreamSwitcherPassThru::SetUpstream(const std::function<HRESULT(IMediaS
     return result;
 }
 
-HRESULT CStreamSwitcherPassThru::SetRate(double rate)
-{
+HRESULT CStreamSwitcherPassThru::SetRate(double rate) {
     if (rate == 0.0) {
         return E_INVALIDARG;
     }

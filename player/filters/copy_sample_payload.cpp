@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-HRESULT CopySamplePayload(IMediaSample* in, IMediaSample* out, PayloadOverflow overflow)
-{
+HRESULT CopySamplePayload(IMediaSample* in, IMediaSample* out, PayloadOverflow overflow) {
     BYTE* source = nullptr;
     BYTE* target = nullptr;
     HRESULT hr = in->GetPointer(&source);

@@ -10,16 +10,14 @@
 namespace {
 
 // S_OK -> TRUE, S_FALSE -> FALSE; anything else is not a flag reading.
-HRESULT CopyFlag(HRESULT reading, IMediaSample* out, HRESULT (IMediaSample::*set)(BOOL))
-{
+HRESULT CopyFlag(HRESULT reading, IMediaSample* out, HRESULT (IMediaSample::*set)(BOOL)) {
     if (reading != S_OK && reading != S_FALSE) {
         return E_UNEXPECTED;
     }
     return (out->*set)(reading == S_OK ? TRUE : FALSE);
 }
 
-WORD ChannelsOf(const CMediaType* mt)
-{
+WORD ChannelsOf(const CMediaType* mt) {
     WAVEFORMATEX format;
     std::memcpy(&format, mt->Format(), sizeof format);
     return format.nChannels;
@@ -27,12 +25,12 @@ WORD ChannelsOf(const CMediaType* mt)
 
 }  // namespace
 
-DsAudioRawFilter::DsAudioRawFilter() : CTransformFilter(L"audio raw filter", nullptr, CLSID_DsAudioRawFilter) {}
+DsAudioRawFilter::DsAudioRawFilter()
+    : CTransformFilter(L"audio raw filter", nullptr, CLSID_DsAudioRawFilter) {}
 
 HRESULT DsAudioRawFilter::CheckInputType(const CMediaType* mt) { return IsPcmAudio(mt); }
 
-HRESULT DsAudioRawFilter::CheckTransform(const CMediaType* in, const CMediaType* out)
-{
+HRESULT DsAudioRawFilter::CheckTransform(const CMediaType* in, const CMediaType* out) {
     HRESULT hr = IsPcmAudio(in);
     if (hr != S_OK) {
         return hr;
@@ -45,8 +43,7 @@ HRESULT DsAudioRawFilter::CheckTransform(const CMediaType* in, const CMediaType*
     return ChannelsOf(in) == ChannelsOf(out) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT DsAudioRawFilter::GetMediaType(int position, CMediaType* mt)
-{
+HRESULT DsAudioRawFilter::GetMediaType(int position, CMediaType* mt) {
     CTransformInputPin* input = InputPin();
     if (!input->IsConnected()) {
         return E_UNEXPECTED;
@@ -61,8 +58,7 @@ HRESULT DsAudioRawFilter::GetMediaType(int position, CMediaType* mt)
     return S_OK;
 }
 
-HRESULT DsAudioRawFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props)
-{
+HRESULT DsAudioRawFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) {
     CTransformInputPin* input = InputPin();
     if (!input->IsConnected()) {
         return E_UNEXPECTED;
@@ -95,8 +91,7 @@ HRESULT DsAudioRawFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
     return actual.cBuffers < props->cBuffers || actual.cbBuffer < props->cbBuffer ? E_FAIL : S_OK;
 }
 
-HRESULT DsAudioRawFilter::Transform(IMediaSample* in, IMediaSample* out)
-{
+HRESULT DsAudioRawFilter::Transform(IMediaSample* in, IMediaSample* out) {
     HRESULT hr = CopySampleProperties(in, out);
     if (FAILED(hr)) {
         return hr;
@@ -104,14 +99,12 @@ HRESULT DsAudioRawFilter::Transform(IMediaSample* in, IMediaSample* out)
     return CopySampleData(in, out);
 }
 
-HRESULT DsAudioRawFilter::CopySampleData(IMediaSample* in, IMediaSample* out)
-{
+HRESULT DsAudioRawFilter::CopySampleData(IMediaSample* in, IMediaSample* out) {
     // Never write past the output buffer; the sample is refused whole rather than cut.
     return CopySamplePayload(in, out, PayloadOverflow::Refuse);
 }
 
-HRESULT DsAudioRawFilter::CopySampleProperties(IMediaSample* in, IMediaSample* out)
-{
+HRESULT DsAudioRawFilter::CopySampleProperties(IMediaSample* in, IMediaSample* out) {
     REFERENCE_TIME start = 0;
     REFERENCE_TIME stop = 0;
     if (in->GetTime(&start, &stop) == S_OK) {

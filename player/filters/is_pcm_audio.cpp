@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-HRESULT IsPcmAudio(const AM_MEDIA_TYPE* type)
-{
+HRESULT IsPcmAudio(const AM_MEDIA_TYPE* type) {
     if (!type || type->majortype != MEDIATYPE_Audio || type->subtype != MEDIASUBTYPE_PCM ||
         type->formattype != FORMAT_WaveFormatEx) {
         return VFW_E_TYPE_NOT_ACCEPTED;
@@ -17,7 +16,8 @@ HRESULT IsPcmAudio(const AM_MEDIA_TYPE* type)
     if (format.wFormatTag == WAVE_FORMAT_PCM) {
         return S_OK;
     }
-    if (format.wFormatTag != WAVE_FORMAT_EXTENSIBLE || type->cbFormat < sizeof(WAVEFORMATEXTENSIBLE)) {
+    if (format.wFormatTag != WAVE_FORMAT_EXTENSIBLE ||
+        type->cbFormat < sizeof(WAVEFORMATEXTENSIBLE)) {
         return VFW_E_TYPE_NOT_ACCEPTED;
     }
     WAVEFORMATEXTENSIBLE extensible;

@@ -3,8 +3,8 @@
 #include "app/zo_registry.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
-#include "platform/registry.h"
 #include "platform/graph/graph_utils.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ std::wstring RegisteredName(IBaseFilter* filter) {
     CLSID clsid{};
     if (FAILED(filter->GetClassID(&clsid))) return {};
     std::wstring name;
-    if (!MakeRegistry(L"CLSID\\" + GuidToString(clsid), HKEY_CLASSES_ROOT)->ReadString(L"", name)) return {};
+    if (!MakeRegistry(L"CLSID\\" + GuidToString(clsid), HKEY_CLASSES_ROOT)->ReadString(L"", name))
+        return {};
     return name;
 }
 
@@ -60,8 +61,12 @@ void DsPlayerBase::Close() {
     context_.reset();
 }
 
-HRESULT DsPlayerBase::PrepareGraph(std::wstring& path) { return inner_ ? inner_->PrepareGraph(path) : S_OK; }
-HRESULT DsPlayerBase::AddSource(const std::wstring& path) { return inner_ ? inner_->AddSource(path) : E_NOTIMPL; }
+HRESULT DsPlayerBase::PrepareGraph(std::wstring& path) {
+    return inner_ ? inner_->PrepareGraph(path) : S_OK;
+}
+HRESULT DsPlayerBase::AddSource(const std::wstring& path) {
+    return inner_ ? inner_->AddSource(path) : E_NOTIMPL;
+}
 HRESULT DsPlayerBase::AddSplitters() { return inner_ ? inner_->AddSplitters() : E_NOTIMPL; }
 HRESULT DsPlayerBase::AddDecoders() { return inner_ ? inner_->AddDecoders() : E_NOTIMPL; }
 HRESULT DsPlayerBase::AddSwitchers() { return inner_ ? inner_->AddSwitchers() : E_NOTIMPL; }
@@ -95,7 +100,8 @@ HRESULT DsPlayerBase::GetGraph(ComPtr<IFilterGraph2>& graph, std::shared_ptr<Con
     if (graph_) return E_UNEXPECTED;
     if (!inner_) {
         ComPtr<IFilterGraph> created;
-        HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph, created.OutVoid());
+        HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph,
+                                      created.OutVoid());
         if (FAILED(hr)) return hr;
         ComPtr<IFilterGraph2> graph2 = created.As<IFilterGraph2>();
         if (!graph2) return E_NOINTERFACE;

@@ -2,13 +2,14 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_program_settings.h"
-#include "player/graph/ds_filter_exceptions.h"
-#include "platform/graph_runtime/graph_runtime_utils.h"
 #include "platform/graph/graph_utils.h"
+#include "platform/graph_runtime/graph_runtime_utils.h"
+#include "player/graph/ds_filter_exceptions.h"
 
 #include <vector>
 
-DsPlayerCommon::DsPlayerCommon(std::wstring dumpPath) : DsPlayerBase(nullptr), dumpPath_(std::move(dumpPath)) {}
+DsPlayerCommon::DsPlayerCommon(std::wstring dumpPath)
+    : DsPlayerBase(nullptr), dumpPath_(std::move(dumpPath)) {}
 
 std::wstring DsPlayerCommon::DefaultDumpPath() {
     std::wstring folder = GetComponent<IZoProgramSettings>()->GetLocalAppDataFolder(L"", true);

@@ -5,8 +5,8 @@
 #include <cwchar>
 
 #include "platform/graph/graph_types.h"
-#include "platform/graph_runtime/vmr9_interfaces.h"
 #include "platform/graph/graph_utils.h"
+#include "platform/graph_runtime/vmr9_interfaces.h"
 #include "platform/program_log.h"
 
 namespace {
@@ -47,7 +47,8 @@ HRESULT DsPlayerControl::PrepareGraph(std::wstring& path) {
     return events_->SetNotifyWindow(reinterpret_cast<LONG_PTR>(frame_), kGraphNotifyMessage, 0);
 }
 
-BOOL DsPlayerControl::ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result, DWORD mapId) {
+BOOL DsPlayerControl::ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result,
+                                           DWORD mapId) {
     if (mapId != 0 || msg != kGraphNotifyMessage) return FALSE;
     result = PumpGraphEvents();
     return TRUE;
@@ -70,7 +71,8 @@ LRESULT DsPlayerControl::PumpGraphEvents() {
         const LONG_PTR fetched2 = param2;
         OnGraphEvent(code, param1, param2);
         const std::vector<DsGraphNotifyCallback*> callbacks = callbacks_;
-        for (DsGraphNotifyCallback* callback : callbacks) callback->OnGraphEvent(code, param1, param2);
+        for (DsGraphNotifyCallback* callback : callbacks)
+            callback->OnGraphEvent(code, param1, param2);
         events->FreeEventParams(fetchedCode, fetched1, fetched2);
         lastCode = code;
         if (code == EC_COMPLETE || code == EC_USERABORT || code == EC_ERRORABORT) {
@@ -81,7 +83,8 @@ LRESULT DsPlayerControl::PumpGraphEvents() {
     if (ended && graph_) {
         Close();
         const std::vector<DsGraphNotifyCallback*> callbacks = callbacks_;
-        for (DsGraphNotifyCallback* callback : callbacks) callback->OnGraphComplete(lastCode, endResult);
+        for (DsGraphNotifyCallback* callback : callbacks)
+            callback->OnGraphComplete(lastCode, endResult);
     }
     return 0;
 }
@@ -160,13 +163,16 @@ bool DsPlayerControl::GetNativeVideoSize(SIZE& size) {
     auto video = graph_.As<IBasicVideo>();
     long width = 0;
     long height = 0;
-    if (!video || FAILED(video->get_VideoWidth(&width)) || FAILED(video->get_VideoHeight(&height))) return false;
+    if (!video || FAILED(video->get_VideoWidth(&width)) || FAILED(video->get_VideoHeight(&height)))
+        return false;
     size.cx = width;
     size.cy = height;
     return true;
 }
 
-void DsPlayerControl::AddGraphCallback(DsGraphNotifyCallback* callback) { callbacks_.push_back(callback); }
+void DsPlayerControl::AddGraphCallback(DsGraphNotifyCallback* callback) {
+    callbacks_.push_back(callback);
+}
 
 void DsPlayerControl::RemoveGraphCallback(DsGraphNotifyCallback* callback) {
     auto it = std::find(callbacks_.begin(), callbacks_.end(), callback);

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/graph/graph_types.h"
-#include "player/filters/ds_audio_raw_filter.h"
 #include "platform/graph/graph_utils.h"
+#include "player/filters/ds_audio_raw_filter.h"
 #include "player/graph/lav_filters.h"
 
 bool DsPlayerDecoders::IsUncompressed(IPin* pin, bool video) {

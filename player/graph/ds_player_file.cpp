@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cwctype>
 #include <filesystem>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <system_error>
+#include <thread>
 
 #include "app/path_utils.h"
 #include "app/text_convert.h"
@@ -18,22 +18,25 @@
 #include "engine/ff_stream_type.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
+#include "platform/graph/graph_utils.h"
 #include "platform/wide_path.h"
 #include "player/graph/ds_dummy_render_filter.h"
-#include "platform/graph/graph_utils.h"
 #include "player/graph/lav_filters.h"
 
 namespace {
 
 bool EqualsIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
 }
 
 // Two or three ASCII letters, as in "eng" or "de".
 bool IsLanguageTag(const std::wstring& text) {
     return text.size() >= 2 && text.size() <= 3 &&
-           std::all_of(text.begin(), text.end(), [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); });
+           std::all_of(text.begin(), text.end(), [](wchar_t c) {
+               return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+           });
 }
 
 HRESULT LoadSource(IBaseFilter* filter, const std::wstring& path) {
@@ -80,7 +83,8 @@ HRESULT DsPlayerFile::AddSourceFile(const std::wstring& path) {
     }
     if (!source) {
         ComPtr<IBaseFilter> reader;
-        hr = CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_ALL, IID_IBaseFilter, reader.OutVoid());
+        hr = CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                              reader.OutVoid());
         if (SUCCEEDED(hr)) hr = LoadSource(reader.Get(), path);
         if (SUCCEEDED(hr)) hr = AddFilter(reader.Get(), L"Source");
         if (SUCCEEDED(hr)) source = reader;
@@ -104,12 +108,15 @@ std::vector<std::wstring> DsPlayerFile::CompanionCandidates(const std::wstring& 
     std::filesystem::directory_iterator entries(PathFromWide(GetPathDirectory(path)), error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         std::error_code typeError;
-        if (!entries->is_regular_file(typeError)) continue;  // folders, FIFOs and devices never open
+        if (!entries->is_regular_file(typeError))
+            continue;  // folders, FIFOs and devices never open
         const std::wstring candidate = WideFromPath(entries->path());
         const std::wstring candidateName = GetFileName(candidate);
         const std::wstring candidateExtension = GetFileExtension(candidate);
-        if (candidateExtension.empty() || EqualsIgnoringCase(candidateExtension, extension)) continue;
-        std::wstring middle = candidateName.substr(0, candidateName.size() - candidateExtension.size() - 1);
+        if (candidateExtension.empty() || EqualsIgnoringCase(candidateExtension, extension))
+            continue;
+        std::wstring middle = candidateName.substr(
+            0, candidateName.size() - candidateExtension.size() - 1);
         if (middle.compare(0, stem.size(), stem) != 0) continue;
         middle.erase(0, stem.size());
         if (!middle.empty() && !(middle[0] == L'.' && IsLanguageTag(middle.substr(1)))) continue;
@@ -178,7 +185,8 @@ void RunCompanionSearch(const std::shared_ptr<CompanionSearch>& search, const st
 
 }  // namespace
 
-std::vector<std::wstring> DsPlayerFile::FindCompanionAudio(const std::wstring& path, std::chrono::milliseconds wait,
+std::vector<std::wstring> DsPlayerFile::FindCompanionAudio(const std::wstring& path,
+                                                           std::chrono::milliseconds wait,
                                                            const CompanionProbe& probe) {
     auto search = std::make_shared<CompanionSearch>();
     const CompanionProbe chosen = probe ? probe : CompanionProbe(&ProbeIsAudioOnly);
@@ -209,7 +217,8 @@ std::vector<std::wstring> DsPlayerFile::FindCompanionAudio(const std::wstring& p
 }
 
 void DsPlayerFile::AddCompanionAudio(const std::wstring& path) {
-    for (const std::wstring& companion : FindCompanionAudio(path, kCompanionSearchWait)) AddSourceFile(companion);
+    for (const std::wstring& companion : FindCompanionAudio(path, kCompanionSearchWait))
+        AddSourceFile(companion);
 }
 
 HRESULT DsPlayerFile::AddSplitters() {
@@ -224,7 +233,8 @@ HRESULT DsPlayerFile::AddSplitters() {
         if (SUCCEEDED(AddFilter(dummy.Get(), L"Dummy"))) {
             ComPtr<IBaseFilter> upstream;
             ComPtr<IPin> dummyInput = GetInputPin(dummy.Get());
-            if (SUCCEEDED(graph_->Connect(pin.Get(), dummyInput.Get()))) upstream = UpstreamFilterOf(dummy.Get(), nullptr);
+            if (SUCCEEDED(graph_->Connect(pin.Get(), dummyInput.Get())))
+                upstream = UpstreamFilterOf(dummy.Get(), nullptr);
             graph_->RemoveFilter(dummy.Get());
             if (upstream && upstream.Get() != owner.Get()) {
                 ComPtr<IEnumPins> pins;
@@ -233,8 +243,8 @@ HRESULT DsPlayerFile::AddSplitters() {
                     while (pins->Next(1, output.Out(), nullptr) == S_OK) {
                         PIN_DIRECTION direction = PINDIR_INPUT;
                         ComPtr<IPin> peer;
-                        if (SUCCEEDED(output->QueryDirection(&direction)) && direction == PINDIR_OUTPUT &&
-                            FAILED(output->ConnectedTo(peer.Out())))
+                        if (SUCCEEDED(output->QueryDirection(&direction)) &&
+                            direction == PINDIR_OUTPUT && FAILED(output->ConnectedTo(peer.Out())))
                             context_->AddPin(output.Get(), false);
                     }
                 }

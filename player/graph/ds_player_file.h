@@ -27,11 +27,14 @@ public:
     static std::vector<std::wstring> CompanionCandidates(const std::wstring& path);
     // Whether a candidate holds exactly one stream, of audio; giveUp turns true once the answer is
     // no longer awaited.
-    using CompanionProbe = std::function<bool(const std::wstring& candidate, const std::function<bool()>& giveUp)>;
+    using CompanionProbe =
+        std::function<bool(const std::wstring& candidate, const std::function<bool()>& giveUp)>;
     // The search for companion audio, bounded as a whole: the candidates that the folder listing
     // and the probes (on worker threads) confirmed within the wait, in candidate order. A slow
-    // folder or file is left out rather than holding the caller. probe: the FFmpeg probe when empty.
+    // folder or file is left out rather than holding the caller. probe: the FFmpeg probe when
+    // empty.
     static constexpr std::chrono::milliseconds kCompanionSearchWait{500};
-    static std::vector<std::wstring> FindCompanionAudio(const std::wstring& path, std::chrono::milliseconds wait,
+    static std::vector<std::wstring> FindCompanionAudio(const std::wstring& path,
+                                                        std::chrono::milliseconds wait,
                                                         const CompanionProbe& probe = {});
 };

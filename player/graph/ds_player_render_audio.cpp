@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "app/component_accessor.h"
+#include "app/i_zo_playback_volume.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
 #include "platform/graph/graph_utils.h"
-#include "app/i_zo_playback_volume.h"
 
 long DsPlayerRenderAudio::VolumeToHundredthsOfDecibel(int level) {
     // A level above 100 would ask for gain the renderer refuses; the component keeps 0..100.
@@ -21,11 +21,13 @@ HRESULT DsPlayerRenderAudio::AddRenderers() {
     if (FAILED(hr)) return hr;
     if (context_->audio.empty()) return S_FALSE;
     ComPtr<IBaseFilter> renderer;
-    hr = CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_ALL, IID_IBaseFilter, renderer.OutVoid());
+    hr = CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                          renderer.OutVoid());
     if (FAILED(hr)) return hr;
     hr = AddFilter(renderer.Get(), L"Audio Renderer");
     if (FAILED(hr)) return hr;
-    hr = graph_->ConnectDirect(context_->audio.front().Get(), GetInputPin(renderer.Get()).Get(), nullptr);
+    hr = graph_->ConnectDirect(context_->audio.front().Get(), GetInputPin(renderer.Get()).Get(),
+                               nullptr);
     if (SUCCEEDED(hr)) context_->audio.clear();
     return hr;
 }

@@ -1,11 +1,11 @@
 #include "player/graph/ds_player_render_video.h"
 
+#include "platform/display/win_gdi.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
-#include "platform/display/win_gdi.h"
+#include "platform/graph/graph_utils.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
-#include "platform/graph/graph_utils.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ HRESULT DsPlayerRenderVideo::AddRenderers() {
 }
 
 HRESULT DsPlayerRenderVideo::CreateVmr9(ComPtr<IBaseFilter>& renderer) {
-    HRESULT hr = CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_ALL, IID_IBaseFilter, renderer.OutVoid());
+    HRESULT hr = CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                                  renderer.OutVoid());
     if (FAILED(hr)) return hr;
     auto config = renderer.As<IVMRFilterConfig9>();
     auto control = renderer.As<IVMRWindowlessControl9>();
@@ -67,7 +68,8 @@ HRESULT DsPlayerRenderVideo::CreateVmr9(ComPtr<IBaseFilter>& renderer) {
 HRESULT DsPlayerRenderVideo::ConnectRenderer(ComPtr<IBaseFilter>& renderer) {
     ComPtr<IPin> input;
     HRESULT hr = GetPin(renderer.Get(), PINDIR_INPUT, input.Out());
-    if (SUCCEEDED(hr)) hr = graph_->ConnectDirect(context_->video.front().Get(), input.Get(), nullptr);
+    if (SUCCEEDED(hr))
+        hr = graph_->ConnectDirect(context_->video.front().Get(), input.Get(), nullptr);
     if (FAILED(hr)) {
         vmr9_.Reset();
         graph_->RemoveFilter(renderer.Get());
@@ -91,13 +93,11 @@ void DsPlayerRenderVideo::UpdateVideoPosition() {
     InvalidateRect(frame_, nullptr, TRUE);
 }
 
-BOOL DsPlayerRenderVideo::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                                               DWORD mapId) {
+BOOL DsPlayerRenderVideo::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                               LRESULT& result, DWORD mapId) {
     if (mapId != 0) return FALSE;
     switch (msg) {
-    case WM_ERASEBKGND:
-        result = 1;
-        return TRUE;
+    case WM_ERASEBKGND: result = 1; return TRUE;
     case WM_PAINT:
         OnPaint();
         result = 0;
@@ -113,11 +113,11 @@ BOOL DsPlayerRenderVideo::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wPara
         if (wParam) {
             RECT client{};
             GetClientRect(hwnd, &client);
-            PostMessageW(hwnd, WM_SIZE, kSizeRestored, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+            PostMessageW(hwnd, WM_SIZE, kSizeRestored,
+                         MAKELPARAM(client.right - client.left, client.bottom - client.top));
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "player/graph/ds_player_switchers.h"
 
-#include "player/filters/ds_audio_switcher_filter.h"
 #include "platform/graph/graph_utils.h"
+#include "player/filters/ds_audio_switcher_filter.h"
 
 HRESULT DsPlayerSwitchers::AddSwitchers() {
     HRESULT hr = InnerStep(&DsPlayerBase::AddSwitchers);

@@ -9,10 +9,10 @@
 #include "platform/file_product_version.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/filter_log_route.h"
+#include "platform/graph/graph_utils.h"
+#include "platform/graph_runtime/graph_runtime_utils.h"
 #include "platform/program_log.h"
 #include "platform/registry.h"
-#include "platform/graph_runtime/graph_runtime_utils.h"
-#include "platform/graph/graph_utils.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ std::vector<std::unique_ptr<FilterDllEntry>>& Cache() {
 bool IsUsableLibrary(const std::wstring& path, int (&version)[4]) {
     if (path.empty()) return false;
     DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
     return GetFileProductVersion(path, &version[0], &version[1], &version[2], &version[3]);
 }
 
@@ -42,7 +43,8 @@ bool IsNewer(const int (&a)[4], const int (&b)[4]) {
 
 std::wstring RegisteredLibraryPath(REFCLSID clsid) {
     std::wstring path;
-    MakeRegistry(L"CLSID\\" + GuidToString(clsid) + L"\\InprocServer32", HKEY_CLASSES_ROOT)->ReadString(L"", path);
+    MakeRegistry(L"CLSID\\" + GuidToString(clsid) + L"\\InprocServer32", HKEY_CLASSES_ROOT)
+        ->ReadString(L"", path);
     if (path.empty()) path = CoGetClassLibraryPath(clsid);
     return path;
 }
@@ -57,7 +59,8 @@ void FilterDllEntry::DetectMode() {
     } else if (!own) {
         mode = kFilterRegistered;
     } else {
-        mode = IsNewer(libraryVersion, registeredVersion) ? kFilterLibraryThenRegistered : kFilterRegisteredThenLibrary;
+        mode = IsNewer(libraryVersion, registeredVersion) ? kFilterLibraryThenRegistered
+                                                          : kFilterRegisteredThenLibrary;
     }
 }
 
@@ -66,11 +69,13 @@ HRESULT FilterDllEntry::CreateFilter(IBaseFilter** out) {
     *out = nullptr;
     if (mode == kFilterRefused) return E_NOINTERFACE;
     if (mode == kFilterRegistered || mode == kFilterRegisteredThenLibrary) {
-        HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter, reinterpret_cast<void**>(out));
+        HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                                      reinterpret_cast<void**>(out));
         if (mode == kFilterRegistered || SUCCEEDED(hr)) return hr;
     }
     HRESULT hr = CreateFromLibrary(out);
-    if (FAILED(hr) && mode == kFilterLibraryThenRegistered) return CreateRegisteredFilter(clsid, out);
+    if (FAILED(hr) && mode == kFilterLibraryThenRegistered)
+        return CreateRegisteredFilter(clsid, out);
     return hr;
 }
 
@@ -79,8 +84,8 @@ HRESULT FilterDllEntry::CreateFromLibrary(IBaseFilter** out) {
         DWORD error = 0;
         if (!LoadLibraryInFolder(module, libraryPath, &error)) return HRESULT_FROM_WIN32(error);
     }
-    auto getClassObject =
-        reinterpret_cast<DllGetClassObjectFn>(GetProcAddress(static_cast<HMODULE>(module.get()), "DllGetClassObject"));
+    auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(
+        GetProcAddress(static_cast<HMODULE>(module.get()), "DllGetClassObject"));
     if (!getClassObject) {
         module.reset();
         return E_NOTIMPL;
@@ -114,7 +119,8 @@ HRESULT CreateFilterFromDll(const std::wstring& libraryPath, REFCLSID clsid, IBa
     return entry->CreateFilter(out);
 }
 
-bool LoadLibraryInFolder(std::shared_ptr<void>& module, const std::wstring& libraryPath, DWORD* error) {
+bool LoadLibraryInFolder(std::shared_ptr<void>& module, const std::wstring& libraryPath,
+                         DWORD* error) {
     HMODULE handle = LoadLibraryW(libraryPath.c_str());
     if (!handle) {
         WriteProgramLog(log_component::kGraph, L"Cannot load the filter library " + libraryPath +

@@ -38,7 +38,8 @@ HRESULT CreateFilterFromDll(const std::wstring& libraryPath, REFCLSID clsid, IBa
 // Loads the library into module (released with FreeLibrary). The library's own folder is found by
 // the library itself (its run path), so the process's current folder is never changed. *error is
 // 0 on success; the library loader's reason goes to stderr otherwise.
-bool LoadLibraryInFolder(std::shared_ptr<void>& module, const std::wstring& libraryPath, DWORD* error);
+bool LoadLibraryInFolder(std::shared_ptr<void>& module, const std::wstring& libraryPath,
+                         DWORD* error);
 
 // The registered library of a class: the classes root's InprocServer32, else the library the
 // class table serves the class from. Empty when neither names one.

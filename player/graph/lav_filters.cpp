@@ -3,8 +3,8 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_our_products.h"
 #include "app/path_utils.h"
-#include "platform/graph_runtime/filter_library_registration.h"
 #include "platform/graph/graph_types.h"
+#include "platform/graph_runtime/filter_library_registration.h"
 #include "player/graph/filter_dll_entry.h"
 
 namespace {
@@ -29,5 +29,6 @@ bool CreateLavDecoder(bool video, IBaseFilter** out) {
 }
 
 bool CreateLavSplitter(bool source, IBaseFilter** out) {
-    return CreateLavFilter(kSplitterLibrary, source ? CLSID_LAVSplitterSource : CLSID_LAVSplitter, out);
+    return CreateLavFilter(kSplitterLibrary, source ? CLSID_LAVSplitterSource : CLSID_LAVSplitter,
+                           out);
 }

@@ -1,10 +1,10 @@
 #include "app/zo_base_program_stuff.h"
 
 #include "app/component_accessor.h"
+#include "app/window_operations.h"
 #include "app/zo_event_proxy.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_mgr.h"
-#include "app/window_operations.h"
 #include "platform/utf16_bytes.h"
 #include "platform/wide_text.h"
 #include "platform/win_error.h"
@@ -35,7 +35,8 @@ protected:
         mgr_.RegisterFactory("ZoEventProxy", ZoObjDelayCreate<IZoEventProxy, ZoEventProxy>(), "");
         mgr_.AutoCreate("ZoEventProxy", {});
         static int serial = 0;
-        base_ = L"Zo Test Dispatch " + std::to_wstring(GetCurrentProcessId()) + L" " + std::to_wstring(++serial);
+        base_ = L"Zo Test Dispatch " + std::to_wstring(GetCurrentProcessId()) + L" " +
+                std::to_wstring(++serial);
         WNDCLASSEXW wc;
         wc.lpfnWndProc = MainWindowProc;
         wc.lpszClassName = base_.c_str();
@@ -44,12 +45,13 @@ protected:
 
     // Parameters stick only to a registered name; the tests build their instances themselves.
     void SingleInstance() {
-        mgr_.RegisterFactory("ZoBaseProgramStuff", ZoObjDelayCreate<IZoBaseProgramStuff, ZoBaseProgramStuff>(), "");
+        mgr_.RegisterFactory("ZoBaseProgramStuff",
+                             ZoObjDelayCreate<IZoBaseProgramStuff, ZoBaseProgramStuff>(), "");
         mgr_.GetInitParam("ZoBaseProgramStuff")->SetInt("MultiInstanceAllowed", 0);
     }
     HWND MakeMainWindow() {
-        return CreateWindowExW(0, base_.c_str(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                               nullptr);
+        return CreateWindowExW(0, base_.c_str(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr,
+                               nullptr, nullptr, nullptr);
     }
 
     // Runs messages until the command-line signal has been emitted count times in all.
@@ -154,7 +156,8 @@ TEST_F(BaseProgramStuffTest, HandOverMessagesAreGatheredAndForeignOnesPassOn) {
     const std::wstring wide = L"prog \"a b\" \U0001F600";
     EXPECT_EQ(send(1, WideToUtf16Bytes(L"x")), 77);  // not ours: the window's own answer
     EXPECT_EQ(send(ZoBaseProgramStuff::kHandOverTag, WideToUtf16Bytes(wide)), TRUE);
-    EXPECT_EQ(send(ZoBaseProgramStuff::kHandOverTag, std::vector<BYTE>{'z'}), TRUE);  // below 2 bytes: empty
+    EXPECT_EQ(send(ZoBaseProgramStuff::kHandOverTag, std::vector<BYTE>{'z'}),
+              TRUE);  // below 2 bytes: empty
     PumpUntilReceived(1);
     EXPECT_EQ(received_[0], (Lines{wide, L""}));
     DestroyWindow(main);
@@ -182,12 +185,14 @@ TEST_F(BaseProgramStuffTest, HandOverBetweenTwoProcesses) {
     PumpUntilReceived(1);
 
     const std::wstring peer = PlatformUtf8ToWide(INSTANCE_PEER_PATH);
-    std::wstring line = QuoteCommandLineArg(peer) + L" " + QuoteCommandLineArg(base_) + L" \"second arg\"";
+    std::wstring line = QuoteCommandLineArg(peer) + L" " + QuoteCommandLineArg(base_) +
+                        L" \"second arg\"";
     PROCESS_INFORMATION info;
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               nullptr, &info));
     // The peer waits for its WM_COPYDATA to be handled here, so messages run until it has ended.
-    while (MsgWaitForMultipleObjectsEx(1, &info.hProcess, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
-           WAIT_OBJECT_0 + 1) {
+    while (MsgWaitForMultipleObjectsEx(1, &info.hProcess, INFINITE, QS_ALLINPUT,
+                                       MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 + 1) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     }
@@ -202,7 +207,8 @@ TEST_F(BaseProgramStuffTest, HandOverBetweenTwoProcesses) {
 }
 
 TEST_F(BaseProgramStuffTest, PostMainWindowCommandReachesOnlyTheMainWindow) {
-    mgr_.RegisterFactory("ZoBaseProgramStuff", ZoObjDelayCreate<IZoBaseProgramStuff, ZoBaseProgramStuff>(), "");
+    mgr_.RegisterFactory("ZoBaseProgramStuff",
+                         ZoObjDelayCreate<IZoBaseProgramStuff, ZoBaseProgramStuff>(), "");
     SetProgramMgr(&mgr_);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);

@@ -84,9 +84,9 @@ TEST(NullObjects, AnswerNeutrallyWithTheirListedExceptions) {
     EXPECT_EQ(ZoEffectsMgrEmpty().QueryText10(0), "");
 }
 
-#include "app/i_zo_program_window.h"
 #include "app/i_zo_playback_volume.h"
 #include "app/i_zo_player_frame.h"
+#include "app/i_zo_program_window.h"
 
 TEST(NullObjects, PreviewAndWindowBehaviourAnswerNeutrally) {
     ZoProgramMgr mgr;

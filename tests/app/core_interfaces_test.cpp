@@ -146,7 +146,9 @@ TEST(ZoUiUpdateMap, RegistersEveryIdOfItsRowsForItsLifetime) {
     SetProgramMgr(&mgr);
     {
         TableOwner owner;
-        EXPECT_EQ(recorder->types, (std::map<UINT, WORD>{{43151, 9}, {50155, 0x101}, {50156, 0x101}, {50157, 0x101}}));
+        EXPECT_EQ(
+            recorder->types,
+            (std::map<UINT, WORD>{{43151, 9}, {50155, 0x101}, {50156, 0x101}, {50157, 0x101}}));
         EXPECT_EQ(recorder->disabled, (std::vector<UINT>{50155, 50156, 50157}));
     }
     EXPECT_TRUE(recorder->types.empty());

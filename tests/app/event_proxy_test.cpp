@@ -59,10 +59,12 @@ TEST(EventProxy, ACallMayPostAnotherThatRunsAfterIt) {
     bool done = false;
     proxy.Post(
         [&] {
-            proxy.Post([&] {
-                order.push_back(2);
-                done = true;
-            }, "inner");
+            proxy.Post(
+                [&] {
+                    order.push_back(2);
+                    done = true;
+                },
+                "inner");
             order.push_back(1);
         },
         "outer");

@@ -9,7 +9,8 @@
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     ZoProgramMgr mgr;
-    mgr.RegisterFactory("ZoBaseProgramStuff", ZoObjDelayCreate<IZoBaseProgramStuff, ZoBaseProgramStuff>(), "");
+    mgr.RegisterFactory("ZoBaseProgramStuff",
+                        ZoObjDelayCreate<IZoBaseProgramStuff, ZoBaseProgramStuff>(), "");
     mgr.GetInitParam("ZoBaseProgramStuff")->SetInt("MultiInstanceAllowed", 0);
     ZoBaseProgramStuff instance(&mgr, PlatformUtf8ToWide(argv[1]));
     return instance.CheckSingleInstance() ? 1 : 0;

@@ -48,7 +48,8 @@ TEST(OpenWithDesktop, FailuresReachTheProgramLogWithTheirReason) {
     EXPECT_FALSE(OpenWithDesktop(L"relative/folder"));
     EXPECT_FALSE(OpenWithDesktop(L"--version://x"));
     ASSERT_EQ(log.Take().size(), 2u);
-    EXPECT_EQ(log.Take()[0], L"Cannot open relative/folder: it is neither an absolute path nor an address");
+    EXPECT_EQ(log.Take()[0],
+              L"Cannot open relative/folder: it is neither an absolute path nor an address");
 
     // The opener is a package of the set-up (xdg-utils); it says that the folder does not exist.
     ASSERT_TRUE(OpenWithDesktop(L"/nonexistent folder/of the test"));

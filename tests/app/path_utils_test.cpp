@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 TEST(PathUtils, SplitsAndJoinsPosixPaths) {
-    struct Case { std::wstring path, directory, name, title, extension; };
+    struct Case {
+        std::wstring path, directory, name, title, extension;
+    };
     const Case cases[] = {
         {L"/home/u/clip.mp4", L"/home/u/", L"clip.mp4", L"clip", L"mp4"},
         {L"/home/u.old/movie", L"/home/u.old/", L"movie", L"movie", L""},
@@ -32,7 +34,8 @@ TEST(PathUtils, MakesAbsolutePaths) {
     EXPECT_EQ(MakeAbsolutePath(L"/abs/y.avi", L"/base/prog"), L"/abs/y.avi");
     EXPECT_EQ(MakeAbsolutePath(L"ffmpeg/", L"/opt/player/player"), L"/opt/player/ffmpeg/");
     EXPECT_EQ(MakeAbsolutePath(L"ffmpeg/", L""), L"ffmpeg/");
-    EXPECT_EQ(MakeAbsolutePath(L"y.avi", L"rel/x.avi"), L"rel/x.aviy.avi");  // relative bases are not split
+    EXPECT_EQ(MakeAbsolutePath(L"y.avi", L"rel/x.avi"),
+              L"rel/x.aviy.avi");  // relative bases are not split
     EXPECT_TRUE(IsAbsolutePath(MakeModuleRelativePath(L"skins")));
 }
 
@@ -60,7 +63,10 @@ TEST(PathUtils, TempFolderIsAnExistingFolderEndingWithASlash) {
     test::TempDir dir;
     std::string own = dir.path().string();
     while (!own.empty() && own.back() == '/') own.pop_back();
-    struct Case { std::string tmpdir; std::wstring expected; };
+    struct Case {
+        std::string tmpdir;
+        std::wstring expected;
+    };
     const Case cases[] = {
         {own, Utf8ToWide(own) + L"/"},
         {own + "/missing", L"/tmp/"},  // named but absent: the system's default

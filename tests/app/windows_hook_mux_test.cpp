@@ -83,9 +83,7 @@ TEST(WindowsHookMux, AnswersByHookTypeAndNegativeCodesPassOn) {
     };
     const Case cases[] = {
         {WH_GETMESSAGE, HC_ACTION, 0, 1},  // handled, yet 0 for this type
-        {WH_MOUSE, HC_ACTION, 1, 1},
-        {WH_SHELL, HSHELL_APPCOMMAND, 1, 1},
-        {WH_SHELL, 1, 0, 1},
+        {WH_MOUSE, HC_ACTION, 1, 1},      {WH_SHELL, HSHELL_APPCOMMAND, 1, 1}, {WH_SHELL, 1, 0, 1},
         {WH_KEYBOARD, -1, 0, 0},  // passed on without asking: nothing follows, so 0
     };
     for (const Case& c : cases) {

@@ -43,24 +43,29 @@ TEST_F(XmlNodeTest, CopiesElementsAttributesAndText) {
 }
 
 TEST_F(XmlNodeTest, PathSteps) {
-    struct Case { std::wstring path; bool found; };
+    struct Case {
+        std::wstring path;
+        bool found;
+    };
     const Case cases[] = {
         {L"presets\\preset?name=OGV (OGG Theora)\\video", true},
         {L"presets/preset?name=MP4/file?extension", true},
         {L"presets/preset?name=MP4/file?extension=", true},
         {L"presets/preset?name=MP4/file?extension=mkv", false},
-        {L"presets//preset", true},                    // empty steps are skipped
-        {L"presets/preset?name=a/b", false},           // "/" in a value splits the step
-        {L"presets/preset?name?kind", false},          // two "?"
-        {L"presets/preset=x?name", false},             // "=" before "?"
-        {L"presets/preset?name=MP4=x", false},         // two "="
+        {L"presets//preset", true},             // empty steps are skipped
+        {L"presets/preset?name=a/b", false},    // "/" in a value splits the step
+        {L"presets/preset?name?kind", false},   // two "?"
+        {L"presets/preset=x?name", false},      // "=" before "?"
+        {L"presets/preset?name=MP4=x", false},  // two "="
         {L"text?=exact", true},
         {L"text?=other", false},
-        {L"presets/?kind=video", true},                // empty element name accepts any child
-        {L"Presets", false},                           // case-sensitive
-        {L"", true},                                   // no steps: the node itself
+        {L"presets/?kind=video", true},  // empty element name accepts any child
+        {L"Presets", false},             // case-sensitive
+        {L"", true},                     // no steps: the node itself
     };
-    for (const Case& c : cases) EXPECT_EQ(root.FindPath(c.path) != nullptr, c.found) << std::string(c.path.begin(), c.path.end());
+    for (const Case& c : cases)
+        EXPECT_EQ(root.FindPath(c.path) != nullptr, c.found)
+            << std::string(c.path.begin(), c.path.end());
     EXPECT_EQ(root.FindPath(L""), &root);
     EXPECT_EQ(Kind(L"presets/preset?name=MP4"), L"video");  // the first of two equal matches wins
 }
@@ -79,9 +84,13 @@ TEST_F(XmlNodeTest, Attributes) {
     EXPECT_FALSE(root.GetAttribute(L"name", missing));  // no "?": never descends
     EXPECT_EQ(missing, L"untouched");
 
-    struct Case { std::wstring path; bool value; };
-    for (const Case& c : {Case{L"flags?yes", false}, Case{L"flags?one", false}, Case{L"flags?mixed", true},
-                          Case{L"presets/preset?name=OGV (OGG Theora)/video?have", true}}) {
+    struct Case {
+        std::wstring path;
+        bool value;
+    };
+    for (const Case& c :
+         {Case{L"flags?yes", false}, Case{L"flags?one", false}, Case{L"flags?mixed", true},
+          Case{L"presets/preset?name=OGV (OGG Theora)/video?have", true}}) {
         bool value = !c.value;
         EXPECT_TRUE(root.GetBoolAttribute(c.path, value));
         EXPECT_EQ(value, c.value);

@@ -22,7 +22,8 @@ class CrashReportTest : public testing::Test {
 protected:
     void SetUp() override {
         UseMemoryRegistry();
-        mgr_.RegisterFactory("ZoCrashReport", ZoObjDelayCreate<IZoCrashReport, ZoCrashReport>(), "");
+        mgr_.RegisterFactory("ZoCrashReport", ZoObjDelayCreate<IZoCrashReport, ZoCrashReport>(),
+                             "");
     }
     void TearDown() override { UseMemoryRegistry(); }
 
@@ -32,7 +33,8 @@ protected:
     }
     std::set<std::filesystem::path> CrashFiles() const {
         std::set<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(tmp_)) files.insert(entry.path());
+        for (const auto& entry : std::filesystem::directory_iterator(tmp_))
+            files.insert(entry.path());
         return files;
     }
 
@@ -110,7 +112,8 @@ TEST_F(CrashReportTest, WithoutAStartableReporterTheFileGoesAndTheSignalTakesIts
     test::FakeCompanion player(dir_.path() / "player");
     std::filesystem::create_directories(tmp_);
     const auto reporter = player.folder() / test::FakeCompanion::kReporter;
-    std::filesystem::permissions(reporter, std::filesystem::perms::all, std::filesystem::perm_options::remove);
+    std::filesystem::permissions(reporter, std::filesystem::perms::all,
+                                 std::filesystem::perm_options::remove);
     SetReporter(WideFromPath(reporter));
     EXPECT_EXIT(
         {

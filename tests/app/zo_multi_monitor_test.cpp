@@ -16,9 +16,14 @@ class Screens final : public MonitorProvider {
 public:
     explicit Screens(bool two, bool three = false) : two_(two), three_(three) {}
     std::vector<MonitorDescription> GetMonitors() override {
-        std::vector<MonitorDescription> monitors{{L"\\\\.\\DISPLAY1", {0, 0, 1000, 800}, {0, 0, 1000, 760}, true}};
-        if (two_) monitors.push_back({L"\\\\.\\DISPLAY2", {1000, 0, 2000, 800}, {1000, 30, 2000, 800}, false});
-        if (three_) monitors.push_back({L"\\\\.\\DISPLAY3", {0, 800, 1000, 1600}, {0, 800, 1000, 1600}, false});
+        std::vector<MonitorDescription> monitors{
+            {L"\\\\.\\DISPLAY1", {0, 0, 1000, 800}, {0, 0, 1000, 760}, true}};
+        if (two_)
+            monitors.push_back(
+                {L"\\\\.\\DISPLAY2", {1000, 0, 2000, 800}, {1000, 30, 2000, 800}, false});
+        if (three_)
+            monitors.push_back(
+                {L"\\\\.\\DISPLAY3", {0, 800, 1000, 1600}, {0, 800, 1000, 1600}, false});
         return monitors;
     }
 
@@ -43,8 +48,9 @@ protected:
             return RegisterClassExW(&wc) != 0;
         }();
         EXPECT_TRUE(registered);
-        HWND window = CreateWindowExW(0, L"ZoMonitorTestWindow", L"", 0, rect.left, rect.top, rect.right - rect.left,
-                                      rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
+        HWND window = CreateWindowExW(0, L"ZoMonitorTestWindow", L"", 0, rect.left, rect.top,
+                                      rect.right - rect.left, rect.bottom - rect.top, nullptr,
+                                      nullptr, nullptr, nullptr);
         windows_.push_back(window);
         return window;
     }
@@ -60,11 +66,11 @@ protected:
 };
 
 testing::AssertionResult Is(const RECT& actual, const RECT& expected) {
-    if (actual.left == expected.left && actual.top == expected.top && actual.right == expected.right &&
-        actual.bottom == expected.bottom)
+    if (actual.left == expected.left && actual.top == expected.top &&
+        actual.right == expected.right && actual.bottom == expected.bottom)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << actual.left << ", " << actual.top << ", " << actual.right << ", "
-                                       << actual.bottom << ")";
+    return testing::AssertionFailure() << "(" << actual.left << ", " << actual.top << ", "
+                                       << actual.right << ", " << actual.bottom << ")";
 }
 
 }  // namespace
@@ -97,8 +103,10 @@ TEST_F(MultiMonitorTest, MovesWindowsIntoTheWorkAreaOneEdgePerAxis) {
         {{950, 100, 1150, 200}, {1000, 100, 1200, 200}},   // 50 left of the work area
         {{1100, 100, 1300, 200}, {1100, 100, 1300, 200}},  // inside: stays
         {{1900, 10, 2100, 110}, {1800, 30, 2000, 130}},    // right and above
-        {{900, 100, 2200, 200}, {1000, 100, 2300, 200}},   // wider, left edge outside: left edge aligned
-        {{1100, 100, 2400, 200}, {700, 100, 2000, 200}},   // wider, left edge inside: right edge aligned
+        {{900, 100, 2200, 200},
+         {1000, 100, 2300, 200}},  // wider, left edge outside: left edge aligned
+        {{1100, 100, 2400, 200},
+         {700, 100, 2000, 200}},  // wider, left edge inside: right edge aligned
     };
     for (const Case& c : cases) {
         HWND window = Window(c.before);
@@ -157,7 +165,8 @@ TEST_F(MultiMonitorTest, RebuildsTheListOnADisplayChange) {
     monitors.reset();
     EXPECT_FALSE(IsWindow(listener));
 
-    ASSERT_TRUE(mgr_.RegisterFactory("ZoMultiMonitor", ZoObjDelayCreate<IZoMultiMonitor, ZoMultiMonitor>(), ""));
+    ASSERT_TRUE(mgr_.RegisterFactory("ZoMultiMonitor",
+                                     ZoObjDelayCreate<IZoMultiMonitor, ZoMultiMonitor>(), ""));
     mgr_.GetInitParam("ZoMultiMonitor")->SetInt("UseMessageWnd", 0);
     EXPECT_EQ(ComponentAccessor<IZoMultiMonitor>(&mgr_).Get()->GetMonitorCount(), 1);
     EXPECT_EQ(FindWindowW(L"ZoContained:STATIC", nullptr), nullptr);

@@ -13,7 +13,8 @@
 namespace {
 
 struct Probe {
-    explicit Probe(std::vector<std::string>* log, std::string name) : log(log), name(std::move(name)) {}
+    explicit Probe(std::vector<std::string>* log, std::string name)
+        : log(log), name(std::move(name)) {}
     ~Probe() { log->push_back(name); }
     std::vector<std::string>* log;
     std::string name;
@@ -27,7 +28,9 @@ ZoComponentFactory CountingFactory(int* calls) {
 }
 
 ZoComponentFactory ProbeFactory(std::vector<std::string>* log, const std::string& name) {
-    return [log, name](IZoQueryInterface*) { return std::static_pointer_cast<void>(std::make_shared<Probe>(log, name)); };
+    return [log, name](IZoQueryInterface*) {
+        return std::static_pointer_cast<void>(std::make_shared<Probe>(log, name));
+    };
 }
 
 }  // namespace
@@ -39,7 +42,8 @@ TEST(ZoProgramMgr, RefusesSelfDependencyAndCyclesButAllowsUnregisteredDependenci
     EXPECT_TRUE(mgr.RegisterFactoryList("A", CountingFactory(&calls), {"B"}));
     EXPECT_FALSE(mgr.RegisterFactoryList("B", CountingFactory(&calls), {"A"}));
     EXPECT_TRUE(mgr.RegisterFactoryList("B", CountingFactory(&calls), {"C"}));
-    EXPECT_FALSE(mgr.RegisterFactoryList("C", CountingFactory(&calls), {"X", "A"}));  // C -> A -> B -> C
+    EXPECT_FALSE(
+        mgr.RegisterFactoryList("C", CountingFactory(&calls), {"X", "A"}));  // C -> A -> B -> C
     EXPECT_TRUE(mgr.IsRegistered("B"));
     EXPECT_FALSE(mgr.IsRegistered("C"));
 }
@@ -87,12 +91,20 @@ TEST(ZoProgramMgr, FactoryRunsOnceWhateverTheUseKey) {
 TEST(ZoProgramMgr, EmptyFactoryResultIsRetriedAndThrowingFactoryLeavesEntryUncreated) {
     ZoProgramMgr mgr;
     int calls = 0;
-    mgr.RegisterFactory("Empty", [&calls](IZoQueryInterface*) { ++calls; return std::shared_ptr<void>(); }, "");
+    mgr.RegisterFactory(
+        "Empty",
+        [&calls](IZoQueryInterface*) {
+            ++calls;
+            return std::shared_ptr<void>();
+        },
+        "");
     EXPECT_TRUE(mgr.GetComponent("Empty", "GlobalUse").expired());
     EXPECT_TRUE(mgr.GetComponent("Empty", "GlobalUse").expired());
     EXPECT_EQ(calls, 2);
 
-    mgr.RegisterFactory("Throws", [](IZoQueryInterface*) -> std::shared_ptr<void> { throw std::runtime_error("no"); }, "");
+    mgr.RegisterFactory(
+        "Throws",
+        [](IZoQueryInterface*) -> std::shared_ptr<void> { throw std::runtime_error("no"); }, "");
     EXPECT_THROW(mgr.GetComponent("Throws", "GlobalUse"), std::runtime_error);
     EXPECT_FALSE(mgr.IsCreated("Throws"));
 }
@@ -170,9 +182,12 @@ TEST(ZoProgramMgr, DestructorsMayRequestComponentsDuringTearDown) {
     {
         ZoProgramMgr mgr;
         mgr.RegisterFactory("B", ProbeFactory(&log, "B"), "");
-        mgr.RegisterFactory("A", [&log](IZoQueryInterface* r) {
-            return std::static_pointer_cast<void>(std::make_shared<Asker>(Asker{r, &log}));
-        }, "");
+        mgr.RegisterFactory(
+            "A",
+            [&log](IZoQueryInterface* r) {
+                return std::static_pointer_cast<void>(std::make_shared<Asker>(Asker{r, &log}));
+            },
+            "");
         mgr.GetComponent("B", "GlobalUse");
         mgr.GetComponent("A", "GlobalUse");
     }
@@ -219,9 +234,12 @@ TEST(ZoProgramMgr, ADestructorMayJoinAThreadThatLooksUpComponents) {
     std::vector<std::string> log;
     auto mgr = std::make_unique<ZoProgramMgr>();
     mgr->RegisterFactory("Other", ProbeFactory(&log, "Other"), "");
-    mgr->RegisterFactory("Joining", [](IZoQueryInterface* registry) {
-        return std::static_pointer_cast<void>(std::make_shared<JoiningComponent>(registry));
-    }, "Other");
+    mgr->RegisterFactory(
+        "Joining",
+        [](IZoQueryInterface* registry) {
+            return std::static_pointer_cast<void>(std::make_shared<JoiningComponent>(registry));
+        },
+        "Other");
     mgr->GetComponent("Joining", "GlobalUse");
 
     std::promise<void> tornDown;
@@ -242,11 +260,14 @@ TEST(ZoProgramMgr, ADestructorMayJoinAThreadThatLooksUpComponents) {
 TEST(ZoProgramMgr, ConcurrentLookUpsCreateOnce) {
     ZoProgramMgr mgr;
     std::atomic<int> calls{0};
-    mgr.RegisterFactory("Slow", [&calls](IZoQueryInterface*) {
-        ++calls;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return std::static_pointer_cast<void>(std::make_shared<int>(1));
-    }, "");
+    mgr.RegisterFactory(
+        "Slow",
+        [&calls](IZoQueryInterface*) {
+            ++calls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return std::static_pointer_cast<void>(std::make_shared<int>(1));
+        },
+        "");
     std::vector<std::thread> threads;
     std::atomic<int> found{0};
     for (int i = 0; i < 8; ++i)

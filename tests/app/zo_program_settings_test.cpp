@@ -1,9 +1,9 @@
 #include "app/zo_program_settings.h"
 
 #include "app/component_accessor.h"
+#include "app/program_registry_storage.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
-#include "app/program_registry_storage.h"
 #include "app/zo_program_mgr.h"
 #include "app/zo_registry.h"
 #include "platform/known_folders.h"
@@ -27,12 +27,14 @@ struct Raw {
     std::vector<BYTE> data;
 };
 
-void SetRaw(const std::wstring& keyPath, const std::wstring& name, const Raw& raw, HKEY root = HKEY_CURRENT_USER) {
+void SetRaw(const std::wstring& keyPath, const std::wstring& name, const Raw& raw,
+            HKEY root = HKEY_CURRENT_USER) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                              nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, raw.type, raw.data.data(), static_cast<DWORD>(raw.data.size())),
+    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, raw.type, raw.data.data(),
+                             static_cast<DWORD>(raw.data.size())),
               ERROR_SUCCESS);
     RegCloseKey(key);
 }
@@ -43,10 +45,10 @@ Raw GetRaw(const std::wstring& keyPath, const std::wstring& name, HKEY root = HK
     if (RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return raw;
     DWORD size = 256;
     raw.data.resize(size);
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &raw.type, raw.data.data(), &size) == ERROR_SUCCESS)
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &raw.type, raw.data.data(), &size) ==
+        ERROR_SUCCESS)
         raw.data.resize(size);
-    else
-        raw = {};
+    else raw = {};
     RegCloseKey(key);
     return raw;
 }
@@ -92,18 +94,12 @@ TEST_F(SettingsTest, ReadsOnlyValuesOfTheirOwnTypeAndShape) {
         const wchar_t* asText;
     };
     const Case cases[] = {
-        {L"T\\sz", -7, -7.0f, L"5"},
-        {L"T\\expand", -7, -7.0f, L"%X%"},
-        {L"T\\embedded", -7, -7.0f, L"a"},
-        {L"T\\unterminated", -7, -7.0f, L"def"},
-        {L"T\\odd", -7, -7.0f, L"def"},
-        {L"T\\qword", -7, -7.0f, L"def"},
-        {L"T\\dword", -2, -7.0f, L"def"},
-        {L"T\\short", -7, -7.0f, L"def"},
-        {L"T\\f3", -7, -7.0f, L"def"},
-        {L"T\\f4", -7, 1.0f, L"def"},
-        {L"T\\f5", -7, -7.0f, L"def"},
-        {L"T\\missing", -7, -7.0f, L"def"},
+        {L"T\\sz", -7, -7.0f, L"5"},          {L"T\\expand", -7, -7.0f, L"%X%"},
+        {L"T\\embedded", -7, -7.0f, L"a"},    {L"T\\unterminated", -7, -7.0f, L"def"},
+        {L"T\\odd", -7, -7.0f, L"def"},       {L"T\\qword", -7, -7.0f, L"def"},
+        {L"T\\dword", -2, -7.0f, L"def"},     {L"T\\short", -7, -7.0f, L"def"},
+        {L"T\\f3", -7, -7.0f, L"def"},        {L"T\\f4", -7, 1.0f, L"def"},
+        {L"T\\f5", -7, -7.0f, L"def"},        {L"T\\missing", -7, -7.0f, L"def"},
         {L"Missing\\key", -7, -7.0f, L"def"},
     };
     for (const Case& c : cases) {
@@ -162,8 +158,9 @@ TEST_F(SettingsTest, SubscribersHearEachChangeOnce) {
     auto subscriber = std::make_shared<int>(0);
     auto listen = [&](const std::wstring& key) {
         settings->ConnectValueChanged(
-            IZoProgramSettings::ValueChangedSignal::slot_type([&heard](const std::wstring& k) { heard.push_back(k); })
-                .track_foreign(subscriber),
+            IZoProgramSettings::ValueChangedSignal::slot_type([&heard](const std::wstring& k) {
+                heard.push_back(k);
+            }).track_foreign(subscriber),
             key);
     };
     listen(L"S\\int");
@@ -186,8 +183,8 @@ TEST_F(SettingsTest, SubscribersHearEachChangeOnce) {
     EXPECT_TRUE(settings->WriteStringList({L"x"}, L"S\\list"));
     EXPECT_TRUE(settings->WriteStringList({L"x"}, L"S\\list"));
     EXPECT_TRUE(settings->WriteInt(L"S\\other", 1));
-    EXPECT_EQ(heard, (std::vector<std::wstring>{L"S\\int", L"S\\int", L"S\\text", L"S\\float", L"S\\bytes",
-                                                L"S\\bytes", L"S\\list", L"S\\list"}));
+    EXPECT_EQ(heard, (std::vector<std::wstring>{L"S\\int", L"S\\int", L"S\\text", L"S\\float",
+                                                L"S\\bytes", L"S\\bytes", L"S\\list", L"S\\list"}));
 
     // A value changed behind the store's back is compared with what is stored now.
     SetRaw(std::wstring(kProductKey) + L"\\S", L"int", {REG_DWORD, {9, 0, 0, 0}});
@@ -203,8 +200,8 @@ TEST_F(SettingsTest, SubscribersHearEachChangeOnce) {
 }
 
 TEST_F(SettingsTest, LocalMachineWhenCurrentUserIsOff) {
-    ASSERT_TRUE(
-        mgr_.RegisterFactory("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(), ""));
+    ASSERT_TRUE(mgr_.RegisterFactory(
+        "ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(), ""));
     mgr_.GetInitParam("ZoProgramSettings")->SetInt("CurrentUser", 0);
     auto settings = ComponentAccessor<IZoProgramSettings>(&mgr_).Get();
     bool flag = true;
@@ -224,12 +221,14 @@ TEST_F(SettingsTest, MakeRegistryReadsTheDefaultValuesOfTheClassesRoot) {
         return raw;
     };
     SetRaw(classKey, L"", text("Splitter"), HKEY_CLASSES_ROOT);
-    SetRaw(classKey + L"\\InprocServer32", L"", text("/opt/filters/splitter.so"), HKEY_CLASSES_ROOT);
+    SetRaw(classKey + L"\\InprocServer32", L"", text("/opt/filters/splitter.so"),
+           HKEY_CLASSES_ROOT);
 
     std::wstring value = L"untouched";
     EXPECT_TRUE(MakeRegistry(classKey, HKEY_CLASSES_ROOT)->ReadString(L"", value));
     EXPECT_EQ(value, L"Splitter");
-    EXPECT_TRUE(MakeRegistry(classKey + L"\\InprocServer32", HKEY_CLASSES_ROOT)->ReadString(L"", value));
+    EXPECT_TRUE(
+        MakeRegistry(classKey + L"\\InprocServer32", HKEY_CLASSES_ROOT)->ReadString(L"", value));
     EXPECT_EQ(value, L"/opt/filters/splitter.so");
     // Nothing is registered by default, and the other roots do not answer for it.
     value = L"untouched";
@@ -289,7 +288,8 @@ TEST(SettingsFile, TheProgramKeepsItsHivesInItsConfigurationFolder) {
     ZoProgramMgr mgr;
     mgr.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
     ASSERT_TRUE(ZoProgramSettings(&mgr).WriteInt(L"General\\Runs", 1));
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "Quorrin/Reelsmith/current-user.reg"));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(dir.path() / "Quorrin/Reelsmith/current-user.reg"));
     UseMemoryRegistry();
 }
 
@@ -300,7 +300,8 @@ TEST(SettingsChild, DISABLED_WriteValues) {
     mgr.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
     ZoProgramSettings settings(&mgr);
     ASSERT_TRUE(settings.WriteString(L"Shared\\Value", L"from the child"));
-    for (int i = 0; i < 100; ++i) ASSERT_TRUE(settings.WriteInt(L"Child\\" + std::to_wstring(i), i));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(settings.WriteInt(L"Child\\" + std::to_wstring(i), i));
 }
 
 TEST(SettingsFile, TwoProcessesShareTheStore) {
@@ -312,10 +313,11 @@ TEST(SettingsFile, TwoProcessesShareTheStore) {
     ASSERT_TRUE(settings.WriteString(L"Shared\\Value", L"from the parent"));
     EXPECT_EQ(settings.ReadString(L"Shared\\Value", L""), L"from the parent");
 
-    pid_t child =
-        test::StartSelf("SettingsChild.DISABLED_WriteValues", {{"REELSMITH_CHILD_FOLDER", dir.path().string()}});
+    pid_t child = test::StartSelf("SettingsChild.DISABLED_WriteValues",
+                                  {{"REELSMITH_CHILD_FOLDER", dir.path().string()}});
     ASSERT_GT(child, 0);
-    for (int i = 0; i < 100; ++i) ASSERT_TRUE(settings.WriteInt(L"Parent\\" + std::to_wstring(i), i));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(settings.WriteInt(L"Parent\\" + std::to_wstring(i), i));
     ASSERT_TRUE(test::WaitSucceeded(child));
 
     EXPECT_EQ(settings.ReadString(L"Shared\\Value", L""), L"from the child");

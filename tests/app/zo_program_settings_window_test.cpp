@@ -4,9 +4,9 @@
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
+#include "platform/display/win_commctrl.h"
 #include "platform/monitors.h"
 #include "platform/registry.h"
-#include "platform/display/win_commctrl.h"
 #include "platform/window_geometry.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,8 @@ protected:
     void SetUp() override {
         UseMemoryRegistry();
         mgr_.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
-        mgr_.RegisterFactory("ZoMultiMonitor", ZoObjDelayCreate<IZoMultiMonitor, ZoMultiMonitor>(), "");
+        mgr_.RegisterFactory("ZoMultiMonitor", ZoObjDelayCreate<IZoMultiMonitor, ZoMultiMonitor>(),
+                             "");
         mgr_.GetInitParam("ZoMultiMonitor")->SetInt("UseMessageWnd", 0);
         settings_ = std::make_unique<ZoProgramSettings>(&mgr_);
         dialog_ = Make(nullptr, 0, 0, {100, 100, 700, 500});
@@ -70,9 +71,10 @@ protected:
     }
 
     HWND Make(HWND parent, DWORD style, UINT id, RECT rect, FakeControl* state = nullptr) {
-        HWND hwnd = CreateWindowExW(0, FakeClass(), L"", style, rect.left, rect.top, rect.right - rect.left,
-                                    rect.bottom - rect.top, parent,
-                                    reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
+        HWND hwnd = CreateWindowExW(0, FakeClass(), L"", style, rect.left, rect.top,
+                                    rect.right - rect.left, rect.bottom - rect.top, parent,
+                                    reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)),
+                                    nullptr, nullptr);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
         windows_.push_back(hwnd);
         return hwnd;
@@ -105,7 +107,8 @@ TEST_F(WindowStateTest, PlacementSurvivesMaximisingAndComesBackWithTheShowComman
     ShowWindow(window, SW_SHOWMAXIMIZED);
     settings_->SaveWindowPlacement(L"MainWindow", window);
     EXPECT_EQ(settings_->ReadInt(L"Controls\\MainWindow\\WinMaximized", 0), 1);
-    EXPECT_EQ(settings_->ReadInt(L"Controls\\MainWindow\\WinPosX0", 0), 40);  // the normal rectangle stays
+    EXPECT_EQ(settings_->ReadInt(L"Controls\\MainWindow\\WinPosX0", 0),
+              40);  // the normal rectangle stays
 
     ShowWindow(window, SW_MINIMIZE);
     settings_->WriteInt(L"Controls\\MainWindow\\WinMaximized", 5);
@@ -133,7 +136,8 @@ TEST_F(WindowStateTest, NothingSavedCentresAndAnOffScreenPlacementComesBack) {
     HWND window = Make(nullptr, 0, 0, {0, 0, 200, 100});
     int show = SW_SHOWNORMAL;
     settings_->RestoreWindowPlacement(L"Fresh", window, &show, false);
-    EXPECT_TRUE(Same(RectOf(window), {860, 490, 1060, 590}));  // the middle of the 1920 x 1080 screen
+    EXPECT_TRUE(
+        Same(RectOf(window), {860, 490, 1060, 590}));  // the middle of the 1920 x 1080 screen
     EXPECT_EQ(show, SW_SHOWNORMAL);
 
     // Over its owner while that is on screen; a hidden owner (the program's hidden main window)
@@ -171,7 +175,8 @@ TEST_F(WindowStateTest, ListViewColumnsRestoreAsManyAsBothSidesHave) {
         {3, {11, 21, 31, 4, 5}},    // fewer: only the first three
         {0, {1, 2, 3, 4, 5}},
     };
-    for (int i = 0; i < 8; ++i) settings_->WriteInt(L"Controls\\1301\\Column0" + std::to_wstring(i), 11 + 10 * i);
+    for (int i = 0; i < 8; ++i)
+        settings_->WriteInt(L"Controls\\1301\\Column0" + std::to_wstring(i), 11 + 10 * i);
     for (const Case& c : cases) {
         list.widths = {1, 2, 3, 4, 5};
         settings_->WriteInt(L"Controls\\1301\\ColumnsCount", c.storedCount);
@@ -182,8 +187,8 @@ TEST_F(WindowStateTest, ListViewColumnsRestoreAsManyAsBothSidesHave) {
     // A missing column value leaves that column alone; only the low 16 bits are the width.
     settings_->WriteInt(L"Controls\\1301\\ColumnsCount", 5);
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quorrin\\Reelsmith\\Controls\\1301", 0, KEY_READ | KEY_WRITE,
-                            &key),
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quorrin\\Reelsmith\\Controls\\1301", 0,
+                            KEY_READ | KEY_WRITE, &key),
               ERROR_SUCCESS);
     RegDeleteValueW(key, L"Column01");
     RegCloseKey(key);
@@ -210,7 +215,8 @@ TEST_F(WindowStateTest, ListBoxSelectionFallsBackToTheFirstItem) {
     EXPECT_EQ(settings_->ReadInt(L"Controls\\1305\\CurrentSel", -1), 7);
     box.selection = -1;
     settings_->WriteInt(L"Controls\\1305\\CurrentSel", 3);
-    settings_->SaveControlState(control, ControlStateListBoxSelection);  // no selection: nothing written
+    settings_->SaveControlState(control,
+                                ControlStateListBoxSelection);  // no selection: nothing written
     EXPECT_EQ(settings_->ReadInt(L"Controls\\1305\\CurrentSel", -1), 3);
 
     settings_->WriteInt(L"Controls\\1305\\CurrentSel", 7);

@@ -1,17 +1,17 @@
 #include "app/i_zo_ui_mgr.h"
+#include "app/zo_obj_delay_create.h"
+#include "app/zo_program_info.h"
+#include "app/zo_program_mgr.h"
 #include "app_ui/not_installed_dialog.h"
 #include "app_ui/zo_logic_as_window.h"
 #include "app_ui/zo_logic_filters.h"
 #include "app_ui/zo_logic_window.h"
-#include "app/zo_obj_delay_create.h"
 #include "app_ui/zo_our_products.h"
-#include "app/zo_program_info.h"
-#include "app/zo_program_mgr.h"
 #include "app_ui/zo_show_on_start.h"
-#include "resources/program_resources.h"
-#include "platform/ui_script.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_gdi.h"
+#include "platform/ui_script.h"
+#include "resources/program_resources.h"
 #include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,8 @@ public:
 // Records what reaches it; reacts through a function.
 class RecordingLogic : public ZoBaseLogic {
 public:
-    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD) override {
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                              DWORD) override {
         messages.push_back(msg);
         return react ? react(msg, wParam, lParam, result) : FALSE;
     }
@@ -211,7 +212,8 @@ namespace {
 
 class FirstShowLogic : public RecordingLogic, public ZoShowOnStart<FirstShowLogic> {
 public:
-    BOOL ProcessWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD id) override {
+    BOOL ProcessWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                              DWORD id) override {
         if (ZoShowOnStart::ProcessWindowMessage(hWnd, msg, wParam, lParam, result)) return TRUE;
         return RecordingLogic::ProcessWindowMessage(hWnd, msg, wParam, lParam, result, id);
     }
@@ -260,7 +262,8 @@ TEST_F(LogicBindingTest, ShowOnStartCallsTheFirstShowOnceFromTheLoop) {
     ShowWindow(panel, SW_HIDE);
     ShowWindow(panel, SW_SHOW);
     MSG msg;
-    EXPECT_FALSE(PeekMessageW(&msg, panel, WM_APP_SHOW_ON_START, WM_APP_SHOW_ON_START, PM_NOREMOVE));
+    EXPECT_FALSE(
+        PeekMessageW(&msg, panel, WM_APP_SHOW_ON_START, WM_APP_SHOW_ON_START, PM_NOREMOVE));
     DestroyWindow(panel);
 }
 
@@ -272,7 +275,8 @@ TEST(ZoLogicAsWindow, RoutesToTheMapFirstAndLetsGoAtDestruction) {
         return RegisterClassExW(&wc) != 0;
     }();
     ASSERT_TRUE(registered);
-    HWND window = CreateWindowExW(0, L"ZoLogicAsWindowTest", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, L"ZoLogicAsWindowTest", L"", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
     ASSERT_TRUE(window);
     const LRESULT ncDestroysBefore = SendMessageW(window, WM_APP + 3, 0, 0);
 
@@ -287,7 +291,8 @@ TEST(ZoLogicAsWindow, RoutesToTheMapFirstAndLetsGoAtDestruction) {
     // The window's own procedure still saw its last message, and the handle is forgotten.
     EXPECT_EQ(takeover.GetSubclassedWindow(), nullptr);
     EXPECT_NE(std::count(takeover.seen.begin(), takeover.seen.end(), WM_NCDESTROY), 0);
-    HWND second = CreateWindowExW(0, L"ZoLogicAsWindowTest", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExW(0, L"ZoLogicAsWindowTest", L"", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
     EXPECT_EQ(SendMessageW(second, WM_APP + 3, 0, 0), ncDestroysBefore + 1);
     // Taken off again, the window answers by itself.
     ASSERT_TRUE(takeover.SubclassWindow(second));
@@ -312,7 +317,8 @@ LRESULT LookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND dialog = nullptr;
     EnumWindows(
         [](HWND window, LPARAM found) {
-            if (IsWindowVisible(window) && GetDlgItem(window, 11162)) *reinterpret_cast<HWND*>(found) = window;
+            if (IsWindowVisible(window) && GetDlgItem(window, 11162))
+                *reinterpret_cast<HWND*>(found) = window;
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&dialog));
@@ -322,16 +328,16 @@ LRESULT LookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     g_look->title = buffer;
     GetDlgItemTextW(dialog, 11162, buffer, 128);
     g_look->name = buffer;
-    g_look->visible = IsWindowVisible(GetDlgItem(dialog, 11162)) && IsWindowVisible(GetDlgItem(dialog, IDOK));
-    GetObjectW(reinterpret_cast<HGDIOBJ>(SendDlgItemMessageW(dialog, 11162, WM_GETFONT, 0, 0)), sizeof(LOGFONTW),
-               &g_look->nameFont);
+    g_look->visible = IsWindowVisible(GetDlgItem(dialog, 11162)) &&
+                      IsWindowVisible(GetDlgItem(dialog, IDOK));
+    GetObjectW(reinterpret_cast<HGDIOBJ>(SendDlgItemMessageW(dialog, 11162, WM_GETFONT, 0, 0)),
+               sizeof(LOGFONTW), &g_look->nameFont);
     // The text below the name shows the font the name had.
     auto text = reinterpret_cast<HGDIOBJ>(SendDlgItemMessageW(dialog, 65535, WM_GETFONT, 0, 0));
-    GetObjectW(text ? text : GetStockObject(DEFAULT_GUI_FONT), sizeof(LOGFONTW), &g_look->dialogFont);
-    if (g_look->press == IDOK)
-        SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
-    else
-        SendMessageW(dialog, WM_CLOSE, 0, 0);  // the close box
+    GetObjectW(text ? text : GetStockObject(DEFAULT_GUI_FONT), sizeof(LOGFONTW),
+               &g_look->dialogFont);
+    if (g_look->press == IDOK) SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+    else SendMessageW(dialog, WM_CLOSE, 0, 0);  // the close box
     return 0;
 }
 
@@ -342,7 +348,8 @@ TEST(NotInstalledDialog, NamesTheProductInBoldAndEndsWithItsButtons) {
     ZoProgramMgr registry;
     registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
     registry.RegisterFactory("ZoUiMgr", ZoObjDelayCreate<IZoUiMgr, ZoUiMgrEmpty>(), "");
-    registry.RegisterFactory("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(), "");
+    registry.RegisterFactory("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(),
+                             "");
     SetProgramMgr(&registry);
     // Nothing may reach a real browser from here.
     test::ScopedEnv display("DISPLAY", nullptr);
@@ -352,7 +359,8 @@ TEST(NotInstalledDialog, NamesTheProductInBoldAndEndsWithItsButtons) {
     wc.lpfnWndProc = LookProc;
     wc.lpszClassName = L"ZoNotInstalledLook";
     RegisterClassExW(&wc);
-    HWND driver = CreateWindowExW(0, L"ZoNotInstalledLook", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND driver = CreateWindowExW(0, L"ZoNotInstalledLook", L"", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                  nullptr, nullptr);
 
     for (int press : {IDOK, IDCANCEL}) {
         NotInstalledLook look;

@@ -47,24 +47,27 @@ public:
     // after everything sent on it before.
     void Drain() {
         const QString marker = QStringLiteral("drain:%1").arg(++drains_);
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/reelsmith/test"),
-                                                         QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                         QStringLiteral("Update"));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/reelsmith/test"), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+            QStringLiteral("Update"));
         signal << marker << QVariantMap();
         ASSERT_TRUE(QDBusConnection::sessionBus().send(signal));
         auto markerAt = [&] {
-            return std::find_if(updates_.begin(), updates_.end(), [&](const Update& u) { return u.app == marker; });
+            return std::find_if(updates_.begin(), updates_.end(),
+                                [&](const Update& u) { return u.app == marker; });
         };
-        ASSERT_TRUE(test::WaitUntil([&] { return markerAt() != updates_.end(); },
-                                    [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); }));
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return markerAt() != updates_.end(); },
+            [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); }));
         updates_.erase(updates_.begin(), markerAt() + 1);
     }
 
     // Every update received since the drain, after waiting (up to the hang guard) until there are
     // count of them.
     const std::vector<Update>& WaitFor(std::size_t count) {
-        test::WaitUntil([&] { return updates_.size() >= count; },
-                        [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); });
+        test::WaitUntil(
+            [&] { return updates_.size() >= count; },
+            [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); });
         return updates_;
     }
 
@@ -76,14 +79,17 @@ private slots:
     }
 
 private:
-    LauncherListener() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("listener"))) {
-        connected_ = bus_.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                  QStringLiteral("Update"), this, SLOT(OnUpdate(QString, QVariantMap)));
+    LauncherListener()
+        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                             QStringLiteral("listener"))) {
+        connected_ = bus_.connect(
+            QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+            QStringLiteral("Update"), this, SLOT(OnUpdate(QString, QVariantMap)));
         // The bus handles a connection's messages in order: once this answers, the match rule
         // above is in place and no update sent from now on is missed.
-        bus_.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                 QStringLiteral("/org/freedesktop/DBus"),
-                                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+        bus_.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
     }
 
     QDBusConnection bus_;
@@ -105,8 +111,8 @@ protected:
             return RegisterClassExW(&wc) != 0;
         }();
         ASSERT_TRUE(registered);
-        window_ = CreateWindowExW(0, L"ZoTaskbarTestWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                  nullptr, nullptr, nullptr);
+        window_ = CreateWindowExW(0, L"ZoTaskbarTestWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                                  100, nullptr, nullptr, nullptr, nullptr);
         listener_ = &LauncherListener::Get();
         ASSERT_TRUE(listener_->connected());
         ASSERT_NO_FATAL_FAILURE(listener_->Drain());
@@ -121,11 +127,12 @@ protected:
 };
 
 testing::AssertionResult Shows(const Update& update, double progress, bool visible, bool urgent) {
-    if (update.app == QStringLiteral("application://reelsmith.desktop") && update.progress == progress &&
-        update.visible == visible && update.urgent == urgent)
+    if (update.app == QStringLiteral("application://reelsmith.desktop") &&
+        update.progress == progress && update.visible == visible && update.urgent == urgent)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << update.app.toStdString() << " progress " << update.progress << " visible "
-                                       << update.visible << " urgent " << update.urgent;
+    return testing::AssertionFailure()
+           << update.app.toStdString() << " progress " << update.progress << " visible "
+           << update.visible << " urgent " << update.urgent;
 }
 
 }  // namespace
@@ -144,10 +151,11 @@ TEST_F(TaskbarTest, ProgressAndStatesReachTheLauncherOnceEach) {
     taskbar.SetProgressState(TaskbarProgressNone);
     const auto& updates = listener_->WaitFor(7);
     ASSERT_EQ(updates.size(), 7u);
-    EXPECT_TRUE(Shows(updates[0], 0.0, false, false));  // the remembered state, none: no value shown
-    EXPECT_TRUE(Shows(updates[1], 0.5, true, false));     // a value makes the bar normal
+    EXPECT_TRUE(
+        Shows(updates[0], 0.0, false, false));         // the remembered state, none: no value shown
+    EXPECT_TRUE(Shows(updates[1], 0.5, true, false));  // a value makes the bar normal
     EXPECT_TRUE(Shows(updates[2], 0.6, true, false));
-    EXPECT_TRUE(Shows(updates[3], 0.6, true, true));      // error asks for attention
+    EXPECT_TRUE(Shows(updates[3], 0.6, true, true));  // error asks for attention
     EXPECT_TRUE(Shows(updates[4], 0.6, true, false));
     EXPECT_TRUE(Shows(updates[5], 0.6, false, false));
     EXPECT_TRUE(Shows(updates[6], 0.6, false, false));

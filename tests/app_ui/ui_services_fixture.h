@@ -19,18 +19,23 @@ protected:
     void SetUp() override {
         UseMemoryRegistry();
         registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
-        registry.RegisterFactoryList("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),
+        registry.RegisterFactoryList("ZoProgramSettings",
+                                     ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),
                                      {"ZoProgramInfo"});
         // Initialisation parameters live with registered names; the tests build these components
         // themselves.
-        registry.RegisterFactory("ZoMultiLanguage", ZoObjDelayCreate<IZoMultiLanguage, ZoMultiLanguageEmpty>(), "");
+        registry.RegisterFactory("ZoMultiLanguage",
+                                 ZoObjDelayCreate<IZoMultiLanguage, ZoMultiLanguageEmpty>(), "");
         registry.RegisterFactory("ZoUiMgr", ZoObjDelayCreate<IZoUiMgr, ZoUiMgrEmpty>(), "");
-        registry.RegisterFactoryList("ZoUiUpdate", ZoObjDelayCreate<IZoUiUpdate, ZoUiUpdateEmpty>(), {});
+        registry.RegisterFactoryList("ZoUiUpdate", ZoObjDelayCreate<IZoUiUpdate, ZoUiUpdateEmpty>(),
+                                     {});
         SetProgramMgr(&registry);
     }
     void TearDown() override { SetProgramMgr(nullptr); }
 
-    std::shared_ptr<IZoProgramSettings> Settings() { return ComponentAccessor<IZoProgramSettings>(&registry).Get(); }
+    std::shared_ptr<IZoProgramSettings> Settings() {
+        return ComponentAccessor<IZoProgramSettings>(&registry).Get();
+    }
 
     ZoProgramMgr registry;
 };

@@ -3,10 +3,10 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_program_settings.h"
 #include "app/zo_obj_delay_create.h"
-#include "app_ui/zo_our_products.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
 #include "app/zo_program_settings.h"
+#include "app_ui/zo_our_products.h"
 #include "platform/registry.h"
 #include "tests/support/fake_companion.h"
 #include "tests/support/scoped_env.h"
@@ -30,19 +30,29 @@ protected:
     void SetUp() override {
         UseMemoryRegistry();
         mgr_.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
-        mgr_.RegisterFactory("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(), "");
-        mgr_.RegisterFactory("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(), "");
-        mgr_.RegisterFactory("ZoCheckForUpdate", ZoObjDelayCreate<IZoCheckForUpdate, ZoCheckForUpdate>(), "");
+        mgr_.RegisterFactory("ZoProgramSettings",
+                             ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(), "");
+        mgr_.RegisterFactory("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(),
+                             "");
+        mgr_.RegisterFactory("ZoCheckForUpdate",
+                             ZoObjDelayCreate<IZoCheckForUpdate, ZoCheckForUpdate>(), "");
     }
     void TearDown() override { UseMemoryRegistry(); }
 
-    std::shared_ptr<IZoCheckForUpdate> Component() { return ComponentAccessor<IZoCheckForUpdate>(&mgr_).Get(); }
-    std::shared_ptr<IZoProgramSettings> Settings() { return ComponentAccessor<IZoProgramSettings>(&mgr_).Get(); }
+    std::shared_ptr<IZoCheckForUpdate> Component() {
+        return ComponentAccessor<IZoCheckForUpdate>(&mgr_).Get();
+    }
+    std::shared_ptr<IZoProgramSettings> Settings() {
+        return ComponentAccessor<IZoProgramSettings>(&mgr_).Get();
+    }
 
-    std::vector<BYTE> LastCheck() { return Settings()->ReadBinary(L"CheckForUpdate\\LastCheck", {}); }
+    std::vector<BYTE> LastCheck() {
+        return Settings()->ReadBinary(L"CheckForUpdate\\LastCheck", {});
+    }
     void SetLastCheck(std::int64_t seconds) {
         std::vector<BYTE> bytes(8);
-        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<BYTE>(static_cast<std::uint64_t>(seconds) >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = static_cast<BYTE>(static_cast<std::uint64_t>(seconds) >> (8 * i));
         Settings()->WriteBinary(L"CheckForUpdate\\LastCheck", bytes);
     }
     static std::int64_t Seconds(const std::vector<BYTE>& bytes) {

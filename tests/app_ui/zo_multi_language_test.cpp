@@ -28,7 +28,8 @@ protected:
     }
 
     std::wstring DialogItemText(int dialogId, int itemId) {
-        HWND dialog = CreateDialogParamW(GetResourceInstance(), MAKEINTRESOURCEW(dialogId), nullptr, nullptr, 0);
+        HWND dialog = CreateDialogParamW(GetResourceInstance(), MAKEINTRESOURCEW(dialogId), nullptr,
+                                         nullptr, 0);
         EXPECT_TRUE(dialog);
         wchar_t text[128] = {};
         GetDlgItemTextW(dialog, itemId, text, 128);
@@ -69,7 +70,8 @@ TEST_F(LanguageTest, ListsTheProductsLibrariesAndSwitchingChangesFreshDialogs) {
     EXPECT_EQ(module.GetResourceInstance(), language.GetResourceModule());
     EXPECT_EQ(DialogItemText(11151, 1), L"Jetzt herunterladen");
     std::wstring text;
-    EXPECT_EQ(language.FormatString(text, 407, L"Finished successfully"), L"Erfolgreich abgeschlossen");
+    EXPECT_EQ(language.FormatString(text, 407, L"Finished successfully"),
+              L"Erfolgreich abgeschlossen");
     // Choosing the stored language again fires nothing.
     language.SelectLanguage(0);
     EXPECT_EQ(reloaded, 1);

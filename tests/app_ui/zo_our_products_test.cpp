@@ -3,11 +3,11 @@
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
 #include "platform/display/image_list_qt.h"
+#include "platform/display/win_image_list.h"
 #include "platform/registry.h"
 #include "platform/resource_module.h"
 #include "platform/utf16_bytes.h"
 #include "platform/wide_path.h"
-#include "platform/display/win_image_list.h"
 #include "resources/program_resources.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,14 +22,16 @@
 
 namespace {
 
-void SetText(HKEY root, const std::wstring& keyPath, const wchar_t* name, const std::wstring& text) {
+void SetText(HKEY root, const std::wstring& keyPath, const wchar_t* name,
+             const std::wstring& text) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                              nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     std::vector<BYTE> bytes = WideToUtf16Bytes(text);
     bytes.insert(bytes.end(), {0, 0});
-    ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size())), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
     RegCloseKey(key);
 }
 
@@ -70,18 +72,22 @@ TEST_F(OurProductsTest, TheCompanionPlayerIsFoundOnlyWithItsProgramFile) {
     std::filesystem::remove(dir_.path() / "player/tonesphere");
 
     auto program = dir_.Write("player/tonesphere", "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
     path.clear();
     EXPECT_TRUE(products.GetProductExePath("TSP", path));
     EXPECT_EQ(path, WideFromPath(program));
     EXPECT_TRUE(products.IsProductInstalled("TSP"));
     int major = 7, minor = 7, build = 7;
-    EXPECT_FALSE(products.GetProductVersion("TSP", major, minor, build));  // a program without a stamp
+    EXPECT_FALSE(
+        products.GetProductVersion("TSP", major, minor, build));  // a program without a stamp
     EXPECT_EQ(major, 7);
-    EXPECT_EQ(products.GetProductIcon("TSP", true), nullptr);  // no image beside the program: no icon
+    EXPECT_EQ(products.GetProductIcon("TSP", true),
+              nullptr);  // no image beside the program: no icon
 
     // A program of the maker carries its product version.
-    std::filesystem::copy_file(LANG_EN_PATH, program, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(LANG_EN_PATH, program,
+                               std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(products.GetProductVersion("TSP", major, minor, build));
     EXPECT_EQ(major, REELSMITH_VERSION_MAJOR);
     EXPECT_EQ(minor, REELSMITH_VERSION_MINOR);
@@ -95,7 +101,8 @@ TEST_F(OurProductsTest, AnInstalledProductShowsTheImageBesideItsProgram) {
     SetText(HKEY_CURRENT_USER, kPlayerKey, nullptr, dir_.Wide("player"));
     SetText(HKEY_CURRENT_USER, kPlayerKey, L"program_exe_name", L"tonesphere");
     auto program = dir_.Write("player/tonesphere", "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
     const std::filesystem::path image = dir_.path() / "player/tonesphere.png";
     auto colourAt = [](HICON icon, long* width) -> QRgb {
         const QImage* pixels = icon ? qtgdi::IconImage(icon) : nullptr;

@@ -1,8 +1,8 @@
-#include "app/zo_multi_language.h"
 #include "app_ui/zo_ui_mgr.h"
-#include "platform/ui_script.h"
+#include "app/zo_multi_language.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_shell_ui.h"
+#include "platform/ui_script.h"
 #include "tests/app_ui/ui_services_fixture.h"
 
 TEST_F(UiServicesTest, TheStandInSkinLibraryListsItsSkinAndLeavesDialogsToTheProgram) {

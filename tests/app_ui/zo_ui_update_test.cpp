@@ -1,7 +1,7 @@
 #include "app_ui/zo_ui_update.h"
-#include "platform/ui_script.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_menu.h"
+#include "platform/ui_script.h"
 #include "tests/app_ui/ui_services_fixture.h"
 
 namespace {
@@ -80,7 +80,8 @@ TEST_F(UiServicesTest, PopupMenusTakeTheCommandStatesWhenTheyOpen) {
 
 TEST_F(UiServicesTest, AcceleratorTextsReachMenusOnlyWhenAsked) {
     ZoUiUpdate update(&registry);
-    const ACCEL entries[] = {{FVIRTKEY | FCONTROL | FSHIFT, 'S', 201}, {FVIRTKEY, 0xBC, 202}, {FVIRTKEY, 13, 203}};
+    const ACCEL entries[] = {
+        {FVIRTKEY | FCONTROL | FSHIFT, 'S', 201}, {FVIRTKEY, 0xBC, 202}, {FVIRTKEY, 13, 203}};
     HACCEL accel = CreateAcceleratorTableW(entries, 3);
     update.LoadAccelTexts(accel);
     DestroyAcceleratorTable(accel);
@@ -133,7 +134,8 @@ TEST_F(UiServicesTest, IdleUpdateCarriesStatesToDialogControls) {
     CMessageLoop loop;
     update.SetMessageLoop(&loop);
     // The loop goes idle before the timer ends it.
-    UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+    UINT_PTR timer = SetTimer(nullptr, 0, 10,
+                              [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
     loop.Run();
     KillTimer(nullptr, timer);
     EXPECT_EQ(IsDlgButtonChecked(dialog, 301), BST_CHECKED);

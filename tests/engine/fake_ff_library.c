@@ -8,7 +8,9 @@
 #include <libavutil/version.h>
 #include <libswresample/version.h>
 
-#define FAKE_STUB(name) void name(void); void name(void) {}
+#define FAKE_STUB(name) \
+    void name(void);    \
+    void name(void) {}
 #define FAKE_EMPTY(X)
 
 FAKE_EXPORTS(FAKE_STUB)

@@ -12,10 +12,8 @@ TEST(FfEncoderRules, FitFrameSizeFollowsTheZoomRule) {
         FfFrameSize expected;
     };
     const Case cases[] = {
-        {640, 480, 1920, 1080, 1, {640, 360}},
-        {640, 480, 1920, 1080, 2, {852, 480}},
-        {640, 480, 1920, 1080, 3, {640, 360}},
-        {640, 480, 1920, 1080, 0, {640, 480}},
+        {640, 480, 1920, 1080, 1, {640, 360}}, {640, 480, 1920, 1080, 2, {852, 480}},
+        {640, 480, 1920, 1080, 3, {640, 360}}, {640, 480, 1920, 1080, 0, {640, 480}},
         {500, 500, 1280, 720, 3, {500, 280}},   // 281 rounds down to even
         {480, 480, 640, 1280, 3, {240, 480}},   // a tall source fits the height
         {0, 480, 1921, 1081, 1, {1920, 1080}},  // no box: the source size, made even
@@ -82,14 +80,13 @@ TEST(FfPacketTimestamps, RaisesDtsAndKeepsPtsAtOrAboveIt) {
         std::int64_t expectedPts, expectedDts;
     };
     const Case cases[] = {
-        {10, 10, 9, false, 10, 10},     // in order: untouched
-        {10, 10, 10, false, 11, 11},    // same dts twice: one up
-        {10, 10, 10, true, 10, 10},     // a muxer that takes equal dts
-        {12, 10, 10, false, 12, 11},    // pts already above the new dts stays
-        {8, 10, 5, false, 10, 10},      // pts below dts: raised to dts instead of refused
-        {8, 10, 12, false, 13, 13},     // pts below dts and dts raised: pts follows
-        {none, 10, 10, false, none, 11},
-        {5, none, 10, false, 5, none},
+        {10, 10, 9, false, 10, 10},   // in order: untouched
+        {10, 10, 10, false, 11, 11},  // same dts twice: one up
+        {10, 10, 10, true, 10, 10},   // a muxer that takes equal dts
+        {12, 10, 10, false, 12, 11},  // pts already above the new dts stays
+        {8, 10, 5, false, 10, 10},    // pts below dts: raised to dts instead of refused
+        {8, 10, 12, false, 13, 13},   // pts below dts and dts raised: pts follows
+        {none, 10, 10, false, none, 11}, {5, none, 10, false, 5, none},
     };
     for (const Case& c : cases) {
         std::int64_t pts = c.pts, dts = c.dts;

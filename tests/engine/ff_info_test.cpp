@@ -23,10 +23,19 @@ protected:
 
 // The demuxer FFmpeg picks for each muxer the clips are written with.
 const std::map<std::string, std::string> kDemuxer = {
-    {"mp4", "mov,mp4,m4a,3gp,3g2,mj2"}, {"ipod", "mov,mp4,m4a,3gp,3g2,mj2"},
-    {"mov", "mov,mp4,m4a,3gp,3g2,mj2"}, {"matroska", "matroska,webm"}, {"webm", "matroska,webm"},
-    {"avi", "avi"}, {"mpegts", "mpegts"}, {"flv", "flv"}, {"asf", "asf"}, {"ogg", "ogg"},
-    {"mp3", "mp3"}, {"wav", "wav"}, {"flac", "flac"},
+    {"mp4", "mov,mp4,m4a,3gp,3g2,mj2"},
+    {"ipod", "mov,mp4,m4a,3gp,3g2,mj2"},
+    {"mov", "mov,mp4,m4a,3gp,3g2,mj2"},
+    {"matroska", "matroska,webm"},
+    {"webm", "matroska,webm"},
+    {"avi", "avi"},
+    {"mpegts", "mpegts"},
+    {"flv", "flv"},
+    {"asf", "asf"},
+    {"ogg", "ogg"},
+    {"mp3", "mp3"},
+    {"wav", "wav"},
+    {"flac", "flac"},
 };
 
 // The decoder FFmpeg prefers for a codec, where its name differs from the codec's.
@@ -37,7 +46,8 @@ std::string DecoderName(const std::string& codec) {
 }
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
@@ -50,7 +60,8 @@ std::string FindTag(const FfInfo& info, const std::string& key) {
         return {};
     };
     std::string value = search(info.file.tags);
-    for (std::size_t i = 0; value.empty() && i < info.streams.size(); ++i) value = search(info.streams[i]->tags);
+    for (std::size_t i = 0; value.empty() && i < info.streams.size(); ++i)
+        value = search(info.streams[i]->tags);
     return value;
 }
 
@@ -64,8 +75,9 @@ TEST_F(FfInfoTest, ProbesEveryClipAsItWasMade) {
         EXPECT_EQ(info.file.format_name, kDemuxer.at(made.muxer));
         EXPECT_FALSE(info.file.format_long_name.empty());
         EXPECT_EQ(info.file.extension, "");  // the probe reads through its own I/O context
-        int expectedStreams = (made.video.codec.empty() ? 0 : 1) + static_cast<int>(made.audio.size()) +
-                              (made.subtitle ? 1 : 0) + (made.attachment ? 1 : 0);
+        int expectedStreams = (made.video.codec.empty() ? 0 : 1) +
+                              static_cast<int>(made.audio.size()) + (made.subtitle ? 1 : 0) +
+                              (made.attachment ? 1 : 0);
         EXPECT_EQ(info.file.stream_count, expectedStreams);
         ASSERT_EQ(info.streams.size(), static_cast<std::size_t>(expectedStreams));
         EXPECT_NEAR(info.GetDurationSeconds(), made.seconds, 0.25);
@@ -101,20 +113,23 @@ TEST_F(FfInfoTest, ProbesEveryClipAsItWasMade) {
             EXPECT_EQ(audio->channels, track.channels);
             // asf and plain wav store no channel layout; FFmpeg then reports none (0).
             bool layoutStored = made.muxer != "asf" && made.muxer != "wav";
-            EXPECT_EQ(audio->channel_layout,
-                      !layoutStored ? 0 : track.channels == 1 ? AV_CH_LAYOUT_MONO : AV_CH_LAYOUT_STEREO);
+            EXPECT_EQ(audio->channel_layout, !layoutStored         ? 0
+                                             : track.channels == 1 ? AV_CH_LAYOUT_MONO
+                                                                   : AV_CH_LAYOUT_STEREO);
             EXPECT_GE(audio->sample_fmt, 0);
             // Matroska keeps no bit rates, so only a codec whose frame headers carry one (ac3)
             // shows it there; a flac stream has none of its own.
             bool rateStored = track.codec == "ac3" ||
-                              (made.muxer != "matroska" && made.muxer != "webm" && track.codec != "flac");
+                              (made.muxer != "matroska" && made.muxer != "webm" &&
+                               track.codec != "flac");
             EXPECT_EQ(audio->mode_value > 0, rateStored) << "bit rate " << audio->mode_value;
             info.NextAudioStream(audio);
         }
         EXPECT_EQ(audio, nullptr);
 
-        int subtitles = static_cast<int>(std::count_if(info.streams.begin(), info.streams.end(),
-                                                       [](const auto& s) { return s->type == FfStreamTypeSubtitle; }));
+        int subtitles = static_cast<int>(
+            std::count_if(info.streams.begin(), info.streams.end(),
+                          [](const auto& s) { return s->type == FfStreamTypeSubtitle; }));
         EXPECT_EQ(subtitles, made.subtitle ? 1 : 0);
         for (const auto& [key, value] : made.tags) {
             EXPECT_EQ(FindTag(info, key).substr(0, value.size()), value) << key;
@@ -213,8 +228,8 @@ TEST_F(FfInfoTest, BadInputFailsAndIsLeftAsItWas) {
 
 TEST_F(FfInfoTest, OpensPathsWithNonAsciiCharacters) {
     test::TempDir dir;
-    std::filesystem::path file =
-        dir.Write("vid\xC3\xA9o \xE6\x98\xA0\xE7\x94\xBB.mp4", test::ReadFileBytes(test::Media::Get("mp4_h264_aac")));
+    std::filesystem::path file = dir.Write("vid\xC3\xA9o \xE6\x98\xA0\xE7\x94\xBB.mp4",
+                                           test::ReadFileBytes(test::Media::Get("mp4_h264_aac")));
     FfInfo info;
     ASSERT_TRUE(info.Open(WideFromPath(file)));
     ASSERT_NE(info.FirstVideoStream(), nullptr);

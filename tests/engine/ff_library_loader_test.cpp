@@ -18,12 +18,12 @@
 
 namespace {
 
-#define CHECK(condition)                                                        \
-    do {                                                                        \
-        if (!(condition)) {                                                     \
+#define CHECK(condition)                                                                 \
+    do {                                                                                 \
+        if (!(condition)) {                                                              \
             std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition); \
-            return false;                                                       \
-        }                                                                       \
+            return false;                                                                \
+        }                                                                                \
     } while (0)
 
 void InChild(const std::function<bool()>& body) {
@@ -35,9 +35,9 @@ std::wstring Fake(const char* folder) {
 }
 
 bool LoadAll(const std::wstring& folder) {
-    return LoadFfmpegLibraries(folder, kAvformatLibraryName, kAvcodecLibraryName, kAvutilLibraryName,
-                               kSwresampleLibraryName, kSwscaleLibraryName, kAvfilterLibraryName,
-                               kPostprocLibraryName);
+    return LoadFfmpegLibraries(folder, kAvformatLibraryName, kAvcodecLibraryName,
+                               kAvutilLibraryName, kSwresampleLibraryName, kSwscaleLibraryName,
+                               kAvfilterLibraryName, kPostprocLibraryName);
 }
 
 bool LoadUtilOnly(const std::wstring& folder) {
@@ -63,10 +63,12 @@ bool EverythingNeutral() {
     FfSwsFreeContext(nullptr);
     CHECK(FfRescaleQ(1000, AVRational{1, 1000}, AVRational{1, 90000}) == 0);
     CHECK(FfRescaleQRnd(1000, AVRational{1, 1000}, AVRational{1, 90000}) == 0);
-    CHECK(FfRescaleDelta(AVRational{1, 1000}, 5, AVRational{1, 48000}, 1024, nullptr, AVRational{1, 48000}) == 0);
+    CHECK(FfRescaleDelta(AVRational{1, 1000}, 5, AVRational{1, 48000}, 1024, nullptr,
+                         AVRational{1, 48000}) == 0);
     CHECK(FfDictSet(nullptr, "title", "x") == 0);
-    const std::pair<const char*, int> sampleFormats[] = {{"fltp", 8}, {"flt", 3}, {"s16p", 6}, {"s16", 1},
-                                                         {"s32", 2},  {"u8", -1}, {"", -1},    {nullptr, -1}};
+    const std::pair<const char*, int> sampleFormats[] = {{"fltp", 8}, {"flt", 3},   {"s16p", 6},
+                                                         {"s16", 1},  {"s32", 2},   {"u8", -1},
+                                                         {"", -1},    {nullptr, -1}};
     for (const auto& [name, value] : sampleFormats) CHECK(FfGetSampleFmt(name) == value);
     CHECK(FfGetPixFmt("yuv420p") == 0);
     CHECK(FfGetPixFmt("rgb24") == -1);
@@ -86,8 +88,9 @@ TEST(LoadFfmpegLibraries, SystemLibrariesBindOnceForTheProcess) {
     test::Media::Get("mp4_h264_aac");
     InChild([] {
         CHECK(LoadAll(L""));
-        CHECK(g_ffFormat.IsLoaded() && g_ffCodec.IsLoaded() && g_ffUtil.IsLoaded() && g_ffResample.IsLoaded() &&
-              g_ffScale.IsLoaded() && g_ffFilter.IsLoaded() && g_ffPostproc.IsLoaded());
+        CHECK(g_ffFormat.IsLoaded() && g_ffCodec.IsLoaded() && g_ffUtil.IsLoaded() &&
+              g_ffResample.IsLoaded() && g_ffScale.IsLoaded() && g_ffFilter.IsLoaded() &&
+              g_ffPostproc.IsLoaded());
         CHECK(!FfmpegVersionTooOld);
         // The library answers beyond the built-in table now.
         CHECK(FfGetSampleFmt("s16p") == 6);
@@ -111,8 +114,11 @@ TEST(LoadFfmpegLibraries, AFolderThatLacksALibraryGivesWayToTheSystemsLibraries)
         std::wstring folder;
         bool all;
     } cases[] = {
-        {WideFromPath(empty.path()), true},      {Fake("util_wrong_major"), false}, {Fake("util_newer_major"), false},
-        {Fake("util_too_old"), false},       {Fake("util_missing_export"), false},
+        {WideFromPath(empty.path()), true},
+        {Fake("util_wrong_major"), false},
+        {Fake("util_newer_major"), false},
+        {Fake("util_too_old"), false},
+        {Fake("util_missing_export"), false},
         {Fake("util_ok"), true},  // libavcodec and the others are missing there
         {Fake("format_too_old"), true},
     };
@@ -156,12 +162,14 @@ TEST(LoadFfmpegLibraries, AcceptsOnlyTheKnownSetsOfLibraries) {
     };
     for (const auto& set : refused) {
         InChild([&set] {
-            auto name = [](bool wanted, const wchar_t* file) { return wanted ? std::wstring(file) : std::wstring(); };
-            CHECK(!LoadFfmpegLibraries(L"", name(set.format, kAvformatLibraryName),
-                                       name(set.codec, kAvcodecLibraryName), kAvutilLibraryName,
-                                       name(set.resample, kSwresampleLibraryName),
-                                       name(set.scale, kSwscaleLibraryName), name(set.filter, kAvfilterLibraryName),
-                                       name(set.postproc, kPostprocLibraryName)));
+            auto name = [](bool wanted, const wchar_t* file) {
+                return wanted ? std::wstring(file) : std::wstring();
+            };
+            CHECK(!LoadFfmpegLibraries(
+                L"", name(set.format, kAvformatLibraryName), name(set.codec, kAvcodecLibraryName),
+                kAvutilLibraryName, name(set.resample, kSwresampleLibraryName),
+                name(set.scale, kSwscaleLibraryName), name(set.filter, kAvfilterLibraryName),
+                name(set.postproc, kPostprocLibraryName)));
             CHECK(NothingLoaded());
             return true;
         });

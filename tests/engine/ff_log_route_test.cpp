@@ -50,7 +50,8 @@ TEST_F(FfLogRouteTest, ProbeMessagesNameTheFileTheyAreAbout) {
     FfInfo info;
     EXPECT_FALSE(info.Open(WideFromPath(cut)));
     ASSERT_FALSE(g_lines.empty());
-    for (const std::string& line : g_lines) EXPECT_EQ(line.rfind(cut.string() + ": ", 0), 0u) << line;
+    for (const std::string& line : g_lines)
+        EXPECT_EQ(line.rfind(cut.string() + ": ", 0), 0u) << line;
 
     // Read through a caller's own I/O context, the caller names the file, or nobody does.
     auto readCut = [&] {
@@ -61,11 +62,13 @@ TEST_F(FfLogRouteTest, ProbeMessagesNameTheFileTheyAreAbout) {
         EXPECT_FALSE(g_lines.empty());
         return g_lines;
     };
-    for (const std::string& line : readCut()) EXPECT_EQ(line.find(".mp4: "), std::string::npos) << line;
+    for (const std::string& line : readCut())
+        EXPECT_EQ(line.find(".mp4: "), std::string::npos) << line;
     {
         FfLogSubject outer("outer.mp4");
         { FfLogSubject inner("inner.mp4"); }
-        for (const std::string& line : readCut()) EXPECT_EQ(line.rfind("outer.mp4: ", 0), 0u) << line;
+        for (const std::string& line : readCut())
+            EXPECT_EQ(line.rfind("outer.mp4: ", 0), 0u) << line;
     }
 }
 

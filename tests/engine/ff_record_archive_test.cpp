@@ -43,7 +43,12 @@ FfStreamAudio FullAudio() {
 }
 
 FfFile FullFile() {
-    return FfFile{"mkv", "matroska", "Matroska / WebM", 3, 123456789012LL, 1500000,
+    return FfFile{"mkv",
+                  "matroska",
+                  "Matroska / WebM",
+                  3,
+                  123456789012LL,
+                  1500000,
                   {{"title", "Caf\xC3\xA9 \xE6\x98\xA0\xE7\x94\xBB"}, {"artist", "A  B"}}};
 }
 
@@ -88,7 +93,8 @@ TEST(FfRecordArchive, WritesTheStoredClassVersions) {
 
 TEST(FfRecordArchive, FirstVideoVersionLoadsWithoutZoomAndAspect) {
     const std::string version1 =
-        "22 serialization::archive 18 0 1 0 1 1 0 4 h264 0  0 0 0 0 4 High 0 640 480 25 1 0 1 23 12 2\n";
+        "22 serialization::archive 18 0 1 0 1 1 0 4 h264 0  0 0 0 0 4 High 0 640 480 25 1 0 1 23 "
+        "12 2\n";
     FfStreamVideo video = FullVideo();
     video.tags.clear();
     ASSERT_TRUE(LoadFfStreamVideoText(version1, video));
@@ -142,7 +148,8 @@ TEST(FfRecordArchive, LengthsAndCountsBeyondTheTextAreRefused) {
     } cases[] = {
         {"signature length", "4000000000"},
         {"string length", file.substr(0, header) + "4000000000 mkv"},
-        {"string one longer than the rest", file.substr(0, header) + std::to_string(file.size() - header) + " mkv"},
+        {"string one longer than the rest",
+         file.substr(0, header) + std::to_string(file.size() - header) + " mkv"},
         {"tag count", file.substr(0, tags) + " 4000000000 0 0 0 5 title"},
         {"negative tag count", file.substr(0, tags) + " -1 0 0 0 5 title"},
     };

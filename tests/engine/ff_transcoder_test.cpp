@@ -5,8 +5,8 @@
 #include "engine/ff_info.h"
 #include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
-#include "tests/support/held_fifo.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/held_fifo.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -32,7 +32,8 @@ protected:
     test::TempDir dir;
 };
 
-std::shared_ptr<FfStreamVideo> Video(const std::string& codec, RateMode mode, int value, int gop = 12) {
+std::shared_ptr<FfStreamVideo> Video(const std::string& codec, RateMode mode, int value,
+                                     int gop = 12) {
     auto video = std::make_shared<FfStreamVideo>();
     video->codec_name = codec;
     video->width = 128;
@@ -44,7 +45,8 @@ std::shared_ptr<FfStreamVideo> Video(const std::string& codec, RateMode mode, in
     return video;
 }
 
-std::shared_ptr<FfStreamAudio> Audio(const std::string& codec, RateMode mode, int value, const char* sampleFmt) {
+std::shared_ptr<FfStreamAudio> Audio(const std::string& codec, RateMode mode, int value,
+                                     const char* sampleFmt) {
     auto audio = std::make_shared<FfStreamAudio>();
     audio->codec_name = codec;
     audio->sample_fmt = FfGetSampleFmt(sampleFmt);
@@ -53,7 +55,8 @@ std::shared_ptr<FfStreamAudio> Audio(const std::string& codec, RateMode mode, in
     return audio;
 }
 
-std::shared_ptr<FfStreamVideo> WithProfile(const std::shared_ptr<FfStreamVideo>& video, const char* profile) {
+std::shared_ptr<FfStreamVideo> WithProfile(const std::shared_ptr<FfStreamVideo>& video,
+                                           const char* profile) {
     auto copy = std::make_shared<FfStreamVideo>(*video);
     copy->profile = profile;
     return copy;
@@ -70,8 +73,9 @@ struct Outcome {
 
 // Opens, steps to the end (or maxSteps) and finishes, as the encoding queue does.
 Outcome Convert(const std::filesystem::path& source, const std::filesystem::path& target,
-            std::shared_ptr<FfStreamVideo> video, std::shared_ptr<FfStreamAudio> audio,
-            const std::string& muxer, int maxSteps = -1, FfPipeline pipeline = FfPipeline::Threaded) {
+                std::shared_ptr<FfStreamVideo> video, std::shared_ptr<FfStreamAudio> audio,
+                const std::string& muxer, int maxSteps = -1,
+                FfPipeline pipeline = FfPipeline::Threaded) {
     Outcome run;
     FfTranscoder transcoder(pipeline);
     run.opened = transcoder.OpenInput(WideFromPath(source)) &&
@@ -117,29 +121,51 @@ struct PresetCase {
 };
 
 const PresetCase kPresets[] = {
-    {"AVI", "avi", "avi", "mpeg4", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality, 2, "fltp", "avi", "mpeg4", "mp3float", 44100},
-    {"FLV", "flv", "flv", "flv", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality, 2, "fltp", "flv", "flv", "mp3float", 44100},
-    {"MKV", "matroska", "mkv", "libx264", RateModeQuality, 20, 12, "libmp3lame", RateModeQuality, 2, "fltp", "matroska,webm", "h264", "mp3float", 44100},
-    {"MP4", "mp4", "mp4", "libx264", RateModeQuality, 20, 12, "aac", RateModeQuality, 8, "fltp", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac", 44100},
-    {"MPEG-1", "mpeg", "mpg", "mpeg1video", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality, 2, "fltp", "mpeg", "mpeg1video", "mp3float", 44100},
-    {"MPEG-2", "mpeg", "mpg", "mpeg2video", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality, 2, "fltp", "mpeg", "mpeg2video", "mp3float", 44100},
-    {"OGV", "ogg", "ogv", "libtheora", RateModeQuality, 7, 12, "libvorbis", RateModeQuality, 7, "fltp", "ogg", "theora", "vorbis", 44100},
-    {"WebM", "webm", "webm", "libvpx", RateModeQuality, 3, 128, "libvorbis", RateModeQuality, 7, "fltp", "matroska,webm", "vp8", "vorbis", 44100},
-    {"WMV", "asf", "wmv", "wmv2", RateModeQuality, 3, 12, "wmav2", RateModeConstantBitRate, 192000, "fltp", "asf", "wmv2", "wmav2", 44100},
-    {"AAC", "adts", "aac", "", RateModeQuality, 0, 0, "aac", RateModeQuality, 8, "fltp", "aac", "", "aac", 44100},
-    {"AC3", "ac3", "ac3", "", RateModeQuality, 0, 0, "ac3", RateModeConstantBitRate, 192000, "fltp", "ac3", "", "ac3", 44100},
-    {"ALAC", "ipod", "m4a", "", RateModeQuality, 0, 0, "alac", RateModeCompressionLevel, 1, "s16p", "mov,mp4,m4a,3gp,3g2,mj2", "", "alac", 44100},
-    {"DTS", "dts", "dts", "", RateModeQuality, 0, 0, "dca", RateModeConstantBitRate, 768000, "s32", "dts", "", "dca", 44100},
-    {"FLAC", "flac", "flac", "", RateModeQuality, 0, 0, "flac", RateModeCompressionLevel, 8, "s16", "flac", "", "flac", 44100},
-    {"M4A", "ipod", "m4a", "", RateModeQuality, 0, 0, "aac", RateModeQuality, 8, "fltp", "mov,mp4,m4a,3gp,3g2,mj2", "", "aac", 44100},
-    {"MP2", "mp2", "mp2", "", RateModeQuality, 0, 0, "libtwolame", RateModeConstantBitRate, 192000, "fltp", "mp3", "", "mp2", 44100},
-    {"MP3", "mp3", "mp3", "", RateModeQuality, 0, 0, "libmp3lame", RateModeQuality, 2, "fltp", "mp3", "", "mp3float", 44100},
+    {"AVI", "avi", "avi", "mpeg4", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality, 2, "fltp",
+     "avi", "mpeg4", "mp3float", 44100},
+    {"FLV", "flv", "flv", "flv", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality, 2, "fltp",
+     "flv", "flv", "mp3float", 44100},
+    {"MKV", "matroska", "mkv", "libx264", RateModeQuality, 20, 12, "libmp3lame", RateModeQuality, 2,
+     "fltp", "matroska,webm", "h264", "mp3float", 44100},
+    {"MP4", "mp4", "mp4", "libx264", RateModeQuality, 20, 12, "aac", RateModeQuality, 8, "fltp",
+     "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac", 44100},
+    {"MPEG-1", "mpeg", "mpg", "mpeg1video", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality,
+     2, "fltp", "mpeg", "mpeg1video", "mp3float", 44100},
+    {"MPEG-2", "mpeg", "mpg", "mpeg2video", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality,
+     2, "fltp", "mpeg", "mpeg2video", "mp3float", 44100},
+    {"OGV", "ogg", "ogv", "libtheora", RateModeQuality, 7, 12, "libvorbis", RateModeQuality, 7,
+     "fltp", "ogg", "theora", "vorbis", 44100},
+    {"WebM", "webm", "webm", "libvpx", RateModeQuality, 3, 128, "libvorbis", RateModeQuality, 7,
+     "fltp", "matroska,webm", "vp8", "vorbis", 44100},
+    {"WMV", "asf", "wmv", "wmv2", RateModeQuality, 3, 12, "wmav2", RateModeConstantBitRate, 192000,
+     "fltp", "asf", "wmv2", "wmav2", 44100},
+    {"AAC", "adts", "aac", "", RateModeQuality, 0, 0, "aac", RateModeQuality, 8, "fltp", "aac", "",
+     "aac", 44100},
+    {"AC3", "ac3", "ac3", "", RateModeQuality, 0, 0, "ac3", RateModeConstantBitRate, 192000, "fltp",
+     "ac3", "", "ac3", 44100},
+    {"ALAC", "ipod", "m4a", "", RateModeQuality, 0, 0, "alac", RateModeCompressionLevel, 1, "s16p",
+     "mov,mp4,m4a,3gp,3g2,mj2", "", "alac", 44100},
+    {"DTS", "dts", "dts", "", RateModeQuality, 0, 0, "dca", RateModeConstantBitRate, 768000, "s32",
+     "dts", "", "dca", 44100},
+    {"FLAC", "flac", "flac", "", RateModeQuality, 0, 0, "flac", RateModeCompressionLevel, 8, "s16",
+     "flac", "", "flac", 44100},
+    {"M4A", "ipod", "m4a", "", RateModeQuality, 0, 0, "aac", RateModeQuality, 8, "fltp",
+     "mov,mp4,m4a,3gp,3g2,mj2", "", "aac", 44100},
+    {"MP2", "mp2", "mp2", "", RateModeQuality, 0, 0, "libtwolame", RateModeConstantBitRate, 192000,
+     "fltp", "mp3", "", "mp2", 44100},
+    {"MP3", "mp3", "mp3", "", RateModeQuality, 0, 0, "libmp3lame", RateModeQuality, 2, "fltp",
+     "mp3", "", "mp3float", 44100},
     // Opus and Speex take neither 44100 Hz nor anything below it in their lists: the nearest rate.
-    {"Opus", "opus", "opus", "", RateModeQuality, 0, 0, "libopus", RateModeAverageBitRate, 192000, "flt", "ogg", "", "opus", 48000},
-    {"OGG", "ogg", "ogg", "", RateModeQuality, 0, 0, "libvorbis", RateModeQuality, 7, "fltp", "ogg", "", "vorbis", 44100},
-    {"Speex", "spx", "spx", "", RateModeQuality, 0, 0, "libspeex", RateModeQuality, 7, "s16", "ogg", "", "speex", 32000},
-    {"WAV", "wav", "wav", "", RateModeQuality, 0, 0, "pcm_s16le", RateModeCompressionLevel, 0, "s16", "wav", "", "pcm_s16le", 44100},
-    {"WMA", "asf", "wma", "", RateModeQuality, 0, 0, "wmav2", RateModeConstantBitRate, 192000, "fltp", "asf", "", "wmav2", 44100},
+    {"Opus", "opus", "opus", "", RateModeQuality, 0, 0, "libopus", RateModeAverageBitRate, 192000,
+     "flt", "ogg", "", "opus", 48000},
+    {"OGG", "ogg", "ogg", "", RateModeQuality, 0, 0, "libvorbis", RateModeQuality, 7, "fltp", "ogg",
+     "", "vorbis", 44100},
+    {"Speex", "spx", "spx", "", RateModeQuality, 0, 0, "libspeex", RateModeQuality, 7, "s16", "ogg",
+     "", "speex", 32000},
+    {"WAV", "wav", "wav", "", RateModeQuality, 0, 0, "pcm_s16le", RateModeCompressionLevel, 0,
+     "s16", "wav", "", "pcm_s16le", 44100},
+    {"WMA", "asf", "wma", "", RateModeQuality, 0, 0, "wmav2", RateModeConstantBitRate, 192000,
+     "fltp", "asf", "", "wmav2", 44100},
 };
 
 TEST_F(FfTranscoderTest, EveryPresetConvertsTheWholeSource) {
@@ -151,9 +177,12 @@ TEST_F(FfTranscoderTest, EveryPresetConvertsTheWholeSource) {
     for (const PresetCase& c : kPresets) {
         SCOPED_TRACE(c.preset);
         bool withVideo = c.videoCodec[0] != '\0';
-        std::filesystem::path target = dir.path() / (std::string("out-") + c.extension + "-" + c.audioCodec + "." + c.extension);
-        auto video = withVideo ? Video(c.videoCodec, c.videoMode, c.videoValue, c.gop) : Video("", RateModeQuality, 0);
-        Outcome run = Convert(source, target, video, Audio(c.audioCodec, c.audioMode, c.audioValue, c.sampleFmt), c.muxer);
+        std::filesystem::path target = dir.path() / (std::string("out-") + c.extension + "-" +
+                                                     c.audioCodec + "." + c.extension);
+        auto video = withVideo ? Video(c.videoCodec, c.videoMode, c.videoValue, c.gop)
+                               : Video("", RateModeQuality, 0);
+        Outcome run = Convert(source, target, video,
+                              Audio(c.audioCodec, c.audioMode, c.audioValue, c.sampleFmt), c.muxer);
         ASSERT_TRUE(run.opened) << run.errorText;
         ASSERT_EQ(run.errorCode, 0) << run.errorText;
 
@@ -198,7 +227,8 @@ TEST_F(FfTranscoderTest, OutputFollowsSourceTimestampsOfAVariableFrameRate) {
     // video by 0.4 s and pull it out of step with the audio.
     const std::filesystem::path source = test::Media::Get("mkv_h264_vfr");
     const std::filesystem::path target = dir.path() / "vfr.mp4";
-    Outcome run = Convert(source, target, Video("libx264", RateModeQuality, 23), Audio("aac", RateModeConstantBitRate, 96000, "fltp"), "mp4");
+    Outcome run = Convert(source, target, Video("libx264", RateModeQuality, 23),
+                          Audio("aac", RateModeConstantBitRate, 96000, "fltp"), "mp4");
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
 
     FfInfo info;
@@ -258,23 +288,26 @@ TEST_F(FfTranscoderTest, FailuresCarryTheirTexts) {
         {"FIFO input", fifo.path(), dir.path() / "q.mkv", x264, aac, "matroska",
          "Cannot open input file: Invalid argument"},
         // FFmpeg would read the name as its concatenating protocol and open the file behind it.
-        {"protocol prefix", "concat:" + source.string(), dir.path() / "p.mkv", x264, aac, "matroska",
-         "Cannot open input file: No such file or directory"},
+        {"protocol prefix", "concat:" + source.string(), dir.path() / "p.mkv", x264, aac,
+         "matroska", "Cannot open input file: No such file or directory"},
         {"unknown muxer", source, dir.path() / "b.xyz", x264, aac, "no-such-muxer",
          "Could not create output context: Invalid argument"},
         {"unwritable folder", source, dir.path() / "no-folder" / "c.mkv", x264, aac, "matroska",
          "Could not open output file '" + (dir.path() / "no-folder" / "c.mkv").string() +
              "': No such file or directory"},
-        {"missing encoder", source, dir.path() / "d.mp4", x264, Audio("libvo_aacenc", RateModeConstantBitRate, 128000, "s16"),
-         "mp4", "Cannot prepare encoder for output stream #1"},
+        {"missing encoder", source, dir.path() / "d.mp4", x264,
+         Audio("libvo_aacenc", RateModeConstantBitRate, 128000, "s16"), "mp4",
+         "Cannot prepare encoder for output stream #1"},
         {"missing audio encoder", source, dir.path() / "e.wv", Video("", RateModeQuality, 0),
-         Audio("libwavpack", RateModeCompressionLevel, 2, "s32"), "wv", "Cannot prepare encoder for output stream #0"},
-        {"profile the encoder lacks", source, dir.path() / "g.mp4", WithProfile(x264, "ultra"), aac, "mp4",
+         Audio("libwavpack", RateModeCompressionLevel, 2, "s32"), "wv",
          "Cannot prepare encoder for output stream #0"},
-        {"no audio settings", source, dir.path() / "f.mkv", x264, nullptr, "matroska", "Invalid audio settings"},
+        {"profile the encoder lacks", source, dir.path() / "g.mp4", WithProfile(x264, "ultra"), aac,
+         "mp4", "Cannot prepare encoder for output stream #0"},
+        {"no audio settings", source, dir.path() / "f.mkv", x264, nullptr, "matroska",
+         "Invalid audio settings"},
         // Not a text about the temporary output: the source is what lacks the stream.
-        {"audio-only output of a source without audio", test::Media::Get("mp4_anamorphic"), dir.path() / "h.m4a",
-         Video("", RateModeQuality, 0), aac, "ipod",
+        {"audio-only output of a source without audio", test::Media::Get("mp4_anamorphic"),
+         dir.path() / "h.m4a", Video("", RateModeQuality, 0), aac, "ipod",
          "Source file '" + test::Media::Get("mp4_anamorphic").string() + "' has no audio stream"},
     };
     for (const Case& c : cases) {
@@ -334,7 +367,8 @@ TEST_F(FfTranscoderTest, AnAnamorphicSourceKeepsItsPictureShapeUnlessTheSettings
         video->aspect_ratio_num = c.aspectNum;
         video->aspect_ratio_den = c.aspectDen;
         const std::filesystem::path target = dir.path() / (std::string(c.name) + "." + c.muxer);
-        Outcome run = Convert(source, target, video, Audio("aac", RateModeQuality, 8, "fltp"), c.muxer);
+        Outcome run = Convert(source, target, video, Audio("aac", RateModeQuality, 8, "fltp"),
+                              c.muxer);
         ASSERT_EQ(run.errorCode, 0) << run.errorText;
 
         FfInfo info;
@@ -352,7 +386,9 @@ TEST_F(FfTranscoderTest, AnAnamorphicSourceKeepsItsPictureShapeUnlessTheSettings
 template <class Function>
 class ReplacedCall {
 public:
-    ReplacedCall(Function& slot, Function replacement) : slot_(slot), saved_(slot) { slot_ = replacement; }
+    ReplacedCall(Function& slot, Function replacement) : slot_(slot), saved_(slot) {
+        slot_ = replacement;
+    }
     ~ReplacedCall() { slot_ = saved_; }
 
 private:
@@ -373,15 +409,18 @@ TEST_F(FfTranscoderTest, EncoderSettingsThatCannotBeStoredFailTheSetUp) {
     {
         g_realDictSet = g_ffUtil.av_dict_set;
         ReplacedCall dictSet(g_ffUtil.av_dict_set, &DictSetWithoutTuning);
-        Outcome run = Convert(source, dir.path() / "options.mkv", Video("libx264", RateModeQuality, 20),
+        Outcome run = Convert(source, dir.path() / "options.mkv",
+                              Video("libx264", RateModeQuality, 20),
                               Audio("flac", RateModeCompressionLevel, 5, "s16"), "matroska");
         EXPECT_FALSE(run.opened);
-        EXPECT_EQ(run.errorText, "Cannot prepare encoder for output stream #0: Cannot allocate memory");
+        EXPECT_EQ(run.errorText,
+                  "Cannot prepare encoder for output stream #0: Cannot allocate memory");
     }
     {
         // A-law is mono with the centre channel's layout.
-        ReplacedCall fromMask(g_ffUtil.av_channel_layout_from_mask,
-                              +[](AVChannelLayout*, std::uint64_t) { return AVERROR(EINVAL); });
+        ReplacedCall fromMask(
+            g_ffUtil.av_channel_layout_from_mask,
+            +[](AVChannelLayout*, std::uint64_t) { return AVERROR(EINVAL); });
         Outcome run = Convert(source, dir.path() / "layout.wav", Video("", RateModeQuality, 0),
                               Audio("pcm_alaw", RateModeConstantBitRate, 64000, "s16"), "wav");
         EXPECT_FALSE(run.opened);
@@ -400,7 +439,8 @@ TEST_F(FfTranscoderTest, TheFirstFailureWins) {
     const std::string first = transcoder.GetErrorText();
     const int code = transcoder.GetErrorCode();
     EXPECT_FALSE(transcoder.OpenInput(WideFromPath(test::Media::Get("mp4_h264_aac"))));
-    EXPECT_FALSE(transcoder.OpenOutput(WideFromPath(dir.path() / "x.mkv"), nullptr, nullptr, "no-such-muxer"));
+    EXPECT_FALSE(transcoder.OpenOutput(WideFromPath(dir.path() / "x.mkv"), nullptr, nullptr,
+                                       "no-such-muxer"));
     EXPECT_FALSE(transcoder.Step());
     transcoder.Finish();
     EXPECT_EQ(transcoder.GetErrorText(), first);
@@ -411,7 +451,8 @@ TEST_F(FfTranscoderTest, TheFirstFailureWins) {
 
 TEST_F(FfTranscoderTest, AFullDiskIsReportedAsAFailure) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    Outcome run = Convert(test::Media::Get("mp4_h264_aac"), "/dev/full", Video("mpeg4", RateModeQuality, 2),
+    Outcome run = Convert(test::Media::Get("mp4_h264_aac"), "/dev/full",
+                          Video("mpeg4", RateModeQuality, 2),
                           Audio("pcm_s16le", RateModeCompressionLevel, 0, "s16"), "avi");
     EXPECT_LT(run.errorCode, 0);
     EXPECT_NE(run.errorText.find("No space left on device"), std::string::npos) << run.errorText;
@@ -420,13 +461,16 @@ TEST_F(FfTranscoderTest, AFullDiskIsReportedAsAFailure) {
 // A demuxer over the bytes of a file whose reads fail with EIO past a given offset.
 class FailingInput {
 public:
-    FailingInput(std::string bytes, std::size_t failAt) : bytes_(std::move(bytes)), failAt_(failAt) {
+    FailingInput(std::string bytes, std::size_t failAt)
+        : bytes_(std::move(bytes)), failAt_(failAt) {
         constexpr int kBufferSize = 4096;
         auto* buffer = static_cast<unsigned char*>(g_ffUtil.av_malloc(kBufferSize));
-        io_ = g_ffFormat.avio_alloc_context(buffer, kBufferSize, 0, this, &FailingInput::Read, nullptr, nullptr);
+        io_ = g_ffFormat.avio_alloc_context(buffer, kBufferSize, 0, this, &FailingInput::Read,
+                                            nullptr, nullptr);
         format_ = g_ffFormat.avformat_alloc_context();
         format_->pb = io_;
-        if (g_ffFormat.avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0) format_ = nullptr;
+        if (g_ffFormat.avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0)
+            format_ = nullptr;
     }
     ~FailingInput() {
         g_ffUtil.av_free(io_->buffer);
@@ -439,7 +483,8 @@ private:
     static int Read(void* opaque, std::uint8_t* buffer, int size) {
         auto* self = static_cast<FailingInput*>(opaque);
         if (self->position_ >= self->failAt_) return AVERROR(EIO);
-        int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(size), self->failAt_ - self->position_));
+        int n = static_cast<int>(
+            std::min<std::size_t>(static_cast<std::size_t>(size), self->failAt_ - self->position_));
         std::memcpy(buffer, self->bytes_.data() + self->position_, static_cast<std::size_t>(n));
         self->position_ += static_cast<std::size_t>(n);
         return n;
@@ -484,8 +529,9 @@ std::vector<std::string> OpenFileLinks() {
 TEST_F(FfTranscoderTest, CancellingBetweenStepsClosesEverything) {
     const std::filesystem::path source = test::Media::Get("mp4_h264_aac");
     const std::filesystem::path target = dir.path() / "cancelled.mkv";
-    Outcome run = Convert(source, target, Video("libx264", RateModeQuality, 20), Audio("libvorbis", RateModeQuality, 5, "fltp"),
-                      "matroska", /*maxSteps=*/20);
+    Outcome run = Convert(source, target, Video("libx264", RateModeQuality, 20),
+                          Audio("libvorbis", RateModeQuality, 5, "fltp"), "matroska",
+                          /*maxSteps=*/20);
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
     EXPECT_EQ(run.steps, 20);
     for (const std::string& link : OpenFileLinks()) {
@@ -501,11 +547,12 @@ TEST_F(FfTranscoderTest, CancellingBetweenStepsClosesEverything) {
 TEST_F(FfTranscoderTest, ProgressNeverGoesBackAndEndsAtTheSourceDuration) {
     const std::filesystem::path source = test::Media::Get("mkv_h264_2audio_sub");
     const std::filesystem::path target = dir.path() / "progress.mkv";
-    Outcome run = Convert(source, target, Video("libx264", RateModeQuality, 20), Audio("libopus", RateModeAverageBitRate, 64000, "flt"),
-                      "matroska");
+    Outcome run = Convert(source, target, Video("libx264", RateModeQuality, 20),
+                          Audio("libopus", RateModeAverageBitRate, 64000, "flt"), "matroska");
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
     ASSERT_GT(run.progress.size(), 10u);
-    for (std::size_t i = 1; i < run.progress.size(); ++i) EXPECT_GE(run.progress[i], run.progress[i - 1]) << i;
+    for (std::size_t i = 1; i < run.progress.size(); ++i)
+        EXPECT_GE(run.progress[i], run.progress[i - 1]) << i;
     EXPECT_GE(run.finalProgress, run.progress.back());
     EXPECT_NEAR(run.finalProgress, ProbeDuration(source), 0.034);
 
@@ -517,8 +564,9 @@ TEST_F(FfTranscoderTest, ProgressNeverGoesBackAndEndsAtTheSourceDuration) {
 
 TEST_F(FfTranscoderTest, AudioOnlyOutputTakesTheFirstAudioStreamOfEachFile) {
     const std::filesystem::path target = dir.path() / "first-audio.mka";
-    Outcome run = Convert(test::Media::Get("mkv_h264_2audio_sub"), target, Video("", RateModeQuality, 0),
-                      Audio("flac", RateModeCompressionLevel, 5, "s16"), "matroska");
+    Outcome run = Convert(test::Media::Get("mkv_h264_2audio_sub"), target,
+                          Video("", RateModeQuality, 0),
+                          Audio("flac", RateModeCompressionLevel, 5, "s16"), "matroska");
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
     FfInfo info;
     ASSERT_TRUE(info.Open(WideFromPath(target)));
@@ -533,15 +581,18 @@ TEST_F(FfTranscoderTest, ADamagedPacketIsSkippedAndTheRestConverts) {
     std::string bytes = test::ReadFileBytes(test::Media::Get("mov_mjpeg_pcm"));
     const std::string start("\xFF\xD8\xFF", 3);
     std::size_t picture = bytes.find(start);
-    for (int i = 0; i < 6 && picture != std::string::npos; ++i) picture = bytes.find(start, picture + 1);
+    for (int i = 0; i < 6 && picture != std::string::npos; ++i)
+        picture = bytes.find(start, picture + 1);
     ASSERT_NE(picture, std::string::npos);
     std::size_t next = bytes.find(start, picture + 1);
     ASSERT_NE(next, std::string::npos);
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(picture + 2), bytes.begin() + static_cast<std::ptrdiff_t>(next), '\0');
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(picture + 2),
+              bytes.begin() + static_cast<std::ptrdiff_t>(next), '\0');
     const std::filesystem::path source = dir.Write("damaged.mov", bytes);
 
     const std::filesystem::path target = dir.path() / "repaired.mkv";
-    Outcome run = Convert(source, target, Video("mpeg4", RateModeQuality, 3), Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
+    Outcome run = Convert(source, target, Video("mpeg4", RateModeQuality, 3),
+                          Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
     EXPECT_NEAR(ProbeDuration(target), ProbeDuration(source), 0.1);
 }
@@ -550,7 +601,8 @@ TEST_F(FfTranscoderTest, ASourceCutShortFailsInsteadOfEndingEarly) {
     // An MP4 with its index first, cut as a copy still in progress leaves it: the index promises
     // four seconds, the bytes hold less than two.
     const std::filesystem::path whole = dir.path() / "whole.mp4";
-    const std::string remux = "ffmpeg -nostdin -v error -y -i '" + test::Media::Get("mp4_h264_aac_long").string() +
+    const std::string remux = "ffmpeg -nostdin -v error -y -i '" +
+                              test::Media::Get("mp4_h264_aac_long").string() +
                               "' -c copy -movflags +faststart '" + whole.string() + "'";
     ASSERT_EQ(std::system(remux.c_str()), 0);
     const std::string bytes = test::ReadFileBytes(whole);
@@ -560,7 +612,8 @@ TEST_F(FfTranscoderTest, ASourceCutShortFailsInsteadOfEndingEarly) {
                           Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
     ASSERT_TRUE(run.opened);
     EXPECT_EQ(run.errorCode, AVERROR_INVALIDDATA);
-    EXPECT_NE(run.errorText.find(cut.string() + ": the source is damaged or cut short"), std::string::npos)
+    EXPECT_NE(run.errorText.find(cut.string() + ": the source is damaged or cut short"),
+              std::string::npos)
         << run.errorText;
     EXPECT_NE(run.errorText.find("of its 4."), std::string::npos) << run.errorText;
 
@@ -574,13 +627,15 @@ TEST_F(FfTranscoderTest, ASourceCutShortFailsInsteadOfEndingEarly) {
 std::vector<std::pair<int, std::uint64_t>> PacketDigests(const std::filesystem::path& file) {
     std::vector<std::pair<int, std::uint64_t>> digests;
     AVFormatContext* format = nullptr;
-    if (g_ffFormat.avformat_open_input(&format, ("file:" + file.string()).c_str(), nullptr, nullptr) < 0) {
+    if (g_ffFormat.avformat_open_input(&format, ("file:" + file.string()).c_str(), nullptr,
+                                       nullptr) < 0) {
         ADD_FAILURE() << "cannot open " << file;
         return digests;
     }
     digests.assign(format->nb_streams, {0, 14695981039346656037ull});
     auto mix = [](std::uint64_t& hash, const void* bytes, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
     };
     AVPacket* packet = g_ffCodec.av_packet_alloc();
     while (g_ffFormat.av_read_frame(format, packet) >= 0) {
@@ -613,16 +668,21 @@ TEST_F(FfTranscoderTest, TheThreadedPipelineWritesTheSamePacketsAsOneThread) {
         int outputs;
     } cases[] = {
         {"mp4_h264_aac_long", scaled, resampled, "avi", "avi", 2},
-        {"mkv_h264_2audio_sub", sourceSize, Audio("libvorbis", RateModeQuality, 4, "fltp"), "matroska", "mkv", 3},
+        {"mkv_h264_2audio_sub", sourceSize, Audio("libvorbis", RateModeQuality, 4, "fltp"),
+         "matroska", "mkv", 3},
     };
     for (const auto& c : cases) {
         for (int maxSteps : {-1, 40}) {
             SCOPED_TRACE(std::string(c.source) + ", steps " + std::to_string(maxSteps));
             const std::filesystem::path source = test::Media::Get(c.source);
-            const std::filesystem::path threaded = dir.path() / (std::string("threaded.") + c.extension);
-            const std::filesystem::path oneThread = dir.path() / (std::string("one-thread.") + c.extension);
-            Outcome a = Convert(source, threaded, c.video, c.audio, c.muxer, maxSteps, FfPipeline::Threaded);
-            Outcome b = Convert(source, oneThread, c.video, c.audio, c.muxer, maxSteps, FfPipeline::OneThread);
+            const std::filesystem::path threaded = dir.path() /
+                                                   (std::string("threaded.") + c.extension);
+            const std::filesystem::path oneThread = dir.path() /
+                                                    (std::string("one-thread.") + c.extension);
+            Outcome a = Convert(source, threaded, c.video, c.audio, c.muxer, maxSteps,
+                                FfPipeline::Threaded);
+            Outcome b = Convert(source, oneThread, c.video, c.audio, c.muxer, maxSteps,
+                                FfPipeline::OneThread);
             ASSERT_EQ(a.errorCode, 0) << a.errorText;
             ASSERT_EQ(b.errorCode, 0) << b.errorText;
             if (maxSteps > 0) {

@@ -3,8 +3,8 @@
 #include "engine/ff_api.h"
 #include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
-#include "tests/support/held_fifo.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/held_fifo.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,6 @@ TEST(IoContextLocalFile, ReadsSeeksAndNeverWrites) {
     EXPECT_EQ(input.Seek(-1), -1);
     EXPECT_EQ(input.Write(buffer, 3), -1);
     EXPECT_EQ(test::ReadFileBytes(file), "0123456789");
-
 }
 
 TEST(IoContextLocalFile, ReportsWhyAFileDoesNotOpen) {

@@ -111,19 +111,22 @@ TEST(PropertyMap, DefaultCodecFollowsPresetThenFormat) {
         bool found;
         const char* codec;
     } cases[] = {
-        {L"Own", L"fx", true, true, "c1"},            // the preset's own default
-        {L"Own", L"fx", false, true, ""},             // have="false" on the preset: no stream
-        {L"Listless", L"fx", true, true, ""},         // "have" compares without case
-        {L"Listless", L"fx", false, true, "a1"},      // have="true" without codecs goes on to the format
-        {L"Empty", L"fx", true, true, "c2"},          // empty default and empty first name skipped
-        {L"Unknown", L"fx", false, true, "a1"},       // preset not in the map: the format decides
-        {L"Unknown", L"nostreams", true, true, ""},   // the format's have="false" wins over its codecs
-        {L"Unknown", L"nostreams", false, false, ""}, // no stream element at either level
+        {L"Own", L"fx", true, true, "c1"},     // the preset's own default
+        {L"Own", L"fx", false, true, ""},      // have="false" on the preset: no stream
+        {L"Listless", L"fx", true, true, ""},  // "have" compares without case
+        {L"Listless", L"fx", false, true,
+         "a1"},                                  // have="true" without codecs goes on to the format
+        {L"Empty", L"fx", true, true, "c2"},     // empty default and empty first name skipped
+        {L"Unknown", L"fx", false, true, "a1"},  // preset not in the map: the format decides
+        {L"Unknown", L"nostreams", true, true,
+         ""},  // the format's have="false" wins over its codecs
+        {L"Unknown", L"nostreams", false, false, ""},  // no stream element at either level
         {L"Unknown", L"nope", true, false, ""},
     };
     for (const Case& c : cases) {
         std::string codec = "stale";
-        EXPECT_EQ(map.GetDefaultCodec(c.preset, c.format, c.video, codec), c.found) << c.preset << " " << c.format;
+        EXPECT_EQ(map.GetDefaultCodec(c.preset, c.format, c.video, codec), c.found)
+            << c.preset << " " << c.format;
         EXPECT_EQ(codec, c.codec) << c.preset << " " << c.format << " " << c.video;
     }
 }
@@ -174,23 +177,24 @@ TEST(PropertyMap, PropertyDefaultsWalkTheLevels) {
         int value;
     } cases[] = {
         {&own, L"quality", 0, true, 11},
-        {&own, L"bitrate", 0, true, 500},        // "oops" fails at the preset, the format answers
-        {&other, L"quality", 0, true, 22},       // no default: first param that parses ("-1" does not)
+        {&own, L"bitrate", 0, true, 500},   // "oops" fails at the preset, the format answers
+        {&other, L"quality", 0, true, 22},  // no default: first param that parses ("-1" does not)
         {&own, L"gop_size", 0, true, 99},
-        {&own, L"width", 0, true, 640},          // "abc" skipped
-        {&own, L"mode_value", 1, true, 11},      // mode 1 reads quality
-        {&own, L"mode_value", 0, true, 500},     // modes 0 and 3 read bitrate
+        {&own, L"width", 0, true, 640},       // "abc" skipped
+        {&own, L"mode_value", 1, true, 11},   // mode 1 reads quality
+        {&own, L"mode_value", 0, true, 500},  // modes 0 and 3 read bitrate
         {&own, L"mode_value", 3, true, 500},
-        {&own, L"mode_value", 2, false, -7},     // no compression on the video side
+        {&own, L"mode_value", 2, false, -7},  // no compression on the video side
         {&own, L"mode_value", 4, false, -7},
         {&audio, L"mode_value", 2, true, 5},
         {&audio, L"mode_value", 3, true, 192},
-        {&audio, L"sample_fmt", 0, true, 1},     // format names become their numbers
+        {&audio, L"sample_fmt", 0, true, 1},  // format names become their numbers
         {&audio, L"nothing", 0, false, -7},
     };
     for (const Case& c : cases) {
         int value = -7;
-        EXPECT_EQ(map.GetPropertyDefault(*c.stream, c.property, c.mode, value), c.found) << c.property << " " << c.mode;
+        EXPECT_EQ(map.GetPropertyDefault(*c.stream, c.property, c.mode, value), c.found)
+            << c.property << " " << c.mode;
         EXPECT_EQ(value, c.value) << c.property << " " << c.mode;
     }
 }
@@ -224,7 +228,8 @@ TEST(PropertyValue, ParsesDigitsAndFormatNames) {
     };
     for (const Case& c : cases) {
         int value = -7;
-        EXPECT_EQ(ParsePropertyValue(c.property, c.text, value), c.ok) << c.property << "=" << c.text;
+        EXPECT_EQ(ParsePropertyValue(c.property, c.text, value), c.ok)
+            << c.property << "=" << c.text;
         EXPECT_EQ(value, c.value) << c.property << "=" << c.text;
     }
 }
@@ -233,11 +238,15 @@ TEST(InflatePropertiesMap, GivesExactlyTheStoredSizeOrNothing) {
     const std::string text = "\xEF\xBB\xBF<map/>";
     uLongf size = compressBound(text.size());
     std::vector<unsigned char> packed(size);
-    ASSERT_EQ(compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()), text.size(), 9), Z_OK);
+    ASSERT_EQ(compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()),
+                        text.size(), 9),
+              Z_OK);
 
     EXPECT_EQ(InflatePropertiesMap({packed.data(), size, text.size()}), text);
-    EXPECT_EQ(InflatePropertiesMap({packed.data(), size, text.size() - 1}), "");  // buffer too small
-    EXPECT_EQ(InflatePropertiesMap({packed.data(), size, text.size() + 1}), "");  // stream too short
+    EXPECT_EQ(InflatePropertiesMap({packed.data(), size, text.size() - 1}),
+              "");  // buffer too small
+    EXPECT_EQ(InflatePropertiesMap({packed.data(), size, text.size() + 1}),
+              "");  // stream too short
     EXPECT_EQ(InflatePropertiesMap({packed.data(), size / 2, text.size()}), "");  // truncated
     std::vector<unsigned char> damaged = packed;
     damaged[size / 2] ^= 0xFF;

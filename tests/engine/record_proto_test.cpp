@@ -9,7 +9,8 @@ namespace {
 PresetSettings SamplePreset() {
     PresetSettings preset;
     preset.name = "Télé \xE2\x80\x94 HD";
-    preset.file = {"mkv", "matroska", "Matroska", 2, 5000000, 1200000, {{"title", "A"}, {"artist", "B"}}};
+    preset.file = {
+        "mkv", "matroska", "Matroska", 2, 5000000, 1200000, {{"title", "A"}, {"artist", "B"}}};
     preset.video.codec_name = "libx264";
     preset.video.codec_long_name = "H.264";
     preset.video.disposition = 1;
@@ -72,23 +73,26 @@ TEST(PresetProto, DefaultPresetCarriesEveryField) {
     }
     ASSERT_EQ(parsed.video().details_case(), ff_info::Stream::kVideo);
     const ff_info::Video& video = parsed.video().video();
-    EXPECT_TRUE(video.has_profile() && video.has_duration() && video.has_width() && video.has_height() &&
-                video.has_frame_rate() && video.has_pix_fmt() && video.has_mode() && video.has_mode_value() &&
-                video.has_gop_size() && video.has_b_frames() && video.has_zoom() && video.has_aspect_ratio());
+    EXPECT_TRUE(video.has_profile() && video.has_duration() && video.has_width() &&
+                video.has_height() && video.has_frame_rate() && video.has_pix_fmt() &&
+                video.has_mode() && video.has_mode_value() && video.has_gop_size() &&
+                video.has_b_frames() && video.has_zoom() && video.has_aspect_ratio());
     EXPECT_TRUE(video.frame_rate().has_num() && video.frame_rate().has_den());
     EXPECT_EQ(video.pix_fmt(), -1);
     EXPECT_EQ(parsed.video().type(), ff_info::STREAM_VIDEO);
     ASSERT_EQ(parsed.audio().details_case(), ff_info::Stream::kAudio);
     const ff_info::Audio& audio = parsed.audio().audio();
-    EXPECT_TRUE(audio.has_profile() && audio.has_duration() && audio.has_sample_rate() && audio.has_channels() &&
-                audio.has_channel_layout() && audio.has_sample_fmt() && audio.has_mode() && audio.has_mode_value());
+    EXPECT_TRUE(audio.has_profile() && audio.has_duration() && audio.has_sample_rate() &&
+                audio.has_channels() && audio.has_channel_layout() && audio.has_sample_fmt() &&
+                audio.has_mode() && audio.has_mode_value());
     EXPECT_EQ(audio.sample_fmt(), -1);
 }
 
 TEST(PresetProto, NegativeNumbersTakeTenByteVarints) {
     ff_info::Video video;
     video.set_pix_fmt(-1);
-    EXPECT_EQ(video.SerializeAsString(), std::string("\x30\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01", 11));
+    EXPECT_EQ(video.SerializeAsString(),
+              std::string("\x30\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01", 11));
 }
 
 TEST(PresetProto, ConverterSelectsDetailsOfItsKind) {
@@ -141,9 +145,14 @@ TEST(PresetProto, RefusesInvalidMessages) {
         {"no audio stream", Field(3, 2, videoStream), true},
         {"video with audio details", Field(3, 2, audioStream) + Field(4, 2, audioStream), true},
         {"audio with video details", Field(3, 2, videoStream) + Field(4, 2, videoStream), true},
-        {"video without details", Field(3, 2, Field(3, 2, "h264")) + Field(4, 2, audioStream), true},
+        {"video without details", Field(3, 2, Field(3, 2, "h264")) + Field(4, 2, audioStream),
+         true},
         {"truncated", bytes.substr(0, bytes.size() - 3), false},
-        {"length past the end", std::string("\x0A\x05" "ab", 4), false},
+        {"length past the end",
+         std::string("\x0A\x05"
+                     "ab",
+                     4),
+         false},
         {"malformed varint", std::string("\x20") + std::string(11, '\xFF'), false},
         {"invalid wire type", std::string("\x0F\x00", 2), false},
         {"end group without start", std::string("\x0C", 1), false},
@@ -187,7 +196,10 @@ TEST(PresetProto, KeepsUndeclaredValuesOutOfTheRecord) {
     // Written back unchanged by the same message object.
     std::string again = stream.SerializeAsString();
     EXPECT_NE(again.find(std::string("\x38\x03", 2)), std::string::npos);
-    EXPECT_NE(again.find(std::string("\x1A\x01" "A", 3)), std::string::npos);
+    EXPECT_NE(again.find(std::string("\x1A\x01"
+                                     "A",
+                                     3)),
+              std::string::npos);
 }
 
 }  // namespace

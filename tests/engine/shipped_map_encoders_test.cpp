@@ -100,11 +100,14 @@ struct ListedCodec {
 std::vector<ListedCodec> ListedCodecs() {
     std::vector<ListedCodec> listed;
     const XmlNode& root = ShippedMap().Root();
-    auto collect = [&](const XmlNode* owner, const std::wstring& preset, const std::wstring& format) {
+    auto collect = [&](const XmlNode* owner, const std::wstring& preset,
+                       const std::wstring& format) {
         for (const XmlNode& side : owner->Children()) {
             if (side.Name() != L"video" && side.Name() != L"audio") continue;
             for (const XmlNode& codec : side.Children())
-                if (codec.Name() == L"codec") listed.push_back({preset, format, side.Name() == L"video", Attr(codec, L"name")});
+                if (codec.Name() == L"codec")
+                    listed.push_back(
+                        {preset, format, side.Name() == L"video", Attr(codec, L"name")});
         }
     };
     for (const XmlNode& preset : root.FindChild(L"presets")->Children()) {
@@ -118,12 +121,14 @@ std::vector<ListedCodec> ListedCodecs() {
 }
 
 // Encoder options for one selectable value, as the transcoder sets them up for that encoder.
-std::vector<std::string> OptionsFor(const std::string& codec, bool video, const std::string& property, int value,
+std::vector<std::string> OptionsFor(const std::string& codec, bool video,
+                                    const std::string& property, int value,
                                     const std::string& display) {
     const std::string v = std::to_string(value);
     if (property == "bitrate") {
         std::vector<std::string> o = {video ? "-b:v" : "-b:a", v + "k"};
-        if (codec == "libvpx" || codec == "libvpx-vp9") o.insert(o.end(), {"-minrate", v + "k", "-maxrate", v + "k"});
+        if (codec == "libvpx" || codec == "libvpx-vp9")
+            o.insert(o.end(), {"-minrate", v + "k", "-maxrate", v + "k"});
         return o;
     }
     if (property == "quality") {
@@ -136,11 +141,12 @@ std::vector<std::string> OptionsFor(const std::string& codec, bool video, const 
     if (property == "compression") return {"-compression_level", v};
     if (property == "sample_rate") return {"-ar", v};
     if (property == "channels") {
-        // Layouts the transcoder picks for these encoders instead of FFmpeg's default for the count.
+        // Layouts the transcoder picks for these encoders instead of FFmpeg's default for the
+        // count.
         static const std::map<std::pair<std::string, int>, std::string> kLayouts = {
-            {{"libopus", 3}, "3.0"},   {{"libopus", 4}, "quad"},       {{"libvorbis", 3}, "3.0"},
-            {{"libvorbis", 4}, "quad"}, {{"aac", 3}, "3.0"},           {{"dca", 4}, "quad(side)"},
-            {{"dca", 5}, "5.0(side)"}, {{"dca", 6}, "5.1(side)"},      {{"alac", 8}, "7.1(wide)"},
+            {{"libopus", 3}, "3.0"},    {{"libopus", 4}, "quad"},  {{"libvorbis", 3}, "3.0"},
+            {{"libvorbis", 4}, "quad"}, {{"aac", 3}, "3.0"},       {{"dca", 4}, "quad(side)"},
+            {{"dca", 5}, "5.0(side)"},  {{"dca", 6}, "5.1(side)"}, {{"alac", 8}, "7.1(wide)"},
         };
         const auto layout = kLayouts.find({codec, value});
         if (layout != kLayouts.end()) return {"-channel_layout", layout->second};
@@ -153,8 +159,8 @@ std::vector<std::string> OptionsFor(const std::string& codec, bool video, const 
 
 // Values meaning "as the source" are not handed to the encoder.
 bool MeansAsSource(const std::string& property, int value) {
-    return value == 0 && (property == "sample_rate" || property == "channels" || property == "video_size" ||
-                          property == "aspect_ratio");
+    return value == 0 && (property == "sample_rate" || property == "channels" ||
+                          property == "video_size" || property == "aspect_ratio");
 }
 
 struct Output {
@@ -163,7 +169,8 @@ struct Output {
 };
 
 // The codec's default pixel or sample format goes with every output, as it does with a preset.
-std::string Command(const std::string& codec, bool video, const std::string& format, const std::vector<Output>& outputs) {
+std::string Command(const std::string& codec, bool video, const std::string& format,
+                    const std::vector<Output>& outputs) {
     std::string command = "ffmpeg -hide_banner -nostdin -loglevel error ";
     command += video ? "-f lavfi -i testsrc=size=320x240:rate=25:duration=0.2"
                      : "-f lavfi -i 'aevalsrc=sin(440*2*PI*t)|sin(660*2*PI*t):s=44100:d=0.2'";
@@ -181,7 +188,8 @@ std::string DefaultFormatName(const std::string& codec, bool video) {
     const std::wstring side = video ? L"video" : L"audio";
     const std::wstring name = video ? L"pix_fmt" : L"sample_fmt";
     const XmlNode& root = ShippedMap().Root();
-    const XmlNode* own = root.FindPath(L"codecs\\" + side + L"\\codec?name=" + Utf8ToWide(codec) + L"\\property?name=" + name);
+    const XmlNode* own = root.FindPath(L"codecs\\" + side + L"\\codec?name=" + Utf8ToWide(codec) +
+                                       L"\\property?name=" + name);
     const XmlNode* general = root.FindPath(L"defaults\\" + side + L"\\property?name=" + name);
     return own ? Attr(*own, L"default") : general ? Attr(*general, L"default") : std::string();
 }
@@ -197,8 +205,8 @@ TEST(ShippedMap, EveryListedCodecHasAnEncoderButTheNotedOnes) {
     EXPECT_EQ(missing, kMissingEncoders);
     // Codecs shown by name need their catalogue entry with a display text.
     for (const ListedCodec& listed : ListedCodecs()) {
-        const std::wstring path = std::wstring(L"codecs\\") + (listed.video ? L"video" : L"audio") + L"\\codec?name=" +
-                                  Utf8ToWide(listed.codec);
+        const std::wstring path = std::wstring(L"codecs\\") + (listed.video ? L"video" : L"audio") +
+                                  L"\\codec?name=" + Utf8ToWide(listed.codec);
         const XmlNode* codec = ShippedMap().Root().FindPath(path);
         EXPECT_TRUE(codec && !Attr(*codec, L"display").empty()) << listed.codec;
     }
@@ -208,8 +216,10 @@ TEST(ShippedMap, EverySelectableValueOpensItsEncoder) {
     // Outputs per codec, deduplicated across the presets and containers that list it.
     std::map<std::pair<std::string, bool>, std::map<std::string, Output>> runs;
     std::map<std::pair<std::string, bool>, std::string> formats;
-    static const wchar_t* const kVideoProperties[] = {L"bitrate", L"quality", L"video_size", L"aspect_ratio"};
-    static const wchar_t* const kAudioProperties[] = {L"bitrate", L"quality", L"compression", L"sample_rate", L"channels"};
+    static const wchar_t* const kVideoProperties[] = {L"bitrate", L"quality", L"video_size",
+                                                      L"aspect_ratio"};
+    static const wchar_t* const kAudioProperties[] = {L"bitrate", L"quality", L"compression",
+                                                      L"sample_rate", L"channels"};
     for (const ListedCodec& listed : ListedCodecs()) {
         if (kMissingEncoders.count(listed.codec)) continue;
         auto& outputs = runs[{listed.codec, listed.video}];
@@ -218,9 +228,11 @@ TEST(ShippedMap, EverySelectableValueOpensItsEncoder) {
         formats[{listed.codec, listed.video}] = format;
         outputs.emplace("defaults", Output{"defaults", {}});
 
-        const PropertyMapStream stream{listed.preset, listed.format, Utf8ToWide(listed.codec), listed.video};
-        std::vector<const wchar_t*> properties(listed.video ? std::begin(kVideoProperties) : std::begin(kAudioProperties),
-                                               listed.video ? std::end(kVideoProperties) : std::end(kAudioProperties));
+        const PropertyMapStream stream{listed.preset, listed.format, Utf8ToWide(listed.codec),
+                                       listed.video};
+        std::vector<const wchar_t*> properties(
+            listed.video ? std::begin(kVideoProperties) : std::begin(kAudioProperties),
+            listed.video ? std::end(kVideoProperties) : std::end(kAudioProperties));
         for (const wchar_t* property : properties) {
             const XmlNode* node = ShippedMap().FindPropertyParamsNode(stream, property);
             if (!node) continue;
@@ -228,14 +240,19 @@ TEST(ShippedMap, EverySelectableValueOpensItsEncoder) {
                 int value = 0;
                 std::wstring text;
                 if (param.Name() != L"param" || !param.GetAttribute(L"value", text)) continue;
-                ASSERT_TRUE(ParsePropertyValue(property, text, value)) << listed.codec << " " << WideToUtf8(property);
+                ASSERT_TRUE(ParsePropertyValue(property, text, value))
+                    << listed.codec << " " << WideToUtf8(property);
                 const std::string name = WideToUtf8(property);
                 if (MeansAsSource(name, value)) continue;
                 const std::string display = Attr(param, L"display");
                 const std::string label = name + "=" + std::to_string(value);
-                outputs.emplace(label, Output{label, OptionsFor(listed.codec, listed.video, name, value, display)});
-                if (name == "bitrate" && (listed.codec == "libmp3lame" || listed.codec == "libspeex"))
-                    outputs.emplace(label + " abr", Output{label + " abr", {"-b:a", std::to_string(value) + "k", "-abr", "1"}});
+                outputs.emplace(label, Output{label, OptionsFor(listed.codec, listed.video, name,
+                                                                value, display)});
+                if (name == "bitrate" &&
+                    (listed.codec == "libmp3lame" || listed.codec == "libspeex"))
+                    outputs.emplace(
+                        label + " abr",
+                        Output{label + " abr", {"-b:a", std::to_string(value) + "k", "-abr", "1"}});
             }
         }
     }
@@ -244,14 +261,16 @@ TEST(ShippedMap, EverySelectableValueOpensItsEncoder) {
     // One ffmpeg run per codec; a failed run is repeated value by value to name the culprits.
     std::vector<std::future<std::string>> jobs;
     for (const auto& [key, outputs] : runs) {
-        jobs.push_back(std::async(std::launch::async, [codec = key.first, video = key.second, format = formats[key], outputs = outputs] {
+        jobs.push_back(std::async(std::launch::async, [codec = key.first, video = key.second,
+                                                       format = formats[key], outputs = outputs] {
             std::vector<Output> all;
             for (const auto& entry : outputs) all.push_back(entry.second);
             if (RunCommand(Command(codec, video, format, all)).status == 0) return std::string();
             std::string failures;
             for (const Output& out : all) {
                 const RunResult single = RunCommand(Command(codec, video, format, {out}));
-                if (single.status != 0) failures += codec + " " + out.label + ": " + single.output + "\n";
+                if (single.status != 0)
+                    failures += codec + " " + out.label + ": " + single.output + "\n";
             }
             return failures.empty() ? codec + ": fails only with all values at once\n" : failures;
         }));

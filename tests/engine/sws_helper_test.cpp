@@ -38,8 +38,8 @@ Frame Source(int seed) {
         const int height = plane ? kSourceHeight / 2 : kSourceHeight;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                frame->data[plane][y * frame->linesize[plane] + x] =
-                    static_cast<std::uint8_t>(seed * 37 + plane * 11 + x * 3 + y * 5);
+                frame->data[plane][y * frame->linesize[plane] + x] = static_cast<std::uint8_t>(
+                    seed * 37 + plane * 11 + x * 3 + y * 5);
             }
         }
     }
@@ -108,7 +108,8 @@ TEST_F(SwsHelperTest, PicturesOutliveTheHelper) {
     std::vector<Frame> held;
     for (int seed = 0; seed < 3; ++seed) held.push_back(Scale(*helper, Source(seed).get()));
     helper.reset();
-    for (int seed = 0; seed < 3; ++seed) EXPECT_EQ(Pixels(*held[static_cast<std::size_t>(seed)]), Expected(seed));
+    for (int seed = 0; seed < 3; ++seed)
+        EXPECT_EQ(Pixels(*held[static_cast<std::size_t>(seed)]), Expected(seed));
 }
 
 // Converts() tells whether a picture comes back in a buffer of its own or shares the source's;
@@ -125,10 +126,11 @@ TEST_F(SwsHelperTest, ConvertsUnlessTheSourceAlreadyHasTheDestinationShape) {
         {kSourceWidth, kSourceHeight, AV_PIX_FMT_YUV444P, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " format " + std::to_string(c.format));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " format " +
+                     std::to_string(c.format));
         std::shared_ptr<SwsHelper> helper;
-        ASSERT_EQ(SwsHelper::Create(c.width, c.height, c.format, kSourceWidth, kSourceHeight, AV_PIX_FMT_YUV420P, 1,
-                                    helper),
+        ASSERT_EQ(SwsHelper::Create(c.width, c.height, c.format, kSourceWidth, kSourceHeight,
+                                    AV_PIX_FMT_YUV420P, 1, helper),
                   0);
         EXPECT_EQ(helper->Converts(), c.converts);
         // The picture the helper was set up for, then one of the source shape proper.

@@ -15,7 +15,6 @@
 
 #include <zlib.h>
 
-
 namespace {
 
 // One run of the program as far as the presets go: the real settings store over the process's
@@ -25,10 +24,13 @@ class ProgramRun {
 public:
     explicit ProgramRun(int keepCurrentPreset = -1) {
         mgr_.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
-        mgr_.RegisterFactoryList("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),
+        mgr_.RegisterFactoryList("ZoProgramSettings",
+                                 ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),
                                  {"ZoProgramInfo"});
-        mgr_.RegisterFactoryList("ZoRsPresets", ZoObjDelayCreate<IZoRsPresets, ZoRsPresets>(), {"ZoProgramSettings"});
-        if (keepCurrentPreset >= 0) mgr_.GetInitParam("ZoRsPresets")->SetInt("KeepCurrentPreset", keepCurrentPreset);
+        mgr_.RegisterFactoryList("ZoRsPresets", ZoObjDelayCreate<IZoRsPresets, ZoRsPresets>(),
+                                 {"ZoProgramSettings"});
+        if (keepCurrentPreset >= 0)
+            mgr_.GetInitParam("ZoRsPresets")->SetInt("KeepCurrentPreset", keepCurrentPreset);
     }
     ZoRsPresets& Presets() {
         presets_ = ComponentAccessor<IZoRsPresets>(&mgr_).Get();
@@ -59,7 +61,8 @@ std::string StoredPreset() {
 
 void StorePreset(const std::string& bytes) {
     ProgramRun run;
-    ASSERT_TRUE(run.Settings().WriteBinary(kActivePreset, std::vector<BYTE>(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(
+        run.Settings().WriteBinary(kActivePreset, std::vector<BYTE>(bytes.begin(), bytes.end())));
 }
 
 // Every test starts with an empty registry.
@@ -95,7 +98,9 @@ public:
     explicit CompressedMap(const std::string& text) : size_(text.size()) {
         uLongf packed = compressBound(text.size());
         data_.resize(packed);
-        EXPECT_EQ(compress2(data_.data(), &packed, reinterpret_cast<const Bytef*>(text.data()), text.size(), 9), Z_OK);
+        EXPECT_EQ(compress2(data_.data(), &packed, reinterpret_cast<const Bytef*>(text.data()),
+                            text.size(), 9),
+                  Z_OK);
         data_.resize(packed);
     }
     EmbeddedResource Resource() const { return {data_.data(), data_.size(), size_}; }
@@ -125,7 +130,8 @@ TEST_F(ZoRsPresetsTest, ShippedCatalogueHoldsEveryPresetWithItsDefaults) {
         {"MP4", L"Video", "mp4", "mp4", "libx264", "aac", 1, 20, 1, 8, kFmtFltp},
         {"MPEG-1", L"Video", "mpg", "mpeg", "mpeg1video", "libmp3lame", 1, 3, 1, 2, kFmtFltp},
         {"MPEG-2", L"Video", "mpg", "mpeg", "mpeg2video", "libmp3lame", 1, 3, 1, 2, kFmtFltp},
-        {"OGV (OGG Theora)", L"Video", "ogv", "ogg", "libtheora", "libvorbis", 1, 7, 1, 7, kFmtFltp},
+        {"OGV (OGG Theora)", L"Video", "ogv", "ogg", "libtheora", "libvorbis", 1, 7, 1, 7,
+         kFmtFltp},
         {"WebM", L"Video", "webm", "webm", "libvpx", "libvorbis", 1, 3, 1, 7, kFmtFltp},
         {"WMV", L"Video", "wmv", "asf", "wmv2", "wmav2", 1, 3, 0, 192, kFmtFltp},
         {"AAC", L"Audio", "aac", "adts", "", "aac", 0, 0, 1, 8, kFmtFltp},
@@ -140,7 +146,8 @@ TEST_F(ZoRsPresetsTest, ShippedCatalogueHoldsEveryPresetWithItsDefaults) {
         {"OGG", L"Audio", "ogg", "ogg", "", "libvorbis", 0, 0, 1, 7, kFmtFltp},
         {"Speex", L"Audio", "spx", "spx", "", "libspeex", 0, 0, 1, 7, kFmtS16},
         {"WAV", L"Audio", "wav", "wav", "", "pcm_s16le", 0, 0, 2, 0, kFmtS16},
-        // The system's FFmpeg has the native WavPack encoder only; float is its format for s32 input.
+        // The system's FFmpeg has the native WavPack encoder only; float is its format for s32
+        // input.
         {"WavPack", L"Audio", "wv", "wv", "", "wavpack", 0, 0, 2, 2, kFmtFltp},
         {"WMA", L"Audio", "wma", "asf", "", "wmav2", 0, 0, 0, 192, kFmtFltp},
     };
@@ -198,7 +205,8 @@ TEST_F(ZoRsPresetsTest, LookUpsFollowPresetThenContainer) {
         if (node)
             for (const XmlNode& child : node->Children()) {
                 std::wstring v;
-                if (child.GetAttribute(L"value", v) || child.GetAttribute(L"name", v)) values.push_back(v);
+                if (child.GetAttribute(L"value", v) || child.GetAttribute(L"name", v))
+                    values.push_back(v);
             }
         return values;
     };
@@ -213,7 +221,8 @@ TEST_F(ZoRsPresetsTest, LookUpsFollowPresetThenContainer) {
     // FLV narrows libmp3lame's sample rates; the codec level offers ten.
     EXPECT_EQ(choices(presets.FindPropertyParamsNode(byName("FLV"), L"sample_rate", false)),
               (Texts{L"0", L"11025", L"22050", L"44100"}));
-    EXPECT_EQ(choices(presets.FindPropertyParamsNode(byName("MP3"), L"sample_rate", false)).size(), 10u);
+    EXPECT_EQ(choices(presets.FindPropertyParamsNode(byName("MP3"), L"sample_rate", false)).size(),
+              10u);
     // A video preset in compression mode has no mode value; an audio one reads "compression".
     PresetSettings avi = byName("AVI");
     avi.video.mode = RateModeCompressionLevel;
@@ -307,7 +316,8 @@ TEST_F(ZoRsPresetsTest, PresetBytesRoundTripAndBadBytesLeaveThePresetAlone) {
     ASSERT_TRUE(presets.ParsePreset(bytes, parsed));
     EXPECT_EQ(parsed, mp4);
     EXPECT_EQ(parsed.file.tags, mp4.file.tags);
-    for (const std::string& bad : {std::string(), bytes.substr(0, bytes.size() / 2), std::string("\x08\xFF", 2)}) {
+    for (const std::string& bad :
+         {std::string(), bytes.substr(0, bytes.size() / 2), std::string("\x08\xFF", 2)}) {
         PresetSettings untouched;
         untouched.name = "kept";
         EXPECT_FALSE(presets.ParsePreset(bad, untouched));
@@ -322,7 +332,8 @@ TEST_F(ZoRsPresetsTest, KeepCurrentPresetZeroNeitherReadsNorWrites) {
     StorePreset(Serialize(mp3));
     {
         ProgramRun run(/*keepCurrentPreset=*/0);
-        EXPECT_EQ(run.Presets().GetCurrentPreset(nullptr).name, "AVI");  // the stored MP3 was not read
+        EXPECT_EQ(run.Presets().GetCurrentPreset(nullptr).name,
+                  "AVI");  // the stored MP3 was not read
         run.Presets().SetCurrentPreset(CatalogueEntry(run.Presets(), 5));
     }
     EXPECT_EQ(Parse(StoredPreset()), mp3);  // and nothing was written over it
@@ -332,7 +343,8 @@ TEST_F(ZoRsPresetsTest, SetCurrentPresetSignalsOncePerRealChange) {
     ProgramRun run;
     ZoRsPresets& presets = run.Presets();
     int signals = 0;
-    boost::signals2::scoped_connection connection = presets.ConnectCurrentPresetChanged([&] { ++signals; });
+    boost::signals2::scoped_connection connection = presets.ConnectCurrentPresetChanged(
+        [&] { ++signals; });
 
     struct Case {
         const char* field;
@@ -384,7 +396,8 @@ TEST_F(ZoRsPresetsTest, SetCurrentPresetSignalsOncePerRealChange) {
         EXPECT_EQ(signals, c.counts ? 1 : 0) << c.field;
         // An ignored difference is not taken over either.
         const PresetSettings after = presets.GetCurrentPreset(nullptr);
-        EXPECT_EQ(after.file.extension, c.counts ? changed.file.extension : before.file.extension) << c.field;
+        EXPECT_EQ(after.file.extension, c.counts ? changed.file.extension : before.file.extension)
+            << c.field;
         EXPECT_EQ(after.file.tags, c.counts ? changed.file.tags : before.file.tags) << c.field;
     }
 }
@@ -393,7 +406,8 @@ TEST_F(ZoRsPresetsTest, MenuChoiceSignalsOnlyForAnotherPreset) {
     ProgramRun run;
     ZoRsPresets& presets = run.Presets();
     int signals = 0;
-    boost::signals2::scoped_connection connection = presets.ConnectCurrentPresetChanged([&] { ++signals; });
+    boost::signals2::scoped_connection connection = presets.ConnectCurrentPresetChanged(
+        [&] { ++signals; });
     struct Case {
         UINT id;
         int signals;
@@ -402,9 +416,7 @@ TEST_F(ZoRsPresetsTest, MenuChoiceSignalsOnlyForAnotherPreset) {
         {1, 0, "AVI"},   // the current one again
         {0, 0, "AVI"},   // dismissed
         {24, 0, "AVI"},  // outside the catalogue
-        {23, 1, "WMA"},
-        {23, 0, "WMA"},
-        {2, 1, "FLV"},
+        {23, 1, "WMA"}, {23, 0, "WMA"}, {2, 1, "FLV"},
     };
     for (const Case& c : cases) {
         signals = 0;
@@ -463,7 +475,9 @@ TEST_F(ZoRsPresetsTest, DamagedMapLeavesAnEmptyCatalogue) {
     const CompressedMap noPresets("\xEF\xBB\xBF<map><formats/></map>");
     const CompressedMap notXml("\xEF\xBB\xBF<map><presets>");
     std::vector<unsigned char> garbage(64, 0x5A);
-    const EmbeddedResource resources[] = {noMark.Resource(), noPresets.Resource(), notXml.Resource(),
+    const EmbeddedResource resources[] = {noMark.Resource(),
+                                          noPresets.Resource(),
+                                          notXml.Resource(),
                                           {garbage.data(), garbage.size(), 100}};
     for (const EmbeddedResource& resource : resources) {
         ZoRsPresets presets(nullptr, resource);
@@ -488,7 +502,8 @@ TEST_F(ZoRsPresetsTest, ThePresetMenuMakesTheChosenCataloguePresetCurrent) {
         return answer;
     });
     int changes = 0;
-    boost::signals2::scoped_connection counting = presets.ConnectCurrentPresetChanged([&] { ++changes; });
+    boost::signals2::scoped_connection counting = presets.ConnectCurrentPresetChanged(
+        [&] { ++changes; });
     const auto anchor = reinterpret_cast<HWND>(0x1234);
     const PresetSettings before = presets.GetCurrentPreset(nullptr);
 
@@ -497,7 +512,8 @@ TEST_F(ZoRsPresetsTest, ThePresetMenuMakesTheChosenCataloguePresetCurrent) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].anchor, anchor);
     ASSERT_EQ(shown[0].menu.groups.size(), presets.BuildPresetMenu().groups.size());
-    EXPECT_EQ(shown[0].menu.groups[0].items.size(), presets.BuildPresetMenu().groups[0].items.size());
+    EXPECT_EQ(shown[0].menu.groups[0].items.size(),
+              presets.BuildPresetMenu().groups[0].items.size());
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(presets.GetCurrentPreset(nullptr), before);
 

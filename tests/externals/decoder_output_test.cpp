@@ -10,8 +10,8 @@
 
 #include "app/text_convert.h"
 #include "platform/graph/com_runtime.h"
-#include "platform/graph/video_picture.h"
 #include "platform/graph/graph_utils.h"
+#include "platform/graph/video_picture.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_sink.h"
 #include "tests/support/test_media.h"
@@ -42,16 +42,20 @@ struct Played {
 // Plays the clip's first stream of the major type through its decoder into a guarding sink that
 // takes the decoder's output type of the layout (null: the first that connects), without a
 // clock, to the end.
-Played PlayThroughDecoder(const std::filesystem::path& clip, const GUID& major, const Layout* layout)
-{
+Played PlayThroughDecoder(const std::filesystem::path& clip, const GUID& major,
+                          const Layout* layout) {
     Played played;
     ComPtr<IFilterGraph2> graph;
-    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, graph.OutVoid()), S_OK);
+    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2,
+                               graph.OutVoid()),
+              S_OK);
     EXPECT_EQ(graph.As<IMediaFilter>()->SetSyncSource(nullptr), S_OK);
     ComPtr<IBaseFilter> source;
-    EXPECT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter, source.OutVoid()),
+    EXPECT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                               source.OutVoid()),
               S_OK);
-    EXPECT_EQ(source.As<IFileSourceFilter>()->Load(Utf8ToWide(clip.string()).c_str(), nullptr), S_OK);
+    EXPECT_EQ(source.As<IFileSourceFilter>()->Load(Utf8ToWide(clip.string()).c_str(), nullptr),
+              S_OK);
     EXPECT_EQ(graph->AddFilter(source.Get(), L"Source"), S_OK);
     ComPtr<IPin> stream;
     for (const ComPtr<IPin>& pin : PinsOf(source.Get())) {
@@ -64,8 +68,8 @@ Played PlayThroughDecoder(const std::filesystem::path& clip, const GUID& major, 
         return played;
     }
     ComPtr<IBaseFilter> decoder;
-    EXPECT_EQ(CoCreateInstance(major == MEDIATYPE_Video ? CLSID_LAVVideo : CLSID_LAVAudio, nullptr, CLSCTX_ALL,
-                               IID_IBaseFilter, decoder.OutVoid()),
+    EXPECT_EQ(CoCreateInstance(major == MEDIATYPE_Video ? CLSID_LAVVideo : CLSID_LAVAudio, nullptr,
+                               CLSCTX_ALL, IID_IBaseFilter, decoder.OutVoid()),
               S_OK);
     EXPECT_EQ(graph->AddFilter(decoder.Get(), L"Decoder"), S_OK);
     EXPECT_EQ(graph->ConnectDirect(stream.Get(), GetInputPin(decoder.Get()).Get(), nullptr), S_OK);
@@ -80,8 +84,10 @@ Played PlayThroughDecoder(const std::filesystem::path& clip, const GUID& major, 
         CMediaType wanted;
         ComPtr<IEnumMediaTypes> offered;
         EXPECT_EQ(decoded->EnumMediaTypes(offered.Out()), S_OK);
-        for (AM_MEDIA_TYPE* t = nullptr; offered && offered->Next(1, &t, nullptr) == S_OK; DeleteMediaType(t)) {
-            if (wanted.majortype == GUID_NULL && t->subtype == layout->subtype && t->formattype == layout->format) {
+        for (AM_MEDIA_TYPE* t = nullptr; offered && offered->Next(1, &t, nullptr) == S_OK;
+             DeleteMediaType(t)) {
+            if (wanted.majortype == GUID_NULL && t->subtype == layout->subtype &&
+                t->formattype == layout->format) {
                 wanted = CMediaType(*t);
             }
         }
@@ -112,8 +118,7 @@ protected:
     void SetUp() override { UseBuiltFilterLibraries(); }
 };
 
-TEST_F(DecoderOutputTest, PicturesOfEverySizeAndLayoutStayWithinTheirBuffers)
-{
+TEST_F(DecoderOutputTest, PicturesOfEverySizeAndLayoutStayWithinTheirBuffers) {
     const std::pair<int, int> sizes[] = {{2, 2}, {8, 8}, {14, 14}, {30, 30}, {426, 240}, {37, 21}};
     for (const auto& [width, height] : sizes) {
         const std::filesystem::path clip = test::Media::Make(test::SizedVideoClip(width, height));
@@ -138,8 +143,8 @@ TEST_F(DecoderOutputTest, PicturesOfEverySizeAndLayoutStayWithinTheirBuffers)
             }
             ASSERT_EQ(topDown.size(), bytes.size());
             for (int row = 0; row < height; ++row) {
-                EXPECT_EQ(std::memcmp(topDown.data() + row * stride, bytes.data() + (height - 1 - row) * stride,
-                                      stride),
+                EXPECT_EQ(std::memcmp(topDown.data() + row * stride,
+                                      bytes.data() + (height - 1 - row) * stride, stride),
                           0)
                     << "row " << row;
             }
@@ -147,8 +152,7 @@ TEST_F(DecoderOutputTest, PicturesOfEverySizeAndLayoutStayWithinTheirBuffers)
     }
 }
 
-TEST_F(DecoderOutputTest, SoundStaysWithinItsBuffers)
-{
+TEST_F(DecoderOutputTest, SoundStaysWithinItsBuffers) {
     for (const char* name : {"mp4_h264_aac", "ogv_theora_vorbis", "mkv_h264_2audio_sub"}) {
         SCOPED_TRACE(name);
         Played played = PlayThroughDecoder(test::Media::Get(name), MEDIATYPE_Audio, nullptr);

@@ -42,7 +42,8 @@ CMediaType FirstType(IPin* pin);
 Playback BuildPlayback(const std::filesystem::path& clip, PlaybackOptions options = {});
 
 // Waits for the event (true), collecting the codes seen; false after timeoutMs without it.
-bool WaitForEvent(IFilterGraph2* graph, long code, std::vector<long>* seen = nullptr, int timeoutMs = 120000);
+bool WaitForEvent(IFilterGraph2* graph, long code, std::vector<long>* seen = nullptr,
+                  int timeoutMs = 120000);
 // What a renderer recorded.
 std::vector<RenderedSample> Rendered(IBaseFilter* renderer);
 // The sum of the recorded samples' lengths.

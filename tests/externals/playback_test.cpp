@@ -31,8 +31,8 @@ protected:
 };
 
 // Every frame the file holds, at the time FFmpeg's prober gives it.
-void ExpectEveryFrame(const std::vector<RenderedSample>& frames, const std::filesystem::path& clip)
-{
+void ExpectEveryFrame(const std::vector<RenderedSample>& frames,
+                      const std::filesystem::path& clip) {
     std::vector<ProbedFrame> probed = ProbeFrames(clip, 'v');
     ASSERT_EQ(frames.size(), probed.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -42,8 +42,8 @@ void ExpectEveryFrame(const std::vector<RenderedSample>& frames, const std::file
 
 // The sound without a gap, from its first time to its last sample: as many samples as the prober
 // decodes (those before time 0 are cut off).
-void ExpectAllTheSound(const std::vector<RenderedSample>& sound, const std::filesystem::path& clip)
-{
+void ExpectAllTheSound(const std::vector<RenderedSample>& sound,
+                       const std::filesystem::path& clip) {
     std::vector<ProbedFrame> probed = ProbeFrames(clip, 'a');
     const int rate = ProbeSampleRate(clip);
     ASSERT_FALSE(probed.empty());
@@ -54,17 +54,17 @@ void ExpectAllTheSound(const std::vector<RenderedSample>& sound, const std::file
         expected += std::max<REFERENCE_TIME>(0, end - std::max<REFERENCE_TIME>(0, f.start));
     }
     ASSERT_FALSE(sound.empty());
-    EXPECT_LE(std::llabs(sound.front().start - std::max<REFERENCE_TIME>(0, probed.front().start)), kMs);
+    EXPECT_LE(std::llabs(sound.front().start - std::max<REFERENCE_TIME>(0, probed.front().start)),
+              kMs);
     for (std::size_t i = 1; i < sound.size(); ++i) {
         EXPECT_LE(std::llabs(sound[i].start - sound[i - 1].stop), kMs) << "buffer " << i;
     }
     EXPECT_LE(std::llabs(RenderedLength(sound) - expected), 5 * kMs);
 }
 
-TEST_F(PlaybackTest, PlaysEachClipToTheEndWithEveryFrameAndAllTheSound)
-{
-    for (const char* name : {"mp4_h264_aac", "avi_mpeg4_mp3", "webm_vp8_vorbis", "mp4_h264_video", "mp3_audio",
-                             "wav_pcm"}) {
+TEST_F(PlaybackTest, PlaysEachClipToTheEndWithEveryFrameAndAllTheSound) {
+    for (const char* name : {"mp4_h264_aac", "avi_mpeg4_mp3", "webm_vp8_vorbis", "mp4_h264_video",
+                             "mp3_audio", "wav_pcm"}) {
         SCOPED_TRACE(name);
         const test::MediaClip& clip = test::Media::Describe(name);
         const std::filesystem::path path = test::Media::Get(name);
@@ -78,8 +78,8 @@ TEST_F(PlaybackTest, PlaysEachClipToTheEndWithEveryFrameAndAllTheSound)
             ExpectEveryFrame(Rendered(p.videoRenderer.Get()), path);
             LONG width = 0;
             LONG height = 0;
-            ASSERT_EQ(p.videoRenderer.As<IVMRWindowlessControl9>()->GetNativeVideoSize(&width, &height, nullptr,
-                                                                                       nullptr),
+            ASSERT_EQ(p.videoRenderer.As<IVMRWindowlessControl9>()->GetNativeVideoSize(
+                          &width, &height, nullptr, nullptr),
                       S_OK);
             EXPECT_EQ(width, clip.video.width);
             EXPECT_EQ(height, clip.video.height);
@@ -91,8 +91,7 @@ TEST_F(PlaybackTest, PlaysEachClipToTheEndWithEveryFrameAndAllTheSound)
 }
 
 // Waits until the renderer recorded at least count samples.
-bool WaitForRendered(IBaseFilter* renderer, std::size_t count)
-{
+bool WaitForRendered(IBaseFilter* renderer, std::size_t count) {
     return test::WaitUntil([&] { return Rendered(renderer).size() >= count; },
                            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
 }
@@ -101,19 +100,20 @@ bool WaitForRendered(IBaseFilter* renderer, std::size_t count)
 REFERENCE_TIME Lateness(const RenderedSample& s) { return s.presented - s.start; }
 
 // Video and sound presented alike: for each frame, the sound playing at its time was as late.
-void ExpectInSync(const std::vector<RenderedSample>& frames, const std::vector<RenderedSample>& sound,
-                  REFERENCE_TIME* worst = nullptr)
-{
+void ExpectInSync(const std::vector<RenderedSample>& frames,
+                  const std::vector<RenderedSample>& sound, REFERENCE_TIME* worst = nullptr) {
     REFERENCE_TIME most = 0;
     for (const RenderedSample& f : frames) {
-        auto playing = std::find_if(sound.begin(), sound.end(),
-                                    [&](const RenderedSample& s) { return s.start <= f.start && f.start < s.stop; });
+        auto playing = std::find_if(sound.begin(), sound.end(), [&](const RenderedSample& s) {
+            return s.start <= f.start && f.start < s.stop;
+        });
         if (playing == sound.end()) {
             continue;
         }
         REFERENCE_TIME apart = std::llabs(Lateness(f) - Lateness(*playing));
-        EXPECT_LE(apart, 40 * kMs) << "frame at " << f.start << " shown " << Lateness(f) << ", sound at "
-                                   << playing->start << " played " << Lateness(*playing);
+        EXPECT_LE(apart, 40 * kMs)
+            << "frame at " << f.start << " shown " << Lateness(f) << ", sound at " << playing->start
+            << " played " << Lateness(*playing);
         most = std::max<REFERENCE_TIME>(most, apart);
     }
     EXPECT_LE(most, 40 * kMs);
@@ -123,8 +123,7 @@ void ExpectInSync(const std::vector<RenderedSample>& frames, const std::vector<R
 }
 
 // The samples from the last time the stream started over (times count from each seek's target).
-std::vector<RenderedSample> SinceTheLastSeek(std::vector<RenderedSample> samples)
-{
+std::vector<RenderedSample> SinceTheLastSeek(std::vector<RenderedSample> samples) {
     std::size_t from = 0;
     for (std::size_t i = 1; i < samples.size(); ++i) {
         if (samples[i].start < samples[i - 1].start) {
@@ -139,8 +138,7 @@ std::vector<RenderedSample> SinceTheLastSeek(std::vector<RenderedSample> samples
 // the earliest of them. No sample is due before its renderer waits for it, so each is released at
 // its time on the clock however late the machine runs the threads. Steps until done holds, checked
 // whenever every renderer waits, or without done until the graph completes.
-bool StepTheClock(const Playback& p, TestClock* clock, const std::function<bool()>& done = {})
-{
+bool StepTheClock(const Playback& p, TestClock* clock, const std::function<bool()>& done = {}) {
     std::vector<ComPtr<IRenderedSamples>> renderers;
     for (const ComPtr<IBaseFilter>& r : {p.videoRenderer, p.audioRenderer}) {
         if (r) {
@@ -182,8 +180,7 @@ bool StepTheClock(const Playback& p, TestClock* clock, const std::function<bool(
     }
 }
 
-TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync)
-{
+TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync) {
     const char* name = "mp4_h264_aac_long";
     ComPtr<TestClock> clock(new TestClock);
     Playback p = BuildPlayback(test::Media::Get(name), {.syncSource = clock.Get()});
@@ -194,7 +191,8 @@ TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync)
 
     // Paused: the renderers hold the frame at the target once the state is reached again.
     LONGLONG target = 2 * UNITS;
-    ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+    ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                      AM_SEEKING_NoPositioning),
               S_OK);
     ASSERT_EQ(p.control->GetState(60000, &state), S_OK);
     LONGLONG position = 0;
@@ -203,7 +201,8 @@ TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync)
     p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
     p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
     ASSERT_EQ(p.control->Run(), S_OK);
-    ASSERT_TRUE(StepTheClock(p, clock.Get(), [&] { return Rendered(p.videoRenderer.Get()).size() >= 5; }));
+    ASSERT_TRUE(
+        StepTheClock(p, clock.Get(), [&] { return Rendered(p.videoRenderer.Get()).size() >= 5; }));
     std::vector<RenderedSample> frames = Rendered(p.videoRenderer.Get());
     std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
     // Times count from the target: the first frame is the one at 2 s, nothing before it comes.
@@ -216,7 +215,8 @@ TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync)
     p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
     p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
     target = 1 * UNITS;
-    ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+    ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                      AM_SEEKING_NoPositioning),
               S_OK);
     ASSERT_TRUE(StepTheClock(p, clock.Get()));
     p.control->Stop();
@@ -232,8 +232,7 @@ TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync)
     ExpectInSync(frames, sound);
 }
 
-TEST_F(PlaybackTest, StoppedAndRunAgainPlaysTheWholeClipAgain)
-{
+TEST_F(PlaybackTest, StoppedAndRunAgainPlaysTheWholeClipAgain) {
     const std::filesystem::path path = test::Media::Get("mp4_h264_aac");
     Playback p = BuildPlayback(path, {.clock = false});
     for (int round = 0; round < 2; ++round) {
@@ -248,8 +247,7 @@ TEST_F(PlaybackTest, StoppedAndRunAgainPlaysTheWholeClipAgain)
     }
 }
 
-TEST_F(PlaybackTest, SwitchingTheAudioStreamPlaysTheOtherStreamOn)
-{
+TEST_F(PlaybackTest, SwitchingTheAudioStreamPlaysTheOtherStreamOn) {
     const test::MediaClip& clip = test::Media::Describe("mkv_h264_2audio_sub");
     // The clock stands at the start until the switch is made: the clip cannot end before it.
     ComPtr<TestClock> clock(new TestClock);
@@ -272,16 +270,18 @@ TEST_F(PlaybackTest, SwitchingTheAudioStreamPlaysTheOtherStreamOn)
     ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
     p.control->Stop();
     AM_MEDIA_TYPE type{};
-    ASSERT_EQ(QueryAs<IPin>(PinsOf(p.audioRenderer.Get()).front().Get())->ConnectionMediaType(&type), S_OK);
-    EXPECT_EQ(reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->nChannels, clip.audio[1].channels);
+    ASSERT_EQ(
+        QueryAs<IPin>(PinsOf(p.audioRenderer.Get()).front().Get())->ConnectionMediaType(&type),
+        S_OK);
+    EXPECT_EQ(reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->nChannels,
+              clip.audio[1].channels);
     FreeMediaType(type);
     std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
     ASSERT_FALSE(sound.empty());
     EXPECT_NEAR(static_cast<double>(sound.back().stop), clip.seconds * UNITS, 60.0 * kMs);
 }
 
-TEST_F(PlaybackTest, APictureOfAnotherSizeComesWithItsTypeAndASizeEvent)
-{
+TEST_F(PlaybackTest, APictureOfAnotherSizeComesWithItsTypeAndASizeEvent) {
     // One stream whose pictures grow after a second.
     test::TempDir dir;
     std::filesystem::path joined = dir.path() / "grows.ts";
@@ -301,7 +301,8 @@ TEST_F(PlaybackTest, APictureOfAnotherSizeComesWithItsTypeAndASizeEvent)
     EXPECT_NE(std::find(seen.begin(), seen.end(), EC_VIDEO_SIZE_CHANGED), seen.end());
     LONG width = 0;
     LONG height = 0;
-    ASSERT_EQ(p.videoRenderer.As<IVMRWindowlessControl9>()->GetNativeVideoSize(&width, &height, nullptr, nullptr),
+    ASSERT_EQ(p.videoRenderer.As<IVMRWindowlessControl9>()->GetNativeVideoSize(&width, &height,
+                                                                               nullptr, nullptr),
               S_OK);
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 240);
@@ -315,8 +316,7 @@ TEST_F(PlaybackTest, APictureOfAnotherSizeComesWithItsTypeAndASizeEvent)
     EXPECT_EQ(Rendered(p.videoRenderer.Get()).size(), 50u);
 }
 
-TEST_F(PlaybackTest, AProgramThatStartsLateIsLeftOutWhileTheFirstPlaysOn)
-{
+TEST_F(PlaybackTest, AProgramThatStartsLateIsLeftOutWhileTheFirstPlaysOn) {
     // The demuxing thread meets the second program's stream after the pins were made (FFmpeg then
     // moves its stream list) while the pins' threads deliver.
     test::TempDir dir;
@@ -329,7 +329,8 @@ TEST_F(PlaybackTest, AProgramThatStartsLateIsLeftOutWhileTheFirstPlaysOn)
         }
     }
     Playback p = BuildPlayback(joined, {.clock = false});
-    ASSERT_EQ(PinsOf(p.source.Get()).size(), 2u) << "the second program is found only while playing";
+    ASSERT_EQ(PinsOf(p.source.Get()).size(), 2u)
+        << "the second program is found only while playing";
     ASSERT_EQ(p.control->Run(), S_OK);
     ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
     p.control->Stop();
@@ -338,11 +339,11 @@ TEST_F(PlaybackTest, AProgramThatStartsLateIsLeftOutWhileTheFirstPlaysOn)
     const double seconds = first.seconds + test::Media::Describe("ts_second_program_later").seconds;
     const std::size_t frames = Rendered(p.videoRenderer.Get()).size();
     EXPECT_GE(frames, static_cast<std::size_t>(seconds * first.video.rate_num) - 2);
-    EXPECT_NEAR(static_cast<double>(RenderedLength(Rendered(p.audioRenderer.Get()))) / UNITS, seconds, 0.1);
+    EXPECT_NEAR(static_cast<double>(RenderedLength(Rendered(p.audioRenderer.Get()))) / UNITS,
+                seconds, 0.1);
 }
 
-TEST_F(PlaybackTest, StoppingWhileStreamsAreBlockedNeverHangs)
-{
+TEST_F(PlaybackTest, StoppingWhileStreamsAreBlockedNeverHangs) {
     Playback p = BuildPlayback(test::Media::Get("mp4_h264_aac_long"));
     std::atomic<bool> done{false};
     std::mutex mutex;
@@ -362,7 +363,8 @@ TEST_F(PlaybackTest, StoppingWhileStreamsAreBlockedNeverHangs)
         ASSERT_EQ(p.control->Pause(), S_OK);
         ASSERT_EQ(p.control->GetState(60000, &state), S_OK);
         LONGLONG target = round * UNITS / 2;
-        ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+        ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                          AM_SEEKING_NoPositioning),
                   S_OK);
         ASSERT_EQ(p.control->Run(), S_OK);
         ASSERT_EQ(p.control->Pause(), S_OK);
@@ -376,8 +378,7 @@ TEST_F(PlaybackTest, StoppingWhileStreamsAreBlockedNeverHangs)
     watchdog.join();
 }
 
-TEST_F(PlaybackTest, VideoAndSoundStayWithin40MsOfEachOtherOverThirtySeconds)
-{
+TEST_F(PlaybackTest, VideoAndSoundStayWithin40MsOfEachOtherOverThirtySeconds) {
     const test::MediaClip& clip = test::Media::Describe("mp4_h264_aac_30s");
     const std::filesystem::path path = test::Media::Get("mp4_h264_aac_30s");
     ComPtr<TestClock> clock(new TestClock);
@@ -395,8 +396,8 @@ TEST_F(PlaybackTest, VideoAndSoundStayWithin40MsOfEachOtherOverThirtySeconds)
     REFERENCE_TIME worst = 0;
     ExpectInSync(frames, sound, &worst);
     RecordProperty("worst_av_offset_us", static_cast<int>(worst / 10));
-    std::printf("A/V sync over %.0f s: worst offset %.1f ms, %zu frames shown\n", clip.seconds, worst / 1e4,
-                frames.size());
+    std::printf("A/V sync over %.0f s: worst offset %.1f ms, %zu frames shown\n", clip.seconds,
+                worst / 1e4, frames.size());
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include "app/text_convert.h"
 #include "platform/graph/com_runtime.h"
-#include "player/filters/ds_audio_switcher_filter.h"
 #include "platform/graph/graph_utils.h"
+#include "player/filters/ds_audio_switcher_filter.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_sink.h"
 #include "tests/support/temp_dir.h"
@@ -22,16 +22,15 @@ class SplitterTest : public ::testing::Test {
 protected:
     void SetUp() override { UseBuiltFilterLibraries(); }
 
-    static ComPtr<IBaseFilter> Source()
-    {
+    static ComPtr<IBaseFilter> Source() {
         ComPtr<IBaseFilter> source;
-        EXPECT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter, source.OutVoid()),
+        EXPECT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                                   source.OutVoid()),
                   S_OK);
         return source;
     }
 
-    static HRESULT Load(IBaseFilter* source, const std::filesystem::path& path)
-    {
+    static HRESULT Load(IBaseFilter* source, const std::filesystem::path& path) {
         return QueryAs<IFileSourceFilter>(source)->Load(Utf8ToWide(path.string()).c_str(), nullptr);
     }
 };
@@ -41,8 +40,7 @@ struct ExpectedPin {
     GUID major;
 };
 
-TEST_F(SplitterTest, LoadMakesAPinPerStreamNamedAndTypedByItsKind)
-{
+TEST_F(SplitterTest, LoadMakesAPinPerStreamNamedAndTypedByItsKind) {
     struct Case {
         const char* clip;
         std::vector<ExpectedPin> pins;
@@ -50,7 +48,9 @@ TEST_F(SplitterTest, LoadMakesAPinPerStreamNamedAndTypedByItsKind)
     const Case cases[] = {
         {"mp4_h264_aac", {{L"Video", MEDIATYPE_Video}, {L"Audio", MEDIATYPE_Audio}}},
         {"mkv_h264_2audio_sub",
-         {{L"Video", MEDIATYPE_Video}, {L"Audio 1", MEDIATYPE_Audio}, {L"Audio 2", MEDIATYPE_Audio},
+         {{L"Video", MEDIATYPE_Video},
+          {L"Audio 1", MEDIATYPE_Audio},
+          {L"Audio 2", MEDIATYPE_Audio},
           {L"Subtitle", MEDIATYPE_Subtitle}}},
         {"mp4_h264_video", {{L"Video", MEDIATYPE_Video}}},
         {"mp3_audio", {{L"Audio", MEDIATYPE_Audio}}},
@@ -100,8 +100,7 @@ TEST_F(SplitterTest, LoadMakesAPinPerStreamNamedAndTypedByItsKind)
     }
 }
 
-TEST_F(SplitterTest, LoadRefusesWhatIsNoRegularMediaFileWithoutBlocking)
-{
+TEST_F(SplitterTest, LoadRefusesWhatIsNoRegularMediaFileWithoutBlocking) {
     test::TempDir dir;
     std::filesystem::path fifo = dir.path() / "pipe.mp4";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -123,14 +122,15 @@ TEST_F(SplitterTest, LoadRefusesWhatIsNoRegularMediaFileWithoutBlocking)
     EXPECT_EQ(Load(source.Get(), latin1), E_UNEXPECTED);
 }
 
-TEST_F(SplitterTest, AGraphPicksTheSourceByExtensionAndSplitsAByteStreamItPulls)
-{
+TEST_F(SplitterTest, AGraphPicksTheSourceByExtensionAndSplitsAByteStreamItPulls) {
     test::TempDir dir;
     ComPtr<IFilterGraph2> graph;
-    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, graph.OutVoid()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2,
+                               graph.OutVoid()),
+              S_OK);
     ComPtr<IBaseFilter> known;
-    ASSERT_EQ(graph->AddSourceFilter(Utf8ToWide(test::Media::Get("mp4_h264_aac").string()).c_str(), L"Known",
-                                     known.Out()),
+    ASSERT_EQ(graph->AddSourceFilter(Utf8ToWide(test::Media::Get("mp4_h264_aac").string()).c_str(),
+                                     L"Known", known.Out()),
               S_OK);
     CLSID clsid{};
     known->GetClassID(&clsid);
@@ -141,7 +141,8 @@ TEST_F(SplitterTest, AGraphPicksTheSourceByExtensionAndSplitsAByteStreamItPulls)
     std::filesystem::path odd = dir.path() / "clip.bin";
     std::filesystem::copy_file(test::Media::Get("mp4_h264_aac"), odd);
     ComPtr<IBaseFilter> reader;
-    ASSERT_EQ(graph->AddSourceFilter(Utf8ToWide(odd.string()).c_str(), L"Reader", reader.Out()), S_OK);
+    ASSERT_EQ(graph->AddSourceFilter(Utf8ToWide(odd.string()).c_str(), L"Reader", reader.Out()),
+              S_OK);
     reader->GetClassID(&clsid);
     ASSERT_EQ(clsid, CLSID_AsyncReader);
     std::vector<ComPtr<IPin>> readerPins = PinsOf(reader.Get());
@@ -165,7 +166,8 @@ TEST_F(SplitterTest, AGraphPicksTheSourceByExtensionAndSplitsAByteStreamItPulls)
         splitter->GetClassID(&clsid);
     }
     EXPECT_EQ(clsid, CLSID_LAVSplitter);
-    EXPECT_EQ(UpstreamFilterOf(splitter.Get(), GetInputPin(splitter.Get()).Get()).Get(), reader.Get());
+    EXPECT_EQ(UpstreamFilterOf(splitter.Get(), GetInputPin(splitter.Get()).Get()).Get(),
+              reader.Get());
 
     ComPtr<IMediaControl> control = graph.As<IMediaControl>();
     ASSERT_EQ(QueryAs<IMediaFilter>(graph.Get())->SetSyncSource(nullptr), S_OK);
@@ -175,12 +177,13 @@ TEST_F(SplitterTest, AGraphPicksTheSourceByExtensionAndSplitsAByteStreamItPulls)
     control->Stop();
 }
 
-TEST_F(SplitterTest, OneSeekOfTheGraphRestartsTheStreamsOnce)
-{
+TEST_F(SplitterTest, OneSeekOfTheGraphRestartsTheStreamsOnce) {
     // Every audio stream through a decoder to the audio switcher: the graph's seek reaches the
     // splitter through the video sink and through each of the switcher's thirty inputs.
     ComPtr<IFilterGraph2> graph;
-    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, graph.OutVoid()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2,
+                               graph.OutVoid()),
+              S_OK);
     ComPtr<IBaseFilter> source = Source();
     ASSERT_EQ(Load(source.Get(), test::Media::Get("mp4_h264_30aac")), S_OK);
     ASSERT_EQ(graph->AddFilter(source.Get(), L"Source"), S_OK);
@@ -207,14 +210,17 @@ TEST_F(SplitterTest, OneSeekOfTheGraphRestartsTheStreamsOnce)
         }
     }
     ASSERT_EQ(audioPins, 30);
-    ASSERT_EQ(graph->ConnectDirect(GetOutputPin(switcher.Get()).Get(), audioSink->Pin(), nullptr), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(GetOutputPin(switcher.Get()).Get(), audioSink->Pin(), nullptr),
+              S_OK);
 
     ComPtr<IMediaControl> control = graph.As<IMediaControl>();
     ComPtr<IMediaSeeking> seeking = graph.As<IMediaSeeking>();
     ASSERT_EQ(control->Pause(), S_OK);
     ASSERT_TRUE(videoSink->WaitUntil([&] { return videoSink->queuedLocked() == 1; }));
     LONGLONG target = UNITS / 2;
-    ASSERT_EQ(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+    ASSERT_EQ(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                    AM_SEEKING_NoPositioning),
+              S_OK);
     // Each restart flushes every pin and starts it again with a new segment.
     EXPECT_EQ(videoSink->Flushes(), 1);
     ASSERT_TRUE(videoSink->WaitUntil([&] { return videoSink->queuedLocked() == 1; }));
@@ -227,13 +233,14 @@ TEST_F(SplitterTest, OneSeekOfTheGraphRestartsTheStreamsOnce)
     EXPECT_EQ(videoSink->Segments().size(), 3u);
 
     // A seek to where the streams stand still restarts them.
-    ASSERT_EQ(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+    ASSERT_EQ(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                    AM_SEEKING_NoPositioning),
+              S_OK);
     EXPECT_EQ(videoSink->Flushes(), 3);
     control->Stop();
 }
 
-TEST_F(SplitterTest, ListsVideoAndSubtitleStreamsForSelection)
-{
+TEST_F(SplitterTest, ListsVideoAndSubtitleStreamsForSelection) {
     ComPtr<IBaseFilter> source = Source();
     ASSERT_EQ(Load(source.Get(), test::Media::Get("mkv_h264_2audio_sub")), S_OK);
     ComPtr<IAMStreamSelect> select = source.As<IAMStreamSelect>();
@@ -258,8 +265,7 @@ TEST_F(SplitterTest, ListsVideoAndSubtitleStreamsForSelection)
     EXPECT_EQ(select->Enable(2, AMSTREAMSELECTENABLE_ENABLE), E_INVALIDARG);
 }
 
-TEST_F(SplitterTest, GivesTheChaptersByNumberFromOne)
-{
+TEST_F(SplitterTest, GivesTheChaptersByNumberFromOne) {
     ComPtr<IBaseFilter> source = Source();
     ComPtr<IAMExtendedSeeking> chapters = source.As<IAMExtendedSeeking>();
     ASSERT_TRUE(chapters);

@@ -26,26 +26,24 @@ namespace {
 std::mutex g_linesMutex;
 std::vector<std::string> g_lines;
 
-void Collect(int, const std::string& line)
-{
+void Collect(int, const std::string& line) {
     std::lock_guard lock(g_linesMutex);
     g_lines.push_back(line);
 }
 
 // As the program's log writes the lines of a component.
-void CollectNamed(int, const std::string& component, const std::string& line)
-{
+void CollectNamed(int, const std::string& component, const std::string& line) {
     std::lock_guard lock(g_linesMutex);
     g_lines.push_back("[" + component + "] " + line);
 }
 
 // The lines logged that hold every one of the texts.
-std::vector<std::string> LinesWith(const std::vector<std::string>& texts)
-{
+std::vector<std::string> LinesWith(const std::vector<std::string>& texts) {
     std::lock_guard lock(g_linesMutex);
     std::vector<std::string> found;
     for (const std::string& line : g_lines) {
-        if (std::all_of(texts.begin(), texts.end(), [&](const std::string& t) { return line.find(t) != line.npos; })) {
+        if (std::all_of(texts.begin(), texts.end(),
+                        [&](const std::string& t) { return line.find(t) != line.npos; })) {
             found.push_back(line);
         }
     }
@@ -55,13 +53,11 @@ std::vector<std::string> LinesWith(const std::vector<std::string>& texts)
 class StreamFailureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(test::BindSystemFfmpeg()); }
-    void SetUp() override
-    {
+    void SetUp() override {
         UseBuiltFilterLibraries();
         ASSERT_TRUE(RouteFfmpegLog(&Collect));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         RouteFfmpegLog(nullptr);
         std::lock_guard lock(g_linesMutex);
         g_lines.clear();
@@ -74,15 +70,18 @@ protected:
         ComPtr<IPin> video;
         ComPtr<IPin> audio;
     };
-    static Loaded Load(const std::filesystem::path& file)
-    {
+    static Loaded Load(const std::filesystem::path& file) {
         Loaded l;
-        EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, l.graph.OutVoid()),
+        EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2,
+                                   l.graph.OutVoid()),
                   S_OK);
         EXPECT_EQ(l.graph.As<IMediaFilter>()->SetSyncSource(nullptr), S_OK);
-        EXPECT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter, l.source.OutVoid()),
+        EXPECT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                                   l.source.OutVoid()),
                   S_OK);
-        EXPECT_EQ(l.source.As<IFileSourceFilter>()->Load(Utf8ToWide(file.string()).c_str(), nullptr), S_OK);
+        EXPECT_EQ(
+            l.source.As<IFileSourceFilter>()->Load(Utf8ToWide(file.string()).c_str(), nullptr),
+            S_OK);
         EXPECT_EQ(l.graph->AddFilter(l.source.Get(), L"Source"), S_OK);
         for (const ComPtr<IPin>& pin : PinsOf(l.source.Get())) {
             const GUID major = FirstType(pin.Get()).majortype;
@@ -96,13 +95,13 @@ protected:
     }
 
     // Connects the pin to a new decoder of the kind; the decoder's output when it connected.
-    static HRESULT Decode(const Loaded& l, IPin* pin, bool video, ComPtr<IPin>* decoded = nullptr)
-    {
+    static HRESULT Decode(const Loaded& l, IPin* pin, bool video, ComPtr<IPin>* decoded = nullptr) {
         ComPtr<IBaseFilter> decoder;
-        EXPECT_EQ(CoCreateInstance(video ? CLSID_LAVVideo : CLSID_LAVAudio, nullptr, CLSCTX_ALL, IID_IBaseFilter,
-                                   decoder.OutVoid()),
+        EXPECT_EQ(CoCreateInstance(video ? CLSID_LAVVideo : CLSID_LAVAudio, nullptr, CLSCTX_ALL,
+                                   IID_IBaseFilter, decoder.OutVoid()),
                   S_OK);
-        EXPECT_EQ(l.graph->AddFilter(decoder.Get(), video ? L"Video Decoder" : L"Audio Decoder"), S_OK);
+        EXPECT_EQ(l.graph->AddFilter(decoder.Get(), video ? L"Video Decoder" : L"Audio Decoder"),
+                  S_OK);
         HRESULT hr = l.graph->ConnectDirect(pin, GetInputPin(decoder.Get()).Get(), nullptr);
         if (decoded) {
             *decoded = GetOutputPin(decoder.Get());
@@ -111,14 +110,14 @@ protected:
     }
 
     // Renders the decoder's output with the windowless video renderer, recording.
-    static ComPtr<IBaseFilter> RenderVideo(const Loaded& l, IPin* decoded)
-    {
+    static ComPtr<IBaseFilter> RenderVideo(const Loaded& l, IPin* decoded) {
         ComPtr<IBaseFilter> renderer;
         EXPECT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_ALL, IID_IBaseFilter,
                                    renderer.OutVoid()),
                   S_OK);
         EXPECT_EQ(l.graph->AddFilter(renderer.Get(), L"Video Renderer"), S_OK);
-        EXPECT_EQ(l.graph->ConnectDirect(decoded, GetInputPin(renderer.Get()).Get(), nullptr), S_OK);
+        EXPECT_EQ(l.graph->ConnectDirect(decoded, GetInputPin(renderer.Get()).Get(), nullptr),
+                  S_OK);
         renderer.As<IRenderedSamples>()->Record(TRUE);
         return renderer;
     }
@@ -126,13 +125,13 @@ protected:
     test::TempDir dir;
 };
 
-TEST_F(StreamFailureTest, FfmpegMessagesOfTheSplitterNameTheFile)
-{
+TEST_F(StreamFailureTest, FfmpegMessagesOfTheSplitterNameTheFile) {
     // An MP4 file cut before its index: the demuxer reports errors, on a thread that names nothing.
     const std::string bytes = test::ReadFileBytes(test::Media::Get("mp4_h264_aac"));
     const std::filesystem::path cut = dir.Write("cut clip.mp4", bytes.substr(0, bytes.size() / 2));
     ComPtr<IBaseFilter> source;
-    ASSERT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter, source.OutVoid()),
+    ASSERT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                               source.OutVoid()),
               S_OK);
     EXPECT_EQ(source.As<IFileSourceFilter>()->Load(Utf8ToWide(cut.string()).c_str(), nullptr),
               VFW_E_CANNOT_LOAD_SOURCE_FILTER);
@@ -144,8 +143,7 @@ TEST_F(StreamFailureTest, FfmpegMessagesOfTheSplitterNameTheFile)
     }
 }
 
-TEST_F(StreamFailureTest, DecodingErrorsOfADamagedFileNameTheDecoderAndTheFile)
-{
+TEST_F(StreamFailureTest, DecodingErrorsOfADamagedFileNameTheDecoderAndTheFile) {
     // The payload of the middle third of a transport stream's packets overwritten, headers kept:
     // FFmpeg's decoder reports the damaged pictures from its own threads, which name nothing.
     std::string bytes = test::ReadFileBytes(test::Media::Get("ts_h264_small"));
@@ -175,8 +173,7 @@ TEST_F(StreamFailureTest, DecodingErrorsOfADamagedFileNameTheDecoderAndTheFile)
     }
 }
 
-TEST_F(StreamFailureTest, AHeaderClaimingAHugePictureIsRefusedBeforeAnythingIsAllocated)
-{
+TEST_F(StreamFailureTest, AHeaderClaimingAHugePictureIsRefusedBeforeAnythingIsAllocated) {
     // 1 KB whose header claims 16384x8000 raw pictures: four buffers of 500 MiB each if believed.
     std::string bytes = "YUV4MPEG2 W16384 H8000 F25:1 Ip A1:1 C420jpeg\nFRAME\n";
     bytes.resize(1024, '\x10');
@@ -187,8 +184,7 @@ TEST_F(StreamFailureTest, AHeaderClaimingAHugePictureIsRefusedBeforeAnythingIsAl
     EXPECT_EQ(LinesWith({file.string() + ": ", "16384x8000", "larger than"}).size(), 1u);
 }
 
-TEST_F(StreamFailureTest, AnAudioStreamThatCannotBeDecodedLeavesTheVideoPlaying)
-{
+TEST_F(StreamFailureTest, AnAudioStreamThatCannotBeDecodedLeavesTheVideoPlaying) {
     test::MediaClip recipe = test::Media::Describe("ogv_theora_vorbis");
     recipe.name = "mkv_theora_vorbis";
     recipe.extension = "mkv";
@@ -215,8 +211,7 @@ TEST_F(StreamFailureTest, AnAudioStreamThatCannotBeDecodedLeavesTheVideoPlaying)
     EXPECT_EQ(Rendered(renderer.Get()).size(), 24u);
 }
 
-TEST_F(StreamFailureTest, APictureGrowingPastTheLimitEndsTheStreamWithAnError)
-{
+TEST_F(StreamFailureTest, APictureGrowingPastTheLimitEndsTheStreamWithAnError) {
     // Small pictures, then one larger than the preview takes, in one stream.
     test::MediaClip large = test::Media::Describe("ts_h264_large_later");
     large.name = "ts_h264_too_large_later";
@@ -226,7 +221,8 @@ TEST_F(StreamFailureTest, APictureGrowingPastTheLimitEndsTheStreamWithAnError)
     const std::filesystem::path file = dir.path() / "grows too large.ts";
     {
         std::ofstream out(file, std::ios::binary);
-        for (const std::filesystem::path& part : {test::Media::Get("ts_h264_small"), test::Media::Make(large)}) {
+        for (const std::filesystem::path& part :
+             {test::Media::Get("ts_h264_small"), test::Media::Make(large)}) {
             std::ifstream in(part, std::ios::binary);
             out << in.rdbuf();
         }
@@ -249,8 +245,7 @@ TEST_F(StreamFailureTest, APictureGrowingPastTheLimitEndsTheStreamWithAnError)
 // A tiny h264 stream with bytes changed at random (a fixed seed each, so every run damages it
 // alike): frame-threaded decoding plays what it can and the stream ends, completed or failed with
 // an error, never with a crash or a hang.
-TEST_F(StreamFailureTest, DamagedTinyH264StreamsEndCompletedOrFailed)
-{
+TEST_F(StreamFailureTest, DamagedTinyH264StreamsEndCompletedOrFailed) {
     test::MediaClip recipe = test::Media::Describe("ts_h264_small");
     recipe.name = "h264_2x2";
     recipe.extension = "h264";
@@ -266,13 +261,18 @@ TEST_F(StreamFailureTest, DamagedTinyH264StreamsEndCompletedOrFailed)
         for (int i = 0; i < 12; ++i) {
             bytes[random() % bytes.size()] ^= static_cast<char>(1 + random() % 255);
         }
-        const std::filesystem::path file = dir.Write("damaged " + std::to_string(seed) + ".h264", bytes);
+        const std::filesystem::path file = dir.Write("damaged " + std::to_string(seed) + ".h264",
+                                                     bytes);
         Loaded l;
-        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, l.graph.OutVoid()), S_OK);
-        ASSERT_EQ(l.graph.As<IMediaFilter>()->SetSyncSource(nullptr), S_OK);
-        ASSERT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter, l.source.OutVoid()),
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2,
+                                   l.graph.OutVoid()),
                   S_OK);
-        if (l.source.As<IFileSourceFilter>()->Load(Utf8ToWide(file.string()).c_str(), nullptr) != S_OK) {
+        ASSERT_EQ(l.graph.As<IMediaFilter>()->SetSyncSource(nullptr), S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_LAVSplitterSource, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                                   l.source.OutVoid()),
+                  S_OK);
+        if (l.source.As<IFileSourceFilter>()->Load(Utf8ToWide(file.string()).c_str(), nullptr) !=
+            S_OK) {
             continue;  // not even a stream any more
         }
         ASSERT_EQ(l.graph->AddFilter(l.source.Get(), L"Source"), S_OK);
@@ -285,8 +285,10 @@ TEST_F(StreamFailureTest, DamagedTinyH264StreamsEndCompletedOrFailed)
         ComPtr<IMediaControl> control = l.graph.As<IMediaControl>();
         ASSERT_EQ(control->Run(), S_OK) << "seed " << seed;
         long code = 0;
-        EXPECT_EQ(l.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK) << "seed " << seed;
-        EXPECT_TRUE(code == EC_COMPLETE || code == EC_ERRORABORT) << "seed " << seed << ": " << code;
+        EXPECT_EQ(l.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK)
+            << "seed " << seed;
+        EXPECT_TRUE(code == EC_COMPLETE || code == EC_ERRORABORT)
+            << "seed " << seed << ": " << code;
         control->Stop();
         ++played;
     }

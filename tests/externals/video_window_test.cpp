@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "platform/graph_runtime/vmr9_interfaces.h"
 #include "platform/display/win_gdi.h"
+#include "platform/graph_runtime/vmr9_interfaces.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/support/pump_messages.h"
 #include "tests/support/test_media.h"
@@ -14,8 +14,7 @@ ComPtr<IVMRWindowlessControl9> g_control;
 std::atomic<int> g_paints{0};
 
 // The player frame's part: its paint asks the renderer to draw.
-LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PAINT) {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
@@ -29,17 +28,18 @@ LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-bool IsBlack(COLORREF c) { return (c & 0xFF) < 16 && ((c >> 8) & 0xFF) < 16 && ((c >> 16) & 0xFF) < 16; }
+bool IsBlack(COLORREF c) {
+    return (c & 0xFF) < 16 && ((c >> 8) & 0xFF) < 16 && ((c >> 16) & 0xFF) < 16;
+}
 
-TEST(VideoWindow, TheStreamingThreadHasTheFrameDrawnLetterBoxedIntoTheWindow)
-{
+TEST(VideoWindow, TheStreamingThreadHasTheFrameDrawnLetterBoxedIntoTheWindow) {
     UseBuiltFilterLibraries();
     WNDCLASSEXW wc;
     wc.lpfnWndProc = FrameProc;
     wc.lpszClassName = L"ZoTestPlayerFrame";
     RegisterClassExW(&wc);
-    HWND frame = CreateWindowExW(0, L"ZoTestPlayerFrame", L"frame", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
-                                 nullptr, nullptr, nullptr);
+    HWND frame = CreateWindowExW(0, L"ZoTestPlayerFrame", L"frame", WS_POPUP | WS_VISIBLE, 0, 0,
+                                 200, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(frame);
     RECT client{};
     GetClientRect(frame, &client);

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-CMediaType MakePcmType(int sampleRate, int channels, int bits)
-{
+CMediaType MakePcmType(int sampleRate, int channels, int bits) {
     CMediaType mt(&MEDIATYPE_Audio);
     mt.SetSubtype(&MEDIASUBTYPE_PCM);
     mt.SetFormatType(&FORMAT_WaveFormatEx);
@@ -19,8 +18,7 @@ CMediaType MakePcmType(int sampleRate, int channels, int bits)
     return mt;
 }
 
-CMediaType MakeExtensibleType(const GUID& subFormat, int sampleRate, int channels, int bits)
-{
+CMediaType MakeExtensibleType(const GUID& subFormat, int sampleRate, int channels, int bits) {
     CMediaType mt = MakePcmType(sampleRate, channels, bits);
     WAVEFORMATEXTENSIBLE wfx{};
     std::memcpy(&wfx.Format, mt.Format(), sizeof(WAVEFORMATEX));
@@ -33,8 +31,7 @@ CMediaType MakeExtensibleType(const GUID& subFormat, int sampleRate, int channel
     return mt;
 }
 
-CMediaType MakeBareType(const GUID& major, const GUID& subtype)
-{
+CMediaType MakeBareType(const GUID& major, const GUID& subtype) {
     CMediaType mt(&major);
     mt.SetSubtype(&subtype);
     mt.SetFormatType(&FORMAT_None);

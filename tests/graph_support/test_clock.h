@@ -10,15 +10,13 @@ class TestClock final : public CUnknown, public IReferenceClock {
 public:
     TestClock() : CUnknown(L"test clock", nullptr) {}
     DECLARE_IUNKNOWN
-    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override
-    {
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override {
         if (iid == IID_IReferenceClock) {
             return GetInterface(static_cast<IReferenceClock*>(this), out);
         }
         return CUnknown::NonDelegatingQueryInterface(iid, out);
     }
-    HRESULT GetTime(REFERENCE_TIME* time) override
-    {
+    HRESULT GetTime(REFERENCE_TIME* time) override {
         *time = now_;
         return S_OK;
     }

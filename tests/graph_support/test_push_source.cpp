@@ -7,30 +7,26 @@
 #include "platform/graph/com_runtime.h"
 
 TestSourcePin::TestSourcePin(TestPushSource* filter, const wchar_t* name)
-    : CBaseOutputPin(L"test source pin", filter, filter->StateLock(), nullptr, name), source_(filter)
-{
-}
+    : CBaseOutputPin(L"test source pin", filter, filter->StateLock(), nullptr, name),
+      source_(filter) {}
 
 TestSourcePin::~TestSourcePin() { StopThread(); }
 
-HRESULT TestSourcePin::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT TestSourcePin::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IMediaSeeking) {
         return GetInterface(static_cast<IMediaSeeking*>(this), out);
     }
     return CBaseOutputPin::NonDelegatingQueryInterface(iid, out);
 }
 
-HRESULT TestSourcePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt)
-{
+HRESULT TestSourcePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt) {
     ++source_->connecting;
     HRESULT hr = CBaseOutputPin::Connect(receivePin, mt);
     --source_->connecting;
     return hr;
 }
 
-HRESULT TestSourcePin::CheckMediaType(const CMediaType* mt)
-{
+HRESULT TestSourcePin::CheckMediaType(const CMediaType* mt) {
     for (const CMediaType& t : source_->Options().types) {
         if (t == *mt) {
             return S_OK;
@@ -39,8 +35,7 @@ HRESULT TestSourcePin::CheckMediaType(const CMediaType* mt)
     return S_FALSE;
 }
 
-HRESULT TestSourcePin::GetMediaType(int position, CMediaType* mt)
-{
+HRESULT TestSourcePin::GetMediaType(int position, CMediaType* mt) {
     const auto& types = source_->Options().types;
     if (position < 0) {
         return E_INVALIDARG;
@@ -52,8 +47,7 @@ HRESULT TestSourcePin::GetMediaType(int position, CMediaType* mt)
     return S_OK;
 }
 
-HRESULT TestSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props)
-{
+HRESULT TestSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) {
     props->cBuffers = source_->Options().buffers;
     props->cbBuffer = source_->Options().samplesPerBuffer * 2;
     props->cbAlign = 1;
@@ -61,8 +55,7 @@ HRESULT TestSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROP
     return allocator->SetProperties(props, &actual);
 }
 
-HRESULT TestSourcePin::Active()
-{
+HRESULT TestSourcePin::Active() {
     HRESULT hr = CBaseOutputPin::Active();
     if (SUCCEEDED(hr) && source_->Options().stream) {
         StartThread();
@@ -70,8 +63,7 @@ HRESULT TestSourcePin::Active()
     return hr;
 }
 
-HRESULT TestSourcePin::Inactive()
-{
+HRESULT TestSourcePin::Inactive() {
     stop_ = true;
     source_->Gate().Set();
     HRESULT hr = CBaseOutputPin::Inactive();
@@ -79,23 +71,20 @@ HRESULT TestSourcePin::Inactive()
     return hr;
 }
 
-void TestSourcePin::StartThread()
-{
+void TestSourcePin::StartThread() {
     StopThread();
     stop_ = false;
     thread_ = std::thread([this] { Push(); });
 }
 
-void TestSourcePin::StopThread()
-{
+void TestSourcePin::StopThread() {
     stop_ = true;
     if (thread_.joinable()) {
         thread_.join();
     }
 }
 
-void TestSourcePin::Push()
-{
+void TestSourcePin::Push() {
     const TestSourceOptions& o = source_->Options();
     const REFERENCE_TIME segmentStart = position_;
     DeliverNewSegment(segmentStart, o.duration, 1.0);
@@ -118,7 +107,8 @@ void TestSourcePin::Push()
         int count = static_cast<int>(std::min<long long>(o.samplesPerBuffer, total - sample));
         for (int i = 0; i < count; ++i) {
             double t = static_cast<double>(sample + i) / o.sampleRate;
-            auto value = static_cast<std::int16_t>(10000.0 * std::sin(2.0 * M_PI * o.frequency * t));
+            auto value = static_cast<std::int16_t>(10000.0 *
+                                                   std::sin(2.0 * M_PI * o.frequency * t));
             std::memcpy(data + 2 * i, &value, 2);
         }
         buffer->SetActualDataLength(count * 2);
@@ -143,31 +133,29 @@ void TestSourcePin::Push()
     }
 }
 
-HRESULT TestSourcePin::GetCapabilities(DWORD* capabilities)
-{
-    *capabilities = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards | AM_SEEKING_CanSeekBackwards |
-                    AM_SEEKING_CanGetDuration | AM_SEEKING_CanGetCurrentPos;
+HRESULT TestSourcePin::GetCapabilities(DWORD* capabilities) {
+    *capabilities = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards |
+                    AM_SEEKING_CanSeekBackwards | AM_SEEKING_CanGetDuration |
+                    AM_SEEKING_CanGetCurrentPos;
     return S_OK;
 }
 
-HRESULT TestSourcePin::GetDuration(LONGLONG* duration)
-{
+HRESULT TestSourcePin::GetDuration(LONGLONG* duration) {
     *duration = source_->Options().duration;
     return S_OK;
 }
 
 HRESULT TestSourcePin::GetStopPosition(LONGLONG* stop) { return GetDuration(stop); }
 
-HRESULT TestSourcePin::GetCurrentPosition(LONGLONG* current)
-{
+HRESULT TestSourcePin::GetCurrentPosition(LONGLONG* current) {
     *current = position_;
     return S_OK;
 }
 
-HRESULT TestSourcePin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD)
-{
+HRESULT TestSourcePin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) {
     ++seeks;
-    if ((currentFlags & AM_SEEKING_PositioningBitsMask) == AM_SEEKING_AbsolutePositioning && current) {
+    if ((currentFlags & AM_SEEKING_PositioningBitsMask) == AM_SEEKING_AbsolutePositioning &&
+        current) {
         position_ = *current;
     }
     if (thread_.joinable()) {
@@ -180,39 +168,34 @@ HRESULT TestSourcePin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGL
     return S_OK;
 }
 
-HRESULT TestSourcePin::SetRate(double)
-{
+HRESULT TestSourcePin::SetRate(double) {
     ++rateCalls;
     return S_OK;
 }
 
 TestInputPin::TestInputPin(CBaseFilter* filter, CCritSec* lock, const wchar_t* name)
-    : CBaseInputPin(L"test input pin", filter, lock, nullptr, name)
-{
-}
+    : CBaseInputPin(L"test input pin", filter, lock, nullptr, name) {}
 
 TestPushSource::TestPushSource(TestSourceOptions options)
-    : CBaseFilter(L"test source", nullptr, &lock_, options.clsid), options_(std::move(options))
-{
+    : CBaseFilter(L"test source", nullptr, &lock_, options.clsid), options_(std::move(options)) {
     if (!options_.holdUntilReleased) {
         gate_.Set();
     }
     for (int i = 0; i < options_.inputs; ++i) {
-        inputs_.push_back(std::make_unique<TestInputPin>(this, &lock_, (L"In " + std::to_wstring(i + 1)).c_str()));
+        inputs_.push_back(std::make_unique<TestInputPin>(
+            this, &lock_, (L"In " + std::to_wstring(i + 1)).c_str()));
     }
     for (const std::wstring& name : options_.outputNames) {
         outputs_.push_back(std::make_unique<TestSourcePin>(this, name.c_str()));
     }
 }
 
-TestPushSource::~TestPushSource()
-{
+TestPushSource::~TestPushSource() {
     outputs_.clear();
     inputs_.clear();
 }
 
-HRESULT TestPushSource::CreateInstance(IUnknown* outer, REFIID iid, void** out)
-{
+HRESULT TestPushSource::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
     if (outer) {
         return CLASS_E_NOAGGREGATION;
     }
@@ -222,8 +205,7 @@ HRESULT TestPushSource::CreateInstance(IUnknown* outer, REFIID iid, void** out)
     return filter->QueryInterface(iid, out);
 }
 
-HRESULT TestPushSource::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT TestPushSource::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IFileSourceFilter && !options_.file.empty()) {
         return GetInterface(static_cast<IFileSourceFilter*>(this), out);
     }
@@ -235,8 +217,7 @@ HRESULT TestPushSource::NonDelegatingQueryInterface(REFIID iid, void** out)
 
 int TestPushSource::GetPinCount() { return static_cast<int>(inputs_.size() + outputs_.size()); }
 
-CBasePin* TestPushSource::GetPin(int n)
-{
+CBasePin* TestPushSource::GetPin(int n) {
     if (n < 0 || n >= GetPinCount()) {
         return nullptr;
     }
@@ -247,30 +228,26 @@ CBasePin* TestPushSource::GetPin(int n)
     return outputs_[i - inputs_.size()].get();
 }
 
-HRESULT TestPushSource::Load(LPCWSTR file, const AM_MEDIA_TYPE*)
-{
+HRESULT TestPushSource::Load(LPCWSTR file, const AM_MEDIA_TYPE*) {
     options_.file = file;
     return S_OK;
 }
 
-HRESULT TestPushSource::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE*)
-{
+HRESULT TestPushSource::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE*) {
     NoteAsked();
     *file = static_cast<LPWSTR>(CoTaskMemAlloc((options_.file.size() + 1) * sizeof(wchar_t)));
     std::memcpy(*file, options_.file.c_str(), (options_.file.size() + 1) * sizeof(wchar_t));
     return S_OK;
 }
 
-HRESULT TestPushSource::Count(DWORD* count)
-{
+HRESULT TestPushSource::Count(DWORD* count) {
     NoteAsked();
     *count = static_cast<DWORD>(options_.selectorStreams.size());
     return S_OK;
 }
 
-HRESULT TestPushSource::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group,
-                             LPWSTR* name, IUnknown** object, IUnknown** extra)
-{
+HRESULT TestPushSource::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid,
+                             DWORD* group, LPWSTR* name, IUnknown** object, IUnknown** extra) {
     NoteAsked();
     if (index < 0 || index >= static_cast<long>(options_.selectorStreams.size())) {
         return E_INVALIDARG;
@@ -302,8 +279,7 @@ HRESULT TestPushSource::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags
     return S_OK;
 }
 
-HRESULT TestPushSource::Enable(long, DWORD)
-{
+HRESULT TestPushSource::Enable(long, DWORD) {
     ++selectorEnables;
     return S_OK;
 }

@@ -17,7 +17,8 @@
 #include "platform/graph/c_media_time_seeking.h"
 #include "tests/graph_support/pcm_type.h"
 
-REELSMITH_GUID(CLSID_TestSource, 0x5A1E0002, 0x1111, 0x4222, 0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x67);
+REELSMITH_GUID(CLSID_TestSource, 0x5A1E0002, 0x1111, 0x4222, 0x83, 0x33, 0x44, 0x44, 0x55, 0x55,
+               0x66, 0x67);
 
 struct SelectorStream {
     GUID major;
@@ -37,7 +38,7 @@ struct TestSourceOptions {
     int samplesPerBuffer = 80;
     long buffers = 4;
     REFERENCE_TIME duration = 2 * UNITS;
-    bool holdUntilReleased = false;                // the first sample waits for ReleaseGate
+    bool holdUntilReleased = false;  // the first sample waits for ReleaseGate
     CLSID clsid = CLSID_TestSource;
 };
 
@@ -63,15 +64,16 @@ public:
     HRESULT GetDuration(LONGLONG* duration) override;
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
+    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop,
+                         DWORD stopFlags) override;
     // Any rate, counted.
     HRESULT SetRate(double rate) override;
 
     std::atomic<int> seeks{0};
     std::atomic<int> rateCalls{0};
-    std::atomic<int> delivered{0};   // Deliver returned S_OK
-    std::atomic<int> refused{0};     // Deliver returned S_FALSE or E_FAIL
-    std::atomic<int> inDeliver{0};   // 1 while the thread waits in Deliver
+    std::atomic<int> delivered{0};  // Deliver returned S_OK
+    std::atomic<int> refused{0};    // Deliver returned S_FALSE or E_FAIL
+    std::atomic<int> inDeliver{0};  // 1 while the thread waits in Deliver
     std::atomic<HRESULT> lastResult{S_OK};
 
 private:
@@ -108,8 +110,8 @@ public:
     HRESULT GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt) override;
 
     HRESULT Count(DWORD* count) override;
-    HRESULT Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group, LPWSTR* name,
-                 IUnknown** object, IUnknown** extra) override;
+    HRESULT Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group,
+                 LPWSTR* name, IUnknown** object, IUnknown** extra) override;
     HRESULT Enable(long index, DWORD flags) override;
 
     TestSourcePin* Output(int i = 0) { return outputs_[static_cast<std::size_t>(i)].get(); }

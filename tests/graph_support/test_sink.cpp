@@ -15,8 +15,8 @@ class GuardAllocator final : public CMemAllocator {
 public:
     GuardAllocator() : CMemAllocator(L"guard allocator", nullptr) {}
 
-    HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end, DWORD flags) override
-    {
+    HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end,
+                      DWORD flags) override {
         HRESULT hr = CMemAllocator::GetBuffer(sample, start, end, flags);
         BYTE* data = nullptr;
         if (SUCCEEDED(hr) && SUCCEEDED((*sample)->GetPointer(&data))) {
@@ -26,8 +26,7 @@ public:
     }
 };
 
-bool GuardIntact(IMediaSample* sample)
-{
+bool GuardIntact(IMediaSample* sample) {
     BYTE* data = nullptr;
     if (FAILED(sample->GetPointer(&data))) {
         return false;
@@ -39,16 +38,14 @@ bool GuardIntact(IMediaSample* sample)
 }  // namespace
 
 TestSinkPin::TestSinkPin(TestSink* sink, CCritSec* lock)
-    : CBaseInputPin(L"test sink pin", sink, lock, nullptr, L"In"), sink_(sink)
-{
-}
+    : CBaseInputPin(L"test sink pin", sink, lock, nullptr, L"In"), sink_(sink) {}
 
-HRESULT TestSinkPin::CheckMediaType(const CMediaType* mt)
-{
+HRESULT TestSinkPin::CheckMediaType(const CMediaType* mt) {
     auto takes = [](const std::vector<GUID>& list, const GUID& guid) {
         return list.empty() || std::find(list.begin(), list.end(), guid) != list.end();
     };
-    if (!takes(sink_->options_.majors, mt->majortype) || !takes(sink_->options_.subtypes, mt->subtype)) {
+    if (!takes(sink_->options_.majors, mt->majortype) ||
+        !takes(sink_->options_.subtypes, mt->subtype)) {
         return S_FALSE;
     }
     if (sink_->options_.sampleRate != 0) {
@@ -62,8 +59,7 @@ HRESULT TestSinkPin::CheckMediaType(const CMediaType* mt)
     return S_OK;
 }
 
-HRESULT TestSinkPin::GetAllocator(IMemAllocator** allocator)
-{
+HRESULT TestSinkPin::GetAllocator(IMemAllocator** allocator) {
     if (!sink_->options_.guard) {
         return CBaseInputPin::GetAllocator(allocator);
     }
@@ -81,8 +77,7 @@ HRESULT TestSinkPin::GetAllocator(IMemAllocator** allocator)
     return S_OK;
 }
 
-HRESULT TestSinkPin::Receive(IMediaSample* sample)
-{
+HRESULT TestSinkPin::Receive(IMediaSample* sample) {
     HRESULT hr = CBaseInputPin::Receive(sample);
     if (hr != S_OK) {
         return hr;
@@ -103,7 +98,8 @@ HRESULT TestSinkPin::Receive(IMediaSample* sample)
         return S_OK;
     }
     sink_->changed_.wait(lock, [&] {
-        return static_cast<int>(sink_->queue_.size()) < sink_->options_.hold || sink_->flushing_ || !sink_->active_;
+        return static_cast<int>(sink_->queue_.size()) < sink_->options_.hold || sink_->flushing_ ||
+               !sink_->active_;
     });
     if (sink_->flushing_ || !sink_->active_) {
         return S_FALSE;
@@ -113,8 +109,7 @@ HRESULT TestSinkPin::Receive(IMediaSample* sample)
     return S_OK;
 }
 
-HRESULT TestSinkPin::EndOfStream()
-{
+HRESULT TestSinkPin::EndOfStream() {
     std::unique_lock lock(sink_->mutex_);
     if (sink_->flushing_) {
         return S_OK;
@@ -125,8 +120,7 @@ HRESULT TestSinkPin::EndOfStream()
     return S_OK;
 }
 
-HRESULT TestSinkPin::BeginFlush()
-{
+HRESULT TestSinkPin::BeginFlush() {
     CBaseInputPin::BeginFlush();
     std::lock_guard lock(sink_->mutex_);
     ++sink_->flushes_;
@@ -137,16 +131,14 @@ HRESULT TestSinkPin::BeginFlush()
     return S_OK;
 }
 
-HRESULT TestSinkPin::EndFlush()
-{
+HRESULT TestSinkPin::EndFlush() {
     HRESULT hr = CBaseInputPin::EndFlush();
     std::lock_guard lock(sink_->mutex_);
     sink_->flushing_ = false;
     return hr;
 }
 
-HRESULT TestSinkPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
-{
+HRESULT TestSinkPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
     CBasePin::NewSegment(start, stop, rate);
     std::lock_guard lock(sink_->mutex_);
     sink_->segment_ = start;
@@ -155,16 +147,14 @@ HRESULT TestSinkPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, doubl
     return S_OK;
 }
 
-HRESULT TestSinkPin::Active()
-{
+HRESULT TestSinkPin::Active() {
     std::lock_guard lock(sink_->mutex_);
     sink_->active_ = true;
     sink_->received_ = 0;
     return S_OK;
 }
 
-HRESULT TestSinkPin::Inactive()
-{
+HRESULT TestSinkPin::Inactive() {
     {
         std::lock_guard lock(sink_->mutex_);
         sink_->active_ = false;
@@ -176,39 +166,35 @@ HRESULT TestSinkPin::Inactive()
 
 TestSink::TestSink(TestSinkOptions options)
     : CBaseFilter(L"test sink", nullptr, &lock_, GUID_NULL), options_(std::move(options)),
-      pin_(std::make_unique<TestSinkPin>(this, &lock_))
-{
+      pin_(std::make_unique<TestSinkPin>(this, &lock_)) {
     position_ = new CPosPassThru(L"test sink position", GetOwner(), nullptr, pin_.get());
 }
 
-TestSink::~TestSink()
-{
+TestSink::~TestSink() {
     delete position_;
     std::lock_guard lock(mutex_);
     queue_.clear();
 }
 
-HRESULT TestSink::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT TestSink::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IMediaSeeking || iid == IID_IMediaPosition) {
         return position_->NonDelegatingQueryInterface(iid, out);
     }
     return CBaseFilter::NonDelegatingQueryInterface(iid, out);
 }
 
-HRESULT TestSink::GetState(DWORD msTimeout, FILTER_STATE* state)
-{
+HRESULT TestSink::GetState(DWORD msTimeout, FILTER_STATE* state) {
     *state = m_State;
     if (!options_.prerollRequired || m_State == State_Stopped) {
         return S_OK;
     }
     std::unique_lock lock(mutex_);
-    bool ready = changed_.wait_for(lock, std::chrono::milliseconds(msTimeout), [&] { return received_ > 0; });
+    bool ready = changed_.wait_for(lock, std::chrono::milliseconds(msTimeout),
+                                   [&] { return received_ > 0; });
     return ready ? S_OK : VFW_S_STATE_INTERMEDIATE;
 }
 
-void TestSink::PlayLocked(IMediaSample* sample, REFERENCE_TIME segment)
-{
+void TestSink::PlayLocked(IMediaSample* sample, REFERENCE_TIME segment) {
     PlayedSample p{};
     REFERENCE_TIME start = 0;
     REFERENCE_TIME stop = 0;
@@ -226,8 +212,7 @@ void TestSink::PlayLocked(IMediaSample* sample, REFERENCE_TIME segment)
     played_.push_back(std::move(p));
 }
 
-void TestSink::CompleteIfDoneLocked(std::unique_lock<std::mutex>& lock)
-{
+void TestSink::CompleteIfDoneLocked(std::unique_lock<std::mutex>& lock) {
     if (!endPending_ || !queue_.empty()) {
         return;
     }
@@ -238,8 +223,7 @@ void TestSink::CompleteIfDoneLocked(std::unique_lock<std::mutex>& lock)
     lock.lock();
 }
 
-bool TestSink::RenderUntil(REFERENCE_TIME time, int timeoutMs)
-{
+bool TestSink::RenderUntil(REFERENCE_TIME time, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     auto queuedStart = [&] {
         REFERENCE_TIME start = 0;
@@ -267,51 +251,43 @@ bool TestSink::RenderUntil(REFERENCE_TIME time, int timeoutMs)
     }
 }
 
-void TestSink::Unstick()
-{
+void TestSink::Unstick() {
     std::lock_guard lock(mutex_);
     unstuck_ = true;
     changed_.notify_all();
 }
 
-bool TestSink::WaitUntil(const std::function<bool()>& pred, int timeoutMs)
-{
+bool TestSink::WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), pred);
 }
 
-std::vector<PlayedSample> TestSink::Played()
-{
+std::vector<PlayedSample> TestSink::Played() {
     std::lock_guard lock(mutex_);
     return played_;
 }
 
-std::vector<REFERENCE_TIME> TestSink::Segments()
-{
+std::vector<REFERENCE_TIME> TestSink::Segments() {
     std::lock_guard lock(mutex_);
     return segments_;
 }
 
-int TestSink::Flushes()
-{
+int TestSink::Flushes() {
     std::lock_guard lock(mutex_);
     return flushes_;
 }
 
-int TestSink::EndsOfStream()
-{
+int TestSink::EndsOfStream() {
     std::lock_guard lock(mutex_);
     return ends_;
 }
 
-int TestSink::Overruns()
-{
+int TestSink::Overruns() {
     std::lock_guard lock(mutex_);
     return overruns_;
 }
 
-int TestSink::Received()
-{
+int TestSink::Received() {
     std::lock_guard lock(mutex_);
     return received_;
 }

@@ -3,7 +3,8 @@
 // new segments, flushes, ends of stream) and reports EC_COMPLETE. In hold mode it queues up to
 // `hold` samples and "plays" them only when the test calls RenderUntil, so upstream threads
 // block on it as on a real renderer. Stuck, it holds its streaming thread past flushes and stops
-// as a renderer waiting on a device that does not answer. Seeking passes through to the pin upstream.
+// as a renderer waiting on a device that does not answer. Seeking passes through to the pin
+// upstream.
 
 #include <condition_variable>
 #include <cstdint>
@@ -112,17 +113,17 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Queued> queue_;            // guarded by mutex_
-    std::vector<PlayedSample> played_;    // guarded by mutex_
+    std::deque<Queued> queue_;              // guarded by mutex_
+    std::vector<PlayedSample> played_;      // guarded by mutex_
     std::vector<REFERENCE_TIME> segments_;  // guarded by mutex_
-    REFERENCE_TIME segment_ = 0;          // guarded by mutex_
-    int flushes_ = 0;                     // guarded by mutex_
-    int ends_ = 0;                        // guarded by mutex_
-    int received_ = 0;                    // guarded by mutex_
-    int overruns_ = 0;                    // guarded by mutex_
-    bool flushing_ = false;               // guarded by mutex_
-    bool active_ = false;                 // guarded by mutex_
-    bool endPending_ = false;             // guarded by mutex_
-    bool stuckNow_ = false;               // guarded by mutex_; a thread waits for Unstick
-    bool unstuck_ = false;                // guarded by mutex_
+    REFERENCE_TIME segment_ = 0;            // guarded by mutex_
+    int flushes_ = 0;                       // guarded by mutex_
+    int ends_ = 0;                          // guarded by mutex_
+    int received_ = 0;                      // guarded by mutex_
+    int overruns_ = 0;                      // guarded by mutex_
+    bool flushing_ = false;                 // guarded by mutex_
+    bool active_ = false;                   // guarded by mutex_
+    bool endPending_ = false;               // guarded by mutex_
+    bool stuckNow_ = false;                 // guarded by mutex_; a thread waits for Unstick
+    bool unstuck_ = false;                  // guarded by mutex_
 };

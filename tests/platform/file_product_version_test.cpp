@@ -23,14 +23,17 @@ std::vector<char> ReadAll(const std::string& path) {
 }
 
 void WriteAll(const std::filesystem::path& path, const std::vector<char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::wstring Wide(const std::filesystem::path& path) { return WideFromPath(path); }
 
 struct Version {
     int major = -1, minor = -1, build = -1, revision = -1;
-    bool Read(const std::wstring& path) { return GetFileProductVersion(path, &major, &minor, &build, &revision); }
+    bool Read(const std::wstring& path) {
+        return GetFileProductVersion(path, &major, &minor, &build, &revision);
+    }
 };
 
 // Where the image's stamp lies, found the plain way, to aim the damage at it.
@@ -45,7 +48,8 @@ std::uint64_t StampOffset(const std::vector<char>& image) {
     const Elf64_Shdr names = section(header.e_shstrndx);
     for (std::size_t i = 0; i < header.e_shnum; ++i) {
         const Elf64_Shdr s = section(i);
-        if (std::strcmp(image.data() + names.sh_offset + s.sh_name, ".zo_product_version") == 0) return s.sh_offset;
+        if (std::strcmp(image.data() + names.sh_offset + s.sh_name, ".zo_product_version") == 0)
+            return s.sh_offset;
     }
     return 0;
 }
@@ -79,7 +83,9 @@ TEST(GetFileProductVersion, FalseAndOutputsUntouchedWithoutAWellFormedStamp) {
         WriteAll(dir.path() / name, bytes);
         return Wide(dir.path() / name);
     };
-    auto header = [](std::vector<char>& bytes) { return reinterpret_cast<Elf64_Ehdr*>(bytes.data()); };
+    auto header = [](std::vector<char>& bytes) {
+        return reinterpret_cast<Elf64_Ehdr*>(bytes.data());
+    };
 
     ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
     std::filesystem::create_directory(dir.path() / "folder");
@@ -101,11 +107,13 @@ TEST(GetFileProductVersion, FalseAndOutputsUntouchedWithoutAWellFormedStamp) {
         damaged("too_many_sections", [&](auto& b) { header(b)->e_shnum = 0xfff0; }),
         damaged("names_out_of_range", [&](auto& b) { header(b)->e_shstrndx = header(b)->e_shnum; }),
         damaged("small_entries", [&](auto& b) { header(b)->e_shentsize = 8; }),
-        damaged("names_far_away", [&](auto& b) {
-            auto* h = header(b);
-            auto* names = reinterpret_cast<Elf64_Shdr*>(b.data() + h->e_shoff + h->e_shstrndx * h->e_shentsize);
-            names->sh_offset = ~0ull - 4;
-        }),
+        damaged("names_far_away",
+                [&](auto& b) {
+                    auto* h = header(b);
+                    auto* names = reinterpret_cast<Elf64_Shdr*>(b.data() + h->e_shoff +
+                                                                h->e_shstrndx * h->e_shentsize);
+                    names->sh_offset = ~0ull - 4;
+                }),
     };
     for (const std::wstring& path : cases) {
         SCOPED_TRACE(PlatformWideToUtf8(path));

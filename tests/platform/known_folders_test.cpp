@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-
 TEST(KnownFolders, FollowTheXdgVariablesWithTheirHomeDefaults) {
     test::TempDir home;
     const std::string h = home.path().string();
@@ -21,15 +20,20 @@ TEST(KnownFolders, FollowTheXdgVariablesWithTheirHomeDefaults) {
         ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path), S_OK);
         EXPECT_EQ(path, home.Wide("cfg"));
         EXPECT_FALSE(std::filesystem::exists(home.path() / "cfg"));
-        ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path), S_OK);
+        ASSERT_EQ(
+            SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path),
+            S_OK);
         EXPECT_EQ(path, home.Wide(".local/share"));
         EXPECT_TRUE(std::filesystem::is_directory(home.path() / ".local/share"));
-        ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE | KF_FLAG_INIT, nullptr, path), S_OK);
+        ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE | KF_FLAG_INIT,
+                                       nullptr, path),
+                  S_OK);
         EXPECT_TRUE(std::filesystem::is_directory(home.path() / "cfg"));
 
         ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_Videos, 0, nullptr, path), S_OK);
         EXPECT_EQ(path, home.Wide("Videos"));
-        home.Write("cfg/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_VIDEOS_DIR=\"$HOME/Films\"\n");
+        home.Write("cfg/user-dirs.dirs",
+                   "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_VIDEOS_DIR=\"$HOME/Films\"\n");
         ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_MYVIDEO, nullptr, 0, path), S_OK);
         EXPECT_EQ(path, home.Wide("Films"));
     }
@@ -62,7 +66,10 @@ TEST(KnownFolders, TheTemporaryFolderIsTmpdirWhenAbsolute) {
     const struct {
         const char* tmpdir;
         const wchar_t* path;
-    } cases[] = {{nullptr, L"/tmp/"}, {"/var/tmp/x", L"/var/tmp/x/"}, {"/data/", L"/data/"}, {"relative", L"/tmp/"}};
+    } cases[] = {{nullptr, L"/tmp/"},
+                 {"/var/tmp/x", L"/var/tmp/x/"},
+                 {"/data/", L"/data/"},
+                 {"relative", L"/tmp/"}};
     for (const auto& c : cases) {
         test::ScopedEnv tmpdir("TMPDIR", c.tmpdir);
         wchar_t buffer[64];

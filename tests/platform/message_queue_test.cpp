@@ -84,7 +84,10 @@ TEST(MessageQueue, SendFromAWorkerIsHandledOnTheOwnerAndAnswered) {
 
 TEST(MessageQueue, SendToAWindowWhoseThreadEndedReturns) {
     HWND hwnd = nullptr;
-    std::thread owner([&] { hwnd = CreateWindowExW(0, L"Message", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr); });
+    std::thread owner([&] {
+        hwnd = CreateWindowExW(0, L"Message", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                               nullptr);
+    });
     owner.join();
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(SendMessageW(hwnd, kMark, 1, 0), 0);
@@ -140,19 +143,23 @@ TEST(MessageQueue, HooksSeeAndMayDiscardMessages) {
     static int keyboardCalls = 0;
     seen.clear();
     HHOOK getMessage = SetWindowsHookExW(
-        WH_GETMESSAGE, [](int, WPARAM, LPARAM lParam) -> LRESULT {
+        WH_GETMESSAGE,
+        [](int, WPARAM, LPARAM lParam) -> LRESULT {
             seen.push_back(reinterpret_cast<MSG*>(lParam)->message);
             return 0;
         },
         nullptr, GetCurrentThreadId());
     HHOOK keyboard = SetWindowsHookExW(
-        WH_KEYBOARD, [](int, WPARAM vk, LPARAM) -> LRESULT {
+        WH_KEYBOARD,
+        [](int, WPARAM vk, LPARAM) -> LRESULT {
             ++keyboardCalls;
             return vk == 'A' ? 1 : 0;  // swallow A
         },
         nullptr, GetCurrentThreadId());
     ASSERT_TRUE(getMessage && keyboard);
-    EXPECT_EQ(SetWindowsHookExW(WH_KEYBOARD, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, 0), nullptr);
+    EXPECT_EQ(SetWindowsHookExW(
+                  WH_KEYBOARD, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, 0),
+              nullptr);
 
     PostThreadMessageW(GetCurrentThreadId(), WM_KEYDOWN, 'A', 0);
     PostThreadMessageW(GetCurrentThreadId(), WM_KEYDOWN, 'B', 0);
@@ -170,15 +177,18 @@ TEST(MessageQueue, HooksSeeAndMayDiscardMessages) {
 TEST(MessageQueue, CbtHookCanRefuseACreation) {
     static int created = 0;
     HHOOK hook = SetWindowsHookExW(
-        WH_CBT, [](int code, WPARAM, LPARAM lParam) -> LRESULT {
+        WH_CBT,
+        [](int code, WPARAM, LPARAM lParam) -> LRESULT {
             if (code != HCBT_CREATEWND) return 0;
             ++created;
             auto* cbt = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
             return std::wstring(cbt->lpcs->lpszName) == L"refuse" ? 1 : 0;
         },
         nullptr, GetCurrentThreadId());
-    HWND ok = CreateWindowExW(0, L"STATIC", L"fine", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    HWND refused = CreateWindowExW(0, L"STATIC", L"refuse", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND ok = CreateWindowExW(0, L"STATIC", L"fine", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                              nullptr);
+    HWND refused = CreateWindowExW(0, L"STATIC", L"refuse", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                   nullptr, nullptr);
     UnhookWindowsHookEx(hook);
     EXPECT_TRUE(ok);
     EXPECT_EQ(refused, nullptr);
@@ -188,13 +198,16 @@ TEST(MessageQueue, CbtHookCanRefuseACreation) {
 
 TEST(MessageQueue, MsgWaitReportsInputAndObjects) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE), WAIT_TIMEOUT);
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
+              WAIT_TIMEOUT);
     PostThreadMessageW(GetCurrentThreadId(), WM_USER, 0, 0);
-    EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
+              WAIT_OBJECT_0 + 1);
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
     std::thread setter([event] { SetEvent(event); });
-    EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE), WAIT_OBJECT_0);
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
+              WAIT_OBJECT_0);
     setter.join();
     CloseHandle(event);
 }

@@ -1,9 +1,9 @@
-#include "platform/win_error.h"
 #include "platform/dynamic_library.h"
 #include "platform/module_file.h"
+#include "platform/wide_text.h"
+#include "platform/win_error.h"
 #include "platform/win_process.h"
 #include "platform/win_sync.h"
-#include "platform/wide_text.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,7 +22,8 @@ HANDLE StartPeer(const std::wstring& args) {
     std::wstring line = QuoteCommandLineArg(std::wstring(peer.begin(), peer.end())) + L" " + args;
     PROCESS_INFORMATION info;
     STARTUPINFOW startup;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
         return nullptr;
     return info.hProcess;
 }
@@ -36,7 +37,8 @@ TEST(Process, NamedMutexAcrossTwoProcesses) {
         HANDLE leave = CreateEventW(nullptr, TRUE, FALSE, (id + L"-x").c_str());
         HANDLE process = StartPeer(id + L" " + mode);
         ASSERT_TRUE(process);
-        ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0) << "peer did not take the mutex";
+        ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0)
+            << "peer did not take the mutex";
         HANDLE mutex = CreateMutexW(nullptr, FALSE, (id + L"-m").c_str());
         EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
         EXPECT_EQ(WaitForSingleObject(mutex, 100), WAIT_TIMEOUT);
@@ -55,11 +57,13 @@ TEST(Process, NamedMutexAcrossTwoProcesses) {
 TEST(Process, OnlyAbsoluteProgramPathsAreStarted) {
     PROCESS_INFORMATION info;
     std::wstring line = L"sync_peer x release";
-    EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
-    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-    EXPECT_FALSE(CreateProcessW(L"true", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
-    EXPECT_FALSE(CreateProcessW(L"/nonexistent/program", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                 nullptr, &info));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(CreateProcessW(L"true", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                nullptr, &info));
+    EXPECT_FALSE(CreateProcessW(L"/nonexistent/program", nullptr, nullptr, nullptr, FALSE, 0,
+                                nullptr, nullptr, nullptr, &info));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
@@ -104,9 +108,11 @@ TEST(Process, SearchPathTakesTheFirstAbsoluteFolderWithAnExecutable) {
 TEST(Process, WorkingFolderAndArgumentsReachTheProgram) {
     // /bin/sh is started by path with an argument vector: the text is an argument, not shell input
     // of ours, and the working folder is the one given.
-    std::wstring line = L"/bin/sh -c \"test \\\"$(pwd)\\\" = /tmp && test \\\"$0\\\" = 'a b'\" \"a b\"";
+    std::wstring line =
+        L"/bin/sh -c \"test \\\"$(pwd)\\\" = /tmp && test \\\"$0\\\" = 'a b'\" \"a b\"";
     PROCESS_INFORMATION info;
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, L"/tmp", nullptr, &info));
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, L"/tmp",
+                               nullptr, &info));
     ASSERT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(info.hProcess, &code);
@@ -129,7 +135,8 @@ TEST(Process, CommandLineSplittingAndQuotingRoundTrip) {
     for (const auto& c : cases) {
         EXPECT_EQ(CommandLineToArgs(c.line), c.args);
         std::wstring rebuilt;
-        for (const auto& arg : c.args) rebuilt += (rebuilt.empty() ? L"" : L" ") + QuoteCommandLineArg(arg);
+        for (const auto& arg : c.args)
+            rebuilt += (rebuilt.empty() ? L"" : L" ") + QuoteCommandLineArg(arg);
         EXPECT_EQ(CommandLineToArgs(rebuilt), c.args);
     }
     std::wstring own = GetCommandLineW();

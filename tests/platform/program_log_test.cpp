@@ -16,9 +16,11 @@ TEST(ProgramLogTest, AComponentsLineNamesItOnStderrAndAtTheReceiver) {
     WriteProgramLog(log_component::kDecoder, L"/videos/clip \u00e9.mp4: damaged picture");
     WriteProgramLog(L"Cannot open /videos: it does not exist");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[decoder] /videos/clip \xc3\xa9.mp4: damaged picture\nCannot open /videos: it does not exist\n");
-    EXPECT_EQ(received, (std::vector<std::wstring>{L"[decoder] /videos/clip \u00e9.mp4: damaged picture",
-                                                   L"Cannot open /videos: it does not exist"}));
+              "[decoder] /videos/clip \xc3\xa9.mp4: damaged picture\nCannot open /videos: it does "
+              "not exist\n");
+    EXPECT_EQ(received,
+              (std::vector<std::wstring>{L"[decoder] /videos/clip \u00e9.mp4: damaged picture",
+                                         L"Cannot open /videos: it does not exist"}));
 
     // A receiver that fails loses no line: stderr has it.
     SetProgramLogReceiver([](const std::wstring&) { throw std::runtime_error("window gone"); });

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -25,10 +25,12 @@ namespace {
 // Sets a REG_DWORD through a fresh handle, as the settings store does for every access.
 LSTATUS WriteDword(const wchar_t* keyPath, const wchar_t* name, DWORD value) {
     HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                     KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr,
+                                     REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &key,
+                                     nullptr);
     if (status != ERROR_SUCCESS) return status;
-    status = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    status = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                            sizeof value);
     RegCloseKey(key);
     return status;
 }
@@ -38,7 +40,8 @@ long long ReadDword(const wchar_t* keyPath, const wchar_t* name) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
     DWORD type = 0, value = 0, size = sizeof value;
-    LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                                      &size);
     RegCloseKey(key);
     return status == ERROR_SUCCESS && type == REG_DWORD && size == 4 ? value : -1;
 }
@@ -46,10 +49,8 @@ long long ReadDword(const wchar_t* keyPath, const wchar_t* name) {
 class RegistryCalls : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        if (GetParam())
-            SetRegistryStorageFolder(dir_.path().string());
-        else
-            UseMemoryRegistry();
+        if (GetParam()) SetRegistryStorageFolder(dir_.path().string());
+        else UseMemoryRegistry();
     }
     void TearDown() override { UseMemoryRegistry(); }
 
@@ -60,31 +61,34 @@ protected:
 
 TEST_P(RegistryCalls, KeysAreCreatedWithTheirParentsAndFoundWithoutRegardToCase) {
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Maker\\Product", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Maker\\Product", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Maker\\Product", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_READ | KEY_WRITE, nullptr, &key, &disposition),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Maker\\Product", 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &key, &disposition),
+        ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\maker\\PRODUCT", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_READ, nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\maker\\PRODUCT", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     RegCloseKey(key);
 
     HKEY parent = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Maker", 0, KEY_READ, &parent), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Maker", 0, KEY_READ, &parent),
+              ERROR_SUCCESS);
     EXPECT_EQ(RegOpenKeyExW(parent, L"product", 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
     RegCloseKey(parent);
     // Each other root is a separate hive.
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT}) {
         EXPECT_EQ(RegOpenKeyExW(root, L"Software\\Maker", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-        ASSERT_EQ(RegCreateKeyExW(root, L"CLSID\\{1}", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &key,
-                                  &disposition),
+        ASSERT_EQ(RegCreateKeyExW(root, L"CLSID\\{1}", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_READ, nullptr, &key, &disposition),
                   ERROR_SUCCESS);
         EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
         RegCloseKey(key);
@@ -93,9 +97,10 @@ TEST_P(RegistryCalls, KeysAreCreatedWithTheirParentsAndFoundWithoutRegardToCase)
 
 TEST_P(RegistryCalls, ValuesKeepTheirTypeAndBytes) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\T", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\T", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     const BYTE text[] = {'a', 0, 'b', 0, 0, 0};
     ASSERT_EQ(RegSetValueExW(key, L"Name", 0, REG_SZ, text, sizeof text), ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
@@ -111,7 +116,8 @@ TEST_P(RegistryCalls, ValuesKeepTheirTypeAndBytes) {
     std::vector<BYTE> buffer(16, 0xEE);
     size = static_cast<DWORD>(buffer.size());
     ASSERT_EQ(RegQueryValueExW(key, L"Name", nullptr, &type, buffer.data(), &size), ERROR_SUCCESS);
-    EXPECT_EQ(std::vector<BYTE>(buffer.begin(), buffer.begin() + size), std::vector<BYTE>(text, text + sizeof text));
+    EXPECT_EQ(std::vector<BYTE>(buffer.begin(), buffer.begin() + size),
+              std::vector<BYTE>(text, text + sizeof text));
 
     size = 4;
     ASSERT_EQ(RegQueryValueExW(key, L"", nullptr, &type, buffer.data(), &size), ERROR_SUCCESS);
@@ -126,18 +132,20 @@ TEST_P(RegistryCalls, ValuesKeepTheirTypeAndBytes) {
 
 TEST_P(RegistryCalls, RefusesWritesWithoutAccessAndOnDeletedKeys) {
     HKEY readOnly = nullptr, writable = nullptr, child = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"A\\B", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                              nullptr, &child, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"A\\B", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_READ | KEY_WRITE, nullptr, &child, nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"A", 0, KEY_READ, &readOnly), ERROR_SUCCESS);
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"A", 0, KEY_READ | KEY_WRITE, &writable), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"A", 0, KEY_READ | KEY_WRITE, &writable),
+              ERROR_SUCCESS);
     const DWORD one = 1;
-    EXPECT_EQ(RegSetValueExW(readOnly, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&one), 4),
+    EXPECT_EQ(RegSetValueExW(readOnly, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
               ERROR_ACCESS_DENIED);
 
     EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"A"), ERROR_ACCESS_DENIED);  // it has a sub-key
     EXPECT_EQ(RegDeleteKeyW(writable, L"b"), ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExW(child, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegSetValueExW(child, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_KEY_DELETED);
     EXPECT_EQ(RegDeleteKeyW(writable, L"b"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"A"), ERROR_SUCCESS);
     for (HKEY key : {readOnly, writable, child}) RegCloseKey(key);
@@ -146,7 +154,9 @@ TEST_P(RegistryCalls, RefusesWritesWithoutAccessAndOnDeletedKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoryAndFile, RegistryCalls, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "File" : "Memory";
+                         });
 
 TEST(RegistryFile, ValuesSurviveReopening) {
     test::TempDir dir;
@@ -172,7 +182,8 @@ void WriteDatabase(const std::filesystem::path& file, const char* sql) {
 std::vector<std::filesystem::path> FilesAside(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> aside;
     for (auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("current-user.reg.corrupt-", 0) == 0) aside.push_back(entry.path());
+        if (entry.path().filename().string().rfind("current-user.reg.corrupt-", 0) == 0)
+            aside.push_back(entry.path());
     return aside;
 }
 
@@ -198,9 +209,11 @@ TEST(RegistryFile, OnlyADamagedFileIsMovedAsideOtherFailuresLeaveItAlone) {
         switch (c.kind) {
         case Kind::Garbage: dir.Write("current-user.reg", std::string(8192, 'x')); break;
         case Kind::DamagedPage: {
-            WriteDatabase(hive, "PRAGMA page_size=1024; CREATE TABLE t(v TEXT);"
-                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
-                                " INSERT INTO t SELECT printf('%0100d', i) FROM n;");
+            WriteDatabase(
+                hive,
+                "PRAGMA page_size=1024; CREATE TABLE t(v TEXT);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                " INSERT INTO t SELECT printf('%0100d', i) FROM n;");
             std::string bytes = test::ReadFileBytes(hive);
             ASSERT_GT(bytes.size(), 4096u);
             std::fill(bytes.begin() + 2048, bytes.begin() + 4096, '\x5A');
@@ -208,7 +221,10 @@ TEST(RegistryFile, OnlyADamagedFileIsMovedAsideOtherFailuresLeaveItAlone) {
             break;
         }
         case Kind::Folder: kept = dir.Write("current-user.reg/inside", "not to lose"); break;
-        case Kind::OtherLayout: WriteDatabase(hive, "CREATE TABLE reg_keys(name TEXT); INSERT INTO reg_keys VALUES('mine');"); break;
+        case Kind::OtherLayout:
+            WriteDatabase(hive,
+                          "CREATE TABLE reg_keys(name TEXT); INSERT INTO reg_keys VALUES('mine');");
+            break;
         }
         const std::string before = test::ReadFileBytes(kept);
 
@@ -244,9 +260,9 @@ TEST(RegistryChild, DISABLED_WriteValues) {
     SetRegistryStorageFolder(folder);
     const int count = std::atoi(std::getenv("REELSMITH_CHILD_COUNT"));
     for (int i = 0; i < count; ++i)
-        ASSERT_EQ(WriteDword(L"Software\\Child", std::to_wstring(i).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+        ASSERT_EQ(WriteDword(L"Software\\Child", std::to_wstring(i).c_str(), static_cast<DWORD>(i)),
+                  ERROR_SUCCESS);
 }
-
 
 TEST(RegistryFile, TwoProcessesWritingAtOnceLoseNothingAndSeeEachOther) {
     test::TempDir dir;
@@ -260,7 +276,9 @@ TEST(RegistryFile, TwoProcessesWritingAtOnceLoseNothingAndSeeEachOther) {
                                    {"REELSMITH_CHILD_COUNT", std::to_string(kCount)}});
     ASSERT_GT(child, 0);
     for (int i = 0; i < kCount; ++i)
-        ASSERT_EQ(WriteDword(L"Software\\Parent", std::to_wstring(i).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+        ASSERT_EQ(
+            WriteDword(L"Software\\Parent", std::to_wstring(i).c_str(), static_cast<DWORD>(i)),
+            ERROR_SUCCESS);
     ASSERT_TRUE(test::WaitSucceeded(child));
 
     // Read through the hive this process already had open: the child's writes are seen.
@@ -275,8 +293,12 @@ namespace {
 
 std::int64_t CountValues(sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM reg_values", -1, &statement, nullptr) != SQLITE_OK) return -1;
-    const std::int64_t count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM reg_values", -1, &statement, nullptr) !=
+        SQLITE_OK)
+        return -1;
+    const std::int64_t count = sqlite3_step(statement) == SQLITE_ROW
+                                   ? sqlite3_column_int64(statement, 0)
+                                   : -1;
     sqlite3_finalize(statement);
     return count;
 }
@@ -297,14 +319,18 @@ TEST(RegistryFile, WritesWhileAnotherProcessHoldsTheLockAreKeptAndWrittenLater) 
     constexpr int kWrites = 16;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kWrites; ++i)
-        ASSERT_EQ(WriteDword(L"Software\\Held\\Sub", std::to_wstring(i).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+        ASSERT_EQ(
+            WriteDword(L"Software\\Held\\Sub", std::to_wstring(i).c_str(), static_cast<DWORD>(i)),
+            ERROR_SUCCESS);
     // A guard against the old wait of ten seconds a write, with room for a loaded machine.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kWrites));
-    for (int i = 0; i < kWrites; ++i) EXPECT_EQ(ReadDword(L"Software\\Held\\Sub", std::to_wstring(i).c_str()), i);
+    for (int i = 0; i < kWrites; ++i)
+        EXPECT_EQ(ReadDword(L"Software\\Held\\Sub", std::to_wstring(i).c_str()), i);
 
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_TRUE(test::WaitUntil([&] { return CountValues(other) == 1 + kWrites; },
-                                [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }));
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return CountValues(other) == 1 + kWrites; },
+                        [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }));
 
     // Kept when the store closes: written then.
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -328,7 +354,8 @@ TEST(RegistryChild, DISABLED_ReadOnlyFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadDword(L"Software\\Kept", L"v"), 42);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("read-only"), std::string::npos);
-    EXPECT_EQ(ReadOnlyRegistryFile(HKEY_CURRENT_USER), std::string(std::getenv("REELSMITH_CHILD_FOLDER")) + "/current-user.reg");
+    EXPECT_EQ(ReadOnlyRegistryFile(HKEY_CURRENT_USER),
+              std::string(std::getenv("REELSMITH_CHILD_FOLDER")) + "/current-user.reg");
     // Changes last for the run.
     ASSERT_EQ(WriteDword(L"Software\\Kept", L"v", 7), ERROR_SUCCESS);
     ASSERT_EQ(WriteDword(L"Software\\New", L"w", 8), ERROR_SUCCESS);
@@ -350,7 +377,8 @@ TEST(RegistryFile, AReadOnlyFileIsReadAndItsChangesLastForTheRun) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const std::string before = test::ReadFileBytes(file);
 
-    pid_t child = test::StartSelf("RegistryChild.DISABLED_ReadOnlyFile", {{"REELSMITH_CHILD_FOLDER", dir.path().string()}});
+    pid_t child = test::StartSelf("RegistryChild.DISABLED_ReadOnlyFile",
+                                  {{"REELSMITH_CHILD_FOLDER", dir.path().string()}});
     ASSERT_TRUE(test::WaitSucceeded(child));
     EXPECT_EQ(test::ReadFileBytes(file), before);
 }

@@ -27,7 +27,8 @@ TEST(ReadRegularFile, ReadsWholeFilesUpToTheLimit) {
     };
     for (const Case& c : cases) {
         std::string text = "left over";
-        EXPECT_EQ(ReadRegularFile(folder.Wide(c.name), c.limit, &text), c.ok) << c.name << " " << c.limit;
+        EXPECT_EQ(ReadRegularFile(folder.Wide(c.name), c.limit, &text), c.ok)
+            << c.name << " " << c.limit;
         EXPECT_EQ(text, c.text) << c.name << " " << c.limit;
     }
 }

@@ -19,10 +19,10 @@ public:
     Layer(std::string tag, std::vector<std::string>* log) : tag_(std::move(tag)), log_(log) {}
 
     BEGIN_MSG_MAP(Layer)
-        MESSAGE_HANDLER(kPing, OnPing)
-        MESSAGE_HANDLER(WM_NCDESTROY, OnNcDestroy)
+    MESSAGE_HANDLER(kPing, OnPing)
+    MESSAGE_HANDLER(WM_NCDESTROY, OnNcDestroy)
     ALT_MSG_MAP(9)
-        MESSAGE_HANDLER(kPing, OnAltPing)
+    MESSAGE_HANDLER(kPing, OnAltPing)
     END_MSG_MAP()
 
     bool passPing = true;
@@ -49,9 +49,9 @@ private:
 class Helper : public CMessageMap {
 public:
     BEGIN_MSG_MAP(Helper)
-        MESSAGE_HANDLER(kOnlyInner, OnInner)
+    MESSAGE_HANDLER(kOnlyInner, OnInner)
     ALT_MSG_MAP(3)
-        COMMAND_ID_HANDLER(77, OnCommand)
+    COMMAND_ID_HANDLER(77, OnCommand)
     END_MSG_MAP()
     int inner = 0;
     int commands = 0;
@@ -64,9 +64,9 @@ private:
 class Outer : public CMessageMap {
 public:
     BEGIN_MSG_MAP(Outer)
-        CHAIN_MSG_MAP_MEMBER(helper)
+    CHAIN_MSG_MAP_MEMBER(helper)
     ALT_MSG_MAP(5)
-        CHAIN_MSG_MAP_ALT_MEMBER(helper, 3)
+    CHAIN_MSG_MAP_ALT_MEMBER(helper, 3)
     END_MSG_MAP()
     Helper helper;
 };
@@ -101,7 +101,8 @@ TEST(Subclass, ChainPassesMessagesDownAndRemovesOnlyTheCurrentProcedure) {
     EXPECT_EQ(inner.UnsubclassWindow(), nullptr);
     EXPECT_EQ(inner.m_hWnd, hwnd);
     EXPECT_EQ(outer.UnsubclassWindow(), hwnd);
-    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(inner.GetWndProc()));
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_WNDPROC),
+              reinterpret_cast<LONG_PTR>(inner.GetWndProc()));
     EXPECT_EQ(inner.UnsubclassWindow(), hwnd);
     EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_WNDPROC), original);
     DestroyWindow(hwnd);
@@ -146,7 +147,8 @@ TEST(MessageMap, AlternateMapsAndChaining) {
     EXPECT_FALSE(outer.ProcessWindowMessage(nullptr, kOnlyInner, 0, 0, result, 5));
     EXPECT_TRUE(outer.ProcessWindowMessage(nullptr, WM_COMMAND, MAKELONG(77, 0), 0, result, 5));
     EXPECT_FALSE(outer.ProcessWindowMessage(nullptr, WM_COMMAND, MAKELONG(78, 0), 0, result, 5));
-    EXPECT_FALSE(outer.ProcessWindowMessage(nullptr, WM_COMMAND, MAKELONG(77, 0), 0, result, 4));  // unknown id
+    EXPECT_FALSE(outer.ProcessWindowMessage(nullptr, WM_COMMAND, MAKELONG(77, 0), 0, result,
+                                            4));  // unknown id
     EXPECT_EQ(outer.helper.inner, 1);
     EXPECT_EQ(outer.helper.commands, 1);
 }
@@ -157,7 +159,7 @@ namespace {
 class SelfDeleting : public CMessageMap {
 public:
     BEGIN_MSG_MAP(SelfDeleting)
-        MESSAGE_HANDLER(kPing, OnPing)
+    MESSAGE_HANDLER(kPing, OnPing)
     END_MSG_MAP()
     std::unique_ptr<CContainedWindow> window;
 

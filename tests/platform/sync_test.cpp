@@ -58,7 +58,9 @@ TEST(Sync, MutexOwnershipRecursionAndAbandonment) {
     EXPECT_FALSE(ReleaseMutex(mutex));
     EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
 
-    std::thread([&] { EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); }).join();  // ends owning it
+    std::thread([&] {
+        EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    }).join();  // ends owning it
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_ABANDONED_0);
     EXPECT_TRUE(ReleaseMutex(mutex));
     CloseHandle(mutex);
@@ -68,7 +70,8 @@ TEST(Sync, ThreadHandleIsSignalledWithItsExitCode) {
     HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DWORD id = 0;
     HANDLE thread = CreateThread(
-        nullptr, 0, [](void* p) -> DWORD {
+        nullptr, 0,
+        [](void* p) -> DWORD {
             WaitForSingleObject(static_cast<HANDLE>(p), INFINITE);
             return 17;
         },
@@ -90,7 +93,8 @@ TEST(Sync, ThreadHandleIsSignalledWithItsExitCode) {
 TEST(Sync, AnExceptionEndsOnlyItsThreadWithAFailingExitCode) {
     testing::internal::CaptureStderr();
     HANDLE thread = CreateThread(
-        nullptr, 0, [](void*) -> DWORD { throw std::runtime_error("worker broke"); }, nullptr, 0, nullptr);
+        nullptr, 0, [](void*) -> DWORD { throw std::runtime_error("worker broke"); }, nullptr, 0,
+        nullptr);
     ASSERT_TRUE(thread);
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     DWORD code = 0;
@@ -101,7 +105,8 @@ TEST(Sync, AnExceptionEndsOnlyItsThreadWithAFailingExitCode) {
 }
 
 TEST(Sync, NamedObjectsAreSharedByName) {
-    std::wstring name = L"ZoSyncTest/" + std::to_wstring(GetCurrentProcessId());  // odd characters are fine
+    std::wstring name = L"ZoSyncTest/" +
+                        std::to_wstring(GetCurrentProcessId());  // odd characters are fine
     HANDLE first = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
     ASSERT_TRUE(first);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);

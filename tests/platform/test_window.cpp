@@ -19,7 +19,6 @@ LRESULT TestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-
 std::string MessageName(UINT msg) {
     switch (msg) {
     case WM_NCCREATE: return "NCCREATE";
@@ -48,5 +47,6 @@ const wchar_t* TestWindowClass() {
 }
 
 HWND CreateTestWindow(TestWindow* window, HWND parent, DWORD style) {
-    return CreateWindowExW(0, TestWindowClass(), L"", style, 0, 0, 0, 0, parent, nullptr, nullptr, window);
+    return CreateWindowExW(0, TestWindowClass(), L"", style, 0, 0, 0, 0, parent, nullptr, nullptr,
+                           window);
 }

@@ -14,7 +14,8 @@ struct Journal {
 };
 
 struct TestWindow {
-    explicit TestWindow(std::string n = {}, Journal* j = nullptr) : name(std::move(n)), journal(j) {}
+    explicit TestWindow(std::string n = {}, Journal* j = nullptr)
+        : name(std::move(n)), journal(j) {}
     std::string name;
     Journal* journal = nullptr;
     // Answers true when it handled the message (result set); otherwise DefWindowProcW runs.

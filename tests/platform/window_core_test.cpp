@@ -11,7 +11,8 @@ using Entries = std::vector<std::string>;
 
 TEST(WindowCore, CreationAndDestructionOrderWithChildrenAndOwnedWindows) {
     Journal journal;
-    TestWindow parent{"P", &journal}, child{"C", &journal}, grandchild{"G", &journal}, owned{"O", &journal};
+    TestWindow parent{"P", &journal}, child{"C", &journal}, grandchild{"G", &journal},
+        owned{"O", &journal};
     HWND p = CreateTestWindow(&parent);
     HWND c = CreateTestWindow(&child, p, WS_CHILD);
     HWND g = CreateTestWindow(&grandchild, c, WS_CHILD);
@@ -19,14 +20,14 @@ TEST(WindowCore, CreationAndDestructionOrderWithChildrenAndOwnedWindows) {
     ASSERT_TRUE(p && c && g && o);
     EXPECT_EQ(GetParent(c), p);
     EXPECT_EQ(GetOwnerWindow(o), p);
-    EXPECT_EQ(journal.entries, (Entries{"P:NCCREATE", "P:CREATE", "C:NCCREATE", "C:CREATE", "G:NCCREATE",
-                                         "G:CREATE", "O:NCCREATE", "O:CREATE"}));
+    EXPECT_EQ(journal.entries, (Entries{"P:NCCREATE", "P:CREATE", "C:NCCREATE", "C:CREATE",
+                                        "G:NCCREATE", "G:CREATE", "O:NCCREATE", "O:CREATE"}));
 
     journal.entries.clear();
     EXPECT_TRUE(DestroyWindow(p));
     // Owned windows first; WM_DESTROY top-down, WM_NCDESTROY bottom-up.
-    EXPECT_EQ(journal.entries, (Entries{"O:DESTROY", "O:NCDESTROY", "P:DESTROY", "C:DESTROY", "G:DESTROY",
-                                         "G:NCDESTROY", "C:NCDESTROY", "P:NCDESTROY"}));
+    EXPECT_EQ(journal.entries, (Entries{"O:DESTROY", "O:NCDESTROY", "P:DESTROY", "C:DESTROY",
+                                        "G:DESTROY", "G:NCDESTROY", "C:NCDESTROY", "P:NCDESTROY"}));
     for (HWND hwnd : {p, c, g, o}) EXPECT_FALSE(IsWindow(hwnd));
 }
 
@@ -54,9 +55,11 @@ TEST(WindowCore, RefusedCreationYieldsNullAndEndsTheWindow) {
     TestWindow noCreate{"R", &journal};
     noCreate.createResult = -1;
     EXPECT_EQ(CreateTestWindow(&noCreate), nullptr);
-    EXPECT_EQ(journal.entries, (Entries{"N:NCCREATE", "N:NCDESTROY", "R:NCCREATE", "R:CREATE", "R:DESTROY",
-                                         "R:NCDESTROY"}));
-    EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(journal.entries, (Entries{"N:NCCREATE", "N:NCDESTROY", "R:NCCREATE", "R:CREATE",
+                                        "R:DESTROY", "R:NCDESTROY"}));
+    EXPECT_EQ(
+        CreateWindowExW(0, L"NoSuchClass", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_EQ(GetLastError(), ERROR_CLASS_DOES_NOT_EXIST);
 }
 
@@ -86,9 +89,11 @@ TEST(WindowCore, DestroyingAWindowInsideItsOwnMessageIsSafe) {
 
 TEST(WindowCore, TextUserDataAndFindWindow) {
     TestWindow top{"T"}, child{"C"};
-    HWND t = CreateWindowExW(0, TestWindowClass(), L"Title", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, &top);
+    HWND t = CreateWindowExW(0, TestWindowClass(), L"Title", 0, 0, 0, 0, 0, nullptr, nullptr,
+                             nullptr, &top);
     HWND c = CreateTestWindow(&child, t, WS_CHILD);
-    HWND m = CreateWindowExW(0, L"Message", L"Title", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND m = CreateWindowExW(0, L"Message", L"Title", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                             nullptr);
     ASSERT_TRUE(t && c && m);
     wchar_t buffer[16];
     EXPECT_EQ(GetWindowTextW(t, buffer, 16), 5);
@@ -115,7 +120,8 @@ TEST(WindowCore, ClassRegistration) {
     ASSERT_NE(atom, 0);
     EXPECT_EQ(RegisterClassExW(&wc), 0);
     EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
-    HWND hwnd = CreateWindowExW(0, MAKEINTATOM(atom), L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(0, MAKEINTATOM(atom), L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                nullptr);
     ASSERT_TRUE(hwnd);
     SetWindowLongPtrW(hwnd, 0, 1234);
     EXPECT_EQ(GetWindowLongPtrW(hwnd, 0), 1234);

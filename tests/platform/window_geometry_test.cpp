@@ -26,7 +26,9 @@ public:
 
 class ScopedProvider {
 public:
-    explicit ScopedProvider(std::shared_ptr<MonitorProvider> provider) { SetMonitorProvider(std::move(provider)); }
+    explicit ScopedProvider(std::shared_ptr<MonitorProvider> provider) {
+        SetMonitorProvider(std::move(provider));
+    }
     ~ScopedProvider() { SetMonitorProvider(nullptr); }
 };
 
@@ -41,7 +43,8 @@ TEST(Monitors, ComeFromTheProviderWithTheirNamesAndWorkAreas) {
     EXPECT_EQ(GetScreenMetric(SM_CXSCREEN), 1920);  // the virtual screen
     ScopedProvider provider(std::make_shared<TwoScreens>());
     int count = 0;
-    EXPECT_TRUE(EnumDisplayMonitors(nullptr, nullptr, CountMonitor, reinterpret_cast<LPARAM>(&count)));
+    EXPECT_TRUE(
+        EnumDisplayMonitors(nullptr, nullptr, CountMonitor, reinterpret_cast<LPARAM>(&count)));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(GetScreenMetric(SM_CYSCREEN), 800);
 
@@ -98,10 +101,12 @@ TEST(WindowGeometry, MovesSizesAndMaximisesWithTheirMessages) {
 
     ASSERT_TRUE(SetWindowPos(window, nullptr, 100, 50, 300, 200, SWP_NOZORDER));
     ASSERT_TRUE(SetWindowPos(inner, nullptr, 10, 20, 30, 40, SWP_NOZORDER));
-    ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE));  // nothing changes
+    ASSERT_TRUE(
+        SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE));  // nothing changes
     // WM_MOVE is 3, WM_SIZE 5; the top-level window is asked for its size limits first
     // (WM_GETMINMAXINFO, 36), the child is not.
-    EXPECT_EQ(journal.entries, (std::vector<std::string>{"top:36", "top:3", "top:5", "child:3", "child:5"}))
+    EXPECT_EQ(journal.entries,
+              (std::vector<std::string>{"top:36", "top:3", "top:5", "child:3", "child:5"}))
         << testing::PrintToString(journal.entries);
     RECT rect;
     ASSERT_TRUE(GetWindowRect(inner, &rect));
@@ -121,7 +126,8 @@ TEST(WindowGeometry, MovesSizesAndMaximisesWithTheirMessages) {
     ASSERT_TRUE(GetWindowPlacement(window, &placement));
     EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
     EXPECT_TRUE(SameRect(placement.rcNormalPosition, {1200, 100, 1500, 300}));
-    EXPECT_EQ(MonitorFromWindow(window, MONITOR_DEFAULTTONULL), MonitorFromRect(&rect, MONITOR_DEFAULTTONULL));
+    EXPECT_EQ(MonitorFromWindow(window, MONITOR_DEFAULTTONULL),
+              MonitorFromRect(&rect, MONITOR_DEFAULTTONULL));
 
     ShowWindow(window, SW_RESTORE);
     EXPECT_FALSE(IsZoomed(window));
@@ -135,12 +141,16 @@ TEST(WindowGeometry, MovesSizesAndMaximisesWithTheirMessages) {
     EXPECT_TRUE(SameRect(rect, {5, 6, 105, 106}));
 
     // Staying on top is the top-level window's state; a child and a plain z-order move keep theirs.
-    const auto topmost = [](HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
-    ASSERT_TRUE(SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE));
+    const auto topmost = [](HWND hwnd) {
+        return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    };
+    ASSERT_TRUE(
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE));
     ASSERT_TRUE(SetWindowPos(inner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE));
     EXPECT_TRUE(topmost(window));
     EXPECT_FALSE(topmost(inner));
-    ASSERT_TRUE(SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER));
+    ASSERT_TRUE(
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER));
     EXPECT_TRUE(topmost(window));
     ASSERT_TRUE(SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE));
     EXPECT_FALSE(topmost(window));

@@ -10,10 +10,10 @@
 
 namespace {
 
-REELSMITH_GUID(kOtherSubFormat, 0x00000092, 0x0000, 0x0010, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71);
+REELSMITH_GUID(kOtherSubFormat, 0x00000092, 0x0000, 0x0010, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38,
+               0x9B, 0x71);
 
-CMediaType WithTag(WORD tag)
-{
+CMediaType WithTag(WORD tag) {
     CMediaType mt = MakePcmType();
     WAVEFORMATEX wf;
     std::memcpy(&wf, mt.Format(), sizeof wf);
@@ -22,8 +22,7 @@ CMediaType WithTag(WORD tag)
     return mt;
 }
 
-TEST(IsPcmAudio, AcceptsIntegerPcmOnly)
-{
+TEST(IsPcmAudio, AcceptsIntegerPcmOnly) {
     CMediaType wrongFormatType = MakePcmType();
     wrongFormatType.SetFormatType(&FORMAT_VideoInfo);
     CMediaType wrongSubtype = MakePcmType();
@@ -66,8 +65,7 @@ TEST(IsPcmAudio, AcceptsIntegerPcmOnly)
     EXPECT_EQ(IsPcmAudio(nullptr), VFW_E_TYPE_NOT_ACCEPTED);
 }
 
-TEST(DsAudioRawFilter, ChecksTypesAndOffersTheInputType)
-{
+TEST(DsAudioRawFilter, ChecksTypesAndOffersTheInputType) {
     ComPtr<IBaseFilter> ref(new DsAudioRawFilter);
     auto* raw = static_cast<DsAudioRawFilter*>(ref.Get());
     CMediaType stereo = MakePcmType(44100, 2);
@@ -99,9 +97,9 @@ TEST(DsAudioRawFilter, ChecksTypesAndOffersTheInputType)
 }
 
 struct Samples {
-    Samples(long inSize, long outSize)
-    {
-        for (auto [allocator, size, sample] : {std::tuple{&inAllocator, inSize, &in}, std::tuple{&outAllocator, outSize, &out}}) {
+    Samples(long inSize, long outSize) {
+        for (auto [allocator, size, sample] :
+             {std::tuple{&inAllocator, inSize, &in}, std::tuple{&outAllocator, outSize, &out}}) {
             CMemAllocator::CreateInstance(nullptr, IID_IMemAllocator, allocator->OutVoid());
             ALLOCATOR_PROPERTIES request{1, size, 1, 0};
             ALLOCATOR_PROPERTIES actual{};
@@ -118,8 +116,7 @@ struct Samples {
     ComPtr<IMediaSample> out;
 };
 
-TEST(DsAudioRawFilter, TransformCopiesPayloadAndProperties)
-{
+TEST(DsAudioRawFilter, TransformCopiesPayloadAndProperties) {
     ComPtr<IBaseFilter> ref(new DsAudioRawFilter);
     auto& raw = *static_cast<DsAudioRawFilter*>(ref.Get());
     Samples s(64, 64);
@@ -163,8 +160,7 @@ TEST(DsAudioRawFilter, TransformCopiesPayloadAndProperties)
     EXPECT_EQ(startOnly.out->GetTime(&outStart, &outStop), VFW_E_SAMPLE_TIME_NOT_SET);
 }
 
-TEST(DsAudioRawFilter, NeverWritesPastTheOutputBuffer)
-{
+TEST(DsAudioRawFilter, NeverWritesPastTheOutputBuffer) {
     ComPtr<IBaseFilter> ref(new DsAudioRawFilter);
     auto& raw = *static_cast<DsAudioRawFilter*>(ref.Get());
     Samples s(128, 64);
@@ -177,8 +173,7 @@ TEST(DsAudioRawFilter, NeverWritesPastTheOutputBuffer)
     EXPECT_EQ(s.out->GetActualDataLength(), 0);
 }
 
-TEST(DsAudioRawFilter, PassesSamplesAndSeekingThrough)
-{
+TEST(DsAudioRawFilter, PassesSamplesAndSeekingThrough) {
     SwitcherGraph g;
     auto* raw = new DsAudioRawFilter;
     ComPtr<IBaseFilter> rawRef(raw);

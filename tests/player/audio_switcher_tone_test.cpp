@@ -13,8 +13,8 @@ constexpr int kRate = 8000;
 constexpr REFERENCE_TIME kBuffer = UNITS / 100;  // 80 samples at 8 kHz
 
 // The played PCM between two media times, stitched from the played samples.
-std::vector<std::int16_t> Between(const std::vector<PlayedSample>& played, REFERENCE_TIME from, REFERENCE_TIME to)
-{
+std::vector<std::int16_t> Between(const std::vector<PlayedSample>& played, REFERENCE_TIME from,
+                                  REFERENCE_TIME to) {
     std::vector<std::int16_t> pcm;
     for (const PlayedSample& p : played) {
         for (std::size_t i = 0; i < p.pcm.size(); ++i) {
@@ -28,19 +28,18 @@ std::vector<std::int16_t> Between(const std::vector<PlayedSample>& played, REFER
 }
 
 // Frequency from the count of rising zero crossings.
-double Frequency(const std::vector<std::int16_t>& pcm)
-{
+double Frequency(const std::vector<std::int16_t>& pcm) {
     int crossings = 0;
     for (std::size_t i = 1; i < pcm.size(); ++i) {
         if (pcm[i - 1] < 0 && pcm[i] >= 0) {
             ++crossings;
         }
     }
-    return pcm.empty() ? 0.0 : crossings * static_cast<double>(kRate) / static_cast<double>(pcm.size());
+    return pcm.empty() ? 0.0
+                       : crossings * static_cast<double>(kRate) / static_cast<double>(pcm.size());
 }
 
-TEST(AudioSwitcherTone, SwitchingMidStreamChangesTheToneAtTheSwitchTime)
-{
+TEST(AudioSwitcherTone, SwitchingMidStreamChangesTheToneAtTheSwitchTime) {
     TestSinkOptions sinkOptions;
     sinkOptions.hold = 4;
     SwitcherGraph g(sinkOptions);
@@ -67,10 +66,12 @@ TEST(AudioSwitcherTone, SwitchingMidStreamChangesTheToneAtTheSwitchTime)
     }
     EXPECT_NEAR(Frequency(Between(played, UNITS / 10, switchAt)), 250.0, 10.0);
     EXPECT_NEAR(Frequency(Between(played, switchAt, UNITS)), 1000.0, 10.0);
-    // Right at the switch: the last buffer before it is the old tone, the first after it the new one.
+    // Right at the switch: the last buffer before it is the old tone, the first after it the new
+    // one.
     EXPECT_NEAR(Frequency(Between(played, switchAt - 4 * kBuffer, switchAt)), 250.0, 30.0);
     EXPECT_NEAR(Frequency(Between(played, switchAt, switchAt + 4 * kBuffer)), 1000.0, 30.0);
-    auto after = std::find_if(played.begin(), played.end(), [&](const PlayedSample& p) { return p.start >= switchAt; });
+    auto after = std::find_if(played.begin(), played.end(),
+                              [&](const PlayedSample& p) { return p.start >= switchAt; });
     ASSERT_NE(after, played.end());
     EXPECT_LE(after->start - switchAt, kBuffer);
 }

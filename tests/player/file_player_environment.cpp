@@ -31,13 +31,16 @@ void FilePlayerEnvironment::InstallCompanion() {
     companion = std::make_unique<FakeCompanion>(folder);
     std::filesystem::create_directories(folder / "lav");
     for (const char* library : {"LAVSplitter.so", "LAVVideo.so", "LAVAudio.so"})
-        std::filesystem::copy_file(std::filesystem::path(REELSMITH_BUILD_FOLDER) / "lav" / library, folder / "lav" / library);
-    registry.RegisterFactory("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(), "");
+        std::filesystem::copy_file(std::filesystem::path(REELSMITH_BUILD_FOLDER) / "lav" / library,
+                                   folder / "lav" / library);
+    registry.RegisterFactory("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(),
+                             "");
 }
 
 std::wstring FilePlayerEnvironment::PlaceClip(const std::string& clip, const std::string& name) {
     const std::filesystem::path target = dir.path() / name;
-    std::filesystem::copy_file(Media::Get(clip), target, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(Media::Get(clip), target,
+                               std::filesystem::copy_options::overwrite_existing);
     return WideFromPath(target);
 }
 

@@ -1,23 +1,23 @@
 // The file player and its graph stages playing generated clips headlessly through the build's
 // filter libraries, driven through the playback component as the program drives it.
 
+#include "app/text_convert.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
+#include "platform/graph/graph_utils.h"
+#include "platform/graph_runtime/filter_library_registration.h"
 #include "platform/wide_path.h"
 #include "player/graph/ds_player_common.h"
 #include "player/graph/ds_player_control.h"
 #include "player/graph/ds_player_file.h"
 #include "player/graph/ds_player_render_audio.h"
 #include "player/graph/filter_dll_entry.h"
-#include "platform/graph/graph_utils.h"
 #include "player/graph/lav_filters.h"
 #include "player/stream_menu.h"
 #include "player/zo_playback_impl.h"
 #include "tests/player/file_player_environment.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
-#include "app/text_convert.h"
-#include "platform/graph_runtime/filter_library_registration.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,8 @@
 
 namespace {
 
-REELSMITH_GUID(CLSID_DsDummyRenderFilterForTest, 0x3F615F8E, 0x2E6F, 0x422A, 0x93, 0xC7, 0xF0, 0xA0, 0xBF, 0x05, 0xBE, 0x07);
+REELSMITH_GUID(CLSID_DsDummyRenderFilterForTest, 0x3F615F8E, 0x2E6F, 0x422A, 0x93, 0xC7, 0xF0, 0xA0,
+               0xBF, 0x05, 0xBE, 0x07);
 
 using test::FilePlayerEnvironment;
 using test::PumpUntil;
@@ -63,9 +64,10 @@ struct Errors {
     std::vector<std::wstring> messages;
     boost::signals2::scoped_connection connection;
     explicit Errors(IZoPlayback& playback)
-        : connection(playback.ConnectError(
-              [this](const std::shared_ptr<PlaylistItem>&, std::wstring message) { messages.push_back(message); },
-              boost::signals2::at_back)) {}
+        : connection(
+              playback.ConnectError([this](const std::shared_ptr<PlaylistItem>&,
+                                           std::wstring message) { messages.push_back(message); },
+                                    boost::signals2::at_back)) {}
 };
 
 TEST(FilePlayerTest, AListOfThreeClipsPlaysToItsEndAndStops) {
@@ -76,12 +78,15 @@ TEST(FilePlayerTest, AListOfThreeClipsPlaysToItsEndAndStops) {
         ids.push_back(env.AddFile(env.PlaceClip(clip, std::string(clip) + ".media")));
     std::vector<ULONG> started;
     boost::signals2::scoped_connection c = playback->ConnectItemStarted(
-        [&](const std::shared_ptr<PlaylistItem>&, const ULONG& id) { started.push_back(id); }, boost::signals2::at_back);
+        [&](const std::shared_ptr<PlaylistItem>&, const ULONG& id) { started.push_back(id); },
+        boost::signals2::at_back);
     Errors errors(*playback);
     env.PlayItem(ids[0]);
     ASSERT_EQ(playback->GetState(), ZoPlayerState::Playing);
-    ASSERT_TRUE(PumpUntil([&] { return playback->GetState() == ZoPlayerState::Stopped && env.CurrentId() == 0 &&
-                                       std::count(started.begin(), started.end(), ids[2]) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return playback->GetState() == ZoPlayerState::Stopped && env.CurrentId() == 0 &&
+               std::count(started.begin(), started.end(), ids[2]) == 1;
+    }));
     std::vector<ULONG> played;
     for (ULONG id : started)
         if (id) played.push_back(id);
@@ -90,7 +95,6 @@ TEST(FilePlayerTest, AListOfThreeClipsPlaysToItsEndAndStops) {
     EXPECT_EQ(env.frame->GetVideoSize().cx, 176);
     EXPECT_TRUE(errors.messages.empty());
 }
-
 
 TEST(FilePlayerTest, PausesResumesSeeksAndAppliesTheVolumeToTheRenderer) {
     FilePlayerEnvironment env;
@@ -115,7 +119,8 @@ TEST(FilePlayerTest, PausesResumesSeeksAndAppliesTheVolumeToTheRenderer) {
     EXPECT_EQ(playback->GetState(), ZoPlayerState::Paused);
     // A seek while paused is read back at once.
     playback->SetPosition(0.5f);
-    ASSERT_TRUE(PumpUntil([&] { return playback->GetPosition() > 1.5f && playback->GetDuration() > 3.5f; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return playback->GetPosition() > 1.5f && playback->GetDuration() > 3.5f; }));
     EXPECT_LT(playback->GetPosition(), 2.5f);
     playback->TogglePause();
     EXPECT_EQ(playback->GetState(), ZoPlayerState::Playing);
@@ -136,7 +141,8 @@ TEST(FilePlayerTest, TheStreamCommandSwitchesTheAudioOfATwoAudioFile) {
     EXPECT_EQ(streams[1].flags, 0u);
     // The command reaches the player through the component's host map, as a menu command would.
     LRESULT result = 0;
-    ASSERT_TRUE(playback->GetImpl()->ProcessWindowMessage(nullptr, WM_COMMAND, kAudioFirst + 1, 0, result, 0));
+    ASSERT_TRUE(playback->GetImpl()->ProcessWindowMessage(nullptr, WM_COMMAND, kAudioFirst + 1, 0,
+                                                          result, 0));
     streams = ListStreams(graph.Get(), MEDIATYPE_Audio);
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_EQ(streams[0].flags, 0u);
@@ -159,7 +165,9 @@ TEST(FilePlayerTest, ACorruptFileShowsTheErrorTextAndTheNextTrackPlays) {
     const PlaylistItemId first = env.AddFile(corrupt);
     const PlaylistItemId second = env.AddFile(env.PlaceClip("webm_vp8_vorbis", "good.webm"));
     env.PlayItem(first);
-    ASSERT_TRUE(PumpUntil([&] { return env.CurrentId() == second && playback->GetState() == ZoPlayerState::Playing; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return env.CurrentId() == second && playback->GetState() == ZoPlayerState::Playing;
+    }));
     ASSERT_EQ(errors.messages.size(), 1u);
     EXPECT_EQ(errors.messages[0], L"Cannot find decoder for a file\r\n" + corrupt);
 }
@@ -215,8 +223,8 @@ TEST(FilePlayerTest, ACompanionWhoseProbeNeverAnswersIsLeftOutWithoutHoldingPlay
         }
         return candidate.ends_with(L".mp3");
     };
-    const auto found =
-        DsPlayerFile::FindCompanionAudio(WideFromPath(dir.path() / "film.mp4"), DsPlayerFile::kCompanionSearchWait, probe);
+    const auto found = DsPlayerFile::FindCompanionAudio(WideFromPath(dir.path() / "film.mp4"),
+                                                        DsPlayerFile::kCompanionSearchWait, probe);
     EXPECT_EQ(found, (std::vector<std::wstring>{WideFromPath(dir.path() / "film.eng.mp3")}));
 
     std::unique_lock lock(gate->mutex);
@@ -287,7 +295,8 @@ TEST(GraphStagesTest, AChainOpensOnceAndFailsWhereNoStageBuilds) {
     EXPECT_EQ(common->Open(L"/nothing"), E_NOTIMPL);
 
     // An unsupported scheme stops before any filter is added.
-    auto control = std::make_shared<DsPlayerControl>(new DsPlayerFile(new DsPlayerCommon(L"")), env.frame->GetWindow());
+    auto control = std::make_shared<DsPlayerControl>(new DsPlayerFile(new DsPlayerCommon(L"")),
+                                                     env.frame->GetWindow());
     EXPECT_EQ(control->Open(L"http://example.invalid/clip.mp4"), E_NOINTERFACE);
     EXPECT_TRUE(FilterNames(control->Graph().Get()).empty());
     control->Close();
@@ -313,8 +322,10 @@ TEST(GraphStagesTest, TheBuiltGraphIsWrittenToTheUsersOwnFolderWithNoFilterLeftU
 }
 
 TEST(GraphStagesTest, VolumeLevelsMapToTheRenderersHundredthsOfADecibel) {
-    const std::vector<std::pair<int, long>> cases{{100, 0}, {50, -602}, {1, -4000}, {0, -10000}, {250, 0}};
-    for (const auto& [level, expected] : cases) EXPECT_EQ(DsPlayerRenderAudio::VolumeToHundredthsOfDecibel(level), expected);
+    const std::vector<std::pair<int, long>> cases{
+        {100, 0}, {50, -602}, {1, -4000}, {0, -10000}, {250, 0}};
+    for (const auto& [level, expected] : cases)
+        EXPECT_EQ(DsPlayerRenderAudio::VolumeToHundredthsOfDecibel(level), expected);
 }
 
 }  // namespace

@@ -13,8 +13,7 @@
 
 namespace {
 
-TEST(GraphUtils, CountsAndWalksPins)
-{
+TEST(GraphUtils, CountsAndWalksPins) {
     SwitcherGraph g;
     TestSourceOptions source = Manual();
     auto* upstream = new TestPushSource(source);
@@ -64,8 +63,7 @@ TEST(GraphUtils, CountsAndWalksPins)
     EXPECT_FALSE(FirstFreeInputPin(splitter));
 }
 
-TEST(GraphUtils, PinsHandedOutOutliveTheGraph)
-{
+TEST(GraphUtils, PinsHandedOutOutliveTheGraph) {
     ComPtr<IPin> kept;
     {
         SwitcherGraph g;
@@ -77,8 +75,7 @@ TEST(GraphUtils, PinsHandedOutOutliveTheGraph)
     EXPECT_EQ(PinName(kept.Get()), L"Out");
 }
 
-TEST(GraphUtils, FindsTheVideoRendererAndTheAudioSwitcher)
-{
+TEST(GraphUtils, FindsTheVideoRendererAndTheAudioSwitcher) {
     SwitcherGraph g;
     IBaseFilter* found = nullptr;
     EXPECT_EQ(FindVideoRenderer(g.graph.Get(), &found), E_FAIL);
@@ -115,28 +112,29 @@ public:
     DECLARE_IUNKNOWN
     HRESULT GetCapabilities(DWORD*) override { return E_NOTIMPL; }
     HRESULT CheckCapabilities(DWORD*) override { return E_NOTIMPL; }
-    HRESULT IsFormatSupported(const GUID* f) override { return mediaTime && *f == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE; }
+    HRESULT IsFormatSupported(const GUID* f) override {
+        return mediaTime && *f == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
+    }
     HRESULT QueryPreferredFormat(GUID*) override { return E_NOTIMPL; }
-    HRESULT GetTimeFormat(GUID* f) override
-    {
+    HRESULT GetTimeFormat(GUID* f) override {
         *f = format;
         return S_OK;
     }
     HRESULT IsUsingTimeFormat(const GUID* f) override { return *f == format ? S_OK : S_FALSE; }
-    HRESULT SetTimeFormat(const GUID* f) override
-    {
+    HRESULT SetTimeFormat(const GUID* f) override {
         format = *f;
         ++switches;
         return S_OK;
     }
-    HRESULT GetDuration(LONGLONG* d) override
-    {
+    HRESULT GetDuration(LONGLONG* d) override {
         *d = format == TIME_FORMAT_MEDIA_TIME ? 5 * UNITS : 125;
         return S_OK;
     }
     HRESULT GetStopPosition(LONGLONG*) override { return E_NOTIMPL; }
     HRESULT GetCurrentPosition(LONGLONG*) override { return E_FAIL; }
-    HRESULT ConvertTimeFormat(LONGLONG*, const GUID*, LONGLONG, const GUID*) override { return E_NOTIMPL; }
+    HRESULT ConvertTimeFormat(LONGLONG*, const GUID*, LONGLONG, const GUID*) override {
+        return E_NOTIMPL;
+    }
     HRESULT SetPositions(LONGLONG*, DWORD, LONGLONG*, DWORD) override { return E_NOTIMPL; }
     HRESULT GetPositions(LONGLONG*, LONGLONG*) override { return E_NOTIMPL; }
     HRESULT GetAvailable(LONGLONG*, LONGLONG*) override { return E_NOTIMPL; }
@@ -148,8 +146,7 @@ public:
     int switches = 0;
 };
 
-TEST(GraphUtils, GetSeekingTimeReadsInMediaTimeAndRestoresTheFormat)
-{
+TEST(GraphUtils, GetSeekingTimeReadsInMediaTimeAndRestoresTheFormat) {
     ComPtr<IMediaSeeking> ref(new FrameSeeking);
     auto* seeking = static_cast<FrameSeeking*>(ref.Get());
     REFERENCE_TIME t = -1;
@@ -169,8 +166,7 @@ TEST(GraphUtils, GetSeekingTimeReadsInMediaTimeAndRestoresTheFormat)
     EXPECT_EQ(GetSeekingTime(seeking, nullptr, true), E_POINTER);
 }
 
-TEST(GraphUtils, MediaTypesOfAPin)
-{
+TEST(GraphUtils, MediaTypesOfAPin) {
     TestSourceOptions options = Manual();
     options.types = {MakeBareType(GUID_NULL, GUID_NULL), MakePcmType(8000), MakePcmType(44100),
                      MakeBareType(MEDIATYPE_Video, GUID_NULL)};
@@ -188,8 +184,7 @@ TEST(GraphUtils, MediaTypesOfAPin)
     EXPECT_EQ(FirstMediaType(nullptr, &first), E_FAIL);
 }
 
-TEST(GraphUtils, RunningObjectTableRegistration)
-{
+TEST(GraphUtils, RunningObjectTableRegistration) {
     SwitcherGraph g;
     DWORD cookie = 0;
     ASSERT_EQ(AddGraphToRot(g.graph.Get(), &cookie, nullptr), S_OK);
@@ -207,8 +202,7 @@ TEST(GraphUtils, RunningObjectTableRegistration)
     EXPECT_EQ(RotGetObject(name, found.Out()), E_FAIL);
 }
 
-TEST(GraphUtils, SaveGraphFileReplacesTheFile)
-{
+TEST(GraphUtils, SaveGraphFileReplacesTheFile) {
     test::TempDir dir;
     std::filesystem::path path = dir.path() / "video.grf";
     { std::ofstream(path) << "old"; }
@@ -225,12 +219,12 @@ TEST(GraphUtils, SaveGraphFileReplacesTheFile)
     EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 1);
 }
 
-TEST(GraphUtils, GuidTextAndRegisteredFilters)
-{
+TEST(GraphUtils, GuidTextAndRegisteredFilters) {
     EXPECT_EQ(GuidToString(CLSID_DsAudioSwitcherFilter), L"{02DB0DB6-7256-4572-8953-17D9DF1875B1}");
     CoInitialize(nullptr);
     ComPtr<IBaseFilter> filter;
-    EXPECT_EQ(CreateRegisteredFilter(CLSID_DsAudioSwitcherFilter, filter.Out()), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CreateRegisteredFilter(CLSID_DsAudioSwitcherFilter, filter.Out()),
+              REGDB_E_CLASSNOTREG);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ using test::PumpUntil;
 class FakePlayer final : public PlayerWrapper {
 public:
     explicit FakePlayer(PlayerWrapperCb* callback) : PlayerWrapper(callback) {}
-    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override { return FALSE; }
+    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override {
+        return FALSE;
+    }
     ZoPlayerState Play() override { return state = ZoPlayerState::Playing; }
     ZoPlayerState Pause() override { return state = ZoPlayerState::Paused; }
     ZoPlayerState SetPosition(float fraction) override {
@@ -72,7 +74,10 @@ struct Recorder {
     void Connect(IZoPlayback& playback) {
         auto back = boost::signals2::at_back;
         connections.emplace_back(playback.ConnectStateChanged(
-            [this](const ZoPlayerState& s) { events.push_back("state" + std::to_string(static_cast<int>(s))); }, back));
+            [this](const ZoPlayerState& s) {
+                events.push_back("state" + std::to_string(static_cast<int>(s)));
+            },
+            back));
         connections.emplace_back(playback.ConnectItemStarted(
             [this](const std::shared_ptr<PlaylistItem>&, const ULONG& id) {
                 started.push_back(id);
@@ -85,11 +90,14 @@ struct Recorder {
                 events.push_back("slow");
             },
             back));
+        connections.emplace_back(playback.ConnectPositionChangedFast(
+            [this](const float&) { events.push_back("fast"); }, back));
+        connections.emplace_back(playback.ConnectDurationChanged(
+            [this](const float&) { events.push_back("duration"); }, back));
         connections.emplace_back(
-            playback.ConnectPositionChangedFast([this](const float&) { events.push_back("fast"); }, back));
-        connections.emplace_back(playback.ConnectDurationChanged([this](const float&) { events.push_back("duration"); }, back));
-        connections.emplace_back(playback.ConnectError(
-            [this](const std::shared_ptr<PlaylistItem>&, std::wstring message) { errors.push_back(message); }, back));
+            playback.ConnectError([this](const std::shared_ptr<PlaylistItem>&,
+                                         std::wstring message) { errors.push_back(message); },
+                                  back));
     }
 };
 
@@ -124,7 +132,8 @@ TEST_F(PlaybackComponentTest, EndedItemsMoveOnByThePlayModeAndRestStoppedAfterTh
     const int made = factory.made;
     factory.last->Callback()->OnPlaybackEnded(kPlaybackEndNext);
     ASSERT_TRUE(PumpUntil([&] { return factory.made == made + 1 && env.CurrentId() == ids[2]; }));
-    env.Navigate()->SetNavigation(Navigation::RepeatOne);  // the same mode again switches back to in order
+    env.Navigate()->SetNavigation(
+        Navigation::RepeatOne);  // the same mode again switches back to in order
     EXPECT_EQ(env.Navigate()->GetNavigation(), Navigation::InOrder);
     factory.last->Callback()->OnPlaybackEnded(kPlaybackEndPrevious);
     ASSERT_TRUE(PumpUntil([&] { return env.CurrentId() == ids[1]; }));
@@ -151,7 +160,8 @@ TEST_F(PlaybackComponentTest, CommandsMoveInsideTheMediumFirstAndAPausedPlayerPl
     const struct {
         void (IZoPlayback::*command)();
         int step;
-    } cases[] = {{&IZoPlayback::PlayNext, 0}, {&IZoPlayback::PlayPrevious, 2}, {&IZoPlayback::Restart, 1}};
+    } cases[] = {
+        {&IZoPlayback::PlayNext, 0}, {&IZoPlayback::PlayPrevious, 2}, {&IZoPlayback::Restart, 1}};
     for (const auto& c : cases) {
         playback->TogglePause();
         ASSERT_EQ(playback->GetState(), ZoPlayerState::Paused);
@@ -199,7 +209,8 @@ TEST_F(PlaybackComponentTest, PollsReportChangesOnlyAndTheFirstReadingOfANewItem
     env.PlayItem(id);
     factory.last->position = 3.0f;
     recorder.slow.clear();
-    ASSERT_TRUE(PumpUntil([&] { return std::count(recorder.slow.begin(), recorder.slow.end(), 3.0f) == 1; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return std::count(recorder.slow.begin(), recorder.slow.end(), 3.0f) == 1; }));
 }
 
 TEST_F(PlaybackComponentTest, ErrorsNameTheItemShowForASecondThenTheNextItemPlays) {
@@ -215,10 +226,12 @@ TEST_F(PlaybackComponentTest, ErrorsNameTheItemShowForASecondThenTheNextItemPlay
     env.PlayItem(first);
     EXPECT_EQ(playback->GetState(), ZoPlayerState::Stopped);
     ASSERT_TRUE(PumpUntil([&] { return recorder.errors.size() == 3; }));
-    EXPECT_EQ(recorder.errors, (std::vector<std::wstring>{L"Cannot find decoder for a file\r\n" + exists,
-                                                          L"Cannot find a file\r\n" + missing,
-                                                          L"Cannot open DVD\r\n" + exists}));
-    ASSERT_TRUE(PumpUntil([&] { return playback->GetState() == ZoPlayerState::Stopped && env.CurrentId() == 0; }));
+    EXPECT_EQ(recorder.errors,
+              (std::vector<std::wstring>{L"Cannot find decoder for a file\r\n" + exists,
+                                         L"Cannot find a file\r\n" + missing,
+                                         L"Cannot open DVD\r\n" + exists}));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return playback->GetState() == ZoPlayerState::Stopped && env.CurrentId() == 0; }));
 }
 
 TEST_F(PlaybackComponentTest, ARepeatingListWhoseEveryItemFailsRestsAfterTryingEachOnce) {
@@ -230,7 +243,8 @@ TEST_F(PlaybackComponentTest, ARepeatingListWhoseEveryItemFailsRestsAfterTryingE
     env.PlayItem(first);
     // Moving on stops and starts the next item in one step, so a last report of no item means that
     // playback rested.
-    ASSERT_TRUE(PumpUntil([&] { return recorder.errors.size() == 2 && recorder.started.back() == 0; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return recorder.errors.size() == 2 && recorder.started.back() == 0; }));
     EXPECT_EQ(playback->GetState(), ZoPlayerState::Stopped);
 }
 
@@ -272,7 +286,8 @@ TEST_F(PlaybackComponentTest, SeeksClampAndStepsKeepOffTheLastSecond) {
         if (forward >= 0) expected.push_back(forward);
         if (backward >= 0) expected.push_back(backward);
         ASSERT_EQ(player.seeks.size(), expected.size()) << position;
-        for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(player.seeks[i], expected[i], 1e-5) << position;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(player.seeks[i], expected[i], 1e-5) << position;
     }
 }
 
@@ -300,9 +315,10 @@ TEST(PlaybackSettingsTest, PlayModeTogglesAndLoadsOnlyKnownModes) {
         env.settings->ints[L"Playback\\Navigate"] = stored;
         int fired = 0;
         auto navigate = env.Navigate();
-        boost::signals2::scoped_connection c =
-            navigate->ConnectNavigationChanged([&](const Navigation&) { ++fired; }, boost::signals2::at_back);
-        EXPECT_EQ(static_cast<int>(navigate->GetNavigation()), (static_cast<unsigned>(stored) > 4 ? 0 : stored));
+        boost::signals2::scoped_connection c = navigate->ConnectNavigationChanged(
+            [&](const Navigation&) { ++fired; }, boost::signals2::at_back);
+        EXPECT_EQ(static_cast<int>(navigate->GetNavigation()),
+                  (static_cast<unsigned>(stored) > 4 ? 0 : stored));
         navigate->SetNavigation(static_cast<Navigation>(set));
         EXPECT_EQ(static_cast<int>(navigate->GetNavigation()), expected) << stored << " " << set;
         EXPECT_EQ(fired, writes) << stored << " " << set;
@@ -319,7 +335,8 @@ TEST(PlaybackSettingsTest, VolumeIsClampedWhenLoadedAndSetAndWrittenBeforeItsSig
     EXPECT_TRUE(volume->GetMute());
     std::vector<int> seen;
     boost::signals2::scoped_connection c = volume->ConnectVolumeChanged(
-        [&](int) { seen.push_back(env.settings->ints[L"Playback\\Volume"]); }, boost::signals2::at_back);
+        [&](int) { seen.push_back(env.settings->ints[L"Playback\\Volume"]); },
+        boost::signals2::at_back);
     volume->SetVolume(120);  // already 100: nothing
     volume->SetVolume(-3);
     volume->StepVolume(false);

@@ -29,22 +29,35 @@ struct PlaybackEnvironment {
     PlaybackEnvironment() {
         BindSystemFfmpeg();
         settings = std::make_shared<MemorySettings>(dir.Wide() + L"/");
-        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings), "");
+        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings),
+                                  "");
         registry.RegisterInstance("ZoMultiLanguage", AsRegistered<IZoMultiLanguage>(language), "");
         registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
-        registry.RegisterFactory("ZoPlaybackNavigate", ZoObjDelayCreate<IZoPlaybackNavigate, ZoPlaybackNavigate>(),
+        registry.RegisterFactory("ZoPlaybackNavigate",
+                                 ZoObjDelayCreate<IZoPlaybackNavigate, ZoPlaybackNavigate>(),
                                  "ZoProgramSettings");
-        registry.RegisterFactory("ZoPlaybackVolume", ZoObjDelayCreate<IZoPlaybackVolume, ZoPlaybackVolume>(),
+        registry.RegisterFactory("ZoPlaybackVolume",
+                                 ZoObjDelayCreate<IZoPlaybackVolume, ZoPlaybackVolume>(),
                                  "ZoProgramSettings");
-        registry.RegisterFactoryList("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
+        registry.RegisterFactoryList("ZoPlaylistMgr",
+                                     ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
                                      {"ZoPlaybackNavigate", "ZoProgramSettings"});
-        registry.RegisterFactoryList("ZoPlayback", ZoObjDelayCreate<IZoPlayback, ZoPlayback>(), {"ZoPlaylistMgr"});
+        registry.RegisterFactoryList("ZoPlayback", ZoObjDelayCreate<IZoPlayback, ZoPlayback>(),
+                                     {"ZoPlaylistMgr"});
     }
 
-    std::shared_ptr<IZoPlaylistMgr> Playlists() { return ComponentAccessor<IZoPlaylistMgr>(&registry).Get(); }
-    std::shared_ptr<IZoPlayback> Playback() { return ComponentAccessor<IZoPlayback>(&registry).Get(); }
-    std::shared_ptr<IZoPlaybackNavigate> Navigate() { return ComponentAccessor<IZoPlaybackNavigate>(&registry).Get(); }
-    std::shared_ptr<IZoPlaybackVolume> Volume() { return ComponentAccessor<IZoPlaybackVolume>(&registry).Get(); }
+    std::shared_ptr<IZoPlaylistMgr> Playlists() {
+        return ComponentAccessor<IZoPlaylistMgr>(&registry).Get();
+    }
+    std::shared_ptr<IZoPlayback> Playback() {
+        return ComponentAccessor<IZoPlayback>(&registry).Get();
+    }
+    std::shared_ptr<IZoPlaybackNavigate> Navigate() {
+        return ComponentAccessor<IZoPlaybackNavigate>(&registry).Get();
+    }
+    std::shared_ptr<IZoPlaybackVolume> Volume() {
+        return ComponentAccessor<IZoPlaybackVolume>(&registry).Get();
+    }
 
     // Adds a file item to the active list.
     PlaylistItemId AddFile(const std::wstring& path, int kind = kPlaylistItemFile) {

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "platform/graph/c_mem_allocator.h"
+#include "platform/win_sync.h"
 #include "player/filters/c_stream_switcher_output_pin.h"
 #include "player/filters/is_pcm_audio.h"
-#include "platform/win_sync.h"
 #include "tests/player/switcher_fixture.h"
 
 namespace {
@@ -23,8 +23,7 @@ struct EntryInfo {
     bool hasObject;
 };
 
-EntryInfo InfoOf(IAMStreamSelect* select, long index)
-{
+EntryInfo InfoOf(IAMStreamSelect* select, long index) {
     EntryInfo e{};
     AM_MEDIA_TYPE* mt = nullptr;
     LPWSTR name = nullptr;
@@ -44,8 +43,7 @@ EntryInfo InfoOf(IAMStreamSelect* select, long index)
 }
 
 // A sample of `bytes` bytes from an allocator of its own, outside any connection.
-ComPtr<IMediaSample> LooseSample(ComPtr<IMemAllocator>* holder, long bytes)
-{
+ComPtr<IMediaSample> LooseSample(ComPtr<IMemAllocator>* holder, long bytes) {
     CMemAllocator::CreateInstance(nullptr, IID_IMemAllocator, holder->OutVoid());
     ALLOCATOR_PROPERTIES request{1, bytes, 1, 0};
     ALLOCATOR_PROPERTIES actual{};
@@ -60,8 +58,7 @@ ComPtr<IMediaSample> LooseSample(ComPtr<IMemAllocator>* holder, long bytes)
     return ComPtr<IMediaSample>::Attach(sample);
 }
 
-TEST(StreamSwitcher, KeepsOneFreeInputNumberedByPinVersion)
-{
+TEST(StreamSwitcher, KeepsOneFreeInputNumberedByPinVersion) {
     SwitcherGraph g;
     ASSERT_EQ(g.switcher->GetPinCount(), 2);
     EXPECT_EQ(NameOf(g.switcher->GetPin(0)), L"Out");
@@ -89,8 +86,7 @@ TEST(StreamSwitcher, KeepsOneFreeInputNumberedByPinVersion)
     EXPECT_EQ(NameOf(g.switcher->GetPin(4)), L"Channel 4");
 }
 
-TEST(StreamSwitcher, RefusesTypesItsSubclassRefuses)
-{
+TEST(StreamSwitcher, RefusesTypesItsSubclassRefuses) {
     SwitcherGraph g;
     TestSourceOptions video = Manual();
     video.types = {MakeBareType(MEDIATYPE_Video, GUID_NULL)};
@@ -115,8 +111,7 @@ TEST(StreamSwitcher, RefusesTypesItsSubclassRefuses)
 
 // The chain is asked once the inputs are listed (or the graph pauses), never from inside the
 // connection, where the upstream filter's lock is held.
-TEST(StreamSwitcher, NamesInputsAfterTheirUpstreamChain)
-{
+TEST(StreamSwitcher, NamesInputsAfterTheirUpstreamChain) {
     SwitcherGraph g;
     TestSourceOptions file = Manual();
     file.file = L"C:\\media\\clips/song.wav";
@@ -141,8 +136,7 @@ TEST(StreamSwitcher, NamesInputsAfterTheirUpstreamChain)
     EXPECT_EQ(g.Input(3)->Name(), L"Channel 3");
 }
 
-TEST(StreamSwitcher, ListsPlainInputsAndUpstreamAudioStreams)
-{
+TEST(StreamSwitcher, ListsPlainInputsAndUpstreamAudioStreams) {
     SwitcherGraph g;
     g.AddSource(Manual());
     TestSourceOptions selecting = Manual();
@@ -188,11 +182,11 @@ TEST(StreamSwitcher, ListsPlainInputsAndUpstreamAudioStreams)
 
     EXPECT_EQ(InfoOf(g.select.Get(), 5).hr, E_INVALIDARG);
     EXPECT_EQ(InfoOf(g.select.Get(), -1).hr, E_INVALIDARG);
-    EXPECT_EQ(g.select->Info(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(g.select->Info(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              S_OK);
 }
 
-TEST(StreamSwitcher, EnableRefusesWhatItCannotDoAndKeepsTheGraphRunning)
-{
+TEST(StreamSwitcher, EnableRefusesWhatItCannotDoAndKeepsTheGraphRunning) {
     SwitcherGraph g;
     g.AddSource(Tone(440));
     g.AddSource(Tone(880));
@@ -202,7 +196,8 @@ TEST(StreamSwitcher, EnableRefusesWhatItCannotDoAndKeepsTheGraphRunning)
     g.select->Count(&count);
     EXPECT_EQ(g.select->Enable(1, 0), E_NOTIMPL);
     EXPECT_EQ(g.select->Enable(1, AMSTREAMSELECTENABLE_ENABLEALL), E_NOTIMPL);
-    EXPECT_EQ(g.select->Enable(static_cast<long>(count), AMSTREAMSELECTENABLE_ENABLE), E_INVALIDARG);
+    EXPECT_EQ(g.select->Enable(static_cast<long>(count), AMSTREAMSELECTENABLE_ENABLE),
+              E_INVALIDARG);
     EXPECT_TRUE(g.Input(1)->IsActive());
     OAFilterState state = 0;
     EXPECT_EQ(g.control->GetState(5000, &state), S_OK);
@@ -219,8 +214,7 @@ TEST(StreamSwitcher, EnableRefusesWhatItCannotDoAndKeepsTheGraphRunning)
     g.control->Stop();
 }
 
-TEST(StreamSwitcher, EnablingASelectorStreamTellsTheSelector)
-{
+TEST(StreamSwitcher, EnablingASelectorStreamTellsTheSelector) {
     SwitcherGraph g;
     g.AddSource(Manual());
     TestSourceOptions selecting = Manual();
@@ -232,8 +226,7 @@ TEST(StreamSwitcher, EnablingASelectorStreamTellsTheSelector)
     EXPECT_TRUE(g.Input(2)->IsActive());
 }
 
-TEST(StreamSwitcher, InactiveNonBlockingInputRefusesAtOnce)
-{
+TEST(StreamSwitcher, InactiveNonBlockingInputRefusesAtOnce) {
     SwitcherGraph g;
     g.AddSource(Manual());
     TestSourceOptions forked = Manual();
@@ -261,8 +254,7 @@ struct ReleaseCase {
 
 class BlockedInput : public ::testing::TestWithParam<ReleaseCase> {};
 
-TEST_P(BlockedInput, IsReleasedAndAnswers)
-{
+TEST_P(BlockedInput, IsReleasedAndAnswers) {
     SwitcherGraph g;
     g.AddSource(Manual());
     g.AddSource(Manual());
@@ -272,13 +264,15 @@ TEST_P(BlockedInput, IsReleasedAndAnswers)
     ComPtr<IMemAllocator> allocator;
     ComPtr<IMediaSample> sample = LooseSample(&allocator, 160);
 
-    auto receive = std::async(std::launch::async, [&] { return g.Input(2)->Receive(sample.Get()); });
+    auto receive = std::async(std::launch::async,
+                              [&] { return g.Input(2)->Receive(sample.Get()); });
     // Released only once Receive waits, so each case releases a blocked input, not one that has
     // yet to block.
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (g.Input(2)->BlockEvent().Waiting() == 0 && std::chrono::steady_clock::now() < guard)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(g.Input(2)->BlockEvent().Waiting(), 1) << "an inactive blocking input holds the sample";
+    EXPECT_EQ(g.Input(2)->BlockEvent().Waiting(), 1)
+        << "an inactive blocking input holds the sample";
     EXPECT_EQ(receive.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     GetParam().release(g);
     ASSERT_EQ(receive.wait_for(std::chrono::seconds(10)), std::future_status::ready);
@@ -292,12 +286,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReleaseCase{"Flush", S_FALSE, [](SwitcherGraph& g) { g.Input(2)->BeginFlush(); }},
         ReleaseCase{"Stop", S_FALSE, [](SwitcherGraph& g) { g.control->Stop(); }},
         ReleaseCase{"Disconnect", S_FALSE, [](SwitcherGraph& g) { g.Input(2)->Disconnect(); }},
-        ReleaseCase{"SwitchAway", S_FALSE, [](SwitcherGraph& g) { g.switcher->ActivateInput(g.Input(1)); }},
-        ReleaseCase{"SwitchToIt", S_OK, [](SwitcherGraph& g) { g.switcher->ActivateInput(g.Input(2)); }}),
+        ReleaseCase{"SwitchAway", S_FALSE,
+                    [](SwitcherGraph& g) { g.switcher->ActivateInput(g.Input(1)); }},
+        ReleaseCase{"SwitchToIt", S_OK,
+                    [](SwitcherGraph& g) { g.switcher->ActivateInput(g.Input(2)); }}),
     [](const ::testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.name); });
 
-TEST(StreamSwitcher, LargerSampleGrowsTheOutputAllocator)
-{
+TEST(StreamSwitcher, LargerSampleGrowsTheOutputAllocator) {
     SwitcherGraph g;
     g.AddSource(Manual());
     ASSERT_EQ(g.ConnectOutput(), S_OK);
@@ -329,8 +324,7 @@ TEST(StreamSwitcher, LargerSampleGrowsTheOutputAllocator)
     g.control->Stop();
 }
 
-TEST(StreamSwitcher, ANewTypeDroppedDownstreamGoesOutAgainWithTheNextSample)
-{
+TEST(StreamSwitcher, ANewTypeDroppedDownstreamGoesOutAgainWithTheNextSample) {
     SwitcherGraph g;
     g.AddSource(Manual());
     TestSourceOptions stereo = Manual();
@@ -353,8 +347,7 @@ TEST(StreamSwitcher, ANewTypeDroppedDownstreamGoesOutAgainWithTheNextSample)
     g.control->Stop();
 }
 
-TEST(StreamSwitcher, EndOfStreamOfAnInactiveInputIsSwallowedButSegmentsPass)
-{
+TEST(StreamSwitcher, EndOfStreamOfAnInactiveInputIsSwallowedButSegmentsPass) {
     SwitcherGraph g;
     g.AddSource(Manual());
     g.AddSource(Manual());
@@ -372,8 +365,7 @@ TEST(StreamSwitcher, EndOfStreamOfAnInactiveInputIsSwallowedButSegmentsPass)
     g.control->Stop();
 }
 
-TEST(StreamSwitcher, SeekingReadsTheActiveInputAndSetsEveryInput)
-{
+TEST(StreamSwitcher, SeekingReadsTheActiveInputAndSetsEveryInput) {
     SwitcherGraph g;
     TestSourceOptions shorter = Manual();
     shorter.duration = UNITS;
@@ -387,7 +379,9 @@ TEST(StreamSwitcher, SeekingReadsTheActiveInputAndSetsEveryInput)
     EXPECT_EQ(duration, UNITS);
 
     LONGLONG position = UNITS / 2;
-    EXPECT_EQ(seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+    EXPECT_EQ(seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
+                                    AM_SEEKING_NoPositioning),
+              S_OK);
     EXPECT_EQ(a->Output()->seeks, 1);
     EXPECT_EQ(b->Output()->seeks, 1);
 
@@ -403,7 +397,8 @@ TEST(StreamSwitcher, SeekingReadsTheActiveInputAndSetsEveryInput)
     // Without an active input there is nothing to ask.
     g.switcher->ActivateInput(nullptr);
     EXPECT_EQ(seeking->GetDuration(&duration), E_NOTIMPL);
-    EXPECT_EQ(seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+    EXPECT_EQ(seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
+                                    AM_SEEKING_NoPositioning),
               E_NOTIMPL);
 }
 
@@ -411,10 +406,10 @@ TEST(StreamSwitcher, SeekingReadsTheActiveInputAndSetsEveryInput)
 
 namespace {
 
-REELSMITH_GUID(CLSID_PinConnectionPeerForTest, 0x138130AF, 0xA79B, 0x45D5, 0xB4, 0xAA, 0x87, 0x69, 0x74, 0x57, 0xBA, 0x87);
+REELSMITH_GUID(CLSID_PinConnectionPeerForTest, 0x138130AF, 0xA79B, 0x45D5, 0xB4, 0xAA, 0x87, 0x69,
+               0x74, 0x57, 0xBA, 0x87);
 
-TEST(StreamSwitcher, PinConnectionOnlyForItsPeerAndEndOfStreamSignalsItsEvent)
-{
+TEST(StreamSwitcher, PinConnectionOnlyForItsPeerAndEndOfStreamSignalsItsEvent) {
     SwitcherGraph g;
     g.AddSource(Manual());
     TestSourceOptions peer = Manual();
@@ -448,8 +443,7 @@ public:
     HRESULT Transform(IMediaSample*, IMediaSample*) override { return S_FALSE; }
 };
 
-TEST(StreamSwitcher, SkippedSamplesReportOneQualityChange)
-{
+TEST(StreamSwitcher, SkippedSamplesReportOneQualityChange) {
     CoInitialize(nullptr);
     ComPtr<IFilterGraph2> graph;
     CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, graph.OutVoid());
@@ -488,8 +482,7 @@ TEST(StreamSwitcher, SkippedSamplesReportOneQualityChange)
 
 namespace {
 
-TEST(StreamSwitcher, OutputTypeThatDiffersReconnectsTheActiveUpstream)
-{
+TEST(StreamSwitcher, OutputTypeThatDiffersReconnectsTheActiveUpstream) {
     TestSinkOptions only16k;
     only16k.sampleRate = 16000;
     SwitcherGraph g(only16k);
@@ -500,7 +493,8 @@ TEST(StreamSwitcher, OutputTypeThatDiffersReconnectsTheActiveUpstream)
 
     ASSERT_EQ(g.ConnectOutput(), S_OK);
     EXPECT_EQ(g.switcher->OutputPin()->CurrentMediaType(), MakePcmType(16000));
-    EXPECT_EQ(g.Input(1)->CurrentMediaType(), MakePcmType(16000)) << "the upstream side follows the output";
+    EXPECT_EQ(g.Input(1)->CurrentMediaType(), MakePcmType(16000))
+        << "the upstream side follows the output";
     ComPtr<IPin> upstream;
     ASSERT_EQ(g.Input(1)->ConnectedTo(upstream.Out()), S_OK);
     EXPECT_EQ(upstream.Get(), static_cast<IPin*>(source->Output()));

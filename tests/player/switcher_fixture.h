@@ -7,18 +7,18 @@
 
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/com_runtime.h"
+#include "platform/graph/graph_utils.h"
 #include "player/filters/c_stream_switcher_input_pin.h"
 #include "player/filters/c_stream_switcher_output_pin.h"
 #include "player/filters/ds_audio_switcher_filter.h"
-#include "platform/graph/graph_utils.h"
 #include "tests/graph_support/test_push_source.h"
 #include "tests/graph_support/test_sink.h"
 
 struct SwitcherGraph {
-    explicit SwitcherGraph(TestSinkOptions sinkOptions = {})
-    {
+    explicit SwitcherGraph(TestSinkOptions sinkOptions = {}) {
         CoInitialize(nullptr);
-        CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, graph.OutVoid());
+        CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2,
+                         graph.OutVoid());
         HRESULT hr = E_FAIL;
         switcher = new DsAudioSwitcherFilter(&hr);
         EXPECT_EQ(hr, S_OK);
@@ -32,8 +32,7 @@ struct SwitcherGraph {
     }
 
     // Adds a source and connects its output `output` to the switcher's free input.
-    TestPushSource* AddSource(TestSourceOptions options, int output = 0)
-    {
+    TestPushSource* AddSource(TestSourceOptions options, int output = 0) {
         auto* source = new TestPushSource(std::move(options));
         sources.emplace_back(source);
         graph->AddFilter(source, nullptr);
@@ -43,10 +42,14 @@ struct SwitcherGraph {
         return source;
     }
 
-    HRESULT ConnectOutput() { return graph->ConnectDirect(switcher->OutputPin(), sink->Pin(), nullptr); }
+    HRESULT ConnectOutput() {
+        return graph->ConnectDirect(switcher->OutputPin(), sink->Pin(), nullptr);
+    }
 
     // The n-th input (1-based, as GetPin counts them).
-    CStreamSwitcherInputPin* Input(int n) { return static_cast<CStreamSwitcherInputPin*>(switcher->GetPin(n)); }
+    CStreamSwitcherInputPin* Input(int n) {
+        return static_cast<CStreamSwitcherInputPin*>(switcher->GetPin(n));
+    }
 
     ComPtr<IFilterGraph2> graph;
     DsAudioSwitcherFilter* switcher = nullptr;
@@ -58,15 +61,13 @@ struct SwitcherGraph {
     ComPtr<IAMStreamSelect> select;
 };
 
-inline TestSourceOptions Tone(double frequency)
-{
+inline TestSourceOptions Tone(double frequency) {
     TestSourceOptions o;
     o.frequency = frequency;
     return o;
 }
 
-inline TestSourceOptions Manual()
-{
+inline TestSourceOptions Manual() {
     TestSourceOptions o;
     o.stream = false;
     return o;

@@ -20,7 +20,8 @@ const wchar_t* FrameClass() {
 }  // namespace
 
 TestFrame::TestFrame() {
-    window_ = CreateWindowExW(0, FrameClass(), L"", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    window_ = CreateWindowExW(0, FrameClass(), L"", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr,
+                              nullptr, nullptr);
 }
 
 TestFrame::~TestFrame() {

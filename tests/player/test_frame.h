@@ -17,7 +17,8 @@ public:
     void SetMode(ZoPlayerFrameMode) override {}
     void RestoreMode() override {}
     ZoPlayerFrameMode GetMode() override { return 0; }
-    boost::signals2::connection ConnectModeChanged(const ModeSignal::slot_type&, boost::signals2::connect_position) override {
+    boost::signals2::connection ConnectModeChanged(const ModeSignal::slot_type&,
+                                                   boost::signals2::connect_position) override {
         return {};
     }
     // A new owner takes the frame from the previous one, which is told first.
@@ -25,8 +26,8 @@ public:
     void ReleaseOwner(IZoPlayerFrameOwner* owner) override;
     void SetVideoSize(int cx, int cy) override { videoSize_ = SIZE{cx, cy}; }
     SIZE GetVideoSize() override { return videoSize_; }
-    boost::signals2::connection ConnectVideoSizeChanged(const VideoSizeSignal::slot_type&,
-                                                        boost::signals2::connect_position) override {
+    boost::signals2::connection ConnectVideoSizeChanged(
+        const VideoSizeSignal::slot_type&, boost::signals2::connect_position) override {
         return {};
     }
     IZoPlayerFrameOwner* Owner() const { return owner_; }

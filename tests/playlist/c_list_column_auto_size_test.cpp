@@ -16,8 +16,8 @@ void AddColumn(HWND list, const wchar_t* title, int width) {
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = const_cast<wchar_t*>(title);
     column.cx = width;
-    auto at = static_cast<WPARAM>(SendMessageW(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)),
-                                               HDM_GETITEMCOUNT, 0, 0));
+    auto at = static_cast<WPARAM>(SendMessageW(
+        reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0));
     SendMessageW(list, LVM_INSERTCOLUMNW, at, reinterpret_cast<LPARAM>(&column));
 }
 
@@ -26,12 +26,14 @@ void AddRow(HWND list, const std::vector<std::wstring>& texts) {
     item.mask = LVIF_TEXT;
     item.iItem = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     item.pszText = const_cast<wchar_t*>(texts[0].c_str());
-    int row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    int row = static_cast<int>(
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     for (std::size_t i = 1; i < texts.size(); ++i) {
         LVITEMW sub;
         sub.iSubItem = static_cast<int>(i);
         sub.pszText = const_cast<wchar_t*>(texts[i].c_str());
-        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
+        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&sub));
     }
 }
 
@@ -61,7 +63,7 @@ TEST(ListColumnAutoSizeTest, ColumnsFitTheirTextsAndTheStretchColumnTakesTheRest
     EXPECT_FALSE(fitter.Attach(list));
     const int number = Width(list, 0);
     EXPECT_GT(number, 0);
-    EXPECT_LT(number, 100);  // fitted to "#" and "1", not left at its width
+    EXPECT_LT(number, 100);        // fitted to "#" and "1", not left at its width
     EXPECT_EQ(Width(list, 2), 0);  // a hidden column stays hidden
     EXPECT_EQ(Width(list, 0) + Width(list, 1) + Width(list, 3), ClientWidth(list));
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));

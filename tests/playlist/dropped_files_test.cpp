@@ -2,14 +2,14 @@
 
 #include "app/zo_obj_delay_create.h"
 #include "platform/display/qt_view.h"
-#include "platform/wide_path.h"
 #include "platform/display/win_drop_files.h"
 #include "platform/display/win_list_view.h"
-#include "ui/track_list/zo_playlist_fill.h"
+#include "platform/wide_path.h"
 #include "playlist/zo_playlist_item_meta.h"
-#include "ui/track_list/zo_playlist_view.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/playlist/fill_environment.h"
+#include "ui/track_list/zo_playlist_fill.h"
+#include "ui/track_list/zo_playlist_view.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -32,8 +32,8 @@ protected:
         fs::create_directories(env.dir.path() / "tmp");
         fill->SetTempFolder(WideFromPath(env.dir.path() / "tmp"));
         env.registry.RegisterInstance("ZoPlaylistFill", AsRegistered<IZoPlaylistFill>(fill), "");
-        env.registry.RegisterFactory("ZoPlaylistItemMeta",
-                                     ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(), "");
+        env.registry.RegisterFactory(
+            "ZoPlaylistItemMeta", ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(), "");
         window = dialog.CreateModeless();
         list = GetDlgItem(window, 100);
         view = std::make_unique<ZoPlaylistView>(&env.registry);
@@ -50,7 +50,8 @@ protected:
     static void DropOn(QWidget* target, QPoint at, const std::vector<std::wstring>& paths) {
         QMimeData data;
         QList<QUrl> urls;
-        for (const std::wstring& path : paths) urls << QUrl::fromLocalFile(QString::fromStdWString(path));
+        for (const std::wstring& path : paths)
+            urls << QUrl::fromLocalFile(QString::fromStdWString(path));
         data.setUrls(urls);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);

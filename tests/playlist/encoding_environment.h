@@ -55,12 +55,15 @@ struct EncodingEnvironment {
     EncodingEnvironment() {
         UseMemoryRegistry();
         registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
-        registry.RegisterFactory("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(), "");
-        registry.RegisterFactory("ZoPlaylistItemMeta", ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(),
-                                 "");
-        registry.RegisterFactory("ZoEncodingOutFiles", ZoObjDelayCreate<IZoEncodingOutFiles, EncodingOutFiles>(), "");
+        registry.RegisterFactory("ZoProgramSettings",
+                                 ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(), "");
+        registry.RegisterFactory("ZoPlaylistItemMeta",
+                                 ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(), "");
+        registry.RegisterFactory("ZoEncodingOutFiles",
+                                 ZoObjDelayCreate<IZoEncodingOutFiles, EncodingOutFiles>(), "");
         registry.RegisterFactory("ZoEncodingDestination",
-                                 ZoObjDelayCreate<IZoEncodingDestination, EncodingDestination>(), "");
+                                 ZoObjDelayCreate<IZoEncodingDestination, EncodingDestination>(),
+                                 "");
         registry.RegisterFactory("ZoRsPresets", ZoObjDelayCreate<IZoRsPresets, ZoRsPresets>(), "");
         registry.RegisterInstance("ZoUiMgr", AsRegistered<IZoUiMgr>(ui), "");
     }

@@ -39,14 +39,18 @@ struct Event {
     float b = 0;
 };
 
-void WriteAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // Names of temporary outputs ("title.tmp.ext", "title-N.tmp.ext") left anywhere below folder.
 std::vector<std::string> LeftoverTemporaries(const fs::path& folder) {
     std::vector<std::string> found;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->path().filename().string().find(".tmp") != std::string::npos) found.push_back(it->path().string());
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path().filename().string().find(".tmp") != std::string::npos)
+            found.push_back(it->path().string());
     }
     return found;
 }
@@ -63,8 +67,9 @@ std::string DecoderOfEncoder(const std::string& encoder) {
 class EncodingQueueTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(LoadFfmpegLibraries(L"", kAvformatLibraryName, kAvcodecLibraryName, kAvutilLibraryName,
-                                        kSwresampleLibraryName, kSwscaleLibraryName, kAvfilterLibraryName,
+        ASSERT_TRUE(LoadFfmpegLibraries(L"", kAvformatLibraryName, kAvcodecLibraryName,
+                                        kAvutilLibraryName, kSwresampleLibraryName,
+                                        kSwscaleLibraryName, kAvfilterLibraryName,
                                         kPostprocLibraryName));
     }
 
@@ -118,7 +123,8 @@ protected:
         FfStreamVideo video = preset.video;
         FfStreamAudio audio = preset.audio;
         if (video.mode == RateModeConstantBitRate) video.mode_value *= 1000;
-        if (audio.mode == RateModeConstantBitRate || audio.mode == RateModeAverageBitRate) audio.mode_value *= 1000;
+        if (audio.mode == RateModeConstantBitRate || audio.mode == RateModeAverageBitRate)
+            audio.mode_value *= 1000;
         std::string text;
         ASSERT_TRUE(SaveFfFileText(preset.file, text));
         item.SetTech("rs_file", text);
@@ -128,7 +134,8 @@ protected:
         item.SetTech("rs_audio", text);
     }
 
-    PlaylistItemPtr Track(const fs::path& source, std::initializer_list<std::pair<MetaType, std::wstring>> tags) {
+    PlaylistItemPtr Track(const fs::path& source,
+                          std::initializer_list<std::pair<MetaType, std::wstring>> tags) {
         auto item = MakeItem(tags);
         item->meta.Set(MetaType::ItemPath, WideFromPath(source));
         item->meta.Set(MetaType::LengthSecondsFloat, L"1");
@@ -136,7 +143,8 @@ protected:
         return item;
     }
 
-    PlaylistItemPtr Clip(const std::string& media, std::initializer_list<std::pair<MetaType, std::wstring>> tags) {
+    PlaylistItemPtr Clip(const std::string& media,
+                         std::initializer_list<std::pair<MetaType, std::wstring>> tags) {
         return Track(test::Media::Get(media), tags);
     }
 
@@ -154,14 +162,17 @@ protected:
     void ExpectProbesAsThePreset(const fs::path& path) const {
         FfInfo info;
         ASSERT_TRUE(info.Open(WideFromPath(path))) << path;
-        EXPECT_NE(info.file.format_name.find(preset.file.format_name), std::string::npos) << info.file.format_name;
+        EXPECT_NE(info.file.format_name.find(preset.file.format_name), std::string::npos)
+            << info.file.format_name;
         if (!preset.video.codec_name.empty()) {
             ASSERT_TRUE(info.FirstVideoStream()) << path;
-            EXPECT_EQ(info.FirstVideoStream()->codec_name, DecoderOfEncoder(preset.video.codec_name));
+            EXPECT_EQ(info.FirstVideoStream()->codec_name,
+                      DecoderOfEncoder(preset.video.codec_name));
         }
         if (!preset.audio.codec_name.empty()) {
             ASSERT_TRUE(info.FirstAudioStream()) << path;
-            EXPECT_EQ(info.FirstAudioStream()->codec_name, DecoderOfEncoder(preset.audio.codec_name));
+            EXPECT_EQ(info.FirstAudioStream()->codec_name,
+                      DecoderOfEncoder(preset.audio.codec_name));
         }
         EXPECT_NEAR(info.GetDurationSeconds(), 1.0, 0.35) << path;
     }
@@ -184,23 +195,26 @@ TEST_F(EncodingQueueTest, ConvertsEachTrackOnAWorkerAndGoesOnAfterAFailure) {
     env.Get<IZoEncodingOutFiles>()->SetPattern(L"<Artist>\\[<Track Number>. ]<Title>");
     fs::path broken = dir.Write("broken.mp4", "this is not a video at all");
     const ZoEncodingTrackList tracks = {
-        {11, Clip("mp4_h264_aac", {{MetaType::TrackArtist, L"Band"}, {MetaType::TrackNumber, L"1"},
+        {11, Clip("mp4_h264_aac", {{MetaType::TrackArtist, L"Band"},
+                                   {MetaType::TrackNumber, L"1"},
                                    {MetaType::Title, L"First"}})},
         {12, Track(broken, {{MetaType::TrackArtist, L"Band"}, {MetaType::Title, L"Broken"}})},
-        {13, Clip("avi_mpeg4_mp3", {{MetaType::TrackArtist, L"..\\..\\Other"}, {MetaType::Title, L"Second"}})},
+        {13, Clip("avi_mpeg4_mp3",
+                  {{MetaType::TrackArtist, L"..\\..\\Other"}, {MetaType::Title, L"Second"}})},
         {14, Clip("webm_vp8_vorbis", {{MetaType::Title, L"Third"}})},
     };
     queue->EncodeTracks(tracks, nullptr, nullptr);
 
     EXPECT_TRUE(encodingWhileRunning);
     EXPECT_FALSE(queue->IsEncoding());
-    const fs::path expected[] = {Output("Band/1. First"), Output("Band/Broken"), Output("Other/Second"),
-                                 Output("Third")};
+    const fs::path expected[] = {Output("Band/1. First"), Output("Band/Broken"),
+                                 Output("Other/Second"), Output("Third")};
     ASSERT_EQ(results.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(results[i].trackId, tracks[i].first);
         EXPECT_EQ(results[i].outputPath, WideFromPath(expected[i]));
-        EXPECT_NE(std::find(logs.begin(), logs.end(), L"Output file: " + WideFromPath(expected[i])), logs.end());
+        EXPECT_NE(std::find(logs.begin(), logs.end(), L"Output file: " + WideFromPath(expected[i])),
+                  logs.end());
     }
     for (size_t i : {0u, 2u, 3u}) {
         EXPECT_TRUE(results[i].succeeded) << i;
@@ -230,7 +244,8 @@ TEST_F(EncodingQueueTest, ConvertsEachTrackOnAWorkerAndGoesOnAfterAFailure) {
         EXPECT_EQ(events[at].track, id);
         int workerReports = 0;
         for (++at; at < events.size() && events[at].name != "TrackFinished"; ++at) {
-            EXPECT_TRUE(events[at].name == "Progress" || events[at].name == "Time") << events[at].name;
+            EXPECT_TRUE(events[at].name == "Progress" || events[at].name == "Time")
+                << events[at].name;
             EXPECT_NE(events[at].thread, mainThread) << events[at].name;
             ++workerReports;
         }
@@ -262,14 +277,15 @@ TEST_F(EncodingQueueTest, CancellingDuringTheSecondTrackStopsAndKeepsTheFirstOut
     std::atomic<int> stepsAfterStop{0};
     queue->SetTranscoderFactory([&]() -> std::unique_ptr<ITrackTranscoder> {
         int index = ++made;
-        return std::make_unique<test::SteppingTranscoder>(MakeEngineTrackTranscoder(), [&, index](int step) {
-            if (index != 2) return;
-            if (step == 3) {
-                SetEvent(stop);
-            } else if (step > 3) {
-                ++stepsAfterStop;
-            }
-        });
+        return std::make_unique<test::SteppingTranscoder>(MakeEngineTrackTranscoder(),
+                                                          [&, index](int step) {
+                                                              if (index != 2) return;
+                                                              if (step == 3) {
+                                                                  SetEvent(stop);
+                                                              } else if (step > 3) {
+                                                                  ++stepsAfterStop;
+                                                              }
+                                                          });
     });
     std::uintmax_t firstSize = 0;
     queue->ConnectTrackFinished([&](const ZoTrackFinishedParam* result) {
@@ -309,8 +325,18 @@ TEST_F(EncodingQueueTest, AppliesTheIfExistsAction) {
         {"overwrite", DestinationOverwrite, {}, true, L"", false},
         {"skip", DestinationSkip, {}, false, L"Output file already exist, skipped", false},
         {"ask yes", DestinationAsk, {IDYES}, true, L"", false},
-        {"ask no", DestinationAsk, {IDNO}, false, L"Output file already exist, skipped by user permission", false},
-        {"ask unanswered", DestinationAsk, {}, false, L"Output file already exist, skipped by user permission", false},
+        {"ask no",
+         DestinationAsk,
+         {IDNO},
+         false,
+         L"Output file already exist, skipped by user permission",
+         false},
+        {"ask unanswered",
+         DestinationAsk,
+         {},
+         false,
+         L"Output file already exist, skipped by user permission",
+         false},
         {"ask cancel", DestinationAsk, {IDCANCEL}, false, L"Canceled by user", true},
     };
     for (const auto& c : cases) {
@@ -324,7 +350,8 @@ TEST_F(EncodingQueueTest, AppliesTheIfExistsAction) {
         // The second track has no settings records: it fails on its own and the run goes on.
         auto unset = MakeItem({{MetaType::Title, L"next"}, {MetaType::ItemPath, L"/nowhere.mp4"}});
         HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}, {2, unset}}, stop, nullptr);
+        queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}, {2, unset}},
+                            stop, nullptr);
         bool stopSet = WaitForSingleObject(stop, 0) == WAIT_OBJECT_0;
         CloseHandle(stop);
 
@@ -337,8 +364,9 @@ TEST_F(EncodingQueueTest, AppliesTheIfExistsAction) {
         EXPECT_EQ(stopSet, c.canceled);
         if (c.action == DestinationAsk) {
             ASSERT_EQ(env.ui->questions.size(), 1u);
-            EXPECT_EQ(env.ui->questions[0],
-                      L"Destination file already exist:\n\n" + WideFromPath(Output("clip")) + L"\n\nOverwrite it?");
+            EXPECT_EQ(env.ui->questions[0], L"Destination file already exist:\n\n" +
+                                                WideFromPath(Output("clip")) +
+                                                L"\n\nOverwrite it?");
         }
         if (c.canceled) {
             EXPECT_EQ(results.size(), 1u);
@@ -351,7 +379,8 @@ TEST_F(EncodingQueueTest, AppliesTheIfExistsAction) {
         if (!c.replaced) {
             // A track refused before converting reports its progress on the main thread, no time.
             std::vector<std::string> between;
-            for (auto it = events.begin() + 2; it != events.end() && it->name != "TrackFinished"; ++it) {
+            for (auto it = events.begin() + 2; it != events.end() && it->name != "TrackFinished";
+                 ++it) {
                 if (it->name == "TrackStarted") continue;
                 between.push_back(it->name);
                 EXPECT_EQ(it->thread, mainThread);
@@ -371,7 +400,8 @@ TEST_F(EncodingQueueTest, NeverReplacesTheSourceItself) {
         env.Get<IZoEncodingDestination>()->SetIfExist(action);
         env.ui->answers = {IDYES};
         env.ui->questions.clear();
-        queue->EncodeTracks({{1, Track(Output("clip"), {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
+        queue->EncodeTracks({{1, Track(Output("clip"), {{MetaType::Title, L"clip"}})}}, nullptr,
+                            nullptr);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_TRUE(results[0].succeeded);
         EXPECT_EQ(test::ReadFileBytes(Output("clip")), original);
@@ -384,12 +414,14 @@ TEST_F(EncodingQueueTest, AddsTheFirstFreeNumber) {
     env.Get<IZoEncodingDestination>()->SetIfExist(DestinationAddNumber);
     WriteAll(Output("clip"), "old");
     WriteAll(Output("clip (1)"), "older");
-    queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
+    queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}}, nullptr,
+                        nullptr);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].succeeded) << results[0].message;
     EXPECT_EQ(results[0].outputPath, WideFromPath(Output("clip (2)")));
     EXPECT_NE(std::find(logs.begin(), logs.end(),
-                        L"Output file already exist, name changed to clip (2)." + Utf8ToWide(preset.file.extension)),
+                        L"Output file already exist, name changed to clip (2)." +
+                            Utf8ToWide(preset.file.extension)),
               logs.end());
     EXPECT_EQ(test::ReadFileBytes(Output("clip")), "old");
     EXPECT_EQ(test::ReadFileBytes(Output("clip (1)")), "older");
@@ -421,7 +453,8 @@ TEST_F(EncodingQueueTest, NamesThatShowNothingTakeTheSourcesNameAndNoTrackReplac
     EXPECT_FALSE(results[4].succeeded);
     EXPECT_EQ(results[4].message, L"Error generating output filename");
     std::vector<std::string> made;
-    for (const auto& entry : fs::directory_iterator(out)) made.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(out))
+        made.push_back(entry.path().filename().string());
     std::sort(made.begin(), made.end());
     std::vector<std::string> expected;
     for (const std::string& name : names) expected.push_back(name + "." + preset.file.extension);
@@ -439,7 +472,8 @@ TEST_F(EncodingQueueTest, RefusesOutputFoldersItCannotMake) {
     fs::path file = dir.Write("plain-file", "x");
     UseFolder(dir.path() / "unused");
     env.Get<IZoEncodingDestination>()->SetFolder(WideFromPath(file / "sub"));
-    queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
+    queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}}, nullptr,
+                        nullptr);
     // Beside a source named by a relative path: the folder would depend on the current folder.
     env.Get<IZoEncodingDestination>()->SetFolderType(DestinationSourceFolder);
     auto relative = Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}});
@@ -457,7 +491,8 @@ TEST_F(EncodingQueueTest, RefusesOutputFoldersItCannotMake) {
 class FullDiskTranscoder final : public ITrackTranscoder {
 public:
     bool OpenInput(const std::wstring&) override { return true; }
-    bool OpenOutput(const std::wstring& path, const FfStreamVideo&, const FfStreamAudio&, const std::string&) override {
+    bool OpenOutput(const std::wstring& path, const FfStreamVideo&, const FfStreamAudio&,
+                    const std::string&) override {
         WriteAll(WideToUtf8(path), "partial");
         return true;
     }
@@ -479,7 +514,8 @@ TEST_F(EncodingQueueTest, AWriteFailureKeepsTheTargetAndRemovesTheTemporaryFile)
     env.Get<IZoEncodingDestination>()->SetIfExist(DestinationOverwrite);
     WriteAll(Output("clip"), "old");
     queue->SetTranscoderFactory([] { return std::make_unique<FullDiskTranscoder>(); });
-    queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
+    queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"clip"}})}}, nullptr,
+                        nullptr);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_FALSE(results[0].succeeded);
     EXPECT_EQ(results[0].message, L"Error writing trailer: No space left on device");
@@ -490,7 +526,8 @@ TEST_F(EncodingQueueTest, AWriteFailureKeepsTheTargetAndRemovesTheTemporaryFile)
 TEST_F(EncodingQueueTest, AFullDiskFailsTheTrackAndKeepsTheTarget) {
     fs::path small = dir.path() / "small";
     fs::create_directories(small);
-    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
     struct Unmount {
         fs::path at;
         ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
@@ -498,7 +535,8 @@ TEST_F(EncodingQueueTest, AFullDiskFailsTheTrackAndKeepsTheTarget) {
     UseFolder(small);
     env.Get<IZoEncodingDestination>()->SetIfExist(DestinationOverwrite);
     WriteAll(Output("clip"), "old");
-    queue->EncodeTracks({{1, Clip("mkv_h264_2audio_sub", {{MetaType::Title, L"clip"}})}}, nullptr, nullptr);
+    queue->EncodeTracks({{1, Clip("mkv_h264_2audio_sub", {{MetaType::Title, L"clip"}})}}, nullptr,
+                        nullptr);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_FALSE(results[0].succeeded);
     EXPECT_FALSE(results[0].message.empty());

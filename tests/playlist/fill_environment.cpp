@@ -4,7 +4,8 @@
 
 namespace test {
 
-std::wstring LinkClip(const std::filesystem::path& folder, const std::string& name, const std::string& clip) {
+std::wstring LinkClip(const std::filesystem::path& folder, const std::string& name,
+                      const std::string& clip) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path link = folder / name;
     std::filesystem::create_symlink(Media::Get(clip), link);
@@ -20,6 +21,5 @@ std::vector<std::wstring> ItemPaths(const std::vector<PlaylistItemPtr>& items) {
     }
     return paths;
 }
-
 
 }  // namespace test

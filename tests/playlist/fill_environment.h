@@ -4,11 +4,11 @@
 // that place clips and run the thread's messages.
 
 #include "app/component_accessor.h"
+#include "app/i_zo_playback.h"
 #include "app/i_zo_program_settings.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
-#include "app/i_zo_playback.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/zo_playlist_mgr.h"
 #include "tests/engine/ff_test_libraries.h"
@@ -39,8 +39,8 @@ class HeldProgramInfo final : public IZoProgramInfo {
 public:
     HeldProgramInfo() : own_(GetStaticProgramInfo(nullptr)) {}
 
-    // Should nobody release it, the hold ends by itself after the deadline, which HeldTooLong tells:
-    // the test then fails instead of hanging.
+    // Should nobody release it, the hold ends by itself after the deadline, which HeldTooLong
+    // tells: the test then fails instead of hanging.
     void Hold(std::chrono::seconds deadline = std::chrono::seconds(60)) {
         std::lock_guard lock(mutex_);
         held_ = true;
@@ -111,16 +111,21 @@ public:
 struct FillEnvironment {
     FillEnvironment() {
         settings = std::make_shared<MemorySettings>(dir.Wide() + L"/");
-        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings), "");
+        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings),
+                                  "");
         registry.RegisterInstance("ZoMultiLanguage", AsRegistered<IZoMultiLanguage>(language), "");
-        registry.RegisterInstance("ZoPlaybackNavigate", AsRegistered<IZoPlaybackNavigate>(navigate), "");
+        registry.RegisterInstance("ZoPlaybackNavigate", AsRegistered<IZoPlaybackNavigate>(navigate),
+                                  "");
         registry.RegisterInstance("ZoPlayback", AsRegistered<IZoPlayback>(playback), "");
         registry.RegisterInstance("ZoProgramInfo", AsRegistered<IZoProgramInfo>(programInfo), "");
-        registry.RegisterFactory("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(), "");
+        registry.RegisterFactory("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
+                                 "");
         registry.GetInitParam("ZoPlaylistMgr")->SetInt("StoreState", 0);
     }
 
-    std::shared_ptr<IZoPlaylistMgr> Manager() { return ComponentAccessor<IZoPlaylistMgr>(&registry).Get(); }
+    std::shared_ptr<IZoPlaylistMgr> Manager() {
+        return ComponentAccessor<IZoPlaylistMgr>(&registry).Get();
+    }
 
     // The full paths of the active playlist's items, in order.
     std::vector<std::wstring> ActivePaths() {
@@ -144,7 +149,8 @@ struct FillEnvironment {
 };
 
 // A link named name (inside folder, made as needed) to the clip; its path as wide text.
-std::wstring LinkClip(const std::filesystem::path& folder, const std::string& name, const std::string& clip);
+std::wstring LinkClip(const std::filesystem::path& folder, const std::string& name,
+                      const std::string& clip);
 // The items' full paths, in order.
 std::vector<std::wstring> ItemPaths(const std::vector<PlaylistItemPtr>& items);
 

@@ -1,8 +1,8 @@
 // The adding tests run their dialogs for real, with the display started on the main thread
 // (offscreen).
 
-#include "platform/resource_module.h"
 #include "platform/display/window_layer.h"
+#include "platform/resource_module.h"
 #include "resources/program_resources.h"
 
 #include <gtest/gtest.h>

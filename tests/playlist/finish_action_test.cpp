@@ -34,10 +34,11 @@ class FinishActionTest : public testing::Test {
 protected:
     void SetUp() override {
         env.registry.RegisterInstance("ZoEncodingMgr", AsRegistered<IZoEncodingMgr>(run), "");
-        action = FinishAction::Create([this] { ++logsShown; }, &env.registry,
-                                      [this](const std::wstring& folder, const std::set<std::wstring>& files) {
-                                          opened.push_back({folder, files});
-                                      });
+        action = FinishAction::Create(
+            [this] { ++logsShown; }, &env.registry,
+            [this](const std::wstring& folder, const std::set<std::wstring>& files) {
+                opened.push_back({folder, files});
+            });
     }
 
     test::EncodingEnvironment env;
@@ -111,8 +112,10 @@ private:
 
 TEST_F(FinishActionTest, PlaysTheOutputsInTheCompanionPlayerAsSeparateArguments) {
     test::TempDir dir;
-    std::filesystem::path program = dir.Write("player", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > args.tmp\n"
-                                                        "mv args.tmp args\n");
+    std::filesystem::path program = dir.Write(
+        "player",
+        "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > args.tmp\n"
+        "mv args.tmp args\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     auto player = std::make_shared<InstalledPlayer>(dir.Wide("player"));
     env.registry.RegisterInstance("ZoOurProducts", AsRegistered<IZoOurProducts>(player), "");
@@ -124,11 +127,13 @@ TEST_F(FinishActionTest, PlaysTheOutputsInTheCompanionPlayerAsSeparateArguments)
     std::filesystem::path args = dir.path() / "args";
     test::WaitUntil([&] { return std::filesystem::exists(args); },
                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
-    EXPECT_EQ(test::ReadFileBytes(args), "--play-files\n/out/a \"quoted\" $(name).mp4\n/out/b.mp4\n");
+    EXPECT_EQ(test::ReadFileBytes(args),
+              "--play-files\n/out/a \"quoted\" $(name).mp4\n/out/b.mp4\n");
 }
 
 TEST(OpenFolderAndSelectFiles, EscapesEveryPathIntoTheBusArgument) {
-    EXPECT_EQ(MakeFileUri(L"/out/a b/it's \"x\"\\%.mp4"), "file:///out/a%20b/it%27s%20%22x%22%5C%25.mp4");
+    EXPECT_EQ(MakeFileUri(L"/out/a b/it's \"x\"\\%.mp4"),
+              "file:///out/a%20b/it%27s%20%22x%22%5C%25.mp4");
     EXPECT_EQ(MakeFileUri(L"/v/\u00e9.mkv"), "file:///v/%C3%A9.mkv");
     EXPECT_EQ(MakeShowItemsArgument({L"/b.mp4", L"/a.mp4"}), "['file:///a.mp4', 'file:///b.mp4']");
 }

@@ -93,8 +93,10 @@ private:
                     U32(static_cast<std::uint32_t>(code));
                     Value("variant", 0, variantTracked);
                     U32(static_cast<std::uint32_t>(value.index()));
-                    if (auto v = std::get_if<std::int64_t>(&value)) U64(static_cast<std::uint64_t>(*v));
-                    if (auto v = std::get_if<std::int32_t>(&value)) U32(static_cast<std::uint32_t>(*v));
+                    if (auto v = std::get_if<std::int64_t>(&value))
+                        U64(static_cast<std::uint64_t>(*v));
+                    if (auto v = std::get_if<std::int32_t>(&value))
+                        U32(static_cast<std::uint32_t>(*v));
                     if (auto v = std::get_if<double>(&value)) {
                         std::uint64_t raw;
                         std::memcpy(&raw, v, 8);

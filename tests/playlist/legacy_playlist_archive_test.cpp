@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 const LegacyItemFilter kKeepOwn = [](const PlaylistItemPtr& item) {
@@ -30,7 +29,8 @@ test::LegacyItem FileItem() {
         {2000, std::int64_t{7}},
         {3, std::string("")},
     };
-    item.tech = {{"program_key", "RS"}, {"rs_video", std::string("v\0\x01", 3)}, {"program_key", "RS"}};
+    item.tech = {
+        {"program_key", "RS"}, {"rs_video", std::string("v\0\x01", 3)}, {"program_key", "RS"}};
     return item;
 }
 
@@ -54,7 +54,8 @@ test::LegacyArchive TwoPlaylists() {
     dvd.kind = 256;
     dvd.meta = {{1017, std::string("/discs/film")}, {0, std::string("DVD (film)")}};
     dvd.tech = {{"program_key", "RS"}};
-    archive.playlists = {{3, u"Films \u00e9\U0001F3AC", {FileItem(), dvd}, 1}, {5, u"Second", {}, -1}};
+    archive.playlists = {{3, u"Films \u00e9\U0001F3AC", {FileItem(), dvd}, 1},
+                         {5, u"Second", {}, -1}};
     archive.active = 1;
     archive.playing = 0;
     return archive;
@@ -96,8 +97,7 @@ TEST(LegacyPlaylistArchive, ReadsEveryOlderClassVersion) {
         {1, 2, 5, 2, true},   // fields without named values: the program key is gone with them
         {1, 2, 4, 2, false},  // the kind alone
         {1, 1, 6, 2, false},  // playlists without content
-        {1, 0, 6, 2, false},
-        {0, 2, 6, 0, false},  // no playlists at all
+        {1, 0, 6, 2, false}, {0, 2, 6, 0, false},  // no playlists at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.manager << "/" << c.playlist << "/" << c.item);
@@ -107,7 +107,8 @@ TEST(LegacyPlaylistArchive, ReadsEveryOlderClassVersion) {
         archive.itemVersion = c.item;
         PlaylistsFileData data;
         // Items that no longer carry a key are kept here so that their content can be compared.
-        ASSERT_TRUE(ReadLegacyPlaylistArchive(archive.Build(), [](const PlaylistItemPtr& i) { return i; }, data));
+        ASSERT_TRUE(ReadLegacyPlaylistArchive(
+            archive.Build(), [](const PlaylistItemPtr& i) { return i; }, data));
         ASSERT_EQ(data.playlists.size(), c.playlists);
         if (c.playlists == 0) continue;
         const Playlist& films = *data.playlists[0].playlist;
@@ -126,14 +127,16 @@ TEST(LegacyPlaylistArchive, ReadsEveryOlderClassVersion) {
 TEST(LegacyPlaylistArchive, LayoutFollowsTheWritersLibraryVersion) {
     for (unsigned version : {4u, 5u, 6u, 7u, 9u, 12u, 18u}) {
         for (bool variantTracked : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "library version " << version << " tracked " << variantTracked);
+            SCOPED_TRACE(testing::Message()
+                         << "library version " << version << " tracked " << variantTracked);
             test::LegacyArchive archive = TwoPlaylists();
             archive.libraryVersion = version;
             archive.variantTracked = variantTracked;
             PlaylistsFileData data;
             ASSERT_TRUE(ReadLegacyPlaylistArchive(archive.Build(), kKeepOwn, data));
             ASSERT_EQ(data.playlists.size(), 2u);
-            EXPECT_EQ(data.playlists[0].playlist->GetItemAt(0)->meta.All(), ExpectedFileMeta().All());
+            EXPECT_EQ(data.playlists[0].playlist->GetItemAt(0)->meta.All(),
+                      ExpectedFileMeta().All());
         }
     }
 }

@@ -98,14 +98,15 @@ TEST(ColumnStretchTest, StretchColumnTakesTheRestOfTheClientWidth) {
         int expected;
     };
     const Case cases[] = {
-        {{40, 100, 60}, 1, 500, 400},     // the rest of the width
+        {{40, 100, 60}, 1, 500, 400},  // the rest of the width
         {{40, 100, 60}, 0, 500, 340},
-        {{300, 10, 400}, 1, 500, 0},      // others wider than the control: no growth beyond it
-        {{40, 0, 60}, 2, 100, 60},        // a hidden column takes no room
-        {{40, 100}, 2, 500, -1},          // no such column
+        {{300, 10, 400}, 1, 500, 0},  // others wider than the control: no growth beyond it
+        {{40, 0, 60}, 2, 100, 60},    // a hidden column takes no room
+        {{40, 100}, 2, 500, -1},      // no such column
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StretchColumnWidth(c.widths, c.stretch, c.client), c.expected) << c.stretch << " " << c.client;
+        EXPECT_EQ(StretchColumnWidth(c.widths, c.stretch, c.client), c.expected)
+            << c.stretch << " " << c.client;
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 // program information.
 
 #include "app/i_zo_multi_language.h"
+#include "app/i_zo_playback_navigate.h"
 #include "app/i_zo_program_settings.h"
 #include "app/zo_obj_delay_create.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
-#include "app/i_zo_playback_navigate.h"
 #include "playlist/zo_playlist_mgr.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,7 +23,9 @@ namespace test {
 class FolderSettings final : public ZoProgramSettingsEmpty {
 public:
     explicit FolderSettings(std::wstring folder) : folder_(std::move(folder)) {}
-    std::wstring GetLocalAppDataFolder(const std::wstring& sub, bool) override { return folder_ + sub; }
+    std::wstring GetLocalAppDataFolder(const std::wstring& sub, bool) override {
+        return folder_ + sub;
+    }
 
 private:
     std::wstring folder_;
@@ -46,8 +48,9 @@ public:
         changed_(mode);
     }
     Navigation GetNavigation() override { return mode_; }
-    boost::signals2::connection ConnectNavigationChanged(const NavigationSignal::slot_type& slot,
-                                                         boost::signals2::connect_position position) override {
+    boost::signals2::connection ConnectNavigationChanged(
+        const NavigationSignal::slot_type& slot,
+        boost::signals2::connect_position position) override {
         return changed_.connect(slot, position);
     }
 
@@ -61,18 +64,25 @@ struct ManagerEnvironment {
     ManagerEnvironment() {
         settings = std::make_shared<FolderSettings>(dir.Wide() + L"/");
         navigate = std::make_shared<SettableNavigate>();
-        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings), "");
+        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings),
+                                  "");
         registry.RegisterInstance("ZoMultiLanguage", AsRegistered<IZoMultiLanguage>(language), "");
-        registry.RegisterInstance("ZoPlaybackNavigate", AsRegistered<IZoPlaybackNavigate>(navigate), "");
+        registry.RegisterInstance("ZoPlaybackNavigate", AsRegistered<IZoPlaybackNavigate>(navigate),
+                                  "");
         registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
         // Registered so that its initialisation parameters take values; tests make their own.
-        registry.RegisterFactory("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(), "");
+        registry.RegisterFactory("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
+                                 "");
     }
 
-    void SetStoreState(int value) { registry.GetInitParam("ZoPlaylistMgr")->SetInt("StoreState", value); }
+    void SetStoreState(int value) {
+        registry.GetInitParam("ZoPlaylistMgr")->SetInt("StoreState", value);
+    }
 
     // A manager created by the test, saved to the folder when the pointer is released.
-    std::unique_ptr<ZoPlaylistMgr> MakeManager() { return std::make_unique<ZoPlaylistMgr>(&registry); }
+    std::unique_ptr<ZoPlaylistMgr> MakeManager() {
+        return std::make_unique<ZoPlaylistMgr>(&registry);
+    }
     std::wstring FilePath() const { return dir.Wide() + L"/playlists.bin"; }
 
     TempDir dir;

@@ -18,7 +18,7 @@ std::wstring Field(const PlaylistItemMeta& meta, MetaType code) {
 
 TEST(FormatDuration, MinutesAndSecondsWithHoursFromOneHourOn) {
     const std::pair<std::int64_t, const wchar_t*> cases[] = {
-        {0, L"00:00"},       {59, L"00:59"},        {65, L"01:05"},          {3600, L"01:00:00"},
+        {0, L"00:00"},       {59, L"00:59"},       {65, L"01:05"},         {3600, L"01:00:00"},
         {3725, L"01:02:05"}, {36000, L"10:00:00"}, {360000, L"100:00:00"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatDuration(seconds), text) << seconds;
@@ -32,9 +32,14 @@ TEST(FormatDuration, MillisecondsFollowTheTruncatedSeconds) {
 
 TEST(FormatFileSizeText, StepsOf1024FromA1000OfTheSmallerUnit) {
     const std::pair<std::int64_t, const wchar_t*> cases[] = {
-        {0, L"0 bytes"},          {999, L"999 bytes"},     {1000, L"0.98 KB"},
-        {1536, L"1.50 KB"},       {1023999, L"1000.00 KB"}, {1048576, L"1.00 MB"},
-        {1099511627776000, L"1000.00 TB"}, {1125899906842624000, L"1024000.00 TB"},
+        {0, L"0 bytes"},
+        {999, L"999 bytes"},
+        {1000, L"0.98 KB"},
+        {1536, L"1.50 KB"},
+        {1023999, L"1000.00 KB"},
+        {1048576, L"1.00 MB"},
+        {1099511627776000, L"1000.00 TB"},
+        {1125899906842624000, L"1024000.00 TB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatFileSizeText(bytes), text) << bytes;
 }
@@ -64,7 +69,8 @@ TEST(SetDurationMeta, WritesTheFourLengthFields) {
 }
 
 TEST(SetDurationMeta, ValuesBeyondTheIntegerRangeDoNotOverflow) {
-    for (double seconds : {1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    for (double seconds : {1e300, std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()}) {
         PlaylistItemMeta meta;
         SetDurationMeta(meta, seconds);
         EXPECT_EQ(meta.All().size(), 4u);
@@ -123,8 +129,8 @@ TEST(SetCreationTimeMeta, KeepsTheRawValueAndAddsLocalDateAndTime) {
     SetCreationTimeMeta(meta, fileTime);
     EXPECT_EQ(Field(meta, MetaType::CreationTimeRaw), L"133000000000000000");
     ASSERT_TRUE(meta.Has(MetaType::WhenCreated));
-    EXPECT_EQ(Field(meta, MetaType::WhenCreated),
-              Field(meta, MetaType::WhenCreatedDate) + L" " + Field(meta, MetaType::WhenCreatedTime));
+    EXPECT_EQ(Field(meta, MetaType::WhenCreated), Field(meta, MetaType::WhenCreatedDate) + L" " +
+                                                      Field(meta, MetaType::WhenCreatedTime));
 }
 
 // Numbers in stored texts must not follow a locale that the user (or a toolkit) made global.
@@ -138,7 +144,8 @@ TEST(ClassicNumberText, StaysWithTheDecimalPointUnderADecimalCommaLocale) {
         }
     if (!chosen) {
         std::setlocale(LC_ALL, "C");
-        GTEST_SKIP() << "no locale with a decimal comma is installed (scripts/setup.sh installs locales-all)";
+        GTEST_SKIP() << "no locale with a decimal comma is installed (scripts/setup.sh installs "
+                        "locales-all)";
     }
     std::locale previous = std::locale::global(std::locale(chosen));
     char probe[16];

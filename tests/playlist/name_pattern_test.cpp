@@ -111,7 +111,8 @@ public:
 
     const LanguageInfo& GetCurrentLanguage() override { return current; }
     const std::vector<LanguageInfo>& GetLanguages() override { return empty_.GetLanguages(); }
-    boost::signals2::connection ConnectLanguageReloaded(const LanguageReloadedSignal::slot_type& slot) override {
+    boost::signals2::connection ConnectLanguageReloaded(
+        const LanguageReloadedSignal::slot_type& slot) override {
         return reloaded.connect(slot);
     }
     std::wstring& FormatStringArgs(std::wstring& out, UINT id, const wchar_t*,
@@ -166,7 +167,8 @@ TEST(OutputNames, MakesNamesBelowTheDestination) {
     auto bare = MakeItem({{MetaType::Filename, L"clip"}, {MetaType::FilenameExt, L"clip.mp4"}});
     const NameCase cases[] = {
         {L"<Filename>", bare, L"clip"},
-        {L"<Artist>\\[<Date> - ]<Album>\\[<Track Number>. ]<Title>", Song(), L"Band/2001 - LP/3. Song"},
+        {L"<Artist>\\[<Date> - ]<Album>\\[<Track Number>. ]<Title>", Song(),
+         L"Band/2001 - LP/3. Song"},
         {L"<Artist>\\[<Date> - ]<Album>\\[<Track Number>. ]<Title>", bare, L"clip.mp4"},
         {L"[<Track Number>. ][<Artist> - ]<Title>", Song(), L"3. Band - Song"},
         {L"\\\\<Artist>\\\\\\<Album>\\", Song(), L"Band/LP"},
@@ -174,10 +176,12 @@ TEST(OutputNames, MakesNamesBelowTheDestination) {
         {L"<Title>", MakeItem({{MetaType::Title, L"tab\there\nnew"}}), L"tabherenew"},
         {L"<Length hhmmssxxx>", Song(), L"1h02m03s456ms"},
         // Tag values never lead out of the destination folder.
-        {L"<Artist>\\<Title>", MakeItem({{MetaType::TrackArtist, L"..\\..\\etc"}, {MetaType::Title, L"x"}}),
-         L"etc/x"},
-        {L"<Artist>\\<Title>", MakeItem({{MetaType::TrackArtist, L"/abs"}, {MetaType::Title, L".."}}), L"abs"},
-        {L"<Artist>\\<Title>", MakeItem({{MetaType::TrackArtist, L"."}, {MetaType::Title, L"x"}}), L"x"},
+        {L"<Artist>\\<Title>",
+         MakeItem({{MetaType::TrackArtist, L"..\\..\\etc"}, {MetaType::Title, L"x"}}), L"etc/x"},
+        {L"<Artist>\\<Title>",
+         MakeItem({{MetaType::TrackArtist, L"/abs"}, {MetaType::Title, L".."}}), L"abs"},
+        {L"<Artist>\\<Title>", MakeItem({{MetaType::TrackArtist, L"."}, {MetaType::Title, L"x"}}),
+         L"x"},
         {L"[<Date>]", bare, L""},
     };
     for (const auto& c : cases) {

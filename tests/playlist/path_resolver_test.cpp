@@ -80,7 +80,8 @@ TEST_F(PathResolverTest, DvdFolderFromItsOwnPathOrItsVideoTsFolder) {
     fs::create_directories(env.dir.path() / "Movie" / "VIDEO_TS");
     fs::create_directories(env.dir.path() / "Plain");
     const std::wstring movie = Root("Movie");
-    for (const std::wstring& path : {movie, movie + L"/", Root("Movie/VIDEO_TS"), Root("Movie/VIDEO_TS/")}) {
+    for (const std::wstring& path :
+         {movie, movie + L"/", Root("Movie/VIDEO_TS"), Root("Movie/VIDEO_TS/")}) {
         SCOPED_TRACE(Narrow(path));
         std::vector<PlaylistItemPtr> items;
         ResolvePathToItems(items, &env.registry, path, kPlaylistItemDvd, false, nullptr);
@@ -100,10 +101,10 @@ TEST_F(PathResolverTest, FolderScanIsDepthFirstInNameOrderAndTakesMediaMasksOnly
     const std::wstring nested = test::LinkClip(root / "a_sub" / "deeper", "c.ts", "ts_mpeg2_mp2");
     const std::wstring b = test::LinkClip(root, "b.MP4", "mp4_h264_aac");
     const std::wstring z = test::LinkClip(root, "z.mkv", "webm_vp8_vorbis");
-    test::LinkClip(root, "m_song.mp3", "mp3_audio");         // not a video mask
-    test::LinkClip(root, "n_video.txt", "mp4_h264_aac");     // a video, but not by its name
+    test::LinkClip(root, "m_song.mp3", "mp3_audio");           // not a video mask
+    test::LinkClip(root, "n_video.txt", "mp4_h264_aac");       // a video, but not by its name
     test::LinkClip(root / "a_sub", "x_audio.avi", "wav_pcm");  // a video mask, but audio only
-    std::ofstream(root / "list.m3u") << Narrow(b) << "\n";  // lists are not read in a scan
+    std::ofstream(root / "list.m3u") << Narrow(b) << "\n";     // lists are not read in a scan
     fs::create_symlink(root / "gone.mp4", root / "dangling.mp4");
 
     std::vector<PlaylistItemPtr> items;
@@ -123,33 +124,35 @@ TEST_F(PathResolverTest, FolderScanEndsOnLinkCycles) {
 
 TEST_F(PathResolverTest, StopCheckEndsAScanWithWhatWasFound) {
     const fs::path root = env.dir.path() / "many";
-    for (int i = 0; i < 6; ++i) test::LinkClip(root, "clip" + std::to_string(i) + ".mp4", "mp4_h264_aac");
+    for (int i = 0; i < 6; ++i)
+        test::LinkClip(root, "clip" + std::to_string(i) + ".mp4", "mp4_h264_aac");
     std::vector<PlaylistItemPtr> items;
     ScanFolder(items, &env.registry, WideFromPath(root), [&items] { return !items.empty(); });
     EXPECT_EQ(items.size(), 1u);
 
     items.clear();
-    ResolvePathToItems(items, &env.registry, WideFromPath(root / "clip0.mp4"), kPlaylistItemFile, true, [] {
-        return true;
-    });
+    ResolvePathToItems(items, &env.registry, WideFromPath(root / "clip0.mp4"), kPlaylistItemFile,
+                       true, [] { return true; });
     EXPECT_TRUE(items.empty());
 }
 
 TEST_F(PathResolverTest, M3uEntriesAfterHeadersInOrderWithMissingPathsSkipped) {
     const std::wstring a = test::LinkClip(env.dir.path(), "a.mp4", "mp4_h264_aac");
     const std::wstring b = test::LinkClip(env.dir.path(), "b.avi", "avi_mpeg4_mp3");
-    const std::wstring inFolder = test::LinkClip(env.dir.path() / "folder", "f.webm", "webm_vp8_vorbis");
+    const std::wstring inFolder = test::LinkClip(env.dir.path() / "folder", "f.webm",
+                                                 "webm_vp8_vorbis");
     const std::wstring nestedClip = test::LinkClip(env.dir.path(), "n.flv", "flv_flv1_mp3");
     Write("nested.m3u", Narrow(nestedClip) + "\n");
-    const std::wstring list = Write("list.m3u",
-                                    "#EXTM3U\r\n"
-                                    "#EXTINF:1,First\r\n" +
-                                        Narrow(a) + "\r\n\r\n" +
-                                        "#EXTINF:2,Missing\n" + Narrow(Root("missing.mp4")) + "\n" +
-                                        "   \t \n" + Narrow(b) + "\n" +  // the line after a missing path is still a path
-                                        Narrow(Root("folder")) + "\n" + Narrow(Root("nested.m3u")) + "\n" +
-                                        "#EXTINF:3,Audio\n" + Narrow(Root("no-such")) + "\n" + Narrow(a));
-    EXPECT_EQ(Resolve(list, kPlaylistItemFile, true), (std::vector<std::wstring>{a, b, inFolder, nestedClip, a}));
+    const std::wstring list = Write(
+        "list.m3u",
+        "#EXTM3U\r\n"
+        "#EXTINF:1,First\r\n" +
+            Narrow(a) + "\r\n\r\n" + "#EXTINF:2,Missing\n" + Narrow(Root("missing.mp4")) + "\n" +
+            "   \t \n" + Narrow(b) + "\n" +  // the line after a missing path is still a path
+            Narrow(Root("folder")) + "\n" + Narrow(Root("nested.m3u")) + "\n" +
+            "#EXTINF:3,Audio\n" + Narrow(Root("no-such")) + "\n" + Narrow(a));
+    EXPECT_EQ(Resolve(list, kPlaylistItemFile, true),
+              (std::vector<std::wstring>{a, b, inFolder, nestedClip, a}));
 }
 
 TEST_F(PathResolverTest, M3uRelativeEntriesBesideTheListFirstThenInTheCurrentFolder) {
@@ -162,7 +165,8 @@ TEST_F(PathResolverTest, M3uRelativeEntriesBesideTheListFirstThenInTheCurrentFol
     EXPECT_EQ(found, std::vector<std::wstring>{L"rel.mp4"});
 
     // A list moved with its media: its entries are found beside it, whatever the current folder.
-    const std::wstring moved = test::LinkClip(env.dir.path() / "moved" / "media", "rel.mp4", "webm_vp8_vorbis");
+    const std::wstring moved = test::LinkClip(env.dir.path() / "moved" / "media", "rel.mp4",
+                                              "webm_vp8_vorbis");
     const std::wstring movedList = Write("moved/list.m3u8", "#EXTM3U\nmedia/rel.mp4\n");
     found = Resolve(movedList, kPlaylistItemFile, false);
     fs::current_path(before);
@@ -175,17 +179,20 @@ TEST_F(PathResolverTest, M3uNamesKeepTheirBlanksButNotTheirLineEnds) {
     const std::wstring plain = test::LinkClip(env.dir.path(), "clip.mp4", "avi_mpeg4_mp3");
     const std::wstring list = Write("blanks.m3u", "#EXTM3U \r\n" + Narrow(trailing) + "\r\n" +
                                                       "  two.mp4\n" +  // relative, beside the list
-                                                       Narrow(plain) + "\r\n");
-    EXPECT_EQ(Resolve(list, kPlaylistItemFile, false), (std::vector<std::wstring>{trailing, leading, plain}));
+                                                      Narrow(plain) + "\r\n");
+    EXPECT_EQ(Resolve(list, kPlaylistItemFile, false),
+              (std::vector<std::wstring>{trailing, leading, plain}));
 }
 
 TEST_F(PathResolverTest, M3u8IsUtf8WithNonAsciiNamesAndItsExtensionInAnyCase) {
-    const std::wstring accented = test::LinkClip(env.dir.path(), "Größe ñ 東京.mp4", "mp4_h264_aac");
+    const std::wstring accented = test::LinkClip(env.dir.path(), "Größe ñ 東京.mp4",
+                                                 "mp4_h264_aac");
     // A name in a legacy encoding: its bytes are not UTF-8 and must still be found.
     const std::wstring latin1 = test::LinkClip(env.dir.path(), "caf\xe9.mp4", "mp4_h264_aac");
-    const std::wstring list = Write("LIST.M3U8", "\xEF\xBB\xBF#EXTM3U\n" + Narrow(accented) + "\n" +
-                                                     Narrow(latin1) + "\n");
-    EXPECT_EQ(Resolve(list, kPlaylistItemFile, false), (std::vector<std::wstring>{accented, latin1}));
+    const std::wstring list = Write(
+        "LIST.M3U8", "\xEF\xBB\xBF#EXTM3U\n" + Narrow(accented) + "\n" + Narrow(latin1) + "\n");
+    EXPECT_EQ(Resolve(list, kPlaylistItemFile, false),
+              (std::vector<std::wstring>{accented, latin1}));
 }
 
 TEST_F(PathResolverTest, ListsNamingThemselvesOrEachOtherAreReadOnceEach) {
@@ -213,7 +220,8 @@ TEST_F(PathResolverTest, MalformedListsGiveWhatTheyHoldAndNeverHang) {
         const std::string head(256 * 1024, 'x');
         ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
         const std::string tail = "\n" + Narrow(clip) + "\n";
-        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), off_t{1} << 30), static_cast<ssize_t>(tail.size()));
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), off_t{1} << 30),
+                  static_cast<ssize_t>(tail.size()));
         ::close(fd);
     }
     EXPECT_EQ(Resolve(Utf8ToWide(huge), kPlaylistItemFile, false), std::vector<std::wstring>{clip});
@@ -246,7 +254,8 @@ TEST_F(PathResolverTest, ListFilesAsMessagesAndAsOldArchives) {
     const std::string key = WideToUtf8(GetStaticProgramInfo(nullptr)->GetProgramKey());
     test::LegacyArchive archive;
     test::LegacyPlaylist old;
-    for (const auto& [path, owner] : {std::pair{"/old/mine.avi", key}, std::pair{"/old/other.avi", std::string("x")}}) {
+    for (const auto& [path, owner] :
+         {std::pair{"/old/mine.avi", key}, std::pair{"/old/other.avi", std::string("x")}}) {
         test::LegacyItem item;
         item.meta.push_back({1017, std::string(path)});
         item.tech.push_back({"program_key", owner});
@@ -254,14 +263,17 @@ TEST_F(PathResolverTest, ListFilesAsMessagesAndAsOldArchives) {
     }
     archive.playlists.push_back(old);
     const std::wstring legacy = Write("legacy.TSPL", archive.BuildListFile());
-    EXPECT_EQ(Resolve(legacy, kPlaylistItemFile, true), std::vector<std::wstring>{L"/old/mine.avi"});
+    EXPECT_EQ(Resolve(legacy, kPlaylistItemFile, true),
+              std::vector<std::wstring>{L"/old/mine.avi"});
 
     // A list file that is neither form adds nothing and the entries after it are still read.
     const std::wstring bad = Write("bad.tsppl", std::string("\xff\xff\xff\xff garbage", 12));
     const std::wstring outer = Write("outer.m3u", Narrow(bad) + "\n" + Narrow(clip) + "\n");
     EXPECT_EQ(Resolve(outer, kPlaylistItemFile, true), std::vector<std::wstring>{clip});
     const std::string truncated = archive.BuildListFile();
-    EXPECT_TRUE(Resolve(Write("cut.tspl", truncated.substr(0, truncated.size() - 3)), kPlaylistItemFile, true).empty());
+    EXPECT_TRUE(Resolve(Write("cut.tspl", truncated.substr(0, truncated.size() - 3)),
+                        kPlaylistItemFile, true)
+                    .empty());
 }
 
 TEST(MediaFileTypes, SupportedNamesAndFilters) {
@@ -270,8 +282,9 @@ TEST(MediaFileTypes, SupportedNamesAndFilters) {
     const struct {
         const wchar_t* name;
         bool supported;
-    } cases[] = {{L"a.mp4", true},   {L"A.MKV", true},  {L"clip.mp", true},  {L"x.ts", true},
-                 {L"notes.txt", false}, {L"list.m3u", false}, {L"noext", false}, {L"song.mp3", false}};
+    } cases[] = {{L"a.mp4", true},  {L"A.MKV", true},      {L"clip.mp", true},
+                 {L"x.ts", true},   {L"notes.txt", false}, {L"list.m3u", false},
+                 {L"noext", false}, {L"song.mp3", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(IsSupportedMediaFile(&env.registry, c.name), c.supported) << WideToUtf8(c.name);
     }
@@ -288,12 +301,14 @@ TEST(MediaFileTypes, SupportedNamesAndFilters) {
     BuildPlaylistFileFilter(filter, &env.registry, true, extension);
     EXPECT_EQ(extension, L"tsppl");
     // The companion player is not installed here, so its name is missing before " playlists".
-    EXPECT_EQ(filter,
-              L" playlists (*.tsppl)\0*.tsppl\0Playlists (*.m3u)\0*.m3u\0Playlists in Utf-8 (*.m3u8)\0*.m3u8\0\0"s);
+    EXPECT_EQ(
+        filter,
+        L" playlists (*.tsppl)\0*.tsppl\0Playlists (*.m3u)\0*.m3u\0Playlists in Utf-8 (*.m3u8)\0*.m3u8\0\0"s);
     extension.clear();
     BuildPlaylistFileFilter(filter, &env.registry, false, extension);
     EXPECT_TRUE(extension.empty());
-    EXPECT_EQ(filter, L"Playlist files (*.tspl;*.tsppl;*.m3u;*.m3u8)\0*.tsppl;*.tspl;*.m3u;*.m3u8\0\0"s);
+    EXPECT_EQ(filter,
+              L"Playlist files (*.tspl;*.tsppl;*.m3u;*.m3u8)\0*.tsppl;*.tspl;*.m3u;*.m3u8\0\0"s);
 }
 
 }  // namespace

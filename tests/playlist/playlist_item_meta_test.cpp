@@ -14,7 +14,9 @@ std::wstring Field(const PlaylistItemMeta& meta, MetaType code) {
 
 std::vector<int> Codes(const PlaylistItemMeta& meta, bool (*wanted)(MetaType)) {
     std::vector<int> codes;
-    meta.ForEach(wanted, [&codes](MetaType code, const std::wstring&) { codes.push_back(static_cast<int>(code)); });
+    meta.ForEach(wanted, [&codes](MetaType code, const std::wstring&) {
+        codes.push_back(static_cast<int>(code));
+    });
     return codes;
 }
 
@@ -46,7 +48,8 @@ TEST(PlaylistItemMeta, FieldsComeInCodeOrderAndOnlyTheWantedAreMade) {
     meta.Set(MetaType::Title, L"");  // present, though empty
     meta.Set(MetaType::FilenameExt, L"shown.mp4");
     EXPECT_FALSE(meta.empty());
-    EXPECT_EQ(Codes(meta, Any), (std::vector<int>{0, 1013, 1014, 1015, 1016, 1017, 1019, 1020, 2000}));
+    EXPECT_EQ(Codes(meta, Any),
+              (std::vector<int>{0, 1013, 1014, 1015, 1016, 1017, 1019, 1020, 2000}));
     EXPECT_EQ(Codes(meta, IsStoredMetaType), (std::vector<int>{0, 1017, 1019, 2000}));
     EXPECT_EQ(meta.All().at(MetaType::FilenameExt), L"shown.mp4");
     EXPECT_EQ(meta.All().at(MetaType::Filename), L"a");

@@ -83,7 +83,8 @@ TEST(GetItemDisplayName, TitleThenFileNameThenUnknown) {
 }
 
 TEST(MakeFilePlaylistItem, MissingFileHasPathAndDurationFieldsOnly) {
-    PlaylistItemPtr item = MakeFilePlaylistItem(L"/nonexistent/dir/clip.mp4", 1.5, kPlaylistItemFile);
+    PlaylistItemPtr item = MakeFilePlaylistItem(L"/nonexistent/dir/clip.mp4", 1.5,
+                                                kPlaylistItemFile);
     EXPECT_EQ(item->kind, kPlaylistItemFile);
     EXPECT_EQ(Field(*item, MetaType::FilenameExt), L"clip.mp4");
     EXPECT_EQ(Field(*item, MetaType::LengthSecondsFloat), L"1.5");

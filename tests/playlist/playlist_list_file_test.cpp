@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 class PlaylistListFileTest : public ::testing::Test {
@@ -39,7 +38,8 @@ TEST_F(PlaylistListFileTest, CompanionListRoundTripAndUnknownExtensions) {
     ASSERT_TRUE(SavePlaylistFile(env.dir.Wide("list.tsppl"), &env.registry));
     std::vector<PlaylistItemPtr> items;
     ASSERT_TRUE(ReadPlaylistFile(items, env.dir.Wide("list.tsppl"), &env.registry));
-    EXPECT_EQ(test::ItemPaths(items), (std::vector<std::wstring>{L"/media/Ä.mkv", L"/media/plain.avi"}));
+    EXPECT_EQ(test::ItemPaths(items),
+              (std::vector<std::wstring>{L"/media/Ä.mkv", L"/media/plain.avi"}));
     std::wstring artist;
     EXPECT_TRUE(items[0]->GetMeta(MetaType::TrackArtist, artist));
     EXPECT_EQ(artist, L"Artist");
@@ -56,8 +56,10 @@ TEST(MakeExtinfTitle, ArtistFieldsInTheirOrderElseTheDisplayName) {
     } cases[] = {
         {{{MetaType::Title, L"T"}}, L"T"},
         {{{MetaType::Title, L"T"}, {MetaType::Composer, L"C"}}, L"C / T"},
-        {{{MetaType::Title, L"T"}, {MetaType::Composer, L"C"}, {MetaType::AlbumArtist, L"B"}}, L"B / T"},
-        {{{MetaType::Title, L"T"}, {MetaType::AlbumArtist, L"B"}, {MetaType::TrackArtist, L"A"}}, L"A / T"},
+        {{{MetaType::Title, L"T"}, {MetaType::Composer, L"C"}, {MetaType::AlbumArtist, L"B"}},
+         L"B / T"},
+        {{{MetaType::Title, L"T"}, {MetaType::AlbumArtist, L"B"}, {MetaType::TrackArtist, L"A"}},
+         L"A / T"},
         {{}, L"unknown"},
     };
     for (const auto& c : cases) {

@@ -117,17 +117,22 @@ TEST(Playlist, NextAndPreviousFollowThePlayOrder) {
         std::int32_t previous;
     };
     const Case cases[] = {
-        {3, 2, Navigation::InOrder, -1, 1},    {3, 0, Navigation::InOrder, 1, -1},
-        {3, -1, Navigation::InOrder, 0, -1},   {3, 2, Navigation::RepeatAll, 0, 1},
-        {3, 0, Navigation::RepeatAll, 1, 2},   {3, 2, Navigation::RepeatOne, 2, 2},
-        {3, 2, Navigation::PlayOne, -1, -1},   {1, 0, Navigation::Shuffle, 0, -1},
-        {0, -1, Navigation::RepeatAll, -1, -1}, {3, 1, static_cast<Navigation>(9), 1, 1},
+        {3, 2, Navigation::InOrder, -1, 1},
+        {3, 0, Navigation::InOrder, 1, -1},
+        {3, -1, Navigation::InOrder, 0, -1},
+        {3, 2, Navigation::RepeatAll, 0, 1},
+        {3, 0, Navigation::RepeatAll, 1, 2},
+        {3, 2, Navigation::RepeatOne, 2, 2},
+        {3, 2, Navigation::PlayOne, -1, -1},
+        {1, 0, Navigation::Shuffle, 0, -1},
+        {0, -1, Navigation::RepeatAll, -1, -1},
+        {3, 1, static_cast<Navigation>(9), 1, 1},
         {3, std::numeric_limits<std::int32_t>::min(), Navigation::InOrder, 0, -1},
     };
     for (const Case& c : cases) {
         Playlist list = MakeList(c.count, c.current);
-        SCOPED_TRACE(testing::Message() << "count " << c.count << " current " << c.current << " mode "
-                                        << static_cast<int>(c.mode));
+        SCOPED_TRACE(testing::Message() << "count " << c.count << " current " << c.current
+                                        << " mode " << static_cast<int>(c.mode));
         EXPECT_EQ(list.GetNextIndex(c.mode), c.next);
         EXPECT_EQ(list.GetPreviousIndex(c.mode), c.previous);
     }

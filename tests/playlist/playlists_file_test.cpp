@@ -1,10 +1,10 @@
 #include "playlist/playlists_file.h"
 
 #include "app/zo_program_settings.h"
+#include "platform/whole_file.h"
 #include "platform/wide_path.h"
 #include "playlist/media_value_format.h"
 #include "playlist/playlist_proto.h"
-#include "platform/whole_file.h"
 #include "protobuf/playlist.pb.h"
 #include "tests/playlist/legacy_archive_builder.h"
 #include "tests/playlist/manager_environment.h"
@@ -28,7 +28,9 @@ std::string ReadFile(const std::wstring& path) {
     return bytes;
 }
 
-void WriteFile(const std::wstring& path, const std::string& bytes) { ASSERT_TRUE(WriteWholeFile(bytes, path)); }
+void WriteFile(const std::wstring& path, const std::string& bytes) {
+    ASSERT_TRUE(WriteWholeFile(bytes, path));
+}
 
 PlaylistItemPtr MakeFileItem(const std::wstring& path, double seconds) {
     auto item = std::make_shared<PlaylistItem>();
@@ -67,7 +69,8 @@ TEST(PlaylistsFile, ManagerWithThreePlaylistsReadsBackEqual) {
         auto mgr = env.MakeManager();
         ASSERT_EQ(mgr->CreatePlaylist(L"Holidays"), 2u);
         ASSERT_EQ(mgr->CreatePlaylist(L"Empty"), 3u);
-        written[0] = {MakeFileItem(L"/films/a.mp4", 65.25), MakeFileItem(L"\\\\.\\CUE?03:/music/b.flac", 3725.5)};
+        written[0] = {MakeFileItem(L"/films/a.mp4", 65.25),
+                      MakeFileItem(L"\\\\.\\CUE?03:/music/b.flac", 3725.5)};
         auto dvd = std::make_shared<PlaylistItem>();
         dvd->kind = kPlaylistItemDvd;
         SetPathMeta(dvd->meta, L"/discs/film");
@@ -102,8 +105,8 @@ TEST(PlaylistsFile, ManagerWithThreePlaylistsReadsBackEqual) {
     EXPECT_EQ(codes, (std::vector<int>{0, 1012, 1017, 1019, 1022, 1023}));
     std::vector<std::string> values;
     for (const auto& meta : stored.meta()) values.push_back(meta.value());
-    EXPECT_EQ(values, (std::vector<std::string>{"Title \xc3\xa9", "65.25", "/films/a.mp4", "123456789", "1500.25",
-                                                "133000000000000000"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"Title \xc3\xa9", "65.25", "/films/a.mp4",
+                                                "123456789", "1500.25", "133000000000000000"}));
     EXPECT_EQ(stored.tech(1).value(), std::string("\0\x01\xff video", 9));
 
     auto mgr = env.MakeManager();
@@ -117,7 +120,8 @@ TEST(PlaylistsFile, ManagerWithThreePlaylistsReadsBackEqual) {
         EXPECT_EQ(name, names[i]);
         ASSERT_TRUE(mgr->SelectPlaylist(id));
         ASSERT_EQ(mgr->GetItemCount(), static_cast<std::int32_t>(written[i].size()));
-        for (size_t k = 0; k < written[i].size(); ++k) ExpectSameItems(mgr->GetItemAt(k, nullptr), written[i][k]);
+        for (size_t k = 0; k < written[i].size(); ++k)
+            ExpectSameItems(mgr->GetItemAt(k, nullptr), written[i][k]);
     }
     EXPECT_EQ(mgr->GetPlayingPlaylistId(), 2u);
     PlaylistItemPtr playing = mgr->GetPlayingItem(nullptr);
@@ -208,7 +212,8 @@ TEST(PlaylistsFile, FieldsOfANewerProgramSurviveReadingAndWriting) {
     EXPECT_EQ(saved.items(0).playlist().items(1).unknown_fields(), "");
 }
 
-playlist::PlaylistManagerData ThreeEmptyPlaylists(std::vector<std::uint32_t> ids, int active, int playing) {
+playlist::PlaylistManagerData ThreeEmptyPlaylists(std::vector<std::uint32_t> ids, int active,
+                                                  int playing) {
     playlist::PlaylistManagerData message;
     for (std::uint32_t id : ids) {
         auto* entry = message.add_items();
@@ -262,17 +267,17 @@ TEST(PlaylistsFile, IdsAndIndexesFromTheFileAreCheckedBeforeUse) {
     };
     const Case cases[] = {
         {{1, 2, 3}, 1, 2, {1, 2, 3}, 1},
-        {{2, 2, 0}, 0, 0, {2, 1, 3}, 0},     // a repeated id and id 0 get the lowest free ids
+        {{2, 2, 0}, 0, 0, {2, 1, 3}, 0},        // a repeated id and id 0 get the lowest free ids
         {{150, 150, 7}, 0, 1, {150, 1, 7}, 0},  // ids above 99 stay, as long as they are unique
-        {{1, 2, 3}, 3, 1, {1, 2, 3}, 1},      // an active index past the end follows the playing one
+        {{1, 2, 3}, 3, 1, {1, 2, 3}, 1},  // an active index past the end follows the playing one
         {{1, 2, 3}, -4, 2, {1, 2, 3}, 2},
-        {{1, 2, 3}, 0, 3, {}, -1},           // a bad playing index drops the file's playlists
+        {{1, 2, 3}, 0, 3, {}, -1},  // a bad playing index drops the file's playlists
         {{1, 2, 3}, 0, -1, {}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "active " << c.active << " playing " << c.playing);
-        PlaylistsFileData data =
-            ParsePlaylistsFile(ThreeEmptyPlaylists(c.ids, c.active, c.playing).SerializeAsString(), keepAll);
+        PlaylistsFileData data = ParsePlaylistsFile(
+            ThreeEmptyPlaylists(c.ids, c.active, c.playing).SerializeAsString(), keepAll);
         EXPECT_EQ(IdsOf(data), c.expectedIds);
         EXPECT_EQ(data.activeIndex, c.expectedActive);
     }
@@ -293,7 +298,8 @@ TEST(PlaylistsFile, ManyRepeatedIdsAreRepairedInOnePass) {
     WriteFile(env.FilePath(), message.SerializeAsString());
     auto mgr = env.MakeManager();
     ASSERT_EQ(mgr->GetPlaylistCount(), static_cast<std::int32_t>(kCount));
-    // The first 3 is kept; every other playlist takes the lowest id that no playlist has, skipping 3.
+    // The first 3 is kept; every other playlist takes the lowest id that no playlist has,
+    // skipping 3.
     std::vector<PlaylistId> expected;
     for (PlaylistId id = 1; expected.size() < kCount; ++id)
         if (id != 3) expected.push_back(id);
@@ -348,7 +354,8 @@ TEST(PlaylistsFile, FailedWriteKeepsThePreviousFile) {
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadFile(path), old);
     size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
     EXPECT_FALSE(WriteWholeFile("x", dir.Wide("missing/playlists.bin")));
 }
@@ -448,13 +455,15 @@ namespace {
 TEST(PlaylistsFile, ManagerKeepsItsFileInTheLocalDataFolder) {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (!dataHome) GTEST_SKIP() << "XDG_DATA_HOME is not set; the test would touch the real home";
-    const std::filesystem::path file = std::filesystem::path(dataHome) / "Quorrin" / "Reelsmith" / "playlists.bin";
+    const std::filesystem::path file = std::filesystem::path(dataHome) / "Quorrin" / "Reelsmith" /
+                                       "playlists.bin";
     std::filesystem::remove(file);
     auto registry = std::make_unique<ZoProgramMgr>();
     registry->RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
-    registry->RegisterFactory("ZoProgramSettings", ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(), "");
-    registry->RegisterFactoryList("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(),
-                                  {"ZoProgramSettings"});
+    registry->RegisterFactory("ZoProgramSettings",
+                              ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(), "");
+    registry->RegisterFactoryList(
+        "ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(), {"ZoProgramSettings"});
     ComponentAccessor<IZoPlaylistMgr>(registry.get()).Get()->RenamePlaylist(1, L"Kept");
     // The registry releases the manager at shut-down, which writes the file.
     registry.reset();

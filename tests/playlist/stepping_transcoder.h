@@ -17,8 +17,8 @@ public:
     SteppingTranscoder(std::unique_ptr<ITrackTranscoder> inner, std::function<void(int)> onStep)
         : inner_(std::move(inner)), onStep_(std::move(onStep)) {}
     bool OpenInput(const std::wstring& source) override { return inner_->OpenInput(source); }
-    bool OpenOutput(const std::wstring& path, const FfStreamVideo& video, const FfStreamAudio& audio,
-                    const std::string& muxer) override {
+    bool OpenOutput(const std::wstring& path, const FfStreamVideo& video,
+                    const FfStreamAudio& audio, const std::string& muxer) override {
         return inner_->OpenOutput(path, video, audio, muxer);
     }
     bool Step() override {

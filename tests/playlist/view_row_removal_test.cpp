@@ -15,11 +15,11 @@ TEST(ViewRowRemovalTest, StoredRowsFollowTheRemovedRow) {
         bool focusChanged;
     };
     const Case cases[] = {
-        {{2, 5}, 5, 5, {2}, -1, true, true},        // the focused, selected row goes
-        {{2, 5}, 5, 0, {1, 4}, 4, true, true},      // rows below move up with their items
-        {{2, 5}, 5, 7, {2, 5}, 5, false, false},    // a row below them changes nothing
+        {{2, 5}, 5, 5, {2}, -1, true, true},      // the focused, selected row goes
+        {{2, 5}, 5, 0, {1, 4}, 4, true, true},    // rows below move up with their items
+        {{2, 5}, 5, 7, {2, 5}, 5, false, false},  // a row below them changes nothing
         {{3}, -1, 3, {}, -1, true, false},
-        {{}, 6, 2, {}, 5, false, true},             // a focus without selection follows too
+        {{}, 6, 2, {}, 5, false, true},  // a focus without selection follows too
     };
     for (const Case& c : cases) {
         ZoPlaylistViewState::State state{c.selected, c.focused};

@@ -2,25 +2,25 @@
 
 #include "app/i_zo_ui_mgr.h"
 #include "app/text_convert.h"
-#include "app_ui/zo_logic_window.h"
 #include "app/zo_temp_path.h"
+#include "app_ui/zo_logic_window.h"
 #include "platform/current_app_module.h"
-#include "platform/message_loop.h"
-#include "platform/monitors.h"
 #include "platform/display/qt_view.h"
-#include "platform/ui_script.h"
-#include "platform/wide_path.h"
 #include "platform/display/win_commctrl.h"
 #include "platform/display/win_dialog.h"
+#include "platform/message_loop.h"
+#include "platform/monitors.h"
+#include "platform/ui_script.h"
+#include "platform/wide_path.h"
 #include "platform/win_user.h"
 #include "playlist/make_temp_file_path.h"
 #include "playlist/playlist_item_factory.h"
-#include "ui/track_list/video3d_type_logic.h"
 #include "tests/playlist/fill_environment.h"
 #include "tests/playlist/legacy_archive_builder.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/held_fifo.h"
 #include "tests/support/real_input.h"
+#include "ui/track_list/video3d_type_logic.h"
 
 #include "tests/support/scoped_env.h"
 
@@ -41,7 +41,8 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -64,12 +65,14 @@ protected:
     // comes, so the job always ends first, however loaded the machine.
     bool PumpHoldingBackTheShowDelay(const std::function<bool()>& done) {
         std::set<HWND> started;
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(test::kHangGuardMs);
+        const Clock::time_point deadline = Clock::now() +
+                                           std::chrono::milliseconds(test::kHangGuardMs);
         bool finished = done();
         MSG msg;
         while (!finished && Clock::now() < deadline && GetMessageW(&msg, nullptr, 0, 0)) {
             PlaylistFillDlg* dialog = fill->GetDialog();
-            const bool fillTick = msg.message == WM_TIMER && msg.wParam == PlaylistFillDlg::kTimerId && dialog &&
+            const bool fillTick = msg.message == WM_TIMER &&
+                                  msg.wParam == PlaylistFillDlg::kTimerId && dialog &&
                                   msg.hwnd == dialog->GetHwnd();
             if (!fillTick || started.insert(msg.hwnd).second) DispatchMessageW(&msg);
             finished = done();
@@ -93,7 +96,8 @@ protected:
     std::wstring OldListFile(const std::string& name) {
         test::LegacyItem item;
         item.meta.push_back({1017, std::string("/old/clip.avi")});
-        item.tech.push_back({"program_key", WideToUtf8(GetStaticProgramInfo(nullptr)->GetProgramKey())});
+        item.tech.push_back(
+            {"program_key", WideToUtf8(GetStaticProgramInfo(nullptr)->GetProgramKey())});
         test::LegacyArchive archive;
         archive.playlists.emplace_back();
         archive.playlists.back().items.push_back(item);
@@ -106,8 +110,10 @@ protected:
         env.programInfo->Hold();
         fill->OpenPathList({OldListFile("held.tspl")}, false);
         HWND dialog = fill->GetDialog()->GetHwnd();
-        return test::PumpUntil([&] { return env.programInfo->Entered() && IsWindowVisible(dialog); }) ? dialog
-                                                                                                        : nullptr;
+        return test::PumpUntil(
+                   [&] { return env.programInfo->Entered() && IsWindowVisible(dialog); })
+                   ? dialog
+                   : nullptr;
     }
 
     test::FillEnvironment env;
@@ -115,7 +121,9 @@ protected:
     std::unique_ptr<ZoPlaylistFill> fill = std::make_unique<ZoPlaylistFill>(&env.registry);
 };
 
-PlaylistItemPtr Item(const std::wstring& path) { return MakeFilePlaylistItem(path, 1.0, kPlaylistItemFile); }
+PlaylistItemPtr Item(const std::wstring& path) {
+    return MakeFilePlaylistItem(path, 1.0, kPlaylistItemFile);
+}
 
 TEST_F(ZoPlaylistFillTest, AddFilesBracketsBulkAddsAroundTheItems) {
     std::vector<std::string> journal;
@@ -135,7 +143,8 @@ TEST_F(ZoPlaylistFillTest, AddFilesBracketsBulkAddsAroundTheItems) {
     for (const auto& c : cases) {
         journal.clear();
         std::vector<PlaylistItemPtr> items;
-        for (int i = 0; i < c.count; ++i) items.push_back(Item(L"/m/" + std::to_wstring(i) + L".mkv"));
+        for (int i = 0; i < c.count; ++i)
+            items.push_back(Item(L"/m/" + std::to_wstring(i) + L".mkv"));
         fill->AddFiles(items, false);
         EXPECT_EQ(journal, c.expected) << c.count;
     }
@@ -177,7 +186,8 @@ TEST_F(ZoPlaylistFillTest, OpenPathReplacesAndAddPathAppends) {
 
 TEST_F(ZoPlaylistFillTest, DroppedPathsGoThroughAPrivateTemporaryListThatIsRemovedAfterwards) {
     const std::wstring video = test::LinkClip(env.dir.path(), "v.mp4", "mp4_h264_aac");
-    const std::wstring inFolder = test::LinkClip(env.dir.path() / "folder", "f.avi", "avi_mpeg4_mp3");
+    const std::wstring inFolder = test::LinkClip(env.dir.path() / "folder", "f.avi",
+                                                 "avi_mpeg4_mp3");
     const std::wstring audio = test::LinkClip(env.dir.path(), "a.mp3", "mp3_audio");
     std::ofstream(tmp / "zoautoplay.m3u8") << "keep me\n";
 
@@ -185,7 +195,8 @@ TEST_F(ZoPlaylistFillTest, DroppedPathsGoThroughAPrivateTemporaryListThatIsRemov
     EXPECT_FALSE(fill->IsBusy());
     EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{"zoautoplay.m3u8"});
 
-    const std::vector<std::wstring> paths = {video, env.dir.Wide("missing.mp4"), env.dir.Wide("folder"), audio};
+    const std::vector<std::wstring> paths = {video, env.dir.Wide("missing.mp4"),
+                                             env.dir.Wide("folder"), audio};
     fill->OpenPathList(paths, false);
     ASSERT_TRUE(fill->IsBusy());
     std::vector<std::string> names = FolderNames(tmp);
@@ -220,7 +231,8 @@ TEST_F(ZoPlaylistFillTest, TemporaryFileNamesCountPastNamesThatExist) {
     ::close(fd);
     const std::string firstName = fs::path(WideToUtf8(first)).filename().string();
     const unsigned long number = std::stoul(firstName.substr(10));
-    fs::create_symlink(env.dir.path() / "target", tmp / ("zoautoplay" + std::to_string(number + 1) + ".m3u8"));
+    fs::create_symlink(env.dir.path() / "target",
+                       tmp / ("zoautoplay" + std::to_string(number + 1) + ".m3u8"));
     std::ofstream(tmp / ("zoautoplay" + std::to_string(number + 2) + ".m3u8")) << "taken";
 
     // The tick count may not have moved on: the next free number.
@@ -233,7 +245,8 @@ TEST_F(ZoPlaylistFillTest, TemporaryFileNamesCountPastNamesThatExist) {
     EXPECT_EQ(secondName.rfind("zoautoplay", 0), 0u);
     EXPECT_GT(std::stoul(secondName.substr(10)), number);
     EXPECT_FALSE(fs::exists(env.dir.path() / "target"));
-    EXPECT_EQ(test::ReadFileBytes(tmp / ("zoautoplay" + std::to_string(number + 2) + ".m3u8")), "taken");
+    EXPECT_EQ(test::ReadFileBytes(tmp / ("zoautoplay" + std::to_string(number + 2) + ".m3u8")),
+              "taken");
     EXPECT_EQ(test::ReadFileBytes(tmp / secondName), "");
 
     // In the temporary folder, as the system names it.
@@ -275,7 +288,8 @@ TEST_F(ZoPlaylistFillTest, ShortJobStaysHiddenAndDropsDuringAJobAreQueuedBehindI
 
     bool everVisible = false;
     ASSERT_TRUE(PumpHoldingBackTheShowDelay([&] {
-        if (PlaylistFillDlg* dialog = fill->GetDialog()) everVisible |= IsWindowVisible(dialog->GetHwnd()) != FALSE;
+        if (PlaylistFillDlg* dialog = fill->GetDialog())
+            everVisible |= IsWindowVisible(dialog->GetHwnd()) != FALSE;
         return !fill->IsBusy() && env.Manager()->GetItemCount() == 3;
     }));
     EXPECT_FALSE(everVisible);
@@ -319,7 +333,8 @@ TEST_F(ZoPlaylistFillTest, AJobLeavesTheMainThreadFreeWhileItsWorkerIsBusy) {
 }
 
 TEST_F(ZoPlaylistFillTest, SlowJobShowsItsWindowAndItsCancelButtonStopsTheWorkerAtOnce) {
-    // The worker is held inside the job, so the job outlasts the second after which the window shows.
+    // The worker is held inside the job, so the job outlasts the second after which the window
+    // shows.
     HWND dialog = StartHeldJob();
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(fill->IsBusy());
@@ -445,7 +460,8 @@ TEST_F(ZoPlaylistFillTest, PickerJobsFolderFilesWithLayoutAndSave) {
         folder = env.dir.Wide("pick");
         return true;
     };
-    pickers.pickFiles = [&](HWND, const std::wstring&, int index, std::vector<std::wstring>& files) {
+    pickers.pickFiles = [&](HWND, const std::wstring&, int index,
+                            std::vector<std::wstring>& files) {
         seen.push_back(L"files " + std::to_wstring(index));
         files = {a, audio};
         return true;
@@ -456,8 +472,10 @@ TEST_F(ZoPlaylistFillTest, PickerJobsFolderFilesWithLayoutAndSave) {
         layout = chosenLayout;
         return chosenLayout >= 0;
     };
-    pickers.pickSavePath = [&](HWND owner, const std::wstring&, const std::wstring& extension, std::wstring& path) {
-        seen.push_back(L"save " + extension + L" " + path + (IsWindowVisible(owner) ? L" shown" : L""));
+    pickers.pickSavePath = [&](HWND owner, const std::wstring&, const std::wstring& extension,
+                               std::wstring& path) {
+        seen.push_back(L"save " + extension + L" " + path +
+                       (IsWindowVisible(owner) ? L" shown" : L""));
         path = env.dir.Wide("saved.m3u");
         return true;
     };
@@ -471,7 +489,8 @@ TEST_F(ZoPlaylistFillTest, PickerJobsFolderFilesWithLayoutAndSave) {
     fill->AddFilesDialog(kPlaylistItemFile, true, true);
     ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(env.ActivePaths(), (std::vector<std::wstring>{a, audio}));
-    for (std::int32_t i = 0; i < 2; ++i) EXPECT_EQ(env.Manager()->GetItemAt(i, nullptr)->GetTech("3d", ""), "2");
+    for (std::int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(env.Manager()->GetItemAt(i, nullptr)->GetTech("3d", ""), "2");
     EXPECT_EQ(env.settings->ints[L"Playback\\Last3dOpenLayout"], 2);
 
     chosenLayout = -1;  // the layout dialog cancelled: nothing is added
@@ -485,8 +504,9 @@ TEST_F(ZoPlaylistFillTest, PickerJobsFolderFilesWithLayoutAndSave) {
 
     std::wstring playlistName;
     env.Manager()->GetPlaylistName(env.Manager()->GetActivePlaylistId(), playlistName);
-    EXPECT_EQ(seen, (std::vector<std::wstring>{L"Please select directory|/start/here", L"files 2", L"layout 0",
-                                               L"files 2", L"layout 2", L"save tsppl " + playlistName}));
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"Please select directory|/start/here", L"files 2",
+                                               L"layout 0", L"files 2", L"layout 2",
+                                               L"save tsppl " + playlistName}));
 }
 
 TEST_F(ZoPlaylistFillTest, SystemChoosersByDefaultAndCancelledChoicesEndWithNothing) {
@@ -574,8 +594,8 @@ TEST_F(ZoPlaylistFillTest, LayoutDialogListsTheLayoutsAndAnswersTheSelectedOne) 
         texts.push_back(text);
         EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0), i);
     }
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Horizontal pair", L"Horizontal half-size pair", L"Vertical pair",
-                                                L"Vertical half-size pair"}));
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Horizontal pair", L"Horizontal half-size pair",
+                                                L"Vertical pair", L"Vertical half-size pair"}));
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 3);
     EXPECT_EQ(logic.Layout(), 3);
     SendMessageW(list, LB_SETCURSEL, 1, 0);

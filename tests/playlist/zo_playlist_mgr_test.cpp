@@ -19,23 +19,31 @@ public:
         auto add = [this](std::string line) { lines.push_back(std::move(line)); };
         auto id = [](auto value) { return std::to_string(value); };
         auto at = boost::signals2::at_back;
-        mgr.ConnectPlaylistAdded([=](const PlaylistAddedData* d) {
-            add("PlaylistAdded " + id(d->playlistId) + " after " + id(d->afterPlaylistId));
-        }, at);
-        mgr.ConnectPlaylistRenamed([=](PlaylistId p, const std::wstring&) { add("PlaylistRenamed " + id(p)); }, at);
+        mgr.ConnectPlaylistAdded(
+            [=](const PlaylistAddedData* d) {
+                add("PlaylistAdded " + id(d->playlistId) + " after " + id(d->afterPlaylistId));
+            },
+            at);
+        mgr.ConnectPlaylistRenamed(
+            [=](PlaylistId p, const std::wstring&) { add("PlaylistRenamed " + id(p)); }, at);
         mgr.ConnectPlaylistRemoved([=](PlaylistId p) { add("PlaylistRemoved " + id(p)); }, at);
         mgr.ConnectActivePlaylistChanging([=] { add("ActivePlaylistChanging"); }, at);
         mgr.ConnectActivePlaylistChanged([=] { add("ActivePlaylistChanged"); }, at);
-        mgr.ConnectItemAdded([=](const ItemAddedData* d) {
-            add("ItemAdded " + id(d->itemId) + " after " + id(d->afterItemId));
-        }, at);
+        mgr.ConnectItemAdded(
+            [=](const ItemAddedData* d) {
+                add("ItemAdded " + id(d->itemId) + " after " + id(d->afterItemId));
+            },
+            at);
         mgr.ConnectItemRemoved([=](PlaylistItemId i) { add("ItemRemoved " + id(i)); }, at);
         mgr.ConnectItemsCleared([=] { add("ItemsCleared"); }, at);
         mgr.ConnectItemCountChanged([=](std::int32_t n) { add("ItemCountChanged " + id(n)); }, at);
-        mgr.ConnectItemChanged([=](const PlaylistItemPtr&, PlaylistItemId i) { add("ItemChanged " + id(i)); }, at);
-        mgr.ConnectPlayingItemChanged([=](const PlaylistItemPtr& item, PlaylistItemId i) {
-            add("PlayingItemChanged " + id(i) + (item ? "" : " empty"));
-        }, at);
+        mgr.ConnectItemChanged(
+            [=](const PlaylistItemPtr&, PlaylistItemId i) { add("ItemChanged " + id(i)); }, at);
+        mgr.ConnectPlayingItemChanged(
+            [=](const PlaylistItemPtr& item, PlaylistItemId i) {
+                add("PlayingItemChanged " + id(i) + (item ? "" : " empty"));
+            },
+            at);
         mgr.ConnectPlayingPlaylistChanged([=] { add("PlayingPlaylistChanged"); }, at);
         mgr.ConnectNavigationChanged([=] { add("NavigationChanged"); }, at);
     }
@@ -61,7 +69,8 @@ protected:
     }
     std::vector<PlaylistItemId> AddItems(int count) {
         std::vector<PlaylistItemId> ids;
-        for (int i = 0; i < count; ++i) ids.push_back(mgr->AddItem(std::make_shared<PlaylistItem>(), 0));
+        for (int i = 0; i < count; ++i)
+            ids.push_back(mgr->AddItem(std::make_shared<PlaylistItem>(), 0));
         log->Take();
         return ids;
     }
@@ -85,11 +94,11 @@ TEST_F(PlaylistMgrTest, AddingToThePlayingPlaylistMakesTheFirstItemPlay) {
     auto item = std::make_shared<PlaylistItem>();
     PlaylistItemId first = mgr->AddItem(item, 0);
     ASSERT_NE(first, 0u);
-    EXPECT_EQ(log->Take(), (Lines{"ItemAdded " + Id(first) + " after 0", "PlayingItemChanged " + Id(first),
-                                  "ItemCountChanged 1"}));
+    EXPECT_EQ(log->Take(), (Lines{"ItemAdded " + Id(first) + " after 0",
+                                  "PlayingItemChanged " + Id(first), "ItemCountChanged 1"}));
     PlaylistItemId second = mgr->AddItem(std::make_shared<PlaylistItem>(), 0);
-    EXPECT_EQ(log->Take(), (Lines{"ItemAdded " + Id(second) + " after " + Id(first), "ItemCountChanged 2",
-                                  "NavigationChanged"}));
+    EXPECT_EQ(log->Take(), (Lines{"ItemAdded " + Id(second) + " after " + Id(first),
+                                  "ItemCountChanged 2", "NavigationChanged"}));
     PlaylistItemId playing = 0;
     EXPECT_EQ(mgr->GetPlayingItem(&playing), item);
     EXPECT_EQ(playing, first);
@@ -102,8 +111,8 @@ TEST_F(PlaylistMgrTest, AddingToThePlayingPlaylistMakesTheFirstItemPlay) {
 TEST_F(PlaylistMgrTest, ClearingThePlayingPlaylistStopsThePlayingItem) {
     AddItems(2);
     mgr->ClearActivePlaylist();
-    EXPECT_EQ(log->Take(),
-              (Lines{"ItemsCleared", "PlayingItemChanged 0 empty", "ItemCountChanged 0", "NavigationChanged"}));
+    EXPECT_EQ(log->Take(), (Lines{"ItemsCleared", "PlayingItemChanged 0 empty",
+                                  "ItemCountChanged 0", "NavigationChanged"}));
     mgr->ClearActivePlaylist();
     EXPECT_TRUE(log->Take().empty());
 }
@@ -121,7 +130,8 @@ TEST_F(PlaylistMgrTest, RemovingThePlayingItemPlaysTheOneBeforeIt) {
     EXPECT_EQ(log->Take(), (Lines{"ItemRemoved " + Id(ids[0]), "PlayingItemChanged " + Id(ids[2]),
                                   "ItemCountChanged 1", "NavigationChanged"}));
     mgr->RemoveItem(ids[2]);
-    EXPECT_EQ(log->Take(), (Lines{"ItemRemoved " + Id(ids[2]), "PlayingItemChanged 0 empty", "ItemCountChanged 0"}));
+    EXPECT_EQ(log->Take(), (Lines{"ItemRemoved " + Id(ids[2]), "PlayingItemChanged 0 empty",
+                                  "ItemCountChanged 0"}));
 }
 
 TEST_F(PlaylistMgrTest, SettingTheItemThatPlaysAlreadyEmitsNothing) {
@@ -162,7 +172,8 @@ TEST_F(PlaylistMgrTest, MovesThroughThePlayingPlaylistInThePlayOrder) {
     };
     auto ids = AddItems(3);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " from " << c.start);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << static_cast<int>(c.mode) << " from " << c.start);
         env.navigate->SetNavigation(c.mode);
         ASSERT_TRUE(mgr->SetPlayingItem(1, ids[c.start]));
         log->Take();
@@ -180,9 +191,9 @@ TEST_F(PlaylistMgrTest, MovesThroughThePlayingPlaylistInThePlayOrder) {
             EXPECT_NE(playing, ids[c.start]);
         }
         const Lines lines = log->Take();
-        const auto announced = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.rfind("PlayingItemChanged", 0) == 0;
-        });
+        const auto announced = std::count_if(
+            lines.begin(), lines.end(),
+            [](const std::string& line) { return line.rfind("PlayingItemChanged", 0) == 0; });
         EXPECT_EQ(announced, playing != ids[c.start] ? 1 : 0);
 
         ASSERT_TRUE(mgr->SetPlayingItem(1, ids[c.start]));
@@ -207,7 +218,8 @@ TEST_F(PlaylistMgrTest, NewPlaylistsTakeTheLowestFreeIdAndANumberedName) {
     EXPECT_EQ(mgr->CreatePlaylist(L""), 2u);
     EXPECT_EQ(mgr->CreatePlaylist(L""), 3u);
     EXPECT_EQ(mgr->CreatePlaylist(L""), 4u);
-    EXPECT_EQ(log->Take(), (Lines{"PlaylistAdded 2 after 1", "PlaylistAdded 3 after 2", "PlaylistAdded 4 after 3"}));
+    EXPECT_EQ(log->Take(), (Lines{"PlaylistAdded 2 after 1", "PlaylistAdded 3 after 2",
+                                  "PlaylistAdded 4 after 3"}));
     std::wstring name;
     PlaylistId id = 0;
     EXPECT_TRUE(mgr->GetPlaylistAt(3, id, name));
@@ -238,8 +250,8 @@ TEST_F(PlaylistMgrTest, RemovingTheActivePlaylistSelectsTheNextOneFirst) {
     EXPECT_TRUE(log->Take().empty());
 
     EXPECT_TRUE(mgr->RemovePlaylist(2));
-    EXPECT_EQ(log->Take(),
-              (Lines{"ActivePlaylistChanging", "ActivePlaylistChanged", "ItemCountChanged 1", "PlaylistRemoved 2"}));
+    EXPECT_EQ(log->Take(), (Lines{"ActivePlaylistChanging", "ActivePlaylistChanged",
+                                  "ItemCountChanged 1", "PlaylistRemoved 2"}));
     EXPECT_EQ(mgr->GetActivePlaylistId(), 3u);
     EXPECT_EQ(mgr->GetPlayingPlaylistId(), 1u);
     EXPECT_EQ(mgr->GetItemCount(), 1);
@@ -251,8 +263,8 @@ TEST_F(PlaylistMgrTest, RemovingThePlayingPlaylistHandsPlayingToTheActiveOne) {
     ASSERT_TRUE(mgr->SelectPlaylist(2));
     log->Take();
     EXPECT_TRUE(mgr->RemovePlaylist(1));
-    EXPECT_EQ(log->Take(),
-              (Lines{"PlaylistRemoved 1", "PlayingPlaylistChanged", "PlayingItemChanged " + Id(item)}));
+    EXPECT_EQ(log->Take(), (Lines{"PlaylistRemoved 1", "PlayingPlaylistChanged",
+                                  "PlayingItemChanged " + Id(item)}));
     EXPECT_EQ(mgr->GetPlayingPlaylistId(), 2u);
     EXPECT_FALSE(mgr->RemovePlaylist(2));
     EXPECT_FALSE(mgr->RemovePlaylist(77));
@@ -286,7 +298,8 @@ TEST(PlaylistMgrNullObject, AnswersNeutrally) {
     EXPECT_EQ(mgr->AddItem(std::make_shared<PlaylistItem>(), 0), 0u);
     EXPECT_EQ(mgr->GetPlayingItem(nullptr), nullptr);
     EXPECT_FALSE(mgr->MoveToNextItem());
-    EXPECT_FALSE(mgr->ConnectItemAdded([](const ItemAddedData*) {}, boost::signals2::at_back).connected());
+    EXPECT_FALSE(
+        mgr->ConnectItemAdded([](const ItemAddedData*) {}, boost::signals2::at_back).connected());
 
     // The preview's components, which the manager and the playlist view ask.
     auto playback = ComponentAccessor<IZoPlayback>(&registry).Get();
@@ -298,7 +311,9 @@ TEST(PlaylistMgrNullObject, AnswersNeutrally) {
     auto navigate = ComponentAccessor<IZoPlaybackNavigate>(&registry).Get();
     navigate->SetNavigation(Navigation::Shuffle);
     EXPECT_EQ(navigate->GetNavigation(), Navigation::InOrder);
-    EXPECT_FALSE(navigate->ConnectNavigationChanged([](const Navigation&) {}, boost::signals2::at_back).connected());
+    EXPECT_FALSE(
+        navigate->ConnectNavigationChanged([](const Navigation&) {}, boost::signals2::at_back)
+            .connected());
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "ui/track_list/zo_playlist_view_encoding_mark.h"
 
 #include "app/zo_program_mgr.h"
-#include "platform/resource_module.h"
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_list_view.h"
+#include "platform/resource_module.h"
 #include "resources/program_resources.h"
 #include "tests/platform/display/list_view_rows.h"
 #include "tests/platform/display/test_dialog.h"

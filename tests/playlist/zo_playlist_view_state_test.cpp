@@ -24,15 +24,16 @@ struct PlainState {
     int focused = -1;
     template <class Archive>
     void serialize(Archive& archive, unsigned int) {
-        archive & rows;
-        archive & focused;
+        archive& rows;
+        archive& focused;
     }
 };
 
 class ViewStateTest : public ::testing::Test {
 protected:
     ViewStateTest() {
-        env.registry.RegisterFactory("ZoPlaylistMgr", ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(), "");
+        env.registry.RegisterFactory("ZoPlaylistMgr",
+                                     ZoObjDelayCreate<IZoPlaylistMgr, ZoPlaylistMgr>(), "");
         mgr = ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
     }
 
@@ -102,7 +103,8 @@ TEST_F(ViewStateTest, DamagedFilesGiveTheDefaultsForEveryPlaylist) {
     // 2^40 rows must be refused before terabytes are asked for.
     std::string hugeCount = whole;
     hugeCount.replace(hugeCount.size() - 12, 8, std::string("\0\0\0\0\0\x01\0\0", 8));
-    for (const std::string& bytes : {whole.substr(0, whole.size() - 20), std::string("not an archive"), hugeCount}) {
+    for (const std::string& bytes :
+         {whole.substr(0, whole.size() - 20), std::string("not an archive"), hugeCount}) {
         env.dir.Write(kStateName, bytes);
         ZoPlaylistViewState store(&env.registry);
         EXPECT_EQ(store.GetScrollPosition(), 0);

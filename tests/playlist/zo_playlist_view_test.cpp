@@ -3,19 +3,19 @@
 #include "app/text_convert.h"
 #include "app/zo_obj_delay_create.h"
 #include "platform/display/qt_view.h"
-#include "platform/resource_module.h"
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_list_view.h"
+#include "platform/resource_module.h"
 #include "playlist/zo_playlist_item_meta.h"
-#include "ui/track_list/playing_item_marker.h"
 #include "resources/program_resources.h"
 #include "tests/platform/display/list_view_rows.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/playlist/manager_environment.h"
 #include "tests/ui/ui_fakes.h"
+#include "ui/track_list/playing_item_marker.h"
 
-#include <QFontMetrics>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -66,7 +66,9 @@ std::wstring ColumnTitle(HWND list, int column) {
     info.mask = LVCF_TEXT;
     info.pszText = buffer;
     info.cchTextMax = 64;
-    if (!SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info))) return L"-";
+    if (!SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
+                      reinterpret_cast<LPARAM>(&info)))
+        return L"-";
     return buffer;
 }
 
@@ -111,12 +113,13 @@ class PlaylistViewTest : public ::testing::Test {
 protected:
     PlaylistViewTest() {
         env.registry.RegisterInstance("ZoPlayback", AsRegistered<IZoPlayback>(playback), "");
-        env.registry.RegisterFactory("ZoPlaylistItemMeta",
-                                     ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(), "");
+        env.registry.RegisterFactory(
+            "ZoPlaylistItemMeta", ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(), "");
         mgr = ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
         dialog.react = [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             LRESULT result = 0;
-            if (msg == WM_NOTIFY && handler) handler(hwnd, msg, wParam, lParam, result, ZoPlaylistView::kNotifyMapId);
+            if (msg == WM_NOTIFY && handler)
+                handler(hwnd, msg, wParam, lParam, result, ZoPlaylistView::kNotifyMapId);
             return false;
         };
         window = dialog.CreateModeless();
@@ -177,8 +180,9 @@ TEST_F(PlaylistViewTest, AttachShowsOneRowPerItemWithItsColumnsAndFollowsAdditio
     RECT client{};
     GetClientRect(list, &client);
     // The widest takes what the others leave.
-    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), client.right - SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) -
-                                                                SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0),
+              client.right - SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) -
+                  SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0));
 
     PlaylistItemId c = Add(L"gamma");
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
@@ -221,7 +225,8 @@ TEST_F(PlaylistViewTest, SelectionIsReadOnceABurstAndFollowsARemovedRow) {
     EXPECT_EQ(SelectedIds(), (std::vector<unsigned long>{c}));
 }
 
-TEST_F(PlaylistViewTest, AnotherPlaylistAndBackRestoresTheSelectionAndClearingSignalsOnlyWhatWasSet) {
+TEST_F(PlaylistViewTest,
+       AnotherPlaylistAndBackRestoresTheSelectionAndClearingSignalsOnlyWhatWasSet) {
     Add(L"a");
     PlaylistItemId b = Add(L"b");
     MakeView();
@@ -233,7 +238,8 @@ TEST_F(PlaylistViewTest, AnotherPlaylistAndBackRestoresTheSelectionAndClearingSi
     EXPECT_EQ(view->GetSelectedCount(), 0);
     ASSERT_TRUE(mgr->SelectPlaylist(1));
     Pump();
-    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED | LVIS_FOCUSED),
+              LVIS_SELECTED | LVIS_FOCUSED);
     EXPECT_EQ(SelectedIds(), (std::vector<unsigned long>{b}));
 
     selectionSignals = focusSignals = 0;
@@ -256,12 +262,14 @@ TEST_F(PlaylistViewTest, DoubleClickPlaysTheFocusedItemAndDoesNothingWithoutARow
     click.hwndFrom = list;
     click.code = NM_DBLCLK;
     LRESULT result = 0;
-    handler(window, WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&click), result, ZoPlaylistView::kNotifyMapId);
+    handler(window, WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&click), result,
+            ZoPlaylistView::kNotifyMapId);
     EXPECT_TRUE(playback->calls.empty());
 
     SetRowState(list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     Pump();
-    handler(window, WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&click), result, ZoPlaylistView::kNotifyMapId);
+    handler(window, WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&click), result,
+            ZoPlaylistView::kNotifyMapId);
     PlaylistItemId playing = 0;
     mgr->GetPlayingItem(&playing);
     EXPECT_EQ(playing, b);
@@ -277,7 +285,8 @@ TEST_F(PlaylistViewTest, PlayingMarkerShowsTheStoppedImageOnTheNextItemAndClears
     {
         PlayingItemMarker marker(list, &env.registry);
         // Playing, paused, stopped and one unused image.
-        auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+        auto images = reinterpret_cast<HIMAGELIST>(
+            SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
         ASSERT_TRUE(images);
         EXPECT_EQ(ImageList_GetImageCount(images), 4);
         EXPECT_EQ(RowImage(list, 0), 2);
@@ -338,9 +347,9 @@ TEST_F(PlaylistViewTest, GroupViewPlacesThePatternColumnAndGroupsRunsOfEqualKeys
         std::vector<std::wstring> titles;
         std::wstring lastCell;
     };
-    for (const Case& c : {Case{0, {L"Filename", L"#", L"Length"}, L"00:10"},
-                          Case{2, {L"#", L"Length", L"Filename"}, L"a1"},
-                          Case{5, {L"#", L"Length", L""}, L""}}) {
+    for (const Case& c :
+         {Case{0, {L"Filename", L"#", L"Length"}, L"00:10"},
+          Case{2, {L"#", L"Length", L"Filename"}, L"a1"}, Case{5, {L"#", L"Length", L""}, L""}}) {
         options.mask = IZoPlaylistView::OptionPatternColumnIndex;
         options.patternColumnIndex = c.index;
         view->SetOptions(options);
@@ -349,13 +358,15 @@ TEST_F(PlaylistViewTest, GroupViewPlacesThePatternColumnAndGroupsRunsOfEqualKeys
         EXPECT_EQ(Groups(list).size(), 2u) << c.index;
     }
 
-    // The fitted columns fill the control's width with the pattern column; the user cannot size them.
+    // The fitted columns fill the control's width with the pattern column; the user cannot size
+    // them.
     options.patternColumnIndex = 1;
     view->SetOptions(options);
     RECT client{};
     GetClientRect(list, &client);
     int sum = 0;
-    for (int i = 0; i < 3; ++i) sum += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+    for (int i = 0; i < 3; ++i)
+        sum += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
     EXPECT_EQ(sum, client.right - client.left);
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     EXPECT_TRUE(GetWindowLongPtrW(header, GWL_STYLE) & HDS_NOSIZING);
@@ -385,7 +396,8 @@ TEST_F(PlaylistViewTest, RowsBelowARemovedOneShowTheirNewNumbersOnceTheRemovalsA
     std::vector<PlaylistItemId> ids;
     for (const wchar_t* name : {L"a", L"b", L"c", L"d", L"e"}) ids.push_back(Add(name));
     view = std::make_unique<ZoPlaylistView>(&env.registry);
-    view->SetColumns({{40, false, 0, number}, {100, true, static_cast<int>(MetaType::Filename), nullptr}});
+    view->SetColumns(
+        {{40, false, 0, number}, {100, true, static_cast<int>(MetaType::Filename), nullptr}});
     handler = view->Attach(list);
     EXPECT_EQ(CellText(list, 4, 0), L"5");
 
@@ -396,7 +408,8 @@ TEST_F(PlaylistViewTest, RowsBelowARemovedOneShowTheirNewNumbersOnceTheRemovalsA
     Pump();
     EXPECT_EQ(number->calls, 3);
     std::vector<std::wstring> shown;
-    for (int row = 0; row < 3; ++row) shown.push_back(CellText(list, row, 0) + CellText(list, row, 1));
+    for (int row = 0; row < 3; ++row)
+        shown.push_back(CellText(list, row, 0) + CellText(list, row, 1));
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"1c", L"2d", L"3e"}));
 }
 
@@ -429,8 +442,12 @@ TEST_F(PlaylistViewTest, PlainColumnsFitTheirTextsAndTheListButKeepTheUsersWidth
     ASSERT_TRUE(tree);
     // What the widget shows, against the texts' extent in its own font.
     auto shown = [tree](int column) { return tree->header()->sectionSize(column); };
-    auto extent = [tree](const QString& text) { return tree->fontMetrics().horizontalAdvance(text); };
-    auto width = [this](int column) { return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0)); };
+    auto extent = [tree](const QString& text) {
+        return tree->fontMetrics().horizontalAdvance(text);
+    };
+    auto width = [this](int column) {
+        return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+    };
     auto clientWidth = [this] {
         RECT client{};
         GetClientRect(list, &client);
@@ -523,7 +540,8 @@ TEST_F(PlaylistViewTest, EachPlaylistKeepsItsScrollPositionSelectionAndFocus) {
     ASSERT_TRUE(mgr->SelectPlaylist(1));
     EXPECT_EQ(GetScrollPos(list, SB_VERT), 7);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 2, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED);
-    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 5, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 5, LVIS_SELECTED | LVIS_FOCUSED),
+              LVIS_SELECTED | LVIS_FOCUSED);
 
     // Detaching keeps the position for the next attach.
     SendMessageW(list, LVM_SCROLL, 0, 3 * height);
@@ -539,7 +557,8 @@ TEST_F(PlaylistViewTest, EachPlaylistKeepsItsScrollPositionSelectionAndFocus) {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     MakeView();
     EXPECT_EQ(GetScrollPos(list, SB_VERT), 10);
-    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 5, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 5, LVIS_SELECTED | LVIS_FOCUSED),
+              LVIS_SELECTED | LVIS_FOCUSED);
     EXPECT_EQ(view->GetSelectedCount(), 2);
 }
 

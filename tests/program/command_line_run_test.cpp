@@ -31,7 +31,8 @@ int RunIn(const test::TempDir& home, const std::vector<std::string>& args) {
     const fs::path script = home.Write("script.txt", "close Reelsmith\n");
     test::ChildEnvironment environment = HomeOf(home);
     environment.emplace_back("REELSMITH_UI_SCRIPT", script.string());
-    return test::WaitForExit(test::StartProgram(REELSMITH_PROGRAM_PATH, args, environment)).value_or(-1000);
+    return test::WaitForExit(test::StartProgram(REELSMITH_PROGRAM_PATH, args, environment))
+        .value_or(-1000);
 }
 
 // What the kernel says of the process: whether it has a handler of its own for the signal, and

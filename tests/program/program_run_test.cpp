@@ -18,8 +18,8 @@ struct ProgramRun {
 
 // Starts the program with a script of answers and waits for its end; a run that has not ended
 // after the hang guard is killed and reported as such.
-ProgramRun RunProgram(const fs::path& program, const std::vector<std::string>& args, const std::string& script,
-               const test::TempDir& dir) {
+ProgramRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
+                      const std::string& script, const test::TempDir& dir) {
     fs::path scriptPath = dir.Write("script.txt", script);
     fs::path logPath = dir.path() / "questions.log";
     fs::remove(logPath);

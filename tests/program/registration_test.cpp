@@ -21,10 +21,11 @@ TEST(RegisterComponents, RegistersTheProgramAndTheNullOnlyComponents) {
     RegisterComponents(nullptr);
     EXPECT_TRUE(mgr.IsCreated("ZoProgramInfo"));
     EXPECT_STREQ(GetComponent<IZoProgramInfo>()->GetVersionText(), L"1.0.3");
-    for (const char* name : {"ZoActiveEffectsQueue", "ZoEffectsMgr", "ZoHotkeys", "ZoProviderManager",
-                             "ZoThreadProcess", "ZoVideoEffectsQueue", "ZoRsPresets", "ZoPlaylistMgr",
-                             "ZoEncodingOutFiles", "ZoPlaylistItemMeta", "ZoEncodingMgr", "ZoEncodingDestination",
-                             "ZoPlaylistView"}) {
+    for (const char* name :
+         {"ZoActiveEffectsQueue", "ZoEffectsMgr", "ZoHotkeys", "ZoProviderManager",
+          "ZoThreadProcess", "ZoVideoEffectsQueue", "ZoRsPresets", "ZoPlaylistMgr",
+          "ZoEncodingOutFiles", "ZoPlaylistItemMeta", "ZoEncodingMgr", "ZoEncodingDestination",
+          "ZoPlaylistView"}) {
         EXPECT_TRUE(mgr.IsRegistered(name)) << name;
         EXPECT_FALSE(mgr.IsCreated(name)) << name;
     }
@@ -50,7 +51,8 @@ TEST(RegisterComponents, RegistersTheProgramAndTheNullOnlyComponents) {
 }
 
 // The crash handlers stay for the process and FFmpeg binds once: a child process of its own.
-TEST(RegisterComponents, WithTheCompanionPlayerItsReporterHandlesCrashesAndFfmpegStillComesFromTheSystem) {
+TEST(RegisterComponents,
+     WithTheCompanionPlayerItsReporterHandlesCrashesAndFfmpegStillComesFromTheSystem) {
     test::TempDir dir;
     EXPECT_EXIT(
         {
@@ -60,11 +62,12 @@ TEST(RegisterComponents, WithTheCompanionPlayerItsReporterHandlesCrashesAndFfmpe
             SetProgramMgr(&mgr);
             RegisterComponents(nullptr);
             auto reporter = mgr.GetInitParam("ZoCrashReport");
-            const bool ok =
-                mgr.IsCreated("ZoCrashReport") && reporter->GetString("RunArgs", L"") == L"--pk RS --df " &&
-                reporter->GetString("RunProgram", L"") ==
-                    WideFromPath(player.folder() / test::FakeCompanion::kReporter) &&
-                g_ffFormat.IsLoaded() && g_ffCodec.IsLoaded() && g_ffPostproc.IsLoaded();
+            const bool ok = mgr.IsCreated("ZoCrashReport") &&
+                            reporter->GetString("RunArgs", L"") == L"--pk RS --df " &&
+                            reporter->GetString("RunProgram", L"") ==
+                                WideFromPath(player.folder() / test::FakeCompanion::kReporter) &&
+                            g_ffFormat.IsLoaded() && g_ffCodec.IsLoaded() &&
+                            g_ffPostproc.IsLoaded();
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

@@ -34,11 +34,13 @@ struct Home {
 
     // Settings as the options dialog stores them.
     void SetInt(const std::wstring& key, const std::wstring& name, std::uint32_t value) const {
-        auto hive = OpenFileHive((dir.path() / "config/Quorrin/Reelsmith/current-user.reg").string());
+        auto hive = OpenFileHive(
+            (dir.path() / "config/Quorrin/Reelsmith/current-user.reg").string());
         const std::wstring path = L"Software\\Quorrin\\Reelsmith\\" + key;
         ASSERT_EQ(hive->CreateKey(path, nullptr), ERROR_SUCCESS);
-        RegistryValue stored{REG_DWORD, {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
-                                         static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)}};
+        RegistryValue stored{REG_DWORD,
+                             {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+                              static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)}};
         ASSERT_EQ(hive->SetValue(path, name, stored), ERROR_SUCCESS);
     }
 
@@ -61,7 +63,8 @@ struct Home {
 
     std::set<std::string> MediaFiles() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(media)) names.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(media))
+            names.insert(entry.path().filename().string());
         return names;
     }
 };
@@ -77,9 +80,10 @@ bool Ended(pid_t child) {
 // Waits until the program logged the text or ended; true for the text.
 bool WaitForLog(const Home& home, pid_t child, const std::string& text) {
     bool seen = false;
-    test::WaitUntil([&] { return (seen = home.Log().find(text) != std::string::npos) || Ended(child); },
-                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); },
-                    static_cast<int>(std::chrono::milliseconds(test::kChildHangGuard).count()));
+    test::WaitUntil(
+        [&] { return (seen = home.Log().find(text) != std::string::npos) || Ended(child); },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); },
+        static_cast<int>(std::chrono::milliseconds(test::kChildHangGuard).count()));
     return seen;
 }
 
@@ -104,10 +108,12 @@ TEST_P(EndedDuringQuestion, CancelsTheRunAndCloses) {
     const fs::path target = home.media / "clip.mkv";
     std::ofstream(target) << "earlier output";
 
-    const pid_t child = test::StartProgram(REELSMITH_PROGRAM_PATH, {"--out-format", "MKV", "--convert-files", source.string()},
-                                           home.Environment(std::string("command ") + kConvertAll + "\nmessagebox user\n"));
+    const pid_t child = test::StartProgram(
+        REELSMITH_PROGRAM_PATH, {"--out-format", "MKV", "--convert-files", source.string()},
+        home.Environment(std::string("command ") + kConvertAll + "\nmessagebox user\n"));
     ASSERT_GT(child, 0);
-    ASSERT_TRUE(WaitForLog(home, child, "messagebox: Destination file already exist")) << home.Log();
+    ASSERT_TRUE(WaitForLog(home, child, "messagebox: Destination file already exist"))
+        << home.Log();
     kill(child, GetParam());
     EXPECT_EQ(test::WaitForExit(child), std::optional<int>(0)) << home.Log();
     EXPECT_EQ(ReadFile(target), "earlier output");
@@ -142,7 +148,8 @@ TEST(RunEnding, AFileSizeLimitFailsTheTrackInsteadOfKillingTheProgram) {
 TEST(RunEnding, TheNextStartRemovesTheTemporaryFileOfAKilledSave) {
     Home home;
     const auto run = [&] {
-        return test::WaitForExit(test::StartProgram(REELSMITH_PROGRAM_PATH, {}, home.Environment("close Reelsmith\n")));
+        return test::WaitForExit(
+            test::StartProgram(REELSMITH_PROGRAM_PATH, {}, home.Environment("close Reelsmith\n")));
     };
     ASSERT_EQ(run(), std::optional<int>(0));
     fs::path list;

@@ -11,7 +11,8 @@ extern char** environ;
 
 namespace test {
 
-pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const ChildEnvironment& env) {
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                   const ChildEnvironment& env) {
     std::vector<std::string> entries;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -30,13 +31,15 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
     return pid;
 }
 
 pid_t StartSelf(const std::string& testName, const ChildEnvironment& env) {
-    return StartProgram(std::filesystem::read_symlink("/proc/self/exe").string(),
-                        {"--gtest_filter=" + testName, "--gtest_also_run_disabled_tests", "--gtest_brief=1"}, env);
+    return StartProgram(
+        std::filesystem::read_symlink("/proc/self/exe").string(),
+        {"--gtest_filter=" + testName, "--gtest_also_run_disabled_tests", "--gtest_brief=1"}, env);
 }
 
 bool WaitSucceeded(pid_t child) {

@@ -18,7 +18,8 @@ using ChildEnvironment = std::vector<std::pair<std::string, std::string>>;
 inline constexpr std::chrono::seconds kChildHangGuard = std::chrono::minutes(5);
 
 // Starts the program with the arguments; -1 when it cannot be started.
-pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const ChildEnvironment& env);
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                   const ChildEnvironment& env);
 // Starts this test program again running only the given (usually DISABLED_) test, with the extra
 // environment variables; -1 when it cannot be started.
 pid_t StartSelf(const std::string& testName, const ChildEnvironment& env);

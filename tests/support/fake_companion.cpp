@@ -32,22 +32,23 @@ FakeCompanion::FakeCompanion(std::filesystem::path folder) : folder_(std::move(f
     RecordInstallation(folder_, /*withProgramName=*/true);
 }
 
-void FakeCompanion::RecordInstallation(const std::filesystem::path& folder, bool withProgramName) const {
+void FakeCompanion::RecordInstallation(const std::filesystem::path& folder,
+                                       bool withProgramName) const {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_READ | KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
     SetText(key, L"", WideFromPath(folder));
-    if (withProgramName)
-        SetText(key, L"program_exe_name", WideFromPath(kPlayer));
-    else
-        RegDeleteValueW(key, L"program_exe_name");
+    if (withProgramName) SetText(key, L"program_exe_name", WideFromPath(kPlayer));
+    else RegDeleteValueW(key, L"program_exe_name");
     RegCloseKey(key);
 }
 
 FakeCompanion::~FakeCompanion() {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quorrin", 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quorrin", 0, KEY_READ | KEY_WRITE, &key) !=
+        ERROR_SUCCESS)
+        return;
     RegDeleteKeyW(key, L"Tonesphere");
     RegCloseKey(key);
 }
@@ -65,7 +66,8 @@ std::vector<std::vector<std::string>> FakeCompanion::Runs(const std::string& pro
     return runs;
 }
 
-std::vector<std::vector<std::string>> FakeCompanion::WaitForRuns(const std::string& program, std::size_t count) const {
+std::vector<std::vector<std::string>> FakeCompanion::WaitForRuns(const std::string& program,
+                                                                 std::size_t count) const {
     // The program runs on its own: its record is the event waited for, the deadline only guards
     // against a run that never comes.
     std::vector<std::vector<std::string>> runs;

@@ -23,7 +23,8 @@ public:
     void RecordInstallation(const std::filesystem::path& folder, bool withProgramName) const;
     // Waits (up to the hang guard of pump_messages.h) until the program ran `count` times in all,
     // and returns the arguments of each run in order; fewer when the time ran out.
-    std::vector<std::vector<std::string>> WaitForRuns(const std::string& program, std::size_t count) const;
+    std::vector<std::vector<std::string>> WaitForRuns(const std::string& program,
+                                                      std::size_t count) const;
     std::vector<std::vector<std::string>> Runs(const std::string& program) const;
 
     static constexpr const char* kPlayer = "tonesphere";

@@ -8,8 +8,10 @@
 
 namespace test {
 
-HeldFifo::HeldFifo(std::filesystem::path path, std::chrono::seconds deadline) : path_(std::move(path)) {
-    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("cannot make a FIFO at " + path_.string());
+HeldFifo::HeldFifo(std::filesystem::path path, std::chrono::seconds deadline)
+    : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make a FIFO at " + path_.string());
     watcher_ = std::thread([this, deadline] { Watch(deadline); });
 }
 

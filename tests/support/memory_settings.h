@@ -28,7 +28,9 @@ public:
         strings[key] = value;
         return true;
     }
-    std::wstring GetLocalAppDataFolder(const std::wstring& sub, bool) override { return folder_ + sub; }
+    std::wstring GetLocalAppDataFolder(const std::wstring& sub, bool) override {
+        return folder_ + sub;
+    }
 
     std::map<std::wstring, int> ints;
     std::map<std::wstring, std::wstring> strings;

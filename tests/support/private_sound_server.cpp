@@ -20,14 +20,15 @@ PrivateSoundServer::PrivateSoundServer() {
     server_ = StartProgram(
         kProgram,
         {"-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1", "--realtime=no",
-         "--high-priority=no", "--log-level=info", "--log-target=file:" + log_.string(),
-         "-L", "module-null-sink sink_name=test_out sink_properties=device.description=Speakers",
-         "-L", "module-null-source source_name=test_in description=Microphone",
-         "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
+         "--high-priority=no", "--log-level=info", "--log-target=file:" + log_.string(), "-L",
+         "module-null-sink sink_name=test_out sink_properties=device.description=Speakers", "-L",
+         "module-null-source source_name=test_in description=Microphone", "-L",
+         "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
         {{"HOME", folder_.path().string()}, {"XDG_RUNTIME_DIR", folder_.path().string()}});
     // The socket comes last, once the devices are there.
-    ready_ = server_ > 0 && WaitUntil([&] { return std::filesystem::exists(socket); },
-                                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+    ready_ = server_ > 0 &&
+             WaitUntil([&] { return std::filesystem::exists(socket); },
+                       [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
     env_.emplace("PULSE_SERVER", ("unix:" + socket).c_str());
 }
 

@@ -21,13 +21,15 @@ const wchar_t* TickerClass() {
 }  // namespace
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    HWND window = CreateWindowExW(0, TickerClass(), L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, TickerClass(), L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                  nullptr);
     SetTimer(window, 1, 10, nullptr);
     bool quit = false;
     const bool finished = WaitUntil([&] { return quit || done(); },
                                     [&] {
                                         MSG msg;
-                                        if (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+                                        if (GetMessageW(&msg, nullptr, 0, 0))
+                                            DispatchMessageW(&msg);
                                         else quit = true;
                                     },
                                     timeoutMs);

@@ -12,16 +12,22 @@ namespace test {
 
 // A left click at the widget's centre (or at `at`, in the widget's coordinates).
 inline void Click(QWidget* widget, QPoint at = QPoint()) {
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier,
+                      at.isNull() ? widget->rect().center() : at);
 }
 
-inline void DoubleClick(QWidget* widget, QPoint at) { QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at); }
+inline void DoubleClick(QWidget* widget, QPoint at) {
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
 
 // A right click at `at`, in the widget's coordinates (the desktop asks for a context menu).
-inline void RightClick(QWidget* widget, QPoint at) { QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at); }
+inline void RightClick(QWidget* widget, QPoint at) {
+    QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at);
+}
 
 // A key pressed and released in the widget's window, reaching its focus widget.
-inline void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+inline void PressKey(QWidget* widget, Qt::Key key,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(widget->window()->windowHandle(), key, modifiers);
 }
 

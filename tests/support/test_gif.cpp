@@ -51,13 +51,16 @@ std::vector<unsigned char> MakeGif(int width, int height, const std::vector<GifF
     out.push_back(0);
     out.push_back(0);
     for (int i = 0; i < 256; ++i) {
-        const std::uint32_t rgb = static_cast<std::size_t>(i) < frames.size() ? frames[static_cast<std::size_t>(i)].rgb : 0;
+        const std::uint32_t rgb = static_cast<std::size_t>(i) < frames.size()
+                                      ? frames[static_cast<std::size_t>(i)].rgb
+                                      : 0;
         out.push_back(static_cast<unsigned char>(rgb >> 16));
         out.push_back(static_cast<unsigned char>(rgb >> 8));
         out.push_back(static_cast<unsigned char>(rgb));
     }
     // Loop for ever.
-    const unsigned char loop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
+    const unsigned char loop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P',
+                                  'E',  '2',  '.',  '0', 3,   1,   0,   0,   0};
     out.insert(out.end(), std::begin(loop), std::end(loop));
     for (std::size_t f = 0; f < frames.size() && f < 256; ++f) {
         out.insert(out.end(), {0x21, 0xF9, 4, 0x04});

@@ -7,8 +7,8 @@
 namespace test {
 
 struct GifFrame {
-    std::uint32_t rgb;         // 0xRRGGBB
-    std::uint16_t delay;       // hundredths of a second
+    std::uint32_t rgb;    // 0xRRGGBB
+    std::uint16_t delay;  // hundredths of a second
 };
 
 // A GIF of width x height whose frames are filled with their colours, looping for ever.

@@ -26,69 +26,193 @@ MediaVideo Video(const char* codec, const char* encoder, int width, int height, 
 
 const std::vector<MediaClip>& Catalogue() {
     static const std::vector<MediaClip> clips = {
-        {"mp4_h264_aac", "mp4", "mp4",
+        {"mp4_h264_aac",
+         "mp4",
+         "mp4",
          Video("h264", "libx264", 160, 120, 25, 1, {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}),
-         {{"aac", "aac", 44100, 2}}, false, false, kAllTags},
-        {"mkv_h264_2audio_sub", "mkv", "matroska",
-         Video("h264", "libx264", 178, 100, 30000, 1001, {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}),
-         {{"aac", "aac", 48000, 2}, {"ac3", "ac3", 48000, 1}}, true, true,
-         {{"title", "Two Tongues"}, {"artist", "Clip Artist"}}, 1.0, true},
-        {"avi_mpeg4_mp3", "avi", "avi", Video("mpeg4", "mpeg4", 176, 144, 25, 2),
-         {{"mp3", "libmp3lame", 22050, 1}}, false, false, {}},
-        {"mov_mjpeg_pcm", "mov", "mov", Video("mjpeg", "mjpeg", 122, 76, 15, 1, {"-pix_fmt", "yuvj420p"}),
-         {{"pcm_s16le", "pcm_s16le", 22050, 1}}, false, false, {}},
-        {"webm_vp8_vorbis", "webm", "webm",
-         Video("vp8", "libvpx", 160, 90, 10, 1, {"-deadline", "realtime", "-cpu-used", "8", "-b:v", "200k"}),
-         {{"vorbis", "libvorbis", 48000, 2}}, false, false, {}},
-        {"ts_mpeg2_mp2", "ts", "mpegts", Video("mpeg2video", "mpeg2video", 160, 120, 25, 1),
-         {{"mp2", "mp2", 48000, 2}}, false, false, {}},
-        {"flv_flv1_mp3", "flv", "flv", Video("flv1", "flv", 160, 120, 15, 1),
-         {{"mp3", "libmp3lame", 44100, 1}}, false, false, {}},
-        {"wmv_wmv2_wmav2", "wmv", "asf", Video("wmv2", "wmv2", 160, 120, 25, 1),
-         {{"wmav2", "wmav2", 44100, 2}}, false, false, {}},
-        {"ogv_theora_vorbis", "ogv", "ogg", Video("theora", "libtheora", 160, 120, 24, 1),
-         {{"vorbis", "libvorbis", 44100, 2}}, false, false, {}},
-        {"mkv_h264_vfr", "mkv", "matroska",
+         {{"aac", "aac", 44100, 2}},
+         false,
+         false,
+         kAllTags},
+        {"mkv_h264_2audio_sub",
+         "mkv",
+         "matroska",
+         Video("h264", "libx264", 178, 100, 30000, 1001,
+               {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}),
+         {{"aac", "aac", 48000, 2}, {"ac3", "ac3", 48000, 1}},
+         true,
+         true,
+         {{"title", "Two Tongues"}, {"artist", "Clip Artist"}},
+         1.0,
+         true},
+        {"avi_mpeg4_mp3",
+         "avi",
+         "avi",
+         Video("mpeg4", "mpeg4", 176, 144, 25, 2),
+         {{"mp3", "libmp3lame", 22050, 1}},
+         false,
+         false,
+         {}},
+        {"mov_mjpeg_pcm",
+         "mov",
+         "mov",
+         Video("mjpeg", "mjpeg", 122, 76, 15, 1, {"-pix_fmt", "yuvj420p"}),
+         {{"pcm_s16le", "pcm_s16le", 22050, 1}},
+         false,
+         false,
+         {}},
+        {"webm_vp8_vorbis",
+         "webm",
+         "webm",
+         Video("vp8", "libvpx", 160, 90, 10, 1,
+               {"-deadline", "realtime", "-cpu-used", "8", "-b:v", "200k"}),
+         {{"vorbis", "libvorbis", 48000, 2}},
+         false,
+         false,
+         {}},
+        {"ts_mpeg2_mp2",
+         "ts",
+         "mpegts",
+         Video("mpeg2video", "mpeg2video", 160, 120, 25, 1),
+         {{"mp2", "mp2", 48000, 2}},
+         false,
+         false,
+         {}},
+        {"flv_flv1_mp3",
+         "flv",
+         "flv",
+         Video("flv1", "flv", 160, 120, 15, 1),
+         {{"mp3", "libmp3lame", 44100, 1}},
+         false,
+         false,
+         {}},
+        {"wmv_wmv2_wmav2",
+         "wmv",
+         "asf",
+         Video("wmv2", "wmv2", 160, 120, 25, 1),
+         {{"wmav2", "wmav2", 44100, 2}},
+         false,
+         false,
+         {}},
+        {"ogv_theora_vorbis",
+         "ogv",
+         "ogg",
+         Video("theora", "libtheora", 160, 120, 24, 1),
+         {{"vorbis", "libvorbis", 44100, 2}},
+         false,
+         false,
+         {}},
+        {"mkv_h264_vfr",
+         "mkv",
+         "matroska",
          Video("h264", "libx264", 160, 120, 25, 1,
-               {"-preset", "ultrafast", "-pix_fmt", "yuv420p", "-vf", "select=not(between(n\\,5\\,14))",
-                "-fps_mode", "vfr"}),
-         {{"aac", "aac", 44100, 2}}, false, false, {}},
-        {"mp4_h264_aac_long", "mp4", "mp4",
+               {"-preset", "ultrafast", "-pix_fmt", "yuv420p", "-vf",
+                "select=not(between(n\\,5\\,14))", "-fps_mode", "vfr"}),
+         {{"aac", "aac", 44100, 2}},
+         false,
+         false,
+         {}},
+        {"mp4_h264_aac_long",
+         "mp4",
+         "mp4",
          Video("h264", "libx264", 320, 240, 25, 1, {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}),
-         {{"aac", "aac", 44100, 2}}, false, false, {}, 4.0},
-        {"mp4_anamorphic", "mp4", "mp4",
-         {"h264", "libx264", 180, 144, 25, 1, {"-preset", "ultrafast", "-pix_fmt", "yuv420p", "-vf", "setsar=16/15"}, 16, 15},
-         {}, false, false, {}},
-        {"mp4_h264_aac_30s", "mp4", "mp4",
+         {{"aac", "aac", 44100, 2}},
+         false,
+         false,
+         {},
+         4.0},
+        {"mp4_anamorphic",
+         "mp4",
+         "mp4",
+         {"h264",
+          "libx264",
+          180,
+          144,
+          25,
+          1,
+          {"-preset", "ultrafast", "-pix_fmt", "yuv420p", "-vf", "setsar=16/15"},
+          16,
+          15},
+         {},
+         false,
+         false,
+         {}},
+        {"mp4_h264_aac_30s",
+         "mp4",
+         "mp4",
          Video("h264", "libx264", 160, 120, 25, 1, {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}),
-         {{"aac", "aac", 44100, 2}}, false, false, {}, 30.0},
-        {"mp4_h264_video", "mp4", "mp4",
-         Video("h264", "libx264", 160, 120, 25, 1, {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}), {}, false,
-         false, {}},
-        {"ts_h264_small", "ts", "mpegts",
-         Video("h264", "libx264", 160, 120, 25, 1, {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}), {}, false,
-         false, {}},
-        {"ts_h264_large_later", "ts", "mpegts",
+         {{"aac", "aac", 44100, 2}},
+         false,
+         false,
+         {},
+         30.0},
+        {"mp4_h264_video",
+         "mp4",
+         "mp4",
+         Video("h264", "libx264", 160, 120, 25, 1, {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}),
+         {},
+         false,
+         false,
+         {}},
+        {"ts_h264_small",
+         "ts",
+         "mpegts",
+         Video("h264", "libx264", 160, 120, 25, 1, {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}),
+         {},
+         false,
+         false,
+         {}},
+        {"ts_h264_large_later",
+         "ts",
+         "mpegts",
          Video("h264", "libx264", 320, 240, 25, 1,
                {"-preset", "ultrafast", "-pix_fmt", "yuv420p", "-output_ts_offset", "1"}),
-         {}, false, false, {}},
+         {},
+         false,
+         false,
+         {}},
         // Six seconds: longer than FFmpeg reads of a transport stream to find its streams.
-        {"ts_first_program", "ts", "mpegts",
-         Video("h264", "libx264", 96, 64, 10, 1, {"-preset", "ultrafast", "-pix_fmt", "yuv420p", "-b:a", "64k"}),
-         {{"mp2", "mp2", 48000, 1}}, false, false, {}, 6.0},
-        {"ts_second_program_later", "ts", "mpegts",
+        {"ts_first_program",
+         "ts",
+         "mpegts",
          Video("h264", "libx264", 96, 64, 10, 1,
-               {"-preset", "ultrafast", "-pix_fmt", "yuv420p", "-b:a", "64k", "-output_ts_offset", "6", "-program",
-                "program_num=1:st=0:st=1", "-program", "program_num=2:st=2", "-tables_version", "1"}),
-         {{"mp2", "mp2", 48000, 1}, {"mp2", "mp2", 48000, 1}}, false, false, {}},
-        {"mp4_h264_30aac", "mp4", "mp4",
+               {"-preset", "ultrafast", "-pix_fmt", "yuv420p", "-b:a", "64k"}),
+         {{"mp2", "mp2", 48000, 1}},
+         false,
+         false,
+         {},
+         6.0},
+        {"ts_second_program_later",
+         "ts",
+         "mpegts",
+         Video("h264", "libx264", 96, 64, 10, 1,
+               {"-preset", "ultrafast", "-pix_fmt", "yuv420p", "-b:a", "64k", "-output_ts_offset",
+                "6", "-program", "program_num=1:st=0:st=1", "-program", "program_num=2:st=2",
+                "-tables_version", "1"}),
+         {{"mp2", "mp2", 48000, 1}, {"mp2", "mp2", 48000, 1}},
+         false,
+         false,
+         {}},
+        {"mp4_h264_30aac",
+         "mp4",
+         "mp4",
          Video("h264", "libx264", 96, 64, 10, 1, {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}),
-         std::vector<MediaAudio>(30, MediaAudio{"aac", "aac", 8000, 1}), false, false, {}},
+         std::vector<MediaAudio>(30, MediaAudio{"aac", "aac", 8000, 1}),
+         false,
+         false,
+         {}},
         {"mp3_audio", "mp3", "mp3", {}, {{"mp3", "libmp3lame", 44100, 2}}, false, false, kAllTags},
         {"wav_pcm", "wav", "wav", {}, {{"pcm_s16le", "pcm_s16le", 8000, 1}}, false, false, {}},
         {"flac_audio", "flac", "flac", {}, {{"flac", "flac", 48000, 2}}, false, false, kAllTags},
         {"m4a_aac", "m4a", "ipod", {}, {{"aac", "aac", 22050, 1}}, false, false, kAllTags},
-        {"ogg_vorbis", "ogg", "ogg", {}, {{"vorbis", "libvorbis", 44100, 2}}, false, false, kAllTags},
+        {"ogg_vorbis",
+         "ogg",
+         "ogg",
+         {},
+         {{"vorbis", "libvorbis", 44100, 2}},
+         false,
+         false,
+         kAllTags},
     };
     return clips;
 }
@@ -114,10 +238,11 @@ std::vector<std::string> Recipe(const MediaClip& clip, const std::filesystem::pa
     std::vector<std::string> maps;
     const MediaVideo& v = clip.video;
     if (!v.codec.empty()) {
-        args.insert(args.end(), {"-f", "lavfi", "-i",
-                                 "testsrc2=size=" + std::to_string(v.width) + "x" + std::to_string(v.height) +
-                                     ":rate=" + std::to_string(v.rate_num) + "/" + std::to_string(v.rate_den) +
-                                     ":duration=" + Seconds(clip.seconds)});
+        args.insert(args.end(),
+                    {"-f", "lavfi", "-i",
+                     "testsrc2=size=" + std::to_string(v.width) + "x" + std::to_string(v.height) +
+                         ":rate=" + std::to_string(v.rate_num) + "/" + std::to_string(v.rate_den) +
+                         ":duration=" + Seconds(clip.seconds)});
         maps.insert(maps.end(), {"-map", std::to_string(input++) + ":v"});
     }
     for (std::size_t i = 0; i < clip.audio.size(); ++i) {
@@ -128,15 +253,19 @@ std::vector<std::string> Recipe(const MediaClip& clip, const std::filesystem::pa
         maps.insert(maps.end(), {"-map", std::to_string(input++) + ":a"});
     }
     if (clip.subtitle) {
-        args.insert(args.end(), {"-i", SideFile(folder, "subtitle.srt", "1\n00:00:00,000 --> 00:00:00,900\nHello\n\n").string()});
+        args.insert(args.end(), {"-i", SideFile(folder, "subtitle.srt",
+                                                "1\n00:00:00,000 --> 00:00:00,900\nHello\n\n")
+                                           .string()});
         maps.insert(maps.end(), {"-map", std::to_string(input++) + ":s"});
     }
     if (clip.chapters) {
         const long half = std::lround(clip.seconds * 500);
-        const std::string marks = ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=" + std::to_string(half) +
-                                  "\ntitle=Opening\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(half) +
-                                  "\nEND=" + std::to_string(2 * half) + "\ntitle=Closing\n";
-        args.insert(args.end(), {"-f", "ffmetadata", "-i", SideFile(folder, "chapters.txt", marks).string()});
+        const std::string marks =
+            ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=" + std::to_string(half) +
+            "\ntitle=Opening\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(half) +
+            "\nEND=" + std::to_string(2 * half) + "\ntitle=Closing\n";
+        args.insert(args.end(),
+                    {"-f", "ffmetadata", "-i", SideFile(folder, "chapters.txt", marks).string()});
         maps.insert(maps.end(), {"-map_chapters", std::to_string(input++)});
     }
     args.insert(args.end(), maps.begin(), maps.end());
@@ -151,10 +280,12 @@ std::vector<std::string> Recipe(const MediaClip& clip, const std::filesystem::pa
     }
     if (clip.subtitle) args.insert(args.end(), {"-c:s", "srt"});
     if (clip.attachment) {
-        args.insert(args.end(), {"-attach", SideFile(folder, "font.ttf", std::string(64, '\x01')).string(),
-                                 "-metadata:s:t", "mimetype=application/x-truetype-font"});
+        args.insert(args.end(),
+                    {"-attach", SideFile(folder, "font.ttf", std::string(64, '\x01')).string(),
+                     "-metadata:s:t", "mimetype=application/x-truetype-font"});
     }
-    for (const auto& [key, value] : clip.tags) args.insert(args.end(), {"-metadata", key + "=" + value});
+    for (const auto& [key, value] : clip.tags)
+        args.insert(args.end(), {"-metadata", key + "=" + value});
     args.insert(args.end(), {"-f", clip.muxer});
     return args;
 }
@@ -188,8 +319,9 @@ MediaClip SizedVideoClip(int width, int height) {
     clip.muxer = "matroska";
     // The test pattern comes in even sizes only: it is scaled to the size.
     clip.video = Video("h264", "libx264", width, height, 25, 1,
-                       {"-preset", "ultrafast", "-vf", "scale=" + std::to_string(width) + ":" + std::to_string(height),
-                        "-pix_fmt", width % 2 || height % 2 ? "yuv444p" : "yuv420p"});
+                       {"-preset", "ultrafast", "-vf",
+                        "scale=" + std::to_string(width) + ":" + std::to_string(height), "-pix_fmt",
+                        width % 2 || height % 2 ? "yuv444p" : "yuv420p"});
     return clip;
 }
 
@@ -223,7 +355,8 @@ std::filesystem::path Media::Make(const MediaClip& clip) {
     std::filesystem::path file = folder / (clip.name + "-" + hash + "." + clip.extension);
     if (std::filesystem::exists(file)) return file;
 
-    std::filesystem::path part = folder / (clip.name + "-" + hash + ".part" + std::to_string(::getpid()));
+    std::filesystem::path part = folder /
+                                 (clip.name + "-" + hash + ".part" + std::to_string(::getpid()));
     args.push_back(part.string());
     RunFfmpeg(args);
     std::filesystem::rename(part, file);

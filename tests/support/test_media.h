@@ -5,10 +5,10 @@
 //     std::filesystem::path clip = test::Media::Get("mp4_h264_aac");
 //     const test::MediaClip& made = test::Media::Describe("mp4_h264_aac");
 //
-// Each clip lasts about one second unless its line says otherwise. The cached file's name carries a hash of the command that
-// made it, so a changed recipe makes a new file; files appear by an atomic rename, so test
-// programs running side by side never see half a clip. Get throws std::runtime_error when ffmpeg
-// is missing or fails, or when the name is unknown.
+// Each clip lasts about one second unless its line says otherwise. The cached file's name carries a
+// hash of the command that made it, so a changed recipe makes a new file; files appear by an atomic
+// rename, so test programs running side by side never see half a clip. Get throws
+// std::runtime_error when ffmpeg is missing or fails, or when the name is unknown.
 //
 // Clips (name: container; video; audio streams; extras):
 //   mp4_h264_aac          mp4; h264 160x120 25 fps; aac 44100 Hz stereo; all six tags

@@ -1,6 +1,6 @@
 #pragma once
-// Waiting for an event in a test, with a step of the caller's own; the deadline is the generous hang
-// guard of pump_messages.h.
+// Waiting for an event in a test, with a step of the caller's own; the deadline is the generous
+// hang guard of pump_messages.h.
 
 #include "tests/support/pump_messages.h"
 

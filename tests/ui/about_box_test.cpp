@@ -1,20 +1,20 @@
 #include "ui/show_about_logic.h"
 
-#include "app_ui/zo_logic_window.h"
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
+#include "app_ui/zo_logic_window.h"
 #include "platform/display/qt_view.h"
-#include "platform/resource_module.h"
 #include "platform/display/win_shell_ui.h"
 #include "platform/display/win_tab.h"
+#include "platform/resource_module.h"
+#include "resources/program_resources.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/playlist/fill_environment.h"
 #include "tests/playlist/manager_environment.h"
-#include "resources/program_resources.h"
 #include "tests/support/temp_dir.h"
 #include "ui/c_about_dlg.h"
-#include "ui/shared/command_ids.h"
 #include "ui/html_view.h"
+#include "ui/shared/command_ids.h"
 #include "ui/shared/window_text.h"
 
 #include <QApplication>
@@ -50,8 +50,10 @@ struct HostedView {
             if (msg != WM_APP_NOTIFY) return false;
             auto* notice = reinterpret_cast<BrowserNavigateNotice*>(lParam);
             notices.push_back({wParam, notice ? notice->url : L""});
-            if (notice && wParam == kBrowserBeforeNavigate && notice->url == refuse) *notice->cancel = true;
-            if (wParam == kBrowserContextMenu) SetWindowLongPtrW(window, DWLP_MSGRESULT, ownMenu ? 1 : 0);
+            if (notice && wParam == kBrowserBeforeNavigate && notice->url == refuse)
+                *notice->cancel = true;
+            if (wParam == kBrowserContextMenu)
+                SetWindowLongPtrW(window, DWLP_MSGRESULT, ownMenu ? 1 : 0);
             return true;
         };
         window = dialog.CreateModeless();
@@ -79,9 +81,14 @@ TEST(HtmlView, AppLinksAreReadAsNumbers) {
         WPARAM number;
     };
     const Case cases[] = {
-        {L"app:12", true, 12},       {L"app:", true, 0},          {L"APP: 7x", true, 7},
-        {L"App:\t 42", true, 42},    {L"app:99999999999999", true, 0x7FFFFFFF},
-        {L"app", false, 0},          {L"apple:1", false, 0},      {L"https://x/app:1", false, 0},
+        {L"app:12", true, 12},
+        {L"app:", true, 0},
+        {L"APP: 7x", true, 7},
+        {L"App:\t 42", true, 42},
+        {L"app:99999999999999", true, 0x7FFFFFFF},
+        {L"app", false, 0},
+        {L"apple:1", false, 0},
+        {L"https://x/app:1", false, 0},
     };
     for (const Case& c : cases) {
         WPARAM number = 12345;
@@ -94,7 +101,8 @@ TEST(HtmlView, AppLinksAreReadAsNumbers) {
 
 TEST(HtmlView, NotifiesItsParentAndTurnsAppLinksIntoMessages) {
     test::TempDir dir;
-    dir.Write("page.html", "<html><body><p>Licences</p><a href=\"other.html\">other</a></body></html>");
+    dir.Write("page.html",
+              "<html><body><p>Licences</p><a href=\"other.html\">other</a></body></html>");
     const std::wstring pageW = dir.Wide("page.html");
     HostedView view;
     EXPECT_EQ(NavigateBrowser(view.host, pageW), -5);
@@ -106,7 +114,8 @@ TEST(HtmlView, NotifiesItsParentAndTurnsAppLinksIntoMessages) {
     EXPECT_EQ(EmbedBrowser(view.host), 0);  // keeps the one it has
     ASSERT_EQ(NavigateBrowser(view.host, pageW), 0);
     EXPECT_EQ(WaitBrowserReady(view.host), 0);
-    EXPECT_EQ(view.notices, (std::vector<Notice>{{kBrowserBeforeNavigate, pageW}, {kBrowserNavigateComplete, L""}}));
+    EXPECT_EQ(view.notices, (std::vector<Notice>{{kBrowserBeforeNavigate, pageW},
+                                                 {kBrowserNavigateComplete, L""}}));
     IWebBrowser* browser = GetBrowser(view.host);
     ASSERT_TRUE(browser);
     EXPECT_NE(browser->ShownText().find(L"Licences"), std::wstring::npos);
@@ -140,10 +149,12 @@ TEST(HtmlView, NotifiesItsParentAndTurnsAppLinksIntoMessages) {
     EXPECT_EQ(browser->Location(), L"about:blank");
 
     // A parent that answers the menu request with 0 gets WM_CONTEXTMENU on the host instead.
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(3, 4), widget->viewport()->mapToGlobal(QPoint(3, 4)));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(3, 4),
+                           widget->viewport()->mapToGlobal(QPoint(3, 4)));
     QApplication::sendEvent(widget->viewport(), &menu);
     got = false;
-    while (PeekMessageW(&msg, view.host, 0, 0, PM_REMOVE)) got = got || msg.message == WM_CONTEXTMENU;
+    while (PeekMessageW(&msg, view.host, 0, 0, PM_REMOVE))
+        got = got || msg.message == WM_CONTEXTMENU;
     EXPECT_TRUE(got);
     EXPECT_EQ(view.notices.back().code, kBrowserContextMenu);
 
@@ -167,19 +178,21 @@ TEST(AboutBox, OnlyThePageItselfStaysInThePane) {
         {page + L"#qt", AboutNavigation::Allow},
         {L"about:blank", AboutNavigation::Allow},
         {L"ABOUT:BLANK", AboutNavigation::Refuse},
-        {page + L".evil", AboutNavigation::Refuse},                         // contains the page's path
-        {L"https://example.org/?" + page, AboutNavigation::OpenOutside},    // a web page that names it
-        {dir.Wide() + L"/copyrights/index.htm", AboutNavigation::Refuse},   // not there
+        {page + L".evil", AboutNavigation::Refuse},  // contains the page's path
+        {L"https://example.org/?" + page,
+         AboutNavigation::OpenOutside},  // a web page that names it
+        {dir.Wide() + L"/copyrights/index.htm", AboutNavigation::Refuse},  // not there
         {dir.Wide() + L"/sibling.html#top", AboutNavigation::OpenOutside},
         {L"HTTPS://www.example.org/licence", AboutNavigation::OpenOutside},
         {L"mailto:team@example.org", AboutNavigation::OpenOutside},
         {L"res://program/page", AboutNavigation::Refuse},
         {L"RES:x", AboutNavigation::Refuse},
-        {L"resume.html", AboutNavigation::Refuse},     // only the scheme "res" is refused as such
+        {L"resume.html", AboutNavigation::Refuse},  // only the scheme "res" is refused as such
         {L"javascript:alert(1)", AboutNavigation::Refuse},
         {L"", AboutNavigation::Refuse},
     };
-    for (const Case& c : cases) EXPECT_EQ(aboutbox::DecideNavigation(c.url, page), c.expected) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(aboutbox::DecideNavigation(c.url, page), c.expected) << c.url;
 }
 
 namespace {
@@ -187,7 +200,8 @@ namespace {
 struct AboutBoxTest : testing::Test {
     AboutBoxTest() {
         SetProgramResources(GetProgramResourceTable());
-        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings), "");
+        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings),
+                                  "");
         registry.RegisterInstance("ZoMultiLanguage", AsRegistered<IZoMultiLanguage>(language), "");
         registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
     }
@@ -199,10 +213,13 @@ struct AboutBoxTest : testing::Test {
         dialog->SetDeleteOnFinalMessage(true);
         return dialog->Create(nullptr);
     }
-    static bool Visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
+    static bool Visible(HWND dialog, int id) {
+        return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE;
+    }
 
     ZoProgramMgr registry;
-    std::shared_ptr<test::MemorySettings> settings = std::make_shared<test::MemorySettings>(L"/nonexistent/");
+    std::shared_ptr<test::MemorySettings> settings = std::make_shared<test::MemorySettings>(
+        L"/nonexistent/");
     std::shared_ptr<test::EnglishLanguage> language = std::make_shared<test::EnglishLanguage>();
     std::unique_ptr<ShowAboutLogic> logic;
     ZoModelessWindow<CAboutDlg>* dialog = nullptr;
@@ -221,8 +238,9 @@ TEST_F(AboutBoxTest, PagesFollowTheTabsAndTheComputerPageCopiesItsReport) {
     EXPECT_EQ(SendDlgItemMessageW(hwnd, aboutbox::kTabs, TCM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_TRUE(Visible(hwnd, aboutbox::kProductInfo));
     EXPECT_FALSE(Visible(hwnd, aboutbox::kReport));
-    EXPECT_NE(WindowText(GetDlgItem(hwnd, aboutbox::kProductInfo)).find(L"Release date: Dec 20 2015"),
-              std::wstring::npos);
+    EXPECT_NE(
+        WindowText(GetDlgItem(hwnd, aboutbox::kProductInfo)).find(L"Release date: Dec 20 2015"),
+        std::wstring::npos);
     EXPECT_TRUE(WindowText(GetDlgItem(hwnd, aboutbox::kCustomLink)).empty());
 
     // The user picks the Computer tab with the keyboard.
@@ -278,12 +296,16 @@ TEST_F(AboutBoxTest, LinksOpenTheirAddressesAndTheCopyrightsPageKeepsItsOwnLinks
         EXPECT_EQ(WindowText(GetDlgItem(hwnd, aboutbox::kCustomLink)), c.shown);
         opened.clear();
         SendMessageW(hwnd, WM_COMMAND, aboutbox::kCustomLink, 0);
-        EXPECT_EQ(opened, *c.shown ? std::vector<std::wstring>{c.link} : std::vector<std::wstring>{}) << c.name;
+        EXPECT_EQ(opened,
+                  *c.shown ? std::vector<std::wstring>{c.link} : std::vector<std::wstring>{})
+            << c.name;
         DestroyWindow(hwnd);
     }
 
     test::TempDir dir;
-    dir.Write("index.html", "<html><body><a href=\"#qt\">Qt</a> <a href=\"https://www.qt.io/\">web</a></body></html>");
+    dir.Write(
+        "index.html",
+        "<html><body><a href=\"#qt\">Qt</a> <a href=\"https://www.qt.io/\">web</a></body></html>");
     HWND hwnd = Open(dir.Wide() + L"/index.html");
     ASSERT_TRUE(hwnd);
     opened.clear();

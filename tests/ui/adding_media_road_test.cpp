@@ -7,12 +7,12 @@
 #include "app/text_convert.h"
 #include "platform/display/qt_view.h"
 #include "platform/wide_path.h"
-#include "ui/track_list/playlist_fill_dlg.h"
-#include "ui/track_list/zo_playlist_fill.h"
 #include "tests/support/held_fifo.h"
 #include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
+#include "ui/track_list/playlist_fill_dlg.h"
+#include "ui/track_list/zo_playlist_fill.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 // The "C" locale for C and C++ alike while the test runs.
 class ClassicLocale {
 public:
-    ClassicLocale() : previous_(std::locale::global(std::locale::classic())) { std::setlocale(LC_ALL, "C"); }
+    ClassicLocale() : previous_(std::locale::global(std::locale::classic())) {
+        std::setlocale(LC_ALL, "C");
+    }
     ~ClassicLocale() {
         std::locale::global(previous_);
         std::setlocale(LC_ALL, previous_.name().c_str());
@@ -58,12 +60,17 @@ protected:
     }
     std::set<std::wstring> RowNames() const {
         std::set<std::wstring> names;
-        const auto rows = static_cast<int>(SendMessageW(session_.TrackList(), LVM_GETITEMCOUNT, 0, 0));
-        for (int row = 0; row < rows; ++row) names.insert(test::RoadSession::Cell(session_.TrackList(), row, 1));
+        const auto rows = static_cast<int>(
+            SendMessageW(session_.TrackList(), LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row)
+            names.insert(test::RoadSession::Cell(session_.TrackList(), row, 1));
         return names;
     }
 
-    static constexpr const char* kUnicodeName = "\xC3\x9Cn\xC3\xAF""c\xC3\xB8""d\xC3\xA9 clip \xE2\x98\x83.mpg";
+    static constexpr const char* kUnicodeName =
+        "\xC3\x9Cn\xC3\xAF"
+        "c\xC3\xB8"
+        "d\xC3\xA9 clip \xE2\x98\x83.mpg";
     static constexpr const char* kLatin1Name = "caf\xE9.avi";  // ISO-8859-1: not valid UTF-8
 
     ClassicLocale locale_;
@@ -75,10 +82,13 @@ protected:
 
 TEST_F(AddingMediaRoadTest, NamesInAnyEncodingBecomeTracksAndConvert) {
     session_.AddDirectory(folder_, 2);
-    const std::set<std::string> expected = {(folder_ / kUnicodeName).string(), (folder_ / kLatin1Name).string()};
+    const std::set<std::string> expected = {(folder_ / kUnicodeName).string(),
+                                            (folder_ / kLatin1Name).string()};
     EXPECT_EQ(TrackPaths(), expected);
-    // The row shows the name as it reads; the byte outside UTF-8 shows as the character it escapes to.
-    EXPECT_EQ(RowNames(), (std::set<std::wstring>{L"\u00DCn\u00EFc\u00F8d\u00E9 clip \u2603", Utf8ToWide("caf\xE9")}));
+    // The row shows the name as it reads; the byte outside UTF-8 shows as the character it escapes
+    // to.
+    EXPECT_EQ(RowNames(), (std::set<std::wstring>{L"\u00DCn\u00EFc\u00F8d\u00E9 clip \u2603",
+                                                  Utf8ToWide("caf\xE9")}));
 
     // The same files chosen with Add Files are added again.
     session_.AddFiles({folder_ / kUnicodeName, folder_ / kLatin1Name}, 4);
@@ -90,7 +100,8 @@ TEST_F(AddingMediaRoadTest, NamesInAnyEncodingBecomeTracksAndConvert) {
     session_.AddDirectory(folder_, 2);
     ASSERT_TRUE(session_.UsePreset("MP4"));
     session_.ConvertAll();
-    EXPECT_EQ(test::FileNames(out), (std::vector<std::string>{"caf\xE9.mp4", std::string(kUnicodeName, 20) + ".mp4"}));
+    EXPECT_EQ(test::FileNames(out),
+              (std::vector<std::string>{"caf\xE9.mp4", std::string(kUnicodeName, 20) + ".mp4"}));
 }
 
 TEST_F(AddingMediaRoadTest, AFifoUnderAVideoNameIsNoTrackAndNeverHoldsTheProgram) {
@@ -108,7 +119,8 @@ TEST_F(AddingMediaRoadTest, AFolderOfManyClipsIsProbedBehindTheAddingDialogWhose
     const fs::path many = dir_.path() / "many";
     fs::create_directories(many);
     for (int i = 0; i < 300; ++i)
-        fs::create_symlink(test::Media::Get("mp4_h264_aac"), many / ("clip" + std::to_string(i) + ".mp4"));
+        fs::create_symlink(test::Media::Get("mp4_h264_aac"),
+                           many / ("clip" + std::to_string(i) + ".mp4"));
     uiscript::PushAnswer("folder", WideFromPath(many));
     SendMessageW(session_.Dispatch(), WM_COMMAND, ID_ADD_DIRECTORY, 0);
     auto fill = std::dynamic_pointer_cast<ZoPlaylistFill>(GetComponent<IZoPlaylistFill>());

@@ -8,8 +8,10 @@
 namespace {
 
 TEST(StatusStaticTest, KeepsTheTextItDrawsWhileTheControlKeepsItsOwn) {
-    HWND parent = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);
-    HWND control = CreateWindowExW(0, L"STATIC", L"old", WS_CHILD, 0, 0, 200, 20, parent, nullptr, nullptr, nullptr);
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 300, 100, nullptr, nullptr, nullptr,
+                                  nullptr);
+    HWND control = CreateWindowExW(0, L"STATIC", L"old", WS_CHILD, 0, 0, 200, 20, parent, nullptr,
+                                   nullptr, nullptr);
     {
         CStatusStatic status;
         ASSERT_TRUE(status.SubclassWindow(control));

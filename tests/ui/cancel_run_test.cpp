@@ -24,7 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCancelQuestion = "messagebox: Encoding is in progress. Are you sure you want to cancel it?\n";
+const std::string kCancelQuestion =
+    "messagebox: Encoding is in progress. Are you sure you want to cancel it?\n";
 
 // Presses the progress dialog's Cancel button during a run, once.
 // - AtThirdStep: from the transcoding thread, right after the first track's third conversion step
@@ -43,18 +44,20 @@ public:
             if (engineQueue) {
                 engineQueue->SetTranscoderFactory([this] {
                     const bool first = ++transcoders == 1;
-                    return std::make_unique<test::SteppingTranscoder>(MakeEngineTrackTranscoder(), [this, first](int step) {
-                        if (!first) return;
-                        if (step == 3) {
-                            Press();
-                        } else if (step > 3) {
-                            ++stepsAfterPress;
-                        }
-                    });
+                    return std::make_unique<test::SteppingTranscoder>(MakeEngineTrackTranscoder(),
+                                                                      [this, first](int step) {
+                                                                          if (!first) return;
+                                                                          if (step == 3) {
+                                                                              Press();
+                                                                          } else if (step > 3) {
+                                                                              ++stepsAfterPress;
+                                                                          }
+                                                                      });
                 });
             }
         } else {
-            trigger_ = queue.ConnectTrackStarted([this](const PlaylistItemPtr&, const unsigned long&) { Press(); });
+            trigger_ = queue.ConnectTrackStarted(
+                [this](const PlaylistItemPtr&, const unsigned long&) { Press(); });
         }
         finished_ = queue.ConnectFinished([this](const bool& cancelled) {
             finished = true;
@@ -142,7 +145,9 @@ TEST_F(CancelRunTest, ConfirmedCancelStopsTheRunAtOnceAndLeavesNoOutput) {
     ShowLog();
     const std::wstring log = session_.LogText();
     EXPECT_EQ(Count(log, std::wstring(L"Starting, input file: ")), 1u) << log;
-    EXPECT_NE(log.find(L"Starting, input file: " + WideFromPath(sources_ / "long.mp4")), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L"Starting, input file: " + WideFromPath(sources_ / "long.mp4")),
+              std::wstring::npos)
+        << log;
     EXPECT_NE(log.find(L"Canceled by user"), std::wstring::npos) << log;
     EXPECT_EQ(log.find(L"Finished successfully"), std::wstring::npos) << log;
     // The list keeps its tracks for another try.
@@ -183,19 +188,22 @@ TEST_F(CancelRunTest, AnUnansweredOverwriteQuestionSkipsOnlyThatFile) {
     std::ofstream(out_ / "short.webm") << "old";
     auto queue = ComponentAccessor<IZoEncodingMgr>(GetProgramMgr()).Get();
     std::optional<bool> cancelled;
-    boost::signals2::scoped_connection finished =
-        queue->ConnectFinished([&cancelled](const bool& value) { cancelled = value; });
+    boost::signals2::scoped_connection finished = queue->ConnectFinished(
+        [&cancelled](const bool& value) { cancelled = value; });
 
     session_.ConvertAll();
 
-    EXPECT_EQ(Count(Questions(), std::string("messagebox: Destination file already exist:")), 1u) << Questions();
+    EXPECT_EQ(Count(Questions(), std::string("messagebox: Destination file already exist:")), 1u)
+        << Questions();
     ASSERT_TRUE(cancelled.has_value());
     EXPECT_FALSE(*cancelled);
     EXPECT_EQ(ReadFile(out_ / "short.webm"), "old");
     EXPECT_EQ(test::FileNames(out_), (std::vector<std::string>{"clip.webm", "short.webm"}));
     ShowLog();
     const std::wstring log = session_.LogText();
-    EXPECT_NE(log.find(L"Output file already exist, skipped by user permission"), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L"Output file already exist, skipped by user permission"),
+              std::wstring::npos)
+        << log;
     EXPECT_EQ(Count(log, std::wstring(L"Finished successfully")), 1u) << log;
 }
 

@@ -45,13 +45,16 @@ TEST(CloseDuringRun, TheRunStopsWithoutAQuestionAndTheProgramCloses) {
     auto queue = ComponentAccessor<IZoEncodingMgr>(GetProgramMgr()).Get();
     bool finished = false, cancelled = false;
     boost::signals2::scoped_connection started = queue->ConnectTrackStarted(
-        [&](const PlaylistItemPtr&, const unsigned long&) { PostMessageW(session.MainDialog(), WM_CLOSE, 0, 0); });
-    boost::signals2::scoped_connection ended = queue->ConnectFinished([&](const bool& wasCancelled) {
-        finished = true;
-        cancelled = wasCancelled;
-        // The windows stay until the run has stopped.
-        EXPECT_TRUE(IsWindowVisible(session.MainDialog()));
-    });
+        [&](const PlaylistItemPtr&, const unsigned long&) {
+            PostMessageW(session.MainDialog(), WM_CLOSE, 0, 0);
+        });
+    boost::signals2::scoped_connection ended = queue->ConnectFinished(
+        [&](const bool& wasCancelled) {
+            finished = true;
+            cancelled = wasCancelled;
+            // The windows stay until the run has stopped.
+            EXPECT_TRUE(IsWindowVisible(session.MainDialog()));
+        });
 
     session.ConvertAll();
 

@@ -12,14 +12,15 @@ namespace {
 class ComboValuesTest : public ::testing::Test {
 protected:
     ComboValuesTest() {
-        panel = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        panel = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
     }
     ~ComboValuesTest() override { DestroyWindow(panel); }
 
     // Items "128" -> 128, "256 (good)" -> 256, "Auto" -> 0.
     HWND Combo(DWORD type) {
-        HWND combo = CreateWindowExW(0, WC_COMBOBOX, L"", WS_CHILD | type, 0, 0, 100, 100, panel, nullptr, nullptr,
-                                     nullptr);
+        HWND combo = CreateWindowExW(0, WC_COMBOBOX, L"", WS_CHILD | type, 0, 0, 100, 100, panel,
+                                     nullptr, nullptr, nullptr);
         for (auto [text, value] : {std::pair{L"128", 128}, {L"256 (good)", 256}, {L"Auto", 0}}) {
             auto index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
             SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), value);
@@ -44,18 +45,15 @@ TEST_F(ComboValuesTest, EditableCombosTakeItemTextsAndTypedNumbers) {
         int value;
     };
     const Case cases[] = {
-        {L"256 (good)", true, 256},
-        {L"Auto", true, 0},
-        {L"3000", true, 3000},
-        {L"auto", false, 0},      // item texts match exactly
-        {L"12abc", false, 0},
-        {L"99999999999", false, 0},
-        {L"", false, 0},
+        {L"256 (good)", true, 256}, {L"Auto", true, 0},         {L"3000", true, 3000},
+        {L"auto", false, 0},  // item texts match exactly
+        {L"12abc", false, 0},       {L"99999999999", false, 0}, {L"", false, 0},
     };
     for (const Case& c : cases) {
         SetWindowTextW(combo, c.text);
         int field = -5;
-        EXPECT_EQ(ComboValues::ReadValue(combo, field), c.read) << testing::PrintToString(std::wstring(c.text));
+        EXPECT_EQ(ComboValues::ReadValue(combo, field), c.read)
+            << testing::PrintToString(std::wstring(c.text));
         EXPECT_EQ(field, c.read ? c.value : -5) << testing::PrintToString(std::wstring(c.text));
     }
     // A value without an item is shown as typed text.

@@ -23,18 +23,29 @@ TEST(CommandLineTest, ParsesFilesPresetNameAndSwitches) {
     };
     const Case cases[] = {
         {{L"reelsmith"}, {}, L""},
-        {{L"reelsmith", L"--out-format", L"mp4", L"--convert-files", L"a.mkv", L"b.avi"}, {L"a.mkv", L"b.avi"}, L"mp4"},
-        {{L"reelsmith", L"--convert-files", L"/v/ä ö.mkv", L"--out-format=WebM"}, {L"/v/ä ö.mkv"}, L"WebM"},
+        {{L"reelsmith", L"--out-format", L"mp4", L"--convert-files", L"a.mkv", L"b.avi"},
+         {L"a.mkv", L"b.avi"},
+         L"mp4"},
+        {{L"reelsmith", L"--convert-files", L"/v/ä ö.mkv", L"--out-format=WebM"},
+         {L"/v/ä ö.mkv"},
+         L"WebM"},
         {{L"reelsmith", L"--native-skin", L"--convert-files", L"a.mkv"}, {L"a.mkv"}, L"", true},
         // The option parser does not know "--no-langs": it drops the files and the preset, and
         // the switch still counts.
         {{L"reelsmith", L"--no-langs", L"--convert-files", L"a.mkv"}, {}, L"", false, true},
-        {{L"reelsmith", L"--native-skin", L"--convert-files", L"a.mkv", L"--no-langs"}, {}, L"", true, true},
+        {{L"reelsmith", L"--native-skin", L"--convert-files", L"a.mkv", L"--no-langs"},
+         {},
+         L"",
+         true,
+         true},
         // Their letters inside a path or a value are not the switches.
         {{L"/opt/--native-skin--no-langs/reelsmith", L"--convert-files", L"/v/x--no-langs.mkv",
           L"/v/--native-skin/y.mkv"},
-         {L"/v/x--no-langs.mkv", L"/v/--native-skin/y.mkv"}, L""},
-        {{L"reelsmith", L"--out-format", L"--native-skin--no-langs"}, {}, L"--native-skin--no-langs"},
+         {L"/v/x--no-langs.mkv", L"/v/--native-skin/y.mkv"},
+         L""},
+        {{L"reelsmith", L"--out-format", L"--native-skin--no-langs"},
+         {},
+         L"--native-skin--no-langs"},
         // A switch counts even when the rest of the line fails.
         {{L"reelsmith", L"--native-skin", L"--convert-files"}, {}, L"", true},
         // A bare path opens nothing.
@@ -76,7 +87,9 @@ TEST(CommandLineTest, PresetNameMatchesTheLastCatalogueEntryIgnoringCase) {
 
 class CommandLineStartTest : public ::testing::Test {
 protected:
-    CommandLineStartTest() { ui.env.registry.RegisterInstance("ZoRsPresets", AsRegistered<IZoRsPresets>(presets), ""); }
+    CommandLineStartTest() {
+        ui.env.registry.RegisterInstance("ZoRsPresets", AsRegistered<IZoRsPresets>(presets), "");
+    }
 
     int InitParam(const char* component, const char* key) {
         return ui.Registry()->GetInitParam(component)->GetInt(key, -1);
@@ -87,10 +100,12 @@ protected:
 };
 
 TEST_F(CommandLineStartTest, FilesKeepThePlaylistsFileAndActivePresetOutOfIt) {
-    PrepareCommandLineStart(ui.Registry(), ParseCommandLine({L"reelsmith", L"--out-format", L"mkv"}));
+    PrepareCommandLineStart(ui.Registry(),
+                            ParseCommandLine({L"reelsmith", L"--out-format", L"mkv"}));
     EXPECT_EQ(InitParam("ZoPlaylistMgr", "StoreState"), -1);
 
-    PrepareCommandLineStart(ui.Registry(), ParseCommandLine({L"reelsmith", L"--convert-files", L"a.mkv"}));
+    PrepareCommandLineStart(ui.Registry(),
+                            ParseCommandLine({L"reelsmith", L"--convert-files", L"a.mkv"}));
     EXPECT_EQ(InitParam("ZoPlaylistMgr", "StoreState"), 0);
     EXPECT_EQ(InitParam("ZoRsPresets", "KeepCurrentPreset"), 0);
 }
@@ -101,8 +116,9 @@ TEST_F(CommandLineStartTest, OpensTheFilesAndChoosesThePresetOnlyWithFiles) {
     EXPECT_TRUE(ui.fill->openedLists.empty());
     EXPECT_EQ(presets->setCount, 0);
 
-    ApplyCommandLineStart(ui.Registry(), ParseCommandLine({L"reelsmith", L"--out-format", L"mkv", L"--convert-files",
-                                                           L"a.mkv", L"b.avi"}));
+    ApplyCommandLineStart(
+        ui.Registry(), ParseCommandLine({L"reelsmith", L"--out-format", L"mkv", L"--convert-files",
+                                         L"a.mkv", L"b.avi"}));
     ASSERT_EQ(ui.fill->openedLists.size(), 1u);
     EXPECT_EQ(ui.fill->openedLists[0], (Paths{L"a.mkv", L"b.avi"}));
     EXPECT_EQ(ui.fill->replaceFlags[0], false);

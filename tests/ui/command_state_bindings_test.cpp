@@ -28,8 +28,9 @@ protected:
 
 TEST_F(CommandStateBindingsTest, InitialStatesOfAnEmptyStoppedList) {
     CommandStateBindings bindings(ui.Registry());
-    for (UINT id : {ID_REMOVE_ALL, ID_REMOVE_SELECTED, ID_OPEN_FOLDER, ID_PLAY_SELECTED, ID_PLAY, ID_PLAY_PAUSE,
-                    ID_PLAY_PAUSE_UNUSED, ID_STOP, ID_PAUSE, ID_UNMUTE, ID_PREVIOUS, ID_NEXT})
+    for (UINT id :
+         {ID_REMOVE_ALL, ID_REMOVE_SELECTED, ID_OPEN_FOLDER, ID_PLAY_SELECTED, ID_PLAY,
+          ID_PLAY_PAUSE, ID_PLAY_PAUSE_UNUSED, ID_STOP, ID_PAUSE, ID_UNMUTE, ID_PREVIOUS, ID_NEXT})
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(ID_MUTE));
     EXPECT_TRUE(Checked(ID_NAVIGATE_FIRST));
@@ -88,7 +89,8 @@ TEST_F(CommandStateBindingsTest, PlaybackStateRules) {
 TEST_F(CommandStateBindingsTest, MuteAndPlayModeChecks) {
     CommandStateBindings bindings(ui.Registry());
     ui.volume->SetMute(true);
-    for (UINT id = ID_VOLUME_ICON_FIRST; id <= ID_VOLUME_ICON_LAST; ++id) EXPECT_TRUE(Checked(id)) << id;
+    for (UINT id = ID_VOLUME_ICON_FIRST; id <= ID_VOLUME_ICON_LAST; ++id)
+        EXPECT_TRUE(Checked(id)) << id;
     EXPECT_FALSE(Enabled(ID_MUTE));
     EXPECT_TRUE(Enabled(ID_UNMUTE));
 

@@ -8,8 +8,8 @@
 #include "app/i_zo_program_settings.h"
 #include "app/text_convert.h"
 #include "engine/ff_info.h"
-#include "platform/wide_path.h"
 #include "platform/display/win_ctrl.h"
+#include "platform/wide_path.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/media_value_format.h"
 #include "tests/support/temp_dir.h"
@@ -28,14 +28,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFormatRow = 3;  // of the settings list: destination, existing files, template, format
+constexpr int kFormatRow =
+    3;  // of the settings list: destination, existing files, template, format
 
 // The decoder a probe names for a stream that the preset's encoder wrote.
 std::string DecoderOf(const std::string& encoder) {
     static const std::map<std::string, std::string> names = {
-        {"libx264", "h264"},  {"libvpx", "vp8"},     {"libvpx-vp9", "vp9"}, {"libtheora", "theora"},
-        {"libxvid", "mpeg4"}, {"libmp3lame", "mp3float"}, {"libvorbis", "vorbis"}, {"libopus", "opus"},
-        {"libtwolame", "mp2"}, {"ac3_fixed", "ac3"},
+        {"libx264", "h264"},     {"libvpx", "vp8"},    {"libvpx-vp9", "vp9"},
+        {"libtheora", "theora"}, {"libxvid", "mpeg4"}, {"libmp3lame", "mp3float"},
+        {"libvorbis", "vorbis"}, {"libopus", "opus"},  {"libtwolame", "mp2"},
+        {"ac3_fixed", "ac3"},
     };
     auto found = names.find(encoder);
     return found == names.end() ? encoder : found->second;
@@ -54,8 +56,10 @@ struct ProgressSeen {
 // shows and clicks its "Log" link.
 class RunWatcher {
 public:
-    RunWatcher(IZoEncodingMgr& queue, test::RoadSession& session, int tracks) : session_(session), tracks_(tracks) {
-        started_ = queue.ConnectTrackStarted([this](const PlaylistItemPtr&, const unsigned long&) { OnTrackStarted(); });
+    RunWatcher(IZoEncodingMgr& queue, test::RoadSession& session, int tracks)
+        : session_(session), tracks_(tracks) {
+        started_ = queue.ConnectTrackStarted(
+            [this](const PlaylistItemPtr&, const unsigned long&) { OnTrackStarted(); });
     }
     ProgressSeen seen;
     int tracksStarted = 0;
@@ -65,9 +69,13 @@ private:
         if (++tracksStarted != tracks_) return;
         HWND dialog = FindWindowW(nullptr, L"Encoding");
         ASSERT_NE(dialog, nullptr);
-        const std::wstring expected = std::to_wstring(tracks_ - 1) + L" / " + std::to_wstring(tracks_);
+        const std::wstring expected = std::to_wstring(tracks_ - 1) + L" / " +
+                                      std::to_wstring(tracks_);
         test::WaitUntil(
-            [&] { return test::RoadSession::Text(GetDlgItem(dialog, CEncodingDlg::kCountText)).rfind(expected, 0) == 0; },
+            [&] {
+                return test::RoadSession::Text(GetDlgItem(dialog, CEncodingDlg::kCountText))
+                           .rfind(expected, 0) == 0;
+            },
             [this] {
                 session_.Pump();
                 Sleep(5);
@@ -77,7 +85,8 @@ private:
         seen.bar = SendDlgItemMessageW(dialog, CEncodingDlg::kProgressBar, PBM_GETPOS, 0, 0);
         SendMessageW(GetDlgItem(dialog, CEncodingDlg::kLogLink), BM_CLICK, 0, 0);
         session_.Pump();
-        seen.logShownDuringRun = session_.LogWindow() && IsWindowVisible(session_.LogWindow()->m_hWnd);
+        seen.logShownDuringRun = session_.LogWindow() &&
+                                 IsWindowVisible(session_.LogWindow()->m_hWnd);
     }
 
     test::RoadSession& session_;
@@ -113,8 +122,8 @@ protected:
 
 TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAsThePresetSays) {
     // Add Files: only the three videos become tracks, in the order chosen.
-    session_.AddFiles({picked_ / "alpha.mp4", picked_ / "song.mp3", picked_ / "bravo.mkv", picked_ / "notes.mkv",
-                       picked_ / "charlie.webm"},
+    session_.AddFiles({picked_ / "alpha.mp4", picked_ / "song.mp3", picked_ / "bravo.mkv",
+                       picked_ / "notes.mkv", picked_ / "charlie.webm"},
                       3);
     // Add Directory: the folder's videos, the one below as well; the sound file is no track. The
     // folder is remembered for the next time; a cancelled chooser changes nothing.
@@ -129,8 +138,10 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
     HWND header = reinterpret_cast<HWND>(SendMessageW(session_.TrackList(), LVM_GETHEADER, 0, 0));
     EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 5);
     const std::map<std::wstring, std::pair<fs::path, std::wstring>> sources = {
-        {L"alpha", {picked_ / "alpha.mp4", L"160x120"}},         {L"bravo", {picked_ / "bravo.mkv", L"178x100"}},
-        {L"charlie", {picked_ / "charlie.webm", L"160x90"}},     {L"delta", {folder_ / "delta.ts", L"160x120"}},
+        {L"alpha", {picked_ / "alpha.mp4", L"160x120"}},
+        {L"bravo", {picked_ / "bravo.mkv", L"178x100"}},
+        {L"charlie", {picked_ / "charlie.webm", L"160x90"}},
+        {L"delta", {folder_ / "delta.ts", L"160x120"}},
         {L"ECHO", {folder_ / "deeper" / "ECHO.FLV", L"160x120"}},
     };
     ASSERT_EQ(SendMessageW(session_.TrackList(), LVM_GETITEMCOUNT, 0, 0), 5);
@@ -144,7 +155,8 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
         EXPECT_EQ(cells[0], std::to_wstring(row + 1));
         EXPECT_EQ(cells[2], source->second.second);
         EXPECT_EQ(cells[3], L"00:01");
-        EXPECT_EQ(cells[4], FormatFileSizeText(static_cast<std::int64_t>(fs::file_size(source->second.first))));
+        EXPECT_EQ(cells[4], FormatFileSizeText(
+                                static_cast<std::int64_t>(fs::file_size(source->second.first))));
     }
     EXPECT_EQ(std::vector<std::wstring>(names.begin(), names.begin() + 3),
               (std::vector<std::wstring>{L"alpha", L"bravo", L"charlie"}));
@@ -162,8 +174,8 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
     session_.ClickSettingsRow(kFormatRow);
     EXPECT_EQ(presets->GetCurrentPreset(nullptr).name, "MP4");
     EXPECT_EQ(test::RoadSession::Cell(session_.SettingsList(), kFormatRow, 1), L"MP4");
-    // On the settings panel the video is set to a bit rate of 40 kbps, typed in; the Format row then
-    // shows the preset as modified.
+    // On the settings panel the video is set to a bit rate of 40 kbps, typed in; the Format row
+    // then shows the preset as modified.
     ASSERT_TRUE(session_.PickInPanel(EncodingPropsLogic::kVideoMode, L"Bitrate"));
     session_.TypeInPanel(EncodingPropsLogic::kVideoBitRate, L"40");
     EXPECT_EQ(presets->GetCurrentPreset(nullptr).video.mode_value, 40);
@@ -193,7 +205,8 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
     // The log shows each track's start and its result.
     const std::wstring log = session_.LogText();
     for (const auto& [name, source] : sources) {
-        EXPECT_NE(log.find(L". Starting, input file: " + WideFromPath(source.first) + L"\r\n"), std::wstring::npos)
+        EXPECT_NE(log.find(L". Starting, input file: " + WideFromPath(source.first) + L"\r\n"),
+                  std::wstring::npos)
             << log;
     }
     size_t finished = 0;
@@ -202,9 +215,11 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
         ++finished;
     EXPECT_EQ(finished, 5u) << log;
 
-    // One output per track, named by the pattern (the source's name), nothing else left beside them.
+    // One output per track, named by the pattern (the source's name), nothing else left beside
+    // them.
     std::set<std::string> expected;
-    for (const auto& [name, source] : sources) expected.insert(WideToUtf8(name) + "." + preset.file.extension);
+    for (const auto& [name, source] : sources)
+        expected.insert(WideToUtf8(name) + "." + preset.file.extension);
     const std::vector<std::string> made = test::FileNames(out_);
     EXPECT_EQ(std::set<std::string>(made.begin(), made.end()), expected);
     EXPECT_EQ(made.size(), expected.size());
@@ -213,13 +228,15 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
         FfInfo info;
         ASSERT_TRUE(info.Open(WideFromPath(out_ / name)));
         // The demuxer names its family ("matroska,webm"); the preset's muxer is one of them.
-        EXPECT_NE(("," + info.file.format_name + ",").find("," + preset.file.format_name + ","), std::string::npos)
+        EXPECT_NE(("," + info.file.format_name + ",").find("," + preset.file.format_name + ","),
+                  std::string::npos)
             << info.file.format_name;
         EXPECT_NEAR(info.GetDurationSeconds(), 1.0, 0.3);
         ASSERT_EQ(info.FirstVideoStream() != nullptr, !preset.video.codec_name.empty());
         if (info.FirstVideoStream()) {
             EXPECT_EQ(info.FirstVideoStream()->codec_name, DecoderOf(preset.video.codec_name));
-            // The edited rate, in bit/s, within what an encoder's rate control reaches on one second.
+            // The edited rate, in bit/s, within what an encoder's rate control reaches on one
+            // second.
             EXPECT_GT(info.FirstVideoStream()->mode_value, 20000);
             EXPECT_LT(info.FirstVideoStream()->mode_value, 64000);
         }

@@ -31,7 +31,8 @@ protected:
 
     ConvertTracksCommand::Result Run() {
         ConvertTracksCommand command(
-            ui.Registry(), [this](const std::vector<PlaylistItemId>& ids) { encodingRuns.push_back(ids); },
+            ui.Registry(),
+            [this](const std::vector<PlaylistItemId>& ids) { encodingRuns.push_back(ids); },
             [this](const std::wstring& text) { status.push_back(text); });
         return command.Run();
     }
@@ -81,7 +82,8 @@ TEST_F(ConvertTracksCommandTest, OnlyBitRateModesAreScaled) {
         {RateModeQuality, RateModeCompressionLevel, 5, 5},
     };
     for (const Case& c : cases) {
-        const PresetSettings out = ConvertTracksCommand::WithBitRatesInBits(Preset(c.videoMode, 5, c.audioMode, 5));
+        const PresetSettings out = ConvertTracksCommand::WithBitRatesInBits(
+            Preset(c.videoMode, 5, c.audioMode, 5));
         EXPECT_EQ(out.video.mode_value, c.videoOut);
         EXPECT_EQ(out.audio.mode_value, c.audioOut);
     }

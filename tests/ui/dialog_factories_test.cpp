@@ -4,14 +4,14 @@
 #include "app/i_zo_ui_mgr.h"
 #include "app/zo_program_mgr.h"
 #include "platform/current_app_module.h"
-#include "platform/resource_module.h"
 #include "platform/display/win_dialog.h"
+#include "platform/resource_module.h"
 #include "platform/win_window.h"
 #include "resources/program_resources.h"
-#include "ui/shared/command_ids.h"
 #include "ui/encoding/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/splitter_horz_area_logic.h"
+#include "ui/shared/command_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ public:
         asked.emplace_back(dialogId, logic);
         for (UINT id : skinned)
             if (id == dialogId) {
-                made.push_back(CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr,
-                                               nullptr));
+                made.push_back(CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, parent,
+                                               nullptr, nullptr, nullptr));
                 return made.back();
             }
         return nullptr;
@@ -53,14 +53,17 @@ protected:
         SetProgramResources(GetProgramResourceTable());
         SetAppModule(&module_);
         registry_.RegisterInstance("ZoUiMgr", skin_, "");
-        owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 900, 500, nullptr, nullptr, nullptr, nullptr);
+        owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 900, 500, nullptr, nullptr, nullptr,
+                                 nullptr);
     }
     ~DialogFactoriesTest() override {
         DestroyWindow(owner_);
         SetAppModule(nullptr);
     }
 
-    static LRESULT DialogId(HWND dialog) { return SendMessageW(dialog, WM_APP_GET_DIALOG_ID, 0, 0); }
+    static LRESULT DialogId(HWND dialog) {
+        return SendMessageW(dialog, WM_APP_GET_DIALOG_ID, 0, 0);
+    }
 
     CAppModule module_;
     ZoProgramMgr registry_;
@@ -80,7 +83,8 @@ TEST_F(DialogFactoriesTest, EachDialogAsksTheSkinForItselfOnly) {
     ASSERT_EQ(skin_->asked.size(), 3u);
     EXPECT_EQ(skin_->asked[0], std::make_pair(214u, static_cast<ZoBaseLogic*>(&area)));
     EXPECT_EQ(skin_->asked[1], std::make_pair(203u, static_cast<ZoBaseLogic*>(&area.SourceList())));
-    EXPECT_EQ(skin_->asked[2], std::make_pair(217u, static_cast<ZoBaseLogic*>(&area.RightColumn())));
+    EXPECT_EQ(skin_->asked[2],
+              std::make_pair(217u, static_cast<ZoBaseLogic*>(&area.RightColumn())));
     // The skin's window sits on the right pane's placeholder.
     ASSERT_EQ(skin_->made.size(), 1u);
     EXPECT_EQ(GetParent(skin_->made[0]), dialog);
@@ -168,8 +172,8 @@ TEST_F(DialogFactoriesTest, SourceListDialogKeepsItsLayoutAndTakesANewArrangemen
 
     // The logic moves the settings list up and says so: later resizes keep it there.
     const RECT moved = ClientRectOf(dialog, CSourceDlg::kSettingsList);
-    SetWindowPos(GetDlgItem(dialog, CSourceDlg::kSettingsList), nullptr, moved.left, moved.top - 20, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(GetDlgItem(dialog, CSourceDlg::kSettingsList), nullptr, moved.left, moved.top - 20,
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SendMessageW(dialog, WM_APP_REINIT_RESIZE, 0, 0);
     SetWindowPos(dialog, nullptr, 0, 0, w + 40, h + 40, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_EQ(ClientRectOf(dialog, CSourceDlg::kSettingsList).top, moved.top - 20 + 10);

@@ -2,17 +2,17 @@
 
 #include "platform/display/command_bar_ctrl.h"
 #include "platform/display/qt_view.h"
-#include "platform/ui_script.h"
-#include "platform/display/win_list_view.h"
 #include "platform/display/win_ctrl.h"
+#include "platform/display/win_list_view.h"
+#include "platform/ui_script.h"
 #include "platform/win_window.h"
 #include "tests/support/real_input.h"
 #include "tests/ui/program_session.h"
 #include "ui/c_log_dlg.h"
-#include "ui/shared/command_ids.h"
 #include "ui/encoding/c_source_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/main_logic.h"
+#include "ui/shared/command_ids.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -136,7 +136,8 @@ TEST_F(DialogKeysTest, TheTrackListsContextMenuOpensOnARightClickShiftF10AndTheM
         return asked && SendMessageW(tracks, LVM_GETSELECTEDCOUNT, 0, 0) == count;
     };
     EXPECT_TRUE(opens([&] { test::RightClick(rows, onFirst); })) << "right click";
-    EXPECT_TRUE(opens([&] { test::PressKey(rows, Qt::Key_F10, Qt::ShiftModifier); })) << "Shift+F10";
+    EXPECT_TRUE(opens([&] { test::PressKey(rows, Qt::Key_F10, Qt::ShiftModifier); }))
+        << "Shift+F10";
     EXPECT_TRUE(opens([&] { test::PressKey(rows, Qt::Key_Menu); })) << "Menu key";
     // Elsewhere in the panel there is no such menu.
     uiscript::PushAnswer("popup", std::to_wstring(ID_SELECT_ALL));

@@ -27,12 +27,15 @@ public:
             wc.lpszClassName = kClass;
             return RegisterClassExW(&wc) != 0;
         }();
-        if (registered) hwnd_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, this);
+        if (registered)
+            hwnd_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                    this);
     }
     ~DialogSteps() {
         if (hwnd_) DestroyWindow(hwnd_);
-        for (const auto& step : steps_) ADD_FAILURE() << "no dialog \"" << QString::fromStdWString(step.first).toStdString()
-                                                       << "\" was shown";
+        for (const auto& step : steps_)
+            ADD_FAILURE() << "no dialog \"" << QString::fromStdWString(step.first).toStdString()
+                          << "\" was shown";
     }
     DialogSteps(const DialogSteps&) = delete;
     DialogSteps& operator=(const DialogSteps&) = delete;
@@ -46,12 +49,15 @@ public:
     // A click on the button of a toolbar in the dialog that sends this command, as the toolbar
     // reports it to the dialog. False when no toolbar of the dialog has the command.
     static bool ClickToolButton(HWND dialog, int command) {
-        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (SendMessageW(child, TB_COMMANDTOINDEX, static_cast<WPARAM>(command), 0) < 0) continue;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            if (SendMessageW(child, TB_COMMANDTOINDEX, static_cast<WPARAM>(command), 0) < 0)
+                continue;
             wchar_t name[32] = {};
             GetClassNameW(child, name, 32);
             if (std::wstring(name) != TOOLBARCLASSNAME) continue;
-            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), reinterpret_cast<LPARAM>(child));
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(child));
             return true;
         }
         return false;
@@ -62,7 +68,8 @@ private:
 
     static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg == WM_NCCREATE) {
-            auto* self = static_cast<DialogSteps*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+            auto* self = static_cast<DialogSteps*>(
+                reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         }
         auto* self = reinterpret_cast<DialogSteps*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -71,7 +78,9 @@ private:
             self->steps_.pop_front();
             HWND dialog = FindWindowW(nullptr, step.first.c_str());
             if (dialog && IsWindowVisible(dialog)) step.second(dialog);
-            else ADD_FAILURE() << "no dialog \"" << QString::fromStdWString(step.first).toStdString() << "\" is open";
+            else
+                ADD_FAILURE() << "no dialog \"" << QString::fromStdWString(step.first).toStdString()
+                              << "\" is open";
             return 0;
         }
         return DefWindowProcW(hwnd, msg, wParam, lParam);

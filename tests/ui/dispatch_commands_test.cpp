@@ -1,8 +1,8 @@
 #include "ui/dispatch_command_router.h"
 
-#include "ui/shared/command_ids.h"
 #include "ui/dispatch_command_target.h"
 #include "ui/playlist_commands.h"
+#include "ui/shared/command_ids.h"
 
 #include "tests/ui/ui_environment.h"
 
@@ -17,10 +17,11 @@ namespace {
 class RecordingTarget final : public DispatchCommandTarget {
 public:
     explicit RecordingTarget(IZoQueryInterface* registry)
-        : playlist_(registry, [this](const std::wstring& folder, const std::set<std::wstring>& files) {
-              openedFolder = folder;
-              openedFiles = files;
-          }) {}
+        : playlist_(registry,
+                    [this](const std::wstring& folder, const std::set<std::wstring>& files) {
+                        openedFolder = folder;
+                        openedFiles = files;
+                    }) {}
 
     std::vector<std::string> calls;
     std::wstring openedFolder;
@@ -35,7 +36,9 @@ public:
     void AddDirectory() override { calls.push_back("AddDirectory"); }
     void RequestClose() override { calls.push_back("Close"); }
     void RunProductCommand(UINT id) override { calls.push_back("Product " + std::to_string(id)); }
-    void SelectLanguageCommand(UINT id) override { calls.push_back("Language " + std::to_string(id)); }
+    void SelectLanguageCommand(UINT id) override {
+        calls.push_back("Language " + std::to_string(id));
+    }
     PlaylistCommands& Playlist() override { return playlist_; }
 
 private:
@@ -133,7 +136,8 @@ TEST_F(DispatchCommandsTest, RemoveSelectedClearsWhenAllAreSelectedElseRemovesLa
     auto playlists = ui.Playlists();
     std::vector<PlaylistItemId> removed;
     int cleared = 0;
-    auto r = playlists->ConnectItemRemoved([&](PlaylistItemId id) { removed.push_back(id); }, boost::signals2::at_back);
+    auto r = playlists->ConnectItemRemoved([&](PlaylistItemId id) { removed.push_back(id); },
+                                           boost::signals2::at_back);
     auto x = playlists->ConnectItemsCleared([&] { ++cleared; }, boost::signals2::at_back);
 
     ui.view->Select({a, c});
@@ -161,7 +165,8 @@ TEST_F(DispatchCommandsTest, OpenFolderTakesTheFirstFolderUpToAnotherOne) {
     const PlaylistItemId other = ui.AddTrack(L"/two/c.mkv");
     const PlaylistItemId d = ui.AddTrack(L"/one/d.mkv");
     auto pathless = std::make_shared<PlaylistItem>();
-    const PlaylistItemId none = ui.Playlists()->AddItem(pathless, ui.Playlists()->GetActivePlaylistId());
+    const PlaylistItemId none = ui.Playlists()->AddItem(pathless,
+                                                        ui.Playlists()->GetActivePlaylistId());
 
     ui.view->Select({none, b, a, other, d});
     RouteDispatchCommand(target, Command(ID_OPEN_FOLDER), CommandSource::HostedDialog);

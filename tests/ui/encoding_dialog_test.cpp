@@ -2,12 +2,12 @@
 
 #include "app/i_zo_win7_specific.h"
 #include "platform/current_app_module.h"
-#include "platform/resource_module.h"
+#include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
+#include "platform/resource_module.h"
 #include "platform/win_sync.h"
 #include "platform/win_window.h"
-#include "platform/display/qt_view.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/wait_pumping_messages.h"
 #include "resources/program_resources.h"
@@ -99,16 +99,20 @@ TEST_F(EncodingDialogTest, ShowsTheStoredFiguresAndEndsFinished) {
         ownerIsDialog = dialog && ItemText(dialog, CEncodingDlg::kLogLink) == L"Log";
         // Nothing known yet: the first of three tracks is in work, no total, no estimate.
         SendMessageW(dialog, WM_TIMER, EncodingLogic::kTimerId, 0);
-        unknown = {ItemText(dialog, CEncodingDlg::kCountText), ItemText(dialog, CEncodingDlg::kTimeText),
-                   SendDlgItemMessageW(dialog, CEncodingDlg::kProgressBar, PBM_GETPOS, 0, 0), taskbar->state};
+        unknown = {ItemText(dialog, CEncodingDlg::kCountText),
+                   ItemText(dialog, CEncodingDlg::kTimeText),
+                   SendDlgItemMessageW(dialog, CEncodingDlg::kProgressBar, PBM_GETPOS, 0, 0),
+                   taskbar->state};
 
         ZoTrackFinishedParam result;
         queue->trackFinished(&result);
         queue->progress(5.0f, 12.0f);
         queue->time(3725.4f, 61.6f);
         SendMessageW(dialog, WM_TIMER, EncodingLogic::kTimerId, 0);
-        known = {ItemText(dialog, CEncodingDlg::kCountText), ItemText(dialog, CEncodingDlg::kTimeText),
-                 SendDlgItemMessageW(dialog, CEncodingDlg::kProgressBar, PBM_GETPOS, 0, 0), taskbar->state};
+        known = {ItemText(dialog, CEncodingDlg::kCountText),
+                 ItemText(dialog, CEncodingDlg::kTimeText),
+                 SendDlgItemMessageW(dialog, CEncodingDlg::kProgressBar, PBM_GETPOS, 0, 0),
+                 taskbar->state};
     };
     EXPECT_EQ(RunEncodingDialog(&env.registry, {ids[0], ids[1], ids[2]}, nullptr), 1);
     EXPECT_TRUE(ownerIsDialog);
@@ -145,8 +149,8 @@ TEST_F(EncodingDialogTest, CancelAsksAndOnlyYesEndsWithTwo) {
 }
 
 TEST_F(EncodingDialogTest, ARealClickOnCancelAndEscapeCancelTheRunOverADisabledMainWindow) {
-    HWND main = CreateWindowExW(0, L"STATIC", L"Main", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 600, 400,
-                                nullptr, nullptr, nullptr, nullptr);
+    HWND main = CreateWindowExW(0, L"STATIC", L"Main", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10,
+                                600, 400, nullptr, nullptr, nullptr, nullptr);
     ui->answers = {IDYES, IDYES};
     struct Seen {
         bool mainDisabled = false;

@@ -64,14 +64,15 @@ TEST(EncodingLogLinesTest, TrackStartsEngineLinesAndResultsArriveInOrderOnTheMai
     EXPECT_EQ(log.Store().Count(), 0u);
     Pump();
     EXPECT_EQ(notices, 1);
-    EXPECT_EQ(Messages(log.Store()), (std::vector<std::wstring>{
-                                         L". Start encoding, input file: /v/a.mp4",
-                                         L".     engine says hi",
-                                         L".     Finished successfully",
-                                         L". Start encoding, input file: /v/b.mkv, track number: 02",
-                                         L".     Cannot open the output",
-                                         L". Start encoding stream",
-                                     }));
+    EXPECT_EQ(Messages(log.Store()),
+              (std::vector<std::wstring>{
+                  L". Start encoding, input file: /v/a.mp4",
+                  L".     engine says hi",
+                  L".     Finished successfully",
+                  L". Start encoding, input file: /v/b.mkv, track number: 02",
+                  L".     Cannot open the output",
+                  L". Start encoding stream",
+              }));
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include "app/zo_program_settings.h"
 #include "engine/zo_rs_presets.h"
 #include "platform/current_app_module.h"
-#include "platform/registry.h"
-#include "platform/resource_module.h"
+#include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
+#include "platform/registry.h"
+#include "platform/resource_module.h"
 #include "platform/win_window.h"
-#include "platform/display/qt_view.h"
 #include "resources/program_resources.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/real_input.h"
@@ -46,13 +46,15 @@ protected:
         SetAppModule(&module_);
         registry_.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
         registry_.RegisterFactoryList("ZoProgramSettings",
-                                      ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(), {"ZoProgramInfo"});
+                                      ZoObjDelayCreate<IZoProgramSettings, ZoProgramSettings>(),
+                                      {"ZoProgramInfo"});
         registry_.RegisterFactoryList("ZoRsPresets", ZoObjDelayCreate<IZoRsPresets, ZoRsPresets>(),
                                       {"ZoProgramSettings"});
         registry_.GetInitParam("ZoRsPresets")->SetInt("KeepCurrentPreset", 0);
         registry_.RegisterInstance("ZoUiMgr", AsRegistered<IZoUiMgr>(skin_), "");
         presets_ = ComponentAccessor<IZoRsPresets>(&registry_).Get();
-        owner_ = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP, 0, 0, 400, 600, nullptr, nullptr, nullptr, nullptr);
+        owner_ = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP, 0, 0, 400, 600, nullptr, nullptr,
+                                 nullptr, nullptr);
     }
     ~EncodingPropsTest() override {
         area_.reset();
@@ -119,7 +121,8 @@ protected:
         auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
             wchar_t text[128] = {};
-            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(text));
             items.emplace_back(text);
         }
         return items;
@@ -137,10 +140,14 @@ protected:
         return Items(id)[static_cast<std::size_t>(index)];
     }
 
-    bool Editable(int id) { return (GetWindowLongPtrW(Combo(id), GWL_STYLE) & 0x3) == CBS_DROPDOWN; }
+    bool Editable(int id) {
+        return (GetWindowLongPtrW(Combo(id), GWL_STYLE) & 0x3) == CBS_DROPDOWN;
+    }
     bool Shown(int id) { return (GetWindowLongPtrW(Combo(id), GWL_STYLE) & WS_VISIBLE) != 0; }
 
-    PresetSettings Current(bool* modified = nullptr) { return presets_->GetCurrentPreset(modified); }
+    PresetSettings Current(bool* modified = nullptr) {
+        return presets_->GetCurrentPreset(modified);
+    }
 
     int MapValue(const wchar_t* property, const wchar_t* text) {
         int value = -1;
@@ -150,7 +157,8 @@ protected:
 
     bool bound_ = false;
     CAppModule module_;
-    std::shared_ptr<IZoUiMgr> skin_ = std::make_shared<ZoUiMgrEmpty>();  // the registry does not own it
+    std::shared_ptr<IZoUiMgr> skin_ =
+        std::make_shared<ZoUiMgrEmpty>();  // the registry does not own it
     ZoProgramMgr registry_;
     std::shared_ptr<IZoRsPresets> presets_;
     HWND owner_ = nullptr;
@@ -162,20 +170,23 @@ TEST_F(EncodingPropsTest, CodecListsFollowTheContainerAndAnOutsideChangeReloads)
     ASSERT_TRUE(Open("MP4"));
     EXPECT_EQ(SendMessageW(panel_, WM_APP_GET_DIALOG_ID, 0, 0), 215);
     EXPECT_EQ(GetParent(panel_), area_->GetWindow());
-    EXPECT_EQ(Items(L::kVideoCodec), (std::vector<std::wstring>{L"H.264 / MPEG-4 AVC / MPEG-4 part 10", L"H.265 / HEVC"}));
+    EXPECT_EQ(Items(L::kVideoCodec),
+              (std::vector<std::wstring>{L"H.264 / MPEG-4 AVC / MPEG-4 part 10", L"H.265 / HEVC"}));
     EXPECT_EQ(Selected(L::kVideoCodec), L"H.264 / MPEG-4 AVC / MPEG-4 part 10");
-    EXPECT_EQ(Items(L::kAudioCodec),
-              (std::vector<std::wstring>{L"AAC", L"Android VisualOn AAC", L"ac3", L"ac3 (fixed point)"}));
+    EXPECT_EQ(Items(L::kAudioCodec), (std::vector<std::wstring>{L"AAC", L"Android VisualOn AAC",
+                                                                L"ac3", L"ac3 (fixed point)"}));
     EXPECT_EQ(Selected(L::kAudioCodec), L"AAC");
     EXPECT_TRUE(area_->Logic().VideoEnabled());
 
-    // The preset menu chooses an audio-only preset: the panel follows, its video side is switched off.
+    // The preset menu chooses an audio-only preset: the panel follows, its video side is switched
+    // off.
     MakeCurrent("WMA");
     EXPECT_FALSE(area_->Logic().VideoEnabled());
     EXPECT_FALSE(IsWindowEnabled(Combo(L::kVideoCodec)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel_, L::kVideoCaption)));
     EXPECT_EQ(Items(L::kVideoCodec), std::vector<std::wstring>{});
-    EXPECT_EQ(Items(L::kAudioCodec), (std::vector<std::wstring>{L"Windows Media Audio 1", L"Windows Media Audio 2"}));
+    EXPECT_EQ(Items(L::kAudioCodec),
+              (std::vector<std::wstring>{L"Windows Media Audio 1", L"Windows Media Audio 2"}));
     EXPECT_EQ(Selected(L::kAudioCodec), L"Windows Media Audio 2");
 
     MakeCurrent("MKV");
@@ -283,11 +294,22 @@ TEST_F(EncodingPropsTest, TheSizeFieldStoresOnlyCompleteSizes) {
     };
     // Typed key by key: a text is stored only when it is a whole "W x H".
     const Step steps[] = {
-        {L"1", 0, 0},          {L"19", 0, 0},           {L"192", 0, 0},          {L"1920", 0, 0},
-        {L"1920x", 0, 0},      {L"1920x1", 1920, 1},    {L"1920x1080", 1920, 1080},
-        {L"7205576", 1920, 1080}, {L"720 x 576", 720, 576}, {L"720:576", 720, 576},
-        {L"640x4", 640, 4},    {L"640x480", 640, 480},  {L"0x480", 640, 480},    {L"100000x480", 640, 480},
-        {L"auto", 640, 480},   {L"Auto", 0, 0},
+        {L"1", 0, 0},
+        {L"19", 0, 0},
+        {L"192", 0, 0},
+        {L"1920", 0, 0},
+        {L"1920x", 0, 0},
+        {L"1920x1", 1920, 1},
+        {L"1920x1080", 1920, 1080},
+        {L"7205576", 1920, 1080},
+        {L"720 x 576", 720, 576},
+        {L"720:576", 720, 576},
+        {L"640x4", 640, 4},
+        {L"640x480", 640, 480},
+        {L"0x480", 640, 480},
+        {L"100000x480", 640, 480},
+        {L"auto", 640, 480},
+        {L"Auto", 0, 0},
     };
     for (const Step& s : steps) {
         Type(L::kVideoSize, s.typed);
@@ -378,7 +400,8 @@ TEST_F(EncodingPropsTest, TheAreaStretchesThePanelAndScrollsWhenSmaller) {
 TEST_F(EncodingPropsTest, TheAreasScrollBarsAndFineWheelStepsScrollIt) {
     ASSERT_TRUE(Open("MP4"));
     ShowWindow(owner_, SW_SHOW);
-    SetWindowPos(area_->GetWindow(), nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);  // the panel as made
+    SetWindowPos(area_->GetWindow(), nullptr, 0, 0, 50, 50,
+                 SWP_NOMOVE | SWP_NOZORDER);  // the panel as made
     RECT made{};
     GetWindowRect(panel_, &made);
     const int w = made.right - made.left, h = made.bottom - made.top;
@@ -407,7 +430,8 @@ TEST_F(EncodingPropsTest, TheAreasScrollBarsAndFineWheelStepsScrollIt) {
     EXPECT_EQ(vertical->maximum(), h - client.bottom);
 
     // A click below the thumb pages down by the visible height.
-    test::Click(vertical, QPoint(vertical->width() / 2, vertical->height() - vertical->width() - 4));
+    test::Click(vertical,
+                QPoint(vertical->width() / 2, vertical->height() - vertical->width() - 4));
     EXPECT_EQ(area_->GetScrollOffset().y, std::min<LONG>(client.bottom, h - client.bottom));
     EXPECT_EQ(vertical->value(), area_->GetScrollOffset().y);
     RECT panel{};
@@ -422,8 +446,8 @@ TEST_F(EncodingPropsTest, TheAreasScrollBarsAndFineWheelStepsScrollIt) {
     QWidget* target = qtview::WidgetOf(panel_);
     for (int i = 0; i < 4; ++i) {
         const QPointF at(10, 10);
-        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -30), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -30), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &wheel);
         Pump();
     }

@@ -10,13 +10,13 @@
 #include "app/i_zo_program_info.h"
 #include "app/language_format.h"
 #include "app/zo_multi_language.h"
-#include "platform/dynamic_library.h"
 #include "platform/display/win_menu.h"
 #include "platform/display/win_tab.h"
-#include "ui/track_list/destination_logic.h"
+#include "platform/dynamic_library.h"
 #include "tests/support/test_media.h"
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/main_logic.h"
+#include "ui/track_list/destination_logic.h"
 
 #include <QString>
 
@@ -37,7 +37,8 @@ std::string Narrow(const std::wstring& text) { return QString::fromStdWString(te
 std::wstring Wide(const wchar_t* text) { return text ? text : L""; }
 
 const ResourceTable* TableOf(HMODULE module) {
-    auto function = reinterpret_cast<ResourceTableFunction>(GetProcAddress(module, "zo_resource_table"));
+    auto function = reinterpret_cast<ResourceTableFunction>(
+        GetProcAddress(module, "zo_resource_table"));
     return function ? function() : nullptr;
 }
 
@@ -45,7 +46,8 @@ const ResourceTable* TableOf(HMODULE module) {
 class Library {
 public:
     explicit Library(const char* name) {
-        const std::wstring path = QString(LANGUAGE_LIBRARIES).toStdWString() + L"/" + QString(name).toStdWString();
+        const std::wstring path = QString(LANGUAGE_LIBRARIES).toStdWString() + L"/" +
+                                  QString(name).toStdWString();
         module_ = LoadLibraryW(path.c_str());
     }
     ~Library() {
@@ -70,8 +72,10 @@ std::map<int, const T*> ById(const T* list, int count) {
 
 // The ids of the one table that the other lacks, either way.
 void ExpectSameIds(const auto& english, const auto& german, const char* what) {
-    for (const auto& [id, entry] : english) EXPECT_TRUE(german.count(id)) << "German lacks " << what << " " << id;
-    for (const auto& [id, entry] : german) EXPECT_TRUE(english.count(id)) << "English lacks " << what << " " << id;
+    for (const auto& [id, entry] : english)
+        EXPECT_TRUE(german.count(id)) << "German lacks " << what << " " << id;
+    for (const auto& [id, entry] : german)
+        EXPECT_TRUE(english.count(id)) << "English lacks " << what << " " << id;
 }
 
 // No two entries of one menu level share a mnemonic letter. A pop-up's entries follow it; MF_END
@@ -89,8 +93,8 @@ void ExpectDistinctMnemonics(const MenuTemplate& menu, const char* language) {
         if (amp != std::wstring::npos && amp + 1 < text.size()) {
             const wchar_t letter = static_cast<wchar_t>(std::towlower(text[amp + 1]));
             auto [at, fresh] = levels.back().letters.emplace(letter, text);
-            EXPECT_TRUE(fresh) << language << " menu " << menu.id << ": \"" << Narrow(at->second) << "\" and \""
-                               << Narrow(text) << "\" share a mnemonic";
+            EXPECT_TRUE(fresh) << language << " menu " << menu.id << ": \"" << Narrow(at->second)
+                               << "\" and \"" << Narrow(text) << "\" share a mnemonic";
         }
         if (item.flags & MF_POPUP) {
             levels.back().endsWithChild = (item.flags & MF_END) != 0;
@@ -118,7 +122,8 @@ TEST(LanguageCoverageTest, TheGermanModuleHoldsEveryStringDialogMenuAndKeyOfTheP
         const std::wstring englishText = Wide(english->text), germanText = Wide(it->second->text);
         EXPECT_EQ(germanText.empty(), englishText.empty()) << "string " << id;
         // A translation takes its arguments as the English does, or the English is shown instead.
-        EXPECT_EQ(LanguageFormatDirectives(germanText), LanguageFormatDirectives(englishText)) << "string " << id;
+        EXPECT_EQ(LanguageFormatDirectives(germanText), LanguageFormatDirectives(englishText))
+            << "string " << id;
     }
 
     const auto enDialogs = ById(en->dialogs, en->dialogCount);
@@ -130,7 +135,8 @@ TEST(LanguageCoverageTest, TheGermanModuleHoldsEveryStringDialogMenuAndKeyOfTheP
         const DialogTemplate& translated = *it->second;
         EXPECT_EQ(translated.style, english->style) << "dialog " << id;
         EXPECT_EQ(translated.exStyle, english->exStyle) << "dialog " << id;
-        EXPECT_EQ(Wide(translated.caption).empty(), Wide(english->caption).empty()) << "dialog " << id;
+        EXPECT_EQ(Wide(translated.caption).empty(), Wide(english->caption).empty())
+            << "dialog " << id;
         ASSERT_EQ(translated.itemCount, english->itemCount) << "dialog " << id;
         for (int i = 0; i < english->itemCount; ++i) {
             const DialogItemTemplate& a = english->items[i];
@@ -138,7 +144,8 @@ TEST(LanguageCoverageTest, TheGermanModuleHoldsEveryStringDialogMenuAndKeyOfTheP
             EXPECT_EQ(b.id, a.id) << "dialog " << id << " item " << i;
             EXPECT_EQ(Wide(b.className), Wide(a.className)) << "dialog " << id << " item " << i;
             EXPECT_EQ(b.style, a.style) << "dialog " << id << " control " << a.id;
-            EXPECT_EQ(Wide(b.text).empty(), Wide(a.text).empty()) << "dialog " << id << " control " << a.id;
+            EXPECT_EQ(Wide(b.text).empty(), Wide(a.text).empty())
+                << "dialog " << id << " control " << a.id;
         }
     }
 
@@ -152,8 +159,10 @@ TEST(LanguageCoverageTest, TheGermanModuleHoldsEveryStringDialogMenuAndKeyOfTheP
         ExpectDistinctMnemonics(*it->second, "German");
         ASSERT_EQ(it->second->itemCount, english->itemCount) << "menu " << id;
         for (int i = 0; i < english->itemCount; ++i) {
-            EXPECT_EQ(it->second->items[i].id, english->items[i].id) << "menu " << id << " entry " << i;
-            EXPECT_EQ(it->second->items[i].flags, english->items[i].flags) << "menu " << id << " entry " << i;
+            EXPECT_EQ(it->second->items[i].id, english->items[i].id)
+                << "menu " << id << " entry " << i;
+            EXPECT_EQ(it->second->items[i].flags, english->items[i].flags)
+                << "menu " << id << " entry " << i;
             EXPECT_EQ(Wide(it->second->items[i].text).empty(), Wide(english->items[i].text).empty())
                 << "menu " << id << " entry " << i;
         }
@@ -188,18 +197,21 @@ void CollectTexts(HWND window, std::vector<std::wstring>& texts) {
             info.mask = LVCF_TEXT;
             info.pszText = text;
             info.cchTextMax = 256;
-            if (!SendMessageW(window, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info)))
+            if (!SendMessageW(window, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
+                              reinterpret_cast<LPARAM>(&info)))
                 break;
             texts.push_back(text);
             const auto rows = static_cast<int>(SendMessageW(window, LVM_GETITEMCOUNT, 0, 0));
-            for (int row = 0; row < rows; ++row) texts.push_back(test::RoadSession::Cell(window, row, column));
+            for (int row = 0; row < rows; ++row)
+                texts.push_back(test::RoadSession::Cell(window, row, column));
         }
     } else if (cls == L"ComboBox") {
         const auto count = static_cast<int>(SendMessageW(window, CB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
             wchar_t text[256] = {};
             if (SendMessageW(window, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= 256) continue;
-            SendMessageW(window, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            SendMessageW(window, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(text));
             texts.push_back(text);
         }
     } else if (cls == L"SysTabControl32") {
@@ -210,7 +222,8 @@ void CollectTexts(HWND window, std::vector<std::wstring>& texts) {
             item.mask = TCIF_TEXT;
             item.pszText = text;
             item.cchTextMax = 128;
-            SendMessageW(window, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            SendMessageW(window, TCM_GETITEMW, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&item));
             texts.push_back(text);
         }
     }
@@ -247,13 +260,15 @@ std::set<std::wstring> TranslatedEnglish(const ResourceTable& en, const Resource
         auto it = deDialogs.find(en.dialogs[i].id);
         if (it == deDialogs.end() || it->second->itemCount != en.dialogs[i].itemCount) continue;
         add(en.dialogs[i].caption, it->second->caption);
-        for (int j = 0; j < en.dialogs[i].itemCount; ++j) add(en.dialogs[i].items[j].text, it->second->items[j].text);
+        for (int j = 0; j < en.dialogs[i].itemCount; ++j)
+            add(en.dialogs[i].items[j].text, it->second->items[j].text);
     }
     const auto deMenus = ById(de.menus, de.menuCount);
     for (int i = 0; i < en.menuCount; ++i) {
         auto it = deMenus.find(en.menus[i].id);
         if (it == deMenus.end() || it->second->itemCount != en.menus[i].itemCount) continue;
-        for (int j = 0; j < en.menus[i].itemCount; ++j) add(en.menus[i].items[j].text, it->second->items[j].text);
+        for (int j = 0; j < en.menus[i].itemCount; ++j)
+            add(en.menus[i].items[j].text, it->second->items[j].text);
     }
     return english;
 }
@@ -261,7 +276,9 @@ std::set<std::wstring> TranslatedEnglish(const ResourceTable& en, const Resource
 class LanguageWalkTest : public ::testing::Test {
 protected:
     // The caption of a dialog of the language in use.
-    static std::wstring Caption(HMODULE module, int dialog) { return Wide(FindDialogTemplate(module, dialog)->caption); }
+    static std::wstring Caption(HMODULE module, int dialog) {
+        return Wide(FindDialogTemplate(module, dialog)->caption);
+    }
 
     // Opens every window of the program a person reaches from the main window and collects what
     // each shows: the main window with its menus, the status text of a convert over an empty list,
@@ -291,8 +308,9 @@ protected:
 
         std::wstring about;
         auto language = ComponentAccessor<IZoMultiLanguage>(GetProgramMgr()).Get();
-        language->FormatString(about, 10094, L"About %s",
-                               ComponentAccessor<IZoProgramInfo>(GetProgramMgr()).Get()->GetFullProductName());
+        language->FormatString(
+            about, 10094, L"About %s",
+            ComponentAccessor<IZoProgramInfo>(GetProgramMgr()).Get()->GetFullProductName());
         steps_.When(about, [&](HWND dialog) {
             texts.push_back(about);
             collect(dialog);
@@ -320,7 +338,8 @@ protected:
 TEST_F(LanguageWalkTest, EveryWindowShowsTheTextsOfTheLanguageInUse) {
     fs::copy_file(test::Media::Get("mp4_h264_aac"), clip_);
     test::RoadSession session(QString(LANGUAGE_LIBRARIES).toStdWString());
-    auto language = std::dynamic_pointer_cast<ZoMultiLanguage>(ComponentAccessor<IZoMultiLanguage>(GetProgramMgr()).Get());
+    auto language = std::dynamic_pointer_cast<ZoMultiLanguage>(
+        ComponentAccessor<IZoMultiLanguage>(GetProgramMgr()).Get());
     ASSERT_NE(language, nullptr);
     UINT german = 0;
     const auto& languages = language->GetLanguages();
@@ -338,26 +357,33 @@ TEST_F(LanguageWalkTest, EveryWindowShowsTheTextsOfTheLanguageInUse) {
     HMODULE module = language->GetResourceModule();
     const std::vector<std::wstring> shown = Walk(session, module);
     EXPECT_EQ(language->MissingTextIds(), std::set<UINT>{});
-    const std::set<std::wstring> leftovers = TranslatedEnglish(*GetProgramResourceTable(), *TableOf(module));
+    const std::set<std::wstring> leftovers = TranslatedEnglish(*GetProgramResourceTable(),
+                                                               *TableOf(module));
     for (const std::wstring& text : shown)
-        EXPECT_EQ(leftovers.count(text), 0u) << "English in the German program: \"" << Narrow(text) << "\"";
+        EXPECT_EQ(leftovers.count(text), 0u)
+            << "English in the German program: \"" << Narrow(text) << "\"";
     // The walk saw the translated texts it looks for, not an empty window.
-    for (const wchar_t* text : {L"Auflösung", L"Einstellungen", L"Zielordner", L"Seitenverhältnis", L"Optionen",
-                                L"Die Liste enthält keine Titel zum Konvertieren", L"Allgemein", L"Leeren"})
-        EXPECT_NE(std::find(shown.begin(), shown.end(), std::wstring(text)), shown.end()) << Narrow(text);
-    EXPECT_NE(std::find(english.begin(), english.end(), std::wstring(L"Resolution")), english.end());
+    for (const wchar_t* text :
+         {L"Auflösung", L"Einstellungen", L"Zielordner", L"Seitenverhältnis", L"Optionen",
+          L"Die Liste enthält keine Titel zum Konvertieren", L"Allgemein", L"Leeren"})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), std::wstring(text)), shown.end())
+            << Narrow(text);
+    EXPECT_NE(std::find(english.begin(), english.end(), std::wstring(L"Resolution")),
+              english.end());
 }
 
 // What the program could not open reaches the log in the language in use: in the German program,
 // "Open output folder" of the Destination dialog for a folder that is gone.
 TEST_F(LanguageWalkTest, TheLogSaysWhatCouldNotBeOpenedInTheLanguageInUse) {
     test::RoadSession session(QString(LANGUAGE_LIBRARIES).toStdWString());
-    auto language = std::dynamic_pointer_cast<ZoMultiLanguage>(ComponentAccessor<IZoMultiLanguage>(GetProgramMgr()).Get());
+    auto language = std::dynamic_pointer_cast<ZoMultiLanguage>(
+        ComponentAccessor<IZoMultiLanguage>(GetProgramMgr()).Get());
     ASSERT_NE(language, nullptr);
     const auto& languages = language->GetLanguages();
     for (std::size_t i = 0; i < languages.size(); ++i)
         if (languages[i].code == L"de")
-            SendMessageW(session.MainDialog(), WM_COMMAND, ID_LANGUAGE_FIRST + static_cast<UINT>(i), 0);
+            SendMessageW(session.MainDialog(), WM_COMMAND, ID_LANGUAGE_FIRST + static_cast<UINT>(i),
+                         0);
     session.Pump();
     ASSERT_EQ(language->GetCurrentLanguage().code, L"de");
     const fs::path gone = dir_.path() / "gone";
@@ -373,11 +399,13 @@ TEST_F(LanguageWalkTest, TheLogSaysWhatCouldNotBeOpenedInTheLanguageInUse) {
     session.ClickSettingsRow(0);
 
     // The desktop's opener says so once it has ended.
-    const std::wstring line = WideFromPath(gone) + L"/ kann nicht geöffnet werden: es ist nicht vorhanden\r\n";
-    test::WaitUntil([&] { return session.LogText().find(line) != std::wstring::npos; }, [&] {
-        session.Pump();
-        Sleep(5);
-    });
+    const std::wstring line = WideFromPath(gone) +
+                              L"/ kann nicht geöffnet werden: es ist nicht vorhanden\r\n";
+    test::WaitUntil([&] { return session.LogText().find(line) != std::wstring::npos; },
+                    [&] {
+                        session.Pump();
+                        Sleep(5);
+                    });
     EXPECT_NE(session.LogText().find(line), std::wstring::npos) << Narrow(session.LogText());
     EXPECT_EQ(language->MissingTextIds(), std::set<UINT>{});
 }

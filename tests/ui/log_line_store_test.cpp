@@ -1,5 +1,5 @@
-#include "ui/log_line_inbox.h"
 #include "ui/log_line_store.h"
+#include "ui/log_line_inbox.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "app/zo_program_mgr.h"
 #include "platform/current_app_module.h"
-#include "platform/resource_module.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_shell_ui.h"
+#include "platform/resource_module.h"
 #include "platform/win_window.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "resources/program_resources.h"
@@ -46,12 +46,14 @@ protected:
     HWND Edit() { return GetDlgItem(dialog->m_hWnd, CLogDlg::kText); }
     std::wstring Text() {
         std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Edit())) + 1, L'\0');
-        text.resize(static_cast<std::size_t>(GetWindowTextW(Edit(), text.data(), static_cast<int>(text.size()))));
+        text.resize(static_cast<std::size_t>(
+            GetWindowTextW(Edit(), text.data(), static_cast<int>(text.size()))));
         return text;
     }
     std::pair<DWORD, DWORD> Selection() {
         DWORD start = 0, end = 0;
-        SendMessageW(Edit(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        SendMessageW(Edit(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
         return {start, end};
     }
 
@@ -75,7 +77,8 @@ TEST_F(LogWindowTest, LinesFromBeforeTheWindowAppearAndNewOnesFollowTheCaret) {
     Say(L"second");
     const std::wstring text = Text();
     EXPECT_NE(text.find(L".     second\r\n"), std::wstring::npos);
-    EXPECT_EQ(Selection(), std::make_pair(static_cast<DWORD>(text.size()), static_cast<DWORD>(text.size())));
+    EXPECT_EQ(Selection(),
+              std::make_pair(static_cast<DWORD>(text.size()), static_cast<DWORD>(text.size())));
 
     // A selection elsewhere stays on its text.
     SendMessageW(Edit(), EM_SETSEL, 2, 5);

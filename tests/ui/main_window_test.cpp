@@ -8,17 +8,17 @@
 #include "engine/i_zo_rs_presets.h"
 #include "platform/contained_window.h"
 #include "platform/current_app_module.h"
-#include "platform/monitors.h"
 #include "platform/display/qt_view.h"
-#include "platform/resource_module.h"
-#include "platform/ui_script.h"
-#include "platform/wide_path.h"
-#include "platform/win_cursor.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_list_view.h"
 #include "platform/display/win_menu.h"
 #include "platform/display/win_rebar.h"
+#include "platform/monitors.h"
+#include "platform/resource_module.h"
+#include "platform/ui_script.h"
+#include "platform/wide_path.h"
+#include "platform/win_cursor.h"
 #include "platform/win_sync.h"
 #include "platform/win_window.h"
 #include "playlist/i_zo_encoding_destination.h"
@@ -32,12 +32,12 @@
 #include "tests/ui/program_session.h"
 #include "tests/ui/road_session.h"
 #include "ui/c_log_dlg.h"
-#include "ui/shared/command_ids.h"
 #include "ui/encoding/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/convert_tracks_command.h"
 #include "ui/main/main_logic.h"
+#include "ui/shared/command_ids.h"
 #include "ui/shared/use_aero_ui.h"
 
 #include <QWidget>
@@ -101,7 +101,8 @@ TEST(MainWindowTest, StartsIntoTheVisibleMainWindowWithItsBars) {
     for (int i = 0; i < 2; ++i) {
         REBARBANDINFOW band;
         band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_ID;
-        SendMessageW(rebar, RB_GETBANDINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&band));
+        SendMessageW(rebar, RB_GETBANDINFOW, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&band));
         EXPECT_EQ(band.hwndChild, i == 0 ? toolBar : menuBar);
         EXPECT_EQ(band.wID, 60160u + static_cast<UINT>(i));
         EXPECT_TRUE(band.fStyle & RBBS_NOGRIPPER);
@@ -181,7 +182,8 @@ TEST(MainWindowTest, CommandsReachTheirHandlers) {
     // as the bare command.
     session.AddTrack(L"/v/b.mkv");
     HWND toolBar = session.ToolBar();
-    SendMessageW(GetParent(toolBar), WM_COMMAND, MAKEWPARAM(ID_REMOVE_ALL, BN_CLICKED), reinterpret_cast<LPARAM>(toolBar));
+    SendMessageW(GetParent(toolBar), WM_COMMAND, MAKEWPARAM(ID_REMOVE_ALL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(toolBar));
     session.Pump();
     EXPECT_EQ(session.Playlists()->GetItemCount(), 0);
 
@@ -254,7 +256,9 @@ TEST(MainWindowTest, PlacementSurvivesARestart) {
 
 namespace {
 
-float StoredFloat(const wchar_t* key) { return GetComponent<IZoProgramSettings>()->ReadFloat(key, -1.0f); }
+float StoredFloat(const wchar_t* key) {
+    return GetComponent<IZoProgramSettings>()->ReadFloat(key, -1.0f);
+}
 
 TEST(MainWindowTest, SplitterAreasStartAtTheirRememberedPositions) {
     {
@@ -267,11 +271,13 @@ TEST(MainWindowTest, SplitterAreasStartAtTheirRememberedPositions) {
     {
         ProgramSession second;
         EXPECT_FLOAT_EQ(second.Window().GetMainLogic()->MainArea().GetPosition(), 0.8f);
-        EXPECT_FLOAT_EQ(second.Window().GetMainLogic()->MainArea().RightColumn().GetPosition(), 0.6f);
+        EXPECT_FLOAT_EQ(second.Window().GetMainLogic()->MainArea().RightColumn().GetPosition(),
+                        0.6f);
         SendMessageW(second.Dialog(), WM_CLOSE, 0, 0);
         second.Pump();
         EXPECT_FLOAT_EQ(StoredFloat(L"General\\SplitterHorzPos"), 0.8f);
-        EXPECT_FLOAT_EQ(StoredFloat(L"General\\SplitterVertPos"), 0.6f);  // the clamped value is kept
+        EXPECT_FLOAT_EQ(StoredFloat(L"General\\SplitterVertPos"),
+                        0.6f);  // the clamped value is kept
     }
 }
 
@@ -283,7 +289,8 @@ namespace {
 // query sets the asker's exit-pending flag through the pointer it was given and refuses.
 class ClosePostponer final : public CMessageMap {
 public:
-    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result, DWORD) override {
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result,
+                              DWORD) override {
         if (msg != WM_APP_CLOSE_QUERY) return FALSE;
         ++queries;
         if (queries == 1) *reinterpret_cast<bool*>(wParam) = true;
@@ -347,7 +354,8 @@ TEST(MainWindowTest, MenuBarItemsFollowTheCommandStates) {
 // Notes the commands the main dialog receives and lets them pass.
 class CommandRecorder final : public CMessageMap {
 public:
-    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&, DWORD) override {
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&,
+                              DWORD) override {
         if (msg == WM_COMMAND) seen.push_back({wParam, lParam});
         return FALSE;
     }
@@ -402,7 +410,9 @@ TEST(MainWindowTest, ALanguageReloadBuildsANewMainDialogUnderTheNewMenu) {
     ASSERT_TRUE(menu);
     EXPECT_NE(menu, oldMenu);
     // The new dialog's menu bar shows the new menu.
-    EXPECT_EQ(SendMessageW(session.Window().GetMainLogic()->GetBar()->GetMenuBar(), TB_BUTTONCOUNT, 0, 0), 4);
+    EXPECT_EQ(
+        SendMessageW(session.Window().GetMainLogic()->GetBar()->GetMenuBar(), TB_BUTTONCOUNT, 0, 0),
+        4);
     EXPECT_EQ(GetMenuItemCount(menu), 3);
 
     SendMessageW(dialog, WM_CLOSE, 0, 0);
@@ -453,9 +463,11 @@ TEST(MainWindowTest, TheMainWindowStandsAloneAndTheLogWithoutAStoredPlaceOpensIn
     // the log opens in the middle of the work area (within a pixel: halves of odd sizes round
     // down), not over that corner.
     MONITORINFO monitor;
-    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(session.Dialog(), MONITOR_DEFAULTTONEAREST), &monitor));
+    ASSERT_TRUE(
+        GetMonitorInfoW(MonitorFromWindow(session.Dialog(), MONITOR_DEFAULTTONEAREST), &monitor));
     const RECT& area = monitor.rcWork;
-    SetWindowPos(session.Dialog(), nullptr, area.left + 40, area.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(session.Dialog(), nullptr, area.left + 40, area.top + 30, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
     SendMessageW(session.Window().GetHwnd(), WM_COMMAND, ID_SHOW_LOG, 0);
     ASSERT_NE(session.Window().GetLogWindow(), nullptr);
     const POINT at = centre(session.Window().GetLogWindow()->m_hWnd);
@@ -518,16 +530,18 @@ TEST(MainWindowTest, AddedClipsConvertThroughTheProgressDialogAsThePresetSays) {
     const PresetSettings preset = GetComponent<IZoRsPresets>()->GetCurrentPreset(nullptr);
     const bool mp4Out = preset.file.extension == "mp4";
     const std::string source = mp4Out ? "source.avi" : "source.mp4";
-    std::filesystem::copy_file(test::Media::Get(mp4Out ? "avi_mpeg4_mp3" : "mp4_h264_aac"), out.path() / source);
+    std::filesystem::copy_file(test::Media::Get(mp4Out ? "avi_mpeg4_mp3" : "mp4_h264_aac"),
+                               out.path() / source);
     const std::wstring clip = out.Wide(source);
 
     // Add Files, with the chooser answered.
     uiscript::PushAnswer("file", clip);
     SendMessageW(session.Window().GetHwnd(), WM_COMMAND, ID_ADD_FILES, 0);
-    test::WaitUntil([&] { return session.Playlists()->GetItemCount() > 0; }, [&] {
-        session.Pump();
-        Sleep(5);
-    });
+    test::WaitUntil([&] { return session.Playlists()->GetItemCount() > 0; },
+                    [&] {
+                        session.Pump();
+                        Sleep(5);
+                    });
     ASSERT_EQ(session.Playlists()->GetItemCount(), 1);
 
     // Convert all: the progress dialog runs the queue and closes by itself.
@@ -588,7 +602,8 @@ TEST(MainWindowTest, KeepsItsFirstSizeAsItsSmallestWithAGripAndResizeCursorsOnIt
     std::vector<HCURSOR> cursors;
     for (HWND bar : bars) cursors.push_back(ChooseCursor(bar, WM_MOUSEMOVE).cursor);
     std::sort(cursors.begin(), cursors.end());
-    std::vector<HCURSOR> expected{LoadCursorW(nullptr, IDC_SIZEWE), LoadCursorW(nullptr, IDC_SIZENS)};
+    std::vector<HCURSOR> expected{LoadCursorW(nullptr, IDC_SIZEWE),
+                                  LoadCursorW(nullptr, IDC_SIZENS)};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(cursors, expected);
 }

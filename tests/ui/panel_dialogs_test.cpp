@@ -3,16 +3,16 @@
 #include "app/i_zo_ui_mgr.h"
 #include "app_ui/zo_base_logic.h"
 #include "platform/current_app_module.h"
-#include "platform/resource_module.h"
-#include "platform/sys_color.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_gdi.h"
 #include "platform/display/win_trackbar.h"
+#include "platform/resource_module.h"
+#include "platform/sys_color.h"
 #include "platform/win_window.h"
 #include "resources/program_resources.h"
-#include "ui/player/c_progress_dlg.h"
 #include "ui/encoding/c_source_dlg.h"
+#include "ui/player/c_progress_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ void Fill(HDC dc, RECT r, COLORREF color) {
 // Paints the client red when asked to print it, once told to; leaves everything else alone.
 class PrintingLogic final : public ZoBaseLogic {
 public:
-    BOOL ProcessWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM, LRESULT& result, DWORD) override {
+    BOOL ProcessWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM, LRESULT& result,
+                              DWORD) override {
         if (!paints || msg != WM_PRINTCLIENT) return FALSE;
         RECT r{};
         GetClientRect(hWnd, &r);
@@ -47,7 +48,8 @@ public:
 // A white bitmap in a memory context, for drawing a window into.
 class Canvas {
 public:
-    Canvas(int width, int height) : dc_(CreateCompatibleDC(nullptr)), bitmap_(CreateCompatibleBitmap(dc_, width, height)) {
+    Canvas(int width, int height)
+        : dc_(CreateCompatibleDC(nullptr)), bitmap_(CreateCompatibleBitmap(dc_, width, height)) {
         initial_ = SelectObject(dc_, bitmap_);
         Fill(dc_, {0, 0, width, height}, kWhite);
     }
@@ -81,7 +83,8 @@ protected:
     PanelDialogsTest() {
         SetProgramResources(GetProgramResourceTable());
         SetAppModule(&module_);
-        owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 900, 500, nullptr, nullptr, nullptr, nullptr);
+        owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 900, 500, nullptr, nullptr, nullptr,
+                                 nullptr);
     }
     ~PanelDialogsTest() override {
         DestroyWindow(owner_);
@@ -110,7 +113,8 @@ TEST_F(PanelDialogsTest, PreviewPaintsItsClientBlackWhereItsLogicDoesNot) {
         // The whole client area and nothing beyond it.
         Canvas canvas(w + 5, h + 5);
         SendMessageW(dialog, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
-        for (POINT p : {POINT{0, 0}, POINT{w - 1, 0}, POINT{w / 2, h / 2}, POINT{0, h - 1}, POINT{w - 1, h - 1}})
+        for (POINT p : {POINT{0, 0}, POINT{w - 1, 0}, POINT{w / 2, h / 2}, POINT{0, h - 1},
+                        POINT{w - 1, h - 1}})
             EXPECT_EQ(canvas.At(p.x, p.y), kBlack) << p.x << "," << p.y;
         EXPECT_EQ(canvas.At(w, h / 2), kWhite);
         EXPECT_EQ(canvas.At(w / 2, h), kWhite);

@@ -15,7 +15,8 @@ struct PanelHost {
     PanelHost() {
         SetProgramResources(GetProgramResourceTable());
         SetAppModule(&module);
-        owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 900, 500, nullptr, nullptr, nullptr, nullptr);
+        owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 900, 500, nullptr, nullptr, nullptr,
+                                nullptr);
     }
     ~PanelHost() {
         DestroyWindow(owner);

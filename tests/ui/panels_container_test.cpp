@@ -9,11 +9,13 @@ namespace {
 
 HWND Child(HWND parent, int x, int y, int w, int h, int id) {
     return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
-                           reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+                           reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr,
+                           nullptr);
 }
 
 HWND MakePanelDialog(const std::shared_ptr<ZoBaseLogic>&, HWND parent, IZoUiMgr*) {
-    return CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 5, 5, parent, nullptr, nullptr, nullptr);
+    return CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 5, 5, parent, nullptr, nullptr,
+                           nullptr);
 }
 
 HWND MakeNothing(const std::shared_ptr<ZoBaseLogic>&, HWND, IZoUiMgr*) { return nullptr; }
@@ -41,7 +43,8 @@ bool Same(const RECT& a, const RECT& b) {
 class PanelsContainerTest : public ::testing::Test {
 protected:
     PanelsContainerTest() {
-        owner = CreateWindowExW(0, L"STATIC", L"", 0, 100, 50, 600, 400, nullptr, nullptr, nullptr, nullptr);
+        owner = CreateWindowExW(0, L"STATIC", L"", 0, 100, 50, 600, 400, nullptr, nullptr, nullptr,
+                                nullptr);
         placeholder = Child(owner, 10, 40, 300, 200, 1003);
     }
     ~PanelsContainerTest() override { DestroyWindow(owner); }
@@ -85,7 +88,8 @@ TEST_F(PanelsContainerTest, APanelWithoutDialogStaysEmpty) {
     panels.CreatePanel(id, owner, 1003, MakeNothing, nullptr);
     EXPECT_EQ(panels.GetPanelWindow(id), nullptr);
     EXPECT_FALSE(IsWindowVisible(placeholder));
-    SetWindowPos(placeholder, nullptr, 0, 0, 10, 10, SWP_NOZORDER);  // nothing to follow, nothing breaks
+    SetWindowPos(placeholder, nullptr, 0, 0, 10, 10,
+                 SWP_NOZORDER);  // nothing to follow, nothing breaks
 }
 
 TEST_F(PanelsContainerTest, DestroyedPanelsNoLongerFollow) {

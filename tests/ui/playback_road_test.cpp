@@ -7,14 +7,14 @@
 
 #include "ui/main/c_toolbar_dlg.h"
 
-#include "app/text_convert.h"
-#include "platform/graph_runtime/filter_library_registration.h"
-#include "platform/display/qt_view.h"
-#include "platform/display/win_menu.h"
-#include "player/dshow_player_wrapper_file.h"
+#include "app/i_zo_multi_language.h"
 #include "app/i_zo_playback.h"
 #include "app/i_zo_player_frame.h"
-#include "app/i_zo_multi_language.h"
+#include "app/text_convert.h"
+#include "platform/display/qt_view.h"
+#include "platform/display/win_menu.h"
+#include "platform/graph_runtime/filter_library_registration.h"
+#include "player/dshow_player_wrapper_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_media.h"
@@ -26,8 +26,8 @@
 #include <vector>
 
 #include <QImage>
-#include <fstream>
 #include <QWidget>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -92,8 +92,8 @@ protected:
     std::vector<UINT> AudioLines(UINT* marked) {
         std::vector<UINT> ids;
         HMENU audio = GetSubMenu(GetSubMenu(GetMenu(session_.Dispatch()), 1), 0);
-        SendMessageW(session_.Window().GetMainLogic()->GetBar()->GetCommandBar().m_hWnd, WM_INITMENUPOPUP,
-                     reinterpret_cast<WPARAM>(audio), 0);
+        SendMessageW(session_.Window().GetMainLogic()->GetBar()->GetCommandBar().m_hWnd,
+                     WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(audio), 0);
         for (int i = 0; i < GetMenuItemCount(audio); ++i) {
             const UINT id = GetMenuItemID(audio, i);
             if (id < kAudioFirst || id >= kAudioSeparator) continue;
@@ -107,8 +107,8 @@ protected:
     std::vector<std::wstring> ChapterLines() {
         std::vector<std::wstring> lines;
         HMENU chapters = GetSubMenu(GetSubMenu(GetMenu(session_.Dispatch()), 1), 2);
-        SendMessageW(session_.Window().GetMainLogic()->GetBar()->GetCommandBar().m_hWnd, WM_INITMENUPOPUP,
-                     reinterpret_cast<WPARAM>(chapters), 0);
+        SendMessageW(session_.Window().GetMainLogic()->GetBar()->GetCommandBar().m_hWnd,
+                     WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(chapters), 0);
         for (int i = 0; i < GetMenuItemCount(chapters); ++i) {
             const UINT id = GetMenuItemID(chapters, i);
             if (id < kChapterFirst || id >= kChapterSeparator) continue;
@@ -130,8 +130,10 @@ protected:
                                 "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\n";
         const fs::path out = dir_.path() / name;
         const pid_t ffmpeg = test::StartProgram(
-            "/usr/bin/env", {"ffmpeg", "-v", "error", "-y", "-i", test::Media::Get("mp4_h264_aac").string(), "-f", "ffmetadata", "-i",
-                       marks.string(), "-map", "0", "-map_chapters", "1", "-c", "copy", out.string()},
+            "/usr/bin/env",
+            {"ffmpeg", "-v", "error", "-y", "-i", test::Media::Get("mp4_h264_aac").string(), "-f",
+             "ffmetadata", "-i", marks.string(), "-map", "0", "-map_chapters", "1", "-c", "copy",
+             out.string()},
             {});
         EXPECT_TRUE(test::WaitSucceeded(ffmpeg));
         return WideFromPath(out);
@@ -148,7 +150,8 @@ protected:
         return -1;
     }
     bool Started(ULONG id) {
-        return std::any_of(starts_.begin(), starts_.end(), [id](const Start& s) { return s.id == id; });
+        return std::any_of(starts_.begin(), starts_.end(),
+                           [id](const Start& s) { return s.id == id; });
     }
 
     std::vector<Start> starts_;
@@ -160,10 +163,11 @@ protected:
 };
 
 TEST_F(PlaybackRoadTest, PlayOnAPickedRowPlaysItThroughTheFilePlayerAndTheListPlaysOn) {
-    const std::vector<std::wstring> files{Place("mp4_h264_aac", "first.mp4"), Place("mkv_h264_2audio_sub", "two.mkv"),
+    const std::vector<std::wstring> files{Place("mp4_h264_aac", "first.mp4"),
+                                          Place("mkv_h264_2audio_sub", "two.mkv"),
                                           Place("webm_vp8_vorbis", "third.webm")};
-    ApplyCommandLineStart(GetProgramMgr(),
-                          ParseCommandLine({L"reelsmith", L"--convert-files", files[0], files[1], files[2]}));
+    ApplyCommandLineStart(GetProgramMgr(), ParseCommandLine({L"reelsmith", L"--convert-files",
+                                                             files[0], files[1], files[2]}));
     session_.WaitForTracks(3);
 
     // The person picks the second row (the list takes the focus in its next message) and plays it.
@@ -208,8 +212,10 @@ TEST_F(PlaybackRoadTest, PlayOnAPickedRowPlaysItThroughTheFilePlayerAndTheListPl
 // main window's status text, with the file's name, for the second before the next track, and the
 // log window keeps the line with the whole path.
 TEST_F(PlaybackRoadTest, ATrackThatCannotBePlayedSaysWhyInTheStatusTextAndTheLog) {
-    const std::vector<std::wstring> files{Place("mp4_h264_aac", "gone.mp4"), Place("mp4_h264_aac", "broken.mp4")};
-    ApplyCommandLineStart(GetProgramMgr(), ParseCommandLine({L"reelsmith", L"--convert-files", files[0], files[1]}));
+    const std::vector<std::wstring> files{Place("mp4_h264_aac", "gone.mp4"),
+                                          Place("mp4_h264_aac", "broken.mp4")};
+    ApplyCommandLineStart(GetProgramMgr(),
+                          ParseCommandLine({L"reelsmith", L"--convert-files", files[0], files[1]}));
     session_.WaitForTracks(2);
     SendMessageW(session_.Dispatch(), WM_COMMAND, ID_SHOW_LOG, 0);
     fs::remove(dir_.path() / "gone.mp4");
@@ -231,8 +237,10 @@ TEST_F(PlaybackRoadTest, ATrackThatCannotBePlayedSaysWhyInTheStatusTextAndTheLog
     EXPECT_EQ(Playback()->GetState(), ZoPlayerState::Stopped);
 
     const std::wstring log = session_.LogText();
-    EXPECT_NE(log.find(L"Cannot find a file: " + files[0] + L"\r\n"), std::wstring::npos) << WideToUtf8(log);
-    EXPECT_NE(log.find(L"Cannot find decoder for a file: " + files[1] + L"\r\n"), std::wstring::npos)
+    EXPECT_NE(log.find(L"Cannot find a file: " + files[0] + L"\r\n"), std::wstring::npos)
+        << WideToUtf8(log);
+    EXPECT_NE(log.find(L"Cannot find decoder for a file: " + files[1] + L"\r\n"),
+              std::wstring::npos)
         << WideToUtf8(log);
 }
 
@@ -241,10 +249,12 @@ TEST_F(PlaybackRoadTest, ATrackThatCannotBePlayedSaysWhyInTheStatusTextAndTheLog
 TEST_F(PlaybackRoadTest, ChaptersAreListedByTitleOrNumberAndFollowTheLanguageAtOnce) {
     const std::wstring titled = Place("mkv_h264_2audio_sub", "titled.mkv");
     const std::wstring untitled = PlaceUntitledChapters("untitled.mkv");
-    ApplyCommandLineStart(GetProgramMgr(), ParseCommandLine({L"reelsmith", L"--convert-files", titled, untitled}));
+    ApplyCommandLineStart(GetProgramMgr(),
+                          ParseCommandLine({L"reelsmith", L"--convert-files", titled, untitled}));
     session_.WaitForTracks(2);
     auto play = [&](int row) {
-        session_.Playlists()->SetPlayingItem(session_.Playlists()->GetActivePlaylistId(), IdAt(row));
+        session_.Playlists()->SetPlayingItem(session_.Playlists()->GetActivePlaylistId(),
+                                             IdAt(row));
         Playback()->Play();
         ASSERT_EQ(Playback()->GetState(), ZoPlayerState::Playing);
         // Paused, no position report refills a menu: what it shows came with the events under test.

@@ -7,10 +7,10 @@
 #include "app/zo_multi_monitor.h"
 #include "app/zo_program_mgr.h"
 #include "platform/current_app_module.h"
-#include "platform/resource_module.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_tooltip.h"
 #include "platform/display/win_trackbar.h"
+#include "platform/resource_module.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "playlist/media_value_format.h"
@@ -41,7 +41,8 @@ const std::vector<DialogItemTemplate> kPlaybackBarItems = {
     Item(L"STATIC", L"", PlaybackFullscreenLogic::kTitleText, WS_CHILD, 4, 16, 200, 10),
     Item(L"STATIC", L"", PlaybackFullscreenLogic::kLengthText, WS_CHILD, 210, 16, 60, 10),
     Item(WC_BUTTON, L"Play", static_cast<int>(kPlay), WS_CHILD | BS_PUSHBUTTON, 276, 14, 30, 12),
-    Item(WC_BUTTON, L"Menu", PlaybackFullscreenLogic::kMenuButton, WS_CHILD | BS_PUSHBUTTON, 310, 14, 30, 12),
+    Item(WC_BUTTON, L"Menu", PlaybackFullscreenLogic::kMenuButton, WS_CHILD | BS_PUSHBUTTON, 310,
+         14, 30, 12),
 };
 const std::vector<DialogItemTemplate> kToolbarItems = {
     Item(WC_BUTTON, L"Close", kClose, WS_CHILD | BS_PUSHBUTTON, 300, 2, 30, 12),
@@ -58,8 +59,10 @@ DialogTemplate BarTemplate(int id, short cy, const std::vector<DialogItemTemplat
     return t;
 }
 
-const DialogTemplate kBars[] = {BarTemplate(151, 30, kPlaybackBarItems), BarTemplate(158, 16, kToolbarItems)};
-const StringTemplate kStrings[] = {{kPlay, L"Play"}, {static_cast<UINT>(kClose), L"Leave full screen"}};
+const DialogTemplate kBars[] = {BarTemplate(151, 30, kPlaybackBarItems),
+                                BarTemplate(158, 16, kToolbarItems)};
+const StringTemplate kStrings[] = {{kPlay, L"Play"},
+                                   {static_cast<UINT>(kClose), L"Leave full screen"}};
 
 ResourceTable Table(bool withBars) {
     ResourceTable table;
@@ -84,7 +87,9 @@ HWND BarOf(HWND video, int dialogId) {
     EnumWindows(
         [](HWND w, LPARAM data) -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
-            if (GetOwnerWindow(w) == s->video && SendMessageW(w, WM_APP_GET_DIALOG_ID, 0, 0) == s->id) s->found = w;
+            if (GetOwnerWindow(w) == s->video &&
+                SendMessageW(w, WM_APP_GET_DIALOG_ID, 0, 0) == s->id)
+                s->found = w;
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
@@ -102,7 +107,8 @@ HWND TipsOf(HWND dialog) {
             auto* s = reinterpret_cast<Search*>(data);
             wchar_t name[64] = {};
             GetClassNameW(w, name, 64);
-            if (GetOwnerWindow(w) == s->dialog && std::wstring(name) == TOOLTIPS_CLASS) s->found = w;
+            if (GetOwnerWindow(w) == s->dialog && std::wstring(name) == TOOLTIPS_CLASS)
+                s->found = w;
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
@@ -151,7 +157,8 @@ struct PlayerBarsTest : testing::Test {
 
     // Sends a message to a bar and answers what it posted to the main window: a marker posted
     // after it arrives after all of that.
-    std::vector<std::pair<UINT, LPARAM>> Posted(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam = 0) {
+    std::vector<std::pair<UINT, LPARAM>> Posted(HWND bar, UINT msg, WPARAM wParam,
+                                                LPARAM lParam = 0) {
         senders.clear();
         SendMessageW(bar, msg, wParam, lParam);
         PostMessageW(main, WM_COMMAND, kMarker, 0);
@@ -163,8 +170,8 @@ struct PlayerBarsTest : testing::Test {
 
     test::UiEnvironment env;
     CAppModule module;
-    std::shared_ptr<ZoBaseProgramStuff> base =
-        std::make_shared<ZoBaseProgramStuff>(env.Registry(), L"PlayerBarsTest");
+    std::shared_ptr<ZoBaseProgramStuff> base = std::make_shared<ZoBaseProgramStuff>(
+        env.Registry(), L"PlayerBarsTest");
     std::shared_ptr<ZoMultiMonitor> monitors = std::make_shared<ZoMultiMonitor>(env.Registry());
     std::shared_ptr<ZoUiMgrEmpty> skin = std::make_shared<ZoUiMgrEmpty>();
     TestDialog mainDialog{{Item(L"STATIC", L"", 100, 0, 20, 10, 120, 70)}, 220, 120};
@@ -184,7 +191,8 @@ TEST_F(PlayerBarsTest, FullScreenBringsBothBarsAndLeavingItTakesThemAway) {
         HWND bar = BarOf(video, 151), toolbar = BarOf(video, 158);
         ASSERT_TRUE(bar) << round;
         ASSERT_TRUE(toolbar) << round;
-        SendMessageW(video, WM_MOUSEMOVE, 0, MAKELPARAM(100, 2));  // over the top bar: the bars show
+        SendMessageW(video, WM_MOUSEMOVE, 0,
+                     MAKELPARAM(100, 2));  // over the top bar: the bars show
         PumpUntil([&] { return IsWindowVisible(bar) != FALSE; });
         RECT client{}, b{}, t{};
         GetClientRect(video, &client);
@@ -275,7 +283,8 @@ TEST_F(PlayerBarsTest, TheBarFollowsThePlaybackAndSeeksOrSetsTheVolume) {
     EXPECT_EQ(SendMessageW(seek, TBM_GETPOS, 0, 0), 0);
     const PlaylistItemId other = env.AddTrack(L"/media/night ferry.mkv");
     playlists->SetPlayingItem(playlists->GetActivePlaylistId(), other);
-    EXPECT_EQ(Text(bar, PlaybackFullscreenLogic::kTitleText), GetItemDisplayName(playlists->GetPlayingItem(nullptr)));
+    EXPECT_EQ(Text(bar, PlaybackFullscreenLogic::kTitleText),
+              GetItemDisplayName(playlists->GetPlayingItem(nullptr)));
     EXPECT_NE(Text(bar, PlaybackFullscreenLogic::kTitleText), L"Harbour at dawn");
 }
 
@@ -290,14 +299,16 @@ TEST_F(PlayerBarsTest, ButtonsKeysAndTheWheelGoToTheMainWindowEscapeLeavesFullSc
         UINT command;  // 0: none
     };
     const Case cases[] = {
-        {WM_COMMAND, kPlay, kPlay},     {WM_COMMAND, 0x811E, 0x811E}, {WM_COMMAND, 0x8045, 0x8045},
-        {WM_COMMAND, 0x8047, 0x8047},   {WM_COMMAND, 0x8035, 0x8035}, {WM_COMMAND, 0x800C, 0x800C},
-        {WM_COMMAND, 0x8040, 0},        {WM_KEYDOWN, VK_SPACE, 0x8040}, {WM_KEYUP, VK_SPACE, 0},
-        {WM_CHAR, L' ', 0},             {WM_MOUSEWHEEL, 0, 0x8049},   {WM_COMMAND, IDOK, 0},
+        {WM_COMMAND, kPlay, kPlay},   {WM_COMMAND, 0x811E, 0x811E},   {WM_COMMAND, 0x8045, 0x8045},
+        {WM_COMMAND, 0x8047, 0x8047}, {WM_COMMAND, 0x8035, 0x8035},   {WM_COMMAND, 0x800C, 0x800C},
+        {WM_COMMAND, 0x8040, 0},      {WM_KEYDOWN, VK_SPACE, 0x8040}, {WM_KEYUP, VK_SPACE, 0},
+        {WM_CHAR, L' ', 0},           {WM_MOUSEWHEEL, 0, 0x8049},     {WM_COMMAND, IDOK, 0},
     };
     for (const Case& c : cases) {
         const auto posted = Posted(bar, c.msg, c.wParam);
-        if (c.command) EXPECT_EQ(posted, (std::vector<std::pair<UINT, LPARAM>>{{c.command, 0}})) << c.msg << " " << c.wParam;
+        if (c.command)
+            EXPECT_EQ(posted, (std::vector<std::pair<UINT, LPARAM>>{{c.command, 0}}))
+                << c.msg << " " << c.wParam;
         else EXPECT_TRUE(posted.empty()) << c.msg << " " << c.wParam;
     }
     EXPECT_TRUE(IsWindow(bar));  // Enter closed nothing

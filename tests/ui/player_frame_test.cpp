@@ -1,19 +1,19 @@
 #include "ui/player/zo_player_frame.h"
 
+#include "app/component_accessor.h"
 #include "app/zo_base_program_stuff.h"
 #include "app/zo_multi_monitor.h"
 #include "app/zo_program_mgr.h"
-#include "platform/monitors.h"
-#include "app/component_accessor.h"
 #include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"
+#include "platform/monitors.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/support/memory_settings.h"
-#include "ui/shared/command_ids.h"
 #include "ui/player/player_frame_logics.h"
+#include "ui/shared/command_ids.h"
 
 #include <QImage>
 #include <QRect>
@@ -64,16 +64,18 @@ struct RecordingOwner final : IZoPlayerFrameOwner {
 // The main dialog with a host control (the preview panel) on it, and the frame over the host.
 struct PlayerFrameTest : testing::Test {
     PlayerFrameTest() {
-        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings), "");
-        registry.RegisterInstance("ZoBaseProgramStuff", AsRegistered<IZoBaseProgramStuff>(base), "");
+        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings),
+                                  "");
+        registry.RegisterInstance("ZoBaseProgramStuff", AsRegistered<IZoBaseProgramStuff>(base),
+                                  "");
         SetProgramMgr(&registry);  // the player's commands go to this registry's main window
         main = mainDialog.CreateModeless();
         SetWindowPos(main, nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         ShowWindow(main, SW_SHOWNORMAL);
         base->SetMainDialog(main);
         host = GetDlgItem(main, 100);
-        modeSignal = frame->ConnectModeChanged([this](const ZoPlayerFrameMode& m) { modes.push_back(m); },
-                                               boost::signals2::at_back);
+        modeSignal = frame->ConnectModeChanged(
+            [this](const ZoPlayerFrameMode& m) { modes.push_back(m); }, boost::signals2::at_back);
     }
     ~PlayerFrameTest() override {
         frame.reset();
@@ -88,8 +90,10 @@ struct PlayerFrameTest : testing::Test {
     }
 
     ZoProgramMgr registry;
-    std::shared_ptr<test::MemorySettings> settings = std::make_shared<test::MemorySettings>(L"/nonexistent/");
-    std::shared_ptr<ZoBaseProgramStuff> base = std::make_shared<ZoBaseProgramStuff>(&registry, L"PlayerFrameTest");
+    std::shared_ptr<test::MemorySettings> settings = std::make_shared<test::MemorySettings>(
+        L"/nonexistent/");
+    std::shared_ptr<ZoBaseProgramStuff> base = std::make_shared<ZoBaseProgramStuff>(
+        &registry, L"PlayerFrameTest");
     TestDialog mainDialog{{Item(L"STATIC", L"", 100, 0, 20, 10, 120, 70)}, 220, 120};
     HWND main = nullptr;
     HWND host = nullptr;
@@ -103,7 +107,8 @@ TEST_F(PlayerFrameTest, OnlyAStoredFloatingModeIsRestored) {
         int stored;
         ZoPlayerFrameMode restored;
     };
-    for (Case c : {Case{0, 0}, Case{1, 0}, Case{5, 0}, Case{-1, 0}, Case{2, 2}, Case{3, 3}, Case{4, 4}}) {
+    for (Case c :
+         {Case{0, 0}, Case{1, 0}, Case{5, 0}, Case{-1, 0}, Case{2, 2}, Case{3, 3}, Case{4, 4}}) {
         settings->ints[kLastMode] = c.stored;
         EXPECT_EQ(ReadLastNonFullScreenMode(&registry), c.restored) << c.stored;
     }
@@ -131,7 +136,8 @@ TEST_F(PlayerFrameTest, TheEmbeddedFrameShowsOverTheHostAndFollowsIt) {
 
     SetWindowPos(host, nullptr, 30, 15, 150, 90, SWP_NOZORDER);  // the panel moves and grows
     expectOverHost();
-    SetWindowPos(main, nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // the main dialog moves
+    SetWindowPos(main, nullptr, 200, 150, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);  // the main dialog moves
     expectOverHost();
 
     frame->SetMode(0);  // the current mode: nothing
@@ -218,11 +224,13 @@ TEST_F(PlayerFrameTest, TheDockedVideoFollowsTheMainDialogWhileTheDesktopDragsIt
     ASSERT_TRUE(mainWidget && videoWidget && mainWidget->windowHandle());
     const auto expectOverHost = [&] {
         const RECT h = ClientOnScreen(host);
-        EXPECT_EQ(videoWidget->geometry(), QRect(h.left, h.top, h.right - h.left, h.bottom - h.top));
+        EXPECT_EQ(videoWidget->geometry(),
+                  QRect(h.left, h.top, h.right - h.left, h.bottom - h.top));
     };
     expectOverHost();
     for (int step = 1; step <= 3; ++step) {
-        mainWidget->windowHandle()->setPosition(60 + 25 * step, 40 + 10 * step);  // as the desktop moves it
+        mainWidget->windowHandle()->setPosition(60 + 25 * step,
+                                                40 + 10 * step);  // as the desktop moves it
         PumpUntil([&] {
             RECT r{};
             GetWindowRect(main, &r);
@@ -249,7 +257,8 @@ TEST_F(PlayerFrameTest, AStoredFloatingModeShowsAndStaysInsideTheWorkArea) {
     ASSERT_TRUE(video);
     EXPECT_EQ(frame->GetMode(), 2);
     EXPECT_TRUE(IsWindowVisible(video));
-    EXPECT_EQ(Size(ClientOnScreen(video)), std::make_pair(LONG{480}, LONG{270}));  // half of 640 x 360, at least
+    EXPECT_EQ(Size(ClientOnScreen(video)),
+              std::make_pair(LONG{480}, LONG{270}));  // half of 640 x 360, at least
 
     frame->SetVideoSize(3840, 2160);  // halved, still larger than the work area here
     ExpectInsideWorkArea(video);
@@ -262,7 +271,8 @@ TEST_F(PlayerFrameTest, AStoredFloatingModeShowsAndStaysInsideTheWorkArea) {
 }
 
 TEST(FitRectToWorkArea, CutsThenMovesInside) {
-    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
     const RECT work = WorkAreaOf(probe);
     DestroyWindow(probe);
     const LONG w = work.right - work.left, h = work.bottom - work.top;
@@ -270,11 +280,12 @@ TEST(FitRectToWorkArea, CutsThenMovesInside) {
         RECT in;
         RECT out;
     };
-    for (Case c : {Case{{work.left + 10, work.top + 10, work.left + 50, work.top + 40},
-                        {work.left + 10, work.top + 10, work.left + 50, work.top + 40}},
-                   Case{{work.right - 20, work.bottom - 10, work.right + 30, work.bottom + 20},
-                        {work.right - 50, work.bottom - 30, work.right, work.bottom}},
-                   Case{{work.left - 5, work.top - 8, work.left + 2 * w, work.top + 2 * h}, work}}) {
+    for (Case c :
+         {Case{{work.left + 10, work.top + 10, work.left + 50, work.top + 40},
+               {work.left + 10, work.top + 10, work.left + 50, work.top + 40}},
+          Case{{work.right - 20, work.bottom - 10, work.right + 30, work.bottom + 20},
+               {work.right - 50, work.bottom - 30, work.right, work.bottom}},
+          Case{{work.left - 5, work.top - 8, work.left + 2 * w, work.top + 2 * h}, work}}) {
         RECT r = c.in;
         FitRectToWorkArea(r);
         EXPECT_EQ(std::make_pair(r.left, r.top), std::make_pair(c.out.left, c.out.top));
@@ -298,7 +309,8 @@ TEST_F(PlayerFrameTest, OwnersVideoSizeAndOverlays) {
     EXPECT_EQ(b.detached, 1);
 
     std::vector<SIZE> sizes;
-    auto sized = frame->ConnectVideoSizeChanged([&](const SIZE& s) { sizes.push_back(s); }, boost::signals2::at_back);
+    auto sized = frame->ConnectVideoSizeChanged([&](const SIZE& s) { sizes.push_back(s); },
+                                                boost::signals2::at_back);
     frame->SetVideoSize(640, 360);  // the size it starts with
     frame->SetVideoSize(320, 180);
     frame->SetVideoSize(320, 180);
@@ -307,8 +319,10 @@ TEST_F(PlayerFrameTest, OwnersVideoSizeAndOverlays) {
     sized.disconnect();
 
     // Two overlays under one id go one a call, the first first; an unknown id changes nothing.
-    HWND first = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, video, nullptr, nullptr, nullptr);
-    HWND second = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, video, nullptr, nullptr, nullptr);
+    HWND first = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, video, nullptr, nullptr,
+                                 nullptr);
+    HWND second = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, video, nullptr,
+                                  nullptr, nullptr);
     frame->AddOverlayWindow(nullptr, first, 3, 151);
     frame->AddOverlayWindow(nullptr, second, 3, 151);
     frame->RemoveOverlayWindow(999);
@@ -364,7 +378,9 @@ TEST_F(PlayerFrameTest, KeysWheelAndRightClickGoToTheMainWindow) {
         mainDialog.commands.clear();
         SendMessageW(video, c.msg, c.wParam, 0);
         PostMessageW(main, WM_COMMAND, kMarker, 0);
-        PumpUntil([&] { return !mainDialog.commands.empty() && mainDialog.commands.back().first == kMarker; });
+        PumpUntil([&] {
+            return !mainDialog.commands.empty() && mainDialog.commands.back().first == kMarker;
+        });
         ASSERT_FALSE(mainDialog.commands.empty());
         mainDialog.commands.pop_back();
         if (c.command) {
@@ -396,7 +412,8 @@ TEST_F(PlayerFrameTest, OverlaysDockToTheEdgesAndFadeInOnAMouseMove) {
     HWND video = Create();
     ASSERT_TRUE(video);
     auto popup = [&](int height) {
-        return CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 50, height, video, nullptr, nullptr, nullptr);
+        return CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 50, height, video, nullptr,
+                               nullptr, nullptr);
     };
     HWND bottom = popup(20), top = popup(10);
     frame->AddOverlayWindow(nullptr, bottom, 3, 151);
@@ -415,7 +432,8 @@ TEST_F(PlayerFrameTest, OverlaysDockToTheEdgesAndFadeInOnAMouseMove) {
     SendMessageW(video, WM_MOUSEMOVE, 0, MAKELPARAM(4, 30));
     PumpUntil([&] {
         BYTE alpha = 0;
-        return IsWindowVisible(bottom) && GetLayeredWindowAttributes(bottom, nullptr, &alpha, nullptr) && alpha == 255;
+        return IsWindowVisible(bottom) &&
+               GetLayeredWindowAttributes(bottom, nullptr, &alpha, nullptr) && alpha == 255;
     });
     EXPECT_TRUE(IsWindowVisible(top));
     BYTE alpha = 0;

@@ -5,8 +5,8 @@
 #include "platform/display/win_trackbar.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/ui/panel_host.h"
-#include "ui/shared/command_ids.h"
 #include "ui/main/dialog_factories.h"
+#include "ui/shared/command_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ protected:
         dialog_ = CreatePlayerDialog(logic_.get(), owner_, &host_.skin);
         if (!dialog_) return nullptr;
         bar_ = GetDlgItem(dialog_, PlayerLogic::kVolumeBar);
-        for (HWND child = GetWindow(dialog_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        for (HWND child = GetWindow(dialog_, GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT)) {
             wchar_t name[64] = {};
             GetClassNameW(child, name, 64);
             if (std::wstring(name) == TOOLBARCLASSNAME) toolbar_ = child;
@@ -99,7 +100,8 @@ TEST_F(PlayerPanelTest, TheVolumeBarSetsTheVolumeAsItMovesAndFollowsIt) {
     env_.volume->volumeCalls.clear();
 
     const auto scroll = [&](WORD code, WORD position) {
-        SendMessageW(dialog_, WM_HSCROLL, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(bar_));
+        SendMessageW(dialog_, WM_HSCROLL, MAKEWPARAM(code, position),
+                     reinterpret_cast<LPARAM>(bar_));
     };
     scroll(TB_THUMBTRACK, 55);  // a drag: every step, at the step's position
     scroll(TB_THUMBTRACK, 60);
@@ -113,7 +115,8 @@ TEST_F(PlayerPanelTest, TheVolumeBarSetsTheVolumeAsItMovesAndFollowsIt) {
 
 // A skin's dialog may bring level icons 43194..43197: exactly the one of the level band shows.
 TEST_F(PlayerPanelTest, TheLevelIconOfTheVolumeBandShows) {
-    std::vector<DialogItemTemplate> items{Item(TRACKBAR_CLASSW, L"", PlayerLogic::kVolumeBar, 0, 5, 5, 60, 14)};
+    std::vector<DialogItemTemplate> items{
+        Item(TRACKBAR_CLASSW, L"", PlayerLogic::kVolumeBar, 0, 5, 5, 60, 14)};
     for (UINT id = ID_VOLUME_ICON_FIRST; id <= ID_VOLUME_ICON_LAST; ++id)
         items.push_back(Item(WC_BUTTON, L"", static_cast<int>(id), BS_PUSHBUTTON, 70, 5, 10, 10));
     TestDialog skinned(items);
@@ -136,8 +139,8 @@ TEST_F(PlayerPanelTest, TheLevelIconOfTheVolumeBandShows) {
         int volume;
         UINT icon;
     };
-    for (Case c : {Case{0, 43194}, Case{1, 43195}, Case{33, 43195}, Case{34, 43196}, Case{66, 43196},
-                   Case{67, 43197}, Case{100, 43197}}) {
+    for (Case c : {Case{0, 43194}, Case{1, 43195}, Case{33, 43195}, Case{34, 43196},
+                   Case{66, 43196}, Case{67, 43197}, Case{100, 43197}}) {
         env_.volume->SetVolume(c.volume);
         EXPECT_EQ(shownIcon(), std::vector<UINT>{c.icon}) << c.volume;
     }

@@ -1,22 +1,22 @@
 // The player's panels in the real main window: the controls panel's buttons and volume bar, and the
 // video frame over the preview panel with its mode kept across a restart.
 #include "app/component_accessor.h"
-#include "app/i_zo_program_settings.h"
-#include "platform/display/qt_view.h"
-#include "platform/win_sync.h"
-#include "platform/display/win_toolbar.h"
-#include "platform/display/win_trackbar.h"
-#include "platform/win_window.h"
 #include "app/i_zo_playback_volume.h"
 #include "app/i_zo_player_frame.h"
+#include "app/i_zo_program_settings.h"
+#include "platform/display/qt_view.h"
+#include "platform/display/win_toolbar.h"
+#include "platform/display/win_trackbar.h"
+#include "platform/win_sync.h"
+#include "platform/win_window.h"
 #include "tests/support/real_input.h"
 #include "tests/support/wait_until.h"
 #include "tests/ui/program_session.h"
-#include "ui/shared/command_ids.h"
 #include "ui/main/main_logic.h"
 #include "ui/main/splitter_horz_area_logic.h"
 #include "ui/main/splitter_vert_area_logic.h"
 #include "ui/player/player_logic.h"
+#include "ui/shared/command_ids.h"
 
 #include <QRect>
 #include <QWidget>
@@ -76,8 +76,8 @@ TEST(PlayerPanelsTest, TheControlsPanelMutesAndSetsTheVolume) {
     RECT channel{};
     SendMessageW(bar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
     volume->SetVolume(10);
-    test::Click(qtview::WidgetOf(bar),
-                QPoint(channel.left + (channel.right - channel.left) * 3 / 4, (channel.top + channel.bottom) / 2));
+    test::Click(qtview::WidgetOf(bar), QPoint(channel.left + (channel.right - channel.left) * 3 / 4,
+                                              (channel.top + channel.bottom) / 2));
     session.Pump();
     EXPECT_NEAR(volume->GetVolume(), 75, 2);
     EXPECT_EQ(StoredInt(L"Playback\\Volume"), volume->GetVolume());
@@ -90,11 +90,12 @@ TEST(PlayerPanelsTest, TheVideoFrameLiesOverThePreviewAndItsModeSurvivesARestart
         auto frame = GetComponent<IZoPlayerFrame>();
         HWND preview = session.Window().GetMainLogic()->MainArea().RightColumn().GetPreview();
         ASSERT_TRUE(preview);
-        ASSERT_TRUE(test::WaitUntil([&] { return frame->GetWindow() && IsWindowVisible(frame->GetWindow()); },
-                                    [&] {
-                                        session.Pump();
-                                        Sleep(5);
-                                    }));
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return frame->GetWindow() && IsWindowVisible(frame->GetWindow()); },
+            [&] {
+                session.Pump();
+                Sleep(5);
+            }));
         HWND video = frame->GetWindow();
         EXPECT_EQ(frame->GetMode(), 0);
         EXPECT_FALSE(IsWindowEnabled(video));  // the embedded video takes no input
@@ -111,10 +112,11 @@ TEST(PlayerPanelsTest, TheVideoFrameLiesOverThePreviewAndItsModeSurvivesARestart
     }
     test::ProgramSession session;
     auto frame = GetComponent<IZoPlayerFrame>();
-    ASSERT_TRUE(test::WaitUntil([&] { return frame->GetWindow() != nullptr; }, [&] {
-        session.Pump();
-        Sleep(5);
-    }));
+    ASSERT_TRUE(test::WaitUntil([&] { return frame->GetWindow() != nullptr; },
+                                [&] {
+                                    session.Pump();
+                                    Sleep(5);
+                                }));
     EXPECT_EQ(frame->GetMode(), 3);
     HWND video = frame->GetWindow();
     EXPECT_TRUE(IsWindowVisible(video));  // shown floating: never left invisible
@@ -126,10 +128,11 @@ TEST(PlayerPanelsTest, TheVideoFrameLiesOverThePreviewAndItsModeSurvivesARestart
     QWidget* widget = qtview::WidgetOf(video);
     ASSERT_TRUE(widget);
     widget->close();
-    ASSERT_TRUE(test::WaitUntil([&] { return frame->GetMode() == 0; }, [&] {
-        session.Pump();
-        Sleep(5);
-    }));
+    ASSERT_TRUE(test::WaitUntil([&] { return frame->GetMode() == 0; },
+                                [&] {
+                                    session.Pump();
+                                    Sleep(5);
+                                }));
     EXPECT_EQ(StoredInt(L"PlayerFrame\\LastNonFullScreen"), 0);  // the next start is docked
     HWND preview = session.Window().GetMainLogic()->MainArea().RightColumn().GetPreview();
     RECT p{};
@@ -142,7 +145,8 @@ TEST(PlayerPanelsTest, TheVideoFrameLiesOverThePreviewAndItsModeSurvivesARestart
     // A later move of the main window takes the video along.
     RECT main{};
     GetWindowRect(session.Dialog(), &main);
-    SetWindowPos(session.Dialog(), nullptr, main.left + 40, main.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(session.Dialog(), nullptr, main.left + 40, main.top + 30, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
     session.Pump();
     EXPECT_EQ(widget->geometry().topLeft(), QPoint(p.left + 40, p.top + 30));
 }

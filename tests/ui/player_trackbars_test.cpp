@@ -24,8 +24,9 @@ TEST(PlayerTipTexts, VolumeInPercentAndDecibelsSeekAsATime) {
         float fraction;
         const wchar_t* text;
     };
-    for (Case c : {Case{1.0f, L"100% | 0.00dB"}, Case{0.5f, L"50% | -6.02dB"}, Case{0.0f, L"0% | -100.00dB"},
-                   Case{0.004f, L"0% | -100.00dB"}, Case{0.25f, L"25% | -12.04dB"}})
+    for (Case c :
+         {Case{1.0f, L"100% | 0.00dB"}, Case{0.5f, L"50% | -6.02dB"}, Case{0.0f, L"0% | -100.00dB"},
+          Case{0.004f, L"0% | -100.00dB"}, Case{0.25f, L"25% | -12.04dB"}})
         EXPECT_EQ(VolumeTipText(c.fraction), c.text) << c.fraction;
     EXPECT_EQ(SeekTipText(0.5f, 125.0), FormatDuration(62));
     EXPECT_EQ(SeekTipText(1.0f, 3725.9), FormatDuration(3725));
@@ -64,12 +65,14 @@ struct BarDialog {
 
     void Mouse(QEvent::Type type, int x, Qt::MouseButtons buttons = Qt::NoButton) {
         const QPoint at(x, (channel.top + channel.bottom) / 2);
-        QMouseEvent event(type, at, slider->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
+        QMouseEvent event(type, at, slider->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
         QApplication::sendEvent(slider, &event);
     }
     int X(float fraction) const {
-        return channel.left + static_cast<int>(static_cast<float>(channel.right - channel.left) * fraction + 0.5f);
+        return channel.left +
+               static_cast<int>(static_cast<float>(channel.right - channel.left) * fraction + 0.5f);
     }
     LRESULT Pos() const { return SendMessageW(bar, TBM_GETPOS, 0, 0); }
 };

@@ -1,15 +1,16 @@
 // The main-window behaviour component in the running program: made at the start, without any
-// window asking for it, it keeps the computer and the display awake while a video plays, keeps the main window on top while playing when asked to, and listens to the keyboard.
+// window asking for it, it keeps the computer and the display awake while a video plays, keeps the
+// main window on top while playing when asked to, and listens to the keyboard.
 
 #include "tests/ui/road_session.h"
 
+#include "app/i_zo_playback.h"
 #include "app/i_zo_program_window.h"
 #include "app/text_convert.h"
 #include "app/windows_hook_mux.h"
-#include "platform/graph_runtime/filter_library_registration.h"
 #include "platform/display/power_request.h"
 #include "platform/display/qt_view.h"
-#include "app/i_zo_playback.h"
+#include "platform/graph_runtime/filter_library_registration.h"
 #include "tests/support/real_input.h"
 #include "tests/support/test_media.h"
 

@@ -21,9 +21,11 @@ bool Topmost(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_T
 
 struct ProgramWindowTest : testing::Test {
     ProgramWindowTest() {
-        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings), "");
+        registry.RegisterInstance("ZoProgramSettings", AsRegistered<IZoProgramSettings>(settings),
+                                  "");
         registry.RegisterInstance("ZoPlayback", AsRegistered<IZoPlayback>(playback), "");
-        registry.RegisterInstance("ZoBaseProgramStuff", AsRegistered<IZoBaseProgramStuff>(base), "");
+        registry.RegisterInstance("ZoBaseProgramStuff", AsRegistered<IZoBaseProgramStuff>(base),
+                                  "");
         main = mainDialog.CreateModeless();
         ShowWindow(main, SW_SHOWNORMAL);
         base->SetMainDialog(main);
@@ -36,9 +38,11 @@ struct ProgramWindowTest : testing::Test {
     std::unique_ptr<ProgramWindow> Make() { return std::make_unique<ProgramWindow>(&registry); }
 
     ZoProgramMgr registry;
-    std::shared_ptr<test::MemorySettings> settings = std::make_shared<test::MemorySettings>(L"/nonexistent/");
+    std::shared_ptr<test::MemorySettings> settings = std::make_shared<test::MemorySettings>(
+        L"/nonexistent/");
     std::shared_ptr<test::FakePlayback> playback = std::make_shared<test::FakePlayback>();
-    std::shared_ptr<ZoBaseProgramStuff> base = std::make_shared<ZoBaseProgramStuff>(&registry, L"ProgramWindowTest");
+    std::shared_ptr<ZoBaseProgramStuff> base = std::make_shared<ZoBaseProgramStuff>(
+        &registry, L"ProgramWindowTest");
     TestDialog mainDialog{{}};
     HWND main = nullptr;
     std::unique_ptr<ProgramWindow> component;
@@ -56,7 +60,8 @@ TEST_F(ProgramWindowTest, OnTopTypeIsReadOnceAndOnlyKnownTypesAreKept) {
 
     component = Make();
     std::vector<OnTopType> fired;
-    component->ConnectOnTopTypeChanged([&](const OnTopType& type) { fired.push_back(type); }, boost::signals2::at_back);
+    component->ConnectOnTopTypeChanged([&](const OnTopType& type) { fired.push_back(type); },
+                                       boost::signals2::at_back);
     component->SetOnTopType(1);  // held already: nothing
     component->SetOnTopType(3);  // refused
     component->SetOnTopType(-1);
@@ -78,17 +83,21 @@ TEST(SnapToWorkArea, EdgesWithinTenPixelsAreSnappedLeftAndTopFirst) {
         RECT expected;
     };
     const Case cases[] = {
-        {{10, 300, 210, 400}, {60, 310}, {50, 10}, {0, 300, 200, 400}},         // 10 from the left
-        {{11, 300, 211, 400}, {61, 310}, {50, 10}, {11, 300, 211, 400}},        // 11: stays
-        {{795, 300, 995, 400}, {845, 310}, {50, 10}, {800, 300, 1000, 400}},    // right
-        {{5, 20, 995, 400}, {55, 30}, {50, 10}, {0, 30, 990, 410}},             // both sides: left wins; top
-        {{300, 655, 500, 755}, {350, 665}, {50, 10}, {300, 660, 500, 760}},     // bottom
-        {{0, 30, 200, 130}, {400, 400}, {50, 10}, {350, 390, 550, 490}},        // follows the cursor, undoing a snap
+        {{10, 300, 210, 400}, {60, 310}, {50, 10}, {0, 300, 200, 400}},       // 10 from the left
+        {{11, 300, 211, 400}, {61, 310}, {50, 10}, {11, 300, 211, 400}},      // 11: stays
+        {{795, 300, 995, 400}, {845, 310}, {50, 10}, {800, 300, 1000, 400}},  // right
+        {{5, 20, 995, 400}, {55, 30}, {50, 10}, {0, 30, 990, 410}},  // both sides: left wins; top
+        {{300, 655, 500, 755}, {350, 665}, {50, 10}, {300, 660, 500, 760}},  // bottom
+        {{0, 30, 200, 130},
+         {400, 400},
+         {50, 10},
+         {350, 390, 550, 490}},  // follows the cursor, undoing a snap
     };
     for (const Case& c : cases) {
         const RECT r = SnapToWorkArea(c.proposed, c.cursor, c.grab, work);
         EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-                  (std::vector<LONG>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
+                  (std::vector<LONG>{c.expected.left, c.expected.top, c.expected.right,
+                                     c.expected.bottom}))
             << c.proposed.left << "," << c.proposed.top;
     }
 }
@@ -108,11 +117,13 @@ TEST_F(ProgramWindowTest, RegisteredWindowsAndTheMainDialogSnapOnlyWhileSnapping
     EXPECT_NE(GetWindowLongPtrW(log, GWLP_WNDPROC), logProc);
     EXPECT_NE(GetWindowLongPtrW(main, GWLP_WNDPROC), mainProc);
 
-    // A move of the log window near its work area's left edge lands on it; the dialog still hears it.
+    // A move of the log window near its work area's left edge lands on it; the dialog still hears
+    // it.
     MONITORINFO monitor;
     monitor.cbSize = sizeof monitor;
     ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(log, MONITOR_DEFAULTTONEAREST), &monitor));
-    SetWindowPos(log, nullptr, monitor.rcWork.left + 7, monitor.rcWork.top + 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(log, nullptr, monitor.rcWork.left + 7, monitor.rcWork.top + 100, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
     RECT moving;
     GetWindowRect(log, &moving);
     int heard = 0;

@@ -4,8 +4,8 @@
 #include "platform/display/win_trackbar.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/ui/panel_host.h"
-#include "ui/player/c_progress_dlg.h"
 #include "ui/main/dialog_factories.h"
+#include "ui/player/c_progress_dlg.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -27,7 +27,8 @@ protected:
     }
     LRESULT Pos() const { return SendMessageW(bar_, TBM_GETPOS, 0, 0); }
     void Scroll(WORD code, WORD position = 0) {
-        SendMessageW(dialog_, WM_HSCROLL, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(bar_));
+        SendMessageW(dialog_, WM_HSCROLL, MAKEWPARAM(code, position),
+                     reinterpret_cast<LPARAM>(bar_));
     }
 
     test::PanelHost host_;
@@ -92,9 +93,10 @@ TEST_F(ProgressLogicTest, ADragHoldsTheThumbAndSeeksOnceWhenItEnds) {
     ShowWindow(dialog_, SW_SHOW);
     RECT channel{};
     SendMessageW(bar_, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
-    const QPoint at(channel.left + (channel.right - channel.left) * 3 / 4, (channel.top + channel.bottom) / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    const QPoint at(channel.left + (channel.right - channel.left) * 3 / 4,
+                    (channel.top + channel.bottom) / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(slider, &press);
     PumpUntil([&] { return playback.seeks.size() > 1; });
     ASSERT_EQ(playback.seeks.size(), 2u);

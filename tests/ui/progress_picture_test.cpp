@@ -42,7 +42,8 @@ TEST(ProgressPicture, DISABLED_TakesThePictureWhileTheSecondTrackConverts) {
         fs::copy_file(test::Media::Get("mp4_h264_aac_long"), dir.path() / name);
     session.SendOutputsTo(dir.path() / "out");
     ASSERT_TRUE(session.UsePreset("WebM"));
-    session.AddFiles({dir.path() / "harbour.mp4", dir.path() / "meadow.mp4", dir.path() / "skyline.mp4"}, 3);
+    session.AddFiles(
+        {dir.path() / "harbour.mp4", dir.path() / "meadow.mp4", dir.path() / "skyline.mp4"}, 3);
 
     // A second into the second track the dialog shows one finished track, the share done and the
     // times: the transcoding thread takes the picture there (the dialog keeps painting meanwhile)
@@ -51,12 +52,13 @@ TEST(ProgressPicture, DISABLED_TakesThePictureWhileTheSecondTrackConverts) {
     std::atomic<bool> saved{false};
     const DWORD mainThread = GetCurrentThreadId();
     auto queue = ComponentAccessor<IZoEncodingMgr>(GetProgramMgr()).Get();
-    boost::signals2::scoped_connection watch = queue->ConnectProgress([&](const float& done, const float&) {
-        if (GetCurrentThreadId() == mainThread || done < 5.0f || taken.exchange(true)) return;
-        Sleep(500);  // a few ticks of the dialog's timer show these figures
-        saved = SaveScreen(out);
-        SendMessageW(GetDlgItem(FindWindowW(nullptr, L"Encoding"), IDCANCEL), BM_CLICK, 0, 0);
-    });
+    boost::signals2::scoped_connection watch = queue->ConnectProgress(
+        [&](const float& done, const float&) {
+            if (GetCurrentThreadId() == mainThread || done < 5.0f || taken.exchange(true)) return;
+            Sleep(500);  // a few ticks of the dialog's timer show these figures
+            saved = SaveScreen(out);
+            SendMessageW(GetDlgItem(FindWindowW(nullptr, L"Encoding"), IDCANCEL), BM_CLICK, 0, 0);
+        });
     uiscript::PushAnswer("messagebox", std::to_wstring(IDYES));
     session.ConvertAll();
     EXPECT_TRUE(saved);

@@ -8,10 +8,10 @@
 #include "app/zo_program_mgr.h"
 #include "engine/i_zo_rs_presets.h"
 #include "platform/current_app_module.h"
+#include "platform/display/win_list_view.h"
 #include "platform/resource_module.h"
 #include "platform/ui_script.h"
 #include "platform/wide_path.h"
-#include "platform/display/win_list_view.h"
 #include "platform/win_sync.h"
 #include "platform/win_window.h"
 #include "playlist/i_zo_encoding_destination.h"
@@ -23,12 +23,12 @@
 #include "tests/support/wait_until.h"
 #include "tests/ui/program_session.h"
 #include "ui/c_log_dlg.h"
-#include "ui/shared/command_ids.h"
 #include "ui/dispatch_window.h"
-#include "ui/encoding/source_logic.h"
 #include "ui/encoding/c_source_dlg.h"
+#include "ui/encoding/source_logic.h"
 #include "ui/main/main_logic.h"
 #include "ui/main/splitter_horz_area_logic.h"
+#include "ui/shared/command_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +70,12 @@ public:
     HWND Dispatch() const { return Window().GetHwnd(); }
     HWND MainDialog() const { return Window().GetMainDialog(); }
     CLogDlg* LogWindow() const { return Window().GetLogWindow(); }
-    std::shared_ptr<IZoPlaylistMgr> Playlists() const { return ComponentAccessor<IZoPlaylistMgr>(GetProgramMgr()).Get(); }
-    std::shared_ptr<IZoRsPresets> Presets() const { return ComponentAccessor<IZoRsPresets>(GetProgramMgr()).Get(); }
+    std::shared_ptr<IZoPlaylistMgr> Playlists() const {
+        return ComponentAccessor<IZoPlaylistMgr>(GetProgramMgr()).Get();
+    }
+    std::shared_ptr<IZoRsPresets> Presets() const {
+        return ComponentAccessor<IZoRsPresets>(GetProgramMgr()).Get();
+    }
 
     // The outputs go to this folder; an output that exists is replaced.
     void SendOutputsTo(const std::filesystem::path& folder) {
@@ -94,10 +98,11 @@ public:
         WaitForTracks(expected);
     }
     void WaitForTracks(int expected) {
-        test::WaitUntil([&] { return Playlists()->GetItemCount() >= expected; }, [this] {
-            Pump();
-            Sleep(5);
-        });
+        test::WaitUntil([&] { return Playlists()->GetItemCount() >= expected; },
+                        [this] {
+                            Pump();
+                            Sleep(5);
+                        });
         Pump();
         ASSERT_EQ(Playlists()->GetItemCount(), expected);
     }
@@ -118,17 +123,21 @@ public:
     }
     static std::wstring Text(HWND window) {
         std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-        text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+        text.resize(static_cast<size_t>(
+            GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
         return text;
     }
 
     HWND TrackList() const { return FindControl(MainDialog(), CSourceDlg::kTrackList); }
     // What the source list's status line draws (the line keeps no window text of its own).
-    std::wstring SourceStatusLine() const { return Window().GetMainLogic()->MainArea().SourceList().StatusText(); }
+    std::wstring SourceStatusLine() const {
+        return Window().GetMainLogic()->MainArea().SourceList().StatusText();
+    }
     // The texts of one row of the track list, column by column.
     std::vector<std::wstring> Row(int row, int columns = 5) const {
         std::vector<std::wstring> texts;
-        for (int column = 0; column < columns; ++column) texts.push_back(Cell(TrackList(), row, column));
+        for (int column = 0; column < columns; ++column)
+            texts.push_back(Cell(TrackList(), row, column));
         return texts;
     }
     // The text of one cell of a list view.
@@ -138,7 +147,8 @@ public:
         item.iSubItem = column;
         item.pszText = text;
         item.cchTextMax = 512;
-        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
         return text;
     }
     HWND SettingsList() const { return FindControl(MainDialog(), CSourceDlg::kSettingsList); }
@@ -151,7 +161,8 @@ public:
         activate.hdr.idFrom = CSourceDlg::kSettingsList;
         activate.hdr.code = LVN_ITEMACTIVATE;
         activate.iItem = row;
-        SendMessageW(GetParent(list), WM_NOTIFY, CSourceDlg::kSettingsList, reinterpret_cast<LPARAM>(&activate));
+        SendMessageW(GetParent(list), WM_NOTIFY, CSourceDlg::kSettingsList,
+                     reinterpret_cast<LPARAM>(&activate));
         Pump();
     }
     // The settings panel's combo with that id, and the user's two ways of changing one: picking
@@ -163,10 +174,12 @@ public:
         for (int i = 0; i < count; ++i) {
             wchar_t item[128] = {};
             if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= 128) continue;
-            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(item));
             if (text != item) continue;
             SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+            SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(combo));
             Pump();
             return true;
         }
@@ -175,7 +188,8 @@ public:
     void TypeInPanel(int id, const std::wstring& text) {
         HWND combo = PanelCombo(id);
         SetWindowTextW(combo, text.c_str());
-        SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo));
+        SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE),
+                     reinterpret_cast<LPARAM>(combo));
         Pump();
     }
 
@@ -202,7 +216,8 @@ public:
 // The files in a folder, names only, sorted.
 inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -3,23 +3,23 @@
 // conversion runs.
 
 #include "tests/playlist/manager_environment.h"
+#include "tests/playlist/signalling_queue.h"
 #include "tests/support/test_gif.h"
 #include "tests/ui/dialog_steps.h"
-#include "tests/playlist/signalling_queue.h"
 
 #include "app/i_zo_ui_mgr.h"
 #include "app/zo_obj_delay_create.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
-#include "ui/track_list/destination_logic.h"
 #include "playlist/encoding_out_files.h"
-#include "playlist/i_zo_encoding_out_files.h"
 #include "playlist/i_zo_encoding_mgr.h"
+#include "playlist/i_zo_encoding_out_files.h"
 #include "playlist/zo_playlist_item_meta.h"
 #include "resources/program_resources.h"
 #include "ui/dialogs/c_out_files_pattern_dlg.h"
 #include "ui/encoding/c_animated_static.h"
 #include "ui/encoding/settings_dialogs.h"
+#include "ui/track_list/destination_logic.h"
 
 #include "platform/display/win_list_view.h"
 
@@ -32,7 +32,8 @@ protected:
     SettingsDialogsTest() {
         SetProgramResources(GetProgramResourceTable());
         SetAppModule(&module_);
-        owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+        owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 600, 400, nullptr, nullptr, nullptr,
+                                 nullptr);
     }
     ~SettingsDialogsTest() override {
         DestroyWindow(owner_);
@@ -41,8 +42,8 @@ protected:
 
     // A static of the owner for the image control.
     HWND MakeStatic(int width, int height) {
-        return CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, owner_, nullptr, nullptr,
-                               nullptr);
+        return CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                               owner_, nullptr, nullptr, nullptr);
     }
 
     CAppModule module_;
@@ -58,20 +59,26 @@ TEST(AnimatedFrameRect, EachLayoutPlacesTheFrameAndAnEmptyAreaDividesByNothing) 
         RECT expected;
     };
     const Case cases[] = {
-        {kAnimatedNaturalSize, 40, 20, 16, 16, {12, 2, 28, 18}},                           // centred
-        {kAnimatedNaturalSize, 10, 10, 16, 16, {-3, -3, 13, 13}},                          // cut by the window
-        {kAnimatedShrinkToFit, 10, 10, 16, 16, {0, 0, 10, 10}},                            // fitted instead
-        {kAnimatedShrinkToFit | kAnimatedAlignLeft | kAnimatedAlignTop, 40, 20, 16, 16, {0, 0, 16, 16}},
+        {kAnimatedNaturalSize, 40, 20, 16, 16, {12, 2, 28, 18}},   // centred
+        {kAnimatedNaturalSize, 10, 10, 16, 16, {-3, -3, 13, 13}},  // cut by the window
+        {kAnimatedShrinkToFit, 10, 10, 16, 16, {0, 0, 10, 10}},    // fitted instead
+        {kAnimatedShrinkToFit | kAnimatedAlignLeft | kAnimatedAlignTop,
+         40,
+         20,
+         16,
+         16,
+         {0, 0, 16, 16}},
         {kAnimatedStretch, 40, 20, 16, 16, {0, 0, 40, 20}},
-        {0, 40, 20, 16, 16, {10, 0, 30, 20}},                                              // fitted
+        {0, 40, 20, 16, 16, {10, 0, 30, 20}},  // fitted
         {kAnimatedAlignRight | kAnimatedAlignBottom, 40, 20, 16, 16, {20, 0, 40, 20}},
-        {kAnimatedFill, 40, 20, 16, 16, {0, -10, 40, 30}},                                 // covers
-        {0, 40, 0, 16, 16, {20, 0, 20, 0}},                                                // no height
+        {kAnimatedFill, 40, 20, 16, 16, {0, -10, 40, 30}},  // covers
+        {0, 40, 0, 16, 16, {20, 0, 20, 0}},                 // no height
         {kAnimatedFill, 0, 0, 16, 16, {0, 0, 0, 0}},
-        {0, 40, 20, 0, 16, {20, 0, 20, 20}},                                               // no frame width
+        {0, 40, 20, 0, 16, {20, 0, 20, 20}},  // no frame width
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "flags " << c.flags << ", " << c.width << "x" << c.height);
+        SCOPED_TRACE(::testing::Message()
+                     << "flags " << c.flags << ", " << c.width << "x" << c.height);
         const RECT r = AnimatedFrameRect(c.flags, c.width, c.height, c.frameWidth, c.frameHeight);
         EXPECT_EQ(r.left, c.expected.left);
         EXPECT_EQ(r.top, c.expected.top);
@@ -82,14 +89,16 @@ TEST(AnimatedFrameRect, EachLayoutPlacesTheFrameAndAnEmptyAreaDividesByNothing) 
 
 TEST_F(SettingsDialogsTest, AnAnimationPlaysAtItsDelaysAndAStripAtItsPeriod) {
     // Declared 0, 2 and 5 hundredths: faster than 50 ms plays at 100 ms.
-    const std::vector<unsigned char> gif = test::MakeGif(8, 8, {{0xFF0000, 0}, {0x00FF00, 2}, {0x0000FF, 5}});
+    const std::vector<unsigned char> gif = test::MakeGif(
+        8, 8, {{0xFF0000, 0}, {0x00FF00, 2}, {0x0000FF, 5}});
     CAnimatedStatic control;
     ASSERT_TRUE(control.SubclassWindow(MakeStatic(20, 20)));
     AnimatedImageSource source;
     source.data = gif.data();
     source.size = gif.size();
     source.flags = kAnimatedNaturalSize | kAnimatedNoCopy;
-    EXPECT_EQ(SendMessageW(control.GetHwnd(), WM_ANIMATED_SET, 0, reinterpret_cast<LPARAM>(&source)), 1);
+    EXPECT_EQ(
+        SendMessageW(control.GetHwnd(), WM_ANIMATED_SET, 0, reinterpret_cast<LPARAM>(&source)), 1);
     EXPECT_EQ(control.GetFrameCount(), 3);
     EXPECT_EQ(control.GetDelays(), (std::vector<int>{100, 100, 50}));
     for (int expected : {1, 2, 0}) {
@@ -146,15 +155,22 @@ class OutOfRangeDestination final : public IZoEncodingDestination {
 public:
     DestinationFolderType GetFolderType() override { return static_cast<DestinationFolderType>(5); }
     void SetFolderType(unsigned) override {}
-    boost::signals2::connection ConnectFolderTypeChanged(const FolderTypeChangedSignal::slot_type&) override {
+    boost::signals2::connection ConnectFolderTypeChanged(
+        const FolderTypeChangedSignal::slot_type&) override {
         return {};
     }
     std::wstring GetFolder() override { return L"/out/"; }
     void SetFolder(const std::wstring&) override {}
-    boost::signals2::connection ConnectFolderChanged(const FolderChangedSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectFolderChanged(
+        const FolderChangedSignal::slot_type&) override {
+        return {};
+    }
     DestinationIfExist GetIfExist() override { return static_cast<DestinationIfExist>(7); }
     void SetIfExist(unsigned action) override { stored.push_back(action); }
-    boost::signals2::connection ConnectIfExistChanged(const IfExistChangedSignal::slot_type&) override { return {}; }
+    boost::signals2::connection ConnectIfExistChanged(
+        const IfExistChangedSignal::slot_type&) override {
+        return {};
+    }
     std::vector<unsigned> stored;
 };
 
@@ -163,7 +179,8 @@ public:
 TEST_F(SettingsDialogsTest, ValuesOutOfRangeShowAsTheDefaultsAndTheFirstRuleListedStoresAsk) {
     ZoProgramMgr registry;
     auto destination = std::make_shared<OutOfRangeDestination>();
-    registry.RegisterInstance("ZoEncodingDestination", AsRegistered<IZoEncodingDestination>(destination), "");
+    registry.RegisterInstance("ZoEncodingDestination",
+                              AsRegistered<IZoEncodingDestination>(destination), "");
     ZoUiMgrEmpty skin;
     test::DialogSteps steps;
 
@@ -171,7 +188,8 @@ TEST_F(SettingsDialogsTest, ValuesOutOfRangeShowAsTheDefaultsAndTheFirstRuleList
         HWND combo = GetDlgItem(dialog, DestinationLogic::kIfExistCombo);
         const LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
         ASSERT_NE(selected, CB_ERR);
-        EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0), DestinationSkip);
+        EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0),
+                  DestinationSkip);
         wchar_t description[128] = {};
         GetDlgItemTextW(dialog, DestinationLogic::kIfExistDescription, description, 128);
         EXPECT_STREQ(description, L"Skip file without encoding interruption");
@@ -197,8 +215,10 @@ TEST_F(SettingsDialogsTest, ThePatternPreviewFollowsThePlaylistAndARunLocksTheEd
     test::ManagerEnvironment env;
     auto queue = std::make_shared<test::SignallingQueue>();
     env.registry.RegisterInstance("ZoEncodingMgr", AsRegistered<IZoEncodingMgr>(queue), "");
-    env.registry.RegisterFactory("ZoPlaylistItemMeta", ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(), "");
-    env.registry.RegisterFactory("ZoEncodingOutFiles", ZoObjDelayCreate<IZoEncodingOutFiles, EncodingOutFiles>(), "");
+    env.registry.RegisterFactory("ZoPlaylistItemMeta",
+                                 ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(), "");
+    env.registry.RegisterFactory("ZoEncodingOutFiles",
+                                 ZoObjDelayCreate<IZoEncodingOutFiles, EncodingOutFiles>(), "");
     auto playlists = ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
     auto add = [&](const std::wstring& path) {
         auto item = std::make_shared<PlaylistItem>();
@@ -212,13 +232,15 @@ TEST_F(SettingsDialogsTest, ThePatternPreviewFollowsThePlaylistAndARunLocksTheEd
     auto rows = [](HWND dialog) {
         std::vector<std::wstring> texts;
         HWND list = GetDlgItem(dialog, COutFilesPatternDlg::kPreviewList);
-        for (int row = 0, count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); row < count; ++row) {
+        for (int row = 0, count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+             row < count; ++row) {
             wchar_t text[64] = {};
             LVITEMW item;
             item.iSubItem = 0;
             item.pszText = text;
             item.cchTextMax = 64;
-            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(&item));
             texts.emplace_back(text);
         }
         return texts;
@@ -230,7 +252,8 @@ TEST_F(SettingsDialogsTest, ThePatternPreviewFollowsThePlaylistAndARunLocksTheEd
         // The rows follow the pattern: an empty one names nothing.
         EXPECT_EQ(rows(dialog), (std::vector<std::wstring>{L"one", L"two"}));
         names->SetPattern(L"");
-        EXPECT_EQ(rows(dialog), (std::vector<std::wstring>{L"<<empty string>>", L"<<empty string>>"}));
+        EXPECT_EQ(rows(dialog),
+                  (std::vector<std::wstring>{L"<<empty string>>", L"<<empty string>>"}));
         names->SetPattern(L"<Filename>");
         add(L"/clips/three.mp4");
         playlists->RemoveItem(first);

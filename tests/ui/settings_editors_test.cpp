@@ -10,9 +10,9 @@
 #include "app/i_zo_check_for_update.h"
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_settings.h"
+#include "platform/display/dialog_resize.h"
 #include "platform/display/qt_view.h"
 #include "platform/display/win_menu.h"
-#include "ui/track_list/destination_logic.h"
 #include "playlist/i_zo_encoding_out_files.h"
 #include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"
@@ -21,7 +21,7 @@
 #include "ui/dialogs/c_out_files_pattern_dlg.h"
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
-#include "platform/display/dialog_resize.h"
+#include "ui/track_list/destination_logic.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,9 @@ constexpr int kDestinationRow = 0;
 constexpr int kExistingFilesRow = 1;
 constexpr int kTemplateRow = 2;
 
-std::wstring ItemText(HWND dialog, int id) { return test::RoadSession::Text(GetDlgItem(dialog, id)); }
+std::wstring ItemText(HWND dialog, int id) {
+    return test::RoadSession::Text(GetDlgItem(dialog, id));
+}
 
 class SettingsEditorsTest : public ::testing::Test {
 protected:
@@ -70,7 +72,8 @@ TEST_F(SettingsEditorsTest, TheDestinationDialogChoosesTheFolderTheOutputsLandIn
         // The source folder first: the specific folder stays stored and shown.
         const std::wstring before = ItemText(dialog, DestinationLogic::kFolderEdit);
         SendDlgItemMessageW(dialog, DestinationLogic::kSourceFolderRadio, BM_CLICK, 0, 0);
-        EXPECT_EQ(IsDlgButtonChecked(dialog, DestinationLogic::kSpecificFolderRadio), BST_UNCHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, DestinationLogic::kSpecificFolderRadio),
+                  BST_UNCHECKED);
         EXPECT_EQ(ItemText(dialog, DestinationLogic::kFolderEdit), before);
         // Then a folder of its own through the browse button, which makes it the destination.
         SendDlgItemMessageW(dialog, DestinationLogic::kSpecificFolderRadio, BM_CLICK, 0, 0);
@@ -82,8 +85,12 @@ TEST_F(SettingsEditorsTest, TheDestinationDialogChoosesTheFolderTheOutputsLandIn
         SendMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
     session.ClickSettingsRow(kDestinationRow);
-    EXPECT_EQ(test::RoadSession::Cell(session.SettingsList(), kDestinationRow, 1), out.wstring() + L"/");
-    EXPECT_EQ(ComponentAccessor<IZoProgramSettings>(GetProgramMgr()).Get()->ReadInt(L"Destination\\Type", -1), 1);
+    EXPECT_EQ(test::RoadSession::Cell(session.SettingsList(), kDestinationRow, 1),
+              out.wstring() + L"/");
+    EXPECT_EQ(ComponentAccessor<IZoProgramSettings>(GetProgramMgr())
+                  .Get()
+                  ->ReadInt(L"Destination\\Type", -1),
+              1);
 
     session.ConvertAll();
     EXPECT_EQ(test::FileNames(out), std::vector<std::string>{"clip.mp4"});
@@ -122,7 +129,8 @@ TEST_F(SettingsEditorsTest, EachExistingFilesRuleHoldsWhenAnOutputExists) {
                                             reinterpret_cast<LPARAM>(c.rule));
             ASSERT_NE(at, CB_ERR);
             SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(DestinationLogic::kIfExistCombo, CBN_SELCHANGE),
+            SendMessageW(dialog, WM_COMMAND,
+                         MAKEWPARAM(DestinationLogic::kIfExistCombo, CBN_SELCHANGE),
                          reinterpret_cast<LPARAM>(combo));
             EXPECT_FALSE(ItemText(dialog, DestinationLogic::kIfExistDescription).empty());
             PostMessageW(dialog, WM_CLOSE, 0, 0);
@@ -191,7 +199,8 @@ TEST_F(SettingsEditorsTest, OptionsAreStoredOnOkOnlyAndTheGlassLookIsShownUnavai
     steps_.When(L"Options", [&](HWND dialog) {
         EXPECT_EQ(IsDlgButtonChecked(dialog, COptionsDlg::kShowLog), BST_CHECKED);
         EXPECT_EQ(IsDlgButtonChecked(dialog, COptionsDlg::kOpenFolder), BST_UNCHECKED);
-        EXPECT_EQ(ItemText(dialog, COptionsDlg::kPlayInPlayer), L"Listen output files with Tonesphere");
+        EXPECT_EQ(ItemText(dialog, COptionsDlg::kPlayInPlayer),
+                  L"Listen output files with Tonesphere");
         // The launcher's progress is offered; the glass look, stored on, reads off and unavailable.
         EXPECT_EQ(ItemText(dialog, COptionsDlg::kTaskbar), L"Show progress on the launcher icon");
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, COptionsDlg::kTaskbar)));
@@ -238,7 +247,8 @@ HWND CommandBarOf(HWND root) {
     for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         wchar_t cls[32] = {};
         GetClassNameW(child, cls, 32);
-        if (GetDlgCtrlID(child) == CToolbarDlg::kMenuBarId && std::wstring(cls) == L"ZoCommandBar") return child;
+        if (GetDlgCtrlID(child) == CToolbarDlg::kMenuBarId && std::wstring(cls) == L"ZoCommandBar")
+            return child;
         if (HWND inner = CommandBarOf(child)) return inner;
     }
     return nullptr;
@@ -261,7 +271,8 @@ TEST_F(SettingsEditorsTest, AnInstalledProductOfTheToolsMenuStartsAsAProgram) {
 
 TEST_F(SettingsEditorsTest, TheLanguageMenuSwitchesMenusAndDialogsToTheChosenLanguageAndBack) {
     test::RoadSession session(QString(LANGUAGE_LIBRARIES).toStdWString());
-    const auto& languages = ComponentAccessor<IZoMultiLanguage>(GetProgramMgr()).Get()->GetLanguages();
+    const auto& languages =
+        ComponentAccessor<IZoMultiLanguage>(GetProgramMgr()).Get()->GetLanguages();
     UINT german = 0, english = 0;
     for (std::size_t i = 0; i < languages.size(); ++i) {
         if (languages[i].code == L"de") german = ID_LANGUAGE_FIRST + static_cast<UINT>(i);

@@ -4,13 +4,13 @@
 #include "engine/i_zo_rs_presets.h"
 #include "platform/contained_window.h"
 #include "platform/display/qt_view.h"
-#include "platform/registry.h"
-#include "platform/sys_color.h"
-#include "platform/display/win_gdi.h"
-#include "platform/ui_script.h"
 #include "platform/display/win_ctrl.h"
+#include "platform/display/win_gdi.h"
 #include "platform/display/win_list_view.h"
 #include "platform/display/win_menu.h"
+#include "platform/registry.h"
+#include "platform/sys_color.h"
+#include "platform/ui_script.h"
 #include "platform/win_window.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_mgr.h"
@@ -19,9 +19,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/dialog_steps.h"
 #include "tests/ui/program_session.h"
-#include "ui/shared/command_ids.h"
 #include "ui/encoding/c_source_dlg.h"
 #include "ui/main/main_logic.h"
+#include "ui/shared/command_ids.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -51,7 +51,8 @@ protected:
         session_ = std::make_unique<test::ProgramSession>();
         session_->Playlists()->ClearActivePlaylist();
         // Settings live on between sessions: an earlier run may have hidden the list.
-        if (!IsWindowVisible(Control(kSettingsList))) SendMessageW(Control(CSourceDlg::kHideButton), BM_CLICK, 0, 0);
+        if (!IsWindowVisible(Control(kSettingsList)))
+            SendMessageW(Control(CSourceDlg::kHideButton), BM_CLICK, 0, 0);
         session_->Pump();
     }
     void TearDown() override {
@@ -72,7 +73,8 @@ protected:
         item.iSubItem = column;
         item.pszText = text;
         item.cchTextMax = 256;
-        SendMessageW(Control(kSettingsList), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(Control(kSettingsList), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
         return text;
     }
     void Activate(int row) {
@@ -89,7 +91,9 @@ protected:
         MapWindowPoints(nullptr, Panel(), reinterpret_cast<POINT*>(&r), 2);
         return r;
     }
-    int SelectedTracks() { return static_cast<int>(SendMessageW(Control(kTrackList), LVM_GETSELECTEDCOUNT, 0, 0)); }
+    int SelectedTracks() {
+        return static_cast<int>(SendMessageW(Control(kTrackList), LVM_GETSELECTEDCOUNT, 0, 0));
+    }
     void Key(HWND target, Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QApplication::sendEvent(qtview::WidgetOf(target), &press);
@@ -115,7 +119,9 @@ TEST_F(SourceListPanelTest, SettingsRowsShowTheCurrentOutputSettings) {
     const struct {
         unsigned rule;
         const wchar_t* text;
-    } rules[] = {{DestinationOverwrite, L"Overwrite"}, {DestinationSkip, L"Skip"}, {DestinationAsk, L"Ask"},
+    } rules[] = {{DestinationOverwrite, L"Overwrite"},
+                 {DestinationSkip, L"Skip"},
+                 {DestinationAsk, L"Ask"},
                  {DestinationAddNumber, L"Add number"}};
     for (const auto& rule : rules) {
         destination->SetIfExist(rule.rule);
@@ -143,7 +149,8 @@ TEST_F(SourceListPanelTest, SettingsListFillsItsWidthRulesItsRowsAndHasABoldCapt
     value.left = LVIR_BOUNDS;
     ASSERT_TRUE(SendMessageW(list, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&value)));
     const COLORREF face = GetSysColor(15);
-    const QColor grid(static_cast<int>(face & 0xFF), static_cast<int>((face >> 8) & 0xFF), static_cast<int>((face >> 16) & 0xFF));
+    const QColor grid(static_cast<int>(face & 0xFF), static_cast<int>((face >> 8) & 0xFF),
+                      static_cast<int>((face >> 16) & 0xFF));
     EXPECT_EQ(shot.pixelColor(value.left, (value.top + value.bottom) / 2), grid);
     EXPECT_EQ(shot.pixelColor((value.left + value.right) / 2, value.top), grid);
 
@@ -218,7 +225,8 @@ TEST_F(SourceListPanelTest, HidingTheSettingsListGivesItsRoomToTheTrackListAndIs
     // A resize keeps the new arrangement.
     RECT panel{};
     GetClientRect(Panel(), &panel);
-    SetWindowPos(Panel(), nullptr, 0, 0, panel.right + 40, panel.bottom + 30, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(Panel(), nullptr, 0, 0, panel.right + 40, panel.bottom + 30,
+                 SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_EQ(Place(CSourceDlg::kHideButton).bottom, list.bottom + 30);
     EXPECT_EQ(Place(kTrackList).bottom, longer.bottom + 30);
 
@@ -276,7 +284,8 @@ TEST_F(SourceListPanelTest, TheTrackListsContextMenuCarriesItsCommands) {
     EXPECT_EQ(SelectedTracks(), 2);
     // "Play" is the default item; the commands of the main toolbar show its images.
     EXPECT_EQ(watch.defaultItem, ID_PLAY_SELECTED);
-    EXPECT_EQ(watch.withImage, (std::vector<UINT>{ID_ADD_FILES, ID_ADD_DIRECTORY, ID_REMOVE_SELECTED, ID_REMOVE_ALL}));
+    EXPECT_EQ(watch.withImage, (std::vector<UINT>{ID_ADD_FILES, ID_ADD_DIRECTORY,
+                                                  ID_REMOVE_SELECTED, ID_REMOVE_ALL}));
 
     // A right click elsewhere in the panel shows no menu of the track list.
     rightClick(Control(kSettingsList), std::to_wstring(ID_REMOVE_ALL).c_str());
@@ -295,8 +304,8 @@ TEST_F(SourceListPanelTest, DeleteAndCtrlAActOnTracksOnlyWhenTypedForTheTrackLis
     session_->Pump();
     HWND tracks = Control(kTrackList);
     // A text field in the main window, as the settings panel's editable lists are.
-    HWND edit = CreateWindowExW(0, WC_EDIT, L"abc", WS_CHILD | WS_VISIBLE, 0, 0, 60, 16, Panel(), nullptr, nullptr,
-                                nullptr);
+    HWND edit = CreateWindowExW(0, WC_EDIT, L"abc", WS_CHILD | WS_VISIBLE, 0, 0, 60, 16, Panel(),
+                                nullptr, nullptr, nullptr);
     ASSERT_NE(edit, nullptr);
 
     Key(edit, Qt::Key_A, Qt::ControlModifier);
@@ -317,15 +326,17 @@ TEST_F(SourceListPanelTest, EachTrackOfARunIsScrolledIntoViewAsItStarts) {
     destination->SetFolderType(DestinationSpecificFolder);
     destination->SetFolder(out.Wide());
     // More tracks than the list shows; none can be opened, so the run goes through them quickly.
-    for (int i = 0; i < 40; ++i) session_->AddTrack(out.Wide("missing" + std::to_string(i) + ".mkv"));
+    for (int i = 0; i < 40; ++i)
+        session_->AddTrack(out.Wide("missing" + std::to_string(i) + ".mkv"));
     session_->Pump();
     HWND tracks = Control(kTrackList);
     ASSERT_EQ(SendMessageW(tracks, LVM_GETTOPINDEX, 0, 0), 0);
     std::vector<LRESULT> tops;
-    boost::signals2::scoped_connection started = GetComponent<IZoEncodingMgr>()->ConnectTrackStarted(
-        [&](const std::shared_ptr<PlaylistItem>&, const unsigned long&) {
-            tops.push_back(SendMessageW(tracks, LVM_GETTOPINDEX, 0, 0));
-        });
+    boost::signals2::scoped_connection started =
+        GetComponent<IZoEncodingMgr>()->ConnectTrackStarted(
+            [&](const std::shared_ptr<PlaylistItem>&, const unsigned long&) {
+                tops.push_back(SendMessageW(tracks, LVM_GETTOPINDEX, 0, 0));
+            });
 
     SendMessageW(session_->Dialog(), WM_COMMAND, ID_CONVERT_ALL, 0);
     session_->Pump();
@@ -348,26 +359,28 @@ namespace {
 
 // Forgets what an earlier session of this run stored under the program's settings key.
 void ForgetStoredKey(const wchar_t* key) {
-    RegDeleteKeyW(HKEY_CURRENT_USER, (std::wstring(L"Software\\Quorrin\\Reelsmith\\") + key).c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER,
+                  (std::wstring(L"Software\\Quorrin\\Reelsmith\\") + key).c_str());
 }
 
 // Where the bar between the track list and the right column stands at the next start, as a share
 // of the width.
 void StoreSplitterPosition(float share) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Quorrin\\Reelsmith\\General", 0, nullptr, 0, KEY_WRITE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Quorrin\\Reelsmith\\General", 0, nullptr, 0,
+                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
     std::uint32_t bits = 0;
     std::memcpy(&bits, &share, sizeof bits);
-    const BYTE bytes[4] = {static_cast<BYTE>(bits), static_cast<BYTE>(bits >> 8), static_cast<BYTE>(bits >> 16),
-                           static_cast<BYTE>(bits >> 24)};
+    const BYTE bytes[4] = {static_cast<BYTE>(bits), static_cast<BYTE>(bits >> 8),
+                           static_cast<BYTE>(bits >> 16), static_cast<BYTE>(bits >> 24)};
     RegSetValueExW(key, L"SplitterHorzPos", 0, REG_BINARY, bytes, sizeof bytes);
     RegCloseKey(key);
 }
 
 HWND TrackListOf(test::ProgramSession& session) {
-    return GetDlgItem(session.Window().GetMainLogic()->MainArea().SourceList().m_window, kTrackList);
+    return GetDlgItem(session.Window().GetMainLogic()->MainArea().SourceList().m_window,
+                      kTrackList);
 }
 
 int ColumnWidth(HWND list, int column) {
@@ -426,7 +439,8 @@ TEST(TrackListColumnsTest, FitTheListAndKeepTheWidthTheUserDragged) {
         expectFitted(list, "first start");
         auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
         for (int row = 0; row < 3; ++row)
-            EXPECT_GT(ColumnWidth(list, 1), tree->fontMetrics().horizontalAdvance(QString::fromStdWString(names[row])));
+            EXPECT_GT(ColumnWidth(list, 1),
+                      tree->fontMetrics().horizontalAdvance(QString::fromStdWString(names[row])));
     }
     int dragged = 0;
     {
@@ -443,8 +457,8 @@ TEST(TrackListColumnsTest, FitTheListAndKeepTheWidthTheUserDragged) {
         // The main window grows: the dragged width stays.
         RECT window{};
         GetWindowRect(session.Dialog(), &window);
-        SetWindowPos(session.Dialog(), nullptr, 0, 0, window.right - window.left + 120, window.bottom - window.top,
-                     SWP_NOMOVE | SWP_NOZORDER);
+        SetWindowPos(session.Dialog(), nullptr, 0, 0, window.right - window.left + 120,
+                     window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
         session.Pump();
         EXPECT_EQ(ColumnWidth(list, 1), dragged);
     }

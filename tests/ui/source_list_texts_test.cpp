@@ -48,9 +48,11 @@ TEST(SourceListTextsTest, TotalsSkipUnknownDurationsAndTheStatusJoinsWhatIsThere
     double total = TrackTotals::SumSeconds({Clip(59.6), unknown, Clip(3540.0), nullptr});
     EXPECT_EQ(TrackTotals::FormatTotal(total), L"01:00:00");
     EXPECT_EQ(TrackTotals::FormatTotal(TrackTotals::SumSeconds({})), L"00:00");
-    EXPECT_EQ(TrackTotals::JoinStatus({L"", L"Total tracks: 2 (00:10)"}), L"Total tracks: 2 (00:10)");
-    EXPECT_EQ(TrackTotals::JoinStatus({L"", L"Selected tracks: 1 (00:05)", L"Total tracks: 2 (00:10)"}),
-              L"Selected tracks: 1 (00:05)    Total tracks: 2 (00:10)");
+    EXPECT_EQ(TrackTotals::JoinStatus({L"", L"Total tracks: 2 (00:10)"}),
+              L"Total tracks: 2 (00:10)");
+    EXPECT_EQ(
+        TrackTotals::JoinStatus({L"", L"Selected tracks: 1 (00:05)", L"Total tracks: 2 (00:10)"}),
+        L"Selected tracks: 1 (00:05)    Total tracks: 2 (00:10)");
 }
 
 }  // namespace

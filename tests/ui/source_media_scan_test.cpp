@@ -48,15 +48,16 @@ TEST_F(SourceMediaScanTest, FolderScanMatchesMasksWithoutCaseAndSurvivesALinkCyc
     fs::create_directory_symlink(Root(), Root() / "sub" / "loop");
 
     std::vector<PlaylistItemPtr> list;
-    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), WideFromPath(Root()), "RS", {});
+    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), WideFromPath(Root()),
+                                        "RS", {});
     ASSERT_EQ(list.size(), 2u);
     std::set<std::string> widths;
     for (const auto& item : list) widths.insert(item->GetTech("v_width", ""));
     EXPECT_EQ(widths, (std::set<std::string>{"178", "176"}));
 
     list.clear();
-    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), WideFromPath(Root()), "RS",
-                                        [] { return true; });
+    SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), WideFromPath(Root()),
+                                        "RS", [] { return true; });
     EXPECT_TRUE(list.empty());
 }
 

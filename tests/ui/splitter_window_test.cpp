@@ -10,7 +10,8 @@ namespace {
 
 HWND Child(HWND parent, int x, int y, int w, int h, int id = 0) {
     return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
-                           reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+                           reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr,
+                           nullptr);
 }
 
 RECT InParent(HWND w) {
@@ -33,7 +34,8 @@ int TakeMovedNotifications(HWND parent) {
 class SplitterWindowTest : public ::testing::Test {
 protected:
     SplitterWindowTest() {
-        parent = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1000, 300, nullptr, nullptr, nullptr, nullptr);
+        parent = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1000, 300, nullptr, nullptr, nullptr,
+                                 nullptr);
         left = Child(parent, 0, 0, 10, 300);
         bar = Child(parent, 10, 0, 7, 300, 2202);
         right = Child(parent, 20, 0, 10, 300);

@@ -12,9 +12,11 @@ namespace {
 class StatusTextTest : public ::testing::Test {
 protected:
     StatusTextTest() {
-        window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 400, 100, nullptr, nullptr, nullptr, nullptr);
+        window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 400, 100, nullptr, nullptr, nullptr,
+                                 nullptr);
         CreateWindowExW(0, L"STATIC", L"stale", WS_CHILD, 0, 0, 100, 20, window,
-                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kText)), nullptr, nullptr);
+                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kText)), nullptr,
+                        nullptr);
     }
     ~StatusTextTest() override { DestroyWindow(window); }
 
@@ -46,7 +48,8 @@ TEST_F(StatusTextTest, ShowsPositionAndDurationAndClearsWhenAnItemStarts) {
     // Attaching again does not double the handlers; detaching stops following.
     status.AttachProgress(env.Registry(), window);
     int changes = 0;
-    auto counter = env.playback->ConnectPositionChanged([&](const float&) { ++changes; }, boost::signals2::at_back);
+    auto counter = env.playback->ConnectPositionChanged([&](const float&) { ++changes; },
+                                                        boost::signals2::at_back);
     env.playback->FirePosition(1.0f);
     EXPECT_EQ(Text(), L"00:01 / 03:20");
     status.AttachProgress(env.Registry(), nullptr);

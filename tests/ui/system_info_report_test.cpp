@@ -37,19 +37,21 @@ SystemInfo Fixture(const wchar_t* vendor) {
 
 TEST(SystemInfoReport, SectionsItemsAndTheFeaturesOfKnownVendors) {
     const std::wstring intel = FormatSystemInfoReport(Fixture(L"GenuineIntel"));
-    EXPECT_EQ(intel.rfind(L"Operating System\r\n        Platform: Debian GNU/Linux 12 (bookworm)\r\n"
-                          L"        Version: 6.1.0-18-amd64 x64\r\n        Language: German\r\n\r\nProcessor\r\n",
-                          0),
-              0u)
+    EXPECT_EQ(
+        intel.rfind(
+            L"Operating System\r\n        Platform: Debian GNU/Linux 12 (bookworm)\r\n"
+            L"        Version: 6.1.0-18-amd64 x64\r\n        Language: German\r\n\r\nProcessor\r\n",
+            0),
+        0u)
         << std::string(intel.begin(), intel.end());
     EXPECT_TRUE(Has(intel, L"        Number of processors: 8"));
     EXPECT_TRUE(Has(intel, L"        SSE4.2: Yes"));
     EXPECT_TRUE(Has(intel, L"        SSE3: No"));
     EXPECT_EQ(intel.find(L"3DNow"), std::wstring::npos);
     // Monitors in the display's order; the mode's depth only where it is known.
-    EXPECT_NE(
-        intel.find(L"\r\nDisplay\r\n        Secondary: 1280x1024x24\r\n        Primary: 1920x1080\r\n\r\nMemory\r\n"),
-        std::wstring::npos);
+    EXPECT_NE(intel.find(L"\r\nDisplay\r\n        Secondary: 1280x1024x24\r\n        Primary: "
+                         L"1920x1080\r\n\r\nMemory\r\n"),
+              std::wstring::npos);
     EXPECT_TRUE(Has(intel, L"        Physical memory: 2047.55 MB"));
     EXPECT_TRUE(Has(intel, L"        Paging memory available: 0 MB"));
     EXPECT_TRUE(Has(intel, L"        Virtual memory possible: 131072 MB"));
@@ -67,9 +69,11 @@ TEST(SystemInfoReport, SectionsItemsAndTheFeaturesOfKnownVendors) {
     // Unreadable values leave their lines out.
     SystemInfo empty;
     const std::wstring bare = FormatSystemInfoReport(empty);
-    EXPECT_EQ(bare, L"Operating System\r\n        Platform: Linux\r\n\r\nProcessor\r\n\r\nDisplay\r\n\r\nMemory\r\n"
-                    L"        Physical memory: 0 MB\r\n        Paging memory available: 0 MB\r\n"
-                    L"        Virtual memory possible: 0 MB\r\n\r\nMultimedia device\r\n");
+    EXPECT_EQ(bare,
+              L"Operating System\r\n        Platform: "
+              L"Linux\r\n\r\nProcessor\r\n\r\nDisplay\r\n\r\nMemory\r\n"
+              L"        Physical memory: 0 MB\r\n        Paging memory available: 0 MB\r\n"
+              L"        Virtual memory possible: 0 MB\r\n\r\nMultimedia device\r\n");
 }
 
 // The user part of a 64-bit address space is far beyond six digits of megabytes: told whole, as
@@ -106,12 +110,15 @@ TEST(SystemInfoReport, ExtendedFeaturesCountOnlyWhenTheProcessorReportsTheirLeaf
 }
 
 TEST(SystemInfoReport, SystemFilesAreReadByTheirKeys) {
-    EXPECT_EQ(ShellAssignment("NAME=\"Debian\"\nPRETTY_NAME='Debian 12'\n", "PRETTY_NAME"), L"Debian 12");
+    EXPECT_EQ(ShellAssignment("NAME=\"Debian\"\nPRETTY_NAME='Debian 12'\n", "PRETTY_NAME"),
+              L"Debian 12");
     EXPECT_EQ(ShellAssignment("LANG=de_DE.UTF-8\n", "LANG"), L"de_DE.UTF-8");
     EXPECT_EQ(ShellAssignment("XLANG=x\n", "LANG"), L"");
-    EXPECT_EQ(CpuinfoValue("processor\t: 0\nvendor_id\t: GenuineIntel\n\nprocessor\t: 1\nmodel name\t: Late\n",
-                           "model name"),
-              L"");  // only the first processor counts
+    EXPECT_EQ(
+        CpuinfoValue(
+            "processor\t: 0\nvendor_id\t: GenuineIntel\n\nprocessor\t: 1\nmodel name\t: Late\n",
+            "model name"),
+        L"");  // only the first processor counts
     EXPECT_EQ(MeminfoMiB("MemTotal:       2048000 kB\nSwapTotal:  0 kB\n", "MemTotal"), 2000.0);
     EXPECT_EQ(MeminfoMiB("MemTotalX: 5 kB\n", "MemTotal"), 0.0);
 }
@@ -121,13 +128,15 @@ TEST(SystemInfoReport, HoldsThisMachinesProcessorMemoryAndScreen) {
     const std::string cpuinfo = ReadAll("/proc/cpuinfo");
     const std::wstring model = CpuinfoValue(cpuinfo, "model name");
     if (!model.empty()) EXPECT_TRUE(Has(report, L"        Class: " + model));
-    EXPECT_TRUE(Has(report, L"        Number of processors: " + std::to_wstring(ReadProcessorFacts().count)));
+    EXPECT_TRUE(Has(
+        report, L"        Number of processors: " + std::to_wstring(ReadProcessorFacts().count)));
     std::wostringstream memory;
     memory << static_cast<float>(MeminfoMiB(ReadAll("/proc/meminfo"), "MemTotal")) << L" MB";
     EXPECT_TRUE(Has(report, L"        Physical memory: " + memory.str()));
     MONITORINFO primary;
     ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary));
-    const std::wstring size = std::to_wstring(primary.rcMonitor.right - primary.rcMonitor.left) + L"x" +
+    const std::wstring size = std::to_wstring(primary.rcMonitor.right - primary.rcMonitor.left) +
+                              L"x" +
                               std::to_wstring(primary.rcMonitor.bottom - primary.rcMonitor.top);
     EXPECT_NE(report.find(L"        Primary: " + size), std::wstring::npos)
         << std::string(report.begin(), report.end());

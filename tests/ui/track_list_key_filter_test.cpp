@@ -9,10 +9,12 @@
 namespace {
 
 TEST(TrackListKeyFilterTest, KeysTypedIntoTextFieldsStayThere) {
-    HWND panel = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND panel = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
     ASSERT_NE(panel, nullptr);
     auto child = [&](const wchar_t* cls, DWORD style) {
-        return CreateWindowExW(0, cls, L"", WS_CHILD | style, 0, 0, 100, 20, panel, nullptr, nullptr, nullptr);
+        return CreateWindowExW(0, cls, L"", WS_CHILD | style, 0, 0, 100, 20, panel, nullptr,
+                               nullptr, nullptr);
     };
     HWND list = child(WC_LISTVIEW, LVS_REPORT);
     HWND edit = child(WC_EDIT, 0);

@@ -10,9 +10,9 @@
 #include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/program_session.h"
-#include "ui/shared/command_ids.h"
 #include "ui/encoding/c_source_dlg.h"
 #include "ui/main/main_logic.h"
+#include "ui/shared/command_ids.h"
 
 #include <QAbstractItemView>
 
@@ -26,7 +26,8 @@ namespace {
 using test::RowImage;
 
 int ImageCount(HWND list) {
-    return ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0)));
+    return ImageList_GetImageCount(
+        reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0)));
 }
 
 TEST(TrackListMarksTest, ARunShowsItsMarksAndThePlayerMarkComesBackAfterIt) {
@@ -45,7 +46,8 @@ TEST(TrackListMarksTest, ARunShowsItsMarksAndThePlayerMarkComesBackAfterIt) {
     ASSERT_TRUE(tracks);
     // Before a run: the player's state images, the stopped one on the item that would play next.
     EXPECT_EQ(ImageCount(tracks), 4);
-    ASSERT_TRUE(session.Playlists()->SetPlayingItem(session.Playlists()->GetActivePlaylistId(), first));
+    ASSERT_TRUE(
+        session.Playlists()->SetPlayingItem(session.Playlists()->GetActivePlaylistId(), first));
     EXPECT_EQ(RowImage(tracks, 0), 2);
 
     // What the list showed as each track started, before the run's mark took it up.
@@ -55,15 +57,18 @@ TEST(TrackListMarksTest, ARunShowsItsMarksAndThePlayerMarkComesBackAfterIt) {
         int previousRow;
     };
     std::vector<Seen> seen;
-    boost::signals2::scoped_connection started = GetComponent<IZoEncodingMgr>()->ConnectTrackStarted(
-        [&](const std::shared_ptr<PlaylistItem>&, const unsigned long& id) {
-            LVFINDINFOW find;
-            find.flags = LVFI_PARAM;
-            find.lParam = static_cast<LPARAM>(id);
-            auto row = static_cast<int>(
-                SendMessageW(tracks, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-            seen.push_back({ImageCount(tracks), RowImage(tracks, row), row > 0 ? RowImage(tracks, row - 1) : -1});
-        });
+    boost::signals2::scoped_connection started =
+        GetComponent<IZoEncodingMgr>()->ConnectTrackStarted(
+            [&](const std::shared_ptr<PlaylistItem>&, const unsigned long& id) {
+                LVFINDINFOW find;
+                find.flags = LVFI_PARAM;
+                find.lParam = static_cast<LPARAM>(id);
+                auto row = static_cast<int>(SendMessageW(tracks, LVM_FINDITEMW,
+                                                         static_cast<WPARAM>(-1),
+                                                         reinterpret_cast<LPARAM>(&find)));
+                seen.push_back({ImageCount(tracks), RowImage(tracks, row),
+                                row > 0 ? RowImage(tracks, row - 1) : -1});
+            });
     SendMessageW(session.Dialog(), WM_COMMAND, ID_CONVERT_ALL, 0);
     session.Pump();
 
@@ -87,7 +92,8 @@ TEST(TrackListMarksTest, ADoubleClickThatMovesTheMarkKeepsEveryRowAsHigh) {
     const PlaylistItemId first = session.AddTrack(L"/nowhere/\u00c4rger \u00fcber \u00d6l.mkv");
     session.AddTrack(L"/nowhere/\u00d1and\u00fa.mkv");
     session.AddTrack(L"/nowhere/clip.mkv");
-    ASSERT_TRUE(session.Playlists()->SetPlayingItem(session.Playlists()->GetActivePlaylistId(), first));
+    ASSERT_TRUE(
+        session.Playlists()->SetPlayingItem(session.Playlists()->GetActivePlaylistId(), first));
     session.Pump();
     HWND tracks = GetDlgItem(session.Window().GetMainLogic()->MainArea().SourceList().m_window,
                              CSourceDlg::kTrackList);
@@ -95,7 +101,8 @@ TEST(TrackListMarksTest, ADoubleClickThatMovesTheMarkKeepsEveryRowAsHigh) {
     ASSERT_TRUE(view);
     auto rowRect = [&](int row) {
         RECT r{};
-        SendMessageW(tracks, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        SendMessageW(tracks, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&r));
         return r;
     };
     // The text with its accents fits, with the room the list's rows have.
@@ -110,7 +117,8 @@ TEST(TrackListMarksTest, ADoubleClickThatMovesTheMarkKeepsEveryRowAsHigh) {
     session.Pump();
     EXPECT_EQ(RowImage(tracks, 0), -1);
     EXPECT_EQ(RowImage(tracks, 1), 2);
-    for (int row = 0; row < 3; ++row) EXPECT_EQ(rowRect(row).bottom - rowRect(row).top, before) << "row " << row;
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(rowRect(row).bottom - rowRect(row).top, before) << "row " << row;
 }
 
 }  // namespace

@@ -16,11 +16,13 @@ HWND MakeAnchor() {
         return RegisterClassExW(&wc) != 0;
     }();
     (void)registered;
-    return CreateWindowExW(0, L"ZoPresetMenuAnchor", L"", WS_POPUP, 10, 20, 80, 16, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowExW(0, L"ZoPresetMenuAnchor", L"", WS_POPUP, 10, 20, 80, 16, nullptr,
+                           nullptr, nullptr, nullptr);
 }
 
 TEST(TrackPresetMenu, AnswersTheChosenItemOfAGroupsSubMenu) {
-    const PresetMenuModel model{{{L"Video", {{1, L"AVI"}, {2, L"MP4"}}}, {L"Audio", {{3, L"MP3"}}}}};
+    const PresetMenuModel model{
+        {{L"Video", {{1, L"AVI"}, {2, L"MP4"}}}, {L"Audio", {{3, L"MP3"}}}}};
     HWND anchor = MakeAnchor();
     ASSERT_NE(anchor, nullptr);
 

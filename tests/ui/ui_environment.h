@@ -1,7 +1,7 @@
 #pragma once
-// A registry for the main window's commands: the real playlist manager over a temporary data folder,
-// and recording stand-ins for playback, volume, the list view, command states, adding media and
-// presets.
+// A registry for the main window's commands: the real playlist manager over a temporary data
+// folder, and recording stand-ins for playback, volume, the list view, command states, adding media
+// and presets.
 
 #include "tests/playlist/manager_environment.h"
 #include "tests/ui/ui_fakes.h"
@@ -22,7 +22,9 @@ struct UiEnvironment {
     }
 
     IZoQueryInterface* Registry() { return &env.registry; }
-    std::shared_ptr<IZoPlaylistMgr> Playlists() { return ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get(); }
+    std::shared_ptr<IZoPlaylistMgr> Playlists() {
+        return ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
+    }
 
     // Adds a track with that path to the active playlist; answers its id.
     PlaylistItemId AddTrack(const std::wstring& path) {

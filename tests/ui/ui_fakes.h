@@ -3,10 +3,10 @@
 // view and the command-state store, each recording what it was asked and firing its signals when
 // the test changes it.
 
-#include "app/i_zo_ui_update.h"
-#include "engine/i_zo_rs_presets.h"
 #include "app/i_zo_playback.h"
 #include "app/i_zo_playback_volume.h"
+#include "app/i_zo_ui_update.h"
+#include "engine/i_zo_rs_presets.h"
 #include "playlist/i_zo_playlist_fill.h"
 #include "playlist/i_zo_playlist_view.h"
 
@@ -42,15 +42,18 @@ public:
 
     void PlayNext() override { calls.push_back("PlayNext"); }
     void PlayPrevious() override { calls.push_back("PlayPrevious"); }
-    boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type& slot, Position at) override {
+    boost::signals2::connection ConnectItemStarted(const ItemSignal::slot_type& slot,
+                                                   Position at) override {
         return itemStarted_.connect(slot, at);
     }
     float GetPosition() override { return position; }
-    boost::signals2::connection ConnectPositionChanged(const SecondsSignal::slot_type& slot, Position at) override {
+    boost::signals2::connection ConnectPositionChanged(const SecondsSignal::slot_type& slot,
+                                                       Position at) override {
         return positionChanged_.connect(slot, at);
     }
     float GetDuration() override { return duration; }
-    boost::signals2::connection ConnectDurationChanged(const SecondsSignal::slot_type& slot, Position at) override {
+    boost::signals2::connection ConnectDurationChanged(const SecondsSignal::slot_type& slot,
+                                                       Position at) override {
         return durationChanged_.connect(slot, at);
     }
     void Play() override { calls.push_back("Play"); }
@@ -64,7 +67,8 @@ public:
         return current;
     }
     ZoPlayerState GetState() override { return state; }
-    boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type& slot, Position position) override {
+    boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type& slot,
+                                                    Position position) override {
         return stateChanged_.connect(slot, position);
     }
 
@@ -91,12 +95,12 @@ public:
         volumeChanged_(volume);
     }
     int GetVolume() override { return volume_; }
-    boost::signals2::connection ConnectVolumeChanged(const VolumeSignal::slot_type& slot,
-                                                     boost::signals2::connect_position position) override {
+    boost::signals2::connection ConnectVolumeChanged(
+        const VolumeSignal::slot_type& slot, boost::signals2::connect_position position) override {
         return volumeChanged_.connect(slot, position);
     }
-    boost::signals2::connection ConnectMuteChanged(const MuteSignal::slot_type& slot,
-                                                   boost::signals2::connect_position position) override {
+    boost::signals2::connection ConnectMuteChanged(
+        const MuteSignal::slot_type& slot, boost::signals2::connect_position position) override {
         return muteChanged_.connect(slot, position);
     }
 
@@ -119,14 +123,14 @@ public:
     }
 
     unsigned long GetFocusedItemId() override { return focused_; }
-    boost::signals2::connection ConnectFocusChanged(const ChangeSignal::slot_type& slot,
-                                                    boost::signals2::connect_position position) override {
+    boost::signals2::connection ConnectFocusChanged(
+        const ChangeSignal::slot_type& slot, boost::signals2::connect_position position) override {
         return focusChanged_.connect(slot, position);
     }
     void GetSelectedItemIds(std::vector<unsigned long>& ids) override { ids = selected_; }
     int GetSelectedCount() override { return static_cast<int>(selected_.size()); }
-    boost::signals2::connection ConnectSelectionChanged(const ChangeSignal::slot_type& slot,
-                                                        boost::signals2::connect_position position) override {
+    boost::signals2::connection ConnectSelectionChanged(
+        const ChangeSignal::slot_type& slot, boost::signals2::connect_position position) override {
         return selectionChanged_.connect(slot, position);
     }
 
@@ -145,7 +149,9 @@ public:
     std::map<UINT, WORD> registered;
 
     bool RemoveUpdateElement(UINT id) override { return registered.erase(id) == 1; }
-    bool AddUpdateElement(UINT id, WORD type) override { return registered.emplace(id, type).second; }
+    bool AddUpdateElement(UINT id, WORD type) override {
+        return registered.emplace(id, type).second;
+    }
     bool Enable(UINT id, bool enable, bool) override {
         enabled[id] = enable;
         return true;

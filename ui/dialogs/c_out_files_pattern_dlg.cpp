@@ -34,29 +34,35 @@ constexpr UINT kEmptyNameText = 11429;
 // the dialog's initialisation to its destruction.
 class COutFilesPatternDlg::SignalsHandler {
 public:
-    SignalsHandler(IZoQueryInterface* registry, HWND dialog) : registry_(registry), dialog_(dialog) {
+    SignalsHandler(IZoQueryInterface* registry, HWND dialog)
+        : registry_(registry), dialog_(dialog) {
         auto queue = ComponentAccessor<IZoEncodingMgr>(registry_).Get();
         connections_.emplace_back(queue->ConnectStarted([this] { EnableEditing(false); }));
-        connections_.emplace_back(queue->ConnectFinished([this](const bool&) { EnableEditing(true); }));
-        auto names = ComponentAccessor<IZoEncodingOutFiles>(registry_).Get();
         connections_.emplace_back(
-            names->ConnectPatternChanged([this](const std::wstring& pattern) { OnPatternChanged(pattern); }));
+            queue->ConnectFinished([this](const bool&) { EnableEditing(true); }));
+        auto names = ComponentAccessor<IZoEncodingOutFiles>(registry_).Get();
+        connections_.emplace_back(names->ConnectPatternChanged(
+            [this](const std::wstring& pattern) { OnPatternChanged(pattern); }));
         OnPatternChanged(names->GetPattern());
         Rebuild();
         auto playlists = Playlists();
         const auto back = boost::signals2::at_back;
-        connections_.emplace_back(playlists->ConnectItemAdded([this](const ItemAddedData* added) { OnItemAdded(added); },
-                                                              back));
-        connections_.emplace_back(
-            playlists->ConnectItemRemoved([this](PlaylistItemId id) { DeleteRow(FindRow(id)); }, back));
+        connections_.emplace_back(playlists->ConnectItemAdded(
+            [this](const ItemAddedData* added) { OnItemAdded(added); }, back));
+        connections_.emplace_back(playlists->ConnectItemRemoved(
+            [this](PlaylistItemId id) { DeleteRow(FindRow(id)); }, back));
         connections_.emplace_back(playlists->ConnectItemChanged(
             [this](const PlaylistItemPtr&, PlaylistItemId id) { RefreshRow(FindRow(id)); }, back));
-        connections_.emplace_back(playlists->ConnectActivePlaylistChanged([this] { Rebuild(); }, back));
-        connections_.emplace_back(playlists->ConnectItemsCleared([this] { DeleteAllRows(); }, back));
+        connections_.emplace_back(
+            playlists->ConnectActivePlaylistChanged([this] { Rebuild(); }, back));
+        connections_.emplace_back(
+            playlists->ConnectItemsCleared([this] { DeleteAllRows(); }, back));
     }
 
 private:
-    std::shared_ptr<IZoPlaylistMgr> Playlists() const { return ComponentAccessor<IZoPlaylistMgr>(registry_).Get(); }
+    std::shared_ptr<IZoPlaylistMgr> Playlists() const {
+        return ComponentAccessor<IZoPlaylistMgr>(registry_).Get();
+    }
     HWND List() const { return GetDlgItem(dialog_, kPreviewList); }
 
     void EnableEditing(bool on) {
@@ -82,15 +88,19 @@ private:
         if (!SendMessageW(List(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return;
         auto language = ComponentAccessor<IZoMultiLanguage>(registry_).Get();
         std::wstring text = LoadText(*language, kParsingErrorText, L"<<parsing error>>");
-        if (PlaylistItemPtr track = Playlists()->GetItemById(static_cast<PlaylistItemId>(item.lParam))) {
+        if (PlaylistItemPtr track = Playlists()->GetItemById(
+                static_cast<PlaylistItemId>(item.lParam))) {
             std::wstring name;
-            if (ComponentAccessor<IZoEncodingOutFiles>(registry_).Get()->MakeOutputName(track, name))
-                text = name.empty() ? LoadText(*language, kEmptyNameText, L"<<empty string>>") : name;
+            if (ComponentAccessor<IZoEncodingOutFiles>(registry_).Get()->MakeOutputName(track,
+                                                                                        name))
+                text = name.empty() ? LoadText(*language, kEmptyNameText, L"<<empty string>>")
+                                    : name;
         }
         LVITEMW cell;
         cell.iSubItem = 0;
         cell.pszText = text.data();
-        SendMessageW(List(), LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+        SendMessageW(List(), LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&cell));
     }
 
     int InsertRow(int at, PlaylistItemId id) {
@@ -100,7 +110,8 @@ private:
         wchar_t empty[] = L"";
         item.pszText = empty;
         item.lParam = static_cast<LPARAM>(id);
-        const auto row = static_cast<int>(SendMessageW(List(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        const auto row = static_cast<int>(
+            SendMessageW(List(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
         RefreshRow(row);
         return row;
     }
@@ -109,8 +120,8 @@ private:
         LVFINDINFOW find;
         find.flags = LVFI_PARAM;
         find.lParam = static_cast<LPARAM>(id);
-        return static_cast<int>(
-            SendMessageW(List(), LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+        return static_cast<int>(SendMessageW(List(), LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(&find)));
     }
 
     void DeleteRow(int row) {
@@ -130,7 +141,8 @@ private:
     void OnItemAdded(const ItemAddedData* added) {
         if (!added) return;
         const int after = added->afterItemId != 0 ? FindRow(added->afterItemId) : -1;
-        const int at = after >= 0 ? after + 1 : static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
+        const int at = after >= 0 ? after + 1
+                                  : static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
         InsertRow(at, added->itemId);
     }
 
@@ -144,8 +156,8 @@ COutFilesPatternDlg::COutFilesPatternDlg(IZoQueryInterface* registry) : registry
 
 COutFilesPatternDlg::~COutFilesPatternDlg() = default;
 
-BOOL COutFilesPatternDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                               DWORD dwMsgMapID) {
+BOOL COutFilesPatternDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                               LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0) return FALSE;
     switch (uMsg) {
     case WM_INITDIALOG:
@@ -169,8 +181,7 @@ BOOL COutFilesPatternDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wPar
             return FALSE;
         }
         break;
-    default:
-        return resize_.ProcessMessage(uMsg, wParam, lParam, lResult) ? TRUE : FALSE;
+    default: return resize_.ProcessMessage(uMsg, wParam, lParam, lResult) ? TRUE : FALSE;
     }
     lResult = 0;
     return TRUE;
@@ -183,8 +194,10 @@ void COutFilesPatternDlg::OnInitDialog() {
                   {kPreviewList, DialogResize::SizeX | DialogResize::SizeY}},
                  DialogResize::Options{/*gripper=*/true, /*minTrackSize=*/true});
     auto language = ComponentAccessor<IZoMultiLanguage>(registry_).Get();
-    const std::wstring cue = LoadText(*language, kCueBannerText, L"Press Insert button to add a rule");
-    SendDlgItemMessageW(m_hWnd, kPatternEdit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cue.c_str()));
+    const std::wstring cue = LoadText(*language, kCueBannerText,
+                                      L"Press Insert button to add a rule");
+    SendDlgItemMessageW(m_hWnd, kPatternEdit, EM_SETCUEBANNER, TRUE,
+                        reinterpret_cast<LPARAM>(cue.c_str()));
 
     HWND list = GetDlgItem(m_hWnd, kPreviewList);
     const DWORD styles = LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT;
@@ -200,8 +213,8 @@ void COutFilesPatternDlg::OnInitDialog() {
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 
     int show = SW_SHOW;
-    ComponentAccessor<IZoProgramSettings>(registry_).Get()->RestoreWindowPlacement(kPlacementName, m_hWnd, &show,
-                                                                                   false);
+    ComponentAccessor<IZoProgramSettings>(registry_).Get()->RestoreWindowPlacement(
+        kPlacementName, m_hWnd, &show, false);
     handler_ = std::make_unique<SignalsHandler>(registry_, m_hWnd);
     ComponentAccessor<IZoProgramWindow>(registry_).Get()->AddWindow(m_hWnd);
     SetFocus(GetDlgItem(m_hWnd, kInsertButton));
@@ -211,7 +224,8 @@ void COutFilesPatternDlg::OnInitDialog() {
 
 void COutFilesPatternDlg::OnDestroy() {
     handler_.reset();
-    ComponentAccessor<IZoProgramSettings>(registry_).Get()->SaveWindowPlacement(kPlacementName, m_hWnd);
+    ComponentAccessor<IZoProgramSettings>(registry_).Get()->SaveWindowPlacement(kPlacementName,
+                                                                                m_hWnd);
     ComponentAccessor<IZoProgramWindow>(registry_).Get()->RemoveWindow(m_hWnd);
     preview_.Detach();
 }
@@ -244,16 +258,17 @@ void COutFilesPatternDlg::ShowInsertMenu() {
         if (group == groups.end() || group->second.codes.empty()) continue;
         HMENU sub = CreatePopupMenu();
         if (addTags(sub, group->second) > 0)
-            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), group->second.title.c_str());
-        else
-            DestroyMenu(sub);
+            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
+                        group->second.title.c_str());
+        else DestroyMenu(sub);
     }
     std::vector<std::wstring> patterns;
     names->GetPresetPatterns(patterns);
     if (!patterns.empty()) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         HMENU sub = CreatePopupMenu();
-        for (std::size_t i = 0; i < patterns.size() && i < static_cast<std::size_t>(kMaxPatterns); ++i)
+        for (std::size_t i = 0; i < patterns.size() && i < static_cast<std::size_t>(kMaxPatterns);
+             ++i)
             AppendMenuW(sub, MF_STRING, kFirstPatternCommand + i, patterns[i].c_str());
         auto language = ComponentAccessor<IZoMultiLanguage>(registry_).Get();
         AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
@@ -262,7 +277,8 @@ void COutFilesPatternDlg::ShowInsertMenu() {
     POINT cursor{};
     GetCursorPos(&cursor);
     const auto chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON,
-                                                         ClampPointXToWorkArea(cursor), cursor.y, 0, m_hWnd, nullptr));
+                                                         ClampPointXToWorkArea(cursor), cursor.y, 0,
+                                                         m_hWnd, nullptr));
     DestroyMenu(menu);
     HWND edit = GetDlgItem(m_hWnd, kPatternEdit);
     if (chosen >= kFirstPatternCommand && chosen - kFirstPatternCommand < patterns.size()) {

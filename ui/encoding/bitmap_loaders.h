@@ -17,7 +17,8 @@ BitmapPtr LoadBitmapFromFile(const wchar_t* path, bool copy);
 // The bytes may go as soon as the call returns, with or without copy.
 BitmapPtr LoadBitmapFromMemory(const void* data, std::size_t size, bool copy);
 // The byte resource of that id and type ("PNG") of the module (the program's for null).
-BitmapPtr LoadBitmapFromResource(HINSTANCE module, const wchar_t* name, const wchar_t* type, bool copy);
+BitmapPtr LoadBitmapFromResource(HINSTANCE module, const wchar_t* name, const wchar_t* type,
+                                 bool copy);
 // A 32-bit bitmap whose bits can be read keeps its alpha (the bits are copied and held by the
 // result); any other is taken as GDI+ takes it, opaque.
 BitmapPtr LoadBitmapFromHandle(HBITMAP bitmap);

@@ -1,10 +1,10 @@
 #include "ui/encoding/c_animated_static.h"
 
 #include "platform/current_app_module.h"
-#include "platform/resource_module.h"
-#include "platform/sys_color.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_gdi.h"
+#include "platform/resource_module.h"
+#include "platform/sys_color.h"
 #include "platform/win_user.h"
 #include "platform/window_geometry.h"
 
@@ -44,9 +44,14 @@ RECT AnimatedFrameRect(UINT flags, int width, int height, int frameWidth, int fr
         cx = W;
         cy = w ? h * W / w : 0;
     }
-    const std::int64_t x = (flags & kAnimatedAlignLeft) ? 0 : (flags & kAnimatedAlignRight) ? W - cx : (W - cx) / 2;
-    const std::int64_t y = (flags & kAnimatedAlignTop) ? 0 : (flags & kAnimatedAlignBottom) ? H - cy : (H - cy) / 2;
-    return RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + cx), static_cast<LONG>(y + cy)};
+    const std::int64_t x = (flags & kAnimatedAlignLeft)    ? 0
+                           : (flags & kAnimatedAlignRight) ? W - cx
+                                                           : (W - cx) / 2;
+    const std::int64_t y = (flags & kAnimatedAlignTop)      ? 0
+                           : (flags & kAnimatedAlignBottom) ? H - cy
+                                                            : (H - cy) / 2;
+    return RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + cx),
+                static_cast<LONG>(y + cy)};
 }
 
 CAnimatedStatic::~CAnimatedStatic() {
@@ -57,8 +62,10 @@ bool CAnimatedStatic::SubclassWindow(HWND control) {
     if (!window_.SubclassWindow(control)) return false;
     // The control paints itself from now on.
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
-    SetWindowLongPtrW(control, GWL_STYLE, static_cast<LONG_PTR>((style & ~SS_TYPEMASK) | SS_OWNERDRAW));
-    if (image_ && frameCount_ > 1) SetTimer(control, kTimerId, static_cast<UINT>(delays_.front()), nullptr);
+    SetWindowLongPtrW(control, GWL_STYLE,
+                      static_cast<LONG_PTR>((style & ~SS_TYPEMASK) | SS_OWNERDRAW));
+    if (image_ && frameCount_ > 1)
+        SetTimer(control, kTimerId, static_cast<UINT>(delays_.front()), nullptr);
     Repaint();
     return true;
 }
@@ -113,7 +120,8 @@ int CAnimatedStatic::SetImage(BitmapPtr image, int frameCount, int delay, UINT f
     }
     if (hwnd) {
         Repaint();
-        if (frameCount_ > 1) SetTimer(hwnd, kTimerId, static_cast<UINT>(std::max(delays_.front(), 1)), nullptr);
+        if (frameCount_ > 1)
+            SetTimer(hwnd, kTimerId, static_cast<UINT>(std::max(delays_.front(), 1)), nullptr);
     }
     return 1;
 }
@@ -131,14 +139,15 @@ void CAnimatedStatic::NextFrame() {
     if (byTime_) {
         image_->SelectActiveFrame(&Gdiplus::FrameDimensionTime, static_cast<UINT>(current_));
         if (window_.m_hWnd)
-            SetTimer(window_.m_hWnd, kTimerId, static_cast<UINT>(std::max(delays_[static_cast<std::size_t>(current_)], 1)),
+            SetTimer(window_.m_hWnd, kTimerId,
+                     static_cast<UINT>(std::max(delays_[static_cast<std::size_t>(current_)], 1)),
                      nullptr);
     }
     Repaint();
 }
 
-BOOL CAnimatedStatic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                           DWORD dwMsgMapID) {
+BOOL CAnimatedStatic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                           LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0) return FALSE;
     switch (uMsg) {
     case WM_TIMER:
@@ -146,9 +155,7 @@ BOOL CAnimatedStatic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
         NextFrame();
         lResult = 0;
         return TRUE;
-    case WM_ENABLE:
-        Repaint();
-        return FALSE;
+    case WM_ENABLE: Repaint(); return FALSE;
     case WM_ANIMATED_CLEAR:
         ClearImage();
         lResult = 1;
@@ -165,11 +172,10 @@ BOOL CAnimatedStatic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
         lResult = image ? SetImage(std::move(image), 1, 1, source->flags) : 0;
         return TRUE;
     }
-    case WM_ANIMATED_HAS_IMAGE:
-        lResult = HasImage() ? 1 : 0;
-        return TRUE;
+    case WM_ANIMATED_HAS_IMAGE: lResult = HasImage() ? 1 : 0; return TRUE;
     default:
-        return CBufferedPaintImplEx<CAnimatedStatic>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0);
+        return CBufferedPaintImplEx<CAnimatedStatic>::ProcessWindowMessage(hWnd, uMsg, wParam,
+                                                                           lParam, lResult, 0);
     }
 }
 
@@ -186,17 +192,20 @@ void CAnimatedStatic::DrawFrame(HDC dc, const RECT& client) {
     const int frameWidth = static_cast<int>(image_->GetWidth()) / (byTime_ ? 1 : frameCount_);
     const int frameHeight = static_cast<int>(image_->GetHeight());
     if (frameWidth == 0) return;
-    const RECT to = AnimatedFrameRect(flags_, client.right - client.left, client.bottom - client.top, frameWidth,
-                                      frameHeight);
+    const RECT to = AnimatedFrameRect(flags_, client.right - client.left,
+                                      client.bottom - client.top, frameWidth, frameHeight);
     const float sourceX = byTime_ ? 0.0f : static_cast<float>(frameWidth * current_);
-    Gdiplus::Graphics(dc).DrawImage(
-        image_.get(),
-        Gdiplus::RectF(static_cast<float>(client.left + to.left), static_cast<float>(client.top + to.top),
-                       static_cast<float>(to.right - to.left), static_cast<float>(to.bottom - to.top)),
-        sourceX, 0, static_cast<float>(frameWidth), static_cast<float>(frameHeight), Gdiplus::UnitPixel);
+    Gdiplus::Graphics(dc).DrawImage(image_.get(),
+                                    Gdiplus::RectF(static_cast<float>(client.left + to.left),
+                                                   static_cast<float>(client.top + to.top),
+                                                   static_cast<float>(to.right - to.left),
+                                                   static_cast<float>(to.bottom - to.top)),
+                                    sourceX, 0, static_cast<float>(frameWidth),
+                                    static_cast<float>(frameHeight), Gdiplus::UnitPixel);
 }
 
 bool SetImageFromPngResource(CAnimatedStatic& control, int resourceId) {
-    BitmapPtr image = LoadBitmapFromResource(GetResourceInstance(), MAKEINTRESOURCEW(resourceId), L"PNG", true);
+    BitmapPtr image = LoadBitmapFromResource(GetResourceInstance(), MAKEINTRESOURCEW(resourceId),
+                                             L"PNG", true);
     return control.SetImage(std::move(image), 1, 1, kAnimatedNaturalSize) != 0;
 }

@@ -13,8 +13,8 @@
 
 // Layout and loading flags.
 enum AnimatedImageFlags : UINT {
-    kAnimatedAlignLeft = 0x1,     // else centred (unless right)
-    kAnimatedAlignTop = 0x2,      // else centred (unless bottom)
+    kAnimatedAlignLeft = 0x1,  // else centred (unless right)
+    kAnimatedAlignTop = 0x2,   // else centred (unless bottom)
     kAnimatedAlignRight = 0x4,
     kAnimatedAlignBottom = 0x8,
     kAnimatedNaturalSize = 0x10,  // the frame's own size
@@ -22,13 +22,14 @@ enum AnimatedImageFlags : UINT {
     kAnimatedFill = 0x80,         // scaled, aspect kept, until it covers the area
     kAnimatedStretch = 0x100,     // the area's size
     // Without a size flag the frame is fitted into the area, aspect kept.
-    kAnimatedGivenFrameCount = 0x1000,  // a strip of the given count; no frames in time are looked for
-    kAnimatedNoCopy = 0x2000,           // the loaded bitmap as it is (keeps an animation's frames)
+    kAnimatedGivenFrameCount =
+        0x1000,                // a strip of the given count; no frames in time are looked for
+    kAnimatedNoCopy = 0x2000,  // the loaded bitmap as it is (keeps an animation's frames)
 };
 
 // Messages of the control.
-constexpr UINT WM_ANIMATED_CLEAR = WM_USER + 67;      // drops the image; answers 1
-constexpr UINT WM_ANIMATED_SET = WM_USER + 68;        // lParam: const AnimatedImageSource*; 1 when set
+constexpr UINT WM_ANIMATED_CLEAR = WM_USER + 67;  // drops the image; answers 1
+constexpr UINT WM_ANIMATED_SET = WM_USER + 68;    // lParam: const AnimatedImageSource*; 1 when set
 constexpr UINT WM_ANIMATED_HAS_IMAGE = WM_USER + 69;  // 1 or 0
 
 // The image of WM_ANIMATED_SET: the bitmap handle, else the file, else the bytes.

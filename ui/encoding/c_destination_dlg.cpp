@@ -3,8 +3,8 @@
 #include "app/window_operations.h"
 #include "ui/shared/standard_command.h"
 
-BOOL CDestinationDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                           DWORD dwMsgMapID) {
+BOOL CDestinationDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                           LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0) return FALSE;
     if (uMsg == WM_INITDIALOG) {
         toolbar_.Create(kToolbarResource, kToolbarPlace, hWnd);

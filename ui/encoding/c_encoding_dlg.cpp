@@ -4,7 +4,8 @@
 #include "platform/display/win_ctrl.h"
 #include "platform/win_window.h"
 
-BOOL CEncodingDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM, LPARAM lParam, LRESULT& lResult, DWORD) {
+BOOL CEncodingDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM, LPARAM lParam,
+                                        LRESULT& lResult, DWORD) {
     if (uMsg == WM_INITDIALOG) {
         CenterWindow(hWnd);
         return FALSE;  // the binding attaches the logic next

@@ -4,8 +4,8 @@
 #include "platform/display/win_dialog.h"
 #include "ui/shared/standard_command.h"
 
-BOOL CIfExistDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
-                                       DWORD dwMsgMapID) {
+BOOL CIfExistDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM,
+                                       LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0) return FALSE;
     if (uMsg == WM_INITDIALOG) {
         if (HWND icon = GetDlgItem(hWnd, kIcon); icon && icon_.SubclassWindow(icon))

@@ -1,9 +1,9 @@
 #include "ui/encoding/c_source_dlg.h"
 
-#include "platform/sys_color.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_gdi.h"
 #include "platform/display/win_list_view.h"
+#include "platform/sys_color.h"
 #include "platform/win_window.h"
 #include "ui/shared/command_ids.h"
 
@@ -40,19 +40,23 @@ LRESULT DrawSettingsGrid(const NMLVCUSTOMDRAW& draw) {
 
 }  // namespace
 
-BOOL CSourceDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD) {
+BOOL CSourceDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                      LRESULT& lResult, DWORD) {
     switch (uMsg) {
     case WM_INITDIALOG: {
-        if (HWND title = GetDlgItem(hWnd, kSettingsTitle)) titleFont_.ScaleControlFont(kTitleScale, title, FW_BOLD);
+        if (HWND title = GetDlgItem(hWnd, kSettingsTitle))
+            titleFont_.ScaleControlFont(kTitleScale, title, FW_BOLD);
         const DWORD styles = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
         for (int id : {kTrackList, kSettingsList})
-            if (HWND list = GetDlgItem(hWnd, id)) SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
+            if (HWND list = GetDlgItem(hWnd, id))
+                SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
         // A control that cannot be subclassed stays a plain static; else it is drawn by the status
         // line alone.
         if (HWND line = GetDlgItem(hWnd, kStatusLine); line && status_.SubclassWindow(line)) {
             const auto style = static_cast<DWORD>(GetWindowLongPtrW(line, GWL_STYLE));
             if ((style & SS_TYPEMASK) != SS_OWNERDRAW)
-                SetWindowLongPtrW(line, GWL_STYLE, static_cast<LONG_PTR>((style & ~SS_TYPEMASK) | SS_OWNERDRAW));
+                SetWindowLongPtrW(line, GWL_STYLE,
+                                  static_cast<LONG_PTR>((style & ~SS_TYPEMASK) | SS_OWNERDRAW));
         }
         InitResize(hWnd);
         // Not consumed: the logic is attached next.
@@ -67,12 +71,12 @@ BOOL CSourceDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
         return FALSE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (!header || header->idFrom != kSettingsList || header->code != NM_CUSTOMDRAW) return FALSE;
+        if (!header || header->idFrom != kSettingsList || header->code != NM_CUSTOMDRAW)
+            return FALSE;
         lResult = DrawSettingsGrid(*reinterpret_cast<const NMLVCUSTOMDRAW*>(lParam));
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "ui/encoding/c_status_static.h"
 
-#include "platform/sys_color.h"
 #include "platform/display/win_gdi.h"
+#include "platform/sys_color.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
 
@@ -13,10 +13,12 @@ constexpr int kColorButtonText = 18;
 
 }  // namespace
 
-bool CStatusStatic::SubclassWindow(HWND control) { return window_.SubclassWindow(control) != FALSE; }
+bool CStatusStatic::SubclassWindow(HWND control) {
+    return window_.SubclassWindow(control) != FALSE;
+}
 
-BOOL CStatusStatic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                         DWORD) {
+BOOL CStatusStatic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                         LRESULT& lResult, DWORD) {
     switch (uMsg) {
     case WM_SETTEXT:
         text_ = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
@@ -24,7 +26,8 @@ BOOL CStatusStatic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         lResult = 1;
         return TRUE;
     default:
-        return CBufferedPaintImplEx<CStatusStatic>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0);
+        return CBufferedPaintImplEx<CStatusStatic>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam,
+                                                                         lResult, 0);
     }
 }
 
@@ -45,8 +48,10 @@ void CStatusStatic::DoPaint(HDC dc, RECT& rect) {
     SetTextColor(dc, GetSysColor(kColorButtonText));
     SetBkColor(dc, GetSysColor(kColorButtonFace));
     SetBkMode(dc, OPAQUE);
-    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(GetParent(window_.m_hWnd), WM_GETFONT, 0, 0));
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(
+        SendMessageW(GetParent(window_.m_hWnd), WM_GETFONT, 0, 0));
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-    DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &r,
+              DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     if (oldFont) SelectObject(dc, oldFont);
 }

@@ -21,7 +21,6 @@ public:
     void DoPaint(HDC dc, RECT& r);
 
 private:
-
     CContainedWindow window_{this};
     std::wstring text_;
 };

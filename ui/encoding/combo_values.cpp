@@ -20,7 +20,8 @@ std::wstring ItemText(HWND combo, int index) {
     auto length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length < 0) return {};
     std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1, L'\0');
-    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(buffer.data()));
     return std::wstring(buffer.data());
 }
 
@@ -45,7 +46,8 @@ bool ComboValues::IsEditable(HWND combo) {
 void ComboValues::SelectByData(HWND combo, unsigned int value) {
     auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
     for (int i = count - 1; i >= 0; --i) {
-        if (static_cast<unsigned int>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) {
+        if (static_cast<unsigned int>(
+                SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) {
             SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             return;
         }
@@ -57,14 +59,16 @@ bool ComboValues::ReadValue(HWND combo, int& field) {
     if (!IsEditable(combo)) {
         auto selected = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
         if (selected < 0) return false;
-        field = static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
+        field = static_cast<int>(
+            SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
         return true;
     }
     std::wstring text = WindowText(combo);
     auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
     for (int i = count - 1; i >= 0; --i) {
         if (ItemText(combo, i) == text) {
-            field = static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+            field = static_cast<int>(
+                SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
             return true;
         }
     }

@@ -10,8 +10,8 @@
 #include "platform/display/win_dialog.h"
 #include "platform/win_user.h"
 #include "playlist/i_zo_encoding_mgr.h"
-#include "ui/shared/command_ids.h"
 #include "ui/encoding/c_encoding_dlg.h"
+#include "ui/shared/command_ids.h"
 #include "ui/shared/skin_manager.h"
 
 namespace {
@@ -21,16 +21,20 @@ constexpr UINT kTimeTextId = 401;
 
 }  // namespace
 
-EncodingLogic::EncodingLogic(IZoQueryInterface* registry, const std::vector<unsigned long>& trackIds)
+EncodingLogic::EncodingLogic(IZoQueryInterface* registry,
+                             const std::vector<unsigned long>& trackIds)
     : registry_(registry), run_(registry, trackIds) {
     auto queue = ComponentAccessor<IZoEncodingMgr>(registry_).Get();
     connections_.emplace_back(queue->ConnectProgress(
         [this](const float& done, const float& total) { progress_.OnProgress(done, total); }));
-    connections_.emplace_back(queue->ConnectTime(
-        [this](const float& elapsed, const float& remaining) { progress_.OnTime(elapsed, remaining); }));
+    connections_.emplace_back(
+        queue->ConnectTime([this](const float& elapsed, const float& remaining) {
+            progress_.OnTime(elapsed, remaining);
+        }));
     connections_.emplace_back(queue->ConnectStarted([this] { OnStarted(); }));
     connections_.emplace_back(queue->ConnectFinished([this](const bool&) { OnFinished(); }));
-    connections_.emplace_back(queue->ConnectTrackFinished([this](const ZoTrackFinishedParam*) { progress_.OnTrackFinished(); }));
+    connections_.emplace_back(queue->ConnectTrackFinished(
+        [this](const ZoTrackFinishedParam*) { progress_.OnTrackFinished(); }));
 }
 
 EncodingLogic::~EncodingLogic() = default;
@@ -42,12 +46,13 @@ bool EncodingLogic::OnWindowChanged(HWND) {
         return true;
     }
     taskbar->SetMainWindow(GetWindow(m_window, GW_OWNER));
-    SendDlgItemMessageW(m_window, CEncodingDlg::kProgressBar, PBM_SETRANGE32, 0, EncodingProgress::kBarRange);
+    SendDlgItemMessageW(m_window, CEncodingDlg::kProgressBar, PBM_SETRANGE32, 0,
+                        EncodingProgress::kBarRange);
     return true;
 }
 
-BOOL EncodingLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                         DWORD) {
+BOOL EncodingLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                         LRESULT& lResult, DWORD) {
     if (ZoShowOnStart::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) return TRUE;
     switch (uMsg) {
     case WM_TIMER:
@@ -104,17 +109,20 @@ void EncodingLogic::OnTimer() {
     if (!m_window) return;
     const EncodingProgress::Display shown = progress_.Snapshot();
     auto taskbar = ComponentAccessor<IZoWin7Specific>(registry_).Get();
-    SendDlgItemMessageW(m_window, CEncodingDlg::kProgressBar, PBM_SETPOS, static_cast<WPARAM>(shown.barPosition), 0);
+    SendDlgItemMessageW(m_window, CEncodingDlg::kProgressBar, PBM_SETPOS,
+                        static_cast<WPARAM>(shown.barPosition), 0);
     if (shown.indeterminate) taskbar->SetProgressState(TaskbarProgressIndeterminate);
     else taskbar->SetProgressValue(shown.taskbarDone, shown.taskbarTotal);
     SetDlgItemTextW(m_window, CEncodingDlg::kCountText, shown.countText.c_str());
     std::wstring times;
     ComponentAccessor<IZoMultiLanguage>(registry_).Get()->FormatString(
-        times, kTimeTextId, L"Time elapsed / remained: %s / %s", shown.elapsedText, shown.remainingText);
+        times, kTimeTextId, L"Time elapsed / remained: %s / %s", shown.elapsedText,
+        shown.remainingText);
     SetDlgItemTextW(m_window, CEncodingDlg::kTimeText, times.c_str());
 }
 
-INT_PTR RunEncodingDialog(IZoQueryInterface* registry, const std::vector<unsigned long>& trackIds, HWND parent) {
+INT_PTR RunEncodingDialog(IZoQueryInterface* registry, const std::vector<unsigned long>& trackIds,
+                          HWND parent) {
     EncodingLogic logic(registry, trackIds);
     // The registered skin manager itself: without one no dialog is shown. The skin is asked for
     // dialog 0, the id its modal requests for this dialog have always carried.

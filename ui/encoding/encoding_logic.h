@@ -48,4 +48,5 @@ private:
 // Returns 1 when the run ended by itself, 2 when it was cancelled, 0 when none of the tracks was
 // left to run, -1 when no dialog could be shown (also without a registered skin manager); a
 // skin's own dialog result is returned unchanged.
-INT_PTR RunEncodingDialog(IZoQueryInterface* registry, const std::vector<unsigned long>& trackIds, HWND parent);
+INT_PTR RunEncodingDialog(IZoQueryInterface* registry, const std::vector<unsigned long>& trackIds,
+                          HWND parent);

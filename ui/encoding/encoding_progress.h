@@ -5,8 +5,8 @@
 #include <string>
 
 // The figures of the encoding progress dialog. The queue's progress and time reports arrive on its
-// transcoding thread and are kept in atomics; the dialog's timer reads them on the main thread, so a
-// display tick may combine two reports but never reads a torn value. Everything else is main
+// transcoding thread and are kept in atomics; the dialog's timer reads them on the main thread, so
+// a display tick may combine two reports but never reads a torn value. Everything else is main
 // thread only.
 class EncodingProgress {
 public:

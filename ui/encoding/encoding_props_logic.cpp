@@ -28,7 +28,8 @@ std::wstring WindowText(HWND window) {
 bool SameNoCase(const std::wstring& a, const wchar_t* b) {
     std::size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
+            return false;
     return i == a.size() && !b[i];
 }
 
@@ -65,10 +66,10 @@ void EnableControls(HWND panel, std::initializer_list<std::pair<int, int>> range
 
 // Both zero stands for the combo's "Auto" entry (data 0); any other pair is shown as typed text.
 void ShowPairText(HWND combo, int first, int second, const wchar_t* separator) {
-    if (first == 0 && second == 0)
-        ComboValues::SelectByData(combo, 0);
+    if (first == 0 && second == 0) ComboValues::SelectByData(combo, 0);
     else
-        SetWindowTextW(combo, (std::to_wstring(first) + separator + std::to_wstring(second)).c_str());
+        SetWindowTextW(combo,
+                       (std::to_wstring(first) + separator + std::to_wstring(second)).c_str());
 }
 
 void ShowPair(HWND panel, int label, int combo, bool show) {
@@ -88,11 +89,13 @@ HWND ComboOfType(HWND panel, int id, DWORD type) {
     POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
     MapWindowPoints(nullptr, panel, corners, 2);
     DestroyWindow(combo);
-    combo = CreateWindowExW(exStyle, WC_COMBOBOX, L"", (style & ~kComboTypeMask) | type, corners[0].x, corners[0].y,
-                            corners[1].x - corners[0].x, corners[1].y - corners[0].y, panel,
-                            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
+    combo = CreateWindowExW(
+        exStyle, WC_COMBOBOX, L"", (style & ~kComboTypeMask) | type, corners[0].x, corners[0].y,
+        corners[1].x - corners[0].x, corners[1].y - corners[0].y, panel,
+        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
     if (!combo) return nullptr;
-    SendMessageW(combo, WM_SETFONT, static_cast<WPARAM>(SendMessageW(panel, WM_GETFONT, 0, 0)), FALSE);
+    SendMessageW(combo, WM_SETFONT, static_cast<WPARAM>(SendMessageW(panel, WM_GETFONT, 0, 0)),
+                 FALSE);
     return combo;
 }
 
@@ -148,8 +151,8 @@ void EncodingPropsLogic::OnCurrentPresetChanged() {
     Reload();
 }
 
-BOOL EncodingPropsLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                              DWORD dwMsgMapID) {
+BOOL EncodingPropsLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                              LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0 || uMsg != WM_COMMAND || !working_) return FALSE;
     const int id = LOWORD(wParam);
     const WORD code = HIWORD(wParam);
@@ -207,7 +210,8 @@ BOOL EncodingPropsLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LP
 }
 
 void EncodingPropsLogic::PostEditChange(int id, HWND combo) {
-    PostMessageW(m_window, WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo));
+    PostMessageW(m_window, WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
 }
 
 void EncodingPropsLogic::Reload() {
@@ -245,21 +249,24 @@ void EncodingPropsLogic::FillCodecCombo(HWND combo, bool video) {
     const XmlNode* list = presets->FindCodecListNode(*working_, video);
     const XmlNode* root = presets->GetPropertyMap();
     if (!list) return;
-    const std::wstring catalogue = video ? L"codecs\\video\\codec?name=" : L"codecs\\audio\\codec?name=";
+    const std::wstring catalogue = video ? L"codecs\\video\\codec?name="
+                                         : L"codecs\\audio\\codec?name=";
     for (const XmlNode& child : list->Children()) {
         std::wstring name;
         if (!SameNoCase(child.Name(), L"codec") || !child.GetAttribute(L"name", name)) continue;
         std::wstring display;
         const XmlNode* entry = root ? root->FindPath(catalogue + name) : nullptr;
         if (!entry || !entry->GetAttribute(L"display", display)) display = name;
-        auto index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(display.c_str()));
+        auto index = SendMessageW(combo, CB_ADDSTRING, 0,
+                                  reinterpret_cast<LPARAM>(display.c_str()));
         if (index < 0) continue;
         SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index),
                      reinterpret_cast<LPARAM>(new std::wstring(name)));
     }
 }
 
-void EncodingPropsLogic::FillPropertyCombo(int id, const wchar_t* property, bool video, bool selectDefault) {
+void EncodingPropsLogic::FillPropertyCombo(int id, const wchar_t* property, bool video,
+                                           bool selectDefault) {
     HWND panel = m_window;
     if (HWND combo = GetDlgItem(panel, id)) SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     auto presets = Presets();
@@ -274,7 +281,8 @@ void EncodingPropsLogic::FillPropertyCombo(int id, const wchar_t* property, bool
         if (!SameNoCase(param.Name(), L"param")) continue;
         std::wstring display;
         std::wstring valueText;
-        if (!param.GetAttribute(L"display", display) || !param.GetAttribute(L"value", valueText)) continue;
+        if (!param.GetAttribute(L"display", display) || !param.GetAttribute(L"value", valueText))
+            continue;
         int value = 0;
         try {
             std::size_t used = 0;
@@ -285,7 +293,8 @@ void EncodingPropsLogic::FillPropertyCombo(int id, const wchar_t* property, bool
             continue;
         }
         display = property_display_text::Translate(*language, display);
-        auto index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(display.c_str()));
+        auto index = SendMessageW(combo, CB_ADDSTRING, 0,
+                                  reinterpret_cast<LPARAM>(display.c_str()));
         if (index >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), value);
     }
     if (selectDefault) {
@@ -294,7 +303,8 @@ void EncodingPropsLogic::FillPropertyCombo(int id, const wchar_t* property, bool
             ComboValues::SelectByData(combo, static_cast<unsigned int>(value));
     }
     // Sizes and ratios are typed as pairs; every other typed value is a number.
-    if (!readOnly && id != kVideoSize && id != kAspectRatio) SendMessageW(combo, CB_SETDIGITSONLY, TRUE, 0);
+    if (!readOnly && id != kVideoSize && id != kAspectRatio)
+        SendMessageW(combo, CB_SETDIGITSONLY, TRUE, 0);
 }
 
 void EncodingPropsLogic::FillVideoControls(bool reset) {
@@ -309,14 +319,17 @@ void EncodingPropsLogic::FillVideoControls(bool reset) {
     FillPropertyCombo(kVideoQuality, L"quality", true, reset || v.mode != RateModeQuality);
     if (reset) {
         int pixelFormat = -1;
-        if (!Presets()->GetPropertyDefault(*working_, L"pix_fmt", true, pixelFormat)) pixelFormat = -1;
+        if (!Presets()->GetPropertyDefault(*working_, L"pix_fmt", true, pixelFormat))
+            pixelFormat = -1;
         v.pix_fmt = pixelFormat;
     } else {
         if (HWND size = GetDlgItem(panel, kVideoSize)) ShowPairText(size, v.width, v.height, L"x");
-        if (HWND zoom = GetDlgItem(panel, kZoom)) ComboValues::SelectByData(zoom, static_cast<unsigned int>(v.zoom));
+        if (HWND zoom = GetDlgItem(panel, kZoom))
+            ComboValues::SelectByData(zoom, static_cast<unsigned int>(v.zoom));
         if (HWND aspect = GetDlgItem(panel, kAspectRatio))
             ShowPairText(aspect, v.aspect_ratio_num, v.aspect_ratio_den, L":");
-        if (HWND mode = GetDlgItem(panel, kVideoMode)) ComboValues::SelectByData(mode, static_cast<unsigned int>(v.mode));
+        if (HWND mode = GetDlgItem(panel, kVideoMode))
+            ComboValues::SelectByData(mode, static_cast<unsigned int>(v.mode));
         const int valueCombo = v.mode == RateModeConstantBitRate ? kVideoBitRate
                                : v.mode == RateModeQuality       ? kVideoQuality
                                                                  : 0;
@@ -336,15 +349,19 @@ void EncodingPropsLogic::FillAudioControls(bool reset) {
     FillPropertyCombo(kAudioMode, L"mode", false, reset);
     FillPropertyCombo(kAudioBitRate, L"bitrate", false, reset || !byBitRate);
     FillPropertyCombo(kAudioQuality, L"quality", false, reset || a.mode != RateModeQuality);
-    FillPropertyCombo(kCompression, L"compression", false, reset || a.mode != RateModeCompressionLevel);
+    FillPropertyCombo(kCompression, L"compression", false,
+                      reset || a.mode != RateModeCompressionLevel);
     if (reset) {
         int sampleFormat = -1;
-        if (!Presets()->GetPropertyDefault(*working_, L"sample_fmt", false, sampleFormat)) sampleFormat = -1;
+        if (!Presets()->GetPropertyDefault(*working_, L"sample_fmt", false, sampleFormat))
+            sampleFormat = -1;
         a.sample_fmt = sampleFormat;
     } else {
-        for (auto [id, value] : {std::pair{kSampleRate, a.sample_rate}, {kChannels, a.channels},
+        for (auto [id, value] : {std::pair{kSampleRate, a.sample_rate},
+                                 {kChannels, a.channels},
                                  {kAudioMode, static_cast<int>(a.mode)}})
-            if (HWND combo = GetDlgItem(panel, id)) ComboValues::SelectByData(combo, static_cast<unsigned int>(value));
+            if (HWND combo = GetDlgItem(panel, id))
+                ComboValues::SelectByData(combo, static_cast<unsigned int>(value));
         const int valueCombo = a.mode == RateModeQuality            ? kAudioQuality
                                : a.mode == RateModeCompressionLevel ? kCompression
                                : byBitRate                          ? kAudioBitRate
@@ -380,7 +397,8 @@ void EncodingPropsLogic::ApplyControls() {
     if (!panel || !working_) return;
     if (videoEnabled_) {
         FfStreamVideo& v = working_->video;
-        if (HWND size = GetDlgItem(panel, kVideoSize)) ParseVideoSizeText(WindowText(size), v.width, v.height);
+        if (HWND size = GetDlgItem(panel, kVideoSize))
+            ParseVideoSizeText(WindowText(size), v.width, v.height);
         ReadValue(kZoom, v.zoom);
         if (HWND aspect = GetDlgItem(panel, kAspectRatio))
             ParseVideoSizeText(WindowText(aspect), v.aspect_ratio_num, v.aspect_ratio_den);

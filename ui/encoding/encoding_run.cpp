@@ -48,10 +48,10 @@ void EncodingRun::Cancel(HWND owner) {
     if (!cancelEvent_) return;
     std::wstring question;
     ComponentAccessor<IZoMultiLanguage>(registry_).Get()->FormatString(
-        question, kCancelQuestionTextId, L"Encoding is in progress. Are you sure you want to cancel it?");
-    int answer = ComponentAccessor<IZoUiMgr>(registry_).Get()->MessageBox(question.c_str(),
-                                                                          MB_YESNO | MB_ICONEXCLAMATION, owner,
-                                                                          nullptr);
+        question, kCancelQuestionTextId,
+        L"Encoding is in progress. Are you sure you want to cancel it?");
+    int answer = ComponentAccessor<IZoUiMgr>(registry_).Get()->MessageBox(
+        question.c_str(), MB_YESNO | MB_ICONEXCLAMATION, owner, nullptr);
     // The run may have ended while the question was up.
     if (answer == IDYES) Stop();
 }

@@ -21,11 +21,13 @@ void SourceColumn::GetText(std::wstring& text, const std::shared_ptr<PlaylistIte
     }
 }
 
-std::vector<IZoPlaylistView::ColumnInfo> SourceColumn::TrackListColumns(IZoMultiLanguage& language) {
+std::vector<IZoPlaylistView::ColumnInfo> SourceColumn::TrackListColumns(
+    IZoMultiLanguage& language) {
     return {{45, false, 0, std::make_shared<SourceColumn>(Number)},
             {400, true, static_cast<int>(MetaType::Filename), nullptr},
             {70, false, 0,
-             std::make_shared<SourceColumn>(Resolution, LoadText(language, kResolutionTextId, L"Resolution"))},
+             std::make_shared<SourceColumn>(Resolution,
+                                            LoadText(language, kResolutionTextId, L"Resolution"))},
             {60, true, static_cast<int>(MetaType::LengthHhmmss), nullptr},
             {70, true, static_cast<int>(MetaType::FileSizeNatural), nullptr}};
 }

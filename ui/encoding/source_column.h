@@ -13,7 +13,8 @@ public:
     enum Kind { Number = 0, Resolution = 1 };
 
     // title: the header of a resolution column, in the current language.
-    explicit SourceColumn(int kind, std::wstring title = {}) : kind_(kind), title_(std::move(title)) {}
+    explicit SourceColumn(int kind, std::wstring title = {})
+        : kind_(kind), title_(std::move(title)) {}
 
     void GetTitle(std::wstring& title) override;
     int GetFormat() override { return 1; }  // right-aligned

@@ -13,22 +13,22 @@
 #include "platform/display/win_menu.h"
 #include "platform/win_user.h"
 #include "platform/window_geometry.h"
-#include "ui/track_list/destination_logic.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_encoding_out_files.h"
 #include "playlist/i_zo_playlist_mgr.h"
-#include "ui/track_list/playing_item_marker.h"
-#include "ui/track_list/zo_playlist_view_encoding_mark.h"
-#include "ui/shared/command_ids.h"
 #include "ui/dialogs/c_out_files_pattern_dlg.h"
-#include "ui/encoding/source_settings_texts.h"
 #include "ui/encoding/c_source_dlg.h"
 #include "ui/encoding/settings_dialogs.h"
-#include "ui/shared/skin_manager.h"
 #include "ui/encoding/source_column.h"
+#include "ui/encoding/source_settings_texts.h"
 #include "ui/encoding/track_list_key_filter.h"
 #include "ui/encoding/track_totals.h"
+#include "ui/shared/command_ids.h"
+#include "ui/shared/skin_manager.h"
+#include "ui/track_list/destination_logic.h"
+#include "ui/track_list/playing_item_marker.h"
+#include "ui/track_list/zo_playlist_view_encoding_mark.h"
 
 #include <algorithm>
 
@@ -66,7 +66,8 @@ int PlaceControl(HWND panel, int id, int y, bool move) {
     } else {
         r.bottom = y;
     }
-    SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     return r.top;
 }
 
@@ -83,26 +84,31 @@ SourceLogic::SourceLogic(IZoQueryInterface* registry) : registry_(registry) {
     connections_.emplace_back(playlists->ConnectItemCountChanged(
         [this](std::int32_t count) { OnItemCountChanged(count); }, boost::signals2::at_back));
     auto view = ComponentAccessor<IZoPlaylistView>(registry_).Get();
-    connections_.emplace_back(view->ConnectSelectionChanged([this] { OnSelectionChanged(); }, boost::signals2::at_back));
-    view->SetColumns(SourceColumn::TrackListColumns(*ComponentAccessor<IZoMultiLanguage>(registry_).Get()));
+    connections_.emplace_back(
+        view->ConnectSelectionChanged([this] { OnSelectionChanged(); }, boost::signals2::at_back));
+    view->SetColumns(
+        SourceColumn::TrackListColumns(*ComponentAccessor<IZoMultiLanguage>(registry_).Get()));
 
     auto destination = ComponentAccessor<IZoEncodingDestination>(registry_).Get();
-    connections_.emplace_back(destination->ConnectFolderTypeChanged([this](const DestinationFolderType&) {
-        OnDestinationChanged();
-    }));
-    connections_.emplace_back(destination->ConnectFolderChanged([this](const std::wstring&) { OnDestinationChanged(); }));
-    connections_.emplace_back(destination->ConnectIfExistChanged([this](const DestinationIfExist& value) {
-        OnIfExistChanged(value);
-    }));
-    connections_.emplace_back(ComponentAccessor<IZoEncodingOutFiles>(registry_).Get()->ConnectPatternChanged(
-        [this](const std::wstring& pattern) { OnPatternChanged(pattern); }));
+    connections_.emplace_back(destination->ConnectFolderTypeChanged(
+        [this](const DestinationFolderType&) { OnDestinationChanged(); }));
+    connections_.emplace_back(
+        destination->ConnectFolderChanged([this](const std::wstring&) { OnDestinationChanged(); }));
+    connections_.emplace_back(destination->ConnectIfExistChanged(
+        [this](const DestinationIfExist& value) { OnIfExistChanged(value); }));
+    connections_.emplace_back(
+        ComponentAccessor<IZoEncodingOutFiles>(registry_).Get()->ConnectPatternChanged(
+            [this](const std::wstring& pattern) { OnPatternChanged(pattern); }));
     auto queue = ComponentAccessor<IZoEncodingMgr>(registry_).Get();
     connections_.emplace_back(queue->ConnectStarted([this] { OnEncodingStarted(); }));
-    connections_.emplace_back(queue->ConnectFinished([this](const bool&) { OnEncodingFinished(); }));
-    connections_.emplace_back(queue->ConnectTrackStarted(
-        [this](const std::shared_ptr<PlaylistItem>&, const unsigned long& id) { OnTrackStarted(id); }));
-    connections_.emplace_back(ComponentAccessor<IZoRsPresets>(registry_).Get()->ConnectCurrentPresetChanged(
-        [this] { OnCurrentPresetChanged(); }, boost::signals2::at_back));
+    connections_.emplace_back(
+        queue->ConnectFinished([this](const bool&) { OnEncodingFinished(); }));
+    connections_.emplace_back(
+        queue->ConnectTrackStarted([this](const std::shared_ptr<PlaylistItem>&,
+                                          const unsigned long& id) { OnTrackStarted(id); }));
+    connections_.emplace_back(
+        ComponentAccessor<IZoRsPresets>(registry_).Get()->ConnectCurrentPresetChanged(
+            [this] { OnCurrentPresetChanged(); }, boost::signals2::at_back));
 }
 
 SourceLogic::~SourceLogic() {
@@ -150,7 +156,8 @@ bool SourceLogic::OnWindowChanged(HWND) {
     return true;
 }
 
-BOOL SourceLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD) {
+BOOL SourceLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                       LRESULT& lResult, DWORD) {
     if (uMsg == WM_CONTEXTMENU) {
         if (!trackList_ || reinterpret_cast<HWND>(wParam) != trackList_) return FALSE;
         OnContextMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -215,10 +222,11 @@ void SourceLogic::OnSelectionChanged() {
         auto playlists = ComponentAccessor<IZoPlaylistMgr>(registry_).Get();
         std::vector<PlaylistItemPtr> items;
         for (unsigned long id : ids)
-            if (PlaylistItemPtr item = playlists->GetItemById(static_cast<PlaylistItemId>(id))) items.push_back(item);
+            if (PlaylistItemPtr item = playlists->GetItemById(static_cast<PlaylistItemId>(id)))
+                items.push_back(item);
         ComponentAccessor<IZoMultiLanguage>(registry_).Get()->FormatString(
-            selectionText_, kSelectedTextId, L"Selected tracks: %d (%s)", static_cast<int>(ids.size()),
-            TrackTotals::FormatTotal(TrackTotals::SumSeconds(items)));
+            selectionText_, kSelectedTextId, L"Selected tracks: %d (%s)",
+            static_cast<int>(ids.size()), TrackTotals::FormatTotal(TrackTotals::SumSeconds(items)));
     }
     UpdateStatusText();
 }
@@ -234,7 +242,8 @@ void SourceLogic::SelectAll() {
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED;
     state.state = LVIS_SELECTED;
-    SendMessageW(trackList_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    SendMessageW(trackList_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(&state));
 }
 
 void SourceLogic::ForwardCommand(UINT id) {
@@ -265,8 +274,8 @@ void SourceLogic::OnContextMenu(int x, int y) {
             if (image.hbmpItem) SetMenuItemInfoW(popup, static_cast<UINT>(i), TRUE, &image);
         }
         // The panel window is hooked by the command states, which bring the items up to date.
-        const auto chosen =
-            static_cast<UINT>(TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, m_window, nullptr));
+        const auto chosen = static_cast<UINT>(
+            TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, m_window, nullptr));
         if (chosen == ID_SELECT_ALL) PostMessageW(m_window, WM_COMMAND, ID_SELECT_ALL, 0);
         else if (chosen != 0) ForwardCommand(chosen);
     }
@@ -279,11 +288,13 @@ void SourceLogic::FillSettingsList() {
     const DWORD styles = LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT;
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    for (int column = SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) > 0 ? 2 : 0; column < 2; ++column) {
+    for (int column = SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) > 0 ? 2 : 0; column < 2;
+         ++column) {
         LVCOLUMNW c;
         c.mask = LVCF_WIDTH;
         c.cx = 10;
-        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column),
+                     reinterpret_cast<LPARAM>(&c));
     }
     const SourceSettingsTexts texts(registry_);
     for (int row = 0; row < SourceSettingsTexts::RowCount; ++row) {
@@ -331,17 +342,19 @@ void SourceLogic::SetSettingValue(int row, const std::wstring& text) {
     LVITEMW item;
     item.iSubItem = 1;
     item.pszText = value.data();
-    SendDlgItemMessageW(m_window, CSourceDlg::kSettingsList, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
-                        reinterpret_cast<LPARAM>(&item));
+    SendDlgItemMessageW(m_window, CSourceDlg::kSettingsList, LVM_SETITEMTEXTW,
+                        static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
 void SourceLogic::OnDestinationChanged() {
     if (!m_window) return;
-    SetSettingValue(SourceSettingsTexts::Destination, SourceSettingsTexts(registry_).DestinationValue());
+    SetSettingValue(SourceSettingsTexts::Destination,
+                    SourceSettingsTexts(registry_).DestinationValue());
 }
 
 void SourceLogic::OnIfExistChanged(int value) {
-    SetSettingValue(SourceSettingsTexts::ExistingFiles, SourceSettingsTexts(registry_).IfExistValue(value));
+    SetSettingValue(SourceSettingsTexts::ExistingFiles,
+                    SourceSettingsTexts(registry_).IfExistValue(value));
 }
 
 void SourceLogic::OnPatternChanged(const std::wstring& pattern) {
@@ -358,7 +371,8 @@ void SourceLogic::OnSettingsItemActivate(int row) {
     LVITEMW item;
     item.mask = LVIF_PARAM;
     item.iItem = row;
-    if (!SendDlgItemMessageW(m_window, CSourceDlg::kSettingsList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+    if (!SendDlgItemMessageW(m_window, CSourceDlg::kSettingsList, LVM_GETITEMW, 0,
+                             reinterpret_cast<LPARAM>(&item)))
         return;
     switch (item.lParam - 1) {
     case SourceSettingsTexts::Destination:
@@ -366,12 +380,17 @@ void SourceLogic::OnSettingsItemActivate(int row) {
         // A logic of its own for each run; it goes when the dialog does.
         const std::shared_ptr<DestinationLogic> logic = DestinationLogic::Create(registry_);
         IZoUiMgr* skin = GetSkinManager(registry_);
-        if (item.lParam - 1 == SourceSettingsTexts::Destination) RunDestinationDialog(logic.get(), m_window, skin);
+        if (item.lParam - 1 == SourceSettingsTexts::Destination)
+            RunDestinationDialog(logic.get(), m_window, skin);
         else RunIfExistDialog(logic.get(), m_window, skin);
         break;
     }
-    case SourceSettingsTexts::FilenameTemplate: RunOutFilesPatternDialog(registry_, GetActiveWindow()); break;
-    case SourceSettingsTexts::Format: ComponentAccessor<IZoRsPresets>(registry_).Get()->ShowPresetMenu(m_window); break;
+    case SourceSettingsTexts::FilenameTemplate:
+        RunOutFilesPatternDialog(registry_, GetActiveWindow());
+        break;
+    case SourceSettingsTexts::Format:
+        ComponentAccessor<IZoRsPresets>(registry_).Get()->ShowPresetMenu(m_window);
+        break;
     default: break;
     }
 }
@@ -379,7 +398,8 @@ void SourceLogic::OnSettingsItemActivate(int row) {
 void SourceLogic::OnEncodingStarted() {
     playingMarker_.reset();
     encodingMark_.reset();
-    if (trackList_) encodingMark_ = std::make_unique<ZoPlaylistViewEncodingMark>(trackList_, registry_);
+    if (trackList_)
+        encodingMark_ = std::make_unique<ZoPlaylistViewEncodingMark>(trackList_, registry_);
 }
 
 void SourceLogic::OnEncodingFinished() {
@@ -393,8 +413,8 @@ void SourceLogic::OnTrackStarted(unsigned long id) {
     LVFINDINFOW find;
     find.flags = LVFI_PARAM;
     find.lParam = static_cast<LPARAM>(id);
-    const auto row = static_cast<int>(
-        SendMessageW(trackList_, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    const auto row = static_cast<int>(SendMessageW(
+        trackList_, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
     if (row >= 0) SendMessageW(trackList_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
 }
 
@@ -408,7 +428,8 @@ void SourceLogic::ApplySettingsListVisibility() {
     if (!m_window) return;
     HWND list = GetDlgItem(m_window, CSourceDlg::kSettingsList);
     if (!list) return;
-    const bool shown = ComponentAccessor<IZoProgramSettings>(registry_).Get()->ReadInt(kShowListSetting, 1) != 0;
+    const bool shown = ComponentAccessor<IZoProgramSettings>(registry_).Get()->ReadInt(
+                           kShowListSetting, 1) != 0;
     const RECT r = RectInPanel(m_window, list);
     const int y = static_cast<int>(shown ? r.top : r.bottom);
     ShowWindow(list, shown ? SW_SHOW : SW_HIDE);

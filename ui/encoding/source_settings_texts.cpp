@@ -54,6 +54,6 @@ std::wstring SourceSettingsTexts::FormatValue() const {
     if (!modified) return name;
     // The name is an argument, never a format: a preset name may hold a per cent sign.
     std::wstring out;
-    return ComponentAccessor<IZoMultiLanguage>(registry_).Get()->FormatString(out, kModifiedPreset.id,
-                                                                              kModifiedPreset.english, name);
+    return ComponentAccessor<IZoMultiLanguage>(registry_).Get()->FormatString(
+        out, kModifiedPreset.id, kModifiedPreset.english, name);
 }

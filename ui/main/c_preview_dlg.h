@@ -12,10 +12,13 @@ class CPreviewDlgImpl : public CDialogImpl<CPreviewDlgImpl> {
 public:
     enum { IDD = 216 };
 
-    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override { return FALSE; }
+    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override {
+        return FALSE;
+    }
 };
 
-class CPreviewDlg final : public ZoModelessWindow<CPreviewDlgImpl>, public CBufferedPaintImplEx<CPreviewDlg> {
+class CPreviewDlg final : public ZoModelessWindow<CPreviewDlgImpl>,
+                          public CBufferedPaintImplEx<CPreviewDlg> {
 public:
     explicit CPreviewDlg(ZoBaseLogic* logic) : ZoModelessWindow<CPreviewDlgImpl>(logic) {}
 

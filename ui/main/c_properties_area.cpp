@@ -49,7 +49,8 @@ LONG Scrolled(WORD code, WORD track, LONG now, LONG page, LONG range) {
 
 }  // namespace
 
-CPropertiesArea::CPropertiesArea(IZoQueryInterface* registry) : registry_(registry), logic_(registry) {}
+CPropertiesArea::CPropertiesArea(IZoQueryInterface* registry)
+    : registry_(registry), logic_(registry) {}
 
 HWND CPropertiesArea::Create(HWND parent, const RECT& rect) {
     if (window_.m_hWnd) return window_.m_hWnd;
@@ -57,8 +58,8 @@ HWND CPropertiesArea::Create(HWND parent, const RECT& rect) {
     offset_ = {};
     // A part of the main window for Tab, which runs on into the settings panel it holds.
     HWND area = window_.Create(WC_STATIC, parent, rect, L"",
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_HSCROLL |
-                                   WS_VSCROLL,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
+                                   WS_BORDER | WS_HSCROLL | WS_VSCROLL,
                                WS_EX_CONTROLPARENT);
     LayOutClient();
     return area;
@@ -67,8 +68,9 @@ HWND CPropertiesArea::Create(HWND parent, const RECT& rect) {
 void CPropertiesArea::CreateClient(HWND area) {
     client_ = CreateEncodingPropsDialog(&logic_, area, GetSkinManager(registry_));
     if (!client_) return;
-    SetWindowLongPtrW(client_, GWL_EXSTYLE,
-                      GetWindowLongPtrW(client_, GWL_EXSTYLE) | static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
+    SetWindowLongPtrW(
+        client_, GWL_EXSTYLE,
+        GetWindowLongPtrW(client_, GWL_EXSTYLE) | static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
     RECT r{};
     GetWindowRect(client_, &r);
     range_ = {r.right - r.left, r.bottom - r.top};
@@ -96,7 +98,8 @@ void CPropertiesArea::LayOutClient() {
     SetScrollInfo(area, SB_HORZ, &info, TRUE);
     RECT now{};
     GetClientRect(area, &now);
-    if (now.right != visible.right || now.bottom != visible.bottom) return;  // laid out again meanwhile
+    if (now.right != visible.right || now.bottom != visible.bottom)
+        return;  // laid out again meanwhile
     info.nMax = static_cast<int>(range_.cy) - 1;
     info.nPage = static_cast<UINT>(std::max(0, h));
     info.nPos = static_cast<int>(offset_.y);
@@ -128,22 +131,16 @@ void CPropertiesArea::ScrollBy(int dx, int dy) {
     LayOutClient();
 }
 
-BOOL CPropertiesArea::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                           DWORD) {
+BOOL CPropertiesArea::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                           LRESULT& lResult, DWORD) {
     switch (uMsg) {
-    case WM_CREATE:
-        CreateClient(hWnd);
-        return FALSE;
-    case WM_SIZE:
-        LayOutClient();
-        return FALSE;
+    case WM_CREATE: CreateClient(hWnd); return FALSE;
+    case WM_SIZE: LayOutClient(); return FALSE;
     case WM_SETFOCUS:
         if (client_ && IsWindow(client_)) SetFocus(client_);
         lResult = 0;
         return TRUE;
-    case WM_ERASEBKGND:
-        lResult = 1;
-        return TRUE;
+    case WM_ERASEBKGND: lResult = 1; return TRUE;
     case WM_MOUSEWHEEL:
         OnWheel(static_cast<short>(HIWORD(wParam)), (LOWORD(wParam) & MK_SHIFT) != 0);
         lResult = 0;
@@ -155,9 +152,7 @@ BOOL CPropertiesArea::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
         OnScroll(uMsg == WM_HSCROLL ? SB_HORZ : SB_VERT, wParam);
         lResult = 0;
         return TRUE;
-    case WM_NCDESTROY:
-        client_ = nullptr;
-        return FALSE;
+    case WM_NCDESTROY: client_ = nullptr; return FALSE;
     default: break;
     }
     if (!IsChildNotification(uMsg)) return FALSE;

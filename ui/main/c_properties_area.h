@@ -42,7 +42,7 @@ private:
     EncodingPropsLogic logic_;
     CContainedWindow window_{this};
     HWND client_ = nullptr;
-    SIZE range_{};     // the panel's size as made
-    POINT offset_{};   // scroll position
+    SIZE range_{};       // the panel's size as made
+    POINT offset_{};     // scroll position
     int wheelRest_ = 0;  // wheel movement not yet a whole pixel, in 1/120 pixels
 };

@@ -8,7 +8,7 @@
 
 // The control ids of both splitter area dialogs.
 struct SplitterAreaControls {
-    static constexpr int kPaneFirst = 2201;   // 214: left pane
+    static constexpr int kPaneFirst = 2201;  // 214: left pane
     static constexpr int kBar = 2202;
     static constexpr int kPaneSecond = 2203;  // 214: right pane
     static constexpr int kPaneUpper = 2204;   // 217
@@ -16,7 +16,8 @@ struct SplitterAreaControls {
 };
 
 template <int DialogId>
-class CSplitterAreaDlg : public CDialogImpl<CSplitterAreaDlg<DialogId>>, public SplitterAreaControls {
+class CSplitterAreaDlg : public CDialogImpl<CSplitterAreaDlg<DialogId>>,
+                         public SplitterAreaControls {
 public:
     enum { IDD = DialogId };
 

@@ -1,7 +1,7 @@
 #include "ui/main/c_splitter_no_wnd.h"
 
-#include "platform/win_cursor.h"
 #include "platform/display/win_dialog.h"
+#include "platform/win_cursor.h"
 #include "platform/win_window.h"
 #include "ui/shared/command_ids.h"
 
@@ -26,10 +26,11 @@ void MoveTo(HWND window, HWND parent, const RECT& target) {
     if (SameRect(now, target)) return;
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     if (now.left == target.left && now.top == target.top) flags |= SWP_NOMOVE;
-    if (now.right - now.left == target.right - target.left && now.bottom - now.top == target.bottom - target.top)
+    if (now.right - now.left == target.right - target.left &&
+        now.bottom - now.top == target.bottom - target.top)
         flags |= SWP_NOSIZE;
-    SetWindowPos(window, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
-                 flags);
+    SetWindowPos(window, nullptr, target.left, target.top, target.right - target.left,
+                 target.bottom - target.top, flags);
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
 }
@@ -37,7 +38,8 @@ void MoveTo(HWND window, HWND parent, const RECT& target) {
 }  // namespace
 
 CSplitterNoWnd::CSplitterNoWnd(bool sideBySide)
-    : sideBySide_(sideBySide), cursor_(LoadCursorW(nullptr, sideBySide ? IDC_SIZEWE : IDC_SIZENS)) {}
+    : sideBySide_(sideBySide), cursor_(LoadCursorW(nullptr, sideBySide ? IDC_SIZEWE : IDC_SIZENS)) {
+}
 
 void CSplitterNoWnd::SetPanes(HWND bar, HWND firstPane, HWND secondPane) {
     bar_.SubclassWindow(bar);
@@ -56,7 +58,8 @@ void CSplitterNoWnd::SetPosition(float position) {
 void CSplitterNoWnd::Store(float position) {
     position_ = position;
     if (parent_.m_hWnd && bar_.m_hWnd)
-        PostMessageW(parent_.m_hWnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(bar_.m_hWnd), kSplitterMovedCode), 0);
+        PostMessageW(parent_.m_hWnd, WM_COMMAND,
+                     MAKEWPARAM(GetDlgCtrlID(bar_.m_hWnd), kSplitterMovedCode), 0);
     Layout();
 }
 
@@ -104,13 +107,13 @@ void CSplitterNoWnd::Drag(LPARAM lParam) {
     RECT p{}, b{};
     GetClientRect(parent, &p);
     GetClientRect(bar, &b);
-    const float position =
-        geometry_.Drag(sideBySide_ ? m.x : m.y, grabOffset_, Length(p), Length(b), position_);
+    const float position = geometry_.Drag(sideBySide_ ? m.x : m.y, grabOffset_, Length(p),
+                                          Length(b), position_);
     if (position != position_) Store(position);
 }
 
-BOOL CSplitterNoWnd::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                          DWORD dwMsgMapID) {
+BOOL CSplitterNoWnd::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                          LRESULT& lResult, DWORD dwMsgMapID) {
     // Every message but WM_SETCURSOR over the bar goes on to the window's own procedure.
     if (dwMsgMapID == 1) {
         if (uMsg == WM_SIZE && bar_.m_hWnd) Layout();
@@ -133,8 +136,7 @@ BOOL CSplitterNoWnd::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, L
         SetCursor(cursor_);
         lResult = TRUE;
         return TRUE;
-    default:
-        break;
+    default: break;
     }
     (void)wParam;
     return FALSE;

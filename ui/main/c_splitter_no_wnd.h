@@ -17,8 +17,8 @@ public:
     // Limits and gap; set before the panes.
     SplitterGeometry& Geometry() { return geometry_; }
 
-    // Subclasses the bar and its parent (a subclass that cannot be made is skipped), keeps the panes
-    // and lays them out.
+    // Subclasses the bar and its parent (a subclass that cannot be made is skipped), keeps the
+    // panes and lays them out.
     void SetPanes(HWND bar, HWND firstPane, HWND secondPane);
     // Clamped to the limits. A change posts WM_COMMAND (bar id, kSplitterMovedCode) to the parent
     // when both subclasses are in place, then lays the panes out.

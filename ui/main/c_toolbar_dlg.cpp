@@ -16,8 +16,8 @@ namespace {
 // both convert commands convert every track.
 constexpr int kConvertCheckedIndex = 4;
 constexpr WPARAM kSizeRestored = 0;
-constexpr DWORD kBarStyles = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CCS_NODIVIDER |
-                             CCS_NORESIZE | CCS_NOPARENTALIGN | TBSTYLE_FLAT;
+constexpr DWORD kBarStyles = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
+                             CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN | TBSTYLE_FLAT;
 
 }  // namespace
 
@@ -36,26 +36,31 @@ void CToolbarDlg::LoadStripImageList(HIMAGELIST& slot, int bitmapId, int count) 
     if (!read || header.bmBitsPixel <= 4 || count <= 0) return;
     // A 32-bit strip carries its transparency in its alpha; others take the corner colour as mask.
     slot = ImageList_LoadImageW(nullptr, MAKEINTRESOURCEW(bitmapId), header.bmWidth / count, 0,
-                                header.bmBitsPixel == 32 ? CLR_NONE : CLR_DEFAULT, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+                                header.bmBitsPixel == 32 ? CLR_NONE : CLR_DEFAULT, IMAGE_BITMAP,
+                                LR_CREATEDIBSECTION);
 }
 
 void CToolbarDlg::LockRebarBands() {
     for (int i = static_cast<int>(SendMessageW(rebar_, RB_GETBANDCOUNT, 0, 0)) - 1; i >= 0; --i) {
         REBARBANDINFOW band;
         band.fMask = RBBIM_STYLE;
-        if (!SendMessageW(rebar_, RB_GETBANDINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&band))) continue;
+        if (!SendMessageW(rebar_, RB_GETBANDINFOW, static_cast<WPARAM>(i),
+                          reinterpret_cast<LPARAM>(&band)))
+            continue;
         band.fStyle |= RBBS_NOGRIPPER;
-        SendMessageW(rebar_, RB_SETBANDINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&band));
+        SendMessageW(rebar_, RB_SETBANDINFOW, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&band));
     }
 }
 
 void CToolbarDlg::OnInitDialog() {
     // The rebar is a part of the dialog for Tab, which reaches the main toolbar through it: the
     // toolbar's commands (Add, Remove, Convert) are the keyboard's too.
-    rebar_ = CreateWindowExW(WS_EX_CONTROLPARENT, REBARCLASSNAME, L"",
-                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT | CCS_NODIVIDER,
-                             0, 0, 100, 100, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kRebarId)), nullptr,
-                             nullptr);
+    rebar_ = CreateWindowExW(
+        WS_EX_CONTROLPARENT, REBARCLASSNAME, L"",
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT | CCS_NODIVIDER,
+        0, 0, 100, 100, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kRebarId)), nullptr,
+        nullptr);
     HMENU menu = GetMenu(GetComponent<IZoBaseProgramStuff>()->GetMainWindow());
     if (commandBar_.Create(m_hWnd, RECT{0, 0, 100, 24}, kBarStyles | TBSTYLE_LIST, kMenuBarId)) {
         commandBar_.AttachMenu(menu);
@@ -63,7 +68,8 @@ void CToolbarDlg::OnInitDialog() {
         CDispatchTools(GetProgramMgr()).AddProductIconsToCommandBar(commandBar_);
     }
     if (rebar_) {
-        toolBar_ = CreateSimpleToolBarCtrl(rebar_, kToolBarResource, kBarStyles | TBSTYLE_TOOLTIPS | WS_TABSTOP, kToolBarId,
+        toolBar_ = CreateSimpleToolBarCtrl(rebar_, kToolBarResource,
+                                           kBarStyles | TBSTYLE_TOOLTIPS | WS_TABSTOP, kToolBarId,
                                            GetResourceInstance());
     }
     if (toolBar_) {
@@ -71,10 +77,14 @@ void CToolbarDlg::OnInitDialog() {
         LoadStripImageList(hotImages_, kHotImages, count);
         LoadStripImageList(pressedImages_, kPressedImages, count);
         LoadStripImageList(disabledImages_, kDisabledImages, count);
-        if (hotImages_) SendMessageW(toolBar_, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(hotImages_));
-        if (pressedImages_) SendMessageW(toolBar_, TB_SETPRESSEDIMAGELIST, 0, reinterpret_cast<LPARAM>(pressedImages_));
+        if (hotImages_)
+            SendMessageW(toolBar_, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(hotImages_));
+        if (pressedImages_)
+            SendMessageW(toolBar_, TB_SETPRESSEDIMAGELIST, 0,
+                         reinterpret_cast<LPARAM>(pressedImages_));
         if (disabledImages_)
-            SendMessageW(toolBar_, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(disabledImages_));
+            SendMessageW(toolBar_, TB_SETDISABLEDIMAGELIST, 0,
+                         reinterpret_cast<LPARAM>(disabledImages_));
         SendMessageW(toolBar_, TB_DELETEBUTTON, kConvertCheckedIndex, 0);
     }
     if (rebar_) {
@@ -89,11 +99,10 @@ void CToolbarDlg::OnInitDialog() {
     update->UpdateNow(true);
 }
 
-BOOL CToolbarDlg::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD) {
+BOOL CToolbarDlg::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                       LRESULT& lResult, DWORD) {
     switch (uMsg) {
-    case WM_INITDIALOG:
-        OnInitDialog();
-        return FALSE;
+    case WM_INITDIALOG: OnInitDialog(); return FALSE;
     case WM_COMMAND:
         if (HIWORD(wParam) != 0) return FALSE;
         // Whatever the sender gave as lParam, the main dialog gets the bare command.
@@ -110,7 +119,6 @@ BOOL CToolbarDlg::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lP
         if (reinterpret_cast<NMHDR*>(lParam)->code != TTN_GETDISPINFOW) return FALSE;
         lResult = 0;
         return OnToolbarToolTipText(reinterpret_cast<NMHDR*>(lParam)) ? TRUE : FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }

@@ -1,9 +1,9 @@
 #include "ui/main/convert_tracks_command.h"
 
 #include "app/component_accessor.h"
+#include "app/i_zo_playback.h"
 #include "engine/ff_record_archive.h"
 #include "engine/i_zo_rs_presets.h"
-#include "app/i_zo_playback.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/language_text.h"
 
@@ -15,20 +15,23 @@ namespace {
 
 std::int32_t KbpsToBits(std::int32_t kbps) {
     const std::int64_t bits = static_cast<std::int64_t>(kbps) * 1000;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(bits, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        bits, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
 
 const wchar_t ConvertTracksCommand::kEmptyListStatus[] = L"The list has no tracks to convert";
 
-ConvertTracksCommand::ConvertTracksCommand(IZoQueryInterface* registry, RunEncodingFunction runEncoding,
+ConvertTracksCommand::ConvertTracksCommand(IZoQueryInterface* registry,
+                                           RunEncodingFunction runEncoding,
                                            StatusFunction showStatus)
-    : registry_(registry), runEncoding_(std::move(runEncoding)), showStatus_(std::move(showStatus)) {}
+    : registry_(registry), runEncoding_(std::move(runEncoding)),
+      showStatus_(std::move(showStatus)) {}
 
 PresetSettings ConvertTracksCommand::WithBitRatesInBits(PresetSettings preset) {
-    if (preset.video.mode == RateModeConstantBitRate) preset.video.mode_value = KbpsToBits(preset.video.mode_value);
+    if (preset.video.mode == RateModeConstantBitRate)
+        preset.video.mode_value = KbpsToBits(preset.video.mode_value);
     if (preset.audio.mode == RateModeConstantBitRate || preset.audio.mode == RateModeAverageBitRate)
         preset.audio.mode_value = KbpsToBits(preset.audio.mode_value);
     return preset;
@@ -41,13 +44,13 @@ ConvertTracksCommand::Result ConvertTracksCommand::Run() {
     // An encoding dialog over no tracks would have nothing to finish, so it is not opened at all.
     if (count <= 0) {
         if (showStatus_)
-            showStatus_(LoadText(*ComponentAccessor<IZoMultiLanguage>(registry_).Get(), kEmptyListTextId,
-                                 kEmptyListStatus));
+            showStatus_(LoadText(*ComponentAccessor<IZoMultiLanguage>(registry_).Get(),
+                                 kEmptyListTextId, kEmptyListStatus));
         return Result::EmptyList;
     }
 
-    const PresetSettings preset =
-        WithBitRatesInBits(ComponentAccessor<IZoRsPresets>(registry_).Get()->GetCurrentPreset(nullptr));
+    const PresetSettings preset = WithBitRatesInBits(
+        ComponentAccessor<IZoRsPresets>(registry_).Get()->GetCurrentPreset(nullptr));
     std::string fileText, videoText, audioText;
     if (!SaveFfFileText(preset.file, fileText) || !SaveFfStreamVideoText(preset.video, videoText) ||
         !SaveFfStreamAudioText(preset.audio, audioText))

@@ -24,12 +24,13 @@ public:
     // Shows a line in the main window's status text.
     using StatusFunction = std::function<void(const std::wstring& text)>;
 
-    ConvertTracksCommand(IZoQueryInterface* registry, RunEncodingFunction runEncoding, StatusFunction showStatus);
+    ConvertTracksCommand(IZoQueryInterface* registry, RunEncodingFunction runEncoding,
+                         StatusFunction showStatus);
 
     Result Run();
 
-    // The preset as the encoder takes it: bit rates (video mode 0, audio modes 0 and 3) from kbps into
-    // bit/s, other modes untouched; values beyond the 32-bit range are held at its top.
+    // The preset as the encoder takes it: bit rates (video mode 0, audio modes 0 and 3) from kbps
+    // into bit/s, other modes untouched; values beyond the 32-bit range are held at its top.
     static PresetSettings WithBitRatesInBits(PresetSettings preset);
 
     // The status text of a convert command over an empty list: its string id and English text.

@@ -2,13 +2,13 @@
 
 #include "app/i_zo_ui_mgr.h"
 #include "app_ui/zo_logic_window.h"
+#include "ui/encoding/c_source_dlg.h"
 #include "ui/main/c_encoding_props_dlg.h"
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/c_preview_dlg.h"
-#include "ui/player/c_progress_dlg.h"
-#include "ui/encoding/c_source_dlg.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/player/c_player_dlg.h"
+#include "ui/player/c_progress_dlg.h"
 #include "ui/player/player_logic.h"
 
 HWND CreateMainDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
@@ -32,7 +32,8 @@ HWND CreatePreviewDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
 }
 
 HWND CreatePlayerDialog(PlayerLogic* logic, HWND parent, IZoUiMgr* skin) {
-    return CreateLogicDialog<CPlayerDlgImpl, CPlayerDlg>(logic, parent, skin, logic ? logic->Registry() : nullptr);
+    return CreateLogicDialog<CPlayerDlgImpl, CPlayerDlg>(logic, parent, skin,
+                                                         logic ? logic->Registry() : nullptr);
 }
 
 HWND CreateSeekBarDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {

@@ -6,13 +6,13 @@
 #include "platform/win_sync.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_playlist_mgr.h"
-#include "ui/shared/command_ids.h"
-#include "ui/main/dialog_factories.h"
-#include "ui/shared/skin_manager.h"
 #include "ui/encoding/encoding_logic.h"
 #include "ui/main/convert_tracks_command.h"
+#include "ui/main/dialog_factories.h"
 #include "ui/player/player_logic.h"
 #include "ui/player/progress_logic.h"
+#include "ui/shared/command_ids.h"
+#include "ui/shared/skin_manager.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ bool MainLogic::OnWindowChanged(HWND) {
     return true;
 }
 
-BOOL MainLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                     DWORD dwMsgMapID) {
+BOOL MainLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                     LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0) return FALSE;
     if (uMsg == WM_APP_CLOSE_QUERY) {
         // The modal dialog over the main dialog (a conversion run) answers whether the close waits.

@@ -1,10 +1,9 @@
 #pragma once
 // The logic of the main dialog (201): places its four panels over the placeholders (the bar dialog
 // over 1002, the main area over 1003, the seek bar over 1005, the player controls over 1004), keeps
-// "Convert all tracks" enabled while the list has tracks, shows the preview's position in the status
-// text, and carries out the convert commands.
-// Lives as long as the dispatch window keeps it; a new dialog for the same logic builds the panels
-// again. Main thread.
+// "Convert all tracks" enabled while the list has tracks, shows the preview's position in the
+// status text, and carries out the convert commands. Lives as long as the dispatch window keeps it;
+// a new dialog for the same logic builds the panels again. Main thread.
 
 #include "app/i_zo_query_interface.h"
 #include "app_ui/zo_base_logic.h"

@@ -25,7 +25,8 @@ HWND PanelsContainer::GetPanelWindow(int panelId) const {
     return it == windows_.end() ? nullptr : it->second;
 }
 
-void PanelsContainer::CreatePanel(int panelId, HWND owner, int placeholderId, DialogFactory factory, IZoUiMgr* skin) {
+void PanelsContainer::CreatePanel(int panelId, HWND owner, int placeholderId, DialogFactory factory,
+                                  IZoUiMgr* skin) {
     HWND panel = factory ? factory(GetPanelLogic(panelId), owner, skin) : nullptr;
     AttachPanelWindow(panel, panelId, owner, placeholderId);
 }
@@ -34,7 +35,9 @@ void PanelsContainer::AttachPanelWindow(HWND panel, int panelId, HWND owner, int
     windows_[panelId] = panel;
     // A panel is a part of its container's dialog: Tab runs through its controls with the rest.
     if (panel)
-        SetWindowLongPtrW(panel, GWL_EXSTYLE, GetWindowLongPtrW(panel, GWL_EXSTYLE) | static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
+        SetWindowLongPtrW(
+            panel, GWL_EXSTYLE,
+            GetWindowLongPtrW(panel, GWL_EXSTYLE) | static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
     auto placeholder = std::make_unique<CContainedWindow>(this, static_cast<DWORD>(panelId));
     if (HWND control = GetDlgItem(owner, placeholderId)) {
         placeholder->SubclassWindow(control);
@@ -55,11 +58,12 @@ void PanelsContainer::LayoutPanel(int panelId) {
     if (r.left == w.left && r.top == w.top && r.right == w.right && r.bottom == w.bottom) return;
     UINT flags = SWP_NOZORDER;
     if (r.left == w.left && r.top == w.top) flags |= SWP_NOMOVE;
-    if (r.right - r.left == w.right - w.left && r.bottom - r.top == w.bottom - w.top) flags |= SWP_NOSIZE;
+    if (r.right - r.left == w.right - w.left && r.bottom - r.top == w.bottom - w.top)
+        flags |= SWP_NOSIZE;
     POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
     MapWindowPoints(nullptr, GetParent(panel), corners, 2);
-    SetWindowPos(panel, nullptr, corners[0].x, corners[0].y, corners[1].x - corners[0].x, corners[1].y - corners[0].y,
-                 flags);
+    SetWindowPos(panel, nullptr, corners[0].x, corners[0].y, corners[1].x - corners[0].x,
+                 corners[1].y - corners[0].y, flags);
 }
 
 void PanelsContainer::DestroyPanels() {
@@ -69,7 +73,8 @@ void PanelsContainer::DestroyPanels() {
     placeholders_.clear();
 }
 
-BOOL PanelsContainer::ProcessWindowMessage(HWND, UINT uMsg, WPARAM, LPARAM, LRESULT& lResult, DWORD dwMsgMapID) {
+BOOL PanelsContainer::ProcessWindowMessage(HWND, UINT uMsg, WPARAM, LPARAM, LRESULT& lResult,
+                                           DWORD dwMsgMapID) {
     const int panelId = static_cast<int>(dwMsgMapID);
     if (panelId < kFirstPanelId || panelId > kLastPanelId) return FALSE;
     if (uMsg == WM_SIZE || uMsg == WM_MOVE) {

@@ -17,7 +17,8 @@ class ZoBaseLogic;
 class PanelsContainer : public CMessageMap {
 public:
     // Makes the panel's dialog for its logic as a child of the parent; null when it cannot.
-    using DialogFactory = std::function<HWND(const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin)>;
+    using DialogFactory =
+        std::function<HWND(const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin)>;
 
     static constexpr int kFirstPanelId = 1001;
     static constexpr int kLastPanelId = 2000;
@@ -35,7 +36,8 @@ public:
 
     // Creates the panel's dialog with the factory in the owner's window and puts it over the
     // placeholder control, which is hidden. A panel whose dialog could not be made stays empty.
-    void CreatePanel(int panelId, HWND owner, int placeholderId, DialogFactory factory, IZoUiMgr* skin);
+    void CreatePanel(int panelId, HWND owner, int placeholderId, DialogFactory factory,
+                     IZoUiMgr* skin);
     // The same for a window the owner made itself.
     void AttachPanelWindow(HWND panel, int panelId, HWND owner, int placeholderId);
     // Moves the panel's window onto its placeholder; nothing when it is there already.

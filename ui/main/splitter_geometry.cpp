@@ -6,9 +6,12 @@ float SplitterGeometry::Clamp(float share) const {
     return share;
 }
 
-int SplitterGeometry::Usable(int parentLength, int barLength) const { return parentLength - barLength - 2 * gap; }
+int SplitterGeometry::Usable(int parentLength, int barLength) const {
+    return parentLength - barLength - 2 * gap;
+}
 
-bool SplitterGeometry::Layout(int parentStart, int parentEnd, int barLength, float share, SplitterSpans& spans) const {
+bool SplitterGeometry::Layout(int parentStart, int parentEnd, int barLength, float share,
+                              SplitterSpans& spans) const {
     const int usable = Usable(parentEnd - parentStart, barLength);
     if (usable < 0) return false;
     spans.firstEnd = parentStart + static_cast<int>(static_cast<float>(usable) * share);
@@ -17,7 +20,8 @@ bool SplitterGeometry::Layout(int parentStart, int parentEnd, int barLength, flo
     return true;
 }
 
-float SplitterGeometry::Drag(int mouse, int grabOffset, int parentLength, int barLength, float current) const {
+float SplitterGeometry::Drag(int mouse, int grabOffset, int parentLength, int barLength,
+                             float current) const {
     const int usable = Usable(parentLength, barLength);
     // A zero-size area has no share to give; the split stays where it was.
     if (usable <= 0) return current;

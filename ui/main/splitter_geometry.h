@@ -23,7 +23,8 @@ public:
     int Usable(int parentLength, int barLength) const;
 
     // False (nothing to move) when the parent is shorter than the bar and both gaps.
-    bool Layout(int parentStart, int parentEnd, int barLength, float share, SplitterSpans& spans) const;
+    bool Layout(int parentStart, int parentEnd, int barLength, float share,
+                SplitterSpans& spans) const;
 
     // The share for the mouse at `mouse` (parent coordinates) when the drag started `grabOffset`
     // into the bar. An area with no usable length keeps the current share.

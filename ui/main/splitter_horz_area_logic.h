@@ -5,9 +5,9 @@
 
 #include "app/i_zo_query_interface.h"
 #include "app_ui/zo_base_logic.h"
+#include "ui/encoding/source_logic.h"
 #include "ui/main/area_splitter.h"
 #include "ui/main/panels_container.h"
-#include "ui/encoding/source_logic.h"
 #include "ui/main/splitter_vert_area_logic.h"
 
 #include <memory>
@@ -16,7 +16,9 @@ class SplitterHorzAreaLogic final : public ZoBaseLogic {
 public:
     explicit SplitterHorzAreaLogic(IZoQueryInterface* registry);
 
-    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override { return FALSE; }
+    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override {
+        return FALSE;
+    }
     bool OnWindowChanged(HWND previous) override;
 
     float GetPosition() const { return splitter_.GetPosition(); }

@@ -6,8 +6,8 @@
 #include "platform/win_window.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/main/dialog_factories.h"
-#include "ui/shared/skin_manager.h"
 #include "ui/player/preview_logic.h"
+#include "ui/shared/skin_manager.h"
 
 SplitterVertAreaLogic::SplitterVertAreaLogic(IZoQueryInterface* registry) : registry_(registry) {
     previewPanel_ = panels_.AddPanel(std::make_shared<PreviewLogic>(registry));

@@ -4,8 +4,8 @@
 
 #include "app/i_zo_query_interface.h"
 #include "app_ui/zo_base_logic.h"
-#include "ui/main/c_properties_area.h"
 #include "ui/main/area_splitter.h"
+#include "ui/main/c_properties_area.h"
 #include "ui/main/panels_container.h"
 
 #include <memory>
@@ -14,7 +14,9 @@ class SplitterVertAreaLogic final : public ZoBaseLogic {
 public:
     explicit SplitterVertAreaLogic(IZoQueryInterface* registry);
 
-    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override { return FALSE; }
+    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override {
+        return FALSE;
+    }
     bool OnWindowChanged(HWND previous) override;
 
     float GetPosition() const { return splitter_.GetPosition(); }

@@ -1,9 +1,9 @@
 #include "ui/player/c_player_dlg.h"
 
 #include "app/component_accessor.h"
+#include "app/i_zo_playback_volume.h"
 #include "app/i_zo_ui_update.h"
 #include "platform/display/win_toolbar.h"
-#include "app/i_zo_playback_volume.h"
 #include "ui/shared/command_ids.h"
 
 CPlayerDlg::CPlayerDlg(ZoBaseLogic* logic, IZoQueryInterface* registry)
@@ -50,9 +50,10 @@ void CPlayerDlg::ShowButtons() {
     }
 }
 
-BOOL CPlayerDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                      DWORD dwMsgMapID) {
+BOOL CPlayerDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                      LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID == 0 && uMsg == WM_INITDIALOG) OnInitDialog();
     if (toolbar_.ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID)) return TRUE;
-    return ZoModelessWindow<CPlayerDlgImpl>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+    return ZoModelessWindow<CPlayerDlgImpl>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam,
+                                                                  lResult, dwMsgMapID);
 }

@@ -5,9 +5,9 @@
 // before the toolbar exists is kept and shown when it is made. What the controls do is
 // PlayerLogic's. The glass look does not exist here. Main thread.
 
+#include "app/i_zo_playback.h"
 #include "app_ui/zo_logic_window.h"
 #include "platform/display/dialog_impl.h"
-#include "app/i_zo_playback.h"
 #include "ui/shared/c_toolbar_in_dlg_auto_pos.h"
 
 #include <boost/signals2.hpp>
@@ -21,7 +21,9 @@ class CPlayerDlgImpl : public CDialogImpl<CPlayerDlgImpl> {
 public:
     enum { IDD = 208 };
 
-    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override { return FALSE; }
+    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override {
+        return FALSE;
+    }
 };
 
 class CPlayerDlg final : public ZoModelessWindow<CPlayerDlgImpl> {

@@ -16,14 +16,17 @@ bool PlaybackFullscreenLogic::OnWindowChanged(HWND previous) {
     return PlayerFrameBarLogic::OnWindowChanged(previous);
 }
 
-BOOL PlaybackFullscreenLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                                   LRESULT& lResult, DWORD dwMsgMapID) {
-    if (PlayerFrameBarLogic::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID)) return TRUE;
+BOOL PlaybackFullscreenLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam,
+                                                   LPARAM lParam, LRESULT& lResult,
+                                                   DWORD dwMsgMapID) {
+    if (PlayerFrameBarLogic::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID))
+        return TRUE;
     if (dwMsgMapID != 0 || !m_window) return FALSE;
     // The frame opens its menu at the cursor, beside the button.
     if (uMsg == WM_COMMAND && LOWORD(wParam) == kMenuButton) {
         if (HWND frame = GetParent(m_window))
-            PostMessageW(frame, WM_COMMAND, kMenuButton, reinterpret_cast<LPARAM>(GetDlgItem(m_window, kMenuButton)));
+            PostMessageW(frame, WM_COMMAND, kMenuButton,
+                         reinterpret_cast<LPARAM>(GetDlgItem(m_window, kMenuButton)));
         lResult = 0;
         return TRUE;
     }

@@ -10,7 +10,8 @@
 
 class IZoQueryInterface;
 
-class PlaybackFullscreenLogic final : public PlayerFrameBarLogic, public PlayerControl<PlaybackFullscreenLogic> {
+class PlaybackFullscreenLogic final : public PlayerFrameBarLogic,
+                                      public PlayerControl<PlaybackFullscreenLogic> {
 public:
     static constexpr int kSeekBar = 1005;
     static constexpr int kVolumeBar = 1010;

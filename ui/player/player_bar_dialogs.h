@@ -16,21 +16,24 @@ class CPlayerBarDlgImpl : public CDialogImpl<CPlayerBarDlgImpl<Id>> {
 public:
     enum { IDD = Id };
 
-    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override { return FALSE; }
+    BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override {
+        return FALSE;
+    }
 };
 
 class CPlaybackFullscreenDlg final : public ZoModelessWindow<CPlayerBarDlgImpl<151>>,
                                      public CDialogResize<CPlaybackFullscreenDlg> {
 public:
-    explicit CPlaybackFullscreenDlg(ZoBaseLogic* logic) : ZoModelessWindow<CPlayerBarDlgImpl<151>>(logic) {}
+    explicit CPlaybackFullscreenDlg(ZoBaseLogic* logic)
+        : ZoModelessWindow<CPlayerBarDlgImpl<151>>(logic) {}
 
     // The title and the seek bar take the width; the position and the frame-menu button keep to the
     // right edge.
     BEGIN_DLGRESIZE_MAP(CPlaybackFullscreenDlg)
-        DLGRESIZE_CONTROL(1101, DLSZ_SIZE_X)
-        DLGRESIZE_CONTROL(1100, DLSZ_MOVE_X)
-        DLGRESIZE_CONTROL(1005, DLSZ_SIZE_X)
-        DLGRESIZE_CONTROL(0x8035, DLSZ_MOVE_X)
+    DLGRESIZE_CONTROL(1101, DLSZ_SIZE_X)
+    DLGRESIZE_CONTROL(1100, DLSZ_MOVE_X)
+    DLGRESIZE_CONTROL(1005, DLSZ_SIZE_X)
+    DLGRESIZE_CONTROL(0x8035, DLSZ_MOVE_X)
     END_DLGRESIZE_MAP()
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
@@ -40,10 +43,11 @@ public:
 class CPlayerToolbarDlg final : public ZoModelessWindow<CPlayerBarDlgImpl<158>>,
                                 public CDialogResize<CPlayerToolbarDlg> {
 public:
-    explicit CPlayerToolbarDlg(ZoBaseLogic* logic) : ZoModelessWindow<CPlayerBarDlgImpl<158>>(logic) {}
+    explicit CPlayerToolbarDlg(ZoBaseLogic* logic)
+        : ZoModelessWindow<CPlayerBarDlgImpl<158>>(logic) {}
 
     BEGIN_DLGRESIZE_MAP(CPlayerToolbarDlg)
-        DLGRESIZE_CONTROL(1027, DLSZ_MOVE_X)
+    DLGRESIZE_CONTROL(1027, DLSZ_MOVE_X)
     END_DLGRESIZE_MAP()
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,

@@ -36,7 +36,9 @@ protected:
 };
 
 template <class L>
-class PlayerControl : public ControlPlayback<L>, public ControlProgress<L>, public ControlVolume<L> {
+class PlayerControl : public ControlPlayback<L>,
+                      public ControlProgress<L>,
+                      public ControlVolume<L> {
 protected:
     // With a dialog: the seek and volume controls follow the playback into it; null lets go. Both
     // bars' tips subclass the dialog too, so they let go of it in the reverse order.

@@ -1,8 +1,8 @@
 #include "ui/player/player_frame_bar.h"
 
+#include "app/i_zo_player_frame.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
-#include "app/i_zo_player_frame.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,11 +20,19 @@ constexpr int kStillPixels = 3;  // a move this small is no activity
 RECT TakeBand(RECT& remaining, int kind, SIZE size) {
     RECT band = remaining, rest = remaining;
     switch (kind) {
-    case OverlayLeft: band.right = rest.left = std::min(remaining.right, remaining.left + size.cx); break;
+    case OverlayLeft:
+        band.right = rest.left = std::min(remaining.right, remaining.left + size.cx);
+        break;
     case OverlayTop:
-    case OverlayTopFirst: band.bottom = rest.top = std::min(remaining.bottom, remaining.top + size.cy); break;
-    case OverlayRight: band.left = rest.right = std::max(remaining.left, remaining.right - size.cx); break;
-    case OverlayBottom: band.top = rest.bottom = std::max(remaining.top, remaining.bottom - size.cy); break;
+    case OverlayTopFirst:
+        band.bottom = rest.top = std::min(remaining.bottom, remaining.top + size.cy);
+        break;
+    case OverlayRight:
+        band.left = rest.right = std::max(remaining.left, remaining.right - size.cx);
+        break;
+    case OverlayBottom:
+        band.top = rest.bottom = std::max(remaining.top, remaining.bottom - size.cy);
+        break;
     default: return band;  // the whole rest
     }
     if (rest.left < rest.right && rest.top < rest.bottom) remaining = rest;
@@ -53,7 +61,8 @@ void PlayerFrameBar::Add(const std::shared_ptr<void>& owner, HWND window, int ki
 }
 
 void PlayerFrameBar::Remove(int id) {
-    auto it = std::find_if(overlays_.begin(), overlays_.end(), [id](const PlayerFrameOverlay& o) { return o.id == id; });
+    auto it = std::find_if(overlays_.begin(), overlays_.end(),
+                           [id](const PlayerFrameOverlay& o) { return o.id == id; });
     if (it == overlays_.end()) return;
     if (it->window && IsWindow(it->window) && DestroyWindow(it->window)) it->window = nullptr;
     overlays_.erase(it);
@@ -81,7 +90,8 @@ void PlayerFrameBar::LayoutOverlays() {
         GetWindowRect(o.window, &now);
         RECT band = TakeBand(remaining, o.kind, SizeOf(now));
         MapWindowPoints(frame_, nullptr, reinterpret_cast<POINT*>(&band), 2);
-        MoveWindow(o.window, band.left, band.top, band.right - band.left, band.bottom - band.top, TRUE);
+        MoveWindow(o.window, band.left, band.top, band.right - band.left, band.bottom - band.top,
+                   TRUE);
     }
 }
 
@@ -91,7 +101,8 @@ bool PlayerFrameBar::IsPointOverBars(POINT client) const {
     if (!PtInRect(&remaining, client)) return false;
     for (const PlayerFrameOverlay& o : overlays_) {
         if (!o.window) continue;
-        if (o.kind < OverlayLeft || o.kind > OverlayTopFirst) continue;  // fills the rest: cuts nothing
+        if (o.kind < OverlayLeft || o.kind > OverlayTopFirst)
+            continue;  // fills the rest: cuts nothing
         RECT size{};
         GetClientRect(o.window, &size);
         TakeBand(remaining, o.kind, SizeOf(size));
@@ -104,7 +115,8 @@ void PlayerFrameBar::OnMouseMove(POINT client) {
     if (!IsPointOverBars(client)) {
         // In full screen only a bar's band wakes the bars; elsewhere any real move does.
         if (fullScreen_) return;
-        if (std::abs(client.x - lastMouse_.x) <= kStillPixels && std::abs(client.y - lastMouse_.y) <= kStillPixels)
+        if (std::abs(client.x - lastMouse_.x) <= kStillPixels &&
+            std::abs(client.y - lastMouse_.y) <= kStillPixels)
             return;
     }
     ShowBars();
@@ -155,7 +167,8 @@ void PlayerFrameBar::ShowAll(int show) {
 }
 
 bool PlayerFrameBar::IsOverlay(HWND window) const {
-    return std::any_of(overlays_.begin(), overlays_.end(), [window](const PlayerFrameOverlay& o) { return o.window == window; });
+    return std::any_of(overlays_.begin(), overlays_.end(),
+                       [window](const PlayerFrameOverlay& o) { return o.window == window; });
 }
 
 // Windows the frame or its bars own (menus, tips, dialogs) stay above the bars.
@@ -170,7 +183,8 @@ void PlayerFrameBar::FixOverlayZOrder() {
             const HWND frame = walk->self->frame_;
             if ((GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD) || !IsWindowVisible(w)) return TRUE;
             const HWND owner = GetWindow(w, GW_OWNER);
-            if ((owner == frame || (owner && GetWindow(owner, GW_OWNER) == frame)) && !walk->self->IsOverlay(w))
+            if ((owner == frame || (owner && GetWindow(owner, GW_OWNER) == frame)) &&
+                !walk->self->IsOverlay(w))
                 walk->above.push_back(w);
             return TRUE;
         },
@@ -182,8 +196,8 @@ void PlayerFrameBar::FixOverlayZOrder() {
     zOrderFixPending_ = false;
 }
 
-BOOL PlayerFrameBar::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                          DWORD dwMsgMapID) {
+BOOL PlayerFrameBar::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                          LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0) return FALSE;
     switch (uMsg) {
     case WM_MOUSEMOVE:
@@ -243,7 +257,9 @@ BOOL PlayerFrameBar::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, L
         return TRUE;
     case WM_NCACTIVATE:
         // The frame keeps its active look while the user works in a bar.
-        lResult = DefWindowProcW(hWnd, uMsg, !wParam && IsOverlay(reinterpret_cast<HWND>(lParam)) ? TRUE : wParam, lParam);
+        lResult = DefWindowProcW(
+            hWnd, uMsg, !wParam && IsOverlay(reinterpret_cast<HWND>(lParam)) ? TRUE : wParam,
+            lParam);
         return TRUE;
     case WM_WINDOWPOSCHANGED:
         if (!zOrderFixPending_) {

@@ -27,11 +27,12 @@ bool PlayerFrameBarLogic::OnWindowChanged(HWND) {
     return true;
 }
 
-BOOL PlayerFrameBarLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
-                                               DWORD dwMsgMapID) {
+BOOL PlayerFrameBarLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM,
+                                               LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0 || !m_window) return FALSE;
     // A click or the end of a drag leaves the keyboard with the video window, not the bar.
-    if ((uMsg == WM_HSCROLL && LOWORD(wParam) == TB_ENDTRACK) || (uMsg == WM_COMMAND && HIWORD(wParam) == 0)) {
+    if ((uMsg == WM_HSCROLL && LOWORD(wParam) == TB_ENDTRACK) ||
+        (uMsg == WM_COMMAND && HIWORD(wParam) == 0)) {
         if (GetActiveWindow() == m_window)
             if (HWND frame = GetParent(m_window)) SetActiveWindow(frame);
     }

@@ -4,17 +4,17 @@
 #include "app/i_zo_base_program_stuff.h"
 #include "app/i_zo_multi_monitor.h"
 #include "app/i_zo_program_settings.h"
-#include "platform/monitors.h"
-#include "platform/win_cursor.h"
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_menu.h"
+#include "platform/monitors.h"
+#include "platform/win_cursor.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
-#include "ui/shared/skin_manager.h"
 #include "ui/player/playback_fullscreen_logic.h"
 #include "ui/player/player_bar_dialogs.h"
 #include "ui/player/player_toolbar_logic.h"
+#include "ui/shared/skin_manager.h"
 
 #include <algorithm>
 
@@ -24,7 +24,8 @@ constexpr char kUseKey[] = "ZoPlayerFrame";
 constexpr int kNotStored = -10000;
 constexpr DWORD kFloatingStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
 constexpr UINT kFloatingMaximize = 0x803A;
-constexpr UINT kFrameChanged = SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+constexpr UINT kFrameChanged = SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
+                               SWP_NOACTIVATE;
 constexpr int kCursorSlack = 3;
 
 void ChangeStyle(HWND window, int index, DWORD add, DWORD remove) {
@@ -57,8 +58,10 @@ void FitRectToWorkArea(RECT& rect) {
     info.cbSize = sizeof info;
     if (!monitor || !GetMonitorInfoW(monitor, &info)) return;
     const RECT& work = info.rcWork;
-    if (rect.right - rect.left > work.right - work.left) rect.right = rect.left + (work.right - work.left);
-    if (rect.bottom - rect.top > work.bottom - work.top) rect.bottom = rect.top + (work.bottom - work.top);
+    if (rect.right - rect.left > work.right - work.left)
+        rect.right = rect.left + (work.right - work.left);
+    if (rect.bottom - rect.top > work.bottom - work.top)
+        rect.bottom = rect.top + (work.bottom - work.top);
     const auto shift = [&rect](LONG dx, LONG dy) {
         rect.left += dx;
         rect.right += dx;
@@ -84,8 +87,8 @@ bool PlayerFrameChildLogic::OnWindowChanged(HWND previous) {
     return true;
 }
 
-BOOL PlayerFrameChildLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                                 DWORD dwMsgMapID) {
+BOOL PlayerFrameChildLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                                 LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0 || !m_window) return FALSE;
     if (uMsg == WM_TIMER && wParam == kShowTimer) {
         KillTimer(m_window, kShowTimer);
@@ -103,13 +106,14 @@ BOOL PlayerFrameChildLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam,
 
 // --- Floating ---
 
-PlayerFrameFloatingLogic::PlayerFrameFloatingLogic(IZoQueryInterface* registry, IZoPlayerFrame* frame,
-                                                   ZoPlayerFrameMode mode, ZoPlayerFrameMode previousMode,
-                                                   bool userRequest, const RECT& startRect)
-    : registry_(registry), frame_(frame), mode_(mode), previousMode_(previousMode), userRequest_(userRequest),
-      startRect_(startRect) {
-    videoSize_ = frame_->ConnectVideoSizeChanged([this](const SIZE& size) { OnVideoSizeChanged(size); },
-                                                 boost::signals2::at_back);
+PlayerFrameFloatingLogic::PlayerFrameFloatingLogic(IZoQueryInterface* registry,
+                                                   IZoPlayerFrame* frame, ZoPlayerFrameMode mode,
+                                                   ZoPlayerFrameMode previousMode, bool userRequest,
+                                                   const RECT& startRect)
+    : registry_(registry), frame_(frame), mode_(mode), previousMode_(previousMode),
+      userRequest_(userRequest), startRect_(startRect) {
+    videoSize_ = frame_->ConnectVideoSizeChanged(
+        [this](const SIZE& size) { OnVideoSizeChanged(size); }, boost::signals2::at_back);
 }
 
 SIZE PlayerFrameFloatingLogic::ClientSizeFor(SIZE video) const {
@@ -120,7 +124,8 @@ SIZE PlayerFrameFloatingLogic::ClientSizeFor(SIZE video) const {
 
 RECT PlayerFrameFloatingLogic::WindowRectFor(const RECT& client) const {
     RECT r = client;
-    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)), GetMenu(m_window) != nullptr,
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)),
+                       GetMenu(m_window) != nullptr,
                        static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_EXSTYLE)));
     return r;
 }
@@ -136,7 +141,8 @@ void PlayerFrameFloatingLogic::Attach() {
     ChangeStyle(window, GWL_EXSTYLE, 0, kFrameNoActivate);
     ChangeStyle(window, GWL_STYLE, kFloatingStyle, 0);
     SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
-    if (HWND main = ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get()->GetMainWindow()) {
+    if (HWND main =
+            ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get()->GetMainWindow()) {
         for (WPARAM which : {ICON_BIG, ICON_SMALL})
             if (auto icon = reinterpret_cast<HICON>(SendMessageW(main, WM_GETICON, which, 0)))
                 SendMessageW(window, WM_SETICON, which, reinterpret_cast<LPARAM>(CopyIcon(icon)));
@@ -160,8 +166,8 @@ void PlayerFrameFloatingLogic::Attach() {
     }
     RECT placed = WindowRectFor(client);
     FitRectToWorkArea(placed);
-    SetWindowPos(window, nullptr, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window, nullptr, placed.left, placed.top, placed.right - placed.left,
+                 placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
     // A floating mode restored at the start never had an embedded phase to show the window.
     ShowWindow(window, SW_SHOWNOACTIVATE);
 }
@@ -177,7 +183,8 @@ void PlayerFrameFloatingLogic::Detach(HWND window) {
     ChangeStyle(window, GWL_STYLE, 0, kFloatingStyle);
     SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
     for (WPARAM which : {ICON_BIG, ICON_SMALL})
-        if (auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_SETICON, which, 0))) DestroyIcon(icon);
+        if (auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_SETICON, which, 0)))
+            DestroyIcon(icon);
 }
 
 void PlayerFrameFloatingLogic::OnVideoSizeChanged(SIZE video) {
@@ -191,14 +198,14 @@ void PlayerFrameFloatingLogic::OnVideoSizeChanged(SIZE video) {
     RECT placed = WindowRectFor(RECT{left, top, left + size.cx, top + size.cy});
     // A larger video must not push the window off the screen.
     FitRectToWorkArea(placed);
-    SetWindowPos(m_window, nullptr, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_window, nullptr, placed.left, placed.top, placed.right - placed.left,
+                 placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(m_window, nullptr, TRUE);
     UpdateWindow(m_window);
 }
 
-BOOL PlayerFrameFloatingLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                                    DWORD dwMsgMapID) {
+BOOL PlayerFrameFloatingLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                                    LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0 || !m_window) return FALSE;
     if (uMsg == WM_GETMINMAXINFO) {
         RECT least{0, 0, kMinClient.cx, kMinClient.cy};
@@ -219,9 +226,11 @@ BOOL PlayerFrameFloatingLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wPar
         auto base = ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get();
         const WPARAM command = wParam & 0xFFF0;
         if (command == SC_MINIMIZE) {
-            if (HWND main = base->GetMainDialog()) PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            if (HWND main = base->GetMainDialog())
+                PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         } else if (command == SC_MAXIMIZE) {
-            if (HWND main = base->GetMainWindow()) PostMessageW(main, WM_COMMAND, kFloatingMaximize, 0);
+            if (HWND main = base->GetMainWindow())
+                PostMessageW(main, WM_COMMAND, kFloatingMaximize, 0);
         } else {
             return FALSE;
         }
@@ -261,11 +270,13 @@ bool PlayerFrameFsLogic::OnWindowChanged(HWND previous) {
     const std::wstring monitor = settings->ReadString(L"General\\FullScreenMonitor", L"");
     RECT r{};
     monitors->GetMonitorRect(monitor, r);
-    SetWindowPos(m_window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     ChangeStyle(m_window, GWL_EXSTYLE, 0, kFrameNoActivate);
     if (settings->ReadInt(L"General\\HideOnFullScreen", 1) != 0)
-        monitors->MoveWindowToMonitor(monitor,
-                                      ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get()->GetMainWindow());
+        monitors->MoveWindowToMonitor(
+            monitor,
+            ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get()->GetMainWindow());
     GetCursorPos(&lastCursor_);
     cursorHidden_ = true;
     ShowWindow(m_window, SW_SHOW);
@@ -286,14 +297,15 @@ void PlayerFrameFsLogic::ResumeCursorHiding() {
     hideTimerRunning_ = true;
 }
 
-BOOL PlayerFrameFsLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                              DWORD dwMsgMapID) {
+BOOL PlayerFrameFsLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                              LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0 || !m_window) return FALSE;
     switch (uMsg) {
     case WM_MOUSEMOVE: {
         const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (trackingSuspended_ || (at.x == lastCursor_.x && at.y == lastCursor_.y)) return FALSE;
-        if (std::abs(at.x - lastCursor_.x) > kCursorSlack || std::abs(at.y - lastCursor_.y) > kCursorSlack)
+        if (std::abs(at.x - lastCursor_.x) > kCursorSlack ||
+            std::abs(at.y - lastCursor_.y) > kCursorSlack)
             cursorHidden_ = false;
         if (!cursorHidden_) {
             lastCursor_ = at;
@@ -320,7 +332,6 @@ BOOL PlayerFrameFsLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LP
         lResult = 0;
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }

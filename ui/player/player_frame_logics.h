@@ -3,8 +3,8 @@
 // attaching turns the window into what the mode needs, detaching undoes it and stores what the mode
 // remembers. The frame offers them the messages it leaves. Main thread.
 
-#include "app_ui/zo_base_logic.h"
 #include "app/i_zo_player_frame.h"
+#include "app_ui/zo_base_logic.h"
 
 #include <boost/signals2.hpp>
 
@@ -36,8 +36,9 @@ public:
     static constexpr SIZE kMinClient{480, 270};
 
     // startRect: the embedded frame's rectangle in screen pixels.
-    PlayerFrameFloatingLogic(IZoQueryInterface* registry, IZoPlayerFrame* frame, ZoPlayerFrameMode mode,
-                             ZoPlayerFrameMode previousMode, bool userRequest, const RECT& startRect);
+    PlayerFrameFloatingLogic(IZoQueryInterface* registry, IZoPlayerFrame* frame,
+                             ZoPlayerFrameMode mode, ZoPlayerFrameMode previousMode,
+                             bool userRequest, const RECT& startRect);
 
     // The client size for a video size in this mode.
     SIZE ClientSizeFor(SIZE video) const;
@@ -71,7 +72,8 @@ public:
     static constexpr int kPlaybackBarId = 151;
     static constexpr int kToolbarId = 158;
 
-    PlayerFrameFsLogic(IZoQueryInterface* registry, IZoPlayerFrame* frame) : registry_(registry), frame_(frame) {}
+    PlayerFrameFsLogic(IZoQueryInterface* registry, IZoPlayerFrame* frame)
+        : registry_(registry), frame_(frame) {}
 
     // Around the frame's context command: the cursor stays while its menu is open.
     void SuspendCursorHiding();

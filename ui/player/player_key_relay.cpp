@@ -29,9 +29,12 @@ bool ForwardPlayerKey(UINT msg, WPARAM key) {
     return true;
 }
 
-void ForwardPlayerWheel(int delta) { PostMainWindowCommand(delta > 0 ? ID_PLAYER_KEY_LOUDER : ID_PLAYER_KEY_QUIETER); }
+void ForwardPlayerWheel(int delta) {
+    PostMainWindowCommand(delta > 0 ? ID_PLAYER_KEY_LOUDER : ID_PLAYER_KEY_QUIETER);
+}
 
-bool RelayPlayerCommand(std::span<const UINT> ids, UINT msg, WPARAM wParam, LRESULT& lResult, LPARAM sender) {
+bool RelayPlayerCommand(std::span<const UINT> ids, UINT msg, WPARAM wParam, LRESULT& lResult,
+                        LPARAM sender) {
     if (msg != WM_COMMAND) return false;
     const UINT id = LOWORD(wParam);
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) return false;

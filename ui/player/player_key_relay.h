@@ -21,5 +21,7 @@ bool ForwardPlayerKey(UINT msg, WPARAM key);
 void ForwardPlayerWheel(int delta);
 
 // WM_COMMAND of one of the ids goes on to the main window as it is, with result 0; answers whether
-// it did. sender is the lParam it carries there (0, or the control when the main window is to know).
-bool RelayPlayerCommand(std::span<const UINT> ids, UINT msg, WPARAM wParam, LRESULT& lResult, LPARAM sender = 0);
+// it did. sender is the lParam it carries there (0, or the control when the main window is to
+// know).
+bool RelayPlayerCommand(std::span<const UINT> ids, UINT msg, WPARAM wParam, LRESULT& lResult,
+                        LPARAM sender = 0);

@@ -5,8 +5,8 @@
 #include "app/window_operations.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_tooltip.h"
-#include "ui/shared/command_ids.h"
 #include "ui/player/child_control_tips.h"
+#include "ui/shared/command_ids.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ constexpr std::array<UINT, 3> kVolumeCommands = {ID_MUTE, ID_UNMUTE, ID_VOLUME_I
 }  // namespace
 
 const std::array<UINT, 8> PlayerLogic::kPlaybackCommands = {
-    ID_PLAY, ID_PAUSE, ID_NEXT, ID_STOP, ID_PREVIOUS, ID_PLAY_PAUSE, ID_NAVIGATE_FIRST + 1, ID_NAVIGATE_LAST};
+    ID_PLAY,         ID_PAUSE, ID_NEXT, ID_STOP, ID_PREVIOUS, ID_PLAY_PAUSE, ID_NAVIGATE_FIRST + 1,
+    ID_NAVIGATE_LAST};
 
 VolumeControlIds PlayerLogic::VolumeIds() { return {kVolumeBar, kVolumeCommands}; }
 
@@ -39,16 +40,18 @@ void PlayerLogic::ShowLevelIcon(int volume) {
             ShowWindow(icon, i == level ? SW_SHOW : SW_HIDE);
 }
 
-BOOL PlayerLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                       DWORD dwMsgMapID) {
+BOOL PlayerLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                       LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0 || !m_window) return FALSE;
     // The lower level icons mute as the top one does.
-    if (uMsg == WM_COMMAND && LOWORD(wParam) >= ID_VOLUME_ICON_FIRST && LOWORD(wParam) < ID_VOLUME_ICON_LAST) {
+    if (uMsg == WM_COMMAND && LOWORD(wParam) >= ID_VOLUME_ICON_FIRST &&
+        LOWORD(wParam) < ID_VOLUME_ICON_LAST) {
         PostMainWindowCommand(ID_VOLUME_ICON_LAST);
         lResult = 0;
         return TRUE;
     }
-    return ProcessPlaybackMessage(uMsg, wParam, lResult) || ProcessVolumeMessage(uMsg, wParam, lParam, lResult)
+    return ProcessPlaybackMessage(uMsg, wParam, lResult) ||
+                   ProcessVolumeMessage(uMsg, wParam, lParam, lResult)
                ? TRUE
                : FALSE;
 }

@@ -11,7 +11,9 @@
 
 class IZoQueryInterface;
 
-class PlayerLogic final : public ZoBaseLogic, public ControlPlayback<PlayerLogic>, public ControlVolume<PlayerLogic> {
+class PlayerLogic final : public ZoBaseLogic,
+                          public ControlPlayback<PlayerLogic>,
+                          public ControlVolume<PlayerLogic> {
 public:
     static constexpr int kVolumeBar = 1702;
     static const std::array<UINT, 8> kPlaybackCommands;

@@ -8,7 +8,8 @@
 
 class PlayerToolbarLogic final : public PlayerFrameBarLogic {
 public:
-    static constexpr std::array<UINT, 6> kToolbarCommands = {1027, 1168, 1169, 1170, 0x8011, 0x8012};
+    static constexpr std::array<UINT, 6> kToolbarCommands = {1027, 1168,   1169,
+                                                             1170, 0x8011, 0x8012};
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                               DWORD dwMsgMapID) override;

@@ -1,8 +1,8 @@
 #include "ui/player/preview_logic.h"
 
 #include "app/component_accessor.h"
-#include "platform/win_window.h"
 #include "app/i_zo_player_frame.h"
+#include "platform/win_window.h"
 
 namespace {
 
@@ -19,5 +19,6 @@ void PreviewLogic::OnFirstShow() {
     HWND video = frame->GetWindow();
     if (!video) return;
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(video, GWL_STYLE));
-    if (!(style & WS_DISABLED)) SetWindowLongPtrW(video, GWL_STYLE, static_cast<LONG_PTR>(style | WS_DISABLED));
+    if (!(style & WS_DISABLED))
+        SetWindowLongPtrW(video, GWL_STYLE, static_cast<LONG_PTR>(style | WS_DISABLED));
 }

@@ -14,7 +14,8 @@ public:
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                               DWORD dwMsgMapID) override {
-        return ZoShowOnStart<PreviewLogic>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+        return ZoShowOnStart<PreviewLogic>::ProcessWindowMessage(hWnd, uMsg, wParam, lParam,
+                                                                 lResult, dwMsgMapID);
     }
     bool OnWindowChanged(HWND) override { return true; }
     void OnFirstShow();

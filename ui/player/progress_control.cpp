@@ -21,7 +21,9 @@ std::shared_ptr<IZoPlayback> ProgressControl::Playback() const {
     return ComponentAccessor<IZoPlayback>(registry_).Get();
 }
 
-HWND ProgressControl::Bar() const { return dialog_ && ids_.seekBar ? GetDlgItem(dialog_, ids_.seekBar) : nullptr; }
+HWND ProgressControl::Bar() const {
+    return dialog_ && ids_.seekBar ? GetDlgItem(dialog_, ids_.seekBar) : nullptr;
+}
 
 void ProgressControl::SetText(int id, const std::wstring& text) const {
     if (id && dialog_) SetDlgItemTextW(dialog_, id, text.c_str());
@@ -44,12 +46,13 @@ void ProgressControl::AttachProgress(IZoQueryInterface* registry, HWND dialog) {
     if (!bar && !ids_.positionText) return;
     auto playback = Playback();
     if (bar)
-        state_ = playback->ConnectStateChanged([this](const ZoPlayerState& state) { OnPlaybackState(state); },
-                                               boost::signals2::at_back);
-    position_ = playback->ConnectPositionChanged([this](const float& position) { OnPlaybackPosition(position); },
-                                                 boost::signals2::at_back);
-    duration_ = playback->ConnectDurationChanged([this](const float& duration) { OnPlaybackDuration(duration); },
-                                                 boost::signals2::at_back);
+        state_ = playback->ConnectStateChanged(
+            [this](const ZoPlayerState& state) { OnPlaybackState(state); },
+            boost::signals2::at_back);
+    position_ = playback->ConnectPositionChanged(
+        [this](const float& position) { OnPlaybackPosition(position); }, boost::signals2::at_back);
+    duration_ = playback->ConnectDurationChanged(
+        [this](const float& duration) { OnPlaybackDuration(duration); }, boost::signals2::at_back);
     // An item that cannot be played says why in the position text while the playback waits
     // before the next one; that one's start clears it.
     if (ids_.positionText)
@@ -60,9 +63,9 @@ void ProgressControl::AttachProgress(IZoQueryInterface* registry, HWND dialog) {
             boost::signals2::at_back);
     const bool hasTexts = ids_.positionText || NamesItem();
     if (hasTexts)
-        item_ = playback->ConnectItemStarted(
-            [this](const std::shared_ptr<PlaylistItem>& item, const ULONG&) { OnPlaybackItem(item); },
-            boost::signals2::at_back);
+        item_ = playback->ConnectItemStarted([this](const std::shared_ptr<PlaylistItem>& item,
+                                                    const ULONG&) { OnPlaybackItem(item); },
+                                             boost::signals2::at_back);
     // While stopped the title and length name what would play next.
     if (NamesItem())
         playing_ = ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->ConnectPlayingItemChanged(
@@ -92,8 +95,9 @@ void ProgressControl::OnPlaybackState(ZoPlayerState state) {
 }
 
 void ProgressControl::OnPlaybackDuration(float duration) {
-    SetText(ids_.lengthText,
-            duration >= 0 ? FormatDuration(static_cast<std::int64_t>(duration + 0.5f)) : std::wstring());
+    SetText(ids_.lengthText, duration >= 0
+                                 ? FormatDuration(static_cast<std::int64_t>(duration + 0.5f))
+                                 : std::wstring());
     if (HWND bar = Bar()) EnableWindow(bar, duration > 0 ? TRUE : FALSE);
     OnPlaybackPosition(Playback()->GetPosition());
 }
@@ -103,7 +107,8 @@ void ProgressControl::OnPlaybackPosition(float position) {
     HWND bar = Bar();
     if (bar && !dragging_ && duration >= 0) {
         const int value = duration > 0 ? static_cast<int>(position / duration * kRange) : 0;
-        if (SendMessageW(bar, TBM_GETPOS, 0, 0) != value) SendMessageW(bar, TBM_SETPOS, TRUE, value);
+        if (SendMessageW(bar, TBM_GETPOS, 0, 0) != value)
+            SendMessageW(bar, TBM_SETPOS, TRUE, value);
     }
     SetText(ids_.positionText, PositionText(position, duration));
 }
@@ -128,7 +133,8 @@ void ProgressControl::OnSeekTrack(WORD code) {
         playback->SetPosition(static_cast<float>(SendMessageW(Bar(), TBM_GETPOS, 0, 0)) / kRange);
 }
 
-BOOL ProgressControl::ProcessProgressMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) {
+BOOL ProgressControl::ProcessProgressMessage(UINT msg, WPARAM wParam, LPARAM lParam,
+                                             LRESULT& lResult) {
     if (!dialog_) return FALSE;
     if (RelayPlayerCommand(ids_.commands, msg, wParam, lResult)) return TRUE;
     if (msg == WM_HSCROLL && lParam && reinterpret_cast<HWND>(lParam) == Bar()) {

@@ -1,10 +1,10 @@
 #pragma once
 // The seek trackbar of a player dialog and the position, title and length texts, each where the
-// dialog has it: the bar follows the playback's position over its duration (0..1000) and rests while
-// nothing plays or the duration is unknown; the end of a drag or a click on the bar seeks there,
-// once. A tip over the bar tells the time under the pointer or the thumb, and the bar shows the hand
-// cursor. The position reads "01:05 / 03:20", or why an item cannot be played ("Cannot find a
-// file: clip.mp4") until the next starts, and is cleared when an item starts; the title and
+// dialog has it: the bar follows the playback's position over its duration (0..1000) and rests
+// while nothing plays or the duration is unknown; the end of a drag or a click on the bar seeks
+// there, once. A tip over the bar tells the time under the pointer or the thumb, and the bar shows
+// the hand cursor. The position reads "01:05 / 03:20", or why an item cannot be played ("Cannot
+// find a file: clip.mp4") until the next starts, and is cleared when an item starts; the title and
 // length name the item that plays, or the playlist's next one while stopped. Main thread.
 
 #include "app/i_zo_playback.h"
@@ -20,7 +20,7 @@ class IZoQueryInterface;
 struct PlaylistItem;
 
 struct ProgressControlIds {
-    int seekBar = 0;  // 0: the dialog has no seek bar
+    int seekBar = 0;       // 0: the dialog has no seek bar
     int positionText = 0;  // 0: the dialog has no such text
     int titleText = 0;
     int lengthText = 0;

@@ -9,8 +9,8 @@ bool ProgressLogic::OnWindowChanged(HWND) {
     return true;
 }
 
-BOOL ProgressLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                         DWORD dwMsgMapID) {
+BOOL ProgressLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                         LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0 || !m_window) return FALSE;
     return ProcessProgressMessage(uMsg, wParam, lParam, lResult);
 }

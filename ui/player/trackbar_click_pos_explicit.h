@@ -12,7 +12,7 @@ public:
     bool SubclassWindow(HWND trackbar) { return bar_.SubclassWindow(trackbar) != FALSE; }
 
     BEGIN_MSG_MAP(TrackbarClickPosExplicit)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
     END_MSG_MAP()
 
 private:

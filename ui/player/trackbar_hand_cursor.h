@@ -1,5 +1,6 @@
 #pragma once
-// The player's trackbars show the hand cursor: they are clicked and dragged like links. Main thread.
+// The player's trackbars show the hand cursor: they are clicked and dragged like links. Main
+// thread.
 
 #include "platform/win_types.h"
 

@@ -26,8 +26,8 @@ bool TrackbarTooltip::SubclassWindow(HWND trackbar) {
         bar_.UnsubclassWindow();
         return false;
     }
-    tip_ = CreateWindowExW(WS_EX_TRANSPARENT, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, trackbar,
-                           nullptr, nullptr, nullptr);
+    tip_ = CreateWindowExW(WS_EX_TRANSPARENT, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_NOPREFIX, 0,
+                           0, 0, 0, trackbar, nullptr, nullptr, nullptr);
     wchar_t empty[] = L"";
     TOOLINFOW tool = ToolFor(trackbar, empty);
     if (tip_) SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
@@ -55,7 +55,8 @@ LRESULT TrackbarTooltip::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL& bHandled
     float fraction = 0;
     if (x >= channel.right) fraction = 1;
     else if (x > channel.left)
-        fraction = static_cast<float>(x - channel.left) / static_cast<float>(channel.right - channel.left);
+        fraction = static_cast<float>(x - channel.left) /
+                   static_cast<float>(channel.right - channel.left);
     ShowTipAt(fraction);
     return 0;
 }
@@ -108,7 +109,8 @@ void TrackbarTooltip::ShowTipAt(float fraction) {
     const RECT channel = Channel();
     RECT tipRect{};
     GetWindowRect(tip_, &tipRect);
-    POINT at{channel.left + static_cast<int>(static_cast<float>(channel.right - channel.left) * fraction + 0.5f),
+    POINT at{channel.left + static_cast<int>(
+                                static_cast<float>(channel.right - channel.left) * fraction + 0.5f),
              channel.top - (tipRect.bottom - tipRect.top)};
     ClientToScreen(bar_.m_hWnd, &at);
     SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));

@@ -1,9 +1,9 @@
 #pragma once
 // A tip over a trackbar that tells what its position means: while the pointer hovers over the bar
-// it shows the value under the pointer, while the thumb is dragged the thumb's value, just above the
-// channel; it hides when the pointer leaves or the drag ends. The bar's parent is subclassed too, to
-// see the drag (WM_HSCROLL). The text comes from a formatter of the fraction 0..1 of the range.
-// Main thread.
+// it shows the value under the pointer, while the thumb is dragged the thumb's value, just above
+// the channel; it hides when the pointer leaves or the drag ends. The bar's parent is subclassed
+// too, to see the drag (WM_HSCROLL). The text comes from a formatter of the fraction 0..1 of the
+// range. Main thread.
 
 #include "platform/contained_window.h"
 #include "platform/msg_map.h"
@@ -26,10 +26,10 @@ public:
     HWND TipWindow() const { return tip_; }
 
     BEGIN_MSG_MAP(TrackbarTooltip)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
     ALT_MSG_MAP(1)
-        MESSAGE_HANDLER(WM_HSCROLL, OnParentScroll)
+    MESSAGE_HANDLER(WM_HSCROLL, OnParentScroll)
     END_MSG_MAP()
 
 private:

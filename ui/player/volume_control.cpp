@@ -1,9 +1,9 @@
 #include "ui/player/volume_control.h"
 
 #include "app/component_accessor.h"
+#include "app/i_zo_playback_volume.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_trackbar.h"
-#include "app/i_zo_playback_volume.h"
 #include "ui/player/player_key_relay.h"
 #include "ui/player/player_tip_texts.h"
 #include "ui/player/trackbar_hand_cursor.h"
@@ -25,11 +25,13 @@ void VolumeControl::AttachVolume(IZoQueryInterface* registry, HWND dialog, Volum
     shown_ = std::move(shown);
     if (!dialog_) return;
     auto volume = ComponentAccessor<IZoPlaybackVolume>(registry_).Get();
-    volume_ = volume->ConnectVolumeChanged([this](const int& v) { ApplyVolume(v); }, boost::signals2::at_back);
+    volume_ = volume->ConnectVolumeChanged([this](const int& v) { ApplyVolume(v); },
+                                           boost::signals2::at_back);
     if (HWND bar = Bar()) {
         click_ = std::make_unique<TrackbarClickPosExplicit>();
         click_->SubclassWindow(bar);
-        tip_ = std::make_unique<TrackbarTooltip>([](float fraction) { return VolumeTipText(fraction); });
+        tip_ = std::make_unique<TrackbarTooltip>(
+            [](float fraction) { return VolumeTipText(fraction); });
         tip_->SubclassWindow(bar);
         SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, kVolumeRange));
     }
@@ -40,7 +42,8 @@ void VolumeControl::ApplyVolume(int volume) {
     if (!dialog_) return;
     if (shown_) shown_(volume);
     HWND bar = Bar();
-    if (bar && SendMessageW(bar, TBM_GETPOS, 0, 0) != volume) SendMessageW(bar, TBM_SETPOS, TRUE, volume);
+    if (bar && SendMessageW(bar, TBM_GETPOS, 0, 0) != volume)
+        SendMessageW(bar, TBM_SETPOS, TRUE, volume);
 }
 
 // The volume follows a drag at every step, and a click or a key at once.

@@ -4,20 +4,20 @@
 #include "app/i_zo_base_program_stuff.h"
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_ui_mgr.h"
-#include "platform/current_app_module.h"
 #include "platform/contained_window.h"
-#include "platform/msg_map.h"
+#include "platform/current_app_module.h"
 #include "platform/display/win_ctrl.h"
-#include "platform/win_cursor.h"
 #include "platform/display/win_gdi.h"
 #include "platform/display/win_menu.h"
+#include "platform/msg_map.h"
+#include "platform/win_cursor.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
-#include "ui/shared/command_ids.h"
 #include "ui/player/player_frame_bar.h"
 #include "ui/player/player_frame_logics.h"
 #include "ui/player/player_key_relay.h"
+#include "ui/shared/command_ids.h"
 
 #include <algorithm>
 #include <vector>
@@ -43,12 +43,16 @@ HBRUSH BlackBrush() {
     return brush;
 }
 
-void MapRect(HWND from, HWND to, RECT& r) { MapWindowPoints(from, to, reinterpret_cast<POINT*>(&r), 2); }
+void MapRect(HWND from, HWND to, RECT& r) {
+    MapWindowPoints(from, to, reinterpret_cast<POINT*>(&r), 2);
+}
 
 }  // namespace
 
 ZoPlayerFrameMode ReadLastNonFullScreenMode(IZoQueryInterface* registry) {
-    const int mode = ComponentAccessor<IZoProgramSettings>(registry, kUseKey).Get()->ReadInt(kLastModeSetting, 0);
+    const int mode = ComponentAccessor<IZoProgramSettings>(registry, kUseKey)
+                         .Get()
+                         ->ReadInt(kLastModeSetting, 0);
     return mode >= 2 && mode <= kLastFloating ? mode : kEmbedded;
 }
 
@@ -130,8 +134,9 @@ void ZoPlayerFrame::Impl::Create(HWND host, const RECT* rect, int flags) {
     MapRect(host, main, hostRectAtCreate_);
     frameRect_ = *rect;
     MapRect(host, main, frameRect_);
-    window_ = CreateWindowExW(kFrameNoActivate, kClassName, L"", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, host, nullptr, nullptr, this);
+    window_ = CreateWindowExW(kFrameNoActivate, kClassName, L"", WS_POPUP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, host, nullptr, nullptr,
+                              this);
     if (window_) SwitchFrameMode(ReadLastNonFullScreenMode(registry_), false);
 }
 
@@ -177,7 +182,9 @@ void ZoPlayerFrame::Impl::SwitchFrameMode(ZoPlayerFrameMode mode, bool userReque
     DetachLogic();
     bar_.Reset(mode == kFullScreen);
     if (mode != kFullScreen)
-        ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->WriteInt(kLastModeSetting, mode);
+        ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+            .Get()
+            ->WriteInt(kLastModeSetting, mode);
 
     HWND main = ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get()->GetMainDialog();
     if (mode == kEmbedded) {
@@ -187,7 +194,8 @@ void ZoPlayerFrame::Impl::SwitchFrameMode(ZoPlayerFrameMode mode, bool userReque
     } else if (mode <= kLastFloating) {
         RECT start = frameRect_;
         MapRect(main, nullptr, start);
-        logic_ = std::make_shared<PlayerFrameFloatingLogic>(registry_, &frame_, mode, previous, userRequest, start);
+        logic_ = std::make_shared<PlayerFrameFloatingLogic>(registry_, &frame_, mode, previous,
+                                                            userRequest, start);
     }
     mode_ = mode;
     if (switching && main && IsZoomed(main)) ShowWindow(main, SW_RESTORE);
@@ -209,11 +217,16 @@ void ZoPlayerFrame::Impl::UpdateEmbeddedPosition() {
     if (followFlags_ && host_.m_hWnd) {
         RECT host{};
         GetClientRect(host_.m_hWnd, &host);
-        if (followFlags_ & 1) r.right += (host.right - host.left) - (hostRectAtCreate_.right - hostRectAtCreate_.left);
-        if (followFlags_ & 2) r.bottom += (host.bottom - host.top) - (hostRectAtCreate_.bottom - hostRectAtCreate_.top);
+        if (followFlags_ & 1)
+            r.right += (host.right - host.left) -
+                       (hostRectAtCreate_.right - hostRectAtCreate_.left);
+        if (followFlags_ & 2)
+            r.bottom += (host.bottom - host.top) -
+                        (hostRectAtCreate_.bottom - hostRectAtCreate_.top);
         if (host_.m_hWnd != main) {
             MapRect(host_.m_hWnd, main, host);
-            const LONG dx = host.left - hostRectAtCreate_.left, dy = host.top - hostRectAtCreate_.top;
+            const LONG dx = host.left - hostRectAtCreate_.left,
+                       dy = host.top - hostRectAtCreate_.top;
             r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
         }
     }
@@ -221,14 +234,17 @@ void ZoPlayerFrame::Impl::UpdateEmbeddedPosition() {
     RECT now{};
     GetClientRect(window_, &now);
     MapRect(window_, nullptr, now);
-    if (r.left == now.left && r.top == now.top && r.right == now.right && r.bottom == now.bottom) return;
-    SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (r.left == now.left && r.top == now.top && r.right == now.right && r.bottom == now.bottom)
+        return;
+    SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ZoPlayerFrame::Impl::OnClose(bool fromClose) {
     if (mode_ == kFullScreen) Restore();
     else if (mode_ != kEmbedded) SwitchFrameMode(kEmbedded, true);
-    else if (fromClose && mainDialog_.m_hWnd) PostMessageW(mainDialog_.m_hWnd, WM_COMMAND, ID_APP_EXIT, 0);
+    else if (fromClose && mainDialog_.m_hWnd)
+        PostMessageW(mainDialog_.m_hWnd, WM_COMMAND, ID_APP_EXIT, 0);
 }
 
 bool ZoPlayerFrame::Impl::OnKey(UINT msg, WPARAM key) {
@@ -248,10 +264,13 @@ void ZoPlayerFrame::Impl::OnMenuButton(HWND button) {
         GetCursorPos(&at);
         const int command = ComponentAccessor<IZoUiMgr>(registry_, kUseKey)
                                 .Get()
-                                ->TrackPopupMenu(GetSubMenu(menu, 0), TPM_RETURNCMD, at.x, at.y, GetParent(button), 0, 0, 0);
+                                ->TrackPopupMenu(GetSubMenu(menu, 0), TPM_RETURNCMD, at.x, at.y,
+                                                 GetParent(button), 0, 0, 0);
         if (command > 0) {
             SetActiveWindow(window_);
-            if (HWND main = ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get()->GetMainWindow())
+            if (HWND main = ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey)
+                                .Get()
+                                ->GetMainWindow())
                 PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(command), 0);
         }
         DestroyMenu(menu);
@@ -261,9 +280,12 @@ void ZoPlayerFrame::Impl::OnMenuButton(HWND button) {
 
 // The main window's context command runs while the full-screen cursor stays visible.
 void ZoPlayerFrame::Impl::OnRightClick() {
-    auto* fullScreen = mode_ == kFullScreen && logic_ ? static_cast<PlayerFrameFsLogic*>(logic_.get()) : nullptr;
+    auto* fullScreen = mode_ == kFullScreen && logic_
+                           ? static_cast<PlayerFrameFsLogic*>(logic_.get())
+                           : nullptr;
     if (fullScreen) fullScreen->SuspendCursorHiding();
-    if (HWND main = ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get()->GetMainWindow())
+    if (HWND main =
+            ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get()->GetMainWindow())
         SendMessageW(main, WM_COMMAND, kContextCommand, 0);
     if (fullScreen && logic_.get() == fullScreen) fullScreen->ResumeCursorHiding();
 }
@@ -279,8 +301,8 @@ void ZoPlayerFrame::Impl::OnDestroy() {
     mainDialog_.UnsubclassWindow();
 }
 
-BOOL ZoPlayerFrame::Impl::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                               DWORD dwMsgMapID) {
+BOOL ZoPlayerFrame::Impl::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                               LRESULT& lResult, DWORD dwMsgMapID) {
     // The main dialog moved, or the host changed its size: the embedded frame follows. Both
     // messages still reach their windows.
     if (dwMsgMapID == 1) {
@@ -297,9 +319,7 @@ BOOL ZoPlayerFrame::Impl::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, L
         OnClose(true);
         lResult = 0;
         return TRUE;
-    case WM_DESTROY:
-        OnDestroy();
-        return FALSE;
+    case WM_DESTROY: OnDestroy(); return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == kMenuButton && lParam) {
             OnMenuButton(reinterpret_cast<HWND>(lParam));
@@ -308,9 +328,7 @@ BOOL ZoPlayerFrame::Impl::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, L
         if (LOWORD(wParam) != IDCANCEL) break;
         OnClose(false);
         return TRUE;
-    case WM_RBUTTONDOWN:
-        OnRightClick();
-        return TRUE;
+    case WM_RBUTTONDOWN: OnRightClick(); return TRUE;
     case WM_MOUSEWHEEL:
         ForwardPlayerWheel(static_cast<short>(HIWORD(static_cast<std::uintptr_t>(wParam))));
         lResult = 1;
@@ -324,11 +342,13 @@ BOOL ZoPlayerFrame::Impl::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, L
         break;
     }
     if (bar_.ProcessWindowMessage(window_, uMsg, wParam, lParam, lResult, 0)) return TRUE;
-    if (logic_ && logic_->m_window) return logic_->ProcessWindowMessage(window_, uMsg, wParam, lParam, lResult, 0);
+    if (logic_ && logic_->m_window)
+        return logic_->ProcessWindowMessage(window_, uMsg, wParam, lParam, lResult, 0);
     return FALSE;
 }
 
-ZoPlayerFrame::ZoPlayerFrame(IZoQueryInterface* registry) : impl_(std::make_unique<Impl>(registry, *this)) {}
+ZoPlayerFrame::ZoPlayerFrame(IZoQueryInterface* registry)
+    : impl_(std::make_unique<Impl>(registry, *this)) {}
 
 // The window goes while the frame is whole: its mode logic takes the bars away through the frame.
 ZoPlayerFrame::~ZoPlayerFrame() {
@@ -336,19 +356,22 @@ ZoPlayerFrame::~ZoPlayerFrame() {
     impl_.reset();
 }
 
-void ZoPlayerFrame::AddOverlayWindow(const std::shared_ptr<void>& owner, HWND window, int kind, int id) {
+void ZoPlayerFrame::AddOverlayWindow(const std::shared_ptr<void>& owner, HWND window, int kind,
+                                     int id) {
     impl_->AddOverlay(owner, window, kind, id);
 }
 void ZoPlayerFrame::RemoveOverlayWindow(int id) { impl_->RemoveOverlay(id); }
-void ZoPlayerFrame::Create(HWND host, const RECT* rect, int flags) { impl_->Create(host, rect, flags); }
+void ZoPlayerFrame::Create(HWND host, const RECT* rect, int flags) {
+    impl_->Create(host, rect, flags);
+}
 HWND ZoPlayerFrame::GetWindow() { return impl_->window_; }
 void ZoPlayerFrame::SetMode(ZoPlayerFrameMode mode) {
     if (impl_->window_) impl_->SwitchFrameMode(mode, true);
 }
 void ZoPlayerFrame::RestoreMode() { impl_->Restore(); }
 ZoPlayerFrameMode ZoPlayerFrame::GetMode() { return impl_->mode_; }
-boost::signals2::connection ZoPlayerFrame::ConnectModeChanged(const ModeSignal::slot_type& slot,
-                                                              boost::signals2::connect_position position) {
+boost::signals2::connection ZoPlayerFrame::ConnectModeChanged(
+    const ModeSignal::slot_type& slot, boost::signals2::connect_position position) {
     return modeChanged_.connect(slot, position);
 }
 void ZoPlayerFrame::SetOwner(IZoPlayerFrameOwner* owner) { impl_->SetOwner(owner); }
@@ -359,7 +382,7 @@ void ZoPlayerFrame::SetVideoSize(int cx, int cy) {
     videoSizeChanged_(impl_->videoSize_);
 }
 SIZE ZoPlayerFrame::GetVideoSize() { return impl_->videoSize_; }
-boost::signals2::connection ZoPlayerFrame::ConnectVideoSizeChanged(const VideoSizeSignal::slot_type& slot,
-                                                                   boost::signals2::connect_position position) {
+boost::signals2::connection ZoPlayerFrame::ConnectVideoSizeChanged(
+    const VideoSizeSignal::slot_type& slot, boost::signals2::connect_position position) {
     return videoSizeChanged_.connect(slot, position);
 }

@@ -4,10 +4,11 @@
 // floating captioned window sized by the video, or one that covers a monitor. Each mode is carried
 // by a mode logic attached to the frame window while the mode is active. Whoever draws into the
 // frame registers as its owner and is told when it loses it. The last mode that is not full
-// screen is kept in "PlayerFrame\LastNonFullScreen" and restored when the frame is made. Main thread.
+// screen is kept in "PlayerFrame\LastNonFullScreen" and restored when the frame is made. Main
+// thread.
 
-#include "app/i_zo_query_interface.h"
 #include "app/i_zo_player_frame.h"
+#include "app/i_zo_query_interface.h"
 
 #include <memory>
 
@@ -18,21 +19,23 @@ public:
     ZoPlayerFrame(const ZoPlayerFrame&) = delete;
     ZoPlayerFrame& operator=(const ZoPlayerFrame&) = delete;
 
-    void AddOverlayWindow(const std::shared_ptr<void>& owner, HWND window, int kind, int id) override;
+    void AddOverlayWindow(const std::shared_ptr<void>& owner, HWND window, int kind,
+                          int id) override;
     void RemoveOverlayWindow(int id) override;
     void Create(HWND host, const RECT* rect, int flags) override;
     HWND GetWindow() override;
     void SetMode(ZoPlayerFrameMode mode) override;
     void RestoreMode() override;
     ZoPlayerFrameMode GetMode() override;
-    boost::signals2::connection ConnectModeChanged(const ModeSignal::slot_type& slot,
-                                                   boost::signals2::connect_position position) override;
+    boost::signals2::connection ConnectModeChanged(
+        const ModeSignal::slot_type& slot, boost::signals2::connect_position position) override;
     void SetOwner(IZoPlayerFrameOwner* owner) override;
     void ReleaseOwner(IZoPlayerFrameOwner* owner) override;
     void SetVideoSize(int cx, int cy) override;
     SIZE GetVideoSize() override;
-    boost::signals2::connection ConnectVideoSizeChanged(const VideoSizeSignal::slot_type& slot,
-                                                        boost::signals2::connect_position position) override;
+    boost::signals2::connection ConnectVideoSizeChanged(
+        const VideoSizeSignal::slot_type& slot,
+        boost::signals2::connect_position position) override;
 
     class Impl;
 

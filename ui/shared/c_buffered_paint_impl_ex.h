@@ -12,20 +12,18 @@
 template <class T>
 class CBufferedPaintImplEx {
 public:
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult, DWORD dwMsgMapID = 0) {
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
+                              DWORD dwMsgMapID = 0) {
         if (dwMsgMapID != 0) return FALSE;
         switch (uMsg) {
-        case WM_ERASEBKGND:
-            lResult = 1;
-            return TRUE;
+        case WM_ERASEBKGND: lResult = 1; return TRUE;
         case WM_PAINT:
         case WM_PRINTCLIENT:
             if (wParam) PaintInto(hWnd, reinterpret_cast<HDC>(wParam));
             else if (uMsg == WM_PAINT) PaintBuffered(hWnd);
             lResult = 0;
             return TRUE;
-        default:
-            return FALSE;
+        default: return FALSE;
         }
     }
 
@@ -50,7 +48,8 @@ private:
                 // The bitmap's top-left corner is the paint rectangle's.
                 SetWindowOrgEx(memory, area.left, area.top, nullptr);
                 PaintInto(hWnd, memory);
-                BitBlt(dc, area.left, area.top, width, height, memory, area.left, area.top, SRCCOPY);
+                BitBlt(dc, area.left, area.top, width, height, memory, area.left, area.top,
+                       SRCCOPY);
                 SelectObject(memory, previous);
                 DeleteObject(bitmap);
             } else {

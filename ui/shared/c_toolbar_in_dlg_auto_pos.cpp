@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr DWORD kToolbarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TBSTYLE_TOOLTIPS |
-                                CCS_NODIVIDER | CCS_NOPARENTALIGN | CCS_NORESIZE;
+constexpr DWORD kToolbarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
+                                TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NOPARENTALIGN | CCS_NORESIZE;
 
 POINT TopLeftIn(HWND dialog, HWND control) {
     RECT r{};
@@ -26,7 +26,8 @@ bool CToolbarInDlgAutoPos::Create(int toolbarResource, int placeholderId, HWND d
     if (!placeholder || !placeholder_.SubclassWindow(placeholder)) return false;
     ShowWindow(placeholder, SW_HIDE);
     const POINT at = TopLeftIn(dialog, placeholder);
-    toolbar_ = CreateSimpleToolBarCtrl(dialog, toolbarResource, kToolbarStyle, 0, GetResourceInstance());
+    toolbar_ = CreateSimpleToolBarCtrl(dialog, toolbarResource, kToolbarStyle, 0,
+                                       GetResourceInstance());
     if (!toolbar_) return false;
     SetWindowPos(toolbar_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(toolbar_, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size_));
@@ -34,17 +35,20 @@ bool CToolbarInDlgAutoPos::Create(int toolbarResource, int placeholderId, HWND d
     return true;
 }
 
-BOOL CToolbarInDlgAutoPos::ProcessWindowMessage(HWND, UINT uMsg, WPARAM, LPARAM lParam, LRESULT& lResult,
-                                                DWORD dwMsgMapID) {
+BOOL CToolbarInDlgAutoPos::ProcessWindowMessage(HWND, UINT uMsg, WPARAM, LPARAM lParam,
+                                                LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID == 0) {
-        if (uMsg != WM_NOTIFY || !lParam || reinterpret_cast<NMHDR*>(lParam)->code != TTN_GETDISPINFOW) return FALSE;
+        if (uMsg != WM_NOTIFY || !lParam ||
+            reinterpret_cast<NMHDR*>(lParam)->code != TTN_GETDISPINFOW)
+            return FALSE;
         lResult = 0;
         return OnToolbarToolTipText(reinterpret_cast<NMHDR*>(lParam)) ? TRUE : FALSE;
     }
     // The placeholder moved: the toolbar goes with it; the placeholder still gets the message.
     if (dwMsgMapID == 1 && uMsg == WM_MOVE && toolbar_ && placeholder_.m_hWnd) {
         const POINT at = TopLeftIn(GetParent(placeholder_.m_hWnd), placeholder_.m_hWnd);
-        SetWindowPos(toolbar_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(toolbar_, nullptr, at.x, at.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return FALSE;
 }

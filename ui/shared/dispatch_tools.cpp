@@ -4,14 +4,14 @@
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_info.h"
-#include "app_ui/not_installed_dialog.h"
 #include "app/path_utils.h"
-#include "platform/program_log.h"
 #include "app/start_program.h"
 #include "app/text_convert.h"
+#include "app_ui/not_installed_dialog.h"
 #include "platform/display/command_bar_ctrl.h"
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_menu.h"
+#include "platform/program_log.h"
 #include "playlist/language_text.h"
 #include "ui/shared/command_ids.h"
 
@@ -24,7 +24,8 @@ constexpr UINT kCannotStartText = 11710;
 }  // namespace
 
 std::vector<std::string> CDispatchTools::ListOtherProducts() const {
-    const std::string self = WideToUtf8(ComponentAccessor<IZoProgramInfo>(registry_).Get()->GetProgramKey());
+    const std::string self = WideToUtf8(
+        ComponentAccessor<IZoProgramInfo>(registry_).Get()->GetProgramKey());
     std::vector<std::string> codes;
     for (const char* code : kProducts)
         if (self != code) codes.emplace_back(code);
@@ -50,7 +51,8 @@ void CDispatchTools::BuildProductsMenu(HMENU menu) {
         // An ampersand of the name is shown, not taken as the access key's mark.
         std::wstring shown;
         for (wchar_t c : name) shown += c == L'&' ? std::wstring(L"&&") : std::wstring(1, c);
-        InsertMenuW(tools, position, MF_BYPOSITION | MF_STRING, ID_PRODUCT_FIRST + position, shown.c_str());
+        InsertMenuW(tools, position, MF_BYPOSITION | MF_STRING, ID_PRODUCT_FIRST + position,
+                    shown.c_str());
         ++position;
     }
     if (position > 0) InsertMenuW(tools, position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
@@ -69,8 +71,9 @@ void CDispatchTools::RunOrShowProduct(const std::string& code, HWND owner) {
         // A program is started, in its own folder; the desktop's opener would only open it as a
         // document.
         if (!StartProgram(path, L"", GetPathDirectory(path)))
-            WriteProgramLog(FormatText(*ComponentAccessor<IZoMultiLanguage>(registry_).Get(), kCannotStartText,
-                                       L"Cannot start %s: it is not a program this system can run", path));
+            WriteProgramLog(
+                FormatText(*ComponentAccessor<IZoMultiLanguage>(registry_).Get(), kCannotStartText,
+                           L"Cannot start %s: it is not a program this system can run", path));
         return;
     }
     ShowNotInstalledDialog(code, owner);

@@ -16,7 +16,8 @@ bool OnToolbarToolTipText(NMHDR* header) {
     if (length <= 0 || !text) return false;
     constexpr int kMax = 79;
     int cut = std::min(length, kMax);
-    if (const wchar_t* tab = std::wmemchr(text, L'\t', static_cast<std::size_t>(cut))) cut = static_cast<int>(tab - text);
+    if (const wchar_t* tab = std::wmemchr(text, L'\t', static_cast<std::size_t>(cut)))
+        cut = static_cast<int>(tab - text);
     std::wmemcpy(info->szText, text, static_cast<std::size_t>(cut));
     info->szText[cut] = L'\0';
     info->lpszText = info->szText;

@@ -9,21 +9,17 @@
 namespace {
 
 bool ChangesRows(UINT msg) {
-    return msg == LVM_SETITEMW || msg == LVM_INSERTITEMW || msg == LVM_DELETEITEM || msg == LVM_DELETEALLITEMS ||
-           msg == LVM_SETITEMTEXTW;
+    return msg == LVM_SETITEMW || msg == LVM_INSERTITEMW || msg == LVM_DELETEITEM ||
+           msg == LVM_DELETEALLITEMS || msg == LVM_SETITEMTEXTW;
 }
 
-HWND HeaderOf(HWND list) {
-    return reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-}
+HWND HeaderOf(HWND list) { return reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)); }
 
 }  // namespace
 
 CListColumnAutoSize::CListColumnAutoSize() : list_(this, 0) {}
 
-CListColumnAutoSize::~CListColumnAutoSize() {
-    Detach();
-}
+CListColumnAutoSize::~CListColumnAutoSize() { Detach(); }
 
 bool CListColumnAutoSize::Attach(HWND listView) {
     if (Attached() || !list_.SubclassWindow(listView)) return false;
@@ -50,8 +46,8 @@ void CListColumnAutoSize::Refit() {
     SetRedraw(true);
 }
 
-BOOL CListColumnAutoSize::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                                               DWORD mapId) {
+BOOL CListColumnAutoSize::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam,
+                                               LRESULT& result, DWORD mapId) {
     if (mapId != 0) return FALSE;
     if (msg == WM_SIZE) {
         if (autoFit_ && wParam != SIZE_MINIMIZED) Stretch();
@@ -84,11 +80,15 @@ void CListColumnAutoSize::AutoSizeColumns() {
     extra.mask = LVCF_FMT | LVCF_TEXT;
     wchar_t empty[] = L"";
     extra.pszText = empty;
-    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&extra));
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(count),
+                 reinterpret_cast<LPARAM>(&extra));
     for (int i = 0; i < count; ++i) {
         // A column of width 0 stays hidden.
-        if (i == stretchColumn_ || SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0) == 0) continue;
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+        if (i == stretchColumn_ ||
+            SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0) == 0)
+            continue;
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
+                     MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
     }
     SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(count), 0);
 }
@@ -98,18 +98,21 @@ void CListColumnAutoSize::Stretch() {
     auto count = static_cast<int>(SendMessageW(HeaderOf(list), HDM_GETITEMCOUNT, 0, 0));
     std::vector<int> widths;
     for (int i = 0; i < count; ++i)
-        widths.push_back(static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0)));
+        widths.push_back(
+            static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0)));
     RECT client{};
     GetClientRect(list, &client);
     int width = StretchColumnWidth(widths, stretchColumn_, client.right - client.left);
     if (width < 0) return;
-    SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(stretchColumn_), MAKELPARAM(width, 0));
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(stretchColumn_),
+                 MAKELPARAM(width, 0));
 }
 
 void CListColumnAutoSize::SetHeaderSizing(bool sizeable) {
     HWND header = HeaderOf(list_.m_hWnd);
     if (!header) return;
     LONG_PTR style = GetWindowLongPtrW(header, GWL_STYLE);
-    LONG_PTR wanted = sizeable ? (style & ~static_cast<LONG_PTR>(HDS_NOSIZING)) : (style | HDS_NOSIZING);
+    LONG_PTR wanted = sizeable ? (style & ~static_cast<LONG_PTR>(HDS_NOSIZING))
+                               : (style | HDS_NOSIZING);
     if (wanted != style) SetWindowLongPtrW(header, GWL_STYLE, wanted);
 }

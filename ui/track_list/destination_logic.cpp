@@ -33,22 +33,23 @@ void DestinationLogic::ConnectSignals() {
     const std::weak_ptr<DestinationLogic> self = weak_from_this();
     auto destination = Destination();
     connections_.emplace_back(destination->ConnectFolderTypeChanged(
-        IZoEncodingDestination::FolderTypeChangedSignal::slot_type([this](const DestinationFolderType& type) {
-            OnFolderTypeChanged(type);
-        }).track_foreign(self)));
+        IZoEncodingDestination::FolderTypeChangedSignal::slot_type(
+            [this](const DestinationFolderType& type) { OnFolderTypeChanged(type); })
+            .track_foreign(self)));
     connections_.emplace_back(destination->ConnectFolderChanged(
         IZoEncodingDestination::FolderChangedSignal::slot_type([this](const std::wstring& folder) {
             OnFolderChanged(folder);
         }).track_foreign(self)));
     connections_.emplace_back(destination->ConnectIfExistChanged(
-        IZoEncodingDestination::IfExistChangedSignal::slot_type([this](const DestinationIfExist& action) {
-            OnIfExistChanged(action);
-        }).track_foreign(self)));
+        IZoEncodingDestination::IfExistChangedSignal::slot_type(
+            [this](const DestinationIfExist& action) { OnIfExistChanged(action); })
+            .track_foreign(self)));
 }
 
 void DestinationLogic::OnFolderTypeChanged(int type) {
     if (!m_window) return;
-    const int radio = ToFolderType(type) == DestinationSourceFolder ? kSourceFolderRadio : kSpecificFolderRadio;
+    const int radio = ToFolderType(type) == DestinationSourceFolder ? kSourceFolderRadio
+                                                                    : kSpecificFolderRadio;
     if (GetDlgItem(m_window, radio) && IsDlgButtonChecked(m_window, radio) != BST_CHECKED)
         CheckRadioButton(m_window, kSourceFolderRadio, kSpecificFolderRadio, radio);
 }
@@ -77,7 +78,8 @@ void DestinationLogic::FillIfExistCombo() {
     auto language = ComponentAccessor<IZoMultiLanguage>(registry_).Get();
     for (DestinationIfExist rule : kComboOrder) {
         const std::wstring name = IfExistName(*language, rule);
-        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0,
+                                        reinterpret_cast<LPARAM>(name.c_str()));
         if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), rule);
     }
     OnIfExistChanged(Destination()->GetIfExist());
@@ -92,8 +94,8 @@ bool DestinationLogic::OnWindowChanged(HWND) {
     return true;
 }
 
-BOOL DestinationLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
-                                            DWORD dwMsgMapID) {
+BOOL DestinationLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM,
+                                            LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0 || uMsg != WM_COMMAND) return FALSE;
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
@@ -105,8 +107,8 @@ BOOL DestinationLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPAR
         if (code != CBN_SELCHANGE) return FALSE;
         const LRESULT selected = SendDlgItemMessageW(m_window, kIfExistCombo, CB_GETCURSEL, 0, 0);
         if (selected == CB_ERR) return FALSE;
-        Destination()->SetIfExist(static_cast<unsigned>(
-            SendDlgItemMessageW(m_window, kIfExistCombo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0)));
+        Destination()->SetIfExist(static_cast<unsigned>(SendDlgItemMessageW(
+            m_window, kIfExistCombo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0)));
         break;
     }
     case kSourceFolderRadio: Destination()->SetFolderType(DestinationSourceFolder); break;

@@ -16,7 +16,8 @@
 
 class IZoQueryInterface;
 
-class DestinationLogic final : public ZoBaseLogic, public std::enable_shared_from_this<DestinationLogic> {
+class DestinationLogic final : public ZoBaseLogic,
+                               public std::enable_shared_from_this<DestinationLogic> {
 public:
     static constexpr int kFolderEdit = 11361;
     static constexpr int kBrowseCommand = 11362;

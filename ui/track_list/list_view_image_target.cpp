@@ -7,8 +7,8 @@ void ListViewImageTarget::SetItemImage(unsigned long itemId, int image) {
     LVFINDINFOW find;
     find.flags = LVFI_PARAM;
     find.lParam = static_cast<LPARAM>(itemId);
-    auto row = static_cast<int>(
-        SendMessageW(list_, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    auto row = static_cast<int>(SendMessageW(list_, LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(&find)));
     if (row < 0) return;
     LVITEMW item;
     item.mask = LVIF_IMAGE;
@@ -23,7 +23,9 @@ void ListViewImageTarget::ClearAllImages() {
         LVITEMW item;
         item.mask = LVIF_IMAGE;
         item.iItem = row;
-        if (!SendMessageW(list_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) || item.iImage == -1) continue;
+        if (!SendMessageW(list_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) ||
+            item.iImage == -1)
+            continue;
         item.iImage = -1;
         SendMessageW(list_, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
@@ -33,6 +35,4 @@ void ListViewImageTarget::StartTimer(UINT_PTR timerId, UINT periodMs) {
     SetTimer(list_, timerId, periodMs, nullptr);
 }
 
-void ListViewImageTarget::StopTimer(UINT_PTR timerId) {
-    KillTimer(list_, timerId);
-}
+void ListViewImageTarget::StopTimer(UINT_PTR timerId) { KillTimer(list_, timerId); }

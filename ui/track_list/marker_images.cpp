@@ -1,9 +1,9 @@
 #include "ui/track_list/marker_images.h"
 
 #include "platform/current_app_module.h"
-#include "platform/resource_module.h"
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_list_view.h"
+#include "platform/resource_module.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ MarkerImages::MarkerImages(HWND listView, int bitmapId) : list_(listView) {
 MarkerImages::~MarkerImages() {
     if (!images_) return;
     if (IsWindow(list_)) {
-        if (reinterpret_cast<HIMAGELIST>(SendMessageW(list_, LVM_GETIMAGELIST, LVSIL_SMALL, 0)) == images_)
+        if (reinterpret_cast<HIMAGELIST>(SendMessageW(list_, LVM_GETIMAGELIST, LVSIL_SMALL, 0)) ==
+            images_)
             SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
     } else if (controlDestroysThem_) {
         return;

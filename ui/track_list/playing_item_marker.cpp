@@ -14,13 +14,22 @@ PlayingItemMarker::PlayingItemMarker(HWND listView, IZoQueryInterface* registry)
     ULONG playbackId = 0;
     playback->GetCurrentItem(&playbackId);
     mark_ = std::make_unique<PlayingItemMark>(target_, playingId, playbackId);
-    connections_.emplace_back(mgr->ConnectActivePlaylistChanged([this] { mark_->Refresh(PlayerState()); }, at));
+    connections_.emplace_back(
+        mgr->ConnectActivePlaylistChanged([this] { mark_->Refresh(PlayerState()); }, at));
     connections_.emplace_back(mgr->ConnectPlayingItemChanged(
-        [this](const PlaylistItemPtr&, PlaylistItemId id) { mark_->OnPlayingItemChanged(id, PlayerState()); }, at));
+        [this](const PlaylistItemPtr&, PlaylistItemId id) {
+            mark_->OnPlayingItemChanged(id, PlayerState());
+        },
+        at));
     connections_.emplace_back(playback->ConnectStateChanged(
-        [this](const ZoPlayerState& state) { mark_->OnPlayerStateChanged(static_cast<int>(state)); }, at));
+        [this](const ZoPlayerState& state) {
+            mark_->OnPlayerStateChanged(static_cast<int>(state));
+        },
+        at));
     connections_.emplace_back(playback->ConnectItemStarted(
-        [this](const std::shared_ptr<PlaylistItem>&, const ULONG& id) { mark_->OnPlayerItemStarted(id, PlayerState()); },
+        [this](const std::shared_ptr<PlaylistItem>&, const ULONG& id) {
+            mark_->OnPlayerItemStarted(id, PlayerState());
+        },
         at));
     images_ = std::make_unique<MarkerImages>(listView, kBitmapId);
     mark_->Refresh(PlayerState());

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "playlist/playing_item_mark.h"
 #include "ui/track_list/list_view_image_target.h"
 #include "ui/track_list/marker_images.h"
-#include "playlist/playing_item_mark.h"
 
 #include <boost/signals2/connection.hpp>
 

@@ -10,8 +10,8 @@
 #include "app/window_operations.h"
 #include "app/zo_temp_path.h"
 #include "platform/display/win_dialog.h"
-#include "platform/win_process.h"
 #include "platform/display/win_shell_ui.h"
+#include "platform/win_process.h"
 #include "platform/win_user.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/media_file_types.h"
@@ -44,31 +44,28 @@ private:
 
 }  // namespace
 
-PlaylistFillDlg::PlaylistFillDlg(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job,
-                                 std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
-                                 std::shared_ptr<ZoTempPath> listFile)
-    : owner_(owner),
-      registry_(registry),
-      job_(job),
-      kind_(kind),
-      replaceAndPlay_(replaceAndPlay),
-      ask3dLayout_(ask3dLayout),
-      listFile_(std::move(listFile)) {}
+PlaylistFillDlg::PlaylistFillDlg(ZoPlaylistFill* owner, IZoQueryInterface* registry,
+                                 PlaylistFillJob job, std::int32_t kind, bool replaceAndPlay,
+                                 bool ask3dLayout, std::shared_ptr<ZoTempPath> listFile)
+    : owner_(owner), registry_(registry), job_(job), kind_(kind), replaceAndPlay_(replaceAndPlay),
+      ask3dLayout_(ask3dLayout), listFile_(std::move(listFile)) {}
 
 PlaylistFillDlg::~PlaylistFillDlg() {
     if (work_) work_->RequestStop();
 }
 
-PlaylistFillDlg* PlaylistFillDlg::Start(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job,
-                                        std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
-                                        std::shared_ptr<ZoTempPath> listFile, HWND parent,
-                                        IZoPlaylistFill::ProbeJob probe) {
-    auto* dialog = new PlaylistFillDlg(owner, registry, job, kind, replaceAndPlay, ask3dLayout, std::move(listFile));
+PlaylistFillDlg* PlaylistFillDlg::Start(ZoPlaylistFill* owner, IZoQueryInterface* registry,
+                                        PlaylistFillJob job, std::int32_t kind, bool replaceAndPlay,
+                                        bool ask3dLayout, std::shared_ptr<ZoTempPath> listFile,
+                                        HWND parent, IZoPlaylistFill::ProbeJob probe) {
+    auto* dialog = new PlaylistFillDlg(owner, registry, job, kind, replaceAndPlay, ask3dLayout,
+                                       std::move(listFile));
     dialog->probe_ = std::move(probe);
     // The current language's template, else the program's own.
-    HINSTANCE module = ComponentAccessor<IZoMultiLanguage>(registry, kUseKey).Get()->GetResourceModule();
-    HWND hwnd = CreateDialogParamW(module, MAKEINTRESOURCEW(kDialogId), parent, &PlaylistFillDlg::DialogProc,
-                                   reinterpret_cast<LPARAM>(dialog));
+    HINSTANCE module =
+        ComponentAccessor<IZoMultiLanguage>(registry, kUseKey).Get()->GetResourceModule();
+    HWND hwnd = CreateDialogParamW(module, MAKEINTRESOURCEW(kDialogId), parent,
+                                   &PlaylistFillDlg::DialogProc, reinterpret_cast<LPARAM>(dialog));
     if (!hwnd) {
         delete dialog;
         return nullptr;
@@ -114,15 +111,14 @@ INT_PTR PlaylistFillDlg::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         self->hwnd_ = nullptr;
         if (self->selfOwned_) {
             ZoPlaylistFill* owner = self->owner_;
-            // The list file goes with the dialog; the owner may start a queued job after this, so it
-            // is told which dialog went only once that one is deleted (by identity, never used).
+            // The list file goes with the dialog; the owner may start a queued job after this, so
+            // it is told which dialog went only once that one is deleted (by identity, never used).
             const auto gone = reinterpret_cast<std::uintptr_t>(self);
             delete self;
             owner->DialogGone(gone);
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -156,12 +152,8 @@ void PlaylistFillDlg::OnTimer() {
         stage_ = StageProgress;
         SetTimer(hwnd_, kTimerId, kProgressPeriodMs, nullptr);
         return;
-    case StageProgress:
-        UpdateProgressText();
-        return;
-    case StageNone:
-        Finish();
-        return;
+    case StageProgress: UpdateProgressText(); return;
+    case StageNone: Finish(); return;
     }
 }
 
@@ -181,7 +173,9 @@ void PlaylistFillDlg::StartJob() {
         // The folder may be stored with environment names ("%HOME%/Videos").
         const std::wstring stored = settings->ReadString(L"Playlist\\LastFolderPath", L"");
         std::wstring folder(ExpandEnvironmentStringsW(stored.c_str(), nullptr, 0), L'\0');
-        folder.resize(ExpandEnvironmentStringsW(stored.c_str(), folder.data(), static_cast<DWORD>(folder.size())) - 1);
+        folder.resize(ExpandEnvironmentStringsW(stored.c_str(), folder.data(),
+                                                static_cast<DWORD>(folder.size())) -
+                      1);
         if (pickers.pickFolder && pickers.pickFolder(hwnd_, title, folder) && !folder.empty()) {
             settings->WriteString(L"Playlist\\LastFolderPath", folder);
             paths_.push_back(folder);
@@ -215,8 +209,7 @@ void PlaylistFillDlg::StartJob() {
         }
         break;
     case PlaylistFillJob::SavePlaylistJob:
-    case PlaylistFillJob::ProbeJob:
-        break;
+    case PlaylistFillJob::ProbeJob: break;
     }
 
     // The choosers are closed; Finish below may destroy this dialog.
@@ -283,7 +276,8 @@ void PlaylistFillDlg::StartWorker() {
         }
         work.HandOver(local);
     };
-    // Told also when the job failed, so that the dialog ends; a window already gone takes no message.
+    // Told also when the job failed, so that the dialog ends; a window already gone takes no
+    // message.
     auto done = [hwnd] { PostMessageW(hwnd, WM_COMMAND, kResultsReady, 0); };
     work_ = PlaylistFillWork::Start(body, done);
     if (work_) owner_->KeepWork(work_);

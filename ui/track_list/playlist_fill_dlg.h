@@ -42,10 +42,10 @@ public:
     // Makes the dialog and its hidden modeless window from its template (owned by parent, which may
     // be null); the job starts from the window's timer. Null when the window cannot be made (also
     // when the window layer is not running). The dialog owns itself.
-    static PlaylistFillDlg* Start(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job,
-                                  std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
-                                  std::shared_ptr<ZoTempPath> listFile, HWND parent,
-                                  IZoPlaylistFill::ProbeJob probe = {});
+    static PlaylistFillDlg* Start(ZoPlaylistFill* owner, IZoQueryInterface* registry,
+                                  PlaylistFillJob job, std::int32_t kind, bool replaceAndPlay,
+                                  bool ask3dLayout, std::shared_ptr<ZoTempPath> listFile,
+                                  HWND parent, IZoPlaylistFill::ProbeJob probe = {});
     PlaylistFillDlg(const PlaylistFillDlg&) = delete;
     PlaylistFillDlg& operator=(const PlaylistFillDlg&) = delete;
 
@@ -59,8 +59,9 @@ public:
     void Cancel();
 
 private:
-    PlaylistFillDlg(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job, std::int32_t kind,
-                    bool replaceAndPlay, bool ask3dLayout, std::shared_ptr<ZoTempPath> listFile);
+    PlaylistFillDlg(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job,
+                    std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
+                    std::shared_ptr<ZoTempPath> listFile);
     ~PlaylistFillDlg();
 
     static INT_PTR DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -92,7 +93,7 @@ private:
     // The dialog keys (Esc cancels, Tab and the arrows move the focus) while the window exists.
     CDlgBehavior<> keys_{&hwnd_};
     bool pickerOpen_ = false;  // while the job asks the user for its paths
-    bool selfOwned_ = false;  // from a successful creation on: deleted when the window is gone
+    bool selfOwned_ = false;   // from a successful creation on: deleted when the window is gone
     std::wstring progressText_;
 
     std::shared_ptr<PlaylistFillWork> work_;

@@ -14,8 +14,11 @@ struct PlaylistFillPickers {
     std::function<bool(HWND owner, const std::wstring& title, std::wstring& folder)> pickFolder;
     // filter: pairs of description and masks, NUL-separated; index: 1-based entry to preselect.
     // Several files may be chosen; they come back in the picker's order.
-    std::function<bool(HWND owner, const std::wstring& filter, int index, std::vector<std::wstring>& files)> pickFiles;
-    // path: the initial file name in, the chosen path out. An existing file is confirmed by the user.
+    std::function<bool(HWND owner, const std::wstring& filter, int index,
+                       std::vector<std::wstring>& files)>
+        pickFiles;
+    // path: the initial file name in, the chosen path out. An existing file is confirmed by the
+    // user.
     std::function<bool(HWND owner, const std::wstring& filter, const std::wstring& defaultExtension,
                        std::wstring& path)>
         pickSavePath;

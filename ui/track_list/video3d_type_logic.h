@@ -10,7 +10,8 @@ class IZoQueryInterface;
 class Video3dTypeLogic final : public ZoBaseLogic, public ZoLogicDlgBehavior<Video3dTypeLogic> {
 public:
     // preselect: the list index selected when the dialog opens; the registry gives the language.
-    Video3dTypeLogic(IZoQueryInterface* registry, int preselect) : registry_(registry), preselect_(preselect) {}
+    Video3dTypeLogic(IZoQueryInterface* registry, int preselect)
+        : registry_(registry), preselect_(preselect) {}
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                               DWORD dwMsgMapID) override;

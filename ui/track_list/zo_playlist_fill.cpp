@@ -1,13 +1,13 @@
 #include "ui/track_list/zo_playlist_fill.h"
 
 #include "app/component_accessor.h"
-#include "app/temp_folder.h"
-#include "app/zo_temp_path.h"
-#include "platform/program_log.h"
-#include "platform/display/win_shell_ui.h"
-#include "platform/win_user.h"
 #include "app/i_zo_playback.h"
 #include "app/i_zo_player_frame.h"
+#include "app/temp_folder.h"
+#include "app/zo_temp_path.h"
+#include "platform/display/win_shell_ui.h"
+#include "platform/program_log.h"
+#include "platform/win_user.h"
 #include "playlist/active_playlist_add.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/media_file_types.h"
@@ -32,13 +32,15 @@ PlaylistFillPickers SystemPickers(IZoQueryInterface* registry) {
         folder = chosen;
         return true;
     };
-    pickers.pickFiles = [](HWND owner, const std::wstring& filter, int index, std::vector<std::wstring>& files) {
+    pickers.pickFiles = [](HWND owner, const std::wstring& filter, int index,
+                           std::vector<std::wstring>& files) {
         files = ChooseOpenFiles(owner, L"", L"", ChooserFilterPairs(filter, index), true);
         return !files.empty();
     };
-    pickers.pickSavePath = [](HWND owner, const std::wstring& filter, const std::wstring& defaultExtension,
-                              std::wstring& path) {
-        std::wstring chosen = ChooseSaveFile(owner, L"", path, ChooserFilterPairs(filter), defaultExtension);
+    pickers.pickSavePath = [](HWND owner, const std::wstring& filter,
+                              const std::wstring& defaultExtension, std::wstring& path) {
+        std::wstring chosen = ChooseSaveFile(owner, L"", path, ChooserFilterPairs(filter),
+                                             defaultExtension);
         if (chosen.empty()) return false;
         path = chosen;
         return true;
@@ -51,7 +53,8 @@ PlaylistFillPickers SystemPickers(IZoQueryInterface* registry) {
 
 }  // namespace
 
-ZoPlaylistFill::ZoPlaylistFill(IZoQueryInterface* registry) : registry_(registry), pickers_(SystemPickers(registry)) {
+ZoPlaylistFill::ZoPlaylistFill(IZoQueryInterface* registry)
+    : registry_(registry), pickers_(SystemPickers(registry)) {
     // The media filter is built from the language texts on its first use; made here, on the main
     // thread, the workers only read it.
     IsSupportedMediaFile(registry_, L"warm.avi");
@@ -66,25 +69,30 @@ ZoPlaylistFill::~ZoPlaylistFill() {
     const auto deadline = std::chrono::steady_clock::now() + kShutdownWait;
     for (const std::shared_ptr<PlaylistFillWork>& work : works_) {
         work->RequestStop();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (!work->WaitEnded(std::max(left, std::chrono::milliseconds(0))))
             WriteProgramLog(log_component::kAdding, L"a job still runs as the program ends");
     }
 }
 
 bool ZoPlaylistFill::HasRunningWork() const {
-    return std::any_of(works_.begin(), works_.end(),
-                       [](const std::shared_ptr<PlaylistFillWork>& work) { return !work->HasEnded(); });
+    return std::any_of(
+        works_.begin(), works_.end(),
+        [](const std::shared_ptr<PlaylistFillWork>& work) { return !work->HasEnded(); });
 }
 
 void ZoPlaylistFill::KeepWork(std::shared_ptr<PlaylistFillWork> work) {
     works_.erase(std::remove_if(works_.begin(), works_.end(),
-                                [](const std::shared_ptr<PlaylistFillWork>& kept) { return kept->HasEnded(); }),
+                                [](const std::shared_ptr<PlaylistFillWork>& kept) {
+                                    return kept->HasEnded();
+                                }),
                  works_.end());
     works_.push_back(std::move(work));
 }
 
-boost::signals2::connection ZoPlaylistFill::ConnectBulkAdd(const BulkAddSignal::slot_type& slot, Position position) {
+boost::signals2::connection ZoPlaylistFill::ConnectBulkAdd(const BulkAddSignal::slot_type& slot,
+                                                           Position position) {
     return bulkAdd_.connect(slot, position);
 }
 
@@ -146,7 +154,8 @@ void ZoPlaylistFill::OpenPathList(const std::vector<std::wstring>& paths, bool r
 
 void ZoPlaylistFill::AddFolderDialog(bool dvd, bool replaceAndPlay) {
     if (RefuseWhileBusy()) return;
-    StartDialog(PlaylistFillJob::FolderJob, dvd ? kPlaylistItemDvd : kPlaylistItemFile, replaceAndPlay, false, {});
+    StartDialog(PlaylistFillJob::FolderJob, dvd ? kPlaylistItemDvd : kPlaylistItemFile,
+                replaceAndPlay, false, {});
 }
 
 void ZoPlaylistFill::AddFilesDialog(std::int32_t kind, bool replaceAndPlay, bool ask3dLayout) {
@@ -154,11 +163,12 @@ void ZoPlaylistFill::AddFilesDialog(std::int32_t kind, bool replaceAndPlay, bool
     StartDialog(PlaylistFillJob::FilesJob, kind, replaceAndPlay, ask3dLayout, {});
 }
 
-void ZoPlaylistFill::OpenPlaylistFile(bool replaceAndPlay, const std::shared_ptr<ZoTempPath>& listFile) {
+void ZoPlaylistFill::OpenPlaylistFile(bool replaceAndPlay,
+                                      const std::shared_ptr<ZoTempPath>& listFile) {
     if (RefuseWhileBusy()) return;
     // Picked list files are appended; only a given one may replace the playlist.
-    StartDialog(PlaylistFillJob::PlaylistFileJob, kPlaylistItemFile, listFile ? replaceAndPlay : false, false,
-                listFile);
+    StartDialog(PlaylistFillJob::PlaylistFileJob, kPlaylistItemFile,
+                listFile ? replaceAndPlay : false, false, listFile);
 }
 
 void ZoPlaylistFill::AddProbedFiles(ProbeJob probe) {
@@ -171,12 +181,13 @@ void ZoPlaylistFill::SavePlaylistDialog() {
     StartDialog(PlaylistFillJob::SavePlaylistJob, kPlaylistItemFile, false, false, {});
 }
 
-void ZoPlaylistFill::StartDialog(PlaylistFillJob job, std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
-                                 std::shared_ptr<ZoTempPath> listFile, ProbeJob probe) {
+void ZoPlaylistFill::StartDialog(PlaylistFillJob job, std::int32_t kind, bool replaceAndPlay,
+                                 bool ask3dLayout, std::shared_ptr<ZoTempPath> listFile,
+                                 ProbeJob probe) {
     busy_ = true;
     HWND parent = ComponentAccessor<IZoPlayerFrame>(registry_, kUseKey).Get()->GetWindow();
-    dialog_ = PlaylistFillDlg::Start(this, registry_, job, kind, replaceAndPlay, ask3dLayout, std::move(listFile),
-                                     parent, std::move(probe));
+    dialog_ = PlaylistFillDlg::Start(this, registry_, job, kind, replaceAndPlay, ask3dLayout,
+                                     std::move(listFile), parent, std::move(probe));
     if (!dialog_) busy_ = false;
 }
 

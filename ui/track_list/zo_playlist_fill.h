@@ -26,11 +26,13 @@ public:
     // together at most kShutdownWait.
     ~ZoPlaylistFill() override;
 
-    boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type& slot, Position position) override;
+    boost::signals2::connection ConnectBulkAdd(const BulkAddSignal::slot_type& slot,
+                                               Position position) override;
     bool OpenPath(const std::wstring& path, std::int32_t kind) override;
     void AddFolderDialog(bool dvd, bool replaceAndPlay) override;
     void AddFilesDialog(std::int32_t kind, bool replaceAndPlay, bool ask3dLayout) override;
-    void OpenPlaylistFile(bool replaceAndPlay, const std::shared_ptr<ZoTempPath>& listFile) override;
+    void OpenPlaylistFile(bool replaceAndPlay,
+                          const std::shared_ptr<ZoTempPath>& listFile) override;
     void SavePlaylistDialog() override;
     void AddFiles(const std::vector<PlaylistItemPtr>& items, bool replaceAndPlay) override;
     void OpenPathList(const std::vector<std::wstring>& paths, bool replaceAndPlay) override;

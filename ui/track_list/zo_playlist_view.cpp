@@ -1,12 +1,12 @@
 #include "ui/track_list/zo_playlist_view.h"
 
 #include "app/component_accessor.h"
+#include "app/i_zo_playback.h"
 #include "app/i_zo_program_settings.h"
 #include "platform/display/win_drop_files.h"
 #include "platform/display/win_list_view.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
-#include "app/i_zo_playback.h"
 #include "playlist/column_stretch.h"
 #include "playlist/i_zo_playlist_fill.h"
 #include "playlist/i_zo_playlist_item_meta.h"
@@ -23,7 +23,8 @@ constexpr int kTrackNumber = 8;
 
 bool IsRightAligned(int metaType) {
     return (metaType >= 8 && metaType <= 12) || (metaType >= 1001 && metaType <= 1003) ||
-           (metaType >= 1009 && metaType <= 1013) || (metaType >= 1018 && metaType <= 1022) || metaType == 1026;
+           (metaType >= 1009 && metaType <= 1013) || (metaType >= 1018 && metaType <= 1022) ||
+           metaType == 1026;
 }
 
 bool ColumnsEqual(const std::vector<IZoPlaylistView::ColumnInfo>& a,
@@ -31,7 +32,8 @@ bool ColumnsEqual(const std::vector<IZoPlaylistView::ColumnInfo>& a,
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].width != b[i].width || a[i].isMeta != b[i].isMeta) return false;
-        if (a[i].isMeta ? a[i].metaType != b[i].metaType : a[i].callback != b[i].callback) return false;
+        if (a[i].isMeta ? a[i].metaType != b[i].metaType : a[i].callback != b[i].callback)
+            return false;
     }
     return true;
 }
@@ -46,13 +48,17 @@ ZoPlaylistView::ZoPlaylistView(IZoQueryInterface* registry)
     auto fill = ComponentAccessor<IZoPlaylistFill>(registry_, kUseKey).Get();
     connections_.emplace_back(fill->ConnectBulkAdd([this](bool on) { OnBulkAdd(on); }, at));
     auto mgr = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
-    connections_.emplace_back(mgr->ConnectItemAdded([this](const ItemAddedData* d) { OnItemAdded(d); }, at));
-    connections_.emplace_back(mgr->ConnectItemRemoved([this](PlaylistItemId id) { OnItemRemoved(id); }, at));
+    connections_.emplace_back(
+        mgr->ConnectItemAdded([this](const ItemAddedData* d) { OnItemAdded(d); }, at));
+    connections_.emplace_back(
+        mgr->ConnectItemRemoved([this](PlaylistItemId id) { OnItemRemoved(id); }, at));
     connections_.emplace_back(mgr->ConnectItemChanged(
         [this](const PlaylistItemPtr& item, PlaylistItemId id) { OnItemChanged(item, id); }, at));
     connections_.emplace_back(mgr->ConnectItemsCleared([this] { OnItemsCleared(); }, at));
-    connections_.emplace_back(mgr->ConnectActivePlaylistChanging([this] { OnActivePlaylistChanging(); }, at));
-    connections_.emplace_back(mgr->ConnectActivePlaylistChanged([this] { OnActivePlaylistChanged(); }, at));
+    connections_.emplace_back(
+        mgr->ConnectActivePlaylistChanging([this] { OnActivePlaylistChanging(); }, at));
+    connections_.emplace_back(
+        mgr->ConnectActivePlaylistChanged([this] { OnActivePlaylistChanged(); }, at));
 }
 
 ZoPlaylistView::~ZoPlaylistView() {
@@ -65,19 +71,22 @@ ZoPlaylistView::~ZoPlaylistView() {
 }
 
 void ZoPlaylistView::SetOptions(const ViewOptions& options) {
-    const bool patternChanged = (options.mask & OptionGroupPattern) && options.groupPattern != options_.groupPattern;
+    const bool patternChanged = (options.mask & OptionGroupPattern) &&
+                                options.groupPattern != options_.groupPattern;
     bool columnsChanged = false;
     if ((options.mask & OptionPatternColumn) && options.patternColumn != options_.patternColumn)
         columnsChanged = true;
     else if ((options.mask & OptionGroupColumns) && options.groupColumns != options_.groupColumns)
         columnsChanged = true;
-    else if ((options.mask & OptionPatternColumnIndex) && options.patternColumnIndex != options_.patternColumnIndex)
+    else if ((options.mask & OptionPatternColumnIndex) &&
+             options.patternColumnIndex != options_.patternColumnIndex)
         columnsChanged = true;
     if (!patternChanged && !columnsChanged) return;
     if (options.mask & OptionGroupPattern) options_.groupPattern = options.groupPattern;
     if (options.mask & OptionPatternColumn) options_.patternColumn = options.patternColumn;
     if (options.mask & OptionGroupColumns) options_.groupColumns = options.groupColumns;
-    if (options.mask & OptionPatternColumnIndex) options_.patternColumnIndex = options.patternColumnIndex;
+    if (options.mask & OptionPatternColumnIndex)
+        options_.patternColumnIndex = options.patternColumnIndex;
 
     if (Attached() && groupView_) {
         SetRedraw(false);
@@ -102,7 +111,8 @@ void ZoPlaylistView::GetOptions(ViewOptions& options) {
     if (options.mask & OptionGroupPattern) options.groupPattern = options_.groupPattern;
     if (options.mask & OptionPatternColumn) options.patternColumn = options_.patternColumn;
     if (options.mask & OptionGroupColumns) options.groupColumns = options_.groupColumns;
-    if (options.mask & OptionPatternColumnIndex) options.patternColumnIndex = options_.patternColumnIndex;
+    if (options.mask & OptionPatternColumnIndex)
+        options.patternColumnIndex = options_.patternColumnIndex;
 }
 
 void ZoPlaylistView::SetColumns(const std::vector<ColumnInfo>& columns) {
@@ -110,9 +120,7 @@ void ZoPlaylistView::SetColumns(const std::vector<ColumnInfo>& columns) {
     if (!ColumnsEqual(columns, columns_)) columns_ = columns;
 }
 
-void ZoPlaylistView::GetColumns(std::vector<ColumnInfo>& columns) {
-    columns = columns_;
-}
+void ZoPlaylistView::GetColumns(std::vector<ColumnInfo>& columns) { columns = columns_; }
 
 void ZoPlaylistView::SetGroupView(bool group) {
     if (group == groupView_) return;
@@ -129,7 +137,8 @@ void ZoPlaylistView::SetGroupView(bool group) {
         ResetCells(true, true);
         EnterViewMode();
     } else {
-        // The restored widths first, so that the texts widen only columns still of the view's own width.
+        // The restored widths first, so that the texts widen only columns still of the view's own
+        // width.
         EnterViewMode();
         ResetCells(true, false);
     }
@@ -157,12 +166,10 @@ void ZoPlaylistView::Detach() {
     if (!list_.UnsubclassWindow()) list_.m_hWnd = nullptr;
 }
 
-unsigned long ZoPlaylistView::GetFocusedItemId() {
-    return state_.GetFocusedItemId();
-}
+unsigned long ZoPlaylistView::GetFocusedItemId() { return state_.GetFocusedItemId(); }
 
-boost::signals2::connection ZoPlaylistView::ConnectFocusChanged(const ChangeSignal::slot_type& slot,
-                                                                boost::signals2::connect_position position) {
+boost::signals2::connection ZoPlaylistView::ConnectFocusChanged(
+    const ChangeSignal::slot_type& slot, boost::signals2::connect_position position) {
     return focusChanged_.connect(slot, position);
 }
 
@@ -175,17 +182,15 @@ void ZoPlaylistView::GetSelectedItemIds(std::vector<unsigned long>& ids) {
     }
 }
 
-int ZoPlaylistView::GetSelectedCount() {
-    return static_cast<int>(state_.GetSelectedRows().size());
-}
+int ZoPlaylistView::GetSelectedCount() { return static_cast<int>(state_.GetSelectedRows().size()); }
 
-boost::signals2::connection ZoPlaylistView::ConnectSelectionChanged(const ChangeSignal::slot_type& slot,
-                                                                    boost::signals2::connect_position position) {
+boost::signals2::connection ZoPlaylistView::ConnectSelectionChanged(
+    const ChangeSignal::slot_type& slot, boost::signals2::connect_position position) {
     return selectionChanged_.connect(slot, position);
 }
 
-BOOL ZoPlaylistView::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                                          DWORD mapId) {
+BOOL ZoPlaylistView::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam,
+                                          LRESULT& result, DWORD mapId) {
     if (mapId == 0 && msg == kSelectionUpdateMessage) {
         OnSelectionUpdate();
         result = 0;
@@ -220,9 +225,7 @@ void ZoPlaylistView::SetRedraw(bool on) {
     if (Attached()) SendMessageW(list_.m_hWnd, WM_SETREDRAW, on ? TRUE : FALSE, 0);
 }
 
-void ZoPlaylistView::SuspendFitting() {
-    fitter_.SetAutoFit(false);
-}
+void ZoPlaylistView::SuspendFitting() { fitter_.SetAutoFit(false); }
 
 void ZoPlaylistView::ResumeFitting() {
     fitter_.SetAutoFit(true);
@@ -235,9 +238,11 @@ void ZoPlaylistView::EnterViewMode() {
         fitter_.Attach(list);
         SendMessageW(list, LVM_ENABLEGROUPVIEW, TRUE, 0);
     } else {
-        ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->RestoreControlState(
-            list, ControlStateListViewColumns);
-        // A restored width other than the view's own is one the user chose; the others fit their titles.
+        ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+            .Get()
+            ->RestoreControlState(list, ControlStateListViewColumns);
+        // A restored width other than the view's own is one the user chose; the others fit their
+        // titles.
         for (std::size_t i = 0; i < ownWidths_.size() && i < descriptors_.size(); ++i)
             WidenToFit(static_cast<int>(i), descriptors_[i].title);
         Stretch();
@@ -252,23 +257,25 @@ void ZoPlaylistView::LeaveViewMode() {
         ClearGroups();
         fitter_.Detach();
     } else {
-        // Only the user's widths are kept: a column of the view's own width is stored with the width
-        // it was given, so that the next start fits it anew. No stretching meanwhile: the columns
-        // are built again before the plain view comes back.
+        // Only the user's widths are kept: a column of the view's own width is stored with the
+        // width it was given, so that the next start fits it anew. No stretching meanwhile: the
+        // columns are built again before the plain view comes back.
         stretchColumn_ = -1;
         for (std::size_t i = 0; i < ownWidths_.size() && i < columns_.size(); ++i) {
             if (columns_[i].width != -1 && HasOwnWidth(static_cast<int>(i)))
                 SetOwnWidth(static_cast<int>(i), columns_[i].width);
         }
-        ComponentAccessor<IZoProgramSettings>(registry_, kUseKey).Get()->SaveControlState(
-            list, ControlStateListViewColumns);
+        ComponentAccessor<IZoProgramSettings>(registry_, kUseKey)
+            .Get()
+            ->SaveControlState(list, ControlStateListViewColumns);
     }
 }
 
 void ZoPlaylistView::BuildColumns() {
     HWND list = list_.m_hWnd;
     auto meta = ComponentAccessor<IZoPlaylistItemMeta>(registry_, kUseKey).Get();
-    const int count = groupView_ ? static_cast<int>(options_.groupColumns.size()) + 1 : static_cast<int>(columns_.size());
+    const int count = groupView_ ? static_cast<int>(options_.groupColumns.size()) + 1
+                                 : static_cast<int>(columns_.size());
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     auto present = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
     for (; present < count; ++present) {
@@ -276,9 +283,11 @@ void ZoPlaylistView::BuildColumns() {
         lv.mask = LVCF_FMT | LVCF_TEXT;
         wchar_t empty[] = L"";
         lv.pszText = empty;
-        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(present), reinterpret_cast<LPARAM>(&lv));
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(present),
+                     reinterpret_cast<LPARAM>(&lv));
     }
-    for (; present > count; --present) SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(present - 1), 0);
+    for (; present > count; --present)
+        SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(present - 1), 0);
 
     descriptors_.clear();
     ownWidths_.clear();
@@ -290,7 +299,8 @@ void ZoPlaylistView::BuildColumns() {
         lv.fmt = format;
         lv.pszText = title.data();
         lv.cx = width;
-        SendMessageW(list, LVM_SETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&lv));
+        SendMessageW(list, LVM_SETCOLUMNW, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&lv));
     };
     auto metaTitle = [&meta](int metaType) {
         std::wstring title;
@@ -315,7 +325,8 @@ void ZoPlaylistView::BuildColumns() {
             ColumnDescriptor descriptor;
             descriptor.metaType = metaType;
             descriptors_.push_back(descriptor);
-            setColumn(placed++, metaTitle(metaType), IsRightAligned(metaType) ? LVCFMT_RIGHT : LVCFMT_LEFT, -1);
+            setColumn(placed++, metaTitle(metaType),
+                      IsRightAligned(metaType) ? LVCFMT_RIGHT : LVCFMT_LEFT, -1);
         }
         if (placed == options_.patternColumnIndex) placePattern();
         // A pattern column index beyond the columns leaves the last column without contents.
@@ -351,17 +362,20 @@ void ZoPlaylistView::BuildColumns() {
         setColumn(static_cast<int>(i), title, format, column.width);
         ownWidths_.push_back(ColumnWidth(static_cast<int>(i)));
         fitWidths_.push_back(0);
-        if (column.width > 0 && (stretchColumn_ < 0 || column.width > columns_[stretchColumn_].width))
+        if (column.width > 0 &&
+            (stretchColumn_ < 0 || column.width > columns_[stretchColumn_].width))
             stretchColumn_ = static_cast<int>(i);
     }
 }
 
 int ZoPlaylistView::ColumnWidth(int column) {
-    return static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+    return static_cast<int>(
+        SendMessageW(list_.m_hWnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
 }
 
 bool ZoPlaylistView::HasOwnWidth(int column) {
-    if (groupView_ || column < 0 || static_cast<std::size_t>(column) >= ownWidths_.size()) return false;
+    if (groupView_ || column < 0 || static_cast<std::size_t>(column) >= ownWidths_.size())
+        return false;
     int& own = ownWidths_[static_cast<std::size_t>(column)];
     if (own < 0) return false;
     if (ColumnWidth(column) == own) return true;
@@ -375,7 +389,8 @@ void ZoPlaylistView::SetOwnWidth(int column, int width) {
     // width tells the list its new size at once.
     int& own = ownWidths_[static_cast<std::size_t>(column)];
     own = width;
-    SendMessageW(list_.m_hWnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(width, 0));
+    SendMessageW(list_.m_hWnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+                 MAKELPARAM(width, 0));
     own = ColumnWidth(column);
 }
 
@@ -387,7 +402,8 @@ void ZoPlaylistView::WidenToFit(int column, const std::wstring& text) {
     // The margins a cell keeps either side of its text.
     constexpr int kCellMargins = 12;
     const int needed = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETSTRINGWIDTHW, 0,
-                                                     reinterpret_cast<LPARAM>(text.c_str()))) + kCellMargins;
+                                                     reinterpret_cast<LPARAM>(text.c_str()))) +
+                       kCellMargins;
     int& fit = fitWidths_[static_cast<std::size_t>(column)];
     if (needed <= fit) return;
     fit = needed;
@@ -398,12 +414,15 @@ void ZoPlaylistView::WidenToFit(int column, const std::wstring& text) {
 void ZoPlaylistView::Stretch() {
     if (!Attached() || !HasOwnWidth(stretchColumn_) || ColumnWidth(stretchColumn_) == 0) return;
     std::vector<int> widths;
-    for (std::size_t i = 0; i < ownWidths_.size(); ++i) widths.push_back(ColumnWidth(static_cast<int>(i)));
+    for (std::size_t i = 0; i < ownWidths_.size(); ++i)
+        widths.push_back(ColumnWidth(static_cast<int>(i)));
     RECT client{};
     GetClientRect(list_.m_hWnd, &client);
-    const int width = std::max(StretchColumnWidth(widths, stretchColumn_, client.right - client.left),
-                               fitWidths_[static_cast<std::size_t>(stretchColumn_)]);
-    if (width != widths[static_cast<std::size_t>(stretchColumn_)]) SetOwnWidth(stretchColumn_, width);
+    const int width = std::max(
+        StretchColumnWidth(widths, stretchColumn_, client.right - client.left),
+        fitWidths_[static_cast<std::size_t>(stretchColumn_)]);
+    if (width != widths[static_cast<std::size_t>(stretchColumn_)])
+        SetOwnWidth(stretchColumn_, width);
 }
 
 void ZoPlaylistView::SetCellTexts(const std::shared_ptr<PlaylistItem>& item, int row) {
@@ -440,7 +459,8 @@ void ZoPlaylistView::ResetCells(bool setTexts, bool regroup) {
     }
 }
 
-void ZoPlaylistView::InsertRow(const std::shared_ptr<PlaylistItem>& item, unsigned long id, int row) {
+void ZoPlaylistView::InsertRow(const std::shared_ptr<PlaylistItem>& item, unsigned long id,
+                               int row) {
     LVITEMW lv;
     lv.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
     lv.iItem = row;
@@ -448,7 +468,8 @@ void ZoPlaylistView::InsertRow(const std::shared_ptr<PlaylistItem>& item, unsign
     lv.pszText = empty;
     lv.iImage = -1;
     lv.lParam = static_cast<LPARAM>(id);
-    auto actual = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lv)));
+    auto actual = static_cast<int>(
+        SendMessageW(list_.m_hWnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lv)));
     if (actual < 0) return;
     SetCellTexts(item, actual);
     if (groupView_) PutRowInGroup(actual, item);
@@ -456,8 +477,10 @@ void ZoPlaylistView::InsertRow(const std::shared_ptr<PlaylistItem>& item, unsign
 
 std::wstring ZoPlaylistView::GroupKey(const std::shared_ptr<PlaylistItem>& item) {
     std::wstring key;
-    if (groupView_) ComponentAccessor<IZoPlaylistItemMeta>(registry_, kUseKey).Get()->ExpandPattern(
-        options_.groupPattern, item, key);
+    if (groupView_)
+        ComponentAccessor<IZoPlaylistItemMeta>(registry_, kUseKey)
+            .Get()
+            ->ExpandPattern(options_.groupPattern, item, key);
     return key;
 }
 
@@ -471,7 +494,8 @@ void ZoPlaylistView::PutRowInGroup(int row, const std::shared_ptr<PlaylistItem>&
         group.pszHeader = key.data();
         group.iGroupId = id;
         group.uAlign = LVGA_HEADER_LEFT;
-        if (SendMessageW(list_.m_hWnd, LVM_INSERTGROUP, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&group)) == -1)
+        if (SendMessageW(list_.m_hWnd, LVM_INSERTGROUP, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(&group)) == -1)
             return;
         groups_.push_back({key, id, row, row});
     }
@@ -485,7 +509,8 @@ void ZoPlaylistView::PutRowInGroup(int row, const std::shared_ptr<PlaylistItem>&
 
 void ZoPlaylistView::RemoveRowFromGroups(int row) {
     std::size_t at = 0;
-    while (at < groups_.size() && !(groups_[at].firstRow <= row && row <= groups_[at].lastRow)) ++at;
+    while (at < groups_.size() && !(groups_[at].firstRow <= row && row <= groups_[at].lastRow))
+        ++at;
     if (at == groups_.size()) return;
     --groups_[at].lastRow;
     bool removed = false;
@@ -501,7 +526,8 @@ void ZoPlaylistView::RemoveRowFromGroups(int row) {
         --groups_[i].lastRow;
     }
     // The groups on both sides of a vanished one become one when their keys are equal.
-    if (!removed || at == 0 || at >= groups_.size() || groups_[at - 1].key != groups_[at].key) return;
+    if (!removed || at == 0 || at >= groups_.size() || groups_[at - 1].key != groups_[at].key)
+        return;
     SetRedraw(false);
     SuspendFitting();
     GroupEntry& earlier = groups_[at - 1];
@@ -557,13 +583,15 @@ void ZoPlaylistView::RebuildRows() {
         lv.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         lv.state = row == focused ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
         if (row == focused) focused = -1;
-        SendMessageW(list_.m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&lv));
+        SendMessageW(list_.m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&lv));
     }
     if (focused != -1) {
         LVITEMW lv;
         lv.stateMask = LVIS_FOCUSED;
         lv.state = LVIS_FOCUSED;
-        SendMessageW(list_.m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&lv));
+        SendMessageW(list_.m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(focused),
+                     reinterpret_cast<LPARAM>(&lv));
     }
     filling_ = false;
     SetRedraw(true);
@@ -575,8 +603,8 @@ int ZoPlaylistView::FindRow(unsigned long id) {
     LVFINDINFOW find;
     find.flags = LVFI_PARAM;
     find.lParam = static_cast<LPARAM>(id);
-    return static_cast<int>(
-        SendMessageW(list_.m_hWnd, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    return static_cast<int>(SendMessageW(list_.m_hWnd, LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(&find)));
 }
 
 void ZoPlaylistView::OnItemAdded(const ItemAddedData* data) {
@@ -589,7 +617,8 @@ void ZoPlaylistView::OnItemAdded(const ItemAddedData* data) {
         last.mask = LVIF_PARAM;
         last.iItem = rows - 1;
         last.lParam = 0;
-        if (rows > 0 && SendMessageW(list_.m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&last)) &&
+        if (rows > 0 &&
+            SendMessageW(list_.m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&last)) &&
             last.lParam == static_cast<LPARAM>(data->afterItemId)) {
             row = rows;
         } else {
@@ -710,10 +739,12 @@ void ZoPlaylistView::OnSelectionUpdate() {
     updatePending_ = false;
     if (!Attached()) return;
     std::vector<std::int32_t> rows;
-    auto next = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    auto next = static_cast<int>(
+        SendMessageW(list_.m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     while (next >= 0) {
         rows.push_back(next);
-        next = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(next), LVNI_SELECTED));
+        next = static_cast<int>(
+            SendMessageW(list_.m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(next), LVNI_SELECTED));
     }
     if (rows != state_.GetSelectedRows()) {
         state_.GetSelectedRows() = std::move(rows);
@@ -729,7 +760,8 @@ void ZoPlaylistView::OnSelectionUpdate() {
 
 void ZoPlaylistView::OnDoubleClick() {
     // The control reports the double-click without a row; the row it activates is the focused one.
-    auto row = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    auto row = static_cast<int>(
+        SendMessageW(list_.m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
     if (row < 0) return;
     OnSelectionUpdate();
     auto mgr = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/contained_window.h"
-#include "ui/track_list/c_list_column_auto_size.h"
 #include "playlist/i_zo_playlist_view.h"
 #include "playlist/zo_playlist_view_state.h"
+#include "ui/track_list/c_list_column_auto_size.h"
 
 #include <boost/signals2.hpp>
 
@@ -25,8 +25,8 @@ class ZoPlaylistView final : public IZoPlaylistView, public CMessageMap {
 public:
     // Posted to the control to read the selection back once per burst of change notifications.
     static constexpr UINT kSelectionUpdateMessage = WM_APP + 0x15D;
-    // Posted to the control to show the texts of the rows below removed ones again once per burst of
-    // removals: the playlist numbers its items anew when one goes.
+    // Posted to the control to show the texts of the rows below removed ones again once per burst
+    // of removals: the playlist numbers its items anew when one goes.
     static constexpr UINT kRowTextsUpdateMessage = WM_APP + 0x15E;
     static constexpr DWORD kNotifyMapId = 9;
 
@@ -44,12 +44,12 @@ public:
     MessageHandler Attach(HWND listView) override;
     void Detach() override;
     unsigned long GetFocusedItemId() override;
-    boost::signals2::connection ConnectFocusChanged(const ChangeSignal::slot_type& slot,
-                                                    boost::signals2::connect_position position) override;
+    boost::signals2::connection ConnectFocusChanged(
+        const ChangeSignal::slot_type& slot, boost::signals2::connect_position position) override;
     void GetSelectedItemIds(std::vector<unsigned long>& ids) override;
     int GetSelectedCount() override;
-    boost::signals2::connection ConnectSelectionChanged(const ChangeSignal::slot_type& slot,
-                                                        boost::signals2::connect_position position) override;
+    boost::signals2::connection ConnectSelectionChanged(
+        const ChangeSignal::slot_type& slot, boost::signals2::connect_position position) override;
 
     BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
                               DWORD mapId) override;

@@ -9,10 +9,13 @@ ZoPlaylistViewEncodingMark::ZoPlaylistViewEncodingMark(HWND listView, IZoQueryIn
     auto queue = ComponentAccessor<IZoEncodingMgr>(registry).Get();
     connections_.emplace_back(queue->ConnectStarted([this] { animation_.OnRunStarted(); }));
     connections_.emplace_back(queue->ConnectTrackStarted(
-        [this](const std::shared_ptr<PlaylistItem>&, const unsigned long& id) { animation_.OnTrackStarted(id); }));
-    connections_.emplace_back(queue->ConnectTrackFinished([this](const ZoTrackFinishedParam* result) {
-        animation_.OnTrackFinished(result && result->succeeded);
-    }));
+        [this](const std::shared_ptr<PlaylistItem>&, const unsigned long& id) {
+            animation_.OnTrackStarted(id);
+        }));
+    connections_.emplace_back(
+        queue->ConnectTrackFinished([this](const ZoTrackFinishedParam* result) {
+            animation_.OnTrackFinished(result && result->succeeded);
+        }));
     images_ = std::make_unique<MarkerImages>(listView, kBitmapId);
 }
 
@@ -26,8 +29,8 @@ ZoPlaylistViewEncodingMark::~ZoPlaylistViewEncodingMark() {
     images_.reset();
 }
 
-BOOL ZoPlaylistViewEncodingMark::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result,
-                                                      DWORD mapId) {
+BOOL ZoPlaylistViewEncodingMark::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM,
+                                                      LRESULT& result, DWORD mapId) {
     if (mapId != 0 || msg != WM_TIMER) return FALSE;
     if (!animation_.OnTimer(static_cast<UINT_PTR>(wParam))) return FALSE;
     result = 0;

@@ -19,28 +19,22 @@ constexpr REFERENCE_TIME kResync = 40 * MILLISECONDS;
 }  // namespace
 
 CLavAudioDecoder::CLavAudioDecoder(IUnknown* outer)
-    : CLavDecoderFilter(L"LAV Audio Decoder", outer, CLSID_LAVAudio, MEDIATYPE_Audio)
-{
-}
+    : CLavDecoderFilter(L"LAV Audio Decoder", outer, CLSID_LAVAudio, MEDIATYPE_Audio) {}
 
-CLavAudioDecoder::~CLavAudioDecoder()
-{
+CLavAudioDecoder::~CLavAudioDecoder() {
     av_channel_layout_uninit(&layout_);
     av_channel_layout_uninit(&inLayout_);
 }
 
-HRESULT CLavAudioDecoder::CreateInstance(IUnknown* outer, REFIID iid, void** out)
-{
+HRESULT CLavAudioDecoder::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
     return CreateObject(outer, iid, out, [outer] { return new CLavAudioDecoder(outer); });
 }
 
-bool CLavAudioDecoder::Takes(const AVCodecParameters& params)
-{
+bool CLavAudioDecoder::Takes(const AVCodecParameters& params) {
     return params.sample_rate > 0 && params.ch_layout.nb_channels > 0;
 }
 
-HRESULT CLavAudioDecoder::GetMediaType(int position, CMediaType* mt)
-{
+HRESULT CLavAudioDecoder::GetMediaType(int position, CMediaType* mt) {
     if (position < 0) {
         return E_INVALIDARG;
     }
@@ -55,44 +49,44 @@ HRESULT CLavAudioDecoder::GetMediaType(int position, CMediaType* mt)
     return S_OK;
 }
 
-HRESULT CLavAudioDecoder::CheckTransform(const CMediaType* in, const CMediaType* out)
-{
+HRESULT CLavAudioDecoder::CheckTransform(const CMediaType* in, const CMediaType* out) {
     if (!in || !out || CheckInputType(in) != S_OK || out->majortype != MEDIATYPE_Audio ||
-        out->subtype != MEDIASUBTYPE_PCM || out->formattype != FORMAT_WaveFormatEx || !out->pbFormat ||
-        out->cbFormat < sizeof(WAVEFORMATEX)) {
+        out->subtype != MEDIASUBTYPE_PCM || out->formattype != FORMAT_WaveFormatEx ||
+        !out->pbFormat || out->cbFormat < sizeof(WAVEFORMATEX)) {
         return VFW_E_TYPE_NOT_ACCEPTED;
     }
     const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(out->pbFormat);
     bool pcm = wave->wFormatTag == WAVE_FORMAT_PCM;
-    if (wave->wFormatTag == WAVE_FORMAT_EXTENSIBLE && out->cbFormat >= sizeof(WAVEFORMATEXTENSIBLE)) {
-        pcm = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(wave)->SubFormat == KSDATAFORMAT_SUBTYPE_PCM;
+    if (wave->wFormatTag == WAVE_FORMAT_EXTENSIBLE &&
+        out->cbFormat >= sizeof(WAVEFORMATEXTENSIBLE)) {
+        pcm = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(wave)->SubFormat ==
+              KSDATAFORMAT_SUBTYPE_PCM;
     }
     bool matches = wave->wBitsPerSample == 16 && wave->nChannels == channels_ &&
-                   wave->nSamplesPerSec == static_cast<DWORD>(rate_) && wave->nBlockAlign == channels_ * 2;
+                   wave->nSamplesPerSec == static_cast<DWORD>(rate_) &&
+                   wave->nBlockAlign == channels_ * 2;
     return pcm && matches ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT CLavAudioDecoder::OnInputType(const CMediaType&, const AVCodecParameters& params)
-{
+HRESULT CLavAudioDecoder::OnInputType(const CMediaType&, const AVCodecParameters& params) {
     rate_ = params.sample_rate;
     channels_ = std::clamp(params.ch_layout.nb_channels, 1, kMostChannels);
     av_channel_layout_uninit(&layout_);
-    if (params.ch_layout.order != AV_CHANNEL_ORDER_NATIVE || params.ch_layout.nb_channels != channels_ ||
+    if (params.ch_layout.order != AV_CHANNEL_ORDER_NATIVE ||
+        params.ch_layout.nb_channels != channels_ ||
         av_channel_layout_copy(&layout_, &params.ch_layout) < 0) {
         av_channel_layout_default(&layout_, channels_);
     }
     return S_OK;
 }
 
-HRESULT CLavAudioDecoder::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props)
-{
+HRESULT CLavAudioDecoder::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) {
     // A tenth of a second a buffer.
     const long block = channels_ * 2;
     return RequestBuffers(allocator, props, kBuffers, std::max(block, rate_ / 10 * block));
 }
 
-void CLavAudioDecoder::ResetStream()
-{
+void CLavAudioDecoder::ResetStream() {
     resampler_.reset();
     next_ = AV_NOPTS_VALUE;
     discontinuity_ = true;
@@ -100,16 +94,14 @@ void CLavAudioDecoder::ResetStream()
 
 void CLavAudioDecoder::ReleaseStream() { resampler_.reset(); }
 
-void CLavAudioDecoder::OnDrained()
-{
+void CLavAudioDecoder::OnDrained() {
     if (resampler_ && next_ != AV_NOPTS_VALUE) {
         Convert(nullptr, 0);
     }
     resampler_.reset();
 }
 
-HRESULT CLavAudioDecoder::DeliverFrame(AVFrame* frame)
-{
+HRESULT CLavAudioDecoder::DeliverFrame(AVFrame* frame) {
     if (frame->nb_samples <= 0 || frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0) {
         return S_OK;
     }
@@ -122,14 +114,16 @@ HRESULT CLavAudioDecoder::DeliverFrame(AVFrame* frame)
     if (!resampler_ || frame->format != inFormat_ || frame->sample_rate != inRate_ ||
         av_channel_layout_compare(&frame->ch_layout, &inLayout_) != 0) {
         SwrContext* made = nullptr;
-        int result = swr_alloc_set_opts2(&made, &layout_, AV_SAMPLE_FMT_S16, rate_, &frame->ch_layout,
-                                         static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+        int result = swr_alloc_set_opts2(
+            &made, &layout_, AV_SAMPLE_FMT_S16, rate_, &frame->ch_layout,
+            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
         if (result >= 0) {
             result = swr_init(made);
         }
         if (result < 0) {
             swr_free(&made);
-            return StreamError(E_FAIL, "swresample cannot convert the sound: " + AvErrorText(result));
+            return StreamError(E_FAIL,
+                               "swresample cannot convert the sound: " + AvErrorText(result));
         }
         resampler_.reset(made);
         inFormat_ = frame->format;
@@ -140,8 +134,7 @@ HRESULT CLavAudioDecoder::DeliverFrame(AVFrame* frame)
     return Convert(frame->extended_data, frame->nb_samples);
 }
 
-HRESULT CLavAudioDecoder::Convert(const uint8_t* const* input, int count)
-{
+HRESULT CLavAudioDecoder::Convert(const uint8_t* const* input, int count) {
     int most = swr_get_out_samples(resampler_.get(), count);
     if (most < 0) {
         return StreamError(E_FAIL, "swresample cannot convert the sound: " + AvErrorText(most));
@@ -170,8 +163,7 @@ HRESULT CLavAudioDecoder::Convert(const uint8_t* const* input, int count)
     return DeliverPcm(pcm_.data() + skip * block, (static_cast<std::size_t>(got) - skip) * block);
 }
 
-HRESULT CLavAudioDecoder::DeliverPcm(const BYTE* data, std::size_t bytes)
-{
+HRESULT CLavAudioDecoder::DeliverPcm(const BYTE* data, std::size_t bytes) {
     const std::size_t block = static_cast<std::size_t>(channels_) * 2;
     while (bytes >= block) {
         IMediaSample* out = nullptr;

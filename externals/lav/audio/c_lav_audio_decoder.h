@@ -37,7 +37,7 @@ private:
     HRESULT Convert(const uint8_t* const* input, int count);
     HRESULT DeliverPcm(const BYTE* data, std::size_t bytes);
 
-    AVChannelLayout layout_{};     // of the output
+    AVChannelLayout layout_{};  // of the output
     int rate_ = 0;
     int channels_ = 0;
     // The receive lock guards the stream's state.

@@ -13,7 +13,6 @@ const FactoryTemplate kClasses[] = {{&CLSID_LAVAudio, &CLavAudioDecoder::CreateI
 
 }  // namespace
 
-extern "C" REELSMITH_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
-{
+extern "C" REELSMITH_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
     return GetClassObject(kClasses, clsid, iid, out);
 }

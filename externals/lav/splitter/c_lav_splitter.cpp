@@ -29,8 +29,7 @@ constexpr int kMostRetries = 100;
 constexpr long kVideoGroup = 0;
 constexpr long kSubtitleGroup = 2;
 
-std::wstring KindName(AVMediaType type)
-{
+std::wstring KindName(AVMediaType type) {
     switch (type) {
     case AVMEDIA_TYPE_VIDEO: return L"Video";
     case AVMEDIA_TYPE_AUDIO: return L"Audio";
@@ -44,15 +43,13 @@ std::wstring KindName(AVMediaType type)
 CLavSplitter::CLavSplitter(IUnknown* outer, bool source)
     : CBaseFilter(source ? L"LAV Splitter Source" : L"LAV Splitter", outer, &lock_,
                   source ? CLSID_LAVSplitterSource : CLSID_LAVSplitter),
-      source_(source)
-{
+      source_(source) {
     if (!source_) {
         input_ = std::make_unique<CLavSplitterInputPin>(this, &lock_);
     }
 }
 
-CLavSplitter::~CLavSplitter()
-{
+CLavSplitter::~CLavSplitter() {
     StopStreaming();
     outputs_.clear();
     retired_.clear();
@@ -63,18 +60,15 @@ CLavSplitter::~CLavSplitter()
     }
 }
 
-HRESULT CLavSplitter::CreateSource(IUnknown* outer, REFIID iid, void** out)
-{
+HRESULT CLavSplitter::CreateSource(IUnknown* outer, REFIID iid, void** out) {
     return CreateObject(outer, iid, out, [outer] { return new CLavSplitter(outer, true); });
 }
 
-HRESULT CLavSplitter::CreateSplitter(IUnknown* outer, REFIID iid, void** out)
-{
+HRESULT CLavSplitter::CreateSplitter(IUnknown* outer, REFIID iid, void** out) {
     return CreateObject(outer, iid, out, [outer] { return new CLavSplitter(outer, false); });
 }
 
-HRESULT CLavSplitter::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CLavSplitter::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IFileSourceFilter && source_) {
         return GetInterface(static_cast<IFileSourceFilter*>(this), out);
     }
@@ -87,14 +81,12 @@ HRESULT CLavSplitter::NonDelegatingQueryInterface(REFIID iid, void** out)
     return CBaseFilter::NonDelegatingQueryInterface(iid, out);
 }
 
-int CLavSplitter::GetPinCount()
-{
+int CLavSplitter::GetPinCount() {
     CAutoLock lock(&pinsLock_);
     return static_cast<int>(outputs_.size()) + (input_ ? 1 : 0);
 }
 
-CBasePin* CLavSplitter::GetPin(int n)
-{
+CBasePin* CLavSplitter::GetPin(int n) {
     CAutoLock lock(&pinsLock_);
     if (input_) {
         if (n == 0) {
@@ -102,11 +94,12 @@ CBasePin* CLavSplitter::GetPin(int n)
         }
         --n;
     }
-    return n >= 0 && n < static_cast<int>(outputs_.size()) ? outputs_[static_cast<std::size_t>(n)].get() : nullptr;
+    return n >= 0 && n < static_cast<int>(outputs_.size())
+               ? outputs_[static_cast<std::size_t>(n)].get()
+               : nullptr;
 }
 
-HRESULT CLavSplitter::Load(LPCWSTR file, const AM_MEDIA_TYPE*)
-{
+HRESULT CLavSplitter::Load(LPCWSTR file, const AM_MEDIA_TYPE*) {
     if (!file) {
         return E_POINTER;
     }
@@ -120,17 +113,18 @@ HRESULT CLavSplitter::Load(LPCWSTR file, const AM_MEDIA_TYPE*)
     }
     const int64_t size = ::lseek(fd, 0, SEEK_END);
     fd_ = fd;
-    HRESULT hr = OpenDemuxer(WideToUtf8(file), size, [fd](int64_t position, uint8_t* buffer, int count) {
-        for (;;) {
-            ssize_t n = ::pread(fd, buffer, static_cast<size_t>(count), position);
-            if (n >= 0) {
-                return static_cast<int>(n);
+    HRESULT hr = OpenDemuxer(
+        WideToUtf8(file), size, [fd](int64_t position, uint8_t* buffer, int count) {
+            for (;;) {
+                ssize_t n = ::pread(fd, buffer, static_cast<size_t>(count), position);
+                if (n >= 0) {
+                    return static_cast<int>(n);
+                }
+                if (errno != EINTR) {
+                    return AVERROR(errno);
+                }
             }
-            if (errno != EINTR) {
-                return AVERROR(errno);
-            }
-        }
-    });
+        });
     if (FAILED(hr)) {
         ::close(fd_);
         fd_ = -1;
@@ -140,8 +134,7 @@ HRESULT CLavSplitter::Load(LPCWSTR file, const AM_MEDIA_TYPE*)
     return S_OK;
 }
 
-HRESULT CLavSplitter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt)
-{
+HRESULT CLavSplitter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt) {
     if (!file) {
         return E_POINTER;
     }
@@ -149,8 +142,7 @@ HRESULT CLavSplitter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt)
     return AnswerCurFile(demuxer_ && source_, file_, file, mt);
 }
 
-HRESULT CLavSplitter::OpenReader(IAsyncReader* reader, const std::string& file)
-{
+HRESULT CLavSplitter::OpenReader(IAsyncReader* reader, const std::string& file) {
     CAutoLock lock(&lock_);
     if (demuxer_) {
         return E_UNEXPECTED;
@@ -161,14 +153,16 @@ HRESULT CLavSplitter::OpenReader(IAsyncReader* reader, const std::string& file)
         return VFW_E_CANNOT_CONNECT;
     }
     ComPtr<IAsyncReader> source(reader);
-    HRESULT hr = OpenDemuxer(file.empty() ? "stream" : file, total, [source, total](int64_t position, uint8_t* buffer, int size) {
-        int wanted = static_cast<int>(std::min<int64_t>(size, std::max<int64_t>(0, total - position)));
-        if (wanted <= 0) {
-            return 0;
-        }
-        HRESULT read = source->SyncRead(position, wanted, buffer);
-        return FAILED(read) ? AVERROR(EIO) : wanted;
-    });
+    HRESULT hr = OpenDemuxer(file.empty() ? "stream" : file, total,
+                             [source, total](int64_t position, uint8_t* buffer, int size) {
+                                 int wanted = static_cast<int>(std::min<int64_t>(
+                                     size, std::max<int64_t>(0, total - position)));
+                                 if (wanted <= 0) {
+                                     return 0;
+                                 }
+                                 HRESULT read = source->SyncRead(position, wanted, buffer);
+                                 return FAILED(read) ? AVERROR(EIO) : wanted;
+                             });
     if (FAILED(hr)) {
         return VFW_E_CANNOT_CONNECT;
     }
@@ -176,8 +170,7 @@ HRESULT CLavSplitter::OpenReader(IAsyncReader* reader, const std::string& file)
     return S_OK;
 }
 
-void CLavSplitter::CloseReader()
-{
+void CLavSplitter::CloseReader() {
     CAutoLock lock(&lock_);
     StopStreaming();
     // The peers let go of our pins before the pins are put aside.
@@ -201,8 +194,7 @@ void CLavSplitter::CloseReader()
     IncrementPinVersion();
 }
 
-HRESULT CLavSplitter::OpenDemuxer(const std::string& name, int64_t size, LavReadAt read)
-{
+HRESULT CLavSplitter::OpenDemuxer(const std::string& name, int64_t size, LavReadAt read) {
     auto demuxer = std::make_unique<LavDemuxer>();
     std::string error;
     if (!demuxer->Open(name, size, std::move(read), &error)) {
@@ -219,8 +211,7 @@ HRESULT CLavSplitter::OpenDemuxer(const std::string& name, int64_t size, LavRead
     return S_OK;
 }
 
-void CLavSplitter::MakePins()
-{
+void CLavSplitter::MakePins() {
     AVFormatContext* format = demuxer_->Format();
     pinOfStream_.assign(format->nb_streams, nullptr);
     int counts[AVMEDIA_TYPE_NB] = {};
@@ -248,7 +239,8 @@ void CLavSplitter::MakePins()
         std::wstring name = KindName(kind);
         if (counts[kind] > 1) {
             name += L" " + std::to_wstring(++numbers[kind]);
-            if (const AVDictionaryEntry* language = av_dict_get(stream->metadata, "language", nullptr, 0)) {
+            if (const AVDictionaryEntry* language = av_dict_get(stream->metadata, "language",
+                                                                nullptr, 0)) {
                 name += L" (" + Utf8ToWide(language->value).substr(0, 16) + L")";
             }
         }
@@ -258,7 +250,8 @@ void CLavSplitter::MakePins()
         info.timeBase = stream->time_base;
         info.width = stream->codecpar->width;
         info.height = stream->codecpar->height;
-        auto pin = std::make_unique<CLavSplitterOutputPin>(this, &lock_, name, info, std::move(types));
+        auto pin = std::make_unique<CLavSplitterOutputPin>(this, &lock_, name, info,
+                                                           std::move(types));
         pinOfStream_[i] = pin.get();
         if (kind == AVMEDIA_TYPE_SUBTITLE && selectedSubtitle_ < 0) {
             selectedSubtitle_ = static_cast<int>(i);
@@ -273,8 +266,7 @@ bool CLavSplitter::CanSeek() { return demuxer_ && demuxer_->Seekable(); }
 
 REFERENCE_TIME CLavSplitter::Duration() { return demuxer_ ? demuxer_->Duration() : -1; }
 
-HRESULT CLavSplitter::Pause()
-{
+HRESULT CLavSplitter::Pause() {
     CAutoLock lock(&lock_);
     bool starting = m_State == State_Stopped;
     HRESULT hr = CBaseFilter::Pause();
@@ -284,8 +276,7 @@ HRESULT CLavSplitter::Pause()
     return hr;
 }
 
-HRESULT CLavSplitter::Stop()
-{
+HRESULT CLavSplitter::Stop() {
     CAutoLock lock(&lock_);
     {
         // Waiting threads end first; then the allocators' decommit frees one blocked for a buffer.
@@ -298,8 +289,8 @@ HRESULT CLavSplitter::Stop()
     return hr;
 }
 
-HRESULT CLavSplitter::SeekTo(const CLavSplitterOutputPin* caller, REFERENCE_TIME start, REFERENCE_TIME stop)
-{
+HRESULT CLavSplitter::SeekTo(const CLavSplitterOutputPin* caller, REFERENCE_TIME start,
+                             REFERENCE_TIME stop) {
     CAutoLock lock(&lock_);
     if (!demuxer_) {
         return VFW_E_NOT_CONNECTED;
@@ -334,8 +325,7 @@ HRESULT CLavSplitter::SeekTo(const CLavSplitterOutputPin* caller, REFERENCE_TIME
     return S_OK;
 }
 
-std::vector<CLavSplitterOutputPin*> CLavSplitter::StreamingPins()
-{
+std::vector<CLavSplitterOutputPin*> CLavSplitter::StreamingPins() {
     std::vector<CLavSplitterOutputPin*> pins;
     for (auto& pin : outputs_) {
         if (pin->IsConnected()) {
@@ -345,8 +335,7 @@ std::vector<CLavSplitterOutputPin*> CLavSplitter::StreamingPins()
     return pins;
 }
 
-void CLavSplitter::StartStreaming(bool seek)
-{
+void CLavSplitter::StartStreaming(bool seek) {
     if (!demuxer_) {
         return;
     }
@@ -373,8 +362,7 @@ void CLavSplitter::StartStreaming(bool seek)
     demuxThread_ = std::thread([this] { DemuxLoop(); });
 }
 
-void CLavSplitter::StopStreaming()
-{
+void CLavSplitter::StopStreaming() {
     {
         std::lock_guard queue(queueMutex_);
         stopping_ = true;
@@ -393,14 +381,12 @@ void CLavSplitter::StopStreaming()
     }
 }
 
-bool CLavSplitter::Stopping()
-{
+bool CLavSplitter::Stopping() {
     std::lock_guard queue(queueMutex_);
     return stopping_;
 }
 
-bool CLavSplitter::MustWait(const CLavSplitterOutputPin* pin) const
-{
+bool CLavSplitter::MustWait(const CLavSplitterOutputPin* pin) const {
     std::size_t total = 0;
     bool othersHavePackets = true;
     for (const auto& other : outputs_) {
@@ -416,8 +402,7 @@ bool CLavSplitter::MustWait(const CLavSplitterOutputPin* pin) const
     return full && othersHavePackets;
 }
 
-void CLavSplitter::DemuxLoop()
-{
+void CLavSplitter::DemuxLoop() {
     // Nothing thrown may end the process: streaming ends with the failure.
     try {
         DemuxPackets();
@@ -428,8 +413,7 @@ void CLavSplitter::DemuxLoop()
     }
 }
 
-void CLavSplitter::StreamingFailed(const std::string& reason)
-{
+void CLavSplitter::StreamingFailed(const std::string& reason) {
     LavLogError(kLavSplitter, subject_, reason);
     {
         std::lock_guard queue(queueMutex_);
@@ -439,24 +423,21 @@ void CLavSplitter::StreamingFailed(const std::string& reason)
     EndedNormally();
 }
 
-void CLavSplitter::FailLocked(HRESULT hr)
-{
+void CLavSplitter::FailLocked(HRESULT hr) {
     if (SUCCEEDED(failure_)) {
         failure_ = hr;
     }
     EndAllLocked();
 }
 
-void CLavSplitter::EndAllLocked()
-{
+void CLavSplitter::EndAllLocked() {
     for (auto& pin : outputs_) {
         pin->ended = true;
     }
     queueChanged_.notify_all();
 }
 
-bool CLavSplitter::EndedNormally()
-{
+bool CLavSplitter::EndedNormally() {
     HRESULT failure = S_OK;
     {
         std::lock_guard queue(queueMutex_);
@@ -474,8 +455,7 @@ bool CLavSplitter::EndedNormally()
     return false;
 }
 
-void CLavSplitter::DemuxPackets()
-{
+void CLavSplitter::DemuxPackets() {
     AvPacketPtr packet(av_packet_alloc());
     if (!packet) {
         throw std::bad_alloc();
@@ -506,10 +486,11 @@ void CLavSplitter::DemuxPackets()
             }
             return;
         }
-        CLavSplitterOutputPin* pin = packet->stream_index >= 0 &&
-                                             packet->stream_index < static_cast<int>(pinOfStream_.size())
-                                         ? pinOfStream_[static_cast<std::size_t>(packet->stream_index)]
-                                         : nullptr;
+        CLavSplitterOutputPin* pin =
+            packet->stream_index >= 0 &&
+                    packet->stream_index < static_cast<int>(pinOfStream_.size())
+                ? pinOfStream_[static_cast<std::size_t>(packet->stream_index)]
+                : nullptr;
         std::unique_lock queue(queueMutex_);
         if (!pin || pin->finished) {
             av_packet_unref(packet.get());
@@ -535,8 +516,7 @@ void CLavSplitter::DemuxPackets()
     }
 }
 
-bool CLavSplitter::NextPacket(CLavSplitterOutputPin* pin, AvPacketPtr* packet)
-{
+bool CLavSplitter::NextPacket(CLavSplitterOutputPin* pin, AvPacketPtr* packet) {
     std::unique_lock queue(queueMutex_);
     queueChanged_.wait(queue, [&] { return stopping_ || !pin->queue.empty() || pin->ended; });
     if (stopping_) {
@@ -551,8 +531,7 @@ bool CLavSplitter::NextPacket(CLavSplitterOutputPin* pin, AvPacketPtr* packet)
     return true;
 }
 
-void CLavSplitter::PinFinished(CLavSplitterOutputPin* pin)
-{
+void CLavSplitter::PinFinished(CLavSplitterOutputPin* pin) {
     std::lock_guard queue(queueMutex_);
     pin->finished = true;
     pin->queue.clear();
@@ -560,8 +539,7 @@ void CLavSplitter::PinFinished(CLavSplitterOutputPin* pin)
     queueChanged_.notify_all();
 }
 
-HRESULT CLavSplitter::Count(DWORD* count)
-{
+HRESULT CLavSplitter::Count(DWORD* count) {
     if (!count) {
         return E_POINTER;
     }
@@ -570,9 +548,8 @@ HRESULT CLavSplitter::Count(DWORD* count)
     return S_OK;
 }
 
-HRESULT CLavSplitter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group,
-                           LPWSTR* name, IUnknown** object, IUnknown** extra)
-{
+HRESULT CLavSplitter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid,
+                           DWORD* group, LPWSTR* name, IUnknown** object, IUnknown** extra) {
     CAutoLock lock(&lock_);
     CLavSplitterOutputPin* pin = SelectablePin(index);
     if (!pin) {
@@ -605,8 +582,7 @@ HRESULT CLavSplitter::Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, 
     return S_OK;
 }
 
-HRESULT CLavSplitter::Enable(long index, DWORD flags)
-{
+HRESULT CLavSplitter::Enable(long index, DWORD flags) {
     if (flags != AMSTREAMSELECTENABLE_ENABLE) {
         return E_NOTIMPL;
     }
@@ -622,8 +598,7 @@ HRESULT CLavSplitter::Enable(long index, DWORD flags)
     return pin->IsConnected() ? S_OK : VFW_E_UNSUPPORTED_STREAM;
 }
 
-std::vector<CLavSplitterOutputPin*> CLavSplitter::SelectablePins() const
-{
+std::vector<CLavSplitterOutputPin*> CLavSplitter::SelectablePins() const {
     assert(lock_.HeldByThisThread());
     std::vector<CLavSplitterOutputPin*> pins;
     for (const auto& pin : outputs_) {
@@ -635,26 +610,25 @@ std::vector<CLavSplitterOutputPin*> CLavSplitter::SelectablePins() const
     return pins;
 }
 
-CLavSplitterOutputPin* CLavSplitter::SelectablePin(long index) const
-{
+CLavSplitterOutputPin* CLavSplitter::SelectablePin(long index) const {
     std::vector<CLavSplitterOutputPin*> pins = SelectablePins();
-    return index >= 0 && index < static_cast<long>(pins.size()) ? pins[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<long>(pins.size())
+               ? pins[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
-const LavChapter* CLavSplitter::Chapter(long marker) const
-{
-    return marker >= 1 && marker <= MarkerCount() ? &demuxer_->Chapters()[static_cast<std::size_t>(marker - 1)]
-                                                   : nullptr;
+const LavChapter* CLavSplitter::Chapter(long marker) const {
+    return marker >= 1 && marker <= MarkerCount()
+               ? &demuxer_->Chapters()[static_cast<std::size_t>(marker - 1)]
+               : nullptr;
 }
 
-long CLavSplitter::MarkerCount() const
-{
+long CLavSplitter::MarkerCount() const {
     assert(lock_.HeldByThisThread());
     return demuxer_ ? static_cast<long>(demuxer_->Chapters().size()) : 0;
 }
 
-HRESULT CLavSplitter::get_ExSeekCapabilities(long* capabilities)
-{
+HRESULT CLavSplitter::get_ExSeekCapabilities(long* capabilities) {
     if (!capabilities) {
         return E_POINTER;
     }
@@ -663,8 +637,7 @@ HRESULT CLavSplitter::get_ExSeekCapabilities(long* capabilities)
     return S_OK;
 }
 
-HRESULT CLavSplitter::get_MarkerCount(long* count)
-{
+HRESULT CLavSplitter::get_MarkerCount(long* count) {
     if (!count) {
         return E_POINTER;
     }
@@ -673,8 +646,7 @@ HRESULT CLavSplitter::get_MarkerCount(long* count)
     return S_OK;
 }
 
-HRESULT CLavSplitter::get_CurrentMarker(long* marker)
-{
+HRESULT CLavSplitter::get_CurrentMarker(long* marker) {
     if (!marker) {
         return E_POINTER;
     }
@@ -689,8 +661,7 @@ HRESULT CLavSplitter::get_CurrentMarker(long* marker)
     return *marker ? S_OK : E_FAIL;
 }
 
-HRESULT CLavSplitter::GetMarkerTime(long marker, double* seconds)
-{
+HRESULT CLavSplitter::GetMarkerTime(long marker, double* seconds) {
     if (!seconds) {
         return E_POINTER;
     }
@@ -703,8 +674,7 @@ HRESULT CLavSplitter::GetMarkerTime(long marker, double* seconds)
     return S_OK;
 }
 
-HRESULT CLavSplitter::GetMarkerName(long marker, LPWSTR* name)
-{
+HRESULT CLavSplitter::GetMarkerName(long marker, LPWSTR* name) {
     if (!name) {
         return E_POINTER;
     }

@@ -24,7 +24,9 @@
 class CLavSplitterInputPin;
 class CLavSplitterOutputPin;
 
-class CLavSplitter final : public CBaseFilter, public IFileSourceFilter, public IAMStreamSelect,
+class CLavSplitter final : public CBaseFilter,
+                           public IFileSourceFilter,
+                           public IAMStreamSelect,
                            public IAMExtendedSeeking {
 public:
     CLavSplitter(IUnknown* outer, bool source);
@@ -51,8 +53,8 @@ public:
     // as group 0 and subtitles as group 2. A video stream is on while its pin is connected;
     // enabling one whose pin is not connected is refused (VFW_E_UNSUPPORTED_STREAM).
     HRESULT Count(DWORD* count) override;
-    HRESULT Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group, LPWSTR* name,
-                 IUnknown** object, IUnknown** extra) override;
+    HRESULT Info(long index, AM_MEDIA_TYPE** mediaType, DWORD* flags, DWORD* lcid, DWORD* group,
+                 LPWSTR* name, IUnknown** object, IUnknown** extra) override;
     HRESULT Enable(long index, DWORD flags) override;
 
     // The container's chapters.
@@ -121,26 +123,27 @@ private:
     std::vector<std::unique_ptr<CLavSplitterOutputPin>> outputs_;  // changed while stopped
     // Pins of an earlier input connection: kept, disconnected, until the filter goes.
     std::vector<std::unique_ptr<CLavSplitterOutputPin>> retired_;
-    std::unique_ptr<LavDemuxer> demuxer_;        // changed under lock_ while stopped
-    std::vector<CLavSplitterOutputPin*> pinOfStream_;  // by stream index; null for streams without one
-    std::wstring file_;                          // guarded by lock_
-    std::string subject_;                        // the file as the log names it; set with demuxer_
-    int fd_ = -1;                                // the loaded file
-    ComPtr<IAsyncReader> reader_;                // guarded by lock_
-    int selectedSubtitle_ = -1;                  // guarded by lock_; a stream index
+    std::unique_ptr<LavDemuxer> demuxer_;  // changed under lock_ while stopped
+    std::vector<CLavSplitterOutputPin*>
+        pinOfStream_;              // by stream index; null for streams without one
+    std::wstring file_;            // guarded by lock_
+    std::string subject_;          // the file as the log names it; set with demuxer_
+    int fd_ = -1;                  // the loaded file
+    ComPtr<IAsyncReader> reader_;  // guarded by lock_
+    int selectedSubtitle_ = -1;    // guarded by lock_; a stream index
 
     std::atomic<REFERENCE_TIME> segmentStart_{0};
     std::atomic<REFERENCE_TIME> segmentStop_{-1};
-    bool seekOnStart_ = false;                   // guarded by lock_; reading moved since the last seek
+    bool seekOnStart_ = false;  // guarded by lock_; reading moved since the last seek
     // The pins that asked for the current segment since it was last set; guarded by lock_.
     std::vector<const CLavSplitterOutputPin*> seekedBy_;
 
     // Streaming, between StartStreaming and StopStreaming (both under lock_).
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
-    bool stopping_ = true;                       // guarded by queueMutex_
+    bool stopping_ = true;  // guarded by queueMutex_
     // Why reading ended early (S_OK while it has not), and whether the graph was told.
-    HRESULT failure_ = S_OK;                     // guarded by queueMutex_
-    bool failureReported_ = false;               // guarded by queueMutex_
+    HRESULT failure_ = S_OK;        // guarded by queueMutex_
+    bool failureReported_ = false;  // guarded by queueMutex_
     std::thread demuxThread_;
 };

@@ -16,34 +16,31 @@ constexpr long kSmallestVideoBuffer = 1024 * 1024;
 
 }  // namespace
 
-CLavSplitterOutputPin::CLavSplitterOutputPin(CLavSplitter* filter, CCritSec* lock, const std::wstring& name,
-                                             const LavPinStream& stream, std::vector<CMediaType> types)
-    : CBaseOutputPin(L"splitter output", filter, lock, nullptr, name.c_str()), splitter_(filter), stream_(stream),
-      types_(std::move(types))
-{
-}
+CLavSplitterOutputPin::CLavSplitterOutputPin(CLavSplitter* filter, CCritSec* lock,
+                                             const std::wstring& name, const LavPinStream& stream,
+                                             std::vector<CMediaType> types)
+    : CBaseOutputPin(L"splitter output", filter, lock, nullptr, name.c_str()), splitter_(filter),
+      stream_(stream), types_(std::move(types)) {}
 
 CLavSplitterOutputPin::~CLavSplitterOutputPin() { Join(); }
 
-HRESULT CLavSplitterOutputPin::NonDelegatingQueryInterface(REFIID iid, void** out)
-{
+HRESULT CLavSplitterOutputPin::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IMediaSeeking) {
         return GetInterface(static_cast<IMediaSeeking*>(this), out);
     }
     return CBaseOutputPin::NonDelegatingQueryInterface(iid, out);
 }
 
-HRESULT CLavSplitterOutputPin::CheckMediaType(const CMediaType* mt)
-{
+HRESULT CLavSplitterOutputPin::CheckMediaType(const CMediaType* mt) {
     if (!mt) {
         return E_POINTER;
     }
-    bool offered = std::any_of(types_.begin(), types_.end(), [&](const CMediaType& t) { return t == *mt; });
+    bool offered = std::any_of(types_.begin(), types_.end(),
+                               [&](const CMediaType& t) { return t == *mt; });
     return offered ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT CLavSplitterOutputPin::GetMediaType(int position, CMediaType* mt)
-{
+HRESULT CLavSplitterOutputPin::GetMediaType(int position, CMediaType* mt) {
     if (position < 0) {
         return E_INVALIDARG;
     }
@@ -54,8 +51,8 @@ HRESULT CLavSplitterOutputPin::GetMediaType(int position, CMediaType* mt)
     return S_OK;
 }
 
-HRESULT CLavSplitterOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props)
-{
+HRESULT CLavSplitterOutputPin::DecideBufferSize(IMemAllocator* allocator,
+                                                ALLOCATOR_PROPERTIES* props) {
     long size = kSmallestBuffer;
     if (stream_.kind == AVMEDIA_TYPE_VIDEO) {
         // A compressed picture rarely outgrows one byte a pixel; a larger one renews the buffers.
@@ -65,20 +62,18 @@ HRESULT CLavSplitterOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCA
     return RequestBuffers(allocator, props, kBuffers, size);
 }
 
-void CLavSplitterOutputPin::Start(REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop)
-{
-    thread_ = std::thread([this, segmentStart, segmentStop] { StreamLoop(segmentStart, segmentStop); });
+void CLavSplitterOutputPin::Start(REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop) {
+    thread_ = std::thread(
+        [this, segmentStart, segmentStop] { StreamLoop(segmentStart, segmentStop); });
 }
 
-void CLavSplitterOutputPin::Join()
-{
+void CLavSplitterOutputPin::Join() {
     if (thread_.joinable()) {
         thread_.join();
     }
 }
 
-void CLavSplitterOutputPin::StreamLoop(REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop)
-{
+void CLavSplitterOutputPin::StreamLoop(REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop) {
     // Nothing thrown may end the process: streaming ends with the failure.
     try {
         DeliverSegment(segmentStart, segmentStop);
@@ -90,10 +85,11 @@ void CLavSplitterOutputPin::StreamLoop(REFERENCE_TIME segmentStart, REFERENCE_TI
     splitter_->PinFinished(this);
 }
 
-void CLavSplitterOutputPin::DeliverSegment(REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop)
-{
-    DeliverNewSegment(segmentStart, segmentStop < 0 ? std::max<REFERENCE_TIME>(splitter_->Duration(), 0) : segmentStop,
-                      1.0);
+void CLavSplitterOutputPin::DeliverSegment(REFERENCE_TIME segmentStart,
+                                           REFERENCE_TIME segmentStop) {
+    DeliverNewSegment(
+        segmentStart,
+        segmentStop < 0 ? std::max<REFERENCE_TIME>(splitter_->Duration(), 0) : segmentStop, 1.0);
     bool first = true;
     for (;;) {
         AvPacketPtr packet;
@@ -122,8 +118,7 @@ void CLavSplitterOutputPin::DeliverSegment(REFERENCE_TIME segmentStart, REFERENC
 }
 
 HRESULT CLavSplitterOutputPin::DeliverPacket(const AVPacket& packet, REFERENCE_TIME segmentStart,
-                                             REFERENCE_TIME segmentStop, bool* first)
-{
+                                             REFERENCE_TIME segmentStop, bool* first) {
     const REFERENCE_TIME offset = splitter_->StartOffset() + segmentStart;
     REFERENCE_TIME start = ToReferenceTime(packet.pts, stream_.timeBase);
     REFERENCE_TIME decode = ToReferenceTime(packet.dts, stream_.timeBase);
@@ -134,8 +129,9 @@ HRESULT CLavSplitterOutputPin::DeliverPacket(const AVPacket& packet, REFERENCE_T
         }
     }
     // Side data is for our decoders; PCM that goes on as it is carries none.
-    const std::vector<uint8_t> side =
-        CurrentMediaType().subtype == MEDIASUBTYPE_PCM ? std::vector<uint8_t>{} : PackSideData(packet);
+    const std::vector<uint8_t> side = CurrentMediaType().subtype == MEDIASUBTYPE_PCM
+                                          ? std::vector<uint8_t>{}
+                                          : PackSideData(packet);
     const long size = packet.size + static_cast<long>(side.size());
     IMediaSample* sample = nullptr;
     HRESULT hr = GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
@@ -165,12 +161,14 @@ HRESULT CLavSplitterOutputPin::DeliverPacket(const AVPacket& packet, REFERENCE_T
             AM_SAMPLE2_PROPERTIES props{};
             sample2->GetProperties(sizeof props, reinterpret_cast<BYTE*>(&props));
             props.dwTypeSpecificFlags = SideDataFlags(side.size());
-            sample2->SetProperties(offsetof(AM_SAMPLE2_PROPERTIES, lActual), reinterpret_cast<const BYTE*>(&props));
+            sample2->SetProperties(offsetof(AM_SAMPLE2_PROPERTIES, lActual),
+                                   reinterpret_cast<const BYTE*>(&props));
         }
     }
     sample->SetActualDataLength(size);
     if (start != AV_NOPTS_VALUE) {
-        REFERENCE_TIME stop = start + std::max<REFERENCE_TIME>(ToReferenceTime(packet.duration, stream_.timeBase), 1);
+        REFERENCE_TIME stop = start + std::max<REFERENCE_TIME>(
+                                          ToReferenceTime(packet.duration, stream_.timeBase), 1);
         sample->SetTime(&start, &stop);
     }
     if (decode != AV_NOPTS_VALUE) {
@@ -187,20 +185,20 @@ HRESULT CLavSplitterOutputPin::DeliverPacket(const AVPacket& packet, REFERENCE_T
     return hr == S_FALSE ? S_OK : hr;
 }
 
-HRESULT CLavSplitterOutputPin::GetCapabilities(DWORD* capabilities)
-{
+HRESULT CLavSplitterOutputPin::GetCapabilities(DWORD* capabilities) {
     if (!capabilities) {
         return E_POINTER;
     }
-    *capabilities = AM_SEEKING_CanGetDuration | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetCurrentPos;
+    *capabilities = AM_SEEKING_CanGetDuration | AM_SEEKING_CanGetStopPos |
+                    AM_SEEKING_CanGetCurrentPos;
     if (splitter_->CanSeek()) {
-        *capabilities |= AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards | AM_SEEKING_CanSeekBackwards;
+        *capabilities |= AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards |
+                         AM_SEEKING_CanSeekBackwards;
     }
     return S_OK;
 }
 
-HRESULT CLavSplitterOutputPin::GetDuration(LONGLONG* duration)
-{
+HRESULT CLavSplitterOutputPin::GetDuration(LONGLONG* duration) {
     if (!duration) {
         return E_POINTER;
     }
@@ -212,8 +210,7 @@ HRESULT CLavSplitterOutputPin::GetDuration(LONGLONG* duration)
     return S_OK;
 }
 
-HRESULT CLavSplitterOutputPin::GetStopPosition(LONGLONG* stop)
-{
+HRESULT CLavSplitterOutputPin::GetStopPosition(LONGLONG* stop) {
     if (!stop) {
         return E_POINTER;
     }
@@ -221,8 +218,7 @@ HRESULT CLavSplitterOutputPin::GetStopPosition(LONGLONG* stop)
     return s >= 0 ? (*stop = s, S_OK) : GetDuration(stop);
 }
 
-HRESULT CLavSplitterOutputPin::GetCurrentPosition(LONGLONG* current)
-{
+HRESULT CLavSplitterOutputPin::GetCurrentPosition(LONGLONG* current) {
     if (!current) {
         return E_POINTER;
     }
@@ -230,11 +226,12 @@ HRESULT CLavSplitterOutputPin::GetCurrentPosition(LONGLONG* current)
     return S_OK;
 }
 
-HRESULT CLavSplitterOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags)
-{
+HRESULT CLavSplitterOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop,
+                                            DWORD stopFlags) {
     DWORD startMode = currentFlags & AM_SEEKING_PositioningBitsMask;
     DWORD stopMode = stopFlags & AM_SEEKING_PositioningBitsMask;
-    if ((startMode != AM_SEEKING_NoPositioning && !current) || (stopMode != AM_SEEKING_NoPositioning && !stop)) {
+    if ((startMode != AM_SEEKING_NoPositioning && !current) ||
+        (stopMode != AM_SEEKING_NoPositioning && !stop)) {
         return E_POINTER;
     }
     if (startMode == AM_SEEKING_IncrementalPositioning) {
@@ -262,4 +259,3 @@ HRESULT CLavSplitterOutputPin::SetPositions(LONGLONG* current, DWORD currentFlag
     }
     return splitter_->SeekTo(this, start, end);
 }
-

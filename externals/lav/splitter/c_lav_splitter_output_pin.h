@@ -26,8 +26,8 @@ struct LavPinStream {
 class CLavSplitterOutputPin final : public CBaseOutputPin, public CMediaTimeSeeking {
 public:
     // types: what the pin offers, preferred first.
-    CLavSplitterOutputPin(CLavSplitter* filter, CCritSec* lock, const std::wstring& name, const LavPinStream& stream,
-                          std::vector<CMediaType> types);
+    CLavSplitterOutputPin(CLavSplitter* filter, CCritSec* lock, const std::wstring& name,
+                          const LavPinStream& stream, std::vector<CMediaType> types);
     ~CLavSplitterOutputPin() override;
 
     DECLARE_IUNKNOWN
@@ -41,7 +41,8 @@ public:
     HRESULT GetDuration(LONGLONG* duration) override;
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
+    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop,
+                         DWORD stopFlags) override;
 
     int Stream() const { return stream_.index; }
     AVMediaType Kind() const { return stream_.kind; }
@@ -50,8 +51,8 @@ public:
     // The splitter's streaming, under its queue lock.
     std::deque<AvPacketPtr> queue;
     std::size_t queuedBytes = 0;
-    bool ended = false;     // the demuxer reached the end: no more packets come
-    bool finished = true;   // the pin's thread has returned (or never ran)
+    bool ended = false;    // the demuxer reached the end: no more packets come
+    bool finished = true;  // the pin's thread has returned (or never ran)
 
     // Starts the pin's thread for a segment; Join waits for it.
     void Start(REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop);
@@ -61,8 +62,8 @@ private:
     void StreamLoop(REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop);
     void DeliverSegment(REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop);
     // S_FALSE when past the segment's stop.
-    HRESULT DeliverPacket(const AVPacket& packet, REFERENCE_TIME segmentStart, REFERENCE_TIME segmentStop,
-                          bool* first);
+    HRESULT DeliverPacket(const AVPacket& packet, REFERENCE_TIME segmentStart,
+                          REFERENCE_TIME segmentStop, bool* first);
 
     CLavSplitter* splitter_;
     const LavPinStream stream_;

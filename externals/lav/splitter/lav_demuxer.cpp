@@ -10,8 +10,7 @@ constexpr unsigned kMostChapters = 1000;
 
 }  // namespace
 
-LavDemuxer::~LavDemuxer()
-{
+LavDemuxer::~LavDemuxer() {
     avformat_close_input(&format_);
     if (io_) {
         av_freep(&io_->buffer);
@@ -19,8 +18,7 @@ LavDemuxer::~LavDemuxer()
     }
 }
 
-int LavDemuxer::ReadPacket(void* opaque, uint8_t* buffer, int size)
-{
+int LavDemuxer::ReadPacket(void* opaque, uint8_t* buffer, int size) {
     auto* self = static_cast<LavDemuxer*>(opaque);
     int64_t left = self->size_ - self->position_;
     if (left <= 0) {
@@ -38,8 +36,7 @@ int LavDemuxer::ReadPacket(void* opaque, uint8_t* buffer, int size)
     return got;
 }
 
-int64_t LavDemuxer::SeekTo(void* opaque, int64_t offset, int whence)
-{
+int64_t LavDemuxer::SeekTo(void* opaque, int64_t offset, int whence) {
     auto* self = static_cast<LavDemuxer*>(opaque);
     int64_t target = 0;
     switch (whence & ~AVSEEK_FORCE) {
@@ -56,12 +53,12 @@ int64_t LavDemuxer::SeekTo(void* opaque, int64_t offset, int whence)
     return target;
 }
 
-bool LavDemuxer::Open(const std::string& name, int64_t size, LavReadAt read, std::string* error)
-{
+bool LavDemuxer::Open(const std::string& name, int64_t size, LavReadAt read, std::string* error) {
     read_ = std::move(read);
     size_ = size;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-    io_ = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, &ReadPacket, nullptr, &SeekTo) : nullptr;
+    io_ = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, &ReadPacket, nullptr, &SeekTo)
+                 : nullptr;
     format_ = io_ ? avformat_alloc_context() : nullptr;
     if (!format_) {
         if (!io_) {
@@ -86,7 +83,9 @@ bool LavDemuxer::Open(const std::string& name, int64_t size, LavReadAt read, std
         *error = name + ": " + AvErrorText(result);
         return false;
     }
-    startOffset_ = format_->start_time == AV_NOPTS_VALUE ? 0 : ToReferenceTime(format_->start_time, AV_TIME_BASE_Q);
+    startOffset_ = format_->start_time == AV_NOPTS_VALUE
+                       ? 0
+                       : ToReferenceTime(format_->start_time, AV_TIME_BASE_Q);
     // Kept as they are now: other threads ask for them while the demuxing thread reads on.
     if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
         duration_ = ToReferenceTime(format_->duration, AV_TIME_BASE_Q);
@@ -95,15 +94,15 @@ bool LavDemuxer::Open(const std::string& name, int64_t size, LavReadAt read, std
     for (unsigned i = 0; i < format_->nb_chapters && i < kMostChapters; ++i) {
         const AVChapter* chapter = format_->chapters[i];
         const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
-        chapters_.push_back({ToReferenceTime(chapter->start, chapter->time_base), title ? title->value : ""});
+        chapters_.push_back(
+            {ToReferenceTime(chapter->start, chapter->time_base), title ? title->value : ""});
     }
     return true;
 }
 
 int LavDemuxer::Read(AVPacket* packet) { return av_read_frame(format_, packet); }
 
-bool LavDemuxer::Seek(REFERENCE_TIME time)
-{
+bool LavDemuxer::Seek(REFERENCE_TIME time) {
     int64_t target = FromReferenceTime(time + startOffset_, AV_TIME_BASE_Q);
     if (av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD) >= 0) {
         return true;

@@ -16,7 +16,6 @@ const FactoryTemplate kClasses[] = {
 
 }  // namespace
 
-extern "C" REELSMITH_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
-{
+extern "C" REELSMITH_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
     return GetClassObject(kClasses, clsid, iid, out);
 }

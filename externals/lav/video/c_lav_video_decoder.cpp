@@ -16,21 +16,18 @@ constexpr DWORD kFourCcI420 = 0x30323449;
 // The widest vector block swscale writes (AVX-512).
 constexpr int kPictureAlign = 64;
 
-bool PictureTooLarge(int width, int height)
-{
+bool PictureTooLarge(int width, int height) {
     return width > kLargestPictureSide || height > kLargestPictureSide ||
            static_cast<long long>(width) * height > kMostPicturePixels;
 }
 
-std::string PictureSizeText(int width, int height)
-{
+std::string PictureSizeText(int width, int height) {
     return "a picture of " + std::to_string(width) + "x" + std::to_string(height) +
-           " pixels is larger than the preview shows (at most " + std::to_string(kMostPicturePixels) +
-           " pixels, as 7680x4320)";
+           " pixels is larger than the preview shows (at most " +
+           std::to_string(kMostPicturePixels) + " pixels, as 7680x4320)";
 }
 
-std::size_t ImageSize(const CLavVideoDecoder::Picture& p)
-{
+std::size_t ImageSize(const CLavVideoDecoder::Picture& p) {
     std::size_t w = static_cast<std::size_t>(p.width);
     std::size_t h = static_cast<std::size_t>(p.height);
     return p.rgb ? w * h * 4 : w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
@@ -39,26 +36,24 @@ std::size_t ImageSize(const CLavVideoDecoder::Picture& p)
 }  // namespace
 
 CLavVideoDecoder::CLavVideoDecoder(IUnknown* outer)
-    : CLavDecoderFilter(L"LAV Video Decoder", outer, CLSID_LAVVideo, MEDIATYPE_Video)
-{
-}
+    : CLavDecoderFilter(L"LAV Video Decoder", outer, CLSID_LAVVideo, MEDIATYPE_Video) {}
 
 CLavVideoDecoder::~CLavVideoDecoder() = default;
 
-HRESULT CLavVideoDecoder::CreateInstance(IUnknown* outer, REFIID iid, void** out)
-{
+HRESULT CLavVideoDecoder::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
     return CreateObject(outer, iid, out, [outer] { return new CLavVideoDecoder(outer); });
 }
 
-bool CLavVideoDecoder::ParseOutput(const AM_MEDIA_TYPE& mt, Picture* picture)
-{
-    const BITMAPINFOHEADER* header = mt.majortype == MEDIATYPE_Video ? PictureHeaderOf(mt) : nullptr;
+bool CLavVideoDecoder::ParseOutput(const AM_MEDIA_TYPE& mt, Picture* picture) {
+    const BITMAPINFOHEADER* header = mt.majortype == MEDIATYPE_Video ? PictureHeaderOf(mt)
+                                                                     : nullptr;
     if (!header || !PictureSizeOk(*header)) {
         return false;
     }
     Picture p;
     p.info2 = mt.formattype == FORMAT_VideoInfo2;
-    if (mt.subtype == MEDIASUBTYPE_RGB32 && header->biCompression == BI_RGB && header->biBitCount == 32) {
+    if (mt.subtype == MEDIASUBTYPE_RGB32 && header->biCompression == BI_RGB &&
+        header->biBitCount == 32) {
         p.rgb = true;
     } else if (mt.subtype == MEDIASUBTYPE_I420 && header->biCompression == kFourCcI420) {
         p.rgb = false;
@@ -72,8 +67,7 @@ bool CLavVideoDecoder::ParseOutput(const AM_MEDIA_TYPE& mt, Picture* picture)
     return true;
 }
 
-CMediaType CLavVideoDecoder::MakeOutputType(const Picture& picture) const
-{
+CMediaType CLavVideoDecoder::MakeOutputType(const Picture& picture) const {
     CMediaType mt(&MEDIATYPE_Video);
     mt.subtype = picture.rgb ? MEDIASUBTYPE_RGB32 : MEDIASUBTYPE_I420;
     mt.bFixedSizeSamples = TRUE;
@@ -93,7 +87,8 @@ CMediaType CLavVideoDecoder::MakeOutputType(const Picture& picture) const
         info.rcSource = area;
         info.rcTarget = area;
         info.AvgTimePerFrame = frameTime_;
-        PictureAspect(picture.width, picture.height, Params() ? Params()->sample_aspect_ratio : AVRational{1, 1},
+        PictureAspect(picture.width, picture.height,
+                      Params() ? Params()->sample_aspect_ratio : AVRational{1, 1},
                       &info.dwPictAspectRatioX, &info.dwPictAspectRatioY);
         info.bmiHeader = header;
         mt.formattype = FORMAT_VideoInfo2;
@@ -110,8 +105,7 @@ CMediaType CLavVideoDecoder::MakeOutputType(const Picture& picture) const
     return mt;
 }
 
-HRESULT CLavVideoDecoder::GetMediaType(int position, CMediaType* mt)
-{
+HRESULT CLavVideoDecoder::GetMediaType(int position, CMediaType* mt) {
     if (position < 0) {
         return E_INVALIDARG;
     }
@@ -130,15 +124,17 @@ HRESULT CLavVideoDecoder::GetMediaType(int position, CMediaType* mt)
     return S_OK;
 }
 
-bool CLavVideoDecoder::Takes(const AVCodecParameters& params) { return params.width > 0 && params.height > 0; }
-
-std::string CLavVideoDecoder::Refusal(const AVCodecParameters& params)
-{
-    return PictureTooLarge(params.width, params.height) ? PictureSizeText(params.width, params.height) : "";
+bool CLavVideoDecoder::Takes(const AVCodecParameters& params) {
+    return params.width > 0 && params.height > 0;
 }
 
-HRESULT CLavVideoDecoder::CheckTransform(const CMediaType* in, const CMediaType* out)
-{
+std::string CLavVideoDecoder::Refusal(const AVCodecParameters& params) {
+    return PictureTooLarge(params.width, params.height)
+               ? PictureSizeText(params.width, params.height)
+               : "";
+}
+
+HRESULT CLavVideoDecoder::CheckTransform(const CMediaType* in, const CMediaType* out) {
     Picture picture;
     if (!in || !out || CheckInputType(in) != S_OK || !ParseOutput(*out, &picture)) {
         return VFW_E_TYPE_NOT_ACCEPTED;
@@ -146,11 +142,11 @@ HRESULT CLavVideoDecoder::CheckTransform(const CMediaType* in, const CMediaType*
     return S_OK;
 }
 
-HRESULT CLavVideoDecoder::OnInputType(const CMediaType& mt, const AVCodecParameters&)
-{
+HRESULT CLavVideoDecoder::OnInputType(const CMediaType& mt, const AVCodecParameters&) {
     frameTime_ = kDefaultFrameTime;
     if (mt.formattype == FORMAT_VideoInfo2) {
-        REFERENCE_TIME average = reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat)->AvgTimePerFrame;
+        REFERENCE_TIME average =
+            reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat)->AvgTimePerFrame;
         if (average > 0) {
             frameTime_ = average;
         }
@@ -158,30 +154,25 @@ HRESULT CLavVideoDecoder::OnInputType(const CMediaType& mt, const AVCodecParamet
     return S_OK;
 }
 
-HRESULT CLavVideoDecoder::OnOutputType(const CMediaType& mt)
-{
+HRESULT CLavVideoDecoder::OnOutputType(const CMediaType& mt) {
     return ParseOutput(mt, &out_) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT CLavVideoDecoder::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props)
-{
+HRESULT CLavVideoDecoder::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) {
     return RequestBuffers(allocator, props, kBuffers, static_cast<long>(ImageSize(out_)));
 }
 
-void CLavVideoDecoder::ResetStream()
-{
+void CLavVideoDecoder::ResetStream() {
     nextStart_ = AV_NOPTS_VALUE;
     discontinuity_ = true;
 }
 
-void CLavVideoDecoder::ReleaseStream()
-{
+void CLavVideoDecoder::ReleaseStream() {
     scaler_.reset();
     picture_.reset();
 }
 
-bool CLavVideoDecoder::ChangeSize(const AVFrame& frame, CMediaType* type)
-{
+bool CLavVideoDecoder::ChangeSize(const AVFrame& frame, CMediaType* type) {
     Picture picture = out_;
     picture.width = frame.width;
     picture.height = frame.height;
@@ -196,8 +187,7 @@ bool CLavVideoDecoder::ChangeSize(const AVFrame& frame, CMediaType* type)
     return SUCCEEDED(OutputPin()->SetMediaType(type));
 }
 
-HRESULT CLavVideoDecoder::DeliverFrame(AVFrame* frame)
-{
+HRESULT CLavVideoDecoder::DeliverFrame(AVFrame* frame) {
     if (frame->width <= 0 || frame->height <= 0) {
         return S_OK;
     }
@@ -254,8 +244,7 @@ HRESULT CLavVideoDecoder::DeliverFrame(AVFrame* frame)
     return hr;
 }
 
-HRESULT CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out, std::string* error)
-{
+HRESULT CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out, std::string* error) {
     // Colours as the stream says, else as usual for its size.
     ScalerKey key;
     key.width = frame.width;
@@ -265,17 +254,19 @@ HRESULT CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out, std::string* 
     key.outHeight = out_.height;
     key.rgb = out_.rgb;
     key.space = frame.colorspace != AVCOL_SPC_UNSPECIFIED ? frame.colorspace
-                : frame.height >= 720                      ? SWS_CS_ITU709
-                                                           : SWS_CS_ITU601;
+                : frame.height >= 720                     ? SWS_CS_ITU709
+                                                          : SWS_CS_ITU601;
     key.full = frame.color_range == AVCOL_RANGE_JPEG || frame.format == AV_PIX_FMT_YUVJ420P ||
                frame.format == AV_PIX_FMT_YUVJ422P || frame.format == AV_PIX_FMT_YUVJ444P;
     if (!scaler_ || !(key == scalerKey_)) {
-        scaler_.reset(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), out_.width,
-                                     out_.height, out_.rgb ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                                     nullptr, nullptr, nullptr));
+        scaler_.reset(sws_getContext(frame.width, frame.height,
+                                     static_cast<AVPixelFormat>(frame.format), out_.width,
+                                     out_.height, out_.rgb ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P,
+                                     SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!scaler_) {
             const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame.format));
-            *error = std::string("swscale cannot convert pictures of ") + (name ? name : "an unknown format");
+            *error = std::string("swscale cannot convert pictures of ") +
+                     (name ? name : "an unknown format");
             return E_FAIL;
         }
         int* inverse = nullptr;
@@ -285,10 +276,11 @@ HRESULT CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out, std::string* 
         int brightness = 0;
         int contrast = 0;
         int saturation = 0;
-        if (sws_getColorspaceDetails(scaler_.get(), &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
-                                     &saturation) >= 0) {
-            sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(key.space), key.full ? 1 : 0, table,
-                                     dstRange, brightness, contrast, saturation);
+        if (sws_getColorspaceDetails(scaler_.get(), &inverse, &srcRange, &table, &dstRange,
+                                     &brightness, &contrast, &saturation) >= 0) {
+            sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(key.space),
+                                     key.full ? 1 : 0, table, dstRange, brightness, contrast,
+                                     saturation);
         }
         scalerKey_ = key;
     }
@@ -311,27 +303,30 @@ HRESULT CLavVideoDecoder::Convert(const AVFrame& frame, BYTE* out, std::string* 
             return E_OUTOFMEMORY;
         }
     }
-    if (int result = sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, picture_->data,
-                               picture_->linesize);
+    if (int result = sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height,
+                               picture_->data, picture_->linesize);
         result != out_.height) {
-        *error = "swscale converted " + (result < 0 ? AvErrorText(result) : std::to_string(result) + " lines");
+        *error = "swscale converted " +
+                 (result < 0 ? AvErrorText(result) : std::to_string(result) + " lines");
         return E_FAIL;
     }
     if (out_.rgb) {
         const int stride = out_.width * 4;
-        BYTE* first = out_.topDown ? out : out + static_cast<std::size_t>(stride) * (out_.height - 1);
-        av_image_copy_plane(first, out_.topDown ? stride : -stride, picture_->data[0], picture_->linesize[0],
-                            stride, out_.height);
+        BYTE* first = out_.topDown ? out
+                                   : out + static_cast<std::size_t>(stride) * (out_.height - 1);
+        av_image_copy_plane(first, out_.topDown ? stride : -stride, picture_->data[0],
+                            picture_->linesize[0], stride, out_.height);
     } else {
         const std::size_t luma = static_cast<std::size_t>(out_.width) * out_.height;
         const int chromaWidth = (out_.width + 1) / 2;
         const int chromaHeight = (out_.height + 1) / 2;
         const std::size_t chroma = static_cast<std::size_t>(chromaWidth) * chromaHeight;
-        av_image_copy_plane(out, out_.width, picture_->data[0], picture_->linesize[0], out_.width, out_.height);
-        av_image_copy_plane(out + luma, chromaWidth, picture_->data[1], picture_->linesize[1], chromaWidth,
-                            chromaHeight);
-        av_image_copy_plane(out + luma + chroma, chromaWidth, picture_->data[2], picture_->linesize[2], chromaWidth,
-                            chromaHeight);
+        av_image_copy_plane(out, out_.width, picture_->data[0], picture_->linesize[0], out_.width,
+                            out_.height);
+        av_image_copy_plane(out + luma, chromaWidth, picture_->data[1], picture_->linesize[1],
+                            chromaWidth, chromaHeight);
+        av_image_copy_plane(out + luma + chroma, chromaWidth, picture_->data[2],
+                            picture_->linesize[2], chromaWidth, chromaHeight);
     }
     return S_OK;
 }

@@ -63,7 +63,7 @@ private:
     };
     SwsContextPtr scaler_;
     ScalerKey scalerKey_;
-    AvFramePtr picture_;  // what swscale writes, kept from frame to frame
+    AvFramePtr picture_;            // what swscale writes, kept from frame to frame
     REFERENCE_TIME frameTime_ = 0;  // the time of one frame, from the input type
     REFERENCE_TIME nextStart_ = AV_NOPTS_VALUE;
     bool discontinuity_ = true;

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     out << "// Generated from " << argv[1] << "; do not edit.\n"
         << "#include \"resources/embedded_resource.h\"\n\n"
         << "namespace {\nconst unsigned char kData[] = {";
-    for (uLongf i = 0; i < packedSize; ++i) out << (i % 16 ? " " : "\n    ") << unsigned(packed[i]) << ",";
+    for (uLongf i = 0; i < packedSize; ++i)
+        out << (i % 16 ? " " : "\n    ") << unsigned(packed[i]) << ",";
     out << "\n};\n}  // namespace\n\n"
         << "EmbeddedResource " << argv[3] << "() {\n"
         << "    return {kData, sizeof kData, " << input.size() << "u};\n}\n";

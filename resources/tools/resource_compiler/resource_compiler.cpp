@@ -43,22 +43,66 @@
 namespace {
 
 const std::map<std::string, unsigned long> kNames = {
-    {"WS_OVERLAPPED", 0x0}, {"WS_POPUP", 0x80000000}, {"WS_CHILD", 0x40000000}, {"WS_VISIBLE", 0x10000000},
-    {"WS_DISABLED", 0x08000000}, {"WS_CLIPSIBLINGS", 0x04000000}, {"WS_CLIPCHILDREN", 0x02000000},
-    {"WS_CAPTION", 0x00C00000}, {"WS_BORDER", 0x00800000}, {"WS_VSCROLL", 0x00200000}, {"WS_HSCROLL", 0x00100000},
-    {"WS_SYSMENU", 0x00080000}, {"WS_THICKFRAME", 0x00040000}, {"WS_GROUP", 0x00020000}, {"WS_TABSTOP", 0x00010000},
-    {"WS_EX_CONTROLPARENT", 0x00010000}, {"WS_EX_TOOLWINDOW", 0x80}, {"WS_EX_DLGMODALFRAME", 0x1},
-    {"DS_SETFONT", 0x40}, {"DS_MODALFRAME", 0x80}, {"DS_CONTROL", 0x400}, {"DS_CENTER", 0x800},
-    {"BS_PUSHBUTTON", 0x0}, {"BS_DEFPUSHBUTTON", 0x1}, {"BS_CHECKBOX", 0x2}, {"BS_AUTOCHECKBOX", 0x3},
-    {"BS_RADIOBUTTON", 0x4}, {"BS_GROUPBOX", 0x7}, {"BS_AUTORADIOBUTTON", 0x9},
-    {"SS_LEFT", 0x0}, {"SS_CENTER", 0x1}, {"SS_RIGHT", 0x2}, {"SS_ICON", 0x3}, {"SS_NOTIFY", 0x100},
-    {"ES_MULTILINE", 0x4}, {"ES_AUTOHSCROLL", 0x80}, {"ES_READONLY", 0x800}, {"ES_WANTRETURN", 0x1000},
-    {"LBS_NOTIFY", 0x1}, {"CBS_DROPDOWN", 0x2}, {"CBS_DROPDOWNLIST", 0x3}, {"LVS_REPORT", 0x1}, {"LVS_SINGLESEL", 0x4},
-    {"LVS_SHOWSELALWAYS", 0x8}, {"PBS_MARQUEE", 0x8},
-    {"TBS_BOTH", 0x8}, {"TBS_NOTICKS", 0x10}, {"TBS_ENABLESELRANGE", 0x20},
-    {"MF_GRAYED", 0x1}, {"MF_DISABLED", 0x2}, {"MF_CHECKED", 0x8}, {"MFT_RADIOCHECK", 0x200},
-    {"MFT_RIGHTJUSTIFY", 0x4000}, {"ES_NOHIDESEL", 0x100}, {"SS_SUNKEN", 0x1000}, {"LVS_NOCOLUMNHEADER", 0x4000},
-    {"CTRL", 0x08}, {"SHIFT", 0x04}, {"ALT", 0x10}, {"NONE", 0x0},
+    {"WS_OVERLAPPED", 0x0},
+    {"WS_POPUP", 0x80000000},
+    {"WS_CHILD", 0x40000000},
+    {"WS_VISIBLE", 0x10000000},
+    {"WS_DISABLED", 0x08000000},
+    {"WS_CLIPSIBLINGS", 0x04000000},
+    {"WS_CLIPCHILDREN", 0x02000000},
+    {"WS_CAPTION", 0x00C00000},
+    {"WS_BORDER", 0x00800000},
+    {"WS_VSCROLL", 0x00200000},
+    {"WS_HSCROLL", 0x00100000},
+    {"WS_SYSMENU", 0x00080000},
+    {"WS_THICKFRAME", 0x00040000},
+    {"WS_GROUP", 0x00020000},
+    {"WS_TABSTOP", 0x00010000},
+    {"WS_EX_CONTROLPARENT", 0x00010000},
+    {"WS_EX_TOOLWINDOW", 0x80},
+    {"WS_EX_DLGMODALFRAME", 0x1},
+    {"DS_SETFONT", 0x40},
+    {"DS_MODALFRAME", 0x80},
+    {"DS_CONTROL", 0x400},
+    {"DS_CENTER", 0x800},
+    {"BS_PUSHBUTTON", 0x0},
+    {"BS_DEFPUSHBUTTON", 0x1},
+    {"BS_CHECKBOX", 0x2},
+    {"BS_AUTOCHECKBOX", 0x3},
+    {"BS_RADIOBUTTON", 0x4},
+    {"BS_GROUPBOX", 0x7},
+    {"BS_AUTORADIOBUTTON", 0x9},
+    {"SS_LEFT", 0x0},
+    {"SS_CENTER", 0x1},
+    {"SS_RIGHT", 0x2},
+    {"SS_ICON", 0x3},
+    {"SS_NOTIFY", 0x100},
+    {"ES_MULTILINE", 0x4},
+    {"ES_AUTOHSCROLL", 0x80},
+    {"ES_READONLY", 0x800},
+    {"ES_WANTRETURN", 0x1000},
+    {"LBS_NOTIFY", 0x1},
+    {"CBS_DROPDOWN", 0x2},
+    {"CBS_DROPDOWNLIST", 0x3},
+    {"LVS_REPORT", 0x1},
+    {"LVS_SINGLESEL", 0x4},
+    {"LVS_SHOWSELALWAYS", 0x8},
+    {"PBS_MARQUEE", 0x8},
+    {"TBS_BOTH", 0x8},
+    {"TBS_NOTICKS", 0x10},
+    {"TBS_ENABLESELRANGE", 0x20},
+    {"MF_GRAYED", 0x1},
+    {"MF_DISABLED", 0x2},
+    {"MF_CHECKED", 0x8},
+    {"MFT_RADIOCHECK", 0x200},
+    {"MFT_RIGHTJUSTIFY", 0x4000},
+    {"ES_NOHIDESEL", 0x100},
+    {"SS_SUNKEN", 0x1000},
+    {"LVS_NOCOLUMNHEADER", 0x4000},
+    {"CTRL", 0x08},
+    {"SHIFT", 0x04},
+    {"ALT", 0x10},
+    {"NONE", 0x0},
 };
 
 struct Failure {
@@ -166,7 +210,9 @@ Image ReadPixelSource(const std::string& path) {
     enum class Part { kHeader, kColours, kRows } part = Part::kHeader;
     std::string line;
     int number = 0;
-    auto fail = [&](const std::string& what) { throw Failure{path + ":" + std::to_string(number) + ": " + what}; };
+    auto fail = [&](const std::string& what) {
+        throw Failure{path + ":" + std::to_string(number) + ": " + what};
+    };
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -175,8 +221,8 @@ Image ReadPixelSource(const std::string& path) {
         if (part == Part::kHeader) {
             std::string magic;
             words >> magic >> image.width >> image.height >> perPixel;
-            if (magic != "ZPM" || !words || image.width <= 0 || image.height <= 0 || image.width > 4096 ||
-                image.height > 4096 || perPixel < 1 || perPixel > 4)
+            if (magic != "ZPM" || !words || image.width <= 0 || image.height <= 0 ||
+                image.width > 4096 || image.height > 4096 || perPixel < 1 || perPixel > 4)
                 fail("\"ZPM <width> <height> <characters a pixel>\" expected");
             part = Part::kColours;
         } else if (part == Part::kColours) {
@@ -188,7 +234,8 @@ Image ReadPixelSource(const std::string& path) {
             std::string value;
             std::istringstream rest(line.substr(code.size()));
             rest >> value;
-            if (code.size() != static_cast<std::size_t>(perPixel) || value.size() != 9 || value[0] != '#')
+            if (code.size() != static_cast<std::size_t>(perPixel) || value.size() != 9 ||
+                value[0] != '#')
                 fail("\"<code> #AARRGGBB\" expected");
             try {
                 std::size_t used = 0;
@@ -202,7 +249,8 @@ Image ReadPixelSource(const std::string& path) {
                 if (!line.empty()) fail("more rows than the height");
                 continue;
             }
-            if (line.size() != static_cast<std::size_t>(image.width * perPixel)) fail("a row of the wrong length");
+            if (line.size() != static_cast<std::size_t>(image.width * perPixel))
+                fail("a row of the wrong length");
             for (std::size_t x = 0; x < line.size(); x += static_cast<std::size_t>(perPixel)) {
                 auto it = colours.find(line.substr(x, static_cast<std::size_t>(perPixel)));
                 if (it == colours.end()) fail("a pixel of no listed colour");
@@ -210,7 +258,8 @@ Image ReadPixelSource(const std::string& path) {
             }
         }
     }
-    if (static_cast<int>(image.pixels.size()) != image.width * image.height) fail("fewer rows than the height");
+    if (static_cast<int>(image.pixels.size()) != image.width * image.height)
+        fail("fewer rows than the height");
     return image;
 }
 
@@ -234,7 +283,8 @@ int main(int argc, char** argv) {
     std::string mode = argv[3];
     std::ostringstream strings, dialogs, items, menus, menuItems, accels;
     std::ostringstream pixels, images, bitmaps, icons, toolbarItems, toolbars, dataBytes, data;
-    int imageCount = 0, bitmapCount = 0, iconCount = 0, toolbarCount = 0, toolbarItemCount = 0, dataCount = 0;
+    int imageCount = 0, bitmapCount = 0, iconCount = 0, toolbarCount = 0, toolbarItemCount = 0,
+        dataCount = 0;
     // Writes the image's pixels and its entry in kImages; answers its index there.
     auto emitImage = [&](const Image& image) {
         pixels << "const std::uint32_t kPixels" << imageCount << "[] = {";
@@ -244,7 +294,8 @@ int main(int argc, char** argv) {
             pixels << (i % 10 == 0 ? "\n    " : " ") << word;
         }
         pixels << "};\n";
-        images << "    {" << image.width << ", " << image.height << ", kPixels" << imageCount << "},\n";
+        images << "    {" << image.width << ", " << image.height << ", kPixels" << imageCount
+               << "},\n";
         return imageCount++;
     };
     const std::string scriptFolder = Folder(argv[1]);
@@ -301,8 +352,8 @@ int main(int argc, char** argv) {
                     std::string key = lex.Word();
                     long command = lex.Number();
                     std::string keyValue = key.size() == 1 ? "'" + key + "'" : key;
-                    accelEntries[table].push_back("{" + std::to_string(mods) + ", " + keyValue + ", " +
-                                                  std::to_string(command) + "}");
+                    accelEntries[table].push_back("{" + std::to_string(mods) + ", " + keyValue +
+                                                  ", " + std::to_string(command) + "}");
                 } else if (word == "BITMAP") {
                     long id = lex.Number();
                     int image = emitImage(ReadPixelSource(scriptFolder + lex.Text()));
@@ -314,13 +365,16 @@ int main(int argc, char** argv) {
                     std::string path = scriptFolder + lex.Text();
                     std::ifstream file(path, std::ios::binary);
                     if (!file) lex.Fail(path + ": cannot be read");
-                    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                                            std::istreambuf_iterator<char>());
                     dataBytes << "const unsigned char kData" << dataCount << "[] = {";
                     for (std::size_t i = 0; i < bytes.size(); ++i)
-                        dataBytes << (i % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(static_cast<unsigned char>(bytes[i]))
+                        dataBytes << (i % 16 == 0 ? "\n    " : " ")
+                                  << static_cast<unsigned>(static_cast<unsigned char>(bytes[i]))
                                   << ",";
                     dataBytes << "0};\n";
-                    data << "    {" << id << ", L\"" << type << "\", kData" << dataCount << ", " << bytes.size() << "},\n";
+                    data << "    {" << id << ", L\"" << type << "\", kData" << dataCount << ", "
+                         << bytes.size() << "},\n";
                     ++dataCount;
                 } else if (word == "ICON") {
                     long id = lex.Number();
@@ -336,7 +390,8 @@ int main(int argc, char** argv) {
                     toolbarId = lex.Number();
                     toolbarCx = lex.Number();
                     toolbarCy = lex.Number();
-                    if (toolbarCx <= 0 || toolbarCy <= 0) lex.Fail("the image size must be positive");
+                    if (toolbarCx <= 0 || toolbarCy <= 0)
+                        lex.Fail("the image size must be positive");
                     firstToolbarItem = toolbarItemCount;
                     block = Block::kToolbar;
                 } else {
@@ -345,12 +400,14 @@ int main(int argc, char** argv) {
             } else if (block == Block::kToolbar) {
                 if (word == "BUTTON" || word == "SEPARATOR") {
                     long command = word == "BUTTON" ? lex.Number() : 0;
-                    if (word == "BUTTON" && (command <= 0 || command > 0xFFFF)) lex.Fail("a command id is 1..65535");
+                    if (word == "BUTTON" && (command <= 0 || command > 0xFFFF))
+                        lex.Fail("a command id is 1..65535");
                     toolbarItems << "    " << command << ",\n";
                     ++toolbarItemCount;
                 } else if (word == "END") {
-                    toolbars << "    {" << toolbarId << ", " << toolbarCx << ", " << toolbarCy << ", kToolbarItems + "
-                             << firstToolbarItem << ", " << (toolbarItemCount - firstToolbarItem) << "},\n";
+                    toolbars << "    {" << toolbarId << ", " << toolbarCx << ", " << toolbarCy
+                             << ", kToolbarItems + " << firstToolbarItem << ", "
+                             << (toolbarItemCount - firstToolbarItem) << "},\n";
                     ++toolbarCount;
                     block = Block::kNone;
                 } else {
@@ -358,19 +415,22 @@ int main(int argc, char** argv) {
                 }
             } else if (block == Block::kDialog) {
                 if (word == "END") {
-                    dialogs << "    {" << dialogId << ", " << style << "u, " << exStyle << "u, " << x << ", " << y << ", "
-                            << cx << ", " << cy << ", " << Wide(caption) << ", L\"MS Shell Dlg\", 8, kItems + "
-                            << firstItem << ", " << (itemIndex - firstItem) << "},\n";
+                    dialogs << "    {" << dialogId << ", " << style << "u, " << exStyle << "u, "
+                            << x << ", " << y << ", " << cx << ", " << cy << ", " << Wide(caption)
+                            << ", L\"MS Shell Dlg\", 8, kItems + " << firstItem << ", "
+                            << (itemIndex - firstItem) << "},\n";
                     ++dialogCount;
                     block = Block::kNone;
                 } else if (word == "CONTROL") {
                     std::string cls = lex.Word();
                     long id = lex.Number();
-                    long ix = lex.Number(), iy = lex.Number(), icx = lex.Number(), icy = lex.Number();
+                    long ix = lex.Number(), iy = lex.Number(), icx = lex.Number(),
+                         icy = lex.Number();
                     unsigned long istyle = lex.Flags();
                     std::string text = lex.Text();
-                    items << "    {L\"" << cls << "\", " << Wide(text) << ", " << id << ", " << istyle << "u, 0u, " << ix
-                          << ", " << iy << ", " << icx << ", " << icy << "},\n";
+                    items << "    {L\"" << cls << "\", " << Wide(text) << ", " << id << ", "
+                          << istyle << "u, 0u, " << ix << ", " << iy << ", " << icx << ", " << icy
+                          << "},\n";
                     ++itemIndex;
                 } else {
                     lex.Fail("CONTROL or END expected");
@@ -391,11 +451,12 @@ int main(int argc, char** argv) {
                 } else if (word == "END") {
                     // Mark the last entry of the level with MF_END (0x80).
                     int last = lastAtLevel.back();
-                    if (last >= 0) menuLines[static_cast<std::size_t>(last)].replace(1, 0, "0x80u | ");
+                    if (last >= 0)
+                        menuLines[static_cast<std::size_t>(last)].replace(1, 0, "0x80u | ");
                     lastAtLevel.pop_back();
                     if (lastAtLevel.empty()) {
-                        menus << "    {" << menuId << ", kMenuItems + " << menuOffset << ", " << menuLines.size()
-                              << "},\n";
+                        menus << "    {" << menuId << ", kMenuItems + " << menuOffset << ", "
+                              << menuLines.size() << "},\n";
                         menuItems << "    // menu " << menuId << "\n";
                         for (auto& m : menuLines) menuItems << "    " << m << ",\n";
                         menuOffset += static_cast<int>(menuLines.size());
@@ -438,13 +499,15 @@ int main(int argc, char** argv) {
     out << "const ToolbarTemplate kToolbars[] = {\n" << toolbars.str() << "    {}};\n";
     out << dataBytes.str();
     out << "const DataTemplate kData[] = {\n" << data.str() << "    {}};\n";
-    out << "const ResourceTable kTable = {kDialogs, " << dialogCount << ", kMenus, " << menuCount << ", kAccels, "
-        << accelCount << ", kStrings, " << stringCount << ", kBitmaps, " << bitmapCount << ", kIcons, " << iconCount
-        << ", kToolbars, " << toolbarCount << ", kData, " << dataCount << "};\n\n}  // namespace\n\n";
+    out << "const ResourceTable kTable = {kDialogs, " << dialogCount << ", kMenus, " << menuCount
+        << ", kAccels, " << accelCount << ", kStrings, " << stringCount << ", kBitmaps, "
+        << bitmapCount << ", kIcons, " << iconCount << ", kToolbars, " << toolbarCount
+        << ", kData, " << dataCount << "};\n\n}  // namespace\n\n";
     if (mode == "program" && argc >= 5) {
         out << "const ResourceTable* " << argv[4] << "() { return &kTable; }\n";
     } else {
-        out << "extern \"C\" __attribute__((visibility(\"default\"))) const ResourceTable* zo_resource_table() {\n"
+        out << "extern \"C\" __attribute__((visibility(\"default\"))) const ResourceTable* "
+               "zo_resource_table() {\n"
             << "    return &kTable;\n}\n";
     }
     std::ofstream file(argv[2]);

@@ -45,7 +45,8 @@ TEST(CommandBar, TopLevelItemsOpenTheirMenusForTheParent) {
         EXPECT_FALSE(bar.AttachMenu(menu));  // no window yet
         ASSERT_TRUE(bar.Create(hwnd, RECT{0, 0, 200, 24}));
         EXPECT_EQ(bar.Create(hwnd, RECT{0, 0, 200, 24}), nullptr);
-        EXPECT_FALSE(bar.AttachMenu(reinterpret_cast<HMENU>(reinterpret_cast<std::uintptr_t>(file) + 1000)));
+        EXPECT_FALSE(
+            bar.AttachMenu(reinterpret_cast<HMENU>(reinterpret_cast<std::uintptr_t>(file) + 1000)));
         ASSERT_TRUE(bar.AttachMenu(menu));
         ASSERT_TRUE(bar.AttachMenu(menu));  // again: the buttons are replaced, not added
         auto buttons = BarButtons(bar.GetToolbar());

@@ -67,10 +67,14 @@ TEST(ListView, ItemDataTextsFindAndSelectionNotifications) {
     LVFINDINFOW find;
     find.flags = LVFI_PARAM;
     find.lParam = 30;
-    EXPECT_EQ(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+    EXPECT_EQ(
+        SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)),
+        2);
     find.flags = LVFI_STRING;
     find.psz = L"B";
-    EXPECT_EQ(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 1);
+    EXPECT_EQ(
+        SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)),
+        1);
     wchar_t buffer[16];
     LVITEMW get;
     get.mask = LVIF_TEXT | LVIF_PARAM;
@@ -87,7 +91,7 @@ TEST(ListView, ItemDataTextsFindAndSelectionNotifications) {
     // Moving the focus to row 2: row 0 loses the focus before row 2 gains it.
     SetRowState(list, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     EXPECT_EQ(changes, (std::vector<ItemChange>{{0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED},
-                                                 {2, 0, LVIS_SELECTED | LVIS_FOCUSED}}));
+                                                {2, 0, LVIS_SELECTED | LVIS_FOCUSED}}));
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 2);
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 2);
     // Setting the same state again raises nothing.
@@ -132,7 +136,8 @@ TEST(ListView, ItemDataTextsFindAndSelectionNotifications) {
 }
 
 TEST(ListView, ClicksActivateRowsAsTheExtendedStyleSays) {
-    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_NOSCROLL, 5, 5, 180, 80)});
+    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_NOSCROLL,
+                            5, 5, 180, 80)});
     std::vector<int> activated;
     dialog.react = [&](HWND, UINT msg, WPARAM, LPARAM lParam) {
         if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == LVN_ITEMACTIVATE)
@@ -155,7 +160,8 @@ TEST(ListView, ClicksActivateRowsAsTheExtendedStyleSays) {
     const QPoint second = tree->visualItemRect(tree->topLevelItem(1)).center();
     auto click = [&](QEvent::Type type) {
         QMouseEvent event(type, second, tree->viewport()->mapToGlobal(second), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &event);
     };
 
@@ -168,8 +174,10 @@ TEST(ListView, ClicksActivateRowsAsTheExtendedStyleSays) {
     EXPECT_EQ(activated, std::vector<int>{1});
 
     activated.clear();
-    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_ONECLICKACTIVATE, LVS_EX_ONECLICKACTIVATE);
-    EXPECT_EQ(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), static_cast<LRESULT>(LVS_EX_ONECLICKACTIVATE));
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_ONECLICKACTIVATE,
+                 LVS_EX_ONECLICKACTIVATE);
+    EXPECT_EQ(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
+              static_cast<LRESULT>(LVS_EX_ONECLICKACTIVATE));
     click(QEvent::MouseButtonPress);
     click(QEvent::MouseButtonRelease);
     EXPECT_EQ(activated, std::vector<int>{1});
@@ -202,7 +210,8 @@ TEST(ComboBox, ADigitsOnlyEditFieldRefusesOtherKeys) {
 
 TEST(Static, ShowsTheFontItIsGiven) {
     LOGFONTW display;
-    ASSERT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof display, &display), static_cast<int>(sizeof display));
+    ASSERT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof display, &display),
+              static_cast<int>(sizeof display));
     EXPECT_LT(display.lfHeight, 0);
     EXPECT_EQ(display.lfWeight, FW_NORMAL);
     EXPECT_FALSE(DeleteObject(GetStockObject(DEFAULT_GUI_FONT)));
@@ -238,13 +247,16 @@ TEST(ComboBox, ProgramChangesAreSilentUserChoicesNotify) {
                        Item(WC_COMBOBOX, L"", 201, CBS_DROPDOWN | WS_TABSTOP, 5, 25, 100, 60)});
     HWND hwnd = dialog.CreateModeless();
     HWND combo = GetDlgItem(hwnd, 200);
-    for (const wchar_t* text : {L"one", L"two", L"three"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    for (const wchar_t* text : {L"one", L"two", L"three"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     SendMessageW(combo, CB_SETITEMDATA, 1, 222);
     EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 0, 0), 0);
     EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 9, 0), CB_ERR);
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
-    EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"TWO")), 1);
+    EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(L"TWO")),
+              1);
     EXPECT_TRUE(dialog.commands.empty());
 
     // The user steps to the next entry with the arrow key.
@@ -255,7 +267,8 @@ TEST(ComboBox, ProgramChangesAreSilentUserChoicesNotify) {
     PumpUntil([&] { return !dialog.commands.empty(); });
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 1, 0), 222);
-    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{200, CBN_SELENDOK}, {200, CBN_SELCHANGE}}));
+    EXPECT_EQ(dialog.commands,
+              (std::vector<std::pair<int, int>>{{200, CBN_SELENDOK}, {200, CBN_SELCHANGE}}));
 
     // Typing into the editable one.
     dialog.commands.clear();
@@ -277,10 +290,11 @@ TEST(ComboBox, ProgramChangesAreSilentUserChoicesNotify) {
 }
 
 TEST(Button, AutoRadioGroupAndCheckBoxFollowClicks) {
-    TestDialog dialog({Item(WC_BUTTON, L"A", 1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 5, 50, 10),
-                       Item(WC_BUTTON, L"B", 2, BS_AUTORADIOBUTTON, 5, 15, 50, 10),
-                       Item(WC_BUTTON, L"C", 3, BS_AUTORADIOBUTTON | WS_GROUP, 5, 25, 50, 10),
-                       Item(WC_BUTTON, L"Check", 4, BS_AUTOCHECKBOX | WS_TABSTOP, 5, 35, 50, 10)});
+    TestDialog dialog(
+        {Item(WC_BUTTON, L"A", 1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 5, 50, 10),
+         Item(WC_BUTTON, L"B", 2, BS_AUTORADIOBUTTON, 5, 15, 50, 10),
+         Item(WC_BUTTON, L"C", 3, BS_AUTORADIOBUTTON | WS_GROUP, 5, 25, 50, 10),
+         Item(WC_BUTTON, L"Check", 4, BS_AUTOCHECKBOX | WS_TABSTOP, 5, 35, 50, 10)});
     dialog.endOnOkCancel = false;
     HWND hwnd = dialog.CreateModeless();
     CheckDlgButton(hwnd, 1, BST_CHECKED);
@@ -294,12 +308,14 @@ TEST(Button, AutoRadioGroupAndCheckBoxFollowClicks) {
     EnableWindow(GetDlgItem(hwnd, 4), FALSE);
     SendDlgItemMessageW(hwnd, 4, BM_CLICK, 0, 0);
     EXPECT_EQ(IsDlgButtonChecked(hwnd, 4), BST_CHECKED);
-    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{2, BN_CLICKED}, {4, BN_CLICKED}}));
+    EXPECT_EQ(dialog.commands,
+              (std::vector<std::pair<int, int>>{{2, BN_CLICKED}, {4, BN_CLICKED}}));
     DestroyWindow(hwnd);
 }
 
 TEST(Progress, PositionStaysInsideTheRange) {
-    TestDialog dialog({Item(PROGRESS_CLASS, L"", 5, 0, 5, 5, 100, 10), Item(TRACKBAR_CLASS, L"", 6, 0, 5, 20, 100, 10)});
+    TestDialog dialog({Item(PROGRESS_CLASS, L"", 5, 0, 5, 5, 100, 10),
+                       Item(TRACKBAR_CLASS, L"", 6, 0, 5, 20, 100, 10)});
     HWND hwnd = dialog.CreateModeless();
     HWND bar = GetDlgItem(hwnd, 5);
     SendMessageW(bar, PBM_SETRANGE32, 0, 50);
@@ -316,7 +332,8 @@ TEST(ListBox, EntriesDataAndTheUsersSelection) {
     TestDialog dialog({Item(WC_LISTBOX, L"", 7, LBS_NOTIFY | WS_TABSTOP, 5, 5, 100, 60)});
     HWND hwnd = dialog.CreateModeless();
     HWND box = GetDlgItem(hwnd, 7);
-    for (const wchar_t* text : {L"b", L"c"}) SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    for (const wchar_t* text : {L"b", L"c"})
+        SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     EXPECT_EQ(SendMessageW(box, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(L"a")), 0);
     SendMessageW(box, LB_SETITEMDATA, 2, 33);
     EXPECT_EQ(SendMessageW(box, LB_GETCOUNT, 0, 0), 3);
@@ -336,8 +353,9 @@ TEST(ListBox, EntriesDataAndTheUsersSelection) {
 }
 
 TEST(Edit, CueBannerAndReplacingTheSelectionOfASingleLineEdit) {
-    TestDialog dialog({Item(WC_EDIT, L"", 8, ES_AUTOHSCROLL | ES_NOHIDESEL | WS_TABSTOP, 5, 5, 100, 12),
-                       Item(WC_EDIT, L"", 9, ES_MULTILINE, 5, 20, 100, 30)});
+    TestDialog dialog(
+        {Item(WC_EDIT, L"", 8, ES_AUTOHSCROLL | ES_NOHIDESEL | WS_TABSTOP, 5, 5, 100, 12),
+         Item(WC_EDIT, L"", 9, ES_MULTILINE, 5, 20, 100, 30)});
     HWND hwnd = dialog.CreateModeless();
     HWND edit = GetDlgItem(hwnd, 8);
     auto* line = qobject_cast<QLineEdit*>(qtview::WidgetOf(edit));
@@ -347,7 +365,8 @@ TEST(Edit, CueBannerAndReplacingTheSelectionOfASingleLineEdit) {
     wchar_t cue[5] = {};
     EXPECT_TRUE(SendMessageW(edit, EM_GETCUEBANNER, 5, reinterpret_cast<LPARAM>(cue)));
     EXPECT_STREQ(cue, L"Type");
-    EXPECT_FALSE(SendMessageW(GetDlgItem(hwnd, 9), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"x")));
+    EXPECT_FALSE(
+        SendMessageW(GetDlgItem(hwnd, 9), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"x")));
 
     SetWindowTextW(edit, L"abcdef");
     SendMessageW(edit, EM_SETSEL, 1, 3);

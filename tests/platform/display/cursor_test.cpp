@@ -19,7 +19,8 @@ void Enter(QWidget* widget, QPoint at) {
 }
 
 void Move(QWidget* widget, QPoint at, Qt::MouseButtons buttons = Qt::NoButton) {
-    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, buttons,
+                     Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
 }
 

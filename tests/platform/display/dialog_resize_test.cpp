@@ -12,10 +12,10 @@ namespace {
 struct Resizing : CDialogResize<Resizing> {
     HWND m_hWnd = nullptr;
     BEGIN_DLGRESIZE_MAP(Resizing)
-        DLGRESIZE_CONTROL(10, DLSZ_SIZE_X | DLSZ_SIZE_Y)
-        DLGRESIZE_CONTROL(IDOK, DLSZ_MOVE_X | DLSZ_MOVE_Y)
-        DLGRESIZE_CONTROL(11, DLSZ_MOVE_X | DLSZ_SIZE_Y)
-        DLGRESIZE_CONTROL(99, DLSZ_MOVE_X)  // no such control
+    DLGRESIZE_CONTROL(10, DLSZ_SIZE_X | DLSZ_SIZE_Y)
+    DLGRESIZE_CONTROL(IDOK, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+    DLGRESIZE_CONTROL(11, DLSZ_MOVE_X | DLSZ_SIZE_Y)
+    DLGRESIZE_CONTROL(99, DLSZ_MOVE_X)  // no such control
     END_DLGRESIZE_MAP()
 };
 
@@ -41,7 +41,8 @@ SIZE WindowSize(HWND hwnd) {
 
 HWND Child(HWND parent, int x, int y, int w, int h, int id) {
     return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
-                           reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+                           reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr,
+                           nullptr);
 }
 
 // A sizeable dialog whose resize support is set up in WM_INITDIALOG with the options.
@@ -50,7 +51,8 @@ struct SizeableDialog {
         : dialog({Item(WC_BUTTON, L"list", 10, 0, 5, 5, 100, 50)}, 200, 100,
                  WS_POPUP | WS_CAPTION | WS_THICKFRAME) {
         dialog.react = [this, options](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-            if (msg == WM_INITDIALOG) resize.Init(hwnd, {{10, DialogResize::SizeX | DialogResize::SizeY}}, options);
+            if (msg == WM_INITDIALOG)
+                resize.Init(hwnd, {{10, DialogResize::SizeX | DialogResize::SizeY}}, options);
             LRESULT result = 0;
             if (!resize.ProcessMessage(msg, wParam, lParam, result)) return false;
             SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
@@ -70,7 +72,8 @@ struct SizeableDialog {
 }  // namespace
 
 TEST(DialogResize, ControlsFollowTheDialogsSizeButNotBelowItsTemplate) {
-    TestDialog dialog({Item(WC_BUTTON, L"list", 10, 0, 5, 5, 100, 50), Item(WC_BUTTON, L"OK", IDOK, 0, 150, 80, 40, 14),
+    TestDialog dialog({Item(WC_BUTTON, L"list", 10, 0, 5, 5, 100, 50),
+                       Item(WC_BUTTON, L"OK", IDOK, 0, 150, 80, 40, 14),
                        Item(WC_BUTTON, L"side", 11, 0, 150, 5, 40, 50)});
     Resizing resizing;
     int unhandledSizes = 0;
@@ -80,7 +83,8 @@ TEST(DialogResize, ControlsFollowTheDialogsSizeButNotBelowItsTemplate) {
             resizing.DlgResize_Init();
         }
         LRESULT result = 0;
-        if (msg == WM_SIZE && resizing.m_hWnd && !resizing.ProcessWindowMessage(hwnd, msg, wParam, lParam, result))
+        if (msg == WM_SIZE && resizing.m_hWnd &&
+            !resizing.ProcessWindowMessage(hwnd, msg, wParam, lParam, result))
             ++unhandledSizes;
         return false;
     };
@@ -108,7 +112,8 @@ TEST(DialogResize, ControlsFollowTheDialogsSizeButNotBelowItsTemplate) {
 }
 
 TEST(DialogResize, ControlsFollowTheirRules) {
-    HWND dialog = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND dialog = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
+                                  nullptr, nullptr);
     Child(dialog, 0, 0, 400, 40, 1);      // width follows
     Child(dialog, 10, 50, 380, 200, 2);   // width and height follow
     Child(dialog, 100, 260, 200, 30, 3);  // centred, moves down
@@ -128,11 +133,8 @@ TEST(DialogResize, ControlsFollowTheirRules) {
         RECT rect;
     };
     const Expect expected[] = {
-        {1, {0, 0, 500, 40}},
-        {2, {10, 50, 490, 350}},
-        {3, {150, 360, 350, 390}},
-        {4, {400, 370, 490, 390}},
-        {5, {5, 5, 10, 10}},
+        {1, {0, 0, 500, 40}},      {2, {10, 50, 490, 350}}, {3, {150, 360, 350, 390}},
+        {4, {400, 370, 490, 390}}, {5, {5, 5, 10, 10}},
     };
     for (const Expect& e : expected) {
         const RECT r = Place(dialog, e.id);
@@ -211,8 +213,8 @@ TEST(DialogResize, AWindowsMaximumTrackSizeHoldsAndCannotFallBelowItsMinimum) {
     };
     wc.lpszClassName = L"MinMaxTestWindow";
     ASSERT_NE(RegisterClassExW(&wc), 0);
-    HWND hwnd = CreateWindowExW(0, L"MinMaxTestWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 150, 100, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(0, L"MinMaxTestWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 150, 100,
+                                nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&limits));
     SetWindowPos(hwnd, nullptr, 0, 0, 1000, 1000, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_EQ(WindowSize(hwnd).cx, 300);
@@ -241,7 +243,8 @@ TEST(DialogResize, TheGripSitsInTheCornerAndHidesWhileMaximised) {
     ExpectRect(Place(hwnd, DialogResize::kGripperId), client.right - DialogResize::kGripperSize,
                client.bottom - DialogResize::kGripperSize, client.right, client.bottom);
 
-    SetWindowPos(hwnd, nullptr, 0, 0, sizeable.initial.cx + 40, sizeable.initial.cy + 20, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(hwnd, nullptr, 0, 0, sizeable.initial.cx + 40, sizeable.initial.cy + 20,
+                 SWP_NOMOVE | SWP_NOZORDER);
     GetClientRect(hwnd, &client);
     EXPECT_EQ(Place(hwnd, DialogResize::kGripperId).right, client.right);
     EXPECT_EQ(Place(hwnd, DialogResize::kGripperId).bottom, client.bottom);
@@ -271,8 +274,10 @@ TEST(DialogResize, TheGripSitsInTheCornerAndHidesWhileMaximised) {
 }
 
 TEST(DialogResize, AScrollBarOtherThanTheGripIsRefused) {
-    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(CreateWindowExW(0, WC_SCROLLBAR, nullptr, WS_CHILD, 0, 0, 10, 50, parent, nullptr, nullptr, nullptr),
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    EXPECT_EQ(CreateWindowExW(0, WC_SCROLLBAR, nullptr, WS_CHILD, 0, 0, 10, 50, parent, nullptr,
+                              nullptr, nullptr),
               nullptr);
     DestroyWindow(parent);
 }

@@ -20,9 +20,10 @@ RECT RectIn(HWND dialog, int id) {
 }  // namespace
 
 TEST(Dialog, ControlsSitWhereTheTemplateInDialogUnitsPutsThem) {
-    TestDialog dialog({Item(WC_STATIC, L"Name", 10, 0, 7, 7, 40, 8),
-                       Item(WC_EDIT, L"", 11, WS_TABSTOP, 50, 7, 100, 12),
-                       Item(WC_BUTTON, L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 100, 80, 50, 14)});
+    TestDialog dialog(
+        {Item(WC_STATIC, L"Name", 10, 0, 7, 7, 40, 8),
+         Item(WC_EDIT, L"", 11, WS_TABSTOP, 50, 7, 100, 12),
+         Item(WC_BUTTON, L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 100, 80, 50, 14)});
     HWND hwnd = dialog.CreateModeless();
     ASSERT_TRUE(hwnd);
     RECT label = RectIn(hwnd, 10), edit = RectIn(hwnd, 11), ok = RectIn(hwnd, IDOK);
@@ -78,9 +79,11 @@ TEST(Dialog, TabEnterAndEscapeNavigateAndEnd) {
     ASSERT_EQ(focusSeen.size(), 2u);
     EXPECT_EQ(focusSeen[0], 11);
     EXPECT_EQ(focusSeen[1], 13);
-    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{
-                                   {11, EN_SETFOCUS}, {11, EN_KILLFOCUS}, {11, EN_SETFOCUS}, {13, BN_CLICKED},
-                                   {IDCANCEL, BN_CLICKED}}));
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{11, EN_SETFOCUS},
+                                                                 {11, EN_KILLFOCUS},
+                                                                 {11, EN_SETFOCUS},
+                                                                 {13, BN_CLICKED},
+                                                                 {IDCANCEL, BN_CLICKED}}));
 }
 
 TEST(Dialog, TypedKeysReachTheEditThroughTheQueue) {
@@ -165,9 +168,11 @@ TEST(Dialog, CloseBoxSendsCancelAndOwnerIsDisabledMeanwhile) {
             // widget's windows with it.
             QWidget* button = qtview::WidgetOf(GetDlgItem(hwnd, IDCANCEL));
             dialogUsable = qtview::WidgetOf(hwnd)->isEnabled() && button->isEnabled();
-            // A dialog's caption offers what its style asks for: the close box, no minimize or maximize.
+            // A dialog's caption offers what its style asks for: the close box, no minimize or
+            // maximize.
             const Qt::WindowFlags flags = qtview::WidgetOf(hwnd)->windowFlags();
-            captionButtons = (flags & Qt::WindowCloseButtonHint) && !(flags & Qt::WindowMinimizeButtonHint) &&
+            captionButtons = (flags & Qt::WindowCloseButtonHint) &&
+                             !(flags & Qt::WindowMinimizeButtonHint) &&
                              !(flags & Qt::WindowMaximizeButtonHint);
         }
         return false;
@@ -181,10 +186,11 @@ TEST(Dialog, CloseBoxSendsCancelAndOwnerIsDisabledMeanwhile) {
 }
 
 TEST(Dialog, ArrowKeysMoveInsideARadioGroupAndTabReachesItsCheckedButton) {
-    TestDialog dialog({Item(WC_BUTTON, L"A", 11, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 5, 50, 10),
-                       Item(WC_BUTTON, L"B", 12, BS_AUTORADIOBUTTON, 5, 15, 50, 10),
-                       Item(WC_BUTTON, L"C", 13, BS_AUTORADIOBUTTON, 5, 25, 50, 10),
-                       Item(WC_BUTTON, L"Go", 14, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 5, 40, 50, 14)});
+    TestDialog dialog(
+        {Item(WC_BUTTON, L"A", 11, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 5, 50, 10),
+         Item(WC_BUTTON, L"B", 12, BS_AUTORADIOBUTTON, 5, 15, 50, 10),
+         Item(WC_BUTTON, L"C", 13, BS_AUTORADIOBUTTON, 5, 25, 50, 10),
+         Item(WC_BUTTON, L"Go", 14, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 5, 40, 50, 14)});
     std::vector<int> focusSeen;
     int step = 0;
     dialog.react = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) {
@@ -200,7 +206,7 @@ TEST(Dialog, ArrowKeysMoveInsideARadioGroupAndTabReachesItsCheckedButton) {
         case 0: PostKey(GetFocus(), VK_TAB); break;   // into the group: its checked button
         case 1: PostKey(GetFocus(), VK_DOWN); break;  // on to C, which is chosen
         case 2: PostKey(GetFocus(), VK_DOWN); break;  // round to A
-        case 3:  // arrows on a push button stay in its group
+        case 3:                                       // arrows on a push button stay in its group
             SetFocus(GetDlgItem(hwnd, 14));
             PostKey(GetFocus(), VK_RIGHT);
             break;
@@ -211,13 +217,15 @@ TEST(Dialog, ArrowKeysMoveInsideARadioGroupAndTabReachesItsCheckedButton) {
     };
     EXPECT_EQ(dialog.RunModal(), IDOK);
     EXPECT_EQ(focusSeen, (std::vector<int>{14, 12, 13, 11, 14}));
-    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{13, BN_CLICKED}, {11, BN_CLICKED}}));
+    EXPECT_EQ(dialog.commands,
+              (std::vector<std::pair<int, int>>{{13, BN_CLICKED}, {11, BN_CLICKED}}));
 }
 
 TEST(Dialog, CheckRadioButtonChecksOneAndMakesItTheGroupsTabStop) {
-    TestDialog dialog({Item(WC_BUTTON, L"A", 11, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 5, 50, 10),
-                       Item(WC_BUTTON, L"B", 12, BS_AUTORADIOBUTTON, 5, 15, 50, 10),
-                       Item(WC_BUTTON, L"Go", 14, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 5, 40, 50, 14)});
+    TestDialog dialog(
+        {Item(WC_BUTTON, L"A", 11, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 5, 50, 10),
+         Item(WC_BUTTON, L"B", 12, BS_AUTORADIOBUTTON, 5, 15, 50, 10),
+         Item(WC_BUTTON, L"Go", 14, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 5, 40, 50, 14)});
     HWND hwnd = dialog.CreateModeless();
     EXPECT_TRUE(CheckRadioButton(hwnd, 11, 12, 12));
     EXPECT_EQ(IsDlgButtonChecked(hwnd, 11), BST_UNCHECKED);

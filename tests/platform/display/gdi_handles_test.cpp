@@ -14,8 +14,7 @@ constexpr COLORREF kRed = RGB(200, 10, 10);
 // A memory context drawing into a bitmap of its own; the pixel at (1, 1) tells what was drawn.
 struct Canvas {
     Canvas()
-        : dc(CreateCompatibleDC(nullptr)),
-          bitmap(CreateCompatibleBitmap(dc, 4, 4)),
+        : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, 4, 4)),
           initial(SelectObject(dc, bitmap)) {}
     ~Canvas() {
         SelectObject(dc, initial);

@@ -65,26 +65,34 @@ TEST(GdiplusBitmap, StillImagesFilesAndBadInput) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(still.save(&buffer, "PNG"));
-    std::unique_ptr<Bitmap> bitmap(Bitmap::FromMemory(png.constData(), static_cast<std::size_t>(png.size())));
+    std::unique_ptr<Bitmap> bitmap(
+        Bitmap::FromMemory(png.constData(), static_cast<std::size_t>(png.size())));
     ASSERT_EQ(bitmap->GetLastStatus(), Ok);
     EXPECT_EQ(bitmap->GetFrameDimensionsCount(), 0u);
     EXPECT_EQ(bitmap->GetPropertyItemSize(PropertyTagFrameDelay), 0u);
     EXPECT_EQ(PixelAt(*bitmap, 0, 0), 0x800A141Eu);
 
     const char junk[] = "not an image";
-    EXPECT_EQ(std::unique_ptr<Bitmap>(Bitmap::FromMemory(junk, sizeof junk))->GetLastStatus(), UnknownImageFormat);
-    EXPECT_EQ(std::unique_ptr<Bitmap>(Bitmap::FromMemory(nullptr, 0))->GetLastStatus(), InvalidParameter);
+    EXPECT_EQ(std::unique_ptr<Bitmap>(Bitmap::FromMemory(junk, sizeof junk))->GetLastStatus(),
+              UnknownImageFormat);
+    EXPECT_EQ(std::unique_ptr<Bitmap>(Bitmap::FromMemory(nullptr, 0))->GetLastStatus(),
+              InvalidParameter);
 
     test::TempDir folder;
     const auto file = folder.path() / "still.png";
     std::ofstream(file, std::ios::binary).write(png.constData(), png.size());
-    EXPECT_EQ(std::unique_ptr<Bitmap>(Bitmap::FromFile(folder.Wide("still.png").c_str()))->GetWidth(), 5u);
-    EXPECT_EQ(std::unique_ptr<Bitmap>(Bitmap::FromFile(folder.Wide("none.png").c_str()))->GetLastStatus(),
-              FileNotFound);
+    EXPECT_EQ(
+        std::unique_ptr<Bitmap>(Bitmap::FromFile(folder.Wide("still.png").c_str()))->GetWidth(),
+        5u);
+    EXPECT_EQ(
+        std::unique_ptr<Bitmap>(Bitmap::FromFile(folder.Wide("none.png").c_str()))->GetLastStatus(),
+        FileNotFound);
     // A FIFO with no writer would block a reader: it is refused without waiting.
     const auto fifo = folder.path() / "pipe.png";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(std::unique_ptr<Bitmap>(Bitmap::FromFile(folder.Wide("pipe.png").c_str()))->GetLastStatus(), FileNotFound);
+    EXPECT_EQ(
+        std::unique_ptr<Bitmap>(Bitmap::FromFile(folder.Wide("pipe.png").c_str()))->GetLastStatus(),
+        FileNotFound);
 }
 
 TEST(GdiplusGraphics, DrawsAPartScaledIntoAContextOrIntoPixelsItDoesNotOwn) {
@@ -122,5 +130,6 @@ TEST(GdiplusBitmap, FromABitmapHandleTheAlphaIsDropped) {
     DeleteObject(handle);
     ASSERT_EQ(bitmap->GetLastStatus(), Ok);
     EXPECT_EQ(PixelAt(*bitmap, 0, 0), 0xFF112233u);
-    EXPECT_EQ(std::unique_ptr<Bitmap>(Bitmap::FromHBITMAP(nullptr, nullptr))->GetLastStatus(), InvalidParameter);
+    EXPECT_EQ(std::unique_ptr<Bitmap>(Bitmap::FromHBITMAP(nullptr, nullptr))->GetLastStatus(),
+              InvalidParameter);
 }

@@ -19,7 +19,8 @@ constexpr std::uint32_t kHalfBlue = 0x800000FFu;
 HBITMAP Strip() {
     std::vector<std::uint32_t> pixels(8 * 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) pixels[static_cast<std::size_t>(y * 8 + x)] = x < 4 ? kRed : kHalfBlue;
+        for (int x = 0; x < 8; ++x)
+            pixels[static_cast<std::size_t>(y * 8 + x)] = x < 4 ? kRed : kHalfBlue;
     return CreateBitmap(8, 4, 1, 32, pixels.data());
 }
 
@@ -31,7 +32,6 @@ QRgb PixelOf(HIMAGELIST list, HWND listView, int row, int x, int y) {
     ImageList_GetIconSize(list, &cx, &cy);
     return icon.pixmap(QSize(cx, cy)).toImage().convertToFormat(QImage::Format_ARGB32).pixel(x, y);
 }
-
 
 void InsertRow(HWND list, const wchar_t* text, int image) {
     LVITEMW item;
@@ -86,8 +86,11 @@ TEST(ImageList, ListViewRowsShowTheirImagesAndTheListOwnsItsImageLists) {
         HIMAGELIST images = ImageList_Create(4, 4, c.flags, 2, 2);
         ASSERT_EQ(ImageList_Add(images, strip, mask), 0);
         InsertRow(listView, L"before", 1);
-        EXPECT_EQ(SendMessageW(listView, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images)), 0);
-        EXPECT_EQ(SendMessageW(listView, LVM_GETIMAGELIST, LVSIL_SMALL, 0), reinterpret_cast<LRESULT>(images));
+        EXPECT_EQ(
+            SendMessageW(listView, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images)),
+            0);
+        EXPECT_EQ(SendMessageW(listView, LVM_GETIMAGELIST, LVSIL_SMALL, 0),
+                  reinterpret_cast<LRESULT>(images));
         InsertRow(listView, L"after", 0);
         InsertRow(listView, L"none", -1);
         EXPECT_EQ(PixelOf(images, listView, 0, 2, 2), c.blue);

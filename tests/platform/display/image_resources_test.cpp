@@ -1,9 +1,9 @@
 #include "platform/display/image_list_qt.h"
 #include "platform/display/qt_view.h"
-#include "platform/resource_module.h"
 #include "platform/display/simple_bars.h"
-#include "platform/win_error.h"
 #include "platform/display/win_image_list.h"
+#include "platform/resource_module.h"
+#include "platform/win_error.h"
 #include "resources/program_resources.h"
 #include "tests/platform/display/test_dialog.h"
 
@@ -41,7 +41,8 @@ int ShownPixels(const QImage& image) {
 }
 
 std::vector<int> Items(const ToolbarTemplate* toolbar) {
-    return toolbar ? std::vector<int>(toolbar->items, toolbar->items + toolbar->itemCount) : std::vector<int>();
+    return toolbar ? std::vector<int>(toolbar->items, toolbar->items + toolbar->itemCount)
+                   : std::vector<int>();
 }
 
 struct ProgramResources {
@@ -60,13 +61,14 @@ TEST(ProgramImages, TheToolbarStripsCutIntoSixDrawnImages) {
         EXPECT_EQ(BitmapSize(strip, &bits), QSize(6 * 41, 32));
         EXPECT_EQ(bits, 32);
         EXPECT_TRUE(DeleteObject(strip));
-        HIMAGELIST list = ImageList_LoadImageW(nullptr, MAKEINTRESOURCEW(id), 41, 0, CLR_NONE, IMAGE_BITMAP,
-                                               LR_CREATEDIBSECTION);
+        HIMAGELIST list = ImageList_LoadImageW(nullptr, MAKEINTRESOURCEW(id), 41, 0, CLR_NONE,
+                                               IMAGE_BITMAP, LR_CREATEDIBSECTION);
         ASSERT_EQ(ImageList_GetImageCount(list), 6);
         EXPECT_EQ(qtgdi::ImageListSize(list), QSize(41, 32));
         for (int i = 0; i < 6; ++i) {
             QImage image = qtgdi::ImageListImage(list, i).toImage();
-            // A glyph on a transparent ground: the corner shows through, the glyph covers a good part.
+            // A glyph on a transparent ground: the corner shows through, the glyph covers a good
+            // part.
             EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << i;
             EXPECT_GT(ShownPixels(image), 41 * 32 / 5) << i;
         }
@@ -97,7 +99,8 @@ TEST(ProgramImages, TheWindowIconComesInTheSizeAskedFor) {
         {48, 0, QSize(48, 48)},
     };
     for (const Case& c : cases) {
-        HICON icon = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(101), IMAGE_ICON, c.cx, c.cx, c.flags));
+        HICON icon = static_cast<HICON>(
+            LoadImageW(nullptr, MAKEINTRESOURCEW(101), IMAGE_ICON, c.cx, c.cx, c.flags));
         ASSERT_TRUE(icon) << c.cx;
         EXPECT_EQ(IconSize(icon), c.size);
         EXPECT_GT(ShownPixels(*qtgdi::IconImage(icon)), c.size.width() * c.size.height() / 4);
@@ -127,9 +130,13 @@ TEST(ProgramImages, MissingResourcesFailCleanly) {
         EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
     }
     EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(999)), nullptr);
-    EXPECT_EQ(ImageList_LoadImageW(nullptr, MAKEINTRESOURCEW(999), 41, 0, CLR_NONE, IMAGE_BITMAP, 0), nullptr);
+    EXPECT_EQ(
+        ImageList_LoadImageW(nullptr, MAKEINTRESOURCEW(999), 41, 0, CLR_NONE, IMAGE_BITMAP, 0),
+        nullptr);
     // Images wider than the strip.
-    EXPECT_EQ(ImageList_LoadImageW(nullptr, MAKEINTRESOURCEW(101), 300, 0, CLR_NONE, IMAGE_BITMAP, 0), nullptr);
+    EXPECT_EQ(
+        ImageList_LoadImageW(nullptr, MAKEINTRESOURCEW(101), 300, 0, CLR_NONE, IMAGE_BITMAP, 0),
+        nullptr);
     EXPECT_EQ(FindToolbarTemplate(nullptr, 999), nullptr);
 }
 
@@ -146,7 +153,8 @@ std::vector<std::uint32_t> MakeStrip() {
     const std::uint32_t middles[] = {kRed, kGreen, kBlue};
     for (int image = 0; image < 3; ++image)
         for (int y = 1; y < 3; ++y)
-            for (int x = 1; x < 3; ++x) pixels[static_cast<std::size_t>(y * 12 + image * 4 + x)] = middles[image];
+            for (int x = 1; x < 3; ++x)
+                pixels[static_cast<std::size_t>(y * 12 + image * 4 + x)] = middles[image];
     return pixels;
 }
 const std::vector<std::uint32_t> kStripPixels = MakeStrip();
@@ -197,19 +205,22 @@ TEST(SimpleBars, AToolbarFromItsResourceAndABandSizedToIt) {
     auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0));
     EXPECT_EQ(ImageList_GetImageCount(images), 3);
 
-    HWND rebar = CreateWindowExW(0, REBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE | CCS_NORESIZE, 0, 0, 200, 30, hwnd,
+    HWND rebar = CreateWindowExW(0, REBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE | CCS_NORESIZE, 0, 0,
+                                 200, 30, hwnd, nullptr, nullptr, nullptr);
+    HWND plain = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 25, 14, hwnd,
                                  nullptr, nullptr, nullptr);
-    HWND plain = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 25, 14, hwnd, nullptr, nullptr, nullptr);
     ASSERT_TRUE(AddSimpleReBarBand(rebar, toolbar));
     ASSERT_TRUE(AddSimpleReBarBand(rebar, plain));
     struct Expected {
         HWND child;
         UINT id, style, width, height;
-    } expected[] = {{toolbar, 60160, RBBS_CHILDEDGE | RBBS_USECHEVRON, 41, 10}, {plain, 60161, RBBS_CHILDEDGE, 25, 14}};
+    } expected[] = {{toolbar, 60160, RBBS_CHILDEDGE | RBBS_USECHEVRON, 41, 10},
+                    {plain, 60161, RBBS_CHILDEDGE, 25, 14}};
     for (int i = 0; i < 2; ++i) {
         REBARBANDINFOW band;
         band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_ID | RBBIM_IDEALSIZE;
-        ASSERT_TRUE(SendMessageW(rebar, RB_GETBANDINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&band)));
+        ASSERT_TRUE(SendMessageW(rebar, RB_GETBANDINFOW, static_cast<WPARAM>(i),
+                                 reinterpret_cast<LPARAM>(&band)));
         EXPECT_EQ(band.hwndChild, expected[i].child);
         EXPECT_EQ(band.wID, expected[i].id);
         EXPECT_EQ(band.fStyle, expected[i].style);
@@ -217,7 +228,8 @@ TEST(SimpleBars, AToolbarFromItsResourceAndABandSizedToIt) {
         EXPECT_EQ(band.cxIdeal, expected[i].width);
         EXPECT_EQ(band.cyMinChild, expected[i].height);
     }
-    EXPECT_EQ(SendMessageW(toolbar, TB_GETEXTENDEDSTYLE, 0, 0), static_cast<LRESULT>(TBSTYLE_EX_HIDECLIPPEDBUTTONS));
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETEXTENDEDSTYLE, 0, 0),
+              static_cast<LRESULT>(TBSTYLE_EX_HIDECLIPPEDBUTTONS));
 
     // No resource: no toolbar; no bitmap: buttons without images.
     EXPECT_EQ(CreateSimpleToolBarCtrl(hwnd, 501, WS_CHILD, 78), nullptr);
@@ -240,14 +252,16 @@ TEST(SimpleBars, MaskColoursMakeTheirPixelsTransparent) {
         QRgb middle;
     } cases[] = {
         {CLR_NONE, kMagenta, kRed},
-        {CLR_DEFAULT, 0, kRed},             // the top left pixel's colour
-        {RGB(255, 0, 0), kMagenta, 0},      // red given
+        {CLR_DEFAULT, 0, kRed},         // the top left pixel's colour
+        {RGB(255, 0, 0), kMagenta, 0},  // red given
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
-        HIMAGELIST list = ImageList_LoadImageW(nullptr, MAKEINTRESOURCEW(500), 4, 0, c.mask, IMAGE_BITMAP, 0);
+        HIMAGELIST list = ImageList_LoadImageW(nullptr, MAKEINTRESOURCEW(500), 4, 0, c.mask,
+                                               IMAGE_BITMAP, 0);
         ASSERT_EQ(ImageList_GetImageCount(list), 3);
-        QImage first = qtgdi::ImageListImage(list, 0).toImage().convertToFormat(QImage::Format_ARGB32);
+        QImage first = qtgdi::ImageListImage(list, 0).toImage().convertToFormat(
+            QImage::Format_ARGB32);
         EXPECT_EQ(first.pixel(0, 0), c.corner);
         EXPECT_EQ(first.pixel(1, 1), c.middle);
         ImageList_Destroy(list);

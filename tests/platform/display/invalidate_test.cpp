@@ -28,8 +28,8 @@ TEST(Invalidate, FromAnotherThreadRepaintsOnTheWindowsOwnThread) {
     wc.lpfnWndProc = PaintCounter;
     wc.lpszClassName = L"ZoPaintCounter";
     RegisterClassExW(&wc);
-    HWND hwnd = CreateWindowExW(0, L"ZoPaintCounter", L"paints", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 120, 90,
-                                nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(0, L"ZoPaintCounter", L"paints", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                10, 10, 120, 90, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(hwnd);
     PumpUntil([] { return g_paints > 0; });
     ASSERT_GT(g_paints, 0);

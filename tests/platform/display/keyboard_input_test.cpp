@@ -1,4 +1,5 @@
-// Context menus and the dialog manager's keys from real input: clicks and keys delivered through Qt.
+// Context menus and the dialog manager's keys from real input: clicks and keys delivered through
+// Qt.
 
 #include "platform/display/qt_view.h"
 #include "platform/display/win_commctrl.h"
@@ -53,7 +54,8 @@ TEST(ContextMenu, NamesTheWindowClickedAndComesFromTheKeyboardAtMinusOne) {
     std::vector<MenuAsked> asked;
     dialog.react = [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg != WM_CONTEXTMENU) return false;
-        asked.push_back({reinterpret_cast<HWND>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        asked.push_back(
+            {reinterpret_cast<HWND>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return true;
     };
     HWND hwnd = dialog.CreateModeless();
@@ -96,11 +98,11 @@ TEST(ContextMenu, NamesTheWindowClickedAndComesFromTheKeyboardAtMinusOne) {
 TEST(DialogKeys, TabCrossesNestedControlParentsAndArrowsStayInTheirGroup) {
     TestDialog outer({Item(L"Button", L"A", 1, WS_TABSTOP, 5, 5, 40, 14)}, 200, 120);
     HWND outerHwnd = outer.CreateModeless();
-    TestDialog inner({Item(L"Button", L"B", 2, WS_TABSTOP | WS_GROUP, 5, 5, 40, 14),
-                      Item(L"Button", L"C", 3, 0, 50, 5, 40, 14),
-                      Item(L"Static", L"label", 4, 0, 5, 25, 40, 8),
-                      Item(L"Button", L"D", 5, WS_TABSTOP | WS_GROUP, 50, 25, 40, 14)},
-                     180, 60, WS_CHILD | WS_VISIBLE);
+    TestDialog inner(
+        {Item(L"Button", L"B", 2, WS_TABSTOP | WS_GROUP, 5, 5, 40, 14),
+         Item(L"Button", L"C", 3, 0, 50, 5, 40, 14), Item(L"Static", L"label", 4, 0, 5, 25, 40, 8),
+         Item(L"Button", L"D", 5, WS_TABSTOP | WS_GROUP, 50, 25, 40, 14)},
+        180, 60, WS_CHILD | WS_VISIBLE);
     inner.templ.y = 30;
     inner.templ.exStyle = WS_EX_CONTROLPARENT;
     HWND innerHwnd = inner.CreateModeless(outerHwnd);
@@ -173,7 +175,8 @@ TEST(DialogKeys, AToolbarThatIsATabStopIsWorkedWithTheKeyboard) {
     press(Qt::Key_Return);
     press(Qt::Key_Left);
     press(Qt::Key_Space);
-    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{103, BN_CLICKED}, {101, BN_CLICKED}}));
+    EXPECT_EQ(dialog.commands,
+              (std::vector<std::pair<int, int>>{{103, BN_CLICKED}, {101, BN_CLICKED}}));
     // Leaving it takes the hot button away.
     press(Qt::Key_Tab);
     EXPECT_NE(GetFocus(), bar);

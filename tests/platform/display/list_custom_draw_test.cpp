@@ -20,7 +20,8 @@ TEST(ListViewCustomDraw, RowsAreAnnouncedAndDrawnOnAfterPainting) {
     std::set<std::pair<DWORD_PTR, LPARAM>> announced;
     RECT line{};
     dialog.react = [&](HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
-        if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lParam)->code != NM_CUSTOMDRAW) return false;
+        if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lParam)->code != NM_CUSTOMDRAW)
+            return false;
         auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
         stages.push_back(cd->nmcd.dwDrawStage);
         LRESULT answer = CDRF_DODEFAULT;
@@ -35,7 +36,8 @@ TEST(ListViewCustomDraw, RowsAreAnnouncedAndDrawnOnAfterPainting) {
             RECT r{};
             r.top = 1;
             r.left = LVIR_BOUNDS;
-            SendMessageW(cd->nmcd.hdr.hwndFrom, LVM_GETSUBITEMRECT, cd->nmcd.dwItemSpec, reinterpret_cast<LPARAM>(&r));
+            SendMessageW(cd->nmcd.hdr.hwndFrom, LVM_GETSUBITEMRECT, cd->nmcd.dwItemSpec,
+                         reinterpret_cast<LPARAM>(&r));
             line = r;
             HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
             HGDIOBJ old = SelectObject(cd->nmcd.hdc, pen);

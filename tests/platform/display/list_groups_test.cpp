@@ -37,7 +37,8 @@ LRESULT InsertGroup(HWND list, int id, const wchar_t* header) {
     group.iGroupId = id;
     group.pszHeader = const_cast<wchar_t*>(header);
     group.uAlign = LVGA_HEADER_LEFT;
-    return SendMessageW(list, LVM_INSERTGROUP, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&group));
+    return SendMessageW(list, LVM_INSERTGROUP, static_cast<WPARAM>(-1),
+                        reinterpret_cast<LPARAM>(&group));
 }
 
 std::wstring GroupHeader(HWND list, int id) {
@@ -46,7 +47,8 @@ std::wstring GroupHeader(HWND list, int id) {
     group.mask = LVGF_HEADER;
     group.pszHeader = buffer;
     group.cchHeader = 32;
-    if (SendMessageW(list, LVM_GETGROUPINFO, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&group)) != id)
+    if (SendMessageW(list, LVM_GETGROUPINFO, static_cast<WPARAM>(id),
+                     reinterpret_cast<LPARAM>(&group)) != id)
         return L"(none)";
     return buffer;
 }
@@ -57,7 +59,8 @@ std::vector<std::wstring> Shown(QTreeWidget* tree) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* top = tree->topLevelItem(i);
         std::wstring line = top->text(0).toStdWString() + L":";
-        for (int c = 0; c < top->childCount(); ++c) line += L" " + top->child(c)->text(0).toStdWString();
+        for (int c = 0; c < top->childCount(); ++c)
+            line += L" " + top->child(c)->text(0).toStdWString();
         lines.push_back(line);
     }
     return lines;

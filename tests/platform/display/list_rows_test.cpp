@@ -20,7 +20,8 @@ void InsertRow(HWND list, int at, const wchar_t* name, const wchar_t* size) {
     item.mask = LVIF_TEXT;
     item.iItem = at;
     item.pszText = const_cast<wchar_t*>(name);
-    const auto row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    const auto row = static_cast<int>(
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     item.iItem = row;
     item.iSubItem = 1;
     item.pszText = const_cast<wchar_t*>(size);
@@ -57,8 +58,8 @@ TEST(ListViewRows, RowsAddedWhileRedrawingIsOffReachTheWidgetWhole) {
     InsertRow(list, 3, L"d", L"4");
     InsertRow(list, 4, L"e", L"5");
     SetRowState(list, 3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    InsertRow(list, 1, L"x", L"9");                 // between rows the widget has
-    SendMessageW(list, LVM_DELETEITEM, 5, 0);       // "e", not in the widget yet
+    InsertRow(list, 1, L"x", L"9");            // between rows the widget has
+    SendMessageW(list, LVM_DELETEITEM, 5, 0);  // "e", not in the widget yet
     // The list answers for every row at once, whatever the widget holds.
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 5);
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 4);

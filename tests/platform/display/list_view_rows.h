@@ -10,7 +10,8 @@ inline void InsertListColumn(HWND list, int at, const wchar_t* title, int width)
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = const_cast<wchar_t*>(title);
     column.cx = width;
-    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&column));
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at),
+                 reinterpret_cast<LPARAM>(&column));
 }
 
 inline int RowImage(HWND list, int row) {

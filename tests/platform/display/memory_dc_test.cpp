@@ -93,7 +93,9 @@ TEST(MemoryDc, StretchDIBitsScalesAPictureStoredEitherWay) {
         HGDIOBJ initial = SelectObject(dc, bitmap);
         Dib dib(topDown);
         // Each pixel becomes a 10 x 10 square at (10, 10).
-        EXPECT_EQ(StretchDIBits(dc, 10, 10, 20, 20, 0, 0, 2, 2, dib.pixels, &dib.info, DIB_RGB_COLORS, SRCCOPY), 2);
+        EXPECT_EQ(StretchDIBits(dc, 10, 10, 20, 20, 0, 0, 2, 2, dib.pixels, &dib.info,
+                                DIB_RGB_COLORS, SRCCOPY),
+                  2);
         EXPECT_EQ(GetPixel(dc, 12, 12), RGB(255, 0, 0));
         EXPECT_EQ(GetPixel(dc, 27, 12), RGB(0, 255, 0));
         EXPECT_EQ(GetPixel(dc, 12, 27), RGB(0, 0, 255));
@@ -103,9 +105,15 @@ TEST(MemoryDc, StretchDIBitsScalesAPictureStoredEitherWay) {
         // What it cannot draw it refuses and leaves the context as it was.
         Dib odd(topDown);
         odd.info.bmiHeader.biBitCount = 24;
-        EXPECT_EQ(StretchDIBits(dc, 0, 0, 40, 40, 0, 0, 2, 2, odd.pixels, &odd.info, DIB_RGB_COLORS, SRCCOPY), 0);
-        EXPECT_EQ(StretchDIBits(dc, 0, 0, 0, 40, 0, 0, 2, 2, dib.pixels, &dib.info, DIB_RGB_COLORS, SRCCOPY), 0);
-        EXPECT_EQ(StretchDIBits(dc, 0, 0, 40, 40, 5, 5, 2, 2, dib.pixels, &dib.info, DIB_RGB_COLORS, SRCCOPY), 0);
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, 40, 40, 0, 0, 2, 2, odd.pixels, &odd.info, DIB_RGB_COLORS,
+                                SRCCOPY),
+                  0);
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, 0, 40, 0, 0, 2, 2, dib.pixels, &dib.info, DIB_RGB_COLORS,
+                                SRCCOPY),
+                  0);
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, 40, 40, 5, 5, 2, 2, dib.pixels, &dib.info, DIB_RGB_COLORS,
+                                SRCCOPY),
+                  0);
         EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 0));
         SelectObject(dc, initial);
         DeleteObject(bitmap);

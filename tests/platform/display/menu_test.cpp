@@ -1,8 +1,8 @@
-#include "platform/message_loop.h"
 #include "platform/display/qt_view.h"
-#include "platform/ui_script.h"
 #include "platform/display/win_menu.h"
 #include "platform/display/win_shell_ui.h"
+#include "platform/message_loop.h"
+#include "platform/ui_script.h"
 #include "tests/platform/display/test_dialog.h"
 
 #include <QApplication>
@@ -59,7 +59,8 @@ TEST(Menu, TemplateTreeStatesAndScriptedPopupChoice) {
     };
     HWND hwnd = dialog.CreateModeless();
     uiscript::PushAnswer("popup", L"101");
-    EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD, 0, 0, 0, hwnd, nullptr), 0);  // grayed: not chosen
+    EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD, 0, 0, 0, hwnd, nullptr),
+              0);  // grayed: not chosen
     ASSERT_GE(opened.size(), 2u);
     EXPECT_EQ(opened[0], file);
     EXPECT_EQ(GetMenuState(file, 102, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
@@ -88,7 +89,9 @@ TEST(Accelerator, RealKeyInputBecomesCommandWithCodeOne) {
     struct Filter final : CMessageFilter {
         HWND hwnd;
         HACCEL accel;
-        BOOL PreTranslateMessage(MSG* msg) override { return TranslateAcceleratorW(hwnd, accel, msg); }
+        BOOL PreTranslateMessage(MSG* msg) override {
+            return TranslateAcceleratorW(hwnd, accel, msg);
+        }
     } filter;
     filter.hwnd = hwnd;
     filter.accel = accel;
@@ -124,7 +127,8 @@ TEST(MessageBox, ScriptAnswersAndUnansweredBoxesAnswerNothing) {
     EXPECT_EQ(MessageBoxW(nullptr, L"Replace?", nullptr, MB_YESNOCANCEL), 0);
     uiscript::PushAnswer("file", L"/tmp/a.mp4");
     uiscript::PushAnswer("file", L"/tmp/b.mp4");
-    EXPECT_EQ(ChooseOpenFiles(nullptr, L"Add", L"", {}, true), (std::vector<std::wstring>{L"/tmp/a.mp4", L"/tmp/b.mp4"}));
+    EXPECT_EQ(ChooseOpenFiles(nullptr, L"Add", L"", {}, true),
+              (std::vector<std::wstring>{L"/tmp/a.mp4", L"/tmp/b.mp4"}));
     EXPECT_EQ(ChooseFolder(nullptr, L"Where", L""), L"");
     uiscript::Reset();
 }

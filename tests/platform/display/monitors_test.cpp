@@ -9,11 +9,12 @@
 namespace {
 
 testing::AssertionResult Is(const RECT& actual, const QRect& expected) {
-    if (actual.left == expected.x() && actual.top == expected.y() && actual.right == expected.x() + expected.width() &&
+    if (actual.left == expected.x() && actual.top == expected.y() &&
+        actual.right == expected.x() + expected.width() &&
         actual.bottom == expected.y() + expected.height())
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << actual.left << ", " << actual.top << ", " << actual.right << ", "
-                                       << actual.bottom << ")";
+    return testing::AssertionFailure() << "(" << actual.left << ", " << actual.top << ", "
+                                       << actual.right << ", " << actual.bottom << ")";
 }
 
 BOOL Count(HMONITOR, HDC, RECT*, LPARAM data) {
@@ -32,7 +33,8 @@ TEST(ScreenMonitors, TheMonitorsAreTheDesktopsScreensWithTheirWorkAreas) {
 
     QScreen* primary = QGuiApplication::primaryScreen();
     const QRect geometry = primary->geometry();
-    HMONITOR monitor = MonitorFromPoint({geometry.center().x(), geometry.center().y()}, MONITOR_DEFAULTTONULL);
+    HMONITOR monitor = MonitorFromPoint({geometry.center().x(), geometry.center().y()},
+                                        MONITOR_DEFAULTTONULL);
     MONITORINFOEXW info;
     ASSERT_TRUE(GetMonitorInfoW(monitor, &info));
     EXPECT_TRUE(Is(info.rcMonitor, geometry));
@@ -51,7 +53,8 @@ TEST(ScreenMonitors, TheMonitorsAreTheDesktopsScreensWithTheirWorkAreas) {
 TEST(ScreenMonitors, EachScreenIsDescribedInOrderWithThePrimaryMarked) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     // The same screen twice stands in for a second one: names follow the order, one is primary.
-    const std::vector<MonitorDescription> described = DescribeScreens({screens[0], nullptr, screens[0]}, nullptr);
+    const std::vector<MonitorDescription> described = DescribeScreens(
+        {screens[0], nullptr, screens[0]}, nullptr);
     ASSERT_EQ(described.size(), 2u);
     EXPECT_EQ(described[1].device, L"\\\\.\\DISPLAY2");
     EXPECT_FALSE(described[0].primary);

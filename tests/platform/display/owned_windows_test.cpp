@@ -112,14 +112,16 @@ TEST_F(OwnedWindowsTest, ADisabledOwnerThatTheDesktopActivatesHandsTheKeysToItsD
     const int ended = RunModal(modal, [&](HWND hwnd) {
         QWindow* ownerWindow = qtview::WidgetOf(owner)->windowHandle();
         QWindow* modalWindow = qtview::WidgetOf(hwnd)->windowHandle();
-        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qtview::WidgetOf(hwnd), [&](QWindow* now) {
-            if (now == ownerWindow) ownerWasActive = true;
-        });
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qtview::WidgetOf(hwnd),
+                         [&](QWindow* now) {
+                             if (now == ownerWindow) ownerWasActive = true;
+                         });
         // The desktop activates the owner (the user picked it from the task list).
         qtview::WidgetOf(owner)->activateWindow();
         NestedLoop([&] { return ownerWasActive && QGuiApplication::focusWindow() == modalWindow; });
         // A key goes where the desktop sends it: to the active window.
-        if (QWindow* active = QGuiApplication::focusWindow()) QTest::keyClick(active, Qt::Key_Escape);
+        if (QWindow* active = QGuiApplication::focusWindow())
+            QTest::keyClick(active, Qt::Key_Escape);
         NestedLoop([&] { return cancels == 1; });
     });
     EXPECT_EQ(ended, 7);
@@ -146,11 +148,13 @@ TEST_F(OwnedWindowsTest, QtsOwnWindowsOverOursKeepTheirKeys) {
 }
 
 TEST_F(OwnedWindowsTest, AnExceptionInAProcedureFailsItsMessageAndNeverReachesQt) {
-    static const WNDPROC throwing = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    static const WNDPROC throwing = [](HWND hwnd, UINT msg, WPARAM wParam,
+                                       LPARAM lParam) -> LRESULT {
         if (msg == WM_COMMAND || msg == WM_APP) throw std::runtime_error("no such track");
         return DefDlgProcW(hwnd, msg, wParam, lParam);
     };
-    const LONG_PTR dialogProc = SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(throwing));
+    const LONG_PTR dialogProc = SetWindowLongPtrW(owner, GWLP_WNDPROC,
+                                                  reinterpret_cast<LONG_PTR>(throwing));
 
     testing::internal::CaptureStderr();
     // From Qt: the button's click reaches the owner's procedure inside Qt's event handling.

@@ -27,7 +27,8 @@ namespace {
 
 // Set before anything reaches a bus, so that the program's system bus is the test's bus.
 const bool kSystemBusIsTheSessionBus = [] {
-    if (const char* session = getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SYSTEM_BUS_ADDRESS", session, 1);
+    if (const char* session = getenv("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", session, 1);
     return true;
 }();
 
@@ -39,10 +40,11 @@ class FakeInhibitService final : public QDBusVirtualObject {
 public:
     FakeInhibitService(const char* service, const char* path, const char* connection,
                        Protocol protocol = Protocol::Cookie)
-        : protocol_(protocol),
-          bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QString::fromLatin1(connection))) {
+        : protocol_(protocol), bus_(QDBusConnection::connectToBus(
+                                   QDBusConnection::SessionBus, QString::fromLatin1(connection))) {
         registered_ = bus_.registerService(QString::fromLatin1(service)) &&
-                      bus_.registerVirtualObject(QString::fromLatin1(path), this, QDBusConnection::SubPath);
+                      bus_.registerVirtualObject(QString::fromLatin1(path), this,
+                                                 QDBusConnection::SubPath);
     }
     ~FakeInhibitService() override {
         for (int fd : descriptors) close(fd);
@@ -72,17 +74,20 @@ public:
                 if (args.size() != 3) return false;
                 held.push_back(number);
                 calls.push_back("Inhibit " + std::to_string(args[1].toUInt()));
-                const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/t%1").arg(number);
+                const QString handle =
+                    QStringLiteral("/org/freedesktop/portal/desktop/request/t%1").arg(number);
                 connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
                 return true;
             }
             case Protocol::Logind: {
                 if (args.size() != 4) return false;
-                calls.push_back("Inhibit " + args[0].toString().toStdString() + " " + args[3].toString().toStdString());
+                calls.push_back("Inhibit " + args[0].toString().toStdString() + " " +
+                                args[3].toString().toStdString());
                 int ends[2];
                 if (pipe(ends) != 0) return false;
                 descriptors.push_back(ends[0]);
-                connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]))));
+                connection.send(
+                    message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]))));
                 close(ends[1]);
                 return true;
             }
@@ -125,7 +130,10 @@ bool ProcessUntil(const std::function<bool()>& done) {
 }
 
 bool Registered(const char* service) {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(service)).value();
+    return QDBusConnection::sessionBus()
+        .interface()
+        ->isServiceRegistered(QString::fromLatin1(service))
+        .value();
 }
 
 // Whether every holder of the descriptor has closed it.
@@ -138,8 +146,8 @@ bool HungUp(int fd) {
 
 TEST(PowerRequest, InhibitsWhileRequestedAndReleasesWhenTheRequestEnds) {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
-    auto screenSaver = std::make_unique<FakeInhibitService>("org.freedesktop.ScreenSaver",
-                                                            "/org/freedesktop/ScreenSaver", "fake-screensaver");
+    auto screenSaver = std::make_unique<FakeInhibitService>(
+        "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "fake-screensaver");
     ASSERT_TRUE(screenSaver->registered());
 
     // Without a power-management service a system request holds the screen saver's inhibition.
@@ -149,7 +157,8 @@ TEST(PowerRequest, InhibitsWhileRequestedAndReleasesWhenTheRequestEnds) {
     EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED),
               ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
     // Without ES_CONTINUOUS nothing changes.
-    EXPECT_EQ(SetThreadExecutionState(ES_SYSTEM_REQUIRED), ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
+    EXPECT_EQ(SetThreadExecutionState(ES_SYSTEM_REQUIRED),
+              ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
     SetThreadExecutionState(ES_CONTINUOUS);
     ASSERT_TRUE(ProcessUntil([&] { return screenSaver->held.empty(); }));
     EXPECT_EQ(screenSaver->calls, (std::vector<std::string>{"Inhibit 1", "UnInhibit 1"}));
@@ -162,7 +171,8 @@ TEST(PowerRequest, InhibitsWhileRequestedAndReleasesWhenTheRequestEnds) {
 
     // With power management the system request goes there, the display one to the screen saver.
     auto power = std::make_unique<FakeInhibitService>("org.freedesktop.PowerManagement",
-                                                      "/org/freedesktop/PowerManagement/Inhibit", "fake-power");
+                                                      "/org/freedesktop/PowerManagement/Inhibit",
+                                                      "fake-power");
     ASSERT_TRUE(power->registered());
     screenSaver->calls.clear();
     SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
@@ -181,10 +191,12 @@ TEST(PowerRequest, DesktopsWithoutTheOlderServicesAreServedByThePortalThenByLogi
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
     // The services of another test go with their connections.
     ASSERT_TRUE(ProcessUntil([] {
-        return !Registered("org.freedesktop.ScreenSaver") && !Registered("org.freedesktop.PowerManagement");
+        return !Registered("org.freedesktop.ScreenSaver") &&
+               !Registered("org.freedesktop.PowerManagement");
     }));
     auto portal = std::make_unique<FakeInhibitService>("org.freedesktop.portal.Desktop",
-                                                       "/org/freedesktop/portal/desktop", "fake-portal", Protocol::Portal);
+                                                       "/org/freedesktop/portal/desktop",
+                                                       "fake-portal", Protocol::Portal);
     ASSERT_TRUE(portal->registered());
 
     // The system request holds off suspending; with the display too the session's idling, which
@@ -195,13 +207,14 @@ TEST(PowerRequest, DesktopsWithoutTheOlderServicesAreServedByThePortalThenByLogi
     ASSERT_TRUE(ProcessUntil([&] { return portal->calls.size() == 3; }));
     SetThreadExecutionState(ES_CONTINUOUS);
     ASSERT_TRUE(ProcessUntil([&] { return portal->held.empty() && portal->calls.size() == 4; }));
-    EXPECT_EQ(portal->calls, (std::vector<std::string>{"Inhibit 4", "Close 1", "Inhibit 12", "Close 2"}));
+    EXPECT_EQ(portal->calls,
+              (std::vector<std::string>{"Inhibit 4", "Close 1", "Inhibit 12", "Close 2"}));
     portal.reset();
     ASSERT_TRUE(ProcessUntil([] { return !Registered("org.freedesktop.portal.Desktop"); }));
 
     // Without a portal, logind's idle inhibitor, held as long as its descriptor stays open.
-    auto logind = std::make_unique<FakeInhibitService>("org.freedesktop.login1", "/org/freedesktop/login1",
-                                                       "fake-logind", Protocol::Logind);
+    auto logind = std::make_unique<FakeInhibitService>(
+        "org.freedesktop.login1", "/org/freedesktop/login1", "fake-logind", Protocol::Logind);
     ASSERT_TRUE(logind->registered());
     SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
     ASSERT_TRUE(ProcessUntil([&] { return logind->calls.size() == 1; }));

@@ -18,11 +18,14 @@ RECT PlaceIn(HWND window, HWND in) {
 TEST(Rebar, BandsSitLeftToRightAndTheLastTakesTheRest) {
     TestDialog dialog({}, 200, 100);
     HWND hwnd = dialog.CreateModeless();
-    HWND rebar = CreateWindowExW(0, REBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE | RBS_VARHEIGHT | CCS_NORESIZE, 0, 10, 300, 40, hwnd,
-                                 nullptr, nullptr, nullptr);
+    HWND rebar = CreateWindowExW(0, REBARCLASSNAME, L"",
+                                 WS_CHILD | WS_VISIBLE | RBS_VARHEIGHT | CCS_NORESIZE, 0, 10, 300,
+                                 40, hwnd, nullptr, nullptr, nullptr);
     ASSERT_NE(rebar, nullptr);
-    HWND first = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, rebar, nullptr, nullptr, nullptr);
-    HWND sibling = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, hwnd, nullptr, nullptr, nullptr);
+    HWND first = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, rebar,
+                                 nullptr, nullptr, nullptr);
+    HWND sibling = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, hwnd,
+                                   nullptr, nullptr, nullptr);
 
     REBARBANDINFOW band;
     band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_IDEALSIZE | RBBIM_ID;
@@ -32,16 +35,19 @@ TEST(Rebar, BandsSitLeftToRightAndTheLastTakesTheRest) {
     band.cyMinChild = 22;
     band.cxIdeal = 120;
     band.wID = 60160;
-    ASSERT_TRUE(SendMessageW(rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band)));
+    ASSERT_TRUE(SendMessageW(rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1),
+                             reinterpret_cast<LPARAM>(&band)));
     band.hwndChild = sibling;
     band.cxIdeal = 50;
     band.cyMinChild = 26;
     band.wID = 60161;
-    ASSERT_TRUE(SendMessageW(rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band)));
+    ASSERT_TRUE(SendMessageW(rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1),
+                             reinterpret_cast<LPARAM>(&band)));
     EXPECT_FALSE(SendMessageW(rebar, RB_INSERTBANDW, 7, reinterpret_cast<LPARAM>(&band)));
     REBARBANDINFOW oldSize = band;
     oldSize.cbSize = sizeof(REBARBANDINFOW) - 8;
-    EXPECT_FALSE(SendMessageW(rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&oldSize)));
+    EXPECT_FALSE(SendMessageW(rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>(&oldSize)));
     EXPECT_EQ(SendMessageW(rebar, RB_GETBANDCOUNT, 0, 0), 2);
     EXPECT_EQ(SendMessageW(rebar, RB_GETBARHEIGHT, 0, 0), 26);
 
@@ -58,9 +64,11 @@ TEST(Rebar, BandsSitLeftToRightAndTheLastTakesTheRest) {
     for (int i = static_cast<int>(SendMessageW(rebar, RB_GETBANDCOUNT, 0, 0)) - 1; i >= 0; --i) {
         REBARBANDINFOW info;
         info.fMask = RBBIM_STYLE;
-        ASSERT_TRUE(SendMessageW(rebar, RB_GETBANDINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info)));
+        ASSERT_TRUE(SendMessageW(rebar, RB_GETBANDINFOW, static_cast<WPARAM>(i),
+                                 reinterpret_cast<LPARAM>(&info)));
         info.fStyle |= RBBS_NOGRIPPER;
-        ASSERT_TRUE(SendMessageW(rebar, RB_SETBANDINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info)));
+        ASSERT_TRUE(SendMessageW(rebar, RB_SETBANDINFOW, static_cast<WPARAM>(i),
+                                 reinterpret_cast<LPARAM>(&info)));
     }
     REBARBANDINFOW info;
     info.fMask = RBBIM_STYLE | RBBIM_ID;
@@ -80,16 +88,18 @@ TEST(Rebar, WithoutNoResizeItSpansItsParentAndPassesOnItsBandsMessages) {
     HWND hwnd = dialog.CreateModeless();
     RECT client{};
     GetClientRect(hwnd, &client);
-    HWND rebar = CreateWindowExW(0, REBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE, 5, 5, 100, 100, hwnd, nullptr, nullptr,
-                                 nullptr);
+    HWND rebar = CreateWindowExW(0, REBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE, 5, 5, 100, 100,
+                                 hwnd, nullptr, nullptr, nullptr);
     HWND child = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, rebar,
-                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(77)), nullptr, nullptr);
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(77)), nullptr,
+                                 nullptr);
     REBARBANDINFOW band;
     band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE;
     band.hwndChild = child;
     band.cxMinChild = 40;
     band.cyMinChild = 30;
-    ASSERT_TRUE(SendMessageW(rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band)));
+    ASSERT_TRUE(SendMessageW(rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1),
+                             reinterpret_cast<LPARAM>(&band)));
     RECT r = PlaceIn(rebar, hwnd);
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 0);

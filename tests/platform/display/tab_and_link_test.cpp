@@ -36,7 +36,8 @@ TEST(TabControl, ProgramSelectionIsSilentAndTheUsersChoiceCanBeKept) {
     TestDialog dialog({Item(WC_TABCONTROL, L"", 300, WS_TABSTOP, 5, 5, 180, 20)});
     bool keep = false;
     dialog.react = [&](HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
-        if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lParam)->code != TCN_SELCHANGING) return false;
+        if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lParam)->code != TCN_SELCHANGING)
+            return false;
         SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, keep ? TRUE : FALSE);
         return true;
     };
@@ -82,9 +83,10 @@ TEST(TabControl, ProgramSelectionIsSilentAndTheUsersChoiceCanBeKept) {
 }
 
 TEST(LinkControl, EachAnchorIsALinkThatTellsItsIndexAndTarget) {
-    TestDialog dialog({Item(WC_LINK, L"Visit <a href=\"https://example.org/a\">us</a> or <A>there</A>.", 310,
-                            WS_TABSTOP, 5, 5, 180, 20),
-                       Item(WC_LINK, L"Whole text", 311, WS_TABSTOP, 5, 30, 180, 20)});
+    TestDialog dialog(
+        {Item(WC_LINK, L"Visit <a href=\"https://example.org/a\">us</a> or <A>there</A>.", 310,
+              WS_TABSTOP, 5, 5, 180, 20),
+         Item(WC_LINK, L"Whole text", 311, WS_TABSTOP, 5, 30, 180, 20)});
     std::vector<LinkSeen> seen;
     dialog.react = [&](HWND, UINT msg, WPARAM, LPARAM lParam) {
         if (msg != WM_NOTIFY) return false;
@@ -99,7 +101,8 @@ TEST(LinkControl, EachAnchorIsALinkThatTellsItsIndexAndTarget) {
     SendMessageW(whole, LM_SETITEM, 0, reinterpret_cast<LPARAM>(L"https://example.org/whole"));
     auto* label = qobject_cast<QLabel*>(qtview::WidgetOf(first));
     ASSERT_TRUE(label);
-    EXPECT_EQ(label->text(), QStringLiteral("Visit <a href=\"0\">us</a> or <a href=\"1\">there</a>."));
+    EXPECT_EQ(label->text(),
+              QStringLiteral("Visit <a href=\"0\">us</a> or <a href=\"1\">there</a>."));
 
     Q_EMIT label->linkActivated(QStringLiteral("1"));
     Q_EMIT label->linkActivated(QStringLiteral("0"));

@@ -9,7 +9,8 @@ INT_PTR TestDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND) self->commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
     if (msg == WM_NOTIFY) self->notifications.push_back(reinterpret_cast<NMHDR*>(lParam)->code);
     if (self->react && self->react(hwnd, msg, wParam, lParam)) return TRUE;
-    if (msg == WM_COMMAND && self->endOnOkCancel && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    if (msg == WM_COMMAND && self->endOnOkCancel &&
+        (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
         EndDialog(hwnd, LOWORD(wParam));
         return TRUE;
     }
@@ -18,7 +19,8 @@ INT_PTR TestDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-TestDialog::TestDialog(std::vector<DialogItemTemplate> list, short cx, short cy, DWORD style) : items(std::move(list)) {
+TestDialog::TestDialog(std::vector<DialogItemTemplate> list, short cx, short cy, DWORD style)
+    : items(std::move(list)) {
     templ.style = style;
     templ.cx = cx;
     templ.cy = cy;
@@ -28,15 +30,17 @@ TestDialog::TestDialog(std::vector<DialogItemTemplate> list, short cx, short cy,
 }
 
 INT_PTR TestDialog::RunModal(HWND parent) {
-    return DialogBoxIndirectParamW(nullptr, &templ, parent, TestDialogProc, reinterpret_cast<LPARAM>(this));
+    return DialogBoxIndirectParamW(nullptr, &templ, parent, TestDialogProc,
+                                   reinterpret_cast<LPARAM>(this));
 }
 
 HWND TestDialog::CreateModeless(HWND parent) {
-    return CreateDialogIndirectParamW(nullptr, &templ, parent, TestDialogProc, reinterpret_cast<LPARAM>(this));
+    return CreateDialogIndirectParamW(nullptr, &templ, parent, TestDialogProc,
+                                      reinterpret_cast<LPARAM>(this));
 }
 
-DialogItemTemplate Item(const wchar_t* cls, const wchar_t* text, int id, DWORD style, short x, short y, short cx,
-                        short cy) {
+DialogItemTemplate Item(const wchar_t* cls, const wchar_t* text, int id, DWORD style, short x,
+                        short y, short cx, short cy) {
     DialogItemTemplate item;
     item.className = cls;
     item.text = text;

@@ -18,13 +18,14 @@ struct TestDialog {
     // Ends the dialog on IDOK and IDCANCEL unless react handled them.
     bool endOnOkCancel = true;
 
-    TestDialog(std::vector<DialogItemTemplate> list, short cx = 200, short cy = 100, DWORD style = WS_POPUP | WS_CAPTION);
+    TestDialog(std::vector<DialogItemTemplate> list, short cx = 200, short cy = 100,
+               DWORD style = WS_POPUP | WS_CAPTION);
     INT_PTR RunModal(HWND parent = nullptr);
     HWND CreateModeless(HWND parent = nullptr);
 };
 
-DialogItemTemplate Item(const wchar_t* cls, const wchar_t* text, int id, DWORD style, short x, short y, short cx,
-                        short cy);
+DialogItemTemplate Item(const wchar_t* cls, const wchar_t* text, int id, DWORD style, short x,
+                        short y, short cx, short cy);
 // Posts a key-down as the input layer would, for a key without a Qt event behind it.
 void PostKey(HWND hwnd, int vk);
 // Handles queued messages until the predicate holds or the queue stays empty.

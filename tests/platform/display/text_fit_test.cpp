@@ -28,7 +28,8 @@ QWidget* Shown(HWND dialog, int id) { return qtview::WidgetOf(GetDlgItem(dialog,
 void ExpectButtonTextFits(QWidget* widget) {
     auto* button = qobject_cast<QAbstractButton*>(widget);
     ASSERT_TRUE(button);
-    EXPECT_GT(widget->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8) << button->text().toStdString();
+    EXPECT_GT(widget->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
+        << button->text().toStdString();
 }
 
 }  // namespace
@@ -36,11 +37,12 @@ void ExpectButtonTextFits(QWidget* widget) {
 // A template measured for a narrower font: each text takes the room it needs, the widgets on the
 // screen as well as the windows' records, and the dialog grows around what grew.
 TEST(TextFit, ATemplatesTextsTakeTheRoomTheyNeed) {
-    TestDialog dialog({Item(WC_STATIC, kLongText, 10, SS_LEFT, 20, 38, 100, 16),
-                       Item(WC_BUTTON, L"Ausblenden und mehr", 11, BS_PUSHBUTTON, 160, 5, 40, 11),
-                       Item(WC_BUTTON, L"A check box with a long text", 12, BS_AUTOCHECKBOX, 5, 5, 40, 10),
-                       Item(WC_STATIC, L"Fits", 13, SS_LEFT, 5, 20, 40, 8)},
-                      200, 61);
+    TestDialog dialog(
+        {Item(WC_STATIC, kLongText, 10, SS_LEFT, 20, 38, 100, 16),
+         Item(WC_BUTTON, L"Ausblenden und mehr", 11, BS_PUSHBUTTON, 160, 5, 40, 11),
+         Item(WC_BUTTON, L"A check box with a long text", 12, BS_AUTOCHECKBOX, 5, 5, 40, 10),
+         Item(WC_STATIC, L"Fits", 13, SS_LEFT, 5, 20, 40, 8)},
+        200, 61);
     HWND hwnd = dialog.CreateModeless();
     ASSERT_TRUE(hwnd);
     RECT client{};
@@ -52,7 +54,8 @@ TEST(TextFit, ATemplatesTextsTakeTheRoomTheyNeed) {
     const RECT text = Place(hwnd, 10);
     EXPECT_GE(text.bottom - text.top, label->heightForWidth(text.right - text.left));
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-    EXPECT_GT(label->heightForWidth(label->width()), 2 * label->fontMetrics().height());  // more than the template's two lines
+    EXPECT_GT(label->heightForWidth(label->width()),
+              2 * label->fontMetrics().height());  // more than the template's two lines
     RECT templ{0, 38 + 16, 200, 61};  // the label's bottom and the dialog's, in the template
     MapDialogRect(hwnd, &templ);
     EXPECT_GT(client.bottom, templ.bottom);
@@ -62,7 +65,9 @@ TEST(TextFit, ATemplatesTextsTakeTheRoomTheyNeed) {
     const RECT button = Place(hwnd, 11);
     EXPECT_GE(button.right, client.right - 4);
     ExpectButtonTextFits(Shown(hwnd, 11));
-    EXPECT_EQ(Shown(hwnd, 11)->geometry(), QRect(button.left, button.top, button.right - button.left, button.bottom - button.top));
+    EXPECT_EQ(
+        Shown(hwnd, 11)->geometry(),
+        QRect(button.left, button.top, button.right - button.left, button.bottom - button.top));
 
     // The check box grows to the right; a text that fits keeps its template's size.
     EXPECT_GE(Shown(hwnd, 12)->width(), Shown(hwnd, 12)->sizeHint().width());

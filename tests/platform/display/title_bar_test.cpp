@@ -15,7 +15,8 @@ struct TitleBar {
 TitleBar TitleBarOf(HWND hwnd) {
     const Qt::WindowFlags flags = qtview::WidgetOf(hwnd)->windowFlags();
     return {flags.testFlag(Qt::WindowTitleHint), flags.testFlag(Qt::WindowCloseButtonHint),
-            flags.testFlag(Qt::WindowMinimizeButtonHint), flags.testFlag(Qt::WindowMaximizeButtonHint)};
+            flags.testFlag(Qt::WindowMinimizeButtonHint),
+            flags.testFlag(Qt::WindowMaximizeButtonHint)};
 }
 
 void ExpectTitleBar(HWND hwnd, TitleBar want, const char* what) {
@@ -35,12 +36,21 @@ TEST(TitleBar, ButtonsFollowTheStyleForOwnedAndOwnerlessWindows) {
         TitleBar want;
     } cases[] = {
         {"caption only (a progress dialog)", WS_POPUP | WS_CAPTION, {true, false, false, false}},
-        {"system menu (a modal dialog)", WS_POPUP | WS_CAPTION | WS_SYSMENU, {true, true, false, false}},
-        {"minimise box", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, {true, true, true, false}},
-        {"both boxes (a main window)", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+        {"system menu (a modal dialog)",
+         WS_POPUP | WS_CAPTION | WS_SYSMENU,
+         {true, true, false, false}},
+        {"minimise box",
+         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+         {true, true, true, false}},
+        {"both boxes (a main window)",
+         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
          {true, true, true, true}},
-        {"boxes without a system menu", WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, {true, false, false, false}},
-        {"popup without a caption", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, {false, false, false, false}},
+        {"boxes without a system menu",
+         WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+         {true, false, false, false}},
+        {"popup without a caption",
+         WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+         {false, false, false, false}},
     };
     TestDialog ownerDialog({});
     HWND owner = ownerDialog.CreateModeless();
@@ -58,11 +68,13 @@ TEST(TitleBar, ButtonsFollowTheStyleForOwnedAndOwnerlessWindows) {
 }
 
 TEST(TitleBar, AStyleChangedWhileHiddenShowsAtTheNextShowing) {
-    TestDialog dialog({}, 200, 100, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    TestDialog dialog({}, 200, 100,
+                      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     HWND hwnd = dialog.CreateModeless();
     ShowWindow(hwnd, SW_SHOW);
     ShowWindow(hwnd, SW_HIDE);
-    SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) & ~(WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    SetWindowLongPtrW(hwnd, GWL_STYLE,
+                      GetWindowLongPtrW(hwnd, GWL_STYLE) & ~(WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
     ShowWindow(hwnd, SW_SHOW);
     ExpectTitleBar(hwnd, {true, true, false, false}, "boxes taken away");
     EXPECT_TRUE(qtview::WidgetOf(hwnd)->isVisible());
@@ -76,14 +88,17 @@ TEST(TitleBar, APopupGivenACaptionGetsItsFrameBack) {
     ShowWindow(hwnd, SW_SHOW);
     QWidget* widget = qtview::WidgetOf(hwnd);
     EXPECT_TRUE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
-    constexpr UINT kFrameChanged = SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
-    SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | WS_CAPTION | WS_SYSMENU);
+    constexpr UINT kFrameChanged = SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
+                                   SWP_NOACTIVATE;
+    SetWindowLongPtrW(hwnd, GWL_STYLE,
+                      GetWindowLongPtrW(hwnd, GWL_STYLE) | WS_CAPTION | WS_SYSMENU);
     EXPECT_TRUE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));  // not before it is told
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kFrameChanged);
     EXPECT_FALSE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
     ExpectTitleBar(hwnd, {true, true, false, false}, "floating");
     EXPECT_TRUE(widget->isVisible());
-    SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) & ~(WS_CAPTION | WS_SYSMENU));
+    SetWindowLongPtrW(hwnd, GWL_STYLE,
+                      GetWindowLongPtrW(hwnd, GWL_STYLE) & ~(WS_CAPTION | WS_SYSMENU));
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kFrameChanged);
     EXPECT_TRUE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(widget->isVisible());

@@ -56,7 +56,8 @@ TEST(Toolbar, ButtonsStatesAndClicks) {
     // A click reaches the parent as a command; a check button toggles first.
     ButtonOf(bar, 101)->click();
     ButtonOf(bar, 102)->click();
-    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{101, BN_CLICKED}, {102, BN_CLICKED}}));
+    EXPECT_EQ(dialog.commands,
+              (std::vector<std::pair<int, int>>{{101, BN_CLICKED}, {102, BN_CLICKED}}));
     EXPECT_TRUE(SendMessageW(bar, TB_ISBUTTONCHECKED, 102, 0));
     ButtonOf(bar, 102)->click();
     EXPECT_FALSE(SendMessageW(bar, TB_ISBUTTONCHECKED, 102, 0));
@@ -121,7 +122,8 @@ TEST(Toolbar, TipsComeFromTheParentWithTheTooltipStyle) {
                        Item(TOOLBARCLASSNAME, L"", 51, 0, 0, 30, 200, 20)});
     std::vector<UINT_PTR> askedFor;
     dialog.react = [&](HWND, UINT msg, WPARAM, LPARAM lParam) {
-        if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lParam)->code != TTN_GETDISPINFOW) return false;
+        if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lParam)->code != TTN_GETDISPINFOW)
+            return false;
         auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
         askedFor.push_back(info->hdr.idFrom);
         if (info->hdr.idFrom == 7) {
@@ -174,7 +176,8 @@ TEST(Toolbar, ButtonsShowTheirImagesPerState) {
         DeleteObject(strip);
         return list;
     };
-    HIMAGELIST normal = listOf(0xFF00FF00u), disabled = listOf(0xFF808080u), pressed = listOf(0xFF0000FFu);
+    HIMAGELIST normal = listOf(0xFF00FF00u), disabled = listOf(0xFF808080u),
+               pressed = listOf(0xFF0000FFu);
     EXPECT_EQ(SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(normal)), 0);
     SendMessageW(bar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(disabled));
     SendMessageW(bar, TB_SETPRESSEDIMAGELIST, 0, reinterpret_cast<LPARAM>(pressed));

@@ -21,7 +21,8 @@ QString Hover(HWND window) {
     return w->toolTip();
 }
 
-TOOLINFOW ToolFor(HWND owner, HWND window, const wchar_t* text, UINT flags = TTF_IDISHWND | TTF_SUBCLASS) {
+TOOLINFOW ToolFor(HWND owner, HWND window, const wchar_t* text,
+                  UINT flags = TTF_IDISHWND | TTF_SUBCLASS) {
     TOOLINFOW info;
     info.uFlags = flags;
     info.hwnd = owner;
@@ -33,10 +34,12 @@ TOOLINFOW ToolFor(HWND owner, HWND window, const wchar_t* text, UINT flags = TTF
 }  // namespace
 
 TEST(Tooltip, WindowsShowFixedOrAskedTips) {
-    TestDialog dialog({Item(WC_BUTTON, L"a", 11, 0, 5, 5, 40, 14), Item(WC_BUTTON, L"b", 12, 0, 50, 5, 40, 14)});
+    TestDialog dialog(
+        {Item(WC_BUTTON, L"a", 11, 0, 5, 5, 40, 14), Item(WC_BUTTON, L"b", 12, 0, 50, 5, 40, 14)});
     std::vector<UINT_PTR> askedFor;
     dialog.react = [&](HWND, UINT msg, WPARAM, LPARAM lParam) {
-        if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lParam)->code != TTN_GETDISPINFOW) return false;
+        if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lParam)->code != TTN_GETDISPINFOW)
+            return false;
         auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
         askedFor.push_back(info->hdr.idFrom);
         std::wcsncpy(info->szText, askedFor.size() == 1 ? L"50 %" : L"75 %", 79);
@@ -44,8 +47,8 @@ TEST(Tooltip, WindowsShowFixedOrAskedTips) {
     };
     HWND hwnd = dialog.CreateModeless();
     HWND a = GetDlgItem(hwnd, 11), b = GetDlgItem(hwnd, 12);
-    HWND tips = CreateWindowExW(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, hwnd, nullptr,
-                                nullptr, nullptr);
+    HWND tips = CreateWindowExW(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0,
+                                hwnd, nullptr, nullptr, nullptr);
     ASSERT_NE(tips, nullptr);
     TOOLINFOW fixed = ToolFor(hwnd, a, L"Browse for folder");
     TOOLINFOW asked = ToolFor(hwnd, b, LPSTR_TEXTCALLBACKW);
@@ -59,7 +62,8 @@ TEST(Tooltip, WindowsShowFixedOrAskedTips) {
     // A text asked for is asked again each time: it may change (a trackbar's position).
     EXPECT_EQ(Hover(b), QString("50 %"));
     EXPECT_EQ(Hover(b), QString("75 %"));
-    EXPECT_EQ(askedFor, (std::vector<UINT_PTR>{reinterpret_cast<UINT_PTR>(b), reinterpret_cast<UINT_PTR>(b)}));
+    EXPECT_EQ(askedFor, (std::vector<UINT_PTR>{reinterpret_cast<UINT_PTR>(b),
+                                               reinterpret_cast<UINT_PTR>(b)}));
 
     TOOLINFOW update = ToolFor(hwnd, a, L"Open output folder");
     SendMessageW(tips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&update));
@@ -79,14 +83,16 @@ TEST(Tooltip, WindowsShowFixedOrAskedTips) {
 }
 
 TEST(Tooltip, ATrackingTipShowsWhereAndWhileTheProgramSays) {
-    TestDialog dialog({Item(TRACKBAR_CLASSW, L"", 8, 0, 5, 5, 150, 14), Item(WC_BUTTON, L"b", 12, 0, 5, 30, 40, 14)});
+    TestDialog dialog({Item(TRACKBAR_CLASSW, L"", 8, 0, 5, 5, 150, 14),
+                       Item(WC_BUTTON, L"b", 12, 0, 5, 30, 40, 14)});
     HWND hwnd = dialog.CreateModeless();
     ShowWindow(hwnd, SW_SHOW);
     HWND bar = GetDlgItem(hwnd, 8);
-    HWND tips = CreateWindowExW(WS_EX_TRANSPARENT, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, bar,
-                                nullptr, nullptr, nullptr);
+    HWND tips = CreateWindowExW(WS_EX_TRANSPARENT, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_NOPREFIX,
+                                0, 0, 0, 0, bar, nullptr, nullptr, nullptr);
     ASSERT_NE(tips, nullptr);
-    TOOLINFOW tracked = ToolFor(hwnd, bar, L"", TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT);
+    TOOLINFOW tracked = ToolFor(hwnd, bar, L"",
+                                TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT);
     TOOLINFOW hovered = ToolFor(hwnd, GetDlgItem(hwnd, 12), L"plain");
     ASSERT_TRUE(SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tracked)));
     ASSERT_TRUE(SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&hovered)));

@@ -25,14 +25,17 @@ WNDPROC g_barProc = nullptr;
 
 // Sees the bar's mouse messages and, when asked, keeps its left-button presses from the bar.
 LRESULT BarSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN) g_barMouse.emplace_back(msg, GET_X_LPARAM(lParam));
+    if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN)
+        g_barMouse.emplace_back(msg, GET_X_LPARAM(lParam));
     if (msg == WM_LBUTTONDOWN && g_keepPress) return 0;
     return CallWindowProcW(g_barProc, hwnd, msg, wParam, lParam);
 }
 
 int Centre(const RECT& r) { return (r.left + r.right) / 2; }
 
-LRESULT Send(HWND bar, UINT msg, LPARAM lParam, WPARAM wParam = TRUE) { return SendMessageW(bar, msg, wParam, lParam); }
+LRESULT Send(HWND bar, UINT msg, LPARAM lParam, WPARAM wParam = TRUE) {
+    return SendMessageW(bar, msg, wParam, lParam);
+}
 
 TEST(Trackbar, PositionAndSelectionStayInsideTheRange) {
     TestDialog dialog({Item(TRACKBAR_CLASSW, L"", 6, TBS_ENABLESELRANGE, 5, 5, 150, 12)});
@@ -89,7 +92,8 @@ TEST(Trackbar, PositionAndSelectionStayInsideTheRange) {
 }
 
 TEST(Trackbar, TheUsersMovesReachTheParentAsScrollCodes) {
-    TestDialog dialog({Item(TRACKBAR_CLASSW, L"", 7, TBS_BOTH | TBS_NOTICKS | TBS_ENABLESELRANGE, 5, 5, 150, 12)});
+    TestDialog dialog({Item(TRACKBAR_CLASSW, L"", 7, TBS_BOTH | TBS_NOTICKS | TBS_ENABLESELRANGE, 5,
+                            5, 150, 12)});
     std::vector<ScrollCode> codes;
     HWND bar = nullptr;
     dialog.react = [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -122,7 +126,8 @@ TEST(Trackbar, TheUsersMovesReachTheParentAsScrollCodes) {
     codes.clear();
     slider->triggerAction(QAbstractSlider::SliderPageStepSub);
     slider->triggerAction(QAbstractSlider::SliderToMaximum);
-    EXPECT_EQ(codes, (std::vector<ScrollCode>{{TB_PAGEUP, 0}, {TB_ENDTRACK, 0}, {TB_BOTTOM, 0}, {TB_ENDTRACK, 0}}));
+    EXPECT_EQ(codes, (std::vector<ScrollCode>{
+                         {TB_PAGEUP, 0}, {TB_ENDTRACK, 0}, {TB_BOTTOM, 0}, {TB_ENDTRACK, 0}}));
     EXPECT_EQ(Send(bar, TBM_GETPOS, 0), 200);
 
     // Dragging the thumb: its positions while it moves, the last one and the end on release.
@@ -131,8 +136,10 @@ TEST(Trackbar, TheUsersMovesReachTheParentAsScrollCodes) {
     slider->setSliderPosition(40);
     slider->setSliderPosition(60);
     slider->setSliderDown(false);
-    EXPECT_EQ(codes, (std::vector<ScrollCode>{
-                         {TB_THUMBTRACK, 40}, {TB_THUMBTRACK, 60}, {TB_THUMBPOSITION, 60}, {TB_ENDTRACK, 0}}));
+    EXPECT_EQ(
+        codes,
+        (std::vector<ScrollCode>{
+            {TB_THUMBTRACK, 40}, {TB_THUMBTRACK, 60}, {TB_THUMBPOSITION, 60}, {TB_ENDTRACK, 0}}));
     EXPECT_EQ(Send(bar, TBM_GETPOS, 0), 60);
     DestroyWindow(hwnd);
 }
@@ -159,16 +166,19 @@ TEST(Trackbar, ChannelAndThumbRectsAndPressesASubclassKeeps) {
         Send(bar, TBM_SETPOS, pos);
         Send(bar, TBM_GETTHUMBRECT, reinterpret_cast<LPARAM>(&thumb));
         ASSERT_FALSE(IsRectEmpty(&thumb)) << pos;
-        EXPECT_NEAR(Centre(thumb), channel.left + (channel.right - channel.left) * pos / 1000, 2) << pos;
+        EXPECT_NEAR(Centre(thumb), channel.left + (channel.right - channel.left) * pos / 1000, 2)
+            << pos;
     }
 
     g_barMouse.clear();
-    g_barProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BarSubclass)));
+    g_barProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BarSubclass)));
     QWidget* slider = qtview::WidgetOf(bar);
     const auto mouse = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
         const QPoint at(x, (channel.top + channel.bottom) / 2);
-        QMouseEvent event(type, at, slider->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
+        QMouseEvent event(type, at, slider->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
         QApplication::sendEvent(slider, &event);
     };
     // A press kept by the subclass leaves the bar where it was.

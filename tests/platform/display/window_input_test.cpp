@@ -72,7 +72,8 @@ TEST(FileDrop, LocalFilesBecomeDropFilesThatTheReceiverReads) {
                        QPoint(7, 9)));
     PumpUntil([&] { return !drops.empty(); });
     ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0].paths, (std::vector<std::wstring>{L"/tmp/a clip.mp4", L"/tmp/\u00e9t\u00e9.mkv"}));
+    EXPECT_EQ(drops[0].paths,
+              (std::vector<std::wstring>{L"/tmp/a clip.mp4", L"/tmp/\u00e9t\u00e9.mkv"}));
     EXPECT_EQ(drops[0].point.x, 7);
     EXPECT_EQ(drops[0].point.y, 9);
     EXPECT_TRUE(drops[0].inClient);
@@ -133,7 +134,8 @@ LRESULT RecordingButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(g_buttonProc, hwnd, msg, wParam, lParam);
 }
 
-void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
@@ -155,7 +157,8 @@ TEST(MouseInput, APushButtonsWindowHearsTheLeftButtonAndStillClicks) {
     SendMouse(widget, QEvent::MouseMove, QPoint(-20, 4), Qt::NoButton, Qt::LeftButton);
     SendMouse(widget, QEvent::MouseMove, QPoint(6, 4), Qt::NoButton, Qt::LeftButton);
     SendMouse(widget, QEvent::MouseButtonRelease, QPoint(6, 4), Qt::LeftButton, Qt::NoButton);
-    SendMouse(widget, QEvent::MouseButtonPress, QPoint(3, 4), Qt::RightButton, Qt::RightButton);  // not the left one
+    SendMouse(widget, QEvent::MouseButtonPress, QPoint(3, 4), Qt::RightButton,
+              Qt::RightButton);  // not the left one
     PumpUntil([] { return g_buttonMouse.size() >= 4; });
     PumpUntil([] { return false; });
     ASSERT_EQ(g_buttonMouse.size(), 4u);
@@ -167,7 +170,9 @@ TEST(MouseInput, APushButtonsWindowHearsTheLeftButtonAndStillClicks) {
     EXPECT_EQ(g_buttonMouse[3].msg, WM_LBUTTONUP);
     EXPECT_EQ(g_buttonMouse[3].keys, 0u);
     // Released over the button: Qt clicked it.
-    EXPECT_EQ(std::count(dialog.commands.begin(), dialog.commands.end(), std::make_pair(20, int{BN_CLICKED})), 1);
+    EXPECT_EQ(std::count(dialog.commands.begin(), dialog.commands.end(),
+                         std::make_pair(20, int{BN_CLICKED})),
+              1);
     DestroyWindow(hwnd);
 }
 
@@ -333,8 +338,8 @@ TEST(CaptionDrag, APressOnTheCaptionMovesTheWindowUntilTheButtonIsUp) {
     QWidget* widget = qtview::WidgetOf(hwnd);
     ASSERT_NE(widget, nullptr);
     const auto move = [&](QPoint global, Qt::MouseButtons buttons) {
-        QMouseEvent event(QEvent::MouseMove, widget->mapFromGlobal(global), global, Qt::NoButton, buttons,
-                          Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseMove, widget->mapFromGlobal(global), global, Qt::NoButton,
+                          buttons, Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
     };
     const auto origin = [&] {
@@ -353,8 +358,8 @@ TEST(CaptionDrag, APressOnTheCaptionMovesTheWindowUntilTheButtonIsUp) {
     EXPECT_EQ(origin(), QPoint(130, 90));
     move(QPoint(140, 130), Qt::LeftButton);
     EXPECT_EQ(origin(), QPoint(90, 110));
-    QMouseEvent release(QEvent::MouseButtonRelease, widget->mapFromGlobal(QPoint(140, 130)), QPoint(140, 130),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, widget->mapFromGlobal(QPoint(140, 130)),
+                        QPoint(140, 130), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
     move(QPoint(300, 300), Qt::NoButton);
     EXPECT_EQ(origin(), QPoint(90, 110));

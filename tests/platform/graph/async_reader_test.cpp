@@ -13,28 +13,27 @@
 
 namespace {
 
-ComPtr<IBaseFilter> Reader()
-{
+ComPtr<IBaseFilter> Reader() {
     CoInitialize(nullptr);
     ComPtr<IBaseFilter> reader;
-    EXPECT_EQ(CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_ALL, IID_IBaseFilter, reader.OutVoid()), S_OK);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_ALL, IID_IBaseFilter, reader.OutVoid()),
+        S_OK);
     return reader;
 }
 
-HRESULT Load(IBaseFilter* reader, const std::filesystem::path& path)
-{
-    return Query<IFileSourceFilter>(reader)->Load(PlatformUtf8ToWide(path.string()).c_str(), nullptr);
+HRESULT Load(IBaseFilter* reader, const std::filesystem::path& path) {
+    return Query<IFileSourceFilter>(reader)->Load(PlatformUtf8ToWide(path.string()).c_str(),
+                                                  nullptr);
 }
 
-ComPtr<IAsyncReader> ReaderPin(IBaseFilter* reader)
-{
+ComPtr<IAsyncReader> ReaderPin(IBaseFilter* reader) {
     ComPtr<IPin> pin;
     EXPECT_EQ(reader->FindPin(L"Output", pin.Out()), S_OK);
     return pin.As<IAsyncReader>();
 }
 
-TEST(AsyncReader, OpensOnlyRegularFilesWithoutBlocking)
-{
+TEST(AsyncReader, OpensOnlyRegularFilesWithoutBlocking) {
     test::TempDir dir;
     std::filesystem::path fifo = dir.path() / "pipe.bin";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -59,8 +58,7 @@ TEST(AsyncReader, OpensOnlyRegularFilesWithoutBlocking)
     FreeMediaType(type);
 }
 
-TEST(AsyncReader, ReadsRangesAndHandsRequestsBackOnAFlush)
-{
+TEST(AsyncReader, ReadsRangesAndHandsRequestsBackOnAFlush) {
     test::TempDir dir;
     ComPtr<IBaseFilter> reader = Reader();
     ASSERT_EQ(Load(reader.Get(), dir.Write("a.bin", "0123456789")), S_OK);
@@ -116,8 +114,7 @@ TEST(AsyncReader, ReadsRangesAndHandsRequestsBackOnAFlush)
     allocator->Decommit();
 }
 
-TEST(AsyncReader, ConnectsOnlyToAPinThatPulls)
-{
+TEST(AsyncReader, ConnectsOnlyToAPinThatPulls) {
     test::TempDir dir;
     ComPtr<IFilterGraph2> graph = MakeGraph();
     ComPtr<IBaseFilter> reader = Reader();

@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <thread>
 
@@ -22,21 +22,22 @@ namespace {
 
 // True once pred holds; false when the hang guard passed first.
 template <typename Pred>
-bool WaitFor(Pred pred)
-{
+bool WaitFor(Pred pred) {
     return test::WaitUntil(pred, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
 }
 
 // A tone source feeding the audio renderer, on a clock the test moves; no sound server is asked,
 // so the renderer plays into its silent output, paced by the clock alone.
 struct AudioChain {
-    explicit AudioChain(TestSourceOptions options = {}, const std::string& server = "unix:/nonexistent/reelsmith-tests")
-    {
+    explicit AudioChain(TestSourceOptions options = {},
+                        const std::string& server = "unix:/nonexistent/reelsmith-tests") {
         setenv("PULSE_SERVER", server.c_str(), 1);
         graph = MakeGraph();
         source = new TestPushSource(std::move(options));
         sourceRef = ComPtr<IBaseFilter>(source);
-        EXPECT_EQ(CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_ALL, IID_IBaseFilter, renderer.OutVoid()), S_OK);
+        EXPECT_EQ(CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                                   renderer.OutVoid()),
+                  S_OK);
         graph->AddFilter(source, L"source");
         graph->AddFilter(renderer.Get(), L"Audio Renderer");
         ComPtr<IPin> input;
@@ -45,8 +46,7 @@ struct AudioChain {
         control = Query<IMediaControl>(graph.Get());
         Query<IRenderedSamples>(renderer.Get())->Record(TRUE);
     }
-    long Rendered()
-    {
+    long Rendered() {
         long count = 0;
         RenderedSample sample{};
         for (long i = 0;; ++i) {
@@ -59,8 +59,7 @@ struct AudioChain {
         }
     }
     // The clock time the renderer waits for; -1 while it waits for none.
-    REFERENCE_TIME WaitingFor()
-    {
+    REFERENCE_TIME WaitingFor() {
         REFERENCE_TIME time = 0;
         return Query<IRenderedSamples>(renderer.Get())->WaitingFor(&time) == S_OK ? time : -1;
     }
@@ -71,8 +70,7 @@ struct AudioChain {
     ComPtr<IMediaControl> control;
 };
 
-TEST(AudioRenderer, IsTheGraphsClockAndMovesOnlyForward)
-{
+TEST(AudioRenderer, IsTheGraphsClockAndMovesOnlyForward) {
     AudioChain chain;
     ASSERT_EQ(chain.control->Pause(), S_OK);
     ComPtr<IReferenceClock> clock;
@@ -89,8 +87,7 @@ TEST(AudioRenderer, IsTheGraphsClockAndMovesOnlyForward)
     chain.control->Stop();
 }
 
-TEST(AudioRenderer, PlaysEachBufferWhenTheClockReachesItAndCompletesAtTheEnd)
-{
+TEST(AudioRenderer, PlaysEachBufferWhenTheClockReachesItAndCompletesAtTheEnd) {
     TestSourceOptions options;
     options.duration = UNITS / 2;  // 50 buffers of 10 ms
     AudioChain chain(options);
@@ -123,8 +120,7 @@ TEST(AudioRenderer, PlaysEachBufferWhenTheClockReachesItAndCompletesAtTheEnd)
     EXPECT_EQ(chain.WaitingFor(), -1);
 }
 
-TEST(AudioRenderer, VolumeStaysWithinSilenceAndFullLevel)
-{
+TEST(AudioRenderer, VolumeStaysWithinSilenceAndFullLevel) {
     AudioChain chain;
     ComPtr<IBasicAudio> audio = Query<IBasicAudio>(chain.renderer.Get());
     for (long volume : {0L, -602L, -4000L, -10000L}) {
@@ -142,8 +138,7 @@ TEST(AudioRenderer, VolumeStaysWithinSilenceAndFullLevel)
     EXPECT_EQ(read, -602);
 }
 
-TEST(AudioRenderer, StopsWhileASampleWaitsForItsTime)
-{
+TEST(AudioRenderer, StopsWhileASampleWaitsForItsTime) {
     TestSourceOptions options;
     options.duration = 10 * UNITS;
     AudioChain chain(options);
@@ -152,7 +147,8 @@ TEST(AudioRenderer, StopsWhileASampleWaitsForItsTime)
     ASSERT_EQ(chain.control->Run(), S_OK);
     // The output holds a tenth of a second; then the source waits in Deliver: the renderer holds
     // a sample due later than the clock will go.
-    ASSERT_TRUE(WaitFor([&] { return chain.source->Output()->inDeliver == 1 && chain.Rendered() >= 11; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return chain.source->Output()->inDeliver == 1 && chain.Rendered() >= 11; }));
     EXPECT_EQ(chain.control->Stop(), S_OK);
     EXPECT_EQ(chain.control->Run(), S_OK);
     EXPECT_EQ(chain.control->Stop(), S_OK);
@@ -161,8 +157,7 @@ TEST(AudioRenderer, StopsWhileASampleWaitsForItsTime)
 // A sound server that takes connections on a local socket and never says a word.
 class MuteServer {
 public:
-    explicit MuteServer(const std::string& path)
-    {
+    explicit MuteServer(const std::string& path) {
         fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -180,8 +175,7 @@ public:
             }
         });
     }
-    ~MuteServer()
-    {
+    ~MuteServer() {
         shutdown(fd_, SHUT_RDWR);
         close(fd_);
         thread_.join();
@@ -197,8 +191,7 @@ private:
     std::thread thread_;
 };
 
-TEST(AudioRenderer, ASoundServerThatNeverAnswersLeavesTheSilentOutputPlaying)
-{
+TEST(AudioRenderer, ASoundServerThatNeverAnswersLeavesTheSilentOutputPlaying) {
     test::TempDir dir;
     const std::string socket = (dir.path() / "native").string();
     MuteServer server(socket);
@@ -208,7 +201,8 @@ TEST(AudioRenderer, ASoundServerThatNeverAnswersLeavesTheSilentOutputPlaying)
     // The client library alone would wait about half a minute for the server's answer; the hang
     // guard below is well short of that.
     auto paused = std::async(std::launch::async, [&] { return chain.control->Pause(); });
-    ASSERT_EQ(paused.wait_for(std::chrono::seconds(15)), std::future_status::ready) << "the open waited on the server";
+    ASSERT_EQ(paused.wait_for(std::chrono::seconds(15)), std::future_status::ready)
+        << "the open waited on the server";
     EXPECT_TRUE(SUCCEEDED(paused.get()));
     EXPECT_GT(server.accepted, 0);
     ASSERT_EQ(chain.control->Run(), S_OK);
@@ -222,8 +216,7 @@ TEST(AudioRenderer, ASoundServerThatNeverAnswersLeavesTheSilentOutputPlaying)
 // A sound server that stops reading and answering while the stream plays: the writes give it up
 // and the silent output plays the rest, paced by the clock, to the end; nothing waits on the server
 // again, so a Stop is prompt.
-TEST(AudioRenderer, ASoundServerThatStopsAnsweringMidStreamLeavesTheSilentOutputPlaying)
-{
+TEST(AudioRenderer, ASoundServerThatStopsAnsweringMidStreamLeavesTheSilentOutputPlaying) {
     if (!test::PrivateSoundServer::Installed()) {
         GTEST_SKIP() << "no sound server program here";
     }
@@ -250,7 +243,8 @@ TEST(AudioRenderer, ASoundServerThatStopsAnsweringMidStreamLeavesTheSilentOutput
     EXPECT_EQ(code, EC_COMPLETE);
     EXPECT_EQ(chain.Rendered(), 200);
     auto stopped = std::async(std::launch::async, [&] { return chain.control->Stop(); });
-    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(15)), std::future_status::ready) << "the stop waited on the server";
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(15)), std::future_status::ready)
+        << "the stop waited on the server";
     EXPECT_EQ(stopped.get(), S_OK);
     EXPECT_NE(server.StopAndReadLog().find("Native client"), std::string::npos);
 }

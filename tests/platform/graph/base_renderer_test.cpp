@@ -8,7 +8,8 @@
 #include "tests/graph_support/test_push_source.h"
 #include "tests/platform/graph/graph_fixture.h"
 
-REELSMITH_GUID(CLSID_TestGatedRenderer, 0x5A1E0030, 0x1111, 0x4222, 0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x90);
+REELSMITH_GUID(CLSID_TestGatedRenderer, 0x5A1E0030, 0x1111, 0x4222, 0x83, 0x33, 0x44, 0x44, 0x55,
+               0x55, 0x66, 0x90);
 
 namespace {
 
@@ -20,21 +21,18 @@ public:
 
     HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
     HRESULT DoRenderSample(IMediaSample*) override { return S_OK; }
-    void OnReceiveFirstSample(IMediaSample*) override
-    {
+    void OnReceiveFirstSample(IMediaSample*) override {
         std::unique_lock lock(gateMutex_);
         showing_ = true;
         gate_.notify_all();
         gate_.wait(lock, [&] { return released_; });
     }
 
-    bool WaitUntilShowing()
-    {
+    bool WaitUntilShowing() {
         std::unique_lock lock(gateMutex_);
         return gate_.wait_for(lock, std::chrono::seconds(60), [&] { return showing_; });
     }
-    void LetItShow()
-    {
+    void LetItShow() {
         std::lock_guard lock(gateMutex_);
         released_ = true;
         gate_.notify_all();
@@ -47,8 +45,7 @@ private:
     bool released_ = false;
 };
 
-TEST(BaseRenderer, IsCuedOnlyOnceItsFirstSampleIsShown)
-{
+TEST(BaseRenderer, IsCuedOnlyOnceItsFirstSampleIsShown) {
     ComPtr<IFilterGraph2> graph = MakeGraph();
     auto* source = new TestPushSource;
     ComPtr<IBaseFilter> sourceRef(source);

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr GUID kLibraryClass{0x5A1E0010, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x70}};
+constexpr GUID kLibraryClass{
+    0x5A1E0010, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x70}};
 
-TEST(ComRuntime, ResultCodesHaveTheirPlatformValues)
-{
+TEST(ComRuntime, ResultCodesHaveTheirPlatformValues) {
     struct Row {
         HRESULT code;
         std::uint32_t value;
@@ -43,8 +43,7 @@ TEST(ComRuntime, ResultCodesHaveTheirPlatformValues)
     EXPECT_EQ(HRESULT_FROM_WIN32(0), S_OK);
 }
 
-TEST(ComRuntime, GuidTextRoundTrips)
-{
+TEST(ComRuntime, GuidTextRoundTrips) {
     wchar_t text[39];
     ASSERT_EQ(StringFromGUID2(MEDIASUBTYPE_PCM, text, 39), 39);
     EXPECT_EQ(std::wstring(text), L"{00000001-0000-0010-8000-00AA00389B71}");
@@ -56,11 +55,12 @@ TEST(ComRuntime, GuidTextRoundTrips)
     EXPECT_FALSE(GuidFromString(L"{0000000G-0000-0010-8000-00AA00389B71}", &back));
 }
 
-TEST(ComRuntime, CreateInstanceGoesThroughTheClassTable)
-{
+TEST(ComRuntime, CreateInstanceGoesThroughTheClassTable) {
     CoInitialize(nullptr);
     ComPtr<IMediaControl> control;
-    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IMediaControl, control.OutVoid()), S_OK);
+    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IMediaControl,
+                               control.OutVoid()),
+              S_OK);
     ASSERT_TRUE(control);
     // One object behind every interface: the identity survives a round trip.
     ComPtr<IUnknown> a = control.As<IUnknown>();
@@ -74,26 +74,29 @@ TEST(ComRuntime, CreateInstanceGoesThroughTheClassTable)
     CoUninitialize();
 }
 
-TEST(ComRuntime, ClassObjectFromALoadedLibrary)
-{
+TEST(ComRuntime, ClassObjectFromALoadedLibrary) {
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(CoGetLibraryClassObject(L"" TEST_CLASS_LIBRARY, kLibraryClass, IID_IClassFactory, factory.OutVoid()), S_OK);
+    ASSERT_EQ(CoGetLibraryClassObject(L"" TEST_CLASS_LIBRARY, kLibraryClass, IID_IClassFactory,
+                                      factory.OutVoid()),
+              S_OK);
     ComPtr<IUnknown> object;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, object.OutVoid()), S_OK);
     EXPECT_TRUE(object);
     // The library refuses classes it does not serve.
     ComPtr<IClassFactory> other;
-    EXPECT_EQ(CoGetLibraryClassObject(L"" TEST_CLASS_LIBRARY, CLSID_FilterGraph, IID_IClassFactory, other.OutVoid()),
+    EXPECT_EQ(CoGetLibraryClassObject(L"" TEST_CLASS_LIBRARY, CLSID_FilterGraph, IID_IClassFactory,
+                                      other.OutVoid()),
               CLASS_E_CLASSNOTAVAILABLE);
 
-    EXPECT_EQ(CoGetLibraryClassObject(L"/nonexistent/filters.so", kLibraryClass, IID_IClassFactory, other.OutVoid()),
+    EXPECT_EQ(CoGetLibraryClassObject(L"/nonexistent/filters.so", kLibraryClass, IID_IClassFactory,
+                                      other.OutVoid()),
               CO_E_DLLNOTFOUND);
-    EXPECT_EQ(CoGetLibraryClassObject(L"libm.so.6", kLibraryClass, IID_IClassFactory, other.OutVoid()),
-              CO_E_ERRORINDLL);
+    EXPECT_EQ(
+        CoGetLibraryClassObject(L"libm.so.6", kLibraryClass, IID_IClassFactory, other.OutVoid()),
+        CO_E_ERRORINDLL);
 }
 
-TEST(ComRuntime, MediaTypeCopiesOwnTheirFormatBlock)
-{
+TEST(ComRuntime, MediaTypeCopiesOwnTheirFormatBlock) {
     CMediaType a(&MEDIATYPE_Audio);
     const BYTE block[] = {1, 2, 3, 4};
     ASSERT_TRUE(a.SetFormat(block, sizeof block));

@@ -12,38 +12,40 @@
 
 namespace {
 
-REELSMITH_GUID(CLSID_TestDecoder, 0x5A1E0020, 0x1111, 0x4222, 0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x80);
-REELSMITH_GUID(CLSID_TestBadDecoder, 0x5A1E0021, 0x1111, 0x4222, 0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x81);
+REELSMITH_GUID(CLSID_TestDecoder, 0x5A1E0020, 0x1111, 0x4222, 0x83, 0x33, 0x44, 0x44, 0x55, 0x55,
+               0x66, 0x80);
+REELSMITH_GUID(CLSID_TestBadDecoder, 0x5A1E0021, 0x1111, 0x4222, 0x83, 0x33, 0x44, 0x44, 0x55, 0x55,
+               0x66, 0x81);
 
 // Turns the made-up compressed type into PCM (or, when `video`, into video nobody takes).
 class TestDecoder final : public CTransformFilter {
 public:
-    explicit TestDecoder(bool video) : CTransformFilter(L"test decoder", nullptr, video ? CLSID_TestBadDecoder : CLSID_TestDecoder), video_(video) {}
-    HRESULT CheckInputType(const CMediaType* mt) override
-    {
+    explicit TestDecoder(bool video)
+        : CTransformFilter(L"test decoder", nullptr,
+                           video ? CLSID_TestBadDecoder : CLSID_TestDecoder),
+          video_(video) {}
+    HRESULT CheckInputType(const CMediaType* mt) override {
         return mt->subtype == MEDIASUBTYPE_TestCompressed ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     }
-    HRESULT CheckTransform(const CMediaType*, const CMediaType* out) override
-    {
-        return out->majortype == (video_ ? MEDIATYPE_Video : MEDIATYPE_Audio) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    HRESULT CheckTransform(const CMediaType*, const CMediaType* out) override {
+        return out->majortype == (video_ ? MEDIATYPE_Video : MEDIATYPE_Audio)
+                   ? S_OK
+                   : VFW_E_TYPE_NOT_ACCEPTED;
     }
-    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override
-    {
+    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override {
         props->cBuffers = 2;
         props->cbBuffer = 1024;
         ALLOCATOR_PROPERTIES actual{};
         return allocator->SetProperties(props, &actual);
     }
-    HRESULT GetMediaType(int position, CMediaType* mt) override
-    {
+    HRESULT GetMediaType(int position, CMediaType* mt) override {
         if (position != 0) {
             return VFW_S_NO_MORE_ITEMS;
         }
         *mt = video_ ? MakeBareType(MEDIATYPE_Video, GUID_NULL) : MakePcmType();
         return S_OK;
     }
-    static HRESULT Create(bool video, REFIID iid, void** out)
-    {
+    static HRESULT Create(bool video, REFIID iid, void** out) {
         ComPtr<IBaseFilter> filter(new TestDecoder(video));
         return filter->QueryInterface(iid, out);
     }
@@ -52,8 +54,7 @@ private:
     bool video_;
 };
 
-std::vector<std::wstring> FilterNames(IFilterGraph2* graph)
-{
+std::vector<std::wstring> FilterNames(IFilterGraph2* graph) {
     std::vector<std::wstring> names;
     ComPtr<IEnumFilters> e;
     graph->EnumFilters(e.Out());
@@ -69,14 +70,12 @@ std::vector<std::wstring> FilterNames(IFilterGraph2* graph)
     return names;
 }
 
-bool Connected(IPin* pin)
-{
+bool Connected(IPin* pin) {
     ComPtr<IPin> peer;
     return SUCCEEDED(pin->ConnectedTo(peer.Out()));
 }
 
-TEST(FilterGraphBuilding, AddFilterNamesAndEnumeratesInOrder)
-{
+TEST(FilterGraphBuilding, AddFilterNamesAndEnumeratesInOrder) {
     ComPtr<IFilterGraph2> graph = MakeGraph();
     ComPtr<IBaseFilter> a(new TestPushSource);
     ComPtr<IBaseFilter> b(new TestSink);
@@ -98,8 +97,7 @@ TEST(FilterGraphBuilding, AddFilterNamesAndEnumeratesInOrder)
     EXPECT_EQ(found.Get(), a.Get());
 }
 
-TEST(FilterGraphBuilding, ConnectDirectNegotiatesATypeBothSidesTake)
-{
+TEST(FilterGraphBuilding, ConnectDirectNegotiatesATypeBothSidesTake) {
     ComPtr<IFilterGraph2> graph = MakeGraph();
     TestSourceOptions options;
     options.types = {MakeBareType(MEDIATYPE_Video, GUID_NULL), MakePcmType(44100, 2)};
@@ -116,7 +114,8 @@ TEST(FilterGraphBuilding, ConnectDirectNegotiatesATypeBothSidesTake)
     ASSERT_EQ(sink->Pin()->ConnectionMediaType(&mt), S_OK);
     EXPECT_EQ(CMediaType(mt), MakePcmType(44100, 2));
     FreeMediaType(mt);
-    EXPECT_EQ(graph->ConnectDirect(source->Output(), sink->Pin(), nullptr), VFW_E_ALREADY_CONNECTED);
+    EXPECT_EQ(graph->ConnectDirect(source->Output(), sink->Pin(), nullptr),
+              VFW_E_ALREADY_CONNECTED);
     // An allocator was decided and sized by the output.
     ALLOCATOR_PROPERTIES props{};
     ASSERT_TRUE(source->Output()->Allocator());
@@ -137,16 +136,18 @@ TEST(FilterGraphBuilding, ConnectDirectNegotiatesATypeBothSidesTake)
     graph->AddFilter(onlyAudio, L"audio only");
     ComPtr<IPin> videoIn;
     videoSink->FindPin(L"In", videoIn.Out());
-    EXPECT_EQ(graph->ConnectDirect(onlyAudio->Output(), videoIn.Get(), nullptr), VFW_E_NO_ACCEPTABLE_TYPES);
-    EXPECT_EQ(graph->ConnectDirect(videoIn.Get(), onlyAudio->Output(), nullptr), VFW_E_INVALID_DIRECTION);
+    EXPECT_EQ(graph->ConnectDirect(onlyAudio->Output(), videoIn.Get(), nullptr),
+              VFW_E_NO_ACCEPTABLE_TYPES);
+    EXPECT_EQ(graph->ConnectDirect(videoIn.Get(), onlyAudio->Output(), nullptr),
+              VFW_E_INVALID_DIRECTION);
     ComPtr<IBaseFilter> outsider(new TestSink);
     ComPtr<IPin> outsiderIn;
     outsider->FindPin(L"In", outsiderIn.Out());
-    EXPECT_EQ(graph->ConnectDirect(onlyAudio->Output(), outsiderIn.Get(), nullptr), VFW_E_NOT_IN_GRAPH);
+    EXPECT_EQ(graph->ConnectDirect(onlyAudio->Output(), outsiderIn.Get(), nullptr),
+              VFW_E_NOT_IN_GRAPH);
 }
 
-TEST(FilterGraphBuilding, RemoveFilterDisconnectsBothEnds)
-{
+TEST(FilterGraphBuilding, RemoveFilterDisconnectsBothEnds) {
     ComPtr<IFilterGraph2> graph = MakeGraph();
     TestSourceOptions options;
     options.stream = false;
@@ -166,8 +167,7 @@ TEST(FilterGraphBuilding, RemoveFilterDisconnectsBothEnds)
     EXPECT_EQ(graph->RemoveFilter(sink), VFW_E_NOT_FOUND);
 }
 
-TEST(FilterGraphBuilding, ReleasingAConnectedGraphFreesEveryFilter)
-{
+TEST(FilterGraphBuilding, ReleasingAConnectedGraphFreesEveryFilter) {
     // The sanitizer's leak check fails this test when a connection keeps a filter alive.
     ComPtr<IFilterGraph2> graph = MakeGraph();
     auto* source = new TestPushSource;
@@ -181,8 +181,7 @@ TEST(FilterGraphBuilding, ReleasingAConnectedGraphFreesEveryFilter)
 
 class IntelligentConnect : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         graph = MakeGraph();
         TestSourceOptions options;
         options.types = {MakeBareType(MEDIATYPE_Audio, MEDIASUBTYPE_TestCompressed)};
@@ -195,19 +194,22 @@ protected:
         sinkRef = ComPtr<IBaseFilter>(sink);
         graph->AddFilter(source, L"source");
         graph->AddFilter(sink, L"sink");
-        CoRegisterClass(CLSID_TestDecoder, [](IUnknown*, REFIID iid, void** out) { return TestDecoder::Create(false, iid, out); });
-        CoRegisterClass(CLSID_TestBadDecoder, [](IUnknown*, REFIID iid, void** out) { return TestDecoder::Create(true, iid, out); });
+        CoRegisterClass(CLSID_TestDecoder, [](IUnknown*, REFIID iid, void** out) {
+            return TestDecoder::Create(false, iid, out);
+        });
+        CoRegisterClass(CLSID_TestBadDecoder, [](IUnknown*, REFIID iid, void** out) {
+            return TestDecoder::Create(true, iid, out);
+        });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         FilterRegistry::Instance().Unregister(CLSID_TestDecoder);
         FilterRegistry::Instance().Unregister(CLSID_TestBadDecoder);
         CoRevokeClass(CLSID_TestDecoder);
         CoRevokeClass(CLSID_TestBadDecoder);
     }
-    static void Register(REFCLSID clsid, const wchar_t* name, DWORD merit)
-    {
-        FilterRegistry::Instance().Register({clsid, name, merit, {{MEDIATYPE_Audio, MEDIASUBTYPE_TestCompressed}}, {}});
+    static void Register(REFCLSID clsid, const wchar_t* name, DWORD merit) {
+        FilterRegistry::Instance().Register(
+            {clsid, name, merit, {{MEDIATYPE_Audio, MEDIASUBTYPE_TestCompressed}}, {}});
     }
 
     ComPtr<IFilterGraph2> graph;
@@ -217,13 +219,13 @@ protected:
     ComPtr<IBaseFilter> sinkRef;
 };
 
-TEST_F(IntelligentConnect, UsesAFilterAlreadyInTheGraphFirst)
-{
+TEST_F(IntelligentConnect, UsesAFilterAlreadyInTheGraphFirst) {
     Register(CLSID_TestDecoder, L"registered decoder", 0x800000);
     ComPtr<IBaseFilter> decoder(new TestDecoder(false));
     graph->AddFilter(decoder.Get(), L"present decoder");
     ASSERT_EQ(graph->Connect(source->Output(), sink->Pin()), S_OK);
-    EXPECT_EQ(FilterNames(graph.Get()), (std::vector<std::wstring>{L"source", L"sink", L"present decoder"}));
+    EXPECT_EQ(FilterNames(graph.Get()),
+              (std::vector<std::wstring>{L"source", L"sink", L"present decoder"}));
     ComPtr<IPin> upstream;
     ASSERT_EQ(sink->Pin()->ConnectedTo(upstream.Out()), S_OK);
     PIN_INFO info{};
@@ -232,26 +234,24 @@ TEST_F(IntelligentConnect, UsesAFilterAlreadyInTheGraphFirst)
     info.pFilter->Release();
 }
 
-TEST_F(IntelligentConnect, CreatesRegisteredFiltersByMeritAndRemovesFailures)
-{
+TEST_F(IntelligentConnect, CreatesRegisteredFiltersByMeritAndRemovesFailures) {
     // The higher merit candidate outputs video the sink refuses: it is tried and taken out again.
     Register(CLSID_TestBadDecoder, L"bad decoder", 0x900000);
     Register(CLSID_TestDecoder, L"good decoder", 0x600000);
     ASSERT_EQ(graph->Connect(source->Output(), sink->Pin()), S_OK);
-    EXPECT_EQ(FilterNames(graph.Get()), (std::vector<std::wstring>{L"source", L"sink", L"good decoder"}));
+    EXPECT_EQ(FilterNames(graph.Get()),
+              (std::vector<std::wstring>{L"source", L"sink", L"good decoder"}));
     EXPECT_TRUE(Connected(sink->Pin()));
 }
 
-TEST_F(IntelligentConnect, FailsWhenNothingBridgesTheTypes)
-{
+TEST_F(IntelligentConnect, FailsWhenNothingBridgesTheTypes) {
     Register(CLSID_TestBadDecoder, L"bad decoder", 0x900000);
     EXPECT_EQ(graph->Connect(source->Output(), sink->Pin()), VFW_E_CANNOT_CONNECT);
     EXPECT_EQ(FilterNames(graph.Get()), (std::vector<std::wstring>{L"source", L"sink"}));
     EXPECT_FALSE(Connected(source->Output()));
 }
 
-TEST(FilterGraphBuilding, AddSourceFilterPicksTheSourceByExtension)
-{
+TEST(FilterGraphBuilding, AddSourceFilterPicksTheSourceByExtension) {
     ComPtr<IFilterGraph2> graph = MakeGraph();
     CoRegisterClass(CLSID_TestSource, &TestPushSource::CreateInstance);
     FilterRegistry::Instance().Register({CLSID_TestSource, L"tone source", 0, {}, {L"tone"}});
@@ -262,7 +262,8 @@ TEST(FilterGraphBuilding, AddSourceFilterPicksTheSourceByExtension)
     EXPECT_EQ(std::wstring(file), L"/media/a.TONE");
     CoTaskMemFree(file);
     // Any other file goes to the async reader, which finds none there.
-    EXPECT_EQ(graph->AddSourceFilter(L"/media/a.unknown", nullptr, filter.Out()), HRESULT_FROM_WIN32(2));
+    EXPECT_EQ(graph->AddSourceFilter(L"/media/a.unknown", nullptr, filter.Out()),
+              HRESULT_FROM_WIN32(2));
     FilterRegistry::Instance().Unregister(CLSID_TestSource);
     CoRevokeClass(CLSID_TestSource);
 }
@@ -276,8 +277,7 @@ class VolumeFilter final : public CBaseFilter, public IBasicAudio {
 public:
     VolumeFilter() : CBaseFilter(L"volume", nullptr, &lock_, GUID_NULL) {}
     DECLARE_IUNKNOWN
-    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override
-    {
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override {
         if (iid == IID_IBasicAudio) {
             return GetInterface(static_cast<IBasicAudio*>(this), out);
         }
@@ -285,13 +285,11 @@ public:
     }
     int GetPinCount() override { return 0; }
     CBasePin* GetPin(int) override { return nullptr; }
-    HRESULT put_Volume(long v) override
-    {
+    HRESULT put_Volume(long v) override {
         volume = v;
         return S_OK;
     }
-    HRESULT get_Volume(long* v) override
-    {
+    HRESULT get_Volume(long* v) override {
         *v = volume;
         return S_OK;
     }
@@ -303,8 +301,7 @@ private:
     CCritSec lock_;
 };
 
-TEST(FilterGraphBuilding, BasicAudioAndVideoGoToTheFilterThatHasThem)
-{
+TEST(FilterGraphBuilding, BasicAudioAndVideoGoToTheFilterThatHasThem) {
     ComPtr<IFilterGraph2> graph = MakeGraph();
     ComPtr<IBasicAudio> audio = Query<IBasicAudio>(graph.Get());
     ComPtr<IBasicVideo> video = Query<IBasicVideo>(graph.Get());

@@ -17,9 +17,8 @@ namespace {
 // One source pushing into one sink, in a graph.
 struct Chain {
     explicit Chain(TestSourceOptions sourceOptions = {}, TestSinkOptions sinkOptions = {})
-        : graph(MakeGraph()), source(new TestPushSource(sourceOptions)), sink(new TestSink(sinkOptions)),
-          sourceRef(source), sinkRef(sink)
-    {
+        : graph(MakeGraph()), source(new TestPushSource(sourceOptions)),
+          sink(new TestSink(sinkOptions)), sourceRef(source), sinkRef(sink) {
         graph->AddFilter(source, L"source");
         graph->AddFilter(sink, L"sink");
         EXPECT_EQ(graph->ConnectDirect(source->Output(), sink->Pin(), nullptr), S_OK);
@@ -37,8 +36,7 @@ struct Chain {
     ComPtr<IMediaEventEx> events;
 };
 
-OAFilterState StateOf(IMediaControl* control, HRESULT* hr = nullptr, long timeout = 5000)
-{
+OAFilterState StateOf(IMediaControl* control, HRESULT* hr = nullptr, long timeout = 5000) {
     OAFilterState state = -1;
     HRESULT result = control->GetState(timeout, &state);
     if (hr) {
@@ -47,8 +45,7 @@ OAFilterState StateOf(IMediaControl* control, HRESULT* hr = nullptr, long timeou
     return state;
 }
 
-TEST(FilterGraphStreaming, RunPauseStopReachEveryFilter)
-{
+TEST(FilterGraphStreaming, RunPauseStopReachEveryFilter) {
     Chain chain;
     ASSERT_EQ(chain.control->Run(), S_OK);
     EXPECT_EQ(StateOf(chain.control.Get()), State_Running);
@@ -70,8 +67,7 @@ TEST(FilterGraphStreaming, RunPauseStopReachEveryFilter)
     EXPECT_EQ(StateOf(chain.control.Get()), State_Running);
 }
 
-TEST(FilterGraphStreaming, GetStateReportsTheTargetWhileAChangeIsPending)
-{
+TEST(FilterGraphStreaming, GetStateReportsTheTargetWhileAChangeIsPending) {
     TestSourceOptions sourceOptions;
     sourceOptions.holdUntilReleased = true;
     TestSinkOptions sinkOptions;
@@ -87,8 +83,7 @@ TEST(FilterGraphStreaming, GetStateReportsTheTargetWhileAChangeIsPending)
     EXPECT_EQ(hr, S_OK);
 }
 
-TEST(FilterGraphStreaming, SeekingWhileRunningFlushesAndStartsANewSegment)
-{
+TEST(FilterGraphStreaming, SeekingWhileRunningFlushesAndStartsANewSegment) {
     TestSinkOptions sinkOptions;
     sinkOptions.hold = 3;
     Chain chain({}, sinkOptions);
@@ -102,7 +97,8 @@ TEST(FilterGraphStreaming, SeekingWhileRunningFlushesAndStartsANewSegment)
     EXPECT_EQ(duration, 2 * UNITS);
 
     LONGLONG target = UNITS;
-    ASSERT_EQ(chain.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+    ASSERT_EQ(chain.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                          AM_SEEKING_NoPositioning),
               S_OK);
     EXPECT_EQ(StateOf(chain.control.Get()), State_Running);
     EXPECT_EQ(chain.source->Output()->seeks, 1);
@@ -112,14 +108,14 @@ TEST(FilterGraphStreaming, SeekingWhileRunningFlushesAndStartsANewSegment)
 
     // What played after the seek starts exactly at the target.
     std::vector<PlayedSample> played = chain.sink->Played();
-    auto first = std::find_if(played.begin(), played.end(), [](const PlayedSample& p) { return p.start >= UNITS; });
+    auto first = std::find_if(played.begin(), played.end(),
+                              [](const PlayedSample& p) { return p.start >= UNITS; });
     ASSERT_NE(first, played.end());
     EXPECT_EQ(first->start, UNITS);
     EXPECT_EQ(first[-1].stop, UNITS / 10);
 }
 
-TEST(FilterGraphStreaming, ASeekWaitingOnAStuckRendererLeavesTheGraphAnswering)
-{
+TEST(FilterGraphStreaming, ASeekWaitingOnAStuckRendererLeavesTheGraphAnswering) {
     TestSinkOptions sinkOptions;
     sinkOptions.stuck = true;
     Chain chain({}, sinkOptions);
@@ -130,8 +126,8 @@ TEST(FilterGraphStreaming, ASeekWaitingOnAStuckRendererLeavesTheGraphAnswering)
     std::promise<HRESULT> sought;
     std::thread seeker([&] {
         LONGLONG target = UNITS;
-        sought.set_value(
-            chain.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
+        sought.set_value(chain.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning,
+                                                     nullptr, AM_SEEKING_NoPositioning));
     });
     std::future<HRESULT> seekDone = sought.get_future();
     ASSERT_TRUE(chain.sink->WaitUntil([&] { return chain.sink->flushesLocked() > 0; }));
@@ -148,8 +144,8 @@ TEST(FilterGraphStreaming, ASeekWaitingOnAStuckRendererLeavesTheGraphAnswering)
         chain.events.As<IMediaEventSink>()->Notify(EC_VIDEO_SIZE_CHANGED, 0, 0);
         return state;
     });
-    // A deadline only guards the run against a hang: a graph that holds its lock waits until the sink
-    // lets go.
+    // A deadline only guards the run against a hang: a graph that holds its lock waits until the
+    // sink lets go.
     bool answered = reads.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     bool seekWasWaiting = seekDone.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
     chain.sink->Unstick();
@@ -163,8 +159,7 @@ TEST(FilterGraphStreaming, ASeekWaitingOnAStuckRendererLeavesTheGraphAnswering)
     EXPECT_EQ(chain.sink->Segments().back(), UNITS);
 }
 
-TEST(FilterGraphStreaming, PositionFollowsTheClockFromTheSeekPoint)
-{
+TEST(FilterGraphStreaming, PositionFollowsTheClockFromTheSeekPoint) {
     Chain chain({}, [] {
         TestSinkOptions o;
         o.hold = 2;
@@ -185,7 +180,8 @@ TEST(FilterGraphStreaming, PositionFollowsTheClockFromTheSeekPoint)
     EXPECT_EQ(position, 3 * UNITS / 10);
 
     LONGLONG target = UNITS / 2;
-    chain.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    chain.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                AM_SEEKING_NoPositioning);
     ASSERT_EQ(chain.control->Run(), S_OK);
     clock->Set(9 * UNITS + UNITS / 10);
     chain.seeking->GetCurrentPosition(&position);
@@ -195,8 +191,7 @@ TEST(FilterGraphStreaming, PositionFollowsTheClockFromTheSeekPoint)
 // Messages the notify window received, in order: (message, lParam).
 std::vector<std::pair<UINT, LPARAM>> g_windowMessages;
 
-LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message >= WM_APP) {
         g_windowMessages.emplace_back(message, lParam);
         return 0;
@@ -204,19 +199,20 @@ LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-TEST(FilterGraphStreaming, EventsReachTheWindowInOrderFromAnyThread)
-{
+TEST(FilterGraphStreaming, EventsReachTheWindowInOrderFromAnyThread) {
     WNDCLASSEXW wc;
     wc.lpfnWndProc = &RecordingProc;
     wc.lpszClassName = L"ZoGraphEventsTest";
     RegisterClassExW(&wc);
-    HWND window = CreateWindowExW(0, L"ZoGraphEventsTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, L"ZoGraphEventsTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, nullptr, nullptr);
     ASSERT_TRUE(window);
     g_windowMessages.clear();
 
     Chain chain;
     const UINT notifyMessage = WM_APP + 5;
-    ASSERT_EQ(chain.events->SetNotifyWindow(reinterpret_cast<LONG_PTR>(window), notifyMessage, 77), S_OK);
+    ASSERT_EQ(chain.events->SetNotifyWindow(reinterpret_cast<LONG_PTR>(window), notifyMessage, 77),
+              S_OK);
     std::thread streaming([&] {
         for (long i = 0; i < 20; ++i) {
             chain.sink->NotifyEvent(EC_VIDEO_SIZE_CHANGED, i, 0);
@@ -262,8 +258,7 @@ TEST(FilterGraphStreaming, EventsReachTheWindowInOrderFromAnyThread)
     UnregisterClassW(L"ZoGraphEventsTest", nullptr);
 }
 
-TEST(FilterGraphStreaming, CompleteComesOnceAfterEveryRendererFinished)
-{
+TEST(FilterGraphStreaming, CompleteComesOnceAfterEveryRendererFinished) {
     ComPtr<IFilterGraph2> graph = MakeGraph();
     TestSourceOptions shortOptions;
     shortOptions.duration = UNITS / 10;

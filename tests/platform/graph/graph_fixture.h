@@ -7,16 +7,16 @@
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_interfaces.h"
 
-inline ComPtr<IFilterGraph2> MakeGraph()
-{
+inline ComPtr<IFilterGraph2> MakeGraph() {
     CoInitialize(nullptr);
     ComPtr<IFilterGraph2> graph;
-    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2, graph.OutVoid()), S_OK);
+    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2,
+                               graph.OutVoid()),
+              S_OK);
     return graph;
 }
 
 template <class T>
-ComPtr<T> Query(IUnknown* object)
-{
+ComPtr<T> Query(IUnknown* object) {
     return QueryAs<T>(object);
 }

@@ -7,8 +7,7 @@
 
 namespace {
 
-ComPtr<IMemAllocator> MakeAllocator(long buffers, long size)
-{
+ComPtr<IMemAllocator> MakeAllocator(long buffers, long size) {
     ComPtr<IMemAllocator> allocator;
     EXPECT_EQ(CMemAllocator::CreateInstance(nullptr, IID_IMemAllocator, allocator.OutVoid()), S_OK);
     ALLOCATOR_PROPERTIES request{buffers, size, 1, 0};
@@ -17,8 +16,7 @@ ComPtr<IMemAllocator> MakeAllocator(long buffers, long size)
     return allocator;
 }
 
-TEST(MemAllocator, GetBufferBlocksUntilASampleComesBack)
-{
+TEST(MemAllocator, GetBufferBlocksUntilASampleComesBack) {
     ComPtr<IMemAllocator> allocator = MakeAllocator(1, 64);
     IMediaSample* first = nullptr;
     EXPECT_EQ(allocator->GetBuffer(&first, nullptr, nullptr, 0), VFW_E_NOT_COMMITTED);
@@ -41,8 +39,7 @@ TEST(MemAllocator, GetBufferBlocksUntilASampleComesBack)
     EXPECT_EQ(second.get(), S_OK);
 }
 
-TEST(MemAllocator, DecommitWakesWaitersAndBlocksNewSizesWhileSamplesAreOut)
-{
+TEST(MemAllocator, DecommitWakesWaitersAndBlocksNewSizesWhileSamplesAreOut) {
     ComPtr<IMemAllocator> allocator = MakeAllocator(1, 64);
     ASSERT_EQ(allocator->Commit(), S_OK);
     IMediaSample* held = nullptr;
@@ -69,8 +66,7 @@ TEST(MemAllocator, DecommitWakesWaitersAndBlocksNewSizesWhileSamplesAreOut)
     grown->Release();
 }
 
-TEST(MemAllocator, SampleTimesAndPropertiesRoundTrip)
-{
+TEST(MemAllocator, SampleTimesAndPropertiesRoundTrip) {
     ComPtr<IMemAllocator> allocator = MakeAllocator(1, 16);
     allocator->Commit();
     IMediaSample* sample = nullptr;
@@ -94,7 +90,8 @@ TEST(MemAllocator, SampleTimesAndPropertiesRoundTrip)
               AM_SAMPLE_TIMEVALID | AM_SAMPLE_STOPVALID);
     props.dwSampleFlags |= AM_SAMPLE_DATADISCONTINUITY;
     props.lActual = 17;
-    EXPECT_EQ(sample2->SetProperties(sizeof props, reinterpret_cast<BYTE*>(&props)), VFW_E_BUFFER_OVERFLOW);
+    EXPECT_EQ(sample2->SetProperties(sizeof props, reinterpret_cast<BYTE*>(&props)),
+              VFW_E_BUFFER_OVERFLOW);
     props.lActual = 8;
     EXPECT_EQ(sample2->SetProperties(sizeof props, reinterpret_cast<BYTE*>(&props)), S_OK);
     EXPECT_EQ(sample->IsDiscontinuity(), S_OK);

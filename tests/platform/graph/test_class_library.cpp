@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr GUID kLibraryClass{0x5A1E0010, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x70}};
+constexpr GUID kLibraryClass{
+    0x5A1E0010, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x70}};
 
 class Object final : public IUnknown {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
+    HRESULT QueryInterface(REFIID iid, void** out) override {
         if (iid != IID_IUnknown) {
             *out = nullptr;
             return E_NOINTERFACE;
@@ -20,8 +20,7 @@ public:
         return S_OK;
     }
     ULONG AddRef() override { return ++ref_; }
-    ULONG Release() override
-    {
+    ULONG Release() override {
         ULONG count = --ref_;
         if (count == 0) {
             delete this;
@@ -35,8 +34,7 @@ private:
 
 class Factory final : public IClassFactory {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
+    HRESULT QueryInterface(REFIID iid, void** out) override {
         if (iid != IID_IUnknown && iid != IID_IClassFactory) {
             *out = nullptr;
             return E_NOINTERFACE;
@@ -46,8 +44,7 @@ public:
     }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override
-    {
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (outer) {
             return CLASS_E_NOAGGREGATION;
         }
@@ -64,8 +61,9 @@ Factory theFactory;
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
-{
+extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid,
+                                                                            REFIID iid,
+                                                                            void** out) {
     if (clsid != kLibraryClass) {
         *out = nullptr;
         return CLASS_E_CLASSNOTAVAILABLE;
