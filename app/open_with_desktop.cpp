@@ -3,6 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
 #include "app/language_format.h"
+#include "app/language_text.h"
 #include "app/path_utils.h"
 #include "platform/program_log.h"
 #include "platform/win_process.h"
@@ -30,13 +31,9 @@ constexpr std::array<LogText, 4> kOpenerExitCodes{{
 }};
 constexpr LogText kOpenerEnded{11709, L"the desktop's opener ended with code %d"};
 
-// The text as the language in use words it, English where it has none; without arguments a text
-// keeps its directives, to be filled in by Fill.
+// The text as the language in use words it, English where it has none.
 std::wstring Load(const LogText& text, const std::vector<LanguageFormatArg>& args = {}) {
-    std::wstring out;
-    GetComponent<IZoMultiLanguage>()->FormatStringArgs(out, text.id, text.english, args);
-    if (out.empty() && !FormatLanguageText(text.english, args, out)) out = text.english;
-    return out;
+    return FormatTextArgs(*GetComponent<IZoMultiLanguage>(), text.id, text.english, args);
 }
 
 std::wstring Fill(const std::wstring& format, const std::vector<LanguageFormatArg>& args) {

@@ -1,12 +1,12 @@
 #include "player/zo_playback.h"
 
 #include "app/component_accessor.h"
+#include "app/language_text.h"
 #include "app/path_utils.h"
 #include "engine/ff_info.h"
 #include "platform/win_window.h"
 #include "player/zo_playback_impl.h"
 #include "playlist/i_zo_playlist_mgr.h"
-#include "playlist/language_text.h"
 #include "playlist/meta_type.h"
 #include "playlist/playlist_item.h"
 

@@ -1,6 +1,6 @@
 #include "playlist/destination_texts.h"
 
-#include "playlist/language_text.h"
+#include "app/language_text.h"
 
 namespace {
 

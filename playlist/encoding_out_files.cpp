@@ -2,8 +2,8 @@
 
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_settings.h"
+#include "app/language_text.h"
 #include "playlist/i_zo_playlist_item_meta.h"
-#include "playlist/language_text.h"
 
 #include <regex>
 #include <utility>

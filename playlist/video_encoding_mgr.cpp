@@ -2,6 +2,7 @@
 
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_ui_mgr.h"
+#include "app/language_text.h"
 #include "app/path_utils.h"
 #include "app/stopwatch.h"
 #include "app/text_convert.h"
@@ -18,7 +19,6 @@
 #include "playlist/encoding_out_files.h"
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_out_files.h"
-#include "playlist/language_text.h"
 #include "playlist/playlist_item.h"
 #include "playlist/wait_pumping_messages.h"
 

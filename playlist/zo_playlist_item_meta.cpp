@@ -1,7 +1,7 @@
 #include "playlist/zo_playlist_item_meta.h"
 
 #include "app/i_zo_multi_language.h"
-#include "playlist/language_text.h"
+#include "app/language_text.h"
 #include "playlist/playlist_item.h"
 
 #include <algorithm>

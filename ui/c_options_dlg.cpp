@@ -6,10 +6,10 @@
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_win7_specific.h"
+#include "app/language_text.h"
 #include "app/window_operations.h"
 #include "platform/window_geometry.h"
 #include "playlist/finish_settings.h"
-#include "playlist/language_text.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_ui_mgr.h"
 #include "app/i_zo_ui_update.h"
+#include "app/language_text.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_menu.h"
 #include "platform/display/win_shell_ui.h"
-#include "playlist/language_text.h"
 #include "ui/shared/command_ids.h"
 
 #include <algorithm>

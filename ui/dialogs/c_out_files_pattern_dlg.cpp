@@ -4,6 +4,7 @@
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_program_settings.h"
 #include "app/i_zo_program_window.h"
+#include "app/language_text.h"
 #include "app/window_operations.h"
 #include "platform/display/win_list_view.h"
 #include "platform/display/win_menu.h"
@@ -13,7 +14,6 @@
 #include "playlist/i_zo_encoding_out_files.h"
 #include "playlist/i_zo_playlist_item_meta.h"
 #include "playlist/i_zo_playlist_mgr.h"
-#include "playlist/language_text.h"
 #include "ui/shared/standard_command.h"
 #include "ui/shared/window_text.h"
 

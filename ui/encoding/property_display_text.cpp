@@ -1,7 +1,7 @@
 #include "ui/encoding/property_display_text.h"
 
+#include "app/language_text.h"
 #include "platform/resource_module.h"
-#include "playlist/language_text.h"
 
 namespace property_display_text {
 

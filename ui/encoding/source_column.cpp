@@ -1,7 +1,7 @@
 #include "ui/encoding/source_column.h"
 
+#include "app/language_text.h"
 #include "app/text_convert.h"
-#include "playlist/language_text.h"
 #include "playlist/meta_type.h"
 #include "playlist/playlist_item.h"
 

@@ -2,10 +2,10 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_playback.h"
+#include "app/language_text.h"
 #include "engine/ff_record_archive.h"
 #include "engine/i_zo_rs_presets.h"
 #include "playlist/i_zo_playlist_mgr.h"
-#include "playlist/language_text.h"
 
 #include <algorithm>
 #include <cstdint>

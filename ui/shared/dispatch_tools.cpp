@@ -4,6 +4,7 @@
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_info.h"
+#include "app/language_text.h"
 #include "app/path_utils.h"
 #include "app/start_program.h"
 #include "app/text_convert.h"
@@ -12,7 +13,6 @@
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_menu.h"
 #include "platform/program_log.h"
-#include "playlist/language_text.h"
 #include "ui/shared/command_ids.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_multi_language.h"
+#include "app/language_text.h"
 #include "app/open_with_desktop.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_shell_ui.h"
 #include "playlist/destination_texts.h"
 #include "playlist/encoding_destination.h"
-#include "playlist/language_text.h"
 
 namespace {
 

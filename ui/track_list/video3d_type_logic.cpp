@@ -2,9 +2,9 @@
 
 #include "app/component_accessor.h"
 #include "app/i_zo_ui_mgr.h"
+#include "app/language_text.h"
 #include "app_ui/zo_logic_window.h"
 #include "platform/display/win_commctrl.h"
-#include "playlist/language_text.h"
 
 #include <algorithm>
 #include <iterator>
