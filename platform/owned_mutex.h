@@ -31,8 +31,6 @@ public:
 #endif
         mutex_.unlock();
     }
-    // Bypasses the owner that asserts ask about.
-    Mutex& Native() { return mutex_; }
 #ifndef NDEBUG
     // For asserts only: whether the calling thread holds the lock.
     bool HeldByThisThread() const { return owner_.load() == std::this_thread::get_id(); }

@@ -9,7 +9,6 @@ class CCritSec {
 public:
     void Lock() { mutex_.lock(); }
     void Unlock() { mutex_.unlock(); }
-    std::recursive_mutex& Native() { return mutex_.Native(); }
 #ifndef NDEBUG
     // For asserts only: whether the calling thread holds the lock.
     bool HeldByThisThread() const { return mutex_.HeldByThisThread(); }
