@@ -6,6 +6,8 @@
 
 #include "platform/graph/graph_enumeration.h"
 #include "platform/graph_runtime/c_enum_filters.h"
+#include "platform/graph_runtime/filter_registry.h"
+#include "platform/graph_runtime/graph_runtime_utils.h"
 
 CFilterGraph::CFilterGraph(const wchar_t* name, IUnknown* outer) : CUnknown(name, outer) {}
 
@@ -67,16 +69,21 @@ HRESULT CFilterGraph::NonDelegatingQueryInterface(REFIID iid, void** out) {
 bool CFilterGraph::Contains(IBaseFilter* filter) {
     CAutoLock lock(&lock_);
     return std::any_of(filters_.begin(), filters_.end(),
-                       [&](const Entry& e) { return e.filter.Get() == filter; });
+                       [&](const NamedFilter& e) { return e.filter.Get() == filter; });
 }
 
 std::vector<ComPtr<IBaseFilter>> CFilterGraph::Snapshot() {
     CAutoLock lock(&lock_);
     std::vector<ComPtr<IBaseFilter>> result;
-    for (const Entry& e : filters_) {
+    for (const NamedFilter& e : filters_) {
         result.push_back(e.filter);
     }
     return result;
+}
+
+std::vector<GraphFilterList::NamedFilter> CFilterGraph::NamedSnapshot() {
+    CAutoLock lock(&lock_);
+    return filters_;
 }
 
 HRESULT CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
@@ -91,7 +98,7 @@ HRESULT CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
     std::wstring unique = base;
     auto taken = [&](const std::wstring& n) {
         return std::any_of(filters_.begin(), filters_.end(),
-                           [&](const Entry& e) { return e.name == n; });
+                           [&](const NamedFilter& e) { return e.name == n; });
     };
     HRESULT result = S_OK;
     for (int i = 1; taken(unique); ++i) {
@@ -117,7 +124,7 @@ HRESULT CFilterGraph::RemoveFilter(IBaseFilter* filter) {
     }
     CAutoLock lock(&lock_);
     auto it = std::find_if(filters_.begin(), filters_.end(),
-                           [&](const Entry& e) { return e.filter.Get() == filter; });
+                           [&](const NamedFilter& e) { return e.filter.Get() == filter; });
     if (it == filters_.end()) {
         return VFW_E_NOT_FOUND;
     }
@@ -150,13 +157,43 @@ HRESULT CFilterGraph::FindFilterByName(LPCWSTR name, IBaseFilter** filter) {
     }
     *filter = nullptr;
     CAutoLock lock(&lock_);
-    for (const Entry& e : filters_) {
+    for (const NamedFilter& e : filters_) {
         if (e.name == name) {
             *filter = ComPtr<IBaseFilter>(e.filter).Detach();
             return S_OK;
         }
     }
     return VFW_E_NOT_FOUND;
+}
+
+HRESULT CFilterGraph::AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** filter) {
+    if (!file || !filter) {
+        return E_POINTER;
+    }
+    *filter = nullptr;
+    RegisteredFilter source;
+    if (!FilterRegistry::Instance().FindSource(file, &source)) {
+        return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
+    }
+    ComPtr<IBaseFilter> created;
+    HRESULT hr = CreateRegisteredFilter(source.clsid, created.Out());
+    if (FAILED(hr)) {
+        return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
+    }
+    ComPtr<IFileSourceFilter> loader = created.As<IFileSourceFilter>();
+    if (!loader) {
+        return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
+    }
+    hr = loader->Load(file, nullptr);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    hr = AddFilter(created.Get(), name ? name : file);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    *filter = created.Detach();
+    return S_OK;
 }
 
 HRESULT CFilterGraph::GetEventHandle(LONG_PTR* handle) {
@@ -212,6 +249,11 @@ HRESULT CFilterGraph::SetSite(IUnknown* site) {
     CAutoLock lock(&lock_);
     site_ = ComPtr<IUnknown>(site);
     return S_OK;
+}
+
+ComPtr<IUnknown> CFilterGraph::Site() {
+    CAutoLock lock(&lock_);
+    return site_;
 }
 
 HRESULT CFilterGraph::GetSite(REFIID iid, void** site) {

@@ -6,20 +6,21 @@
 // Building, state changes and seeking are for the application thread; events (IMediaEventSink)
 // arrive from any thread.
 //
-// One object, its parts in files of their own: c_filter_graph.cpp (the filter list, events,
-// site), _connect (connecting and reconnecting), _state (states and clock), _seeking, _persist
-// (the listing) and _forwarding (IBasicAudio and IBasicVideo).
+// The graph holds the filter list, states and clock (c_filter_graph_state.cpp), seeking
+// (c_filter_graph_seeking.cpp), events and site; its parts see it as a GraphFilterList:
+// GraphConnector connects and reconnects, _persist (the listing) and _forwarding (IBasicAudio and
+// IBasicVideo) are in files of their own.
 
-#include <string>
 #include <vector>
 
 #include "platform/graph/c_crit_sec.h"
 #include "platform/graph/c_media_time_seeking.h"
-#include "platform/graph/c_media_type.h"
 #include "platform/graph/c_unknown.h"
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/graph_interfaces.h"
+#include "platform/graph_runtime/graph_connector.h"
 #include "platform/graph_runtime/graph_event_queue.h"
+#include "platform/graph_runtime/graph_filter_list.h"
 
 class CFilterGraph : public CUnknown,
                      public IFilterGraph2,
@@ -31,7 +32,8 @@ class CFilterGraph : public CUnknown,
                      public IObjectWithSite,
                      public IPersistStream,
                      public IBasicAudio,
-                     public IBasicVideo {
+                     public IBasicVideo,
+                     private GraphFilterList {
 public:
     CFilterGraph(const wchar_t* name, IUnknown* outer);
     ~CFilterGraph() override;
@@ -45,18 +47,22 @@ public:
     HRESULT RemoveFilter(IBaseFilter* filter) override;
     HRESULT EnumFilters(IEnumFilters** e) override;
     HRESULT FindFilterByName(LPCWSTR name, IBaseFilter** filter) override;
-    HRESULT ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt) override;
-    HRESULT Reconnect(IPin* pin) override;
-    HRESULT Disconnect(IPin* pin) override;
+    HRESULT ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt) override {
+        return connector_.ConnectDirect(out, in, mt);
+    }
+    HRESULT Reconnect(IPin* pin) override { return connector_.Reconnect(pin, nullptr); }
+    HRESULT Disconnect(IPin* pin) override { return connector_.Disconnect(pin); }
     HRESULT SetDefaultSyncSource() override;
-    HRESULT Connect(IPin* out, IPin* in) override;
+    HRESULT Connect(IPin* out, IPin* in) override { return connector_.Connect(out, in); }
     HRESULT Render(IPin*) override { return E_NOTIMPL; }
     HRESULT RenderFile(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
     HRESULT AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** filter) override;
     HRESULT SetLogFile(DWORD_PTR) override { return S_OK; }
     HRESULT Abort() override { return S_OK; }
     HRESULT ShouldOperationContinue() override { return S_OK; }
-    HRESULT ReconnectEx(IPin* pin, const AM_MEDIA_TYPE* mt) override;
+    HRESULT ReconnectEx(IPin* pin, const AM_MEDIA_TYPE* mt) override {
+        return connector_.Reconnect(pin, mt);
+    }
 
     // IMediaControl (Stop and Pause also serve IMediaFilter)
     HRESULT Run() override;
@@ -115,23 +121,20 @@ public:
     HRESULT GetSizeMax(ULONGLONG*) override { return E_NOTIMPL; }
 
 private:
-    struct Entry {
-        ComPtr<IBaseFilter> filter;
-        std::wstring name;
-    };
+    // GraphFilterList, for the graph's parts and its own use (AddFilter and RemoveFilter are
+    // IFilterGraph2's).
+    CCritSec* GraphLock() override { return &lock_; }
+    bool Contains(IBaseFilter* filter) override;
+    std::vector<ComPtr<IBaseFilter>> Snapshot() override;
+    std::vector<NamedFilter> NamedSnapshot() override;
+    ComPtr<IUnknown> Site() override;
 
-    bool Contains(IBaseFilter* filter);
-    std::vector<ComPtr<IBaseFilter>> Snapshot();
     // Downstream filters first, so renderers change state before their sources.
     std::vector<ComPtr<IBaseFilter>> SortedDownstreamFirst();
     // Filters with a connected input and no output pin.
     std::vector<ComPtr<IBaseFilter>> Renderers();
     template <class T>
     ComPtr<T> FirstFilterWith();
-    HRESULT ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int depth);
-    HRESULT ConnectRecursive(IPin* out, IPin* in, int depth);
-    HRESULT ReconnectNow(IPin* pin, const AM_MEDIA_TYPE* mt);
-    void RunPendingReconnects();
     HRESULT PauseFilters();
     // Without the graph's lock: until every filter has finished changing state, or a timeout.
     void WaitUntilCued();
@@ -144,7 +147,7 @@ private:
     // a streaming thread calls takes it.
     CCritSec seekLock_;
     CCritSec lock_;
-    std::vector<Entry> filters_;          // guarded by lock_
+    std::vector<NamedFilter> filters_;    // guarded by lock_
     FILTER_STATE state_ = State_Stopped;  // guarded by lock_
     ComPtr<IReferenceClock> clock_;       // guarded by lock_
     bool clockChosen_ = false;            // guarded by lock_; the application set or chose it
@@ -152,12 +155,6 @@ private:
     REFERENCE_TIME pausedAt_ = 0;         // guarded by lock_; stream time when paused
     REFERENCE_TIME segmentStart_ = 0;     // guarded by lock_; media time of stream time 0
     ComPtr<IUnknown> site_;               // guarded by lock_
-    struct PendingReconnect {
-        ComPtr<IPin> pin;
-        bool hasType;
-        CMediaType type;
-    };
-    int connectDepth_ = 0;                             // guarded by lock_
-    std::vector<PendingReconnect> pendingReconnects_;  // guarded by lock_
+    GraphConnector connector_{*this};
     GraphEventQueue events_;
 };

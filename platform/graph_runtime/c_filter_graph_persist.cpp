@@ -13,7 +13,7 @@ HRESULT CFilterGraph::Save(IStream* stream, BOOL) {
     }
     CAutoLock lock(&lock_);
     std::wstring text = L"FILTERS\n";
-    for (const Entry& e : filters_) {
+    for (const NamedFilter& e : filters_) {
         CLSID clsid{};
         ComPtr<IPersist> persist = e.filter.As<IPersist>();
         if (persist) {
@@ -22,7 +22,7 @@ HRESULT CFilterGraph::Save(IStream* stream, BOOL) {
         text += L"\"" + e.name + L"\" " + GuidToString(clsid) + L"\n";
     }
     text += L"CONNECTIONS\n";
-    for (const Entry& e : filters_) {
+    for (const NamedFilter& e : filters_) {
         for (const ComPtr<IPin>& pin : PinsOf(e.filter.Get())) {
             ComPtr<IPin> peer;
             if (!PinHasDirection(pin.Get(), PINDIR_OUTPUT) ||
@@ -31,7 +31,7 @@ HRESULT CFilterGraph::Save(IStream* stream, BOOL) {
             }
             ComPtr<IBaseFilter> toFilter = FilterOfPin(peer.Get());
             std::wstring toName;
-            for (const Entry& other : filters_) {
+            for (const NamedFilter& other : filters_) {
                 if (other.filter == toFilter) {
                     toName = other.name;
                 }

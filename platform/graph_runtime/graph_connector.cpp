@@ -1,8 +1,4 @@
-// The graph manager's connecting: direct, through filters in the graph or registered ones
-// (intelligent connect), reconnecting (deferred while a connection is under way) and source
-// filters.
-
-#include "platform/graph_runtime/c_filter_graph.h"
+#include "platform/graph_runtime/graph_connector.h"
 
 #include <algorithm>
 #include <cassert>
@@ -21,14 +17,15 @@ constexpr int kMaxConnectDepth = 4;
 
 }  // namespace
 
-HRESULT CFilterGraph::ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt) {
+HRESULT GraphConnector::ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt) {
     if (!out || !in) {
         return E_POINTER;
     }
-    CAutoLock lock(&lock_);
+    CAutoLock lock(graph_.GraphLock());
     ComPtr<IBaseFilter> outFilter = FilterOfPin(out);
     ComPtr<IBaseFilter> inFilter = FilterOfPin(in);
-    if (!outFilter || !inFilter || !Contains(outFilter.Get()) || !Contains(inFilter.Get())) {
+    if (!outFilter || !inFilter || !graph_.Contains(outFilter.Get()) ||
+        !graph_.Contains(inFilter.Get())) {
         return VFW_E_NOT_IN_GRAPH;
     }
     if (!PinHasDirection(out, PINDIR_OUTPUT) || !PinHasDirection(in, PINDIR_INPUT)) {
@@ -41,8 +38,8 @@ HRESULT CFilterGraph::ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt
     return hr;
 }
 
-void CFilterGraph::RunPendingReconnects() {
-    assert(lock_.HeldByThisThread());
+void GraphConnector::RunPendingReconnects() {
+    assert(graph_.GraphLock()->HeldByThisThread());
     // Reconnections asked for inside a connection wait until no filter holds its lock for it.
     while (connectDepth_ == 0 && !pendingReconnects_.empty()) {
         PendingReconnect next = std::move(pendingReconnects_.front());
@@ -51,11 +48,11 @@ void CFilterGraph::RunPendingReconnects() {
     }
 }
 
-HRESULT CFilterGraph::Connect(IPin* out, IPin* in) {
+HRESULT GraphConnector::Connect(IPin* out, IPin* in) {
     if (!out || !in) {
         return E_POINTER;
     }
-    CAutoLock lock(&lock_);
+    CAutoLock lock(graph_.GraphLock());
     ++connectDepth_;
     HRESULT hr = ConnectRecursive(out, in, 0);
     --connectDepth_;
@@ -63,7 +60,7 @@ HRESULT CFilterGraph::Connect(IPin* out, IPin* in) {
     return hr;
 }
 
-HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth) {
+HRESULT GraphConnector::ConnectRecursive(IPin* out, IPin* in, int depth) {
     HRESULT hr = ConnectDirect(out, in, nullptr);
     if (SUCCEEDED(hr) || depth >= kMaxConnectDepth) {
         return hr;
@@ -71,7 +68,7 @@ HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth) {
     ComPtr<IBaseFilter> outFilter = FilterOfPin(out);
     ComPtr<IBaseFilter> inFilter = FilterOfPin(in);
     // Filters already in the graph come first.
-    for (const ComPtr<IBaseFilter>& candidate : Snapshot()) {
+    for (const ComPtr<IBaseFilter>& candidate : graph_.Snapshot()) {
         if (candidate == outFilter || candidate == inFilter) {
             continue;
         }
@@ -102,7 +99,7 @@ HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth) {
     std::stable_sort(
         candidates.begin(), candidates.end(),
         [](const RegisteredFilter& a, const RegisteredFilter& b) { return a.merit > b.merit; });
-    ComPtr<IAMGraphBuilderCallback> callback = site_.As<IAMGraphBuilderCallback>();
+    ComPtr<IAMGraphBuilderCallback> callback = graph_.Site().As<IAMGraphBuilderCallback>();
     for (const RegisteredFilter& f : candidates) {
         if (callback && FAILED(callback->SelectedFilter(nullptr))) {
             continue;
@@ -114,18 +111,18 @@ HRESULT CFilterGraph::ConnectRecursive(IPin* out, IPin* in, int depth) {
         if (callback && FAILED(callback->CreatedFilter(filter.Get()))) {
             continue;
         }
-        if (FAILED(AddFilter(filter.Get(), f.name.c_str()))) {
+        if (FAILED(graph_.AddFilter(filter.Get(), f.name.c_str()))) {
             continue;
         }
         if (SUCCEEDED(ConnectVia(out, in, filter.Get(), depth))) {
             return S_OK;
         }
-        RemoveFilter(filter.Get());
+        graph_.RemoveFilter(filter.Get());
     }
     return VFW_E_CANNOT_CONNECT;
 }
 
-HRESULT CFilterGraph::ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int depth) {
+HRESULT GraphConnector::ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int depth) {
     std::vector<ComPtr<IPin>> pins = PinsOf(through);
     for (const ComPtr<IPin>& candidateIn : pins) {
         if (!PinHasDirection(candidateIn.Get(), PINDIR_INPUT) ||
@@ -151,43 +148,11 @@ HRESULT CFilterGraph::ConnectVia(IPin* out, IPin* in, IBaseFilter* through, int 
     return VFW_E_CANNOT_CONNECT;
 }
 
-HRESULT CFilterGraph::AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** filter) {
-    if (!file || !filter) {
-        return E_POINTER;
-    }
-    *filter = nullptr;
-    RegisteredFilter source;
-    if (!FilterRegistry::Instance().FindSource(file, &source)) {
-        return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
-    }
-    ComPtr<IBaseFilter> created;
-    HRESULT hr = CreateRegisteredFilter(source.clsid, created.Out());
-    if (FAILED(hr)) {
-        return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
-    }
-    ComPtr<IFileSourceFilter> loader = created.As<IFileSourceFilter>();
-    if (!loader) {
-        return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
-    }
-    hr = loader->Load(file, nullptr);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    hr = AddFilter(created.Get(), name ? name : file);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    *filter = created.Detach();
-    return S_OK;
-}
-
-HRESULT CFilterGraph::Reconnect(IPin* pin) { return ReconnectEx(pin, nullptr); }
-
-HRESULT CFilterGraph::ReconnectEx(IPin* pin, const AM_MEDIA_TYPE* mt) {
+HRESULT GraphConnector::Reconnect(IPin* pin, const AM_MEDIA_TYPE* mt) {
     if (!pin) {
         return E_POINTER;
     }
-    CAutoLock lock(&lock_);
+    CAutoLock lock(graph_.GraphLock());
     ComPtr<IPin> peer;
     if (FAILED(pin->ConnectedTo(peer.Out()))) {
         return VFW_E_NOT_CONNECTED;
@@ -201,7 +166,7 @@ HRESULT CFilterGraph::ReconnectEx(IPin* pin, const AM_MEDIA_TYPE* mt) {
     return ReconnectNow(pin, mt);
 }
 
-HRESULT CFilterGraph::ReconnectNow(IPin* pin, const AM_MEDIA_TYPE* mt) {
+HRESULT GraphConnector::ReconnectNow(IPin* pin, const AM_MEDIA_TYPE* mt) {
     ComPtr<IPin> peer;
     if (FAILED(pin->ConnectedTo(peer.Out()))) {
         return VFW_E_NOT_CONNECTED;
@@ -223,7 +188,7 @@ HRESULT CFilterGraph::ReconnectNow(IPin* pin, const AM_MEDIA_TYPE* mt) {
     return hr;
 }
 
-HRESULT CFilterGraph::Disconnect(IPin* pin) {
+HRESULT GraphConnector::Disconnect(IPin* pin) {
     if (!pin) {
         return E_POINTER;
     }
