@@ -57,11 +57,8 @@ HRESULT CFilterGraph::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (iid == IID_IPersistStream) {
         return GetInterface(static_cast<IPersistStream*>(this), out);
     }
-    if (iid == IID_IBasicAudio) {
-        return GetInterface(static_cast<IBasicAudio*>(this), out);
-    }
-    if (iid == IID_IBasicVideo) {
-        return GetInterface(static_cast<IBasicVideo*>(this), out);
+    if (iid == IID_IBasicAudio || iid == IID_IBasicVideo) {
+        return basicForwarding_.NonDelegatingQueryInterface(iid, out);
     }
     return CUnknown::NonDelegatingQueryInterface(iid, out);
 }

@@ -8,8 +8,8 @@
 //
 // The graph holds the filter list, states and clock (c_filter_graph_state.cpp), seeking
 // (c_filter_graph_seeking.cpp), events and site; its parts see it as a GraphFilterList:
-// GraphConnector connects and reconnects, _persist (the listing) and _forwarding (IBasicAudio and
-// IBasicVideo) are in files of their own.
+// GraphConnector connects and reconnects, CGraphBasicForwarding answers IBasicAudio and
+// IBasicVideo as a part of this object, and _persist (the listing) is in a file of its own.
 
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "platform/graph/c_unknown.h"
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/graph_interfaces.h"
+#include "platform/graph_runtime/c_graph_basic_forwarding.h"
 #include "platform/graph_runtime/graph_connector.h"
 #include "platform/graph_runtime/graph_event_queue.h"
 #include "platform/graph_runtime/graph_filter_list.h"
@@ -31,8 +32,6 @@ class CFilterGraph : public CUnknown,
                      public IMediaFilter,
                      public IObjectWithSite,
                      public IPersistStream,
-                     public IBasicAudio,
-                     public IBasicVideo,
                      private GraphFilterList {
 public:
     CFilterGraph(const wchar_t* name, IUnknown* outer);
@@ -104,16 +103,6 @@ public:
     HRESULT SetSite(IUnknown* site) override;
     HRESULT GetSite(REFIID iid, void** site) override;
 
-    // IBasicAudio and IBasicVideo: forwarded to the first filter in the graph that has the
-    // interface (the audio or the video renderer); E_NOTIMPL when none has it.
-    HRESULT put_Volume(long volume) override;
-    HRESULT get_Volume(long* volume) override;
-    HRESULT put_Balance(long balance) override;
-    HRESULT get_Balance(long* balance) override;
-    HRESULT get_VideoWidth(long* width) override;
-    HRESULT get_VideoHeight(long* height) override;
-    HRESULT GetVideoSize(long* width, long* height) override;
-
     // IPersistStream: a text listing of filters and connections.
     HRESULT IsDirty() override { return S_OK; }
     HRESULT Load(IStream*) override { return E_NOTIMPL; }
@@ -133,8 +122,6 @@ private:
     std::vector<ComPtr<IBaseFilter>> SortedDownstreamFirst();
     // Filters with a connected input and no output pin.
     std::vector<ComPtr<IBaseFilter>> Renderers();
-    template <class T>
-    ComPtr<T> FirstFilterWith();
     HRESULT PauseFilters();
     // Without the graph's lock: until every filter has finished changing state, or a timeout.
     void WaitUntilCued();
@@ -156,5 +143,8 @@ private:
     REFERENCE_TIME segmentStart_ = 0;     // guarded by lock_; media time of stream time 0
     ComPtr<IUnknown> site_;               // guarded by lock_
     GraphConnector connector_{*this};
+    // Parts of this object, aggregated as CUnknown aggregates: made with its owner as their outer
+    // object, so their interfaces count references on it and answer QueryInterface as it does.
+    CGraphBasicForwarding basicForwarding_{GetOwner(), *this};
     GraphEventQueue events_;
 };

@@ -323,4 +323,43 @@ TEST(FilterGraphBuilding, BasicAudioAndVideoGoToTheFilterThatHasThem) {
     EXPECT_EQ(video->get_VideoWidth(&width), E_NOTIMPL);
 }
 
+// The graph hands some interfaces out from parts of its own; each must still be the graph to its
+// caller: the same identity, every graph interface within reach, one reference count.
+TEST(FilterGraphBuilding, PartsAnswerAsTheGraph) {
+    const struct {
+        const char* name;
+        const IID* iid;
+    } parts[] = {
+        {"IBasicAudio", &IID_IBasicAudio},
+        {"IBasicVideo", &IID_IBasicVideo},
+    };
+    for (const auto& c : parts) {
+        SCOPED_TRACE(c.name);
+        ComPtr<IFilterGraph2> graph = MakeGraph();
+        ComPtr<IUnknown> identity = Query<IUnknown>(graph.Get());
+        ComPtr<IUnknown> part;
+        ASSERT_EQ(graph->QueryInterface(*c.iid, part.OutVoid()), S_OK);
+        EXPECT_EQ(Query<IUnknown>(part.Get()).Get(), identity.Get());
+        ComPtr<IUnknown> again;
+        EXPECT_EQ(part->QueryInterface(*c.iid, again.OutVoid()), S_OK);
+        EXPECT_EQ(again.Get(), part.Get());
+        EXPECT_TRUE(Query<IFilterGraph2>(part.Get()));
+
+        const ULONG throughPart = part->AddRef();
+        EXPECT_EQ(graph->AddRef(), throughPart + 1);
+        graph->Release();
+        part->Release();
+
+        // Held through the part alone, the graph stays and is reachable again.
+        graph.Reset();
+        identity.Reset();
+        again.Reset();
+        ComPtr<IMediaControl> control = Query<IMediaControl>(part.Get());
+        ASSERT_TRUE(control);
+        OAFilterState state = -1;
+        EXPECT_EQ(control->GetState(0, &state), S_OK);
+        EXPECT_EQ(state, State_Stopped);
+    }
+}
+
 }  // namespace
