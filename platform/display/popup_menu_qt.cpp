@@ -1,10 +1,11 @@
 // Tracking a pop-up menu: WM_INITMENUPOPUP lets the window bring the states up to date, then Qt
-// shows the items.
+// shows the items while the thread's messages keep flowing.
 
 #include "platform/display/win_menu.h"
 
 #include "platform/display/image_list_qt.h"
 #include "platform/display/menu_items.h"
+#include "platform/display/qt_modal_loop.h"
 #include "platform/display/qt_view.h"
 #include "platform/ui_script.h"
 
@@ -120,7 +121,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const 
                 },
                 Qt::QueuedConnection);
         }
-        QAction* action = qmenu.exec(QPoint(x, y));
+        QAction* action = nullptr;
+        QtModalLoop loop;
+        QObject::connect(&qmenu, &QMenu::triggered, [&action](QAction* a) { action = a; });
+        QObject::connect(&qmenu, &QMenu::aboutToHide, [&loop] { loop.Done(); });
+        qmenu.popup(QPoint(x, y));
+        if (qmenu.isVisible() && !loop.Run()) qmenu.close();
         if (action) chosen = action->data().toUInt();
     }
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);

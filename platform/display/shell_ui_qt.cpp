@@ -2,6 +2,7 @@
 
 #include "platform/display/win_shell_ui.h"
 
+#include "platform/display/qt_modal_loop.h"
 #include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/ui_script.h"
@@ -54,12 +55,38 @@ public:
     OpenQuestion& operator=(const OpenQuestion&) = delete;
 };
 
-// Runs the chooser; false when the user cancelled it.
-bool RunChooser(QFileDialog& dialog) {
-    g_openChooser = &dialog;
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+// Shows a dialog made with new, application-modal, until it is answered. The thread's messages
+// keep flowing meanwhile, so the dialog may go with its owner: the caller reads it through a
+// QPointer and frees it.
+void RunModal(QDialog* dialog) {
+    QPointer<QDialog> alive = dialog;
+    QtModalLoop loop;
+    const QMetaObject::Connection answered = QObject::connect(dialog, &QDialog::finished,
+                                                              [&loop] { loop.Done(); });
+    const QMetaObject::Connection gone = QObject::connect(dialog, &QObject::destroyed,
+                                                          [&loop] { loop.Done(); });
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    if (!loop.Run() && alive) alive->reject();
+    QObject::disconnect(answered);
+    QObject::disconnect(gone);
+}
+
+// Runs the chooser; false when the user cancelled it or it went with its owner.
+bool RunChooser(const QPointer<QFileDialog>& dialog) {
+    g_openChooser = dialog;
+    RunModal(dialog);
     g_openChooser = nullptr;
-    return accepted;
+    return dialog && dialog->result() == QDialog::Accepted;
+}
+
+// The chooser's paths once it was accepted; the chooser is freed.
+std::vector<std::wstring> TakeChosen(const QPointer<QFileDialog>& dialog) {
+    std::vector<std::wstring> out;
+    if (RunChooser(dialog))
+        for (const QString& f : dialog->selectedFiles()) out.push_back(f.toStdWString());
+    delete dialog.data();
+    return out;
 }
 
 }  // namespace
@@ -71,17 +98,17 @@ int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT ty
     const bool toUser = answer && *answer == L"user";
     if (answer && !toUser) return static_cast<int>(std::wcstol(answer->c_str(), nullptr, 10));
     if ((uiscript::Scripted() && !toUser) || !qtview::Active()) return 0;
-    QMessageBox box(OwnerWidget(owner));
-    const OpenQuestion open(&box);
-    box.setWindowFlags((box.windowFlags() & Qt::WindowType_Mask) |
-                       qtview::TitleBarHints(WS_POPUP | WS_CAPTION | WS_SYSMENU));
-    box.setWindowTitle(QString::fromWCharArray(caption ? caption : L"Error"));
-    box.setText(QString::fromStdWString(body));
+    QPointer<QMessageBox> box = new QMessageBox(OwnerWidget(owner));
+    const OpenQuestion open(box);
+    box->setWindowFlags((box->windowFlags() & Qt::WindowType_Mask) |
+                        qtview::TitleBarHints(WS_POPUP | WS_CAPTION | WS_SYSMENU));
+    box->setWindowTitle(QString::fromWCharArray(caption ? caption : L"Error"));
+    box->setText(QString::fromStdWString(body));
     switch (type & MB_ICONMASK) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box->setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box->setIcon(QMessageBox::Information); break;
     default: break;
     }
     struct Choice {
@@ -100,12 +127,16 @@ int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT ty
     }
     QMessageBox::StandardButtons buttons;
     for (auto& c : choices) buttons |= c.button;
-    box.setStandardButtons(buttons);
-    box.exec();
-    auto* clicked = box.clickedButton();
-    for (auto& c : choices)
-        if (clicked == box.button(c.button)) return c.id;
-    return CancelAnswer(type);
+    box->setStandardButtons(buttons);
+    RunModal(box);
+    int chosen = CancelAnswer(type);
+    if (box) {
+        auto* clicked = box->clickedButton();
+        for (auto& c : choices)
+            if (clicked && clicked == box->button(c.button)) chosen = c.id;
+        delete box.data();
+    }
+    return chosen;
 }
 
 std::vector<std::wstring> ChooseOpenFiles(
@@ -121,24 +152,23 @@ std::vector<std::wstring> ChooseOpenFiles(
         }
         return out;
     }
-    QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title),
-                       QString::fromStdWString(folder), FilterText(filters));
-    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    if (!RunChooser(dialog)) return out;
-    for (const QString& f : dialog.selectedFiles()) out.push_back(f.toStdWString());
-    return out;
+    QPointer<QFileDialog> dialog = new QFileDialog(
+        OwnerWidget(owner), QString::fromStdWString(title), QString::fromStdWString(folder),
+        FilterText(filters));
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    return TakeChosen(dialog);
 }
 
 std::wstring ChooseFolder(HWND owner, const std::wstring& title, const std::wstring& folder) {
     uiscript::LogQuestion("folder", title);
     if (uiscript::Scripted() || !qtview::Active())
         return uiscript::TakeAnswer("folder").value_or(L"");
-    QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title),
-                       QString::fromStdWString(folder));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (!RunChooser(dialog) || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front().toStdWString();
+    QPointer<QFileDialog> dialog = new QFileDialog(
+        OwnerWidget(owner), QString::fromStdWString(title), QString::fromStdWString(folder));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    const std::vector<std::wstring> chosen = TakeChosen(dialog);
+    return chosen.empty() ? std::wstring() : chosen.front();
 }
 
 std::wstring ChooseSaveFile(HWND owner, const std::wstring& title, const std::wstring& path,
@@ -161,13 +191,14 @@ std::wstring ChooseSaveFile(HWND owner, const std::wstring& title, const std::ws
         }
         return WideFromPath(chosen);
     }
-    QFileDialog dialog(OwnerWidget(owner), QString::fromStdWString(title),
-                       QString::fromStdWString(path), FilterText(filters));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QString::fromStdWString(defaultExtension));
-    if (!RunChooser(dialog) || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front().toStdWString();
+    QPointer<QFileDialog> dialog = new QFileDialog(
+        OwnerWidget(owner), QString::fromStdWString(title), QString::fromStdWString(path),
+        FilterText(filters));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(QString::fromStdWString(defaultExtension));
+    const std::vector<std::wstring> chosen = TakeChosen(dialog);
+    return chosen.empty() ? std::wstring() : chosen.front();
 }
 
 bool ActivateOpenChooser() {

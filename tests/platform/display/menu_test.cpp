@@ -4,9 +4,13 @@
 #include "platform/message_loop.h"
 #include "platform/ui_script.h"
 #include "tests/platform/display/test_dialog.h"
+#include "tests/support/real_input.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +79,79 @@ TEST(Menu, TemplateTreeStatesAndScriptedPopupChoice) {
     DestroyWindow(hwnd);
     EXPECT_TRUE(DestroyMenu(bar));
     EXPECT_FALSE(IsMenu(file));
+    SetProgramResources(nullptr);
+}
+
+// Behind a pop-up menu, a message box or a file chooser the thread's own messages keep flowing,
+// as behind the system's modal loops: timers fire and posted messages are handled, so the
+// preview's clock and its graph events do not stop while a menu is open. Then the person closes
+// each with Esc, which answers as cancelling it, or chooses a menu's item with the keys.
+TEST(QtModalWindows, LeaveTimersAndPostedMessagesFlowing) {
+    SetProgramResources(&kTable);
+    HMENU bar = LoadMenuW(nullptr, MAKEINTRESOURCEW(300));
+    ASSERT_TRUE(bar);
+    TestDialog dialog({}, 100, 50);
+    int ticks = 0;
+    bool posted = false;
+    std::vector<Qt::Key> keys;
+    dialog.react = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+        if (msg == WM_APP) posted = true;
+        if (msg != WM_TIMER || wParam != 7) return msg == WM_APP;
+        if (++ticks >= 3 && posted) {
+            KillTimer(hwnd, 7);
+            QWidget* open = QApplication::activePopupWidget();
+            if (!open) open = QApplication::activeModalWidget();
+            for (Qt::Key key : keys) {
+                if (QWidget* popup = QApplication::activePopupWidget()) open = popup;
+                if (open) test::PressKey(open, key);
+            }
+        }
+        return true;
+    };
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOW);
+    const auto popup = [&] {
+        return TrackPopupMenu(GetSubMenu(bar, 0), TPM_RETURNCMD, 0, 0, 0, hwnd, nullptr);
+    };
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"pop-up menu", {Qt::Key_Escape}, [&] { EXPECT_EQ(popup(), 0); }},
+        {"menu item", {Qt::Key_Down, Qt::Key_Return}, [&] { EXPECT_EQ(popup(), 101); }},
+        {"sub-menu item",
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return},
+         [&] { EXPECT_EQ(popup(), 102); }},
+        {"message box",
+         {Qt::Key_Escape},
+         [&] { EXPECT_EQ(MessageBoxW(hwnd, L"Go on?", L"Question", MB_YESNO), IDNO); }},
+        {"file chooser",
+         {Qt::Key_Escape},
+         [&] { EXPECT_TRUE(ChooseOpenFiles(hwnd, L"Add Files", L"", {}, true).empty()); }},
+    };
+    for (const auto& [name, caseKeys, open] : cases) {
+        keys = caseKeys;
+        ticks = 0;
+        posted = false;
+        SetTimer(hwnd, 7, 5, nullptr);
+        PostMessageW(hwnd, WM_APP, 0, 0);
+        // Only a guard against a hang: where nothing flows, nothing closes the window but this.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        guard.start(120000);
+        open();
+        EXPECT_GE(ticks, 3) << name;
+        EXPECT_TRUE(posted) << name;
+        KillTimer(hwnd, 7);
+    }
+    DestroyWindow(hwnd);
+    DestroyMenu(bar);
     SetProgramResources(nullptr);
 }
 
