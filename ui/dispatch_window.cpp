@@ -28,10 +28,10 @@
 #include "ui/c_options_dlg.h"
 #include "ui/command_line_start.h"
 #include "ui/command_state_bindings.h"
+#include "ui/dialog_factories.h"
 #include "ui/dispatch_command_router.h"
 #include "ui/dispatch_ui_update_map.h"
 #include "ui/encoding_log_lines.h"
-#include "ui/main/dialog_factories.h"
 #include "ui/main/main_logic.h"
 #include "ui/shared/command_ids.h"
 #include "ui/shared/skin_manager.h"
@@ -232,8 +232,9 @@ void CDispatchWindow::RebuildUi() {
     UseAeroUi = IsWindows7OrLater() &&
                 GetComponent<IZoProgramSettings>()->ReadInt(kUseAeroSetting, 1) != 0;
     ReleaseHostedDialog();
-    mainLogic_ = std::make_shared<MainLogic>(GetProgramMgr());
-    HWND dialog = CreateMainDialog(mainLogic_.get(), hwnd_, GetSkinManager(GetProgramMgr()));
+    mainLogic_ = std::make_shared<MainLogic>(GetProgramMgr(), dialogs_);
+    HWND dialog = dialogs_.CreateMainDialog(mainLogic_.get(), hwnd_,
+                                            GetSkinManager(GetProgramMgr()));
     if (!dialog || !hosted_.SubclassWindow(dialog)) {
         if (dialog) DestroyWindow(dialog);
         RequestClose();

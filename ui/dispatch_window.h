@@ -7,6 +7,7 @@
 #include "app/zo_ui_update_map.h"
 #include "platform/contained_window.h"
 #include "platform/msg_map.h"
+#include "ui/dialog_factories.h"
 #include "ui/dispatch_command_target.h"
 #include "ui/dispatch_language.h"
 #include "ui/playlist_commands.h"
@@ -83,6 +84,7 @@ private:
     HICON bigIcon_ = nullptr;  // icon 101 at the system's sizes; owned
     HICON smallIcon_ = nullptr;
     CContainedWindow hosted_{this, 1};
+    DialogFactories dialogs_;  // outlives the main logic, which makes its panels with it
     std::shared_ptr<MainLogic> mainLogic_;
     std::unique_ptr<CommandStateBindings> bindings_;
     std::shared_ptr<FinishAction> finishAction_;

@@ -1,4 +1,4 @@
-#include "ui/main/dialog_factories.h"
+#include "ui/dialog_factories.h"
 #include "ui/shared/skin_manager.h"
 
 #include "app/i_zo_ui_mgr.h"
@@ -66,6 +66,7 @@ protected:
     }
 
     CAppModule module_;
+    DialogFactories dialogs_;
     ZoProgramMgr registry_;
     std::shared_ptr<SkinSupplying> skin_ = std::make_shared<SkinSupplying>();
     HWND owner_;
@@ -75,8 +76,8 @@ TEST_F(DialogFactoriesTest, EachDialogAsksTheSkinForItselfOnly) {
     ASSERT_EQ(GetSkinManager(&registry_), skin_.get());
     // The skin supplies the right column but not the main area around it.
     skin_->skinned = {217};
-    SplitterHorzAreaLogic area(&registry_);
-    HWND dialog = CreateMainAreaDialog(&area, owner_, GetSkinManager(&registry_));
+    SplitterHorzAreaLogic area(&registry_, dialogs_);
+    HWND dialog = dialogs_.CreateMainAreaDialog(&area, owner_, GetSkinManager(&registry_));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(DialogId(dialog), 214);
     EXPECT_EQ(area.m_window, dialog);
@@ -100,16 +101,16 @@ TEST_F(DialogFactoriesTest, EachDialogAsksTheSkinForItselfOnly) {
 
 TEST_F(DialogFactoriesTest, ASkinnedDialogIsTakenAsItIsAndNothingIsMadeWithoutLogicOrSkin) {
     skin_->skinned = {214};
-    SplitterHorzAreaLogic area(&registry_);
-    HWND dialog = CreateMainAreaDialog(&area, owner_, skin_.get());
+    SplitterHorzAreaLogic area(&registry_, dialogs_);
+    HWND dialog = dialogs_.CreateMainAreaDialog(&area, owner_, skin_.get());
     ASSERT_EQ(skin_->made.size(), 1u);
     EXPECT_EQ(dialog, skin_->made[0]);
     // The program's own dialog was never made, so the logic has no window of its own.
     EXPECT_EQ(area.m_window, nullptr);
 
     const size_t asked = skin_->asked.size();
-    EXPECT_EQ(CreateMainAreaDialog(&area, owner_, nullptr), nullptr);
-    EXPECT_EQ(CreateMainDialog(nullptr, owner_, skin_.get()), nullptr);
+    EXPECT_EQ(dialogs_.CreateMainAreaDialog(&area, owner_, nullptr), nullptr);
+    EXPECT_EQ(dialogs_.CreateMainDialog(nullptr, owner_, skin_.get()), nullptr);
     EXPECT_EQ(skin_->asked.size(), asked);
 
     ZoProgramMgr empty;
@@ -117,8 +118,8 @@ TEST_F(DialogFactoriesTest, ASkinnedDialogIsTakenAsItIsAndNothingIsMadeWithoutLo
 }
 
 TEST_F(DialogFactoriesTest, RightColumnFromTheOwnResourcesWhenTheSkinSuppliesNothing) {
-    SplitterHorzAreaLogic area(&registry_);
-    HWND dialog = CreateMainAreaDialog(&area, owner_, skin_.get());
+    SplitterHorzAreaLogic area(&registry_, dialogs_);
+    HWND dialog = dialogs_.CreateMainAreaDialog(&area, owner_, skin_.get());
     ASSERT_TRUE(dialog);
     HWND right = area.RightColumn().m_window;
     ASSERT_TRUE(right);
@@ -147,7 +148,7 @@ RECT ClientRectOf(HWND dialog, int id) {
 
 TEST_F(DialogFactoriesTest, SourceListDialogKeepsItsLayoutAndTakesANewArrangement) {
     ZoEmptyLogic logic;
-    HWND dialog = CreateSourceDialog(&logic, owner_, skin_.get());
+    HWND dialog = dialogs_.CreateSourceDialog(&logic, owner_, skin_.get());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(DialogId(dialog), 203);
     EXPECT_EQ(logic.m_window, dialog);

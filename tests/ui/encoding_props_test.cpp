@@ -18,6 +18,7 @@
 #include "resources/program_resources.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/real_input.h"
+#include "ui/dialog_factories.h"
 #include "ui/main/c_properties_area.h"
 
 #include <QApplication>
@@ -69,7 +70,7 @@ protected:
     HWND Open(const char* presetName) {
         if (!bound_) ADD_FAILURE() << "the FFmpeg libraries are not bound";
         MakeCurrent(presetName);
-        area_ = std::make_unique<CPropertiesArea>(&registry_);
+        area_ = std::make_unique<CPropertiesArea>(&registry_, dialogs_);
         area_->Create(owner_, {0, 0, 300, 500});
         panel_ = area_->GetClient();
         return panel_;
@@ -160,6 +161,7 @@ protected:
     std::shared_ptr<IZoUiMgr> skin_ =
         std::make_shared<ZoUiMgrEmpty>();  // the registry does not own it
     ZoProgramMgr registry_;
+    DialogFactories dialogs_;
     std::shared_ptr<IZoRsPresets> presets_;
     HWND owner_ = nullptr;
     std::unique_ptr<CPropertiesArea> area_;

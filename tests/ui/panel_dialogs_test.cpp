@@ -1,4 +1,4 @@
-#include "ui/main/dialog_factories.h"
+#include "ui/dialog_factories.h"
 
 #include "app/i_zo_ui_mgr.h"
 #include "app_ui/zo_base_logic.h"
@@ -93,12 +93,13 @@ protected:
 
     CAppModule module_;
     ZoUiMgrEmpty skin_;  // supplies no dialogs: the program's own are made
+    DialogFactories dialogs_;
     HWND owner_;
 };
 
 TEST_F(PanelDialogsTest, PreviewPaintsItsClientBlackWhereItsLogicDoesNot) {
     PrintingLogic logic;
-    HWND dialog = CreatePreviewDialog(&logic, owner_, &skin_);
+    HWND dialog = dialogs_.CreatePreviewDialog(&logic, owner_, &skin_);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(SendMessageW(dialog, WM_APP_GET_DIALOG_ID, 0, 0), 216);
     EXPECT_EQ(logic.m_window, dialog);
@@ -140,7 +141,7 @@ TEST_F(PanelDialogsTest, PreviewPaintsItsClientBlackWhereItsLogicDoesNot) {
 
 TEST_F(PanelDialogsTest, SeekBarTakesTheDialogsWidth) {
     ZoEmptyLogic logic;
-    HWND dialog = CreateSeekBarDialog(&logic, owner_, &skin_);
+    HWND dialog = dialogs_.CreateSeekBarDialog(&logic, owner_, &skin_);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(SendMessageW(dialog, WM_APP_GET_DIALOG_ID, 0, 0), 213);
     EXPECT_EQ(logic.m_window, dialog);
@@ -168,7 +169,7 @@ TEST_F(PanelDialogsTest, SeekBarTakesTheDialogsWidth) {
 
 TEST_F(PanelDialogsTest, SourceListStatusLineIsDrawnOnScreenByItself) {
     ZoEmptyLogic logic;
-    HWND dialog = CreateSourceDialog(&logic, owner_, &skin_);
+    HWND dialog = dialogs_.CreateSourceDialog(&logic, owner_, &skin_);
     ASSERT_TRUE(dialog);
     ShowWindow(dialog, SW_SHOW);
     HWND line = GetDlgItem(dialog, CSourceDlg::kStatusLine);
@@ -190,8 +191,8 @@ TEST_F(PanelDialogsTest, SourceListStatusLineIsDrawnOnScreenByItself) {
 
 TEST_F(PanelDialogsTest, NoPanelDialogWithoutALogicOrASkinManager) {
     ZoEmptyLogic logic;
-    EXPECT_EQ(CreatePreviewDialog(nullptr, owner_, &skin_), nullptr);
-    EXPECT_EQ(CreateSeekBarDialog(&logic, owner_, nullptr), nullptr);
+    EXPECT_EQ(dialogs_.CreatePreviewDialog(nullptr, owner_, &skin_), nullptr);
+    EXPECT_EQ(dialogs_.CreateSeekBarDialog(&logic, owner_, nullptr), nullptr);
     EXPECT_EQ(logic.m_window, nullptr);
 }
 

@@ -5,7 +5,7 @@
 #include "platform/display/win_trackbar.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/ui/panel_host.h"
-#include "ui/main/dialog_factories.h"
+#include "ui/dialog_factories.h"
 #include "ui/shared/command_ids.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ protected:
 
     HWND Open() {
         logic_ = std::make_shared<PlayerLogic>(env_.Registry());
-        dialog_ = CreatePlayerDialog(logic_.get(), owner_, &host_.skin);
+        dialog_ = dialogs_.CreatePlayerDialog(logic_.get(), owner_, &host_.skin);
         if (!dialog_) return nullptr;
         bar_ = GetDlgItem(dialog_, PlayerLogic::kVolumeBar);
         for (HWND child = GetWindow(dialog_, GW_CHILD); child;
@@ -39,6 +39,7 @@ protected:
     test::PanelHost host_;
     test::UiEnvironment& env_ = host_.env;
     HWND owner_ = host_.owner;
+    DialogFactories dialogs_;
     std::shared_ptr<PlayerLogic> logic_;
     HWND dialog_ = nullptr;
     HWND bar_ = nullptr;

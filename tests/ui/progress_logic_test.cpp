@@ -4,7 +4,7 @@
 #include "platform/display/win_trackbar.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/ui/panel_host.h"
-#include "ui/main/dialog_factories.h"
+#include "ui/dialog_factories.h"
 #include "ui/player/c_progress_dlg.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ protected:
 
     HWND Open() {
         logic_ = std::make_shared<ProgressLogic>(host_.env.Registry());
-        dialog_ = CreateSeekBarDialog(logic_.get(), host_.owner, &host_.skin);
+        dialog_ = dialogs_.CreateSeekBarDialog(logic_.get(), host_.owner, &host_.skin);
         bar_ = GetDlgItem(dialog_, CProgressDlg::kSeekBar);
         return bar_;
     }
@@ -32,6 +32,7 @@ protected:
     }
 
     test::PanelHost host_;
+    DialogFactories dialogs_;
     std::shared_ptr<ProgressLogic> logic_;
     HWND dialog_ = nullptr;
     HWND bar_ = nullptr;

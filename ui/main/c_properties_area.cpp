@@ -3,7 +3,6 @@
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_scroll.h"
 #include "platform/win_window.h"
-#include "ui/main/dialog_factories.h"
 #include "ui/shared/skin_manager.h"
 
 #include <algorithm>
@@ -49,8 +48,8 @@ LONG Scrolled(WORD code, WORD track, LONG now, LONG page, LONG range) {
 
 }  // namespace
 
-CPropertiesArea::CPropertiesArea(IZoQueryInterface* registry)
-    : registry_(registry), logic_(registry) {}
+CPropertiesArea::CPropertiesArea(IZoQueryInterface* registry, const MainWindowDialogs& dialogs)
+    : registry_(registry), dialogs_(dialogs), logic_(registry) {}
 
 HWND CPropertiesArea::Create(HWND parent, const RECT& rect) {
     if (window_.m_hWnd) return window_.m_hWnd;
@@ -66,7 +65,7 @@ HWND CPropertiesArea::Create(HWND parent, const RECT& rect) {
 }
 
 void CPropertiesArea::CreateClient(HWND area) {
-    client_ = CreateEncodingPropsDialog(&logic_, area, GetSkinManager(registry_));
+    client_ = dialogs_.CreateEncodingPropsDialog(&logic_, area, GetSkinManager(registry_));
     if (!client_) return;
     SetWindowLongPtrW(
         client_, GWL_EXSTYLE,

@@ -9,12 +9,14 @@
 #include "platform/contained_window.h"
 #include "platform/msg_map.h"
 #include "ui/encoding/encoding_props_logic.h"
+#include "ui/main/main_window_dialogs.h"
 
 class IZoQueryInterface;
 
 class CPropertiesArea final : public CMessageMap {
 public:
-    explicit CPropertiesArea(IZoQueryInterface* registry);
+    // dialogs makes the panel's dialog and outlives the area.
+    CPropertiesArea(IZoQueryInterface* registry, const MainWindowDialogs& dialogs);
     CPropertiesArea(const CPropertiesArea&) = delete;
     CPropertiesArea& operator=(const CPropertiesArea&) = delete;
 
@@ -39,6 +41,7 @@ private:
     void OnWheel(int delta, bool sideways);
 
     IZoQueryInterface* registry_;
+    const MainWindowDialogs& dialogs_;
     EncodingPropsLogic logic_;
     CContainedWindow window_{this};
     HWND client_ = nullptr;

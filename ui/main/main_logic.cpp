@@ -8,7 +8,6 @@
 #include "playlist/i_zo_playlist_mgr.h"
 #include "ui/encoding/encoding_logic.h"
 #include "ui/main/convert_tracks_command.h"
-#include "ui/main/dialog_factories.h"
 #include "ui/player/player_logic.h"
 #include "ui/player/progress_logic.h"
 #include "ui/shared/command_ids.h"
@@ -23,8 +22,9 @@ constexpr int kSeekBarPlaceholder = 1005;
 
 }  // namespace
 
-MainLogic::MainLogic(IZoQueryInterface* registry)
-    : registry_(registry), mainArea_(std::make_shared<SplitterHorzAreaLogic>(registry)) {
+MainLogic::MainLogic(IZoQueryInterface* registry, const MainWindowDialogs& dialogs)
+    : registry_(registry), dialogs_(dialogs),
+      mainArea_(std::make_shared<SplitterHorzAreaLogic>(registry, dialogs)) {
     // The bar dialog is made here directly and bound to no logic; its panel only keeps the id.
     toolbarPanel_ = panels_.AddPanel(std::make_shared<ZoEmptyLogic>());
     mainAreaPanel_ = panels_.AddPanel(mainArea_);
@@ -54,20 +54,21 @@ bool MainLogic::OnWindowChanged(HWND) {
     panels_.AttachPanelWindow(bar_->Create(window), toolbarPanel_, window, kBarPlaceholder);
     panels_.CreatePanel(
         mainAreaPanel_, window, kMainAreaPlaceholder,
-        [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
-            return CreateMainAreaDialog(logic.get(), parent, skin);
+        [this](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
+            return dialogs_.CreateMainAreaDialog(logic.get(), parent, skin);
         },
         GetSkinManager(registry_));
     panels_.CreatePanel(
         seekBarPanel_, window, kSeekBarPlaceholder,
-        [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
-            return CreateSeekBarDialog(logic.get(), parent, skin);
+        [this](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
+            return dialogs_.CreateSeekBarDialog(logic.get(), parent, skin);
         },
         GetSkinManager(registry_));
     panels_.CreatePanel(
         playerPanel_, window, kPlayerPlaceholder,
-        [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
-            return CreatePlayerDialog(static_cast<PlayerLogic*>(logic.get()), parent, skin);
+        [this](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
+            return dialogs_.CreatePlayerDialog(static_cast<PlayerLogic*>(logic.get()), parent,
+                                               skin);
         },
         GetSkinManager(registry_));
 

@@ -10,6 +10,7 @@
 #include "playlist/playlist.h"
 #include "ui/main/c_main_dlg.h"
 #include "ui/main/c_toolbar_dlg.h"
+#include "ui/main/main_window_dialogs.h"
 #include "ui/main/panels_container.h"
 #include "ui/main/splitter_horz_area_logic.h"
 #include "ui/player/player_control.h"
@@ -30,7 +31,8 @@ public:
     // Runs the conversion of the tracks with these ids; owner is the main dialog.
     using EncodingRunner = std::function<void(const std::vector<PlaylistItemId>& ids, HWND owner)>;
 
-    explicit MainLogic(IZoQueryInterface* registry);
+    // dialogs makes the panels' dialogs and outlives the logic.
+    MainLogic(IZoQueryInterface* registry, const MainWindowDialogs& dialogs);
     ~MainLogic() override;
     MainLogic(const MainLogic&) = delete;
     MainLogic& operator=(const MainLogic&) = delete;
@@ -55,6 +57,7 @@ private:
     void OnItemCountChanged(int count);
 
     IZoQueryInterface* registry_;
+    const MainWindowDialogs& dialogs_;
     PanelsContainer panels_;
     int toolbarPanel_;
     int mainAreaPanel_;

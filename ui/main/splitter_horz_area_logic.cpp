@@ -4,11 +4,12 @@
 #include "app/i_zo_program_settings.h"
 #include "platform/display/win_dialog.h"
 #include "ui/main/c_splitter_area_dlg.h"
-#include "ui/main/dialog_factories.h"
 #include "ui/shared/skin_manager.h"
 
-SplitterHorzAreaLogic::SplitterHorzAreaLogic(IZoQueryInterface* registry)
-    : registry_(registry), rightColumn_(std::make_shared<SplitterVertAreaLogic>(registry)) {
+SplitterHorzAreaLogic::SplitterHorzAreaLogic(IZoQueryInterface* registry,
+                                             const MainWindowDialogs& dialogs)
+    : registry_(registry), dialogs_(dialogs),
+      rightColumn_(std::make_shared<SplitterVertAreaLogic>(registry, dialogs)) {
     sourceList_ = std::make_shared<SourceLogic>(registry);
     sourcePanel_ = panels_.AddPanel(sourceList_);
     rightPanel_ = panels_.AddPanel(rightColumn_);
@@ -25,14 +26,14 @@ bool SplitterHorzAreaLogic::OnWindowChanged(HWND) {
     IZoUiMgr* skin = GetSkinManager(registry_);
     panels_.CreatePanel(
         sourcePanel_, window, SplitterAreaControls::kPaneFirst,
-        [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
-            return CreateSourceDialog(logic.get(), parent, skin);
+        [this](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
+            return dialogs_.CreateSourceDialog(logic.get(), parent, skin);
         },
         skin);
     panels_.CreatePanel(
         rightPanel_, window, SplitterAreaControls::kPaneSecond,
-        [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
-            return CreateRightColumnDialog(logic.get(), parent, skin);
+        [this](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
+            return dialogs_.CreateRightColumnDialog(logic.get(), parent, skin);
         },
         skin);
     splitter_.Open(*settings, GetDlgItem(window, SplitterAreaControls::kBar),

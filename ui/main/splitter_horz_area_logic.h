@@ -7,6 +7,7 @@
 #include "app_ui/zo_base_logic.h"
 #include "ui/encoding/source_logic.h"
 #include "ui/main/area_splitter.h"
+#include "ui/main/main_window_dialogs.h"
 #include "ui/main/panels_container.h"
 #include "ui/main/splitter_vert_area_logic.h"
 
@@ -14,7 +15,8 @@
 
 class SplitterHorzAreaLogic final : public ZoBaseLogic {
 public:
-    explicit SplitterHorzAreaLogic(IZoQueryInterface* registry);
+    // dialogs makes the panels' dialogs and outlives the logic.
+    SplitterHorzAreaLogic(IZoQueryInterface* registry, const MainWindowDialogs& dialogs);
 
     BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override {
         return FALSE;
@@ -27,6 +29,7 @@ public:
 
 private:
     IZoQueryInterface* registry_;
+    const MainWindowDialogs& dialogs_;
     PanelsContainer panels_;
     int sourcePanel_;
     int rightPanel_;

@@ -5,13 +5,14 @@
 #include "platform/display/win_dialog.h"
 #include "platform/win_window.h"
 #include "ui/main/c_splitter_area_dlg.h"
-#include "ui/main/dialog_factories.h"
 #include "ui/player/preview_logic.h"
 #include "ui/shared/skin_manager.h"
 
-SplitterVertAreaLogic::SplitterVertAreaLogic(IZoQueryInterface* registry) : registry_(registry) {
+SplitterVertAreaLogic::SplitterVertAreaLogic(IZoQueryInterface* registry,
+                                             const MainWindowDialogs& dialogs)
+    : registry_(registry), dialogs_(dialogs) {
     previewPanel_ = panels_.AddPanel(std::make_shared<PreviewLogic>(registry));
-    properties_ = std::make_shared<CPropertiesArea>(registry);
+    properties_ = std::make_shared<CPropertiesArea>(registry, dialogs);
 }
 
 bool SplitterVertAreaLogic::OnWindowChanged(HWND) {
@@ -25,8 +26,8 @@ bool SplitterVertAreaLogic::OnWindowChanged(HWND) {
     }
     panels_.CreatePanel(
         previewPanel_, window, SplitterAreaControls::kPaneLower,
-        [](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
-            return CreatePreviewDialog(logic.get(), parent, skin);
+        [this](const std::shared_ptr<ZoBaseLogic>& logic, HWND parent, IZoUiMgr* skin) {
+            return dialogs_.CreatePreviewDialog(logic.get(), parent, skin);
         },
         GetSkinManager(registry_));
     // The settings area, with the settings panel in it, takes the place of its placeholder.

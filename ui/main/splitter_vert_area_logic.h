@@ -6,13 +6,15 @@
 #include "app_ui/zo_base_logic.h"
 #include "ui/main/area_splitter.h"
 #include "ui/main/c_properties_area.h"
+#include "ui/main/main_window_dialogs.h"
 #include "ui/main/panels_container.h"
 
 #include <memory>
 
 class SplitterVertAreaLogic final : public ZoBaseLogic {
 public:
-    explicit SplitterVertAreaLogic(IZoQueryInterface* registry);
+    // dialogs makes the panels' dialogs and outlives the logic.
+    SplitterVertAreaLogic(IZoQueryInterface* registry, const MainWindowDialogs& dialogs);
 
     BOOL ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override {
         return FALSE;
@@ -28,6 +30,7 @@ public:
 
 private:
     IZoQueryInterface* registry_;
+    const MainWindowDialogs& dialogs_;
     PanelsContainer panels_;
     std::shared_ptr<CPropertiesArea> properties_;
     int previewPanel_;

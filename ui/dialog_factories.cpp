@@ -1,4 +1,4 @@
-#include "ui/main/dialog_factories.h"
+#include "ui/dialog_factories.h"
 
 #include "app/i_zo_ui_mgr.h"
 #include "app_ui/zo_logic_window.h"
@@ -11,35 +11,37 @@
 #include "ui/player/c_progress_dlg.h"
 #include "ui/player/player_logic.h"
 
-HWND CreateMainDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+HWND DialogFactories::CreateMainDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) const {
     return CreateLogicDialog<CMainDlg>(logic, parent, skin);
 }
 
-HWND CreateMainAreaDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+HWND DialogFactories::CreateMainAreaDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) const {
     return CreateLogicDialog<CSplitterAreaDlg<214>>(logic, parent, skin);
 }
 
-HWND CreateRightColumnDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+HWND DialogFactories::CreateRightColumnDialog(ZoBaseLogic* logic, HWND parent,
+                                              IZoUiMgr* skin) const {
     return CreateLogicDialog<CSplitterAreaDlg<217>>(logic, parent, skin);
 }
 
-HWND CreateSourceDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+HWND DialogFactories::CreateSourceDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) const {
     return CreateLogicDialog<CSourceDlg>(logic, parent, skin);
 }
 
-HWND CreatePreviewDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+HWND DialogFactories::CreatePreviewDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) const {
     return CreateLogicDialog<CPreviewDlgImpl, CPreviewDlg>(logic, parent, skin);
 }
 
-HWND CreatePlayerDialog(PlayerLogic* logic, HWND parent, IZoUiMgr* skin) {
+HWND DialogFactories::CreatePlayerDialog(PlayerLogic* logic, HWND parent, IZoUiMgr* skin) const {
     return CreateLogicDialog<CPlayerDlgImpl, CPlayerDlg>(logic, parent, skin,
                                                          logic ? logic->Registry() : nullptr);
 }
 
-HWND CreateSeekBarDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+HWND DialogFactories::CreateSeekBarDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) const {
     return CreateLogicDialog<CProgressDlgImpl, CProgressDlg>(logic, parent, skin);
 }
 
-HWND CreateEncodingPropsDialog(ZoBaseLogic* logic, HWND parent, IZoUiMgr* skin) {
+HWND DialogFactories::CreateEncodingPropsDialog(ZoBaseLogic* logic, HWND parent,
+                                                IZoUiMgr* skin) const {
     return CreateLogicDialog<CEncodingPropsDlg>(logic, parent, skin);
 }
