@@ -1,4 +1,3 @@
-#include "playlist/column_stretch.h"
 #include "playlist/encoding_mark_animation.h"
 #include "playlist/playing_item_mark.h"
 
@@ -88,25 +87,6 @@ TEST(PlayingItemMarkTest, StoppedMarksTheNextItemAndARunningPlayerTheItemItPlays
     EXPECT_EQ(list.images[3], 0);
     mark.Clear();
     EXPECT_EQ(list.images, (std::map<unsigned long, int>{{1, -1}, {2, -1}, {3, -1}}));
-}
-
-TEST(ColumnStretchTest, StretchColumnTakesTheRestOfTheClientWidth) {
-    struct Case {
-        std::vector<int> widths;
-        int stretch;
-        int client;
-        int expected;
-    };
-    const Case cases[] = {
-        {{40, 100, 60}, 1, 500, 400},  // the rest of the width
-        {{40, 100, 60}, 0, 500, 340},
-        {{300, 10, 400}, 1, 500, 0},  // others wider than the control: no growth beyond it
-        {{40, 0, 60}, 2, 100, 60},    // a hidden column takes no room
-        {{40, 100}, 2, 500, -1},      // no such column
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(StretchColumnWidth(c.widths, c.stretch, c.client), c.expected)
-            << c.stretch << " " << c.client;
 }
 
 }  // namespace

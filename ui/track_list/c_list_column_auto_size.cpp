@@ -2,7 +2,7 @@
 
 #include "platform/display/win_list_view.h"
 #include "platform/window_geometry.h"
-#include "playlist/column_stretch.h"
+#include "ui/track_list/column_stretch.h"
 
 #include <vector>
 

@@ -7,12 +7,12 @@
 #include "platform/display/win_list_view.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
-#include "playlist/column_stretch.h"
 #include "playlist/i_zo_playlist_fill.h"
 #include "playlist/i_zo_playlist_item_meta.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/playlist_item.h"
 #include "playlist/view_row_removal.h"
+#include "ui/track_list/column_stretch.h"
 
 #include <algorithm>
 

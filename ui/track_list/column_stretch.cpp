@@ -1,4 +1,4 @@
-#include "playlist/column_stretch.h"
+#include "ui/track_list/column_stretch.h"
 
 #include <algorithm>
 
