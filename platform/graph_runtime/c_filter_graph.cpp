@@ -55,7 +55,7 @@ HRESULT CFilterGraph::NonDelegatingQueryInterface(REFIID iid, void** out) {
         return GetInterface(static_cast<IObjectWithSite*>(this), out);
     }
     if (iid == IID_IPersistStream) {
-        return GetInterface(static_cast<IPersistStream*>(this), out);
+        return listing_.NonDelegatingQueryInterface(iid, out);
     }
     if (iid == IID_IBasicAudio || iid == IID_IBasicVideo) {
         return basicForwarding_.NonDelegatingQueryInterface(iid, out);

@@ -8,8 +8,8 @@
 //
 // The graph holds the filter list, states and clock (c_filter_graph_state.cpp), seeking
 // (c_filter_graph_seeking.cpp), events and site; its parts see it as a GraphFilterList:
-// GraphConnector connects and reconnects, CGraphBasicForwarding answers IBasicAudio and
-// IBasicVideo as a part of this object, and _persist (the listing) is in a file of its own.
+// GraphConnector connects and reconnects; CGraphBasicForwarding (IBasicAudio and IBasicVideo)
+// and CGraphListing (IPersistStream) answer as parts of this object.
 
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/graph_interfaces.h"
 #include "platform/graph_runtime/c_graph_basic_forwarding.h"
+#include "platform/graph_runtime/c_graph_listing.h"
 #include "platform/graph_runtime/graph_connector.h"
 #include "platform/graph_runtime/graph_event_queue.h"
 #include "platform/graph_runtime/graph_filter_list.h"
@@ -31,7 +32,6 @@ class CFilterGraph : public CUnknown,
                      public IMediaEventSink,
                      public IMediaFilter,
                      public IObjectWithSite,
-                     public IPersistStream,
                      private GraphFilterList {
 public:
     CFilterGraph(const wchar_t* name, IUnknown* outer);
@@ -103,12 +103,6 @@ public:
     HRESULT SetSite(IUnknown* site) override;
     HRESULT GetSite(REFIID iid, void** site) override;
 
-    // IPersistStream: a text listing of filters and connections.
-    HRESULT IsDirty() override { return S_OK; }
-    HRESULT Load(IStream*) override { return E_NOTIMPL; }
-    HRESULT Save(IStream* stream, BOOL clearDirty) override;
-    HRESULT GetSizeMax(ULONGLONG*) override { return E_NOTIMPL; }
-
 private:
     // GraphFilterList, for the graph's parts and its own use (AddFilter and RemoveFilter are
     // IFilterGraph2's).
@@ -146,5 +140,6 @@ private:
     // Parts of this object, aggregated as CUnknown aggregates: made with its owner as their outer
     // object, so their interfaces count references on it and answer QueryInterface as it does.
     CGraphBasicForwarding basicForwarding_{GetOwner(), *this};
+    CGraphListing listing_{GetOwner(), *this};
     GraphEventQueue events_;
 };

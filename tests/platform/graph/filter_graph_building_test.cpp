@@ -332,6 +332,7 @@ TEST(FilterGraphBuilding, PartsAnswerAsTheGraph) {
     } parts[] = {
         {"IBasicAudio", &IID_IBasicAudio},
         {"IBasicVideo", &IID_IBasicVideo},
+        {"IPersistStream", &IID_IPersistStream},
     };
     for (const auto& c : parts) {
         SCOPED_TRACE(c.name);

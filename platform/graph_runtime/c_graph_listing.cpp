@@ -1,19 +1,37 @@
-// The graph manager's IPersistStream: a text listing of its filters and connections.
-
-#include "platform/graph_runtime/c_filter_graph.h"
+#include "platform/graph_runtime/c_graph_listing.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/graph/graph_enumeration.h"
 #include "platform/graph/graph_utils.h"
 
-HRESULT CFilterGraph::Save(IStream* stream, BOOL) {
+CGraphListing::CGraphListing(IUnknown* owner, GraphFilterList& graph)
+    : CUnknown(L"graph listing", owner), graph_(graph) {}
+
+HRESULT CGraphListing::NonDelegatingQueryInterface(REFIID iid, void** out) {
+    if (iid == IID_IPersistStream) {
+        return GetInterface(static_cast<IPersistStream*>(this), out);
+    }
+    return CUnknown::NonDelegatingQueryInterface(iid, out);
+}
+
+HRESULT CGraphListing::GetClassID(CLSID* clsid) {
+    if (!clsid) {
+        return E_POINTER;
+    }
+    *clsid = CLSID_FilterGraph;
+    return S_OK;
+}
+
+HRESULT CGraphListing::Save(IStream* stream, BOOL) {
     if (!stream) {
         return E_POINTER;
     }
-    CAutoLock lock(&lock_);
+    CAutoLock lock(graph_.GraphLock());
+    const std::vector<GraphFilterList::NamedFilter> filters = graph_.NamedSnapshot();
     std::wstring text = L"FILTERS\n";
-    for (const NamedFilter& e : filters_) {
+    for (const GraphFilterList::NamedFilter& e : filters) {
         CLSID clsid{};
         ComPtr<IPersist> persist = e.filter.As<IPersist>();
         if (persist) {
@@ -22,7 +40,7 @@ HRESULT CFilterGraph::Save(IStream* stream, BOOL) {
         text += L"\"" + e.name + L"\" " + GuidToString(clsid) + L"\n";
     }
     text += L"CONNECTIONS\n";
-    for (const NamedFilter& e : filters_) {
+    for (const GraphFilterList::NamedFilter& e : filters) {
         for (const ComPtr<IPin>& pin : PinsOf(e.filter.Get())) {
             ComPtr<IPin> peer;
             if (!PinHasDirection(pin.Get(), PINDIR_OUTPUT) ||
@@ -31,7 +49,7 @@ HRESULT CFilterGraph::Save(IStream* stream, BOOL) {
             }
             ComPtr<IBaseFilter> toFilter = FilterOfPin(peer.Get());
             std::wstring toName;
-            for (const NamedFilter& other : filters_) {
+            for (const GraphFilterList::NamedFilter& other : filters) {
                 if (other.filter == toFilter) {
                     toName = other.name;
                 }
