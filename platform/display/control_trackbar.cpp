@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QSlider>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdint>
@@ -34,7 +35,16 @@ public:
         update();
     }
 
+    // Set while a wheel turn moves the slider.
+    bool Turning() const { return turning_; }
+
 protected:
+    void wheelEvent(QWheelEvent* event) override {
+        turning_ = true;
+        QSlider::wheelEvent(event);
+        turning_ = false;
+    }
+
     void paintEvent(QPaintEvent* event) override {
         if (!shown_ || end_ <= start_) {
             QSlider::paintEvent(event);
@@ -62,6 +72,7 @@ protected:
 private:
     bool shown_ = false;
     int start_ = 0, end_ = 0;
+    bool turning_ = false;
 };
 
 class TrackbarControl;
@@ -87,7 +98,7 @@ public:
         QObject::connect(slider, &QAbstractSlider::actionTriggered, [this, slider](int action) {
             if (syncing) return;
             // The slider has moved its position already; its value follows after this.
-            OnUserMove(action, slider->sliderPosition());
+            OnUserMove(action, slider->sliderPosition(), slider->Turning());
         });
         QObject::connect(slider, &QAbstractSlider::sliderReleased, [this] {
             if (syncing) return;
@@ -219,8 +230,18 @@ private:
         return 0;
     }
 
-    void OnUserMove(int action, int position) {
+    void OnUserMove(int action, int position, bool turning) {
+        const int before = pos_;
         pos_ = Clamp(position);
+        if (turning && action == QAbstractSlider::SliderMove) {
+            // A wheel turn steps like an arrow key; as a drag it would wait for a release that
+            // never comes.
+            if (pos_ != before) {
+                Scroll(pos_ > before ? TB_LINEDOWN : TB_LINEUP);
+                Scroll(TB_ENDTRACK);
+            }
+            return;
+        }
         switch (action) {
         case QAbstractSlider::SliderSingleStepAdd: Scroll(TB_LINEDOWN); break;
         case QAbstractSlider::SliderSingleStepSub: Scroll(TB_LINEUP); break;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,13 @@ struct BarDialog {
     }
     ~BarDialog() { DestroyWindow(hwnd); }
 
+    // One notch of the wheel over the channel's middle: up is positive.
+    void Wheel(int delta) {
+        const QPointF at(X(0.5f), (channel.top + channel.bottom) / 2);
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+    }
     void Mouse(QEvent::Type type, int x, Qt::MouseButtons buttons = Qt::NoButton) {
         const QPoint at(x, (channel.top + channel.bottom) / 2);
         QMouseEvent event(type, at, slider->mapToGlobal(at),
@@ -161,6 +169,33 @@ TEST(TrackbarTooltip, HoverAndDragShowTheValueAboveTheChannelLeavingAndEndingHid
     // The parent still heard the whole drag.
     ASSERT_FALSE(d.scrolls.empty());
     EXPECT_EQ(d.scrolls.back().code, TB_ENDTRACK);
+}
+
+// A wheel turn steps the thumb and ends its move at once, as the keys do: the seek bar seeks, and
+// no tip of a drag is left standing after the pointer has gone.
+TEST(TrackbarTooltip, AWheelTurnStepsTheThumbAndEndsTheMoveLeavingNoTip) {
+    BarDialog d;
+    TrackbarTooltip tip([](float fraction) { return VolumeTipText(fraction); });
+    ASSERT_TRUE(tip.SubclassWindow(d.bar));
+    HWND tipWindow = tip.TipWindow();
+    SendMessageW(d.bar, TBM_SETPOS, TRUE, 500);
+    QCursor::setPos(d.slider->mapToGlobal(QPoint(d.X(0.5f), 3)));
+    d.Mouse(QEvent::MouseMove, d.X(0.5f));
+    ASSERT_TRUE(IsWindowVisible(tipWindow));
+
+    d.Wheel(-120);
+    EXPECT_EQ(d.scrolls, (std::vector<Scroll>{{TB_LINEUP, 0}, {TB_ENDTRACK, 0}}));
+    const LRESULT down = d.Pos();
+    EXPECT_LT(down, 500);
+    d.scrolls.clear();
+    d.Wheel(120);
+    EXPECT_EQ(d.scrolls, (std::vector<Scroll>{{TB_LINEDOWN, 0}, {TB_ENDTRACK, 0}}));
+    EXPECT_GT(d.Pos(), down);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(d.slider, &leave);
+    PumpUntil([&] { return !IsWindowVisible(tipWindow); });
+    EXPECT_FALSE(IsWindowVisible(tipWindow));
 }
 
 }  // namespace
