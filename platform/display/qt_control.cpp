@@ -53,8 +53,11 @@ void QtControl::CopyText(const std::wstring& text, wchar_t* buffer, int size) {
 namespace qtcontrol {
 
 std::map<HWND, std::unique_ptr<QtControl>>& Controls() {
-    static std::map<HWND, std::unique_ptr<QtControl>> controls;
-    return controls;
+    // Never destroyed: Qt ends the process with exit() when the display connection breaks, and
+    // controls destroyed among the other statics would reach tables (image lists, fonts) that are
+    // gone by then.
+    static auto* controls = new std::map<HWND, std::unique_ptr<QtControl>>;
+    return *controls;
 }
 
 QtControl* Find(HWND hwnd) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cwchar>
 #include <vector>
 
@@ -212,4 +213,25 @@ TEST(Toolbar, ButtonsShowTheirImagesPerState) {
     EXPECT_TRUE(ImageList_Destroy(normal));
     EXPECT_TRUE(ImageList_Destroy(disabled));
     EXPECT_TRUE(ImageList_Destroy(pressed));
+}
+
+// Qt ends the process with exit() when the display connection breaks: a toolbar still alive then,
+// with the images it made, must not take the process down on its way out (the image lists' table
+// may be gone before the windows' controls).
+namespace {
+
+[[noreturn]] void ExitWithALiveToolbar() {
+    TestDialog dialog({Item(TOOLBARCLASSNAME, L"", 50, 0, 0, 0, 200, 20)});
+    HWND bar = GetDlgItem(dialog.CreateModeless(), 50);
+    std::vector<std::uint32_t> pixels(16 * 15, 0xFF00FF00u);
+    TBADDBITMAP added{nullptr,
+                      reinterpret_cast<UINT_PTR>(CreateBitmap(16, 15, 1, 32, pixels.data()))};
+    std::exit(SendMessageW(bar, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&added)) == 0 ? 0 : 2);
+}
+
+}  // namespace
+
+TEST(ToolbarDeathTest, ExitWithALiveToolbarAndItsImagesEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitWithALiveToolbar(), testing::ExitedWithCode(0), "");
 }
