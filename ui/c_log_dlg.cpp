@@ -26,7 +26,8 @@ void CLogDlg::Show(HWND parent) {
         if (!Create(parent)) return;
     }
     ShowWindow(m_hWnd, SW_SHOW);
-    SetForegroundWindow(m_hWnd);
+    // Activating raises it too: a log already shown may lie under the main window.
+    SetActiveWindow(m_hWnd);
 }
 
 BOOL CLogDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,

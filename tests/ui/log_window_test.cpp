@@ -2,6 +2,7 @@
 
 #include "app/zo_program_mgr.h"
 #include "platform/current_app_module.h"
+#include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_shell_ui.h"
@@ -9,10 +10,12 @@
 #include "platform/win_window.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "resources/program_resources.h"
+#include "tests/platform/display/test_dialog.h"
 #include "tests/playlist/manager_environment.h"
 #include "tests/playlist/signalling_queue.h"
 #include "ui/encoding_log_lines.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,6 +109,25 @@ TEST_F(LogWindowTest, ClearCopyAndHidingKeepTheLinesWhereTheyBelong) {
     SendMessageW(dialog->m_hWnd, WM_COMMAND, CLogDlg::kClear, 0);
     EXPECT_EQ(lines->Store().Count(), 0u);
     EXPECT_EQ(Text(), L"");
+}
+
+TEST_F(LogWindowTest, ShowingItAgainBringsItOverTheWindowThatCoveredIt) {
+    dialog->Show(nullptr);
+    ASSERT_NE(dialog->m_hWnd, nullptr);
+    // The main window comes forward over the log, which stays shown behind it.
+    TestDialog main({});
+    HWND other = main.CreateModeless();
+    ShowWindow(other, SW_SHOW);
+    SetActiveWindow(other);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), qtview::WidgetOf(other));
+    ASSERT_TRUE(IsWindowVisible(dialog->m_hWnd));
+
+    dialog->Show(nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), qtview::WidgetOf(dialog->m_hWnd));
+    EXPECT_EQ(GetActiveWindow(), dialog->m_hWnd);
+    DestroyWindow(other);
 }
 
 TEST_F(LogWindowTest, TheFirstSizeIsTheSmallestAndTheGripFollowsTheCorner) {
