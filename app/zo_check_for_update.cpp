@@ -1,11 +1,14 @@
 #include "app/zo_check_for_update.h"
 
 #include "app/component_accessor.h"
+#include "app/i_zo_multi_language.h"
 #include "app/i_zo_our_products.h"
 #include "app/i_zo_program_info.h"
 #include "app/i_zo_program_settings.h"
+#include "app/language_text.h"
 #include "app/path_utils.h"
 #include "app/start_program.h"
+#include "platform/program_log.h"
 #include "platform/win_process.h"
 
 #include <cstdint>
@@ -18,6 +21,7 @@ constexpr wchar_t kAutoCheck[] = L"CheckForUpdate\\AutoCheck";
 constexpr wchar_t kLastCheck[] = L"CheckForUpdate\\LastCheck";
 constexpr std::int64_t kMinimumIntervalSeconds = 3600;
 constexpr wchar_t kUpdater[] = L"update_manager.exe";
+constexpr UINT kCannotStartUpdaterText = 11711;
 
 std::vector<BYTE> TimeBytes(std::int64_t seconds) {
     std::vector<BYTE> bytes(8);
@@ -63,12 +67,17 @@ struct ZoCheckForUpdate::Impl {
         std::wstring arguments = L"--product=" +
                                  std::wstring(Get<IZoProgramInfo>()->GetProgramKey());
         if (silent) arguments += L" --silent";
-        // Without a folder (no player) the updater is looked for on the search path; found
-        // nowhere, nothing starts and nothing is reported. Linux desktops have no foreground
-        // lock: the silent argument alone keeps the updater back.
+        // Without a folder (no player) the updater is looked for on the search path. Linux
+        // desktops have no foreground lock: the silent argument alone keeps the updater back.
         const std::wstring updater = folder.empty() ? SearchProgramPath(kUpdater)
                                                     : folder + kUpdater;
-        if (!updater.empty()) StartProgram(updater, arguments, folder);
+        if (!updater.empty() && StartProgram(updater, arguments, folder)) return;
+        // The automatic check stays quiet; the user's command says in the log why nothing came.
+        if (!silent)
+            WriteProgramLog(FormatText(*Get<IZoMultiLanguage>(), kCannotStartUpdaterText,
+                                       L"Cannot check for updates: the updater %s is not "
+                                       L"installed or could not be started",
+                                       updater.empty() ? kUpdater : updater));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "app/zo_program_mgr.h"
 #include "app/zo_program_settings.h"
 #include "app_ui/zo_our_products.h"
+#include "platform/program_log.h"
 #include "platform/registry.h"
 #include "tests/support/fake_companion.h"
 #include "tests/support/scoped_env.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -134,4 +136,20 @@ TEST_F(CheckForUpdateTest, WithoutThePlayerTheUpdaterIsTakenFromTheSearchPath) {
     test::ScopedEnv searchPath("PATH", path.c_str());
     Component()->CheckAtStartup(nullptr);
     EXPECT_EQ(programs.WaitForRuns(test::FakeCompanion::kUpdater, 1), Runs{kSilent});
+}
+
+TEST_F(CheckForUpdateTest, AnUpdaterFoundNowhereIsReportedToTheLogOnlyForTheCommand) {
+    mgr_.GetInitParam("ZoCheckForUpdate")->SetInt("EnabledByDefault", 1);
+    std::vector<std::wstring> lines;
+    SetProgramLogReceiver([&](const std::wstring& line) { lines.push_back(line); });
+    const std::string empty = (dir_.path() / "empty").string();
+    test::ScopedEnv searchPath("PATH", empty.c_str());
+    Component()->CheckAtStartup(nullptr);
+    EXPECT_TRUE(lines.empty());
+    Component()->CheckNow();
+    SetProgramLogReceiver(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              L"Cannot check for updates: the updater update_manager.exe is not installed or could "
+              L"not be started");
 }
