@@ -21,8 +21,10 @@
 #include "ui/encoding/settings_dialogs.h"
 #include "ui/track_list/destination_logic.h"
 
+#include "platform/display/qt_view.h"
 #include "platform/display/win_list_view.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,7 +153,7 @@ TEST_F(SettingsDialogsTest, TheExistingFilesIconIsAStillSixteenPixelImageDrawnIn
 namespace {
 
 // A destination whose stored values lie outside their ranges.
-class OutOfRangeDestination final : public IZoEncodingDestination {
+class OutOfRangeDestination : public IZoEncodingDestination {
 public:
     DestinationFolderType GetFolderType() override { return static_cast<DestinationFolderType>(5); }
     void SetFolderType(unsigned) override {}
@@ -209,6 +211,38 @@ TEST_F(SettingsDialogsTest, ValuesOutOfRangeShowAsTheDefaultsAndTheFirstRuleList
     });
     logic = DestinationLogic::Create(&registry);
     EXPECT_EQ(RunDestinationDialog(logic.get(), owner_, &skin), 1);
+}
+
+namespace {
+
+class AddNumberDestination final : public OutOfRangeDestination {
+public:
+    DestinationIfExist GetIfExist() override { return DestinationAddNumber; }
+};
+
+}  // namespace
+
+TEST_F(SettingsDialogsTest, TheLongestRuleDescriptionShowsWholeInsideTheDialog) {
+    ZoProgramMgr registry;
+    auto destination = std::make_shared<AddNumberDestination>();
+    registry.RegisterInstance("ZoEncodingDestination",
+                              AsRegistered<IZoEncodingDestination>(destination), "");
+    ZoUiMgrEmpty skin;
+    test::DialogSteps steps;
+    steps.When(L"Existing Files", [&](HWND dialog) {
+        auto* label = qobject_cast<QLabel*>(
+            qtview::WidgetOf(GetDlgItem(dialog, DestinationLogic::kIfExistDescription)));
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->text().startsWith(QStringLiteral("Add number to end")));
+        // Every line of the wrapped text lies inside the label, and the label inside the dialog.
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        RECT client{};
+        GetClientRect(dialog, &client);
+        EXPECT_LE(label->geometry().bottom(), client.bottom - 1);
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    auto logic = DestinationLogic::Create(&registry);
+    EXPECT_EQ(RunIfExistDialog(logic.get(), owner_, &skin), 1);
 }
 
 TEST_F(SettingsDialogsTest, ThePatternPreviewFollowsThePlaylistAndARunLocksTheEdit) {
