@@ -269,6 +269,12 @@ public:
         }
     }
 
+    int FocusedRow() const {
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].state & LVIS_FOCUSED) return static_cast<int>(i);
+        return -1;
+    }
+
     void Activate(int row) {
         if (row < 0) return;
         NMITEMACTIVATE nm;
@@ -904,7 +910,17 @@ public:
                     list = nullptr;
                 }
             return QtControl::Proc(msg, wParam, lParam);
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        // Enter activates the focused row, as a double click does; a list without one leaves
+        // Enter to the dialog's default button.
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS |
+                   (wParam == VK_RETURN && FocusedRow() >= 0 ? DLGC_WANTALLKEYS : 0);
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN) {
+                Activate(FocusedRow());
+                return 0;
+            }
+            return QtControl::Proc(msg, wParam, lParam);
         case LVM_GETHEADER: {
             if (!IsWindow(header_))
                 header_ = CreateWindowExW(0, kHeaderClass, L"", WS_CHILD, 0, 0, 0, 0, hwnd, nullptr,

@@ -74,7 +74,8 @@ TEST_F(DialogKeysTest, TheLogWindowMovesTheFocusWithTabAndHidesOnEscapeAndEnter)
 }
 
 // Tab and Shift+Tab run through the tab stops of every panel of the main window, as through one
-// dialog: from the track list to Hide, on into the encoding settings, and round again.
+// dialog: from the track list to Hide and the settings rows, on into the encoding settings, and
+// round again.
 TEST_F(DialogKeysTest, TabRunsThroughThePanelsOfTheMainWindow) {
     HWND panel = session_->Window().GetMainLogic()->MainArea().SourceList().m_window;
     ASSERT_NE(panel, nullptr);
@@ -89,11 +90,12 @@ TEST_F(DialogKeysTest, TabRunsThroughThePanelsOfTheMainWindow) {
         session_->Pump();
         reached.push_back(GetFocus());
     }
-    ASSERT_GE(reached.size(), 3u);
+    ASSERT_GE(reached.size(), 4u);
     EXPECT_EQ(reached.front(), hide);
+    EXPECT_EQ(reached[1], GetDlgItem(panel, CSourceDlg::kSettingsList));
     EXPECT_EQ(reached.back(), tracks);
     // Between them the encoding settings' lists, in another panel of the window.
-    HWND settings = reached[1];
+    HWND settings = reached[2];
     wchar_t kind[32] = {};
     GetClassNameW(settings, kind, 32);
     EXPECT_STREQ(kind, L"ComboBox");

@@ -297,6 +297,28 @@ TEST_F(SourceListPanelTest, TheTrackListsContextMenuCarriesItsCommands) {
     EXPECT_EQ(session_->Playlists()->GetItemCount(), 0);
 }
 
+TEST_F(SourceListPanelTest, TheKeyboardReachesTheSettingsRowsAndEnterActivatesOne) {
+    auto presets = GetComponent<IZoRsPresets>();
+    PresetSettings first, second;
+    ASSERT_TRUE(presets->GetPreset(0, first));
+    ASSERT_TRUE(presets->GetPreset(1, second));
+    presets->SetCurrentPreset(first);
+    HWND settings = Control(kSettingsList);
+    // Tab goes on from Hide to the rows; End takes the Format row, whose Enter opens the preset
+    // menu as a click does.
+    SetFocus(Control(CSourceDlg::kHideButton));
+    test::PressKey(qtview::WidgetOf(settings), Qt::Key_Tab);
+    session_->Pump();
+    ASSERT_EQ(GetFocus(), settings);
+    test::PressKey(qtview::WidgetOf(settings), Qt::Key_End);
+    session_->Pump();
+    uiscript::PushAnswer("popup", L"2");
+    test::PressKey(qtview::WidgetOf(settings), Qt::Key_Return);
+    session_->Pump();
+    EXPECT_EQ(presets->GetCurrentPreset(nullptr), second);
+    EXPECT_FALSE(uiscript::TakeAnswer("popup").has_value());
+}
+
 TEST_F(SourceListPanelTest, DeleteAndCtrlAActOnTracksOnlyWhenTypedForTheTrackList) {
     session_->AddTrack(L"/v/a.mkv");
     session_->AddTrack(L"/v/b.mkv");
