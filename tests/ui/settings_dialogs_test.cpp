@@ -2,8 +2,10 @@
 // destination logic over values out of range, and the pattern dialog following its playlist and
 // conversion runs.
 
+#include "tests/platform/display/test_dialog.h"
 #include "tests/playlist/manager_environment.h"
 #include "tests/playlist/signalling_queue.h"
+#include "tests/support/real_input.h"
 #include "tests/support/test_gif.h"
 #include "tests/ui/dialog_steps.h"
 
@@ -11,6 +13,7 @@
 #include "app/zo_obj_delay_create.h"
 #include "platform/current_app_module.h"
 #include "platform/resource_module.h"
+#include "platform/ui_script.h"
 #include "playlist/encoding_out_files.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_encoding_out_files.h"
@@ -162,7 +165,7 @@ public:
         return {};
     }
     std::wstring GetFolder() override { return L"/out/"; }
-    void SetFolder(const std::wstring&) override {}
+    void SetFolder(const std::wstring& chosen) override { folder = chosen; }
     boost::signals2::connection ConnectFolderChanged(
         const FolderChangedSignal::slot_type&) override {
         return {};
@@ -174,6 +177,7 @@ public:
         return {};
     }
     std::vector<unsigned> stored;
+    std::wstring folder;
 };
 
 }  // namespace
@@ -243,6 +247,32 @@ TEST_F(SettingsDialogsTest, TheLongestRuleDescriptionShowsWholeInsideTheDialog) 
     });
     auto logic = DestinationLogic::Create(&registry);
     EXPECT_EQ(RunIfExistDialog(logic.get(), owner_, &skin), 1);
+}
+
+TEST_F(SettingsDialogsTest, TabReachesTheDestinationButtonsAndEnterBrowses) {
+    ZoProgramMgr registry;
+    auto destination = std::make_shared<OutOfRangeDestination>();
+    registry.RegisterInstance("ZoEncodingDestination",
+                              AsRegistered<IZoEncodingDestination>(destination), "");
+    ZoUiMgrEmpty skin;
+    test::DialogSteps steps;
+    steps.When(L"Destination", [&](HWND dialog) {
+        HWND edit = GetDlgItem(dialog, DestinationLogic::kFolderEdit);
+        SetFocus(edit);
+        test::PressKey(qtview::WidgetOf(edit), Qt::Key_Tab);
+        PumpUntil([&] { return GetFocus() != edit; });
+        wchar_t kind[32] = {};
+        GetClassNameW(GetFocus(), kind, 32);
+        EXPECT_STREQ(kind, TOOLBARCLASSNAME);
+        uiscript::PushAnswer("folder", L"/chosen");
+        test::PressKey(qtview::WidgetOf(edit), Qt::Key_Return);
+        PumpUntil([&] { return !destination->folder.empty(); });
+        EXPECT_EQ(destination->folder, L"/chosen");
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    auto logic = DestinationLogic::Create(&registry);
+    EXPECT_EQ(RunDestinationDialog(logic.get(), owner_, &skin), 1);
+    uiscript::Reset();
 }
 
 TEST_F(SettingsDialogsTest, ThePatternPreviewFollowsThePlaylistAndARunLocksTheEdit) {

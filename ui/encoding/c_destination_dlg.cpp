@@ -7,7 +7,8 @@ BOOL CDestinationDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
                                            LRESULT& lResult, DWORD dwMsgMapID) {
     if (dwMsgMapID != 0) return FALSE;
     if (uMsg == WM_INITDIALOG) {
-        toolbar_.Create(kToolbarResource, kToolbarPlace, hWnd);
+        // Browse and Open are the dialog's only commands: the keyboard reaches them too.
+        toolbar_.Create(kToolbarResource, kToolbarPlace, hWnd, WS_TABSTOP);
         CenterWindow(hWnd);
         return FALSE;  // the binding attaches the logic next
     }

@@ -21,12 +21,13 @@ POINT TopLeftIn(HWND dialog, HWND control) {
 
 }  // namespace
 
-bool CToolbarInDlgAutoPos::Create(int toolbarResource, int placeholderId, HWND dialog) {
+bool CToolbarInDlgAutoPos::Create(int toolbarResource, int placeholderId, HWND dialog,
+                                  DWORD extraStyle) {
     HWND placeholder = GetDlgItem(dialog, placeholderId);
     if (!placeholder || !placeholder_.SubclassWindow(placeholder)) return false;
     ShowWindow(placeholder, SW_HIDE);
     const POINT at = TopLeftIn(dialog, placeholder);
-    toolbar_ = CreateSimpleToolBarCtrl(dialog, toolbarResource, kToolbarStyle, 0,
+    toolbar_ = CreateSimpleToolBarCtrl(dialog, toolbarResource, kToolbarStyle | extraStyle, 0,
                                        GetResourceInstance());
     if (!toolbar_) return false;
     SetWindowPos(toolbar_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

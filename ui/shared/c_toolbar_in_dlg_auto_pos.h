@@ -14,8 +14,9 @@ public:
     CToolbarInDlgAutoPos(const CToolbarInDlgAutoPos&) = delete;
     CToolbarInDlgAutoPos& operator=(const CToolbarInDlgAutoPos&) = delete;
 
-    // False when the placeholder is missing or the toolbar cannot be made.
-    bool Create(int toolbarResource, int placeholderId, HWND dialog);
+    // False when the placeholder is missing or the toolbar cannot be made. extraStyle adds to the
+    // toolbar's styles (WS_TABSTOP puts its buttons in the dialog's keyboard cycle).
+    bool Create(int toolbarResource, int placeholderId, HWND dialog, DWORD extraStyle = 0);
     HWND GetToolbar() const { return toolbar_; }
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
