@@ -182,6 +182,15 @@ public:
             int focused = tree->currentItem() ? RowOf(tree->currentItem()) : -1;
             ApplySelection(selected, focused);
         });
+        // The keyboard may move the outline without selecting: the row it is on is the focused
+        // one, which Enter activates.
+        QObject::connect(tree, &QTreeWidget::currentItemChanged,
+                         [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
+                             const int index = now && !syncing ? RowOf(now) : -1;
+                             if (index >= 0 && Valid(static_cast<WPARAM>(index)) &&
+                                 !(items_[static_cast<std::size_t>(index)].state & LVIS_FOCUSED))
+                                 SetState(index, LVIS_FOCUSED, LVIS_FOCUSED);
+                         });
         tree->setHeaderHidden(style & LVS_NOCOLUMNHEADER);
         if (style & LVS_NOSCROLL) {
             tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -310,6 +310,13 @@ TEST_F(SourceListPanelTest, TheKeyboardReachesTheSettingsRowsAndEnterActivatesOn
     test::PressKey(qtview::WidgetOf(settings), Qt::Key_Tab);
     session_->Pump();
     ASSERT_EQ(GetFocus(), settings);
+    // The row the outline is on, unselected (here the first, Destination), is the focused one:
+    // Enter opens its dialog.
+    uiscript::PushAnswer("dialog", std::to_wstring(IDCANCEL));
+    test::PressKey(qtview::WidgetOf(settings), Qt::Key_Return);
+    session_->Pump();
+    EXPECT_FALSE(uiscript::TakeAnswer("dialog").has_value()) << "no dialog for the outlined row";
+    uiscript::Reset();
     test::PressKey(qtview::WidgetOf(settings), Qt::Key_End);
     session_->Pump();
     uiscript::PushAnswer("popup", L"2");
