@@ -182,11 +182,22 @@ public:
 
 }  // namespace
 
-TEST_F(SettingsDialogsTest, ValuesOutOfRangeShowAsTheDefaultsAndTheFirstRuleListedStoresAsk) {
-    ZoProgramMgr registry;
-    auto destination = std::make_shared<OutOfRangeDestination>();
+namespace {
+
+// The destination component the dialogs' logic reads, in the test's own registry.
+template <class Destination>
+std::shared_ptr<Destination> RegisterDestination(ZoProgramMgr& registry) {
+    auto destination = std::make_shared<Destination>();
     registry.RegisterInstance("ZoEncodingDestination",
                               AsRegistered<IZoEncodingDestination>(destination), "");
+    return destination;
+}
+
+}  // namespace
+
+TEST_F(SettingsDialogsTest, ValuesOutOfRangeShowAsTheDefaultsAndTheFirstRuleListedStoresAsk) {
+    ZoProgramMgr registry;
+    auto destination = RegisterDestination<OutOfRangeDestination>(registry);
     ZoUiMgrEmpty skin;
     test::DialogSteps steps;
 
@@ -228,9 +239,7 @@ public:
 
 TEST_F(SettingsDialogsTest, TheLongestRuleDescriptionShowsWholeInsideTheDialog) {
     ZoProgramMgr registry;
-    auto destination = std::make_shared<AddNumberDestination>();
-    registry.RegisterInstance("ZoEncodingDestination",
-                              AsRegistered<IZoEncodingDestination>(destination), "");
+    auto destination = RegisterDestination<AddNumberDestination>(registry);
     ZoUiMgrEmpty skin;
     test::DialogSteps steps;
     steps.When(L"Existing Files", [&](HWND dialog) {
@@ -251,9 +260,7 @@ TEST_F(SettingsDialogsTest, TheLongestRuleDescriptionShowsWholeInsideTheDialog) 
 
 TEST_F(SettingsDialogsTest, TabReachesTheDestinationButtonsAndEnterBrowses) {
     ZoProgramMgr registry;
-    auto destination = std::make_shared<OutOfRangeDestination>();
-    registry.RegisterInstance("ZoEncodingDestination",
-                              AsRegistered<IZoEncodingDestination>(destination), "");
+    auto destination = RegisterDestination<OutOfRangeDestination>(registry);
     ZoUiMgrEmpty skin;
     test::DialogSteps steps;
     steps.When(L"Destination", [&](HWND dialog) {
