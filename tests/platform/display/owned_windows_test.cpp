@@ -112,8 +112,9 @@ TEST_F(OwnedWindowsTest, ADisabledOwnerThatTheDesktopActivatesHandsTheKeysToItsD
     const int ended = RunModal(modal, [&](HWND hwnd) {
         QWindow* ownerWindow = qtview::WidgetOf(owner)->windowHandle();
         QWindow* modalWindow = qtview::WidgetOf(hwnd)->windowHandle();
+        // The connection lasts as long as the dialog, past this call: it holds nothing of it.
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qtview::WidgetOf(hwnd),
-                         [&](QWindow* now) {
+                         [&ownerWasActive, ownerWindow](QWindow* now) {
                              if (now == ownerWindow) ownerWasActive = true;
                          });
         // The desktop activates the owner (the user picked it from the task list).
