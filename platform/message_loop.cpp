@@ -85,3 +85,19 @@ BOOL CMessageLoop::OnIdle(int) {
     }
     return FALSE;
 }
+
+bool RunModalLoop(const std::function<bool()>& ended, const std::function<bool(MSG*)>& take) {
+    MSG msg;
+    while (!ended()) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == -1) continue;
+        if (!got) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        if (take && take(&msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}

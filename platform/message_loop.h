@@ -7,6 +7,7 @@
 
 #include "platform/win_user.h"
 
+#include <functional>
 #include <vector>
 
 class CMessageFilter {
@@ -52,3 +53,9 @@ private:
     std::vector<CMessageFilter*> filters_;
     std::vector<CIdleHandler*> idleHandlers_;
 };
+
+// A modal loop: handles the thread's messages until `ended` answers true, offering each first to
+// `take` (a dialog's keys), which answers whether it took it. A WM_QUIT ends the loop too and is
+// posted again for the outer loop; the answer is false then.
+bool RunModalLoop(const std::function<bool()>& ended,
+                  const std::function<bool(MSG*)>& take = nullptr);

@@ -6,6 +6,7 @@
 #include "platform/display/control_text_fit.h"
 #include "platform/display/qt_view.h"
 #include "platform/display/qt_window_classes.h"
+#include "platform/message_loop.h"
 #include "platform/ui_script.h"
 #include "platform/win_cursor.h"
 #include "platform/win_error.h"
@@ -326,23 +327,13 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialog, 
         uiscript::LogQuestion("dialog", std::to_wstring(dialog->id));
         EndDialog(hwnd, static_cast<INT_PTR>(std::wcstol(answer->c_str(), nullptr, 10)));
     }
-    MSG msg;
     ModalLoopScope modal(hwnd);
-    for (;;) {
-        state = StateOf(hwnd);
-        if (!state || state->ended) break;
-        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == -1) continue;
-        if (!got) {
-            // The outer loop must see the quit too.
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (!IsDialogMessageW(hwnd, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
+    RunModalLoop(
+        [hwnd] {
+            const DialogState* now = StateOf(hwnd);
+            return !now || now->ended;
+        },
+        [hwnd](MSG* msg) { return IsDialogMessageW(hwnd, msg) != FALSE; });
     state = StateOf(hwnd);
     INT_PTR result = state && state->ended ? state->result : -1;
     if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
