@@ -1,5 +1,5 @@
-// The adding tests run their dialogs for real, with the display started on the main thread
-// (offscreen).
+// The track list's tests run its view and its dialogs for real, with the display started on the
+// main thread (offscreen) and the program's resources in place.
 
 #include "platform/display/window_layer.h"
 #include "platform/resource_module.h"
