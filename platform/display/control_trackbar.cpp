@@ -173,6 +173,9 @@ public:
             return 0;
         }
         case WM_LBUTTONDOWN: pressReached = true; return 0;
+        case WM_KEYDOWN:
+            if (Key(static_cast<int>(wParam))) return 0;
+            return QtControl::Proc(msg, wParam, lParam);
         default: return QtControl::Proc(msg, wParam, lParam);
         }
     }
@@ -256,6 +259,32 @@ private:
         default: return;
         }
         Scroll(TB_ENDTRACK);
+    }
+
+    // The keys a trackbar answers, by their scroll codes: Left and Up a line towards the minimum,
+    // Right and Down towards the maximum, Page Up and Page Down a page, Home and End the ends.
+    // The slider's own keys go the other way for Up and Page Up, so the bar moves itself. Each key
+    // ends its move at once, as a wheel turn does, so that what follows the position (a seek)
+    // acts on every press.
+    bool Key(int key) {
+        WORD code;
+        int to;
+        switch (key) {
+        case VK_LEFT:
+        case VK_UP: code = TB_LINEUP, to = pos_ - line_; break;
+        case VK_RIGHT:
+        case VK_DOWN: code = TB_LINEDOWN, to = pos_ + line_; break;
+        case VK_PRIOR: code = TB_PAGEUP, to = pos_ - PageSize(); break;
+        case VK_NEXT: code = TB_PAGEDOWN, to = pos_ + PageSize(); break;
+        case VK_HOME: code = TB_TOP, to = Low(); break;
+        case VK_END: code = TB_BOTTOM, to = High(); break;
+        default: return false;
+        }
+        pos_ = Clamp(to);
+        Sync();
+        Scroll(code);
+        Scroll(TB_ENDTRACK);
+        return true;
     }
 
     void Scroll(WORD code) {

@@ -3,9 +3,12 @@
 // Windows names and values. A horizontal bar tells its parent of every move the user makes with
 // WM_HSCROLL: the code in the low word of wParam, the position in the high word for
 // TB_THUMBTRACK and TB_THUMBPOSITION (else 0), the bar in lParam. Moves made by messages raise
-// nothing. The left button's press and moves over the bar reach its window first as WM_LBUTTONDOWN
-// and WM_MOUSEMOVE (client coordinates): a subclass that handles the press and does not pass it
-// on keeps the bar from acting on it.
+// nothing. With the focus (a tab stop) its keys move it: Left and Up a line towards the minimum
+// (TB_LINEUP), Right and Down one towards the maximum (TB_LINEDOWN), Page Up and Page Down a page
+// (TB_PAGEUP, TB_PAGEDOWN), Home and End to the ends (TB_TOP, TB_BOTTOM); each is closed by
+// TB_ENDTRACK at once. The left button's press and moves over the bar reach its window first as
+// WM_LBUTTONDOWN and WM_MOUSEMOVE (client coordinates): a subclass that handles the press and does
+// not pass it on keeps the bar from acting on it.
 
 #include "platform/win_window.h"
 
