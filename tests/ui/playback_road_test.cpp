@@ -9,20 +9,29 @@
 
 #include "app/i_zo_multi_language.h"
 #include "app/i_zo_playback.h"
+#include "app/i_zo_playback_volume.h"
 #include "app/i_zo_player_frame.h"
 #include "app/text_convert.h"
 #include "platform/display/qt_view.h"
 #include "platform/display/win_menu.h"
+#include "platform/display/win_toolbar.h"
+#include "platform/display/win_trackbar.h"
 #include "platform/graph_runtime/filter_library_registration.h"
 #include "player/dshow_player_wrapper_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/real_input.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_media.h"
 #include "ui/command_line_request.h"
 #include "ui/command_line_start.h"
 #include "ui/main/c_toolbar_dlg.h"
+#include "ui/player/c_player_dlg.h"
+#include "ui/player/c_progress_dlg.h"
+#include "ui/player/player_logic.h"
+#include "ui/shared/command_ids.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <QImage>
@@ -293,4 +302,69 @@ TEST_F(PlaybackRoadTest, ChaptersAreListedByTitleOrNumberAndFollowTheLanguageAtO
     Playback()->Stop();
     play(1);
     EXPECT_EQ(ChapterLines(), (std::vector<std::wstring>{L"Kapitel 1", L"Kapitel 2"}));
+}
+
+// A person without a mouse works the player while a clip plays: Tab reaches the playback buttons,
+// whose arrows and Enter pause; the seek bar, whose keys seek; and the volume bar, whose keys set
+// the volume.
+TEST_F(PlaybackRoadTest, TheKeyboardReachesThePlayersButtonsAndBars) {
+    const std::wstring clip = Place("mp4_h264_aac_30s", "long.mp4");
+    ApplyCommandLineStart(GetProgramMgr(),
+                          ParseCommandLine({L"reelsmith", L"--convert-files", clip}));
+    session_.WaitForTracks(1);
+    session_.Playlists()->SetPlayingItem(session_.Playlists()->GetActivePlaylistId(), IdAt(0));
+    Playback()->Play();
+    const MainLogic* main = session_.Window().GetMainLogic();
+    HWND seek = GetDlgItem(main->GetSeekBar(), CProgressDlg::kSeekBar);
+    HWND player = main->GetPlayerPanel();
+    HWND volumeBar = GetDlgItem(player, PlayerLogic::kVolumeBar);
+    HWND toolbar = nullptr;
+    for (HWND child = GetWindow(player, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (std::wstring(name) == TOOLBARCLASSNAME) toolbar = child;
+    }
+    ASSERT_TRUE(seek && volumeBar && toolbar);
+    PumpUntil([&] { return Playback()->GetDuration() > 0 && IsWindowEnabled(seek); });
+
+    const auto press = [&](Qt::Key key) {
+        test::PressKey(qtview::WidgetOf(GetFocus()), key);
+        session_.Pump();
+    };
+    const auto tabTo = [&](HWND target) {
+        for (int i = 0; i < 60 && GetFocus() != target; ++i) press(Qt::Key_Tab);
+        return GetFocus() == target;
+    };
+    const auto hot = [&] { return SendMessageW(toolbar, TB_GETHOTITEM, 0, 0); };
+    const auto indexOf = [&](UINT id) { return SendMessageW(toolbar, TB_COMMANDTOINDEX, id, 0); };
+
+    SetFocus(session_.TrackList());
+    ASSERT_TRUE(tabTo(toolbar));
+    for (int i = 0; i < 8 && hot() != indexOf(ID_PAUSE); ++i) press(Qt::Key_Right);
+    ASSERT_EQ(hot(), indexOf(ID_PAUSE));
+    press(Qt::Key_Return);
+    PumpUntil([&] { return Playback()->GetState() == ZoPlayerState::Paused; });
+    // Play takes Pause's place under the keyboard.
+    EXPECT_EQ(hot(), indexOf(ID_PLAY));
+
+    // Round to the seek bar, which follows the volume bar and the buttons.
+    ASSERT_TRUE(tabTo(seek));
+    const LRESULT thumb = SendMessageW(seek, TBM_GETPOS, 0, 0);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(SendMessageW(seek, TBM_GETPOS, 0, 0), thumb + 200);
+    const float duration = Playback()->GetDuration();
+    const float target = static_cast<float>(thumb + 200) / 1000.0f * duration;
+    PumpUntil([&] { return std::abs(Playback()->GetPosition() - target) < 0.1f; });
+    EXPECT_EQ(Playback()->GetState(), ZoPlayerState::Paused);
+
+    press(Qt::Key_Tab);
+    ASSERT_EQ(GetFocus(), volumeBar);
+    auto volume = GetComponent<IZoPlaybackVolume>();
+    volume->SetVolume(50);
+    press(Qt::Key_Down);
+    EXPECT_EQ(volume->GetVolume(), 51);
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(volume->GetVolume(), 31);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), toolbar);
 }

@@ -2,6 +2,7 @@
 #include "platform/display/win_trackbar.h"
 #include "playlist/media_value_format.h"
 #include "tests/platform/display/test_dialog.h"
+#include "tests/support/real_input.h"
 #include "ui/player/player_tip_texts.h"
 #include "ui/player/trackbar_click_pos_explicit.h"
 #include "ui/player/trackbar_tooltip.h"
@@ -196,6 +197,37 @@ TEST(TrackbarTooltip, AWheelTurnStepsTheThumbAndEndsTheMoveLeavingNoTip) {
     QApplication::sendEvent(d.slider, &leave);
     PumpUntil([&] { return !IsWindowVisible(tipWindow); });
     EXPECT_FALSE(IsWindowVisible(tipWindow));
+}
+
+// The keys of a focused bar move it as the platform's trackbar does, Up and Page Up towards the
+// minimum too, and each tells the parent its scroll code and the end of the move.
+TEST(TrackbarKeys, TheArrowsStepThePageKeysPageAndHomeAndEndGoToTheEnds) {
+    BarDialog d;
+    SetFocus(d.bar);
+    ASSERT_EQ(GetFocus(), d.bar);
+    SendMessageW(d.bar, TBM_SETLINESIZE, 0, 10);
+    struct Case {
+        Qt::Key key;
+        int from;
+        int code;
+        LRESULT pos;
+    };
+    // The page follows the range (a fifth); the ends hold the thumb.
+    for (Case c :
+         {Case{Qt::Key_Left, 500, TB_LINEUP, 490}, Case{Qt::Key_Up, 500, TB_LINEUP, 490},
+          Case{Qt::Key_Right, 500, TB_LINEDOWN, 510}, Case{Qt::Key_Down, 500, TB_LINEDOWN, 510},
+          Case{Qt::Key_PageUp, 500, TB_PAGEUP, 300}, Case{Qt::Key_PageDown, 500, TB_PAGEDOWN, 700},
+          Case{Qt::Key_Home, 500, TB_TOP, 0}, Case{Qt::Key_End, 500, TB_BOTTOM, 1000},
+          Case{Qt::Key_Left, 5, TB_LINEUP, 0}, Case{Qt::Key_PageDown, 900, TB_PAGEDOWN, 1000}}) {
+        SendMessageW(d.bar, TBM_SETPOS, TRUE, c.from);
+        d.scrolls.clear();
+        test::PressKey(d.slider, c.key);
+        PumpUntil([&] { return d.scrolls.size() >= 2; });
+        EXPECT_EQ(d.scrolls, (std::vector<Scroll>{{c.code, 0}, {TB_ENDTRACK, 0}}))
+            << c.key << " from " << c.from;
+        EXPECT_EQ(d.Pos(), c.pos) << c.key << " from " << c.from;
+        EXPECT_EQ(qobject_cast<QSlider*>(d.slider)->value(), c.pos) << c.key;
+    }
 }
 
 }  // namespace

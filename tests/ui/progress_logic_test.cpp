@@ -3,6 +3,7 @@
 #include "platform/display/qt_view.h"
 #include "platform/display/win_trackbar.h"
 #include "tests/platform/display/test_dialog.h"
+#include "tests/support/real_input.h"
 #include "tests/ui/panel_host.h"
 #include "ui/dialog_factories.h"
 #include "ui/player/c_progress_dlg.h"
@@ -107,6 +108,33 @@ TEST_F(ProgressLogicTest, ADragHoldsTheThumbAndSeeksOnceWhenItEnds) {
     playback.duration = -1.0f;
     Scroll(TB_ENDTRACK);
     EXPECT_EQ(playback.seeks.size(), 2u);
+}
+
+// The seek bar is a tab stop of its panel, and its keys seek at once: a line, a page, the ends.
+TEST_F(ProgressLogicTest, TheFocusedBarsKeysSeek) {
+    test::FakePlayback& playback = *host_.env.playback;
+    playback.state = ZoPlayerState::Playing;
+    playback.duration = 200.0f;
+    ASSERT_TRUE(Open());
+    // Shown, so that the keys have a window to go to.
+    ShowWindow(host_.owner, SW_SHOW);
+    ShowWindow(dialog_, SW_SHOW);
+    EXPECT_EQ(GetNextDlgTabItem(dialog_, nullptr, FALSE), bar_);
+    SetFocus(bar_);
+    playback.FirePosition(100.0f);
+    struct Case {
+        Qt::Key key;
+        float seek;
+    };
+    for (Case c : {Case{Qt::Key_Right, 0.501f}, Case{Qt::Key_Up, 0.5f}, Case{Qt::Key_Left, 0.499f},
+                   Case{Qt::Key_PageDown, 0.699f}, Case{Qt::Key_PageUp, 0.499f},
+                   Case{Qt::Key_End, 1.0f}, Case{Qt::Key_Home, 0.0f}}) {
+        playback.seeks.clear();
+        test::PressKey(qtview::WidgetOf(bar_), c.key);
+        PumpUntil([&] { return !playback.seeks.empty(); });
+        ASSERT_EQ(playback.seeks.size(), 1u) << c.key;
+        EXPECT_NEAR(playback.seeks[0], c.seek, 0.0001f) << c.key;
+    }
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ CPlayerDlg::CPlayerDlg(ZoBaseLogic* logic, IZoQueryInterface* registry)
 }
 
 void CPlayerDlg::OnInitDialog() {
-    if (!toolbar_.Create(kToolbarResource, kToolbarPlace, m_hWnd)) return;
+    // A tab stop, as the main toolbar is: pause, stop, previous, next and mute are the keyboard's
+    // too.
+    if (!toolbar_.Create(kToolbarResource, kToolbarPlace, m_hWnd, WS_TABSTOP)) return;
     auto update = ComponentAccessor<IZoUiUpdate>(registry_).Get();
     update->AddToolBar(GetToolbar());
     update->UpdateNow(true);
@@ -37,8 +39,14 @@ void CPlayerDlg::ShowButtons() {
     HWND toolbar = GetToolbar();
     if (!toolbar) return;
     const auto show = [toolbar](UINT shown, UINT hidden) {
+        const LRESULT hot = SendMessageW(toolbar, TB_GETHOTITEM, 0, 0);
         SendMessageW(toolbar, TB_HIDEBUTTON, hidden, TRUE);
         SendMessageW(toolbar, TB_HIDEBUTTON, shown, FALSE);
+        // The keyboard stays on the pair: after Enter on Pause, Enter again plays.
+        if (hot >= 0 && hot == SendMessageW(toolbar, TB_COMMANDTOINDEX, hidden, 0))
+            SendMessageW(toolbar, TB_SETHOTITEM,
+                         static_cast<WPARAM>(SendMessageW(toolbar, TB_COMMANDTOINDEX, shown, 0)),
+                         0);
     };
     if (state_) {
         if (*state_ == ZoPlayerState::Playing) show(ID_PAUSE, ID_PLAY);

@@ -2,7 +2,8 @@
 // The player controls panel's own dialog (208): the playback buttons as a toolbar (resource 102)
 // over the placeholder 1703, beside the volume trackbar 1702. Of each pair Play/Pause and
 // Mute/Unmute the toolbar shows the one that applies as the playback stands; a change that comes
-// before the toolbar exists is kept and shown when it is made. What the controls do is
+// before the toolbar exists is kept and shown when it is made; the toolbar is a tab stop, and the
+// keyboard's button of a pair passes to the other one when they swap. What the controls do is
 // PlayerLogic's. The glass look does not exist here. Main thread.
 
 #include "app/i_zo_playback.h"
