@@ -2,97 +2,26 @@
 // while a question waits, a file-size limit, and a save that a kill cut short. Each run has a home
 // of its own; the test reads what the program left there and what it logged of its windows.
 
-#include "platform/registry_hive.h"
+#include "tests/program/program_home.h"
 #include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
-#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
-#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using test::WaitForLog;
+using Home = test::ProgramHome;
+
 constexpr char kConvertAll[] = "43185";
-
-struct Home {
-    test::TempDir dir;
-    fs::path media = dir.path() / "media";
-    fs::path log = dir.path() / "ui.log";
-
-    Home() { fs::create_directories(media); }
-
-    // Settings as the options dialog stores them.
-    void SetInt(const std::wstring& key, const std::wstring& name, std::uint32_t value) const {
-        auto hive = OpenFileHive(
-            (dir.path() / "config/Quorrin/Reelsmith/current-user.reg").string());
-        const std::wstring path = L"Software\\Quorrin\\Reelsmith\\" + key;
-        ASSERT_EQ(hive->CreateKey(path, nullptr), ERROR_SUCCESS);
-        RegistryValue stored{REG_DWORD,
-                             {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
-                              static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)}};
-        ASSERT_EQ(hive->SetValue(path, name, stored), ERROR_SUCCESS);
-    }
-
-    test::ChildEnvironment Environment(const std::string& script) const {
-        const std::string root = dir.path().string();
-        return {{"HOME", root},
-                {"XDG_CONFIG_HOME", root + "/config"},
-                {"XDG_DATA_HOME", root + "/data"},
-                {"QT_QPA_PLATFORM", "offscreen"},
-                {"REELSMITH_UI_SCRIPT", dir.Write("script.txt", script).string()},
-                {"REELSMITH_UI_LOG", log.string()}};
-    }
-
-    std::string Log() const {
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::set<std::string> MediaFiles() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(media))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-};
-
-bool Ended(pid_t child) {
-    std::ifstream status("/proc/" + std::to_string(child) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("State:", 0) == 0) return line.find('Z') != std::string::npos;
-    return true;
-}
-
-// Waits until the program logged the text or ended; true for the text.
-bool WaitForLog(const Home& home, pid_t child, const std::string& text) {
-    bool seen = false;
-    test::WaitUntil(
-        [&] { return (seen = home.Log().find(text) != std::string::npos) || Ended(child); },
-        [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); },
-        static_cast<int>(std::chrono::milliseconds(test::kChildHangGuard).count()));
-    return seen;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // The session ends (SIGTERM) or the terminal goes (SIGHUP) while the program asks whether to
 // replace an existing output: the question is answered as its close button answers it, the run
@@ -116,7 +45,7 @@ TEST_P(EndedDuringQuestion, CancelsTheRunAndCloses) {
         << home.Log();
     kill(child, GetParam());
     EXPECT_EQ(test::WaitForExit(child), std::optional<int>(0)) << home.Log();
-    EXPECT_EQ(ReadFile(target), "earlier output");
+    EXPECT_EQ(test::ReadFile(target), "earlier output");
     EXPECT_EQ(home.MediaFiles(), (std::set<std::string>{"clip.mp4", "clip.mkv"}));
 }
 
