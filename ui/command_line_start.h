@@ -8,8 +8,8 @@
 
 class IZoRsPresets;
 
-// Before anything asks for the playlist and preset components: with paths, tells both not to keep
-// their state. Without paths nothing changes.
+// With paths, tells the playlist and preset components not to keep their state; without paths
+// nothing changes. Called by the registration sequence, before anything can ask for either.
 void PrepareCommandLineStart(IZoQueryInterface* registry, const CommandLineRequest& request);
 
 // After the main window is built: opens the paths in the current list and, when a preset name came

@@ -213,10 +213,9 @@ void CDispatchWindow::OnStart() {
                                  false);
     finishAction_ = FinishAction::Create([self] { PostMessageW(self, WM_COMMAND, ID_SHOW_LOG, 0); },
                                          registry);
+    // The registration sequence has already kept the stored list and preset out of a run with
+    // files on its command line.
     const CommandLineRequest request = ParseCommandLine(CommandLineToArgs(GetCommandLineW()));
-    // Before anything asks for the playlist and preset components: the bindings made next are the
-    // first to ask for the playlists.
-    PrepareCommandLineStart(registry, request);
     bindings_ = std::make_unique<CommandStateBindings>(registry);
     RebuildUi();
     ApplyCommandLineStart(registry, request);

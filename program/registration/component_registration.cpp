@@ -35,6 +35,7 @@
 #include "playlist/zo_playlist_item_meta.h"
 #include "playlist/zo_playlist_mgr.h"
 #include "ui/command_line_request.h"
+#include "ui/command_line_start.h"
 #include "ui/player/zo_player_frame.h"
 #include "ui/program_window.h"
 #include "ui/track_list/zo_playlist_fill.h"
@@ -71,9 +72,9 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactoryList("ZoMultiLanguage",
                                   ZoObjDelayCreate<IZoMultiLanguage, ZoMultiLanguage>(),
                                   {"ZoProgramSettings", "ZoProgramInfo"});
+    const CommandLineRequest commandLine = ParseCommandLine(CommandLineToArgs(GetCommandLineW()));
     // English only when asked on the command line; a language change applies at once.
-    if (ParseCommandLine(CommandLineToArgs(GetCommandLineW())).noLangs)
-        registry->GetInitParam("ZoMultiLanguage")->SetInt("nodlls", 1);
+    if (commandLine.noLangs) registry->GetInitParam("ZoMultiLanguage")->SetInt("nodlls", 1);
     registry->GetInitParam("ZoMultiLanguage")->SetInt("onfly", 1);
     registry->RegisterFactory("ZoMultiMonitor", ZoObjDelayCreate<IZoMultiMonitor, ZoMultiMonitor>(),
                               "");
@@ -156,6 +157,11 @@ void RegisterComponents(HINSTANCE instance) {
     registry->RegisterFactoryList("ZoEncodingDestination",
                                   ZoObjDelayCreate<IZoEncodingDestination, EncodingDestination>(),
                                   {"ZoProgramSettings"});
+
+    // Files on the command line keep the stored list and preset out of this run. Decided here, once
+    // both are registered and before anything can ask for them, so it holds whichever component
+    // is asked for first.
+    PrepareCommandLineStart(registry, commandLine);
 
     // The settings store is created here at the latest: the default output folder is the user's
     // Videos folder.
