@@ -14,11 +14,19 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
 class EditControl final : public QtControl {
 public:
+    // The widget is hidden and deleted after the control is gone (the view does that when the
+    // window goes; hiding it may move Qt's focus), so its hooks into the control end here.
+    ~EditControl() override {
+        for (auto& connection : connections_) QObject::disconnect(connection);
+        if (keptSelection_) keptSelection_->Forget();
+    }
+
     bool Multi() const { return style & ES_MULTILINE; }
 
     QWidget* MakeWidget(QWidget* parent) override {
@@ -28,20 +36,22 @@ public:
             auto* edit = new QPlainTextEdit(text, parent);
             edit->setReadOnly(readOnly);
             edit->setTabChangesFocus(true);
-            QObject::connect(edit, &QPlainTextEdit::textChanged,
-                             [this, edit] { UserChanged(edit->toPlainText()); });
+            connections_.push_back(
+                QObject::connect(edit, &QPlainTextEdit::textChanged,
+                                 [this, edit] { UserChanged(edit->toPlainText()); }));
             return edit;
         }
         auto* edit = new QLineEdit(text, parent);
         edit->setReadOnly(readOnly);
         edit->setPlaceholderText(QString::fromStdWString(cueBanner_));
-        QObject::connect(edit, &QLineEdit::textChanged,
-                         [this](const QString& t) { UserChanged(t); });
-        QObject::connect(edit, &QLineEdit::selectionChanged,
-                         [this, edit] { NoteLineSelection(edit); });
-        QObject::connect(edit, &QLineEdit::cursorPositionChanged,
-                         [this, edit] { NoteLineSelection(edit); });
-        edit->installEventFilter(new KeptSelection(this, edit));
+        connections_.push_back(QObject::connect(edit, &QLineEdit::textChanged,
+                                                [this](const QString& t) { UserChanged(t); }));
+        connections_.push_back(QObject::connect(edit, &QLineEdit::selectionChanged,
+                                                [this, edit] { NoteLineSelection(edit); }));
+        connections_.push_back(QObject::connect(edit, &QLineEdit::cursorPositionChanged,
+                                                [this, edit] { NoteLineSelection(edit); }));
+        keptSelection_ = new KeptSelection(this, edit);
+        edit->installEventFilter(keptSelection_);
         return edit;
     }
 
@@ -61,17 +71,19 @@ public:
     class KeptSelection final : public QObject {
     public:
         KeptSelection(EditControl* control, QObject* parent) : QObject(parent), control_(control) {}
+        void Forget() { control_ = nullptr; }
 
     protected:
         bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::FocusOut &&
+            if (control_ && event->type() == QEvent::FocusOut &&
                 (GetWindowLongPtrW(control_->hwnd, GWL_STYLE) & ES_NOHIDESEL)) {
                 auto* line = static_cast<QLineEdit*>(watched);
                 line->removeEventFilter(this);
                 control_->losingFocus_ = true;
                 QCoreApplication::sendEvent(line, event);
-                control_->losingFocus_ = false;
                 line->installEventFilter(this);
+                if (!control_) return true;
+                control_->losingFocus_ = false;
                 control_->ShowLineSelection();
                 return true;
             }
@@ -237,6 +249,8 @@ private:
     int firstLine_ = 0;
     std::wstring cueBanner_;
     bool losingFocus_ = false;
+    std::vector<QMetaObject::Connection> connections_;
+    QPointer<KeptSelection> keptSelection_;  // owned by the widget
 };
 
 }  // namespace
