@@ -1,6 +1,7 @@
 #include "platform/display/command_bar_ctrl.h"
 
 #include "platform/current_app_module.h"
+#include "platform/display/access_key.h"
 #include "platform/display/image_list_qt.h"
 #include "platform/display/menu_items.h"
 #include "platform/display/qt_view.h"
@@ -10,7 +11,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -244,9 +244,7 @@ int CCommandBarCtrl::Neighbour(int position, int step) const {
     return position;
 }
 
-int CCommandBarCtrl::MnemonicPosition(WPARAM key) const {
-    const bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
-    if (!letterOrDigit) return -1;
+int CCommandBarCtrl::MnemonicPosition(WPARAM key, LPARAM lParam) const {
     for (int position = 0, count = ButtonCount(); position < count; ++position) {
         const int length = GetMenuStringW(menu_, static_cast<UINT>(position), nullptr, 0,
                                           MF_BYPOSITION);
@@ -254,18 +252,7 @@ int CCommandBarCtrl::MnemonicPosition(WPARAM key) const {
         GetMenuStringW(menu_, static_cast<UINT>(position), text.data(),
                        static_cast<int>(text.size()), MF_BYPOSITION);
         text.resize(static_cast<std::size_t>(std::max(length, 0)));
-        // "&&" is a shown "&"; the letter after a single "&" is the access key.
-        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-            if (text[i] != L'&') continue;
-            if (text[i + 1] == L'&') {
-                ++i;
-                continue;
-            }
-            if (static_cast<WPARAM>(std::towupper(static_cast<std::wint_t>(text[i + 1]))) == key &&
-                CanOpen(position))
-                return position;
-            break;
-        }
+        if (PressesAccessKey(text, key, lParam) && CanOpen(position)) return position;
     }
     return -1;
 }
@@ -299,7 +286,7 @@ void CCommandBarCtrl::SetHot(int position) {
     SendMessageW(toolbar_, TB_SETHOTITEM, static_cast<WPARAM>(index), 0);
 }
 
-void CCommandBarCtrl::MenuModeKey(WPARAM key) {
+void CCommandBarCtrl::MenuModeKey(WPARAM key, LPARAM lParam) {
     switch (static_cast<int>(key)) {
     case VK_LEFT: SetHot(Neighbour(hot_, -1)); return;
     case VK_RIGHT: SetHot(Neighbour(hot_, 1)); return;
@@ -311,7 +298,7 @@ void CCommandBarCtrl::MenuModeKey(WPARAM key) {
         return;
     case VK_ESCAPE: LeaveMenuMode(/*restoreFocus=*/true); return;
     default:
-        if (const int position = MnemonicPosition(key); position >= 0)
+        if (const int position = MnemonicPosition(key, lParam); position >= 0)
             TrackMenus(position, /*fromKeyboard=*/true);
         return;
     }
@@ -334,7 +321,7 @@ BOOL CCommandBarCtrl::PreTranslateMessage(MSG* msg) {
             else EnterMenuMode(Neighbour(-1, 1));
             return TRUE;
         }
-        if (const int position = MnemonicPosition(key); position >= 0) {
+        if (const int position = MnemonicPosition(key, msg->lParam); position >= 0) {
             EnterMenuMode(position);
             TrackMenus(position, /*fromKeyboard=*/true);
             return TRUE;
@@ -351,7 +338,7 @@ BOOL CCommandBarCtrl::PreTranslateMessage(MSG* msg) {
     case WM_KEYDOWN:
         altAlone_ = false;
         if (!keyboard_ || msg->hwnd != m_hWnd) return FALSE;
-        MenuModeKey(key);
+        MenuModeKey(key, msg->lParam);
         return TRUE;
     default: return FALSE;
     }
@@ -411,7 +398,7 @@ LRESULT CCommandBarCtrl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     case WM_GETDLGCODE: return self && self->keyboard_ ? DLGC_WANTALLKEYS : 0;
     case WM_KEYDOWN:
         if (self && self->keyboard_) {
-            self->MenuModeKey(wParam);
+            self->MenuModeKey(wParam, lParam);
             return 0;
         }
         break;

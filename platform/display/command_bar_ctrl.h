@@ -70,11 +70,11 @@ private:
     int ButtonCount() const;
     bool CanOpen(int position) const;
     int Neighbour(int position, int step) const;
-    int MnemonicPosition(WPARAM key) const;
+    int MnemonicPosition(WPARAM key, LPARAM lParam) const;
     void EnterMenuMode(int position);
     void LeaveMenuMode(bool restoreFocus);
     void SetHot(int position);
-    void MenuModeKey(WPARAM key);
+    void MenuModeKey(WPARAM key, LPARAM lParam);
     void StopFiltering();
 
     HWND toolbar_ = nullptr;

@@ -199,6 +199,13 @@ public:
             ApplyDigitsOnly();
             return was ? TRUE : FALSE;
         }
+        case WM_SYSKEYDOWN:
+            // Alt+Down or Alt+Up opens the list, where the user chooses.
+            if (wParam == VK_DOWN || wParam == VK_UP) {
+                if (auto* combo = qobject_cast<QComboBox*>(widget.data())) combo->showPopup();
+                return 0;
+            }
+            return QtControl::Proc(msg, wParam, lParam);
         case WM_KILLFOCUS: Command(CBN_KILLFOCUS); return 0;
         default: return QtControl::Proc(msg, wParam, lParam);
         }

@@ -67,6 +67,7 @@ public:
             }
             return 0;
         case WM_GETFONT: return static_cast<LRESULT>(font_);
+        case WM_GETDLGCODE: return DLGC_STATIC;
         case STM_SETICON: {
             HICON previous = icon_;
             icon_ = reinterpret_cast<HICON>(wParam);

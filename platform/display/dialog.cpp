@@ -3,6 +3,7 @@
 
 #include "platform/display/win_dialog.h"
 
+#include "platform/display/access_key.h"
 #include "platform/display/control_text_fit.h"
 #include "platform/display/qt_view.h"
 #include "platform/display/qt_window_classes.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -167,6 +169,54 @@ HWND NextGroupStop(HWND dialog, HWND control, bool back) {
             return next;
     }
     return nullptr;
+}
+
+std::wstring TextOf(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+bool Usable(HWND control) {
+    auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
+
+// Labels (statics, group boxes) name the control after them.
+bool IsLabel(HWND control, LRESULT code) {
+    if (code & DLGC_STATIC) return true;
+    return (code & DLGC_BUTTON) &&
+           (static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE)) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// The access key of a dialog control, pressed with Alt: a label's gives the focus to the control
+// after it, a push button's clicks it, a check box's or radio button's focuses and clicks it.
+// False when no usable label or button of the dialog has it.
+bool PressAccessKey(HWND root, const MSG& msg) {
+    std::vector<HWND> controls;
+    CollectControls(root, controls);
+    for (auto it = controls.begin(); it != controls.end(); ++it) {
+        HWND control = *it;
+        if (!Usable(control)) continue;
+        const LRESULT code = SendMessageW(control, WM_GETDLGCODE, 0, 0);
+        if (!(code & (DLGC_STATIC | DLGC_BUTTON))) continue;
+        if ((code & DLGC_STATIC) &&
+            (static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE)) & SS_NOPREFIX))
+            continue;
+        if (!PressesAccessKey(TextOf(control), msg.wParam, msg.lParam)) continue;
+        if (IsLabel(control, code)) {
+            auto next = std::find_if(it + 1, controls.end(), [](HWND c) {
+                return Usable(c) && !IsLabel(c, SendMessageW(c, WM_GETDLGCODE, 0, 0));
+            });
+            if (next != controls.end()) SetFocus(*next);
+        } else {
+            if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) SetFocus(control);
+            SendMessageW(control, BM_CLICK, 0, 0);
+        }
+        return true;
+    }
+    return false;
 }
 
 RECT PlaceInParent(HWND control) {
@@ -438,6 +488,10 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
         default: break;
         }
     }
+    // A key held with Alt that is none of the dialog's access keys goes on to its control, which
+    // types nothing.
+    if (msg->message == WM_SYSKEYDOWN && PressAccessKey(OutermostControlParent(dialog), *msg))
+        return TRUE;
     TranslateMessage(msg);
     DispatchMessageW(msg);
     return TRUE;

@@ -6,9 +6,11 @@
 LRESULT QtControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_KEYDOWN:
-    case WM_KEYUP:
+    case WM_KEYUP: qtview::ReplayKey(hwnd, msg, lParam); return 0;
+    // A key held with Alt (or Alt, or F10) is the menu bar's or the dialog's access key: the
+    // widget would take its letter as typed text.
     case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP: qtview::ReplayKey(hwnd, msg, lParam); return 0;
+    case WM_SYSKEYUP: return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_ENABLE:
         // A top-level control keeps its widget enabled, as every top-level window does
         // (EnableWindow).

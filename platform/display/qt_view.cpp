@@ -689,6 +689,19 @@ WPARAM KeyModifiers(LPARAM lParam) {
     return MouseKeys(Qt::NoButton, mods) | ((mods & Qt::AltModifier) ? 0x20 : 0);
 }
 
+wchar_t KeyCharacter(LPARAM lParam) {
+    auto number = static_cast<std::uint32_t>(static_cast<std::uint64_t>(lParam) >> 32);
+    if (!number) return 0;
+    for (auto& pending : S().pendingKeys) {
+        if (pending.number != number) continue;
+        const QString text = pending.event->text();
+        return text.isEmpty() || !text.front().isPrint()
+                   ? 0
+                   : static_cast<wchar_t>(text.front().unicode());
+    }
+    return 0;
+}
+
 QPainter* CurrentPainter(HWND hwnd) {
     auto it = S().painters.find(hwnd);
     return it == S().painters.end() ? nullptr : it->second;

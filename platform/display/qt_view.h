@@ -29,6 +29,8 @@ void SetWidgetMaker(HWND hwnd, WidgetMaker maker);
 void ReplayKey(HWND hwnd, UINT msg, LPARAM lParam);
 // Modifier state (MK_ bits) of the key event behind a key message, or the current state.
 WPARAM KeyModifiers(LPARAM lParam);
+// The printable character the key event behind a key message carries (its first), or 0.
+wchar_t KeyCharacter(LPARAM lParam);
 
 // The painter of the paint event in progress for the window, or null.
 QPainter* CurrentPainter(HWND hwnd);

@@ -56,6 +56,7 @@ constexpr DWORD SS_ICON = 0x3;
 // The control draws nothing itself: its WM_PAINT (as subclassed) paints it.
 constexpr DWORD SS_OWNERDRAW = 0xD;
 constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD SS_NOPREFIX = 0x80;
 constexpr DWORD SS_NOTIFY = 0x100;
 constexpr WORD STN_CLICKED = 0;
 // wParam: the icon the static shows in place of its text (its pixels are copied, the icon stays the
@@ -164,6 +165,7 @@ constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
 constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
 constexpr LRESULT DLGC_BUTTON = 0x2000;
 constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+constexpr LRESULT DLGC_STATIC = 0x0100;
 
 // Virtual keys.
 constexpr int VK_BACK = 0x08;

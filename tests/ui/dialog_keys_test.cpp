@@ -10,6 +10,8 @@
 #include "tests/ui/program_session.h"
 #include "ui/c_log_dlg.h"
 #include "ui/encoding/c_source_dlg.h"
+#include "ui/encoding/encoding_props_logic.h"
+#include "ui/main/c_properties_area.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/main_logic.h"
 #include "ui/shared/command_ids.h"
@@ -194,6 +196,34 @@ TEST_F(DialogKeysTest, AltAndF10EnterTheMenuBarAndItsLettersOpenItsMenus) {
     ASSERT_NE(log, nullptr);
     EXPECT_TRUE(IsWindowVisible(log->m_hWnd));
     EXPECT_FALSE(bar.IsInMenuMode());
+}
+
+// In the encoding settings' codec list, where the focus is after start, Alt with a letter that no
+// menu has chooses no codec; the menu bar's letters still open their menus.
+TEST_F(DialogKeysTest, AltChordsInTheCodecListChooseNoCodecAndTheMenuBarsLettersStillWork) {
+    HWND settings =
+        session_->Window().GetMainLogic()->MainArea().RightColumn().Properties().GetClient();
+    HWND codec = GetDlgItem(settings, EncodingPropsLogic::kVideoCodec);
+    ASSERT_GT(SendMessageW(codec, CB_GETCOUNT, 0, 0), 1);
+    SetFocus(codec);
+    ASSERT_EQ(GetFocus(), codec);
+    const LRESULT chosen = SendMessageW(codec, CB_GETCURSEL, 0, 0);
+    QWidget* window = qtview::WidgetOf(codec);
+    for (Qt::Key key : {Qt::Key_F, Qt::Key_X, Qt::Key_W, Qt::Key_M}) {
+        test::PressKey(window, key, Qt::AltModifier);
+        session_->Pump();
+        EXPECT_EQ(SendMessageW(codec, CB_GETCURSEL, 0, 0), chosen) << "Alt+" << char(key);
+        EXPECT_EQ(GetFocus(), codec);
+    }
+
+    // Alt+T opens "Tools"; its "Log" shows the log window.
+    uiscript::PushAnswer("popup", std::to_wstring(ID_SHOW_LOG));
+    test::PressKey(window, Qt::Key_T, Qt::AltModifier);
+    session_->Pump();
+    EXPECT_FALSE(uiscript::TakeAnswer("popup"));
+    uiscript::Reset();
+    EXPECT_TRUE(IsWindowVisible(session_->Window().GetLogWindow()->m_hWnd));
+    EXPECT_EQ(SendMessageW(codec, CB_GETCURSEL, 0, 0), chosen);
 }
 
 // The arrows move the focus between the buttons of a modeless window's group.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {
@@ -44,6 +45,24 @@ void PumpDialogs(std::initializer_list<HWND> dialogs) {
             DispatchMessageW(&msg);
         }
     }
+}
+
+// What the user can change in the dialog's controls: each one's text, chosen item or check.
+std::vector<std::wstring> Values(HWND dialog) {
+    std::vector<std::wstring> values;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t kind[32] = {};
+        GetClassNameW(c, kind, 32);
+        const std::wstring cls = kind;
+        LRESULT state = 0;
+        if (cls == WC_COMBOBOX) state = SendMessageW(c, CB_GETCURSEL, 0, 0);
+        else if (cls == WC_LISTBOX) state = SendMessageW(c, LB_GETCURSEL, 0, 0);
+        else if (cls == WC_BUTTON) state = SendMessageW(c, BM_GETCHECK, 0, 0);
+        wchar_t text[64] = {};
+        GetWindowTextW(c, text, 64);
+        values.push_back(std::to_wstring(state) + L" " + text);
+    }
+    return values;
 }
 
 }  // namespace
@@ -181,5 +200,85 @@ TEST(DialogKeys, AToolbarThatIsATabStopIsWorkedWithTheKeyboard) {
     press(Qt::Key_Tab);
     EXPECT_NE(GetFocus(), bar);
     EXPECT_EQ(SendMessageW(bar, TB_GETHOTITEM, 0, 0), -1);
+    DestroyWindow(hwnd);
+}
+
+// An Alt chord types nothing: with the focus in a drop-down list (a codec, an existing-file rule),
+// an editable combo box, an edit, a list box or a radio button, letters that are no access key of
+// the dialog change no value. The dialog's underlined letters act: a label's moves the focus to
+// the control after it, a push button's clicks it, a check box's focuses and checks it. Alt+Down
+// and Alt+Up open a drop-down list without choosing.
+TEST(DialogKeys, AltChordsChangeNoValueAndTheDialogsAccessKeysAct) {
+    TestDialog dialog(
+        {Item(WC_COMBOBOX, L"", 10, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 5, 5, 120, 60),
+         Item(WC_COMBOBOX, L"", 11, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 5, 20, 120, 60),
+         Item(WC_COMBOBOX, L"clip", 12, CBS_DROPDOWN | WS_TABSTOP, 5, 35, 120, 60),
+         Item(WC_EDIT, L"%title%", 13, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 5, 50, 120, 12),
+         Item(WC_LISTBOX, L"", 14, WS_BORDER | WS_VSCROLL | WS_TABSTOP, 130, 5, 80, 40),
+         Item(WC_BUTTON, L"Skip", 15, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 130, 50, 45, 10),
+         Item(WC_BUTTON, L"Overwrite", 16, BS_AUTORADIOBUTTON, 175, 50, 50, 10),
+         Item(WC_STATIC, L"&Pattern:", 20, WS_GROUP, 5, 72, 40, 8),
+         Item(WC_EDIT, L"", 21, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 70, 70, 12),
+         Item(WC_BUTTON, L"&Go", 22, BS_PUSHBUTTON | WS_TABSTOP, 130, 68, 40, 14),
+         Item(WC_BUTTON, L"&Keep", 23, BS_AUTOCHECKBOX | WS_TABSTOP, 175, 70, 45, 10)},
+        230, 90);
+    HWND hwnd = dialog.CreateModeless();
+    const auto add = [&](int id, UINT msg, std::initializer_list<const wchar_t*> texts) {
+        for (const wchar_t* text : texts)
+            SendDlgItemMessageW(hwnd, id, msg, 0, reinterpret_cast<LPARAM>(text));
+    };
+    add(10, CB_ADDSTRING, {L"H.264", L"Flash Video (H.263)", L"MPEG-4", L"Windows Media", L"Xvid"});
+    add(11, CB_ADDSTRING, {L"Ask", L"Skip", L"Overwrite", L"Add number"});
+    add(12, CB_ADDSTRING, {L"movie", L"trailer"});
+    add(14, LB_ADDSTRING, {L"H.264", L"Flash Video", L"MPEG-4", L"Xvid"});
+    SendDlgItemMessageW(hwnd, 10, CB_SETCURSEL, 0, 0);
+    SendDlgItemMessageW(hwnd, 11, CB_SETCURSEL, 1, 0);
+    SendDlgItemMessageW(hwnd, 14, LB_SETCURSEL, 0, 0);
+    CheckDlgButton(hwnd, 15, BST_CHECKED);
+    ShowWindow(hwnd, SW_SHOW);
+    QWidget* window = qtview::WidgetOf(hwnd);
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        test::PressKey(window, key, modifiers);
+        PumpDialogs({hwnd});
+    };
+
+    // Each control's letters, the one that would choose or type something first (a list searches
+    // the letters typed in a row).
+    const struct {
+        int id;
+        const char* letters;
+    } chords[] = {{10, "FXWM"}, {11, "OA"}, {12, "MQ"}, {13, "Q"}, {14, "FXM"}, {15, "O"}};
+    const std::vector<std::wstring> before = Values(hwnd);
+    for (const auto& row : chords) {
+        SetFocus(GetDlgItem(hwnd, row.id));
+        for (const char* c = row.letters; *c; ++c)
+            press(static_cast<Qt::Key>(Qt::Key_A + (*c - 'A')), Qt::AltModifier);
+        EXPECT_EQ(Values(hwnd), before) << "focus in " << row.id;
+        EXPECT_EQ(GetFocus(), GetDlgItem(hwnd, row.id));
+    }
+
+    for (auto [id, key] : {std::pair{10, Qt::Key_Down}, std::pair{11, Qt::Key_Up}}) {
+        SetFocus(GetDlgItem(hwnd, id));
+        press(key, Qt::AltModifier);
+        EXPECT_TRUE(SendDlgItemMessageW(hwnd, id, CB_GETDROPPEDSTATE, 0, 0)) << id;
+        SendDlgItemMessageW(hwnd, id, CB_SHOWDROPDOWN, FALSE, 0);
+    }
+    EXPECT_EQ(Values(hwnd), before);
+
+    SetFocus(GetDlgItem(hwnd, 10));
+    press(Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(GetFocus(), GetDlgItem(hwnd, 21));
+    dialog.commands.clear();
+    press(Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{22, BN_CLICKED}}));
+    EXPECT_EQ(GetFocus(), GetDlgItem(hwnd, 21));
+    press(Qt::Key_K, Qt::AltModifier);
+    EXPECT_EQ(IsDlgButtonChecked(hwnd, 23), BST_CHECKED);
+    EXPECT_EQ(GetFocus(), GetDlgItem(hwnd, 23));
+
+    // The same letter without Alt is typed: the list chooses the codec it starts.
+    SetFocus(GetDlgItem(hwnd, 10));
+    press(Qt::Key_F, Qt::NoModifier);
+    EXPECT_EQ(SendDlgItemMessageW(hwnd, 10, CB_GETCURSEL, 0, 0), 1);
     DestroyWindow(hwnd);
 }
