@@ -9,7 +9,6 @@
 #include "playlist/playlist_item_factory.h"
 #include "playlist/playlist_list_file.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,7 +81,7 @@ PlaylistItemPtr ProbeVideoTrack(const std::wstring& path, bool requireDecoder,
 }
 
 PathResolver::PathResolver(IZoQueryInterface* registry, StopCheck stop)
-    : registry_(registry), stop_(std::move(stop)) {}
+    : registry_(registry), stop_(std::move(stop)), folders_(stop_) {}
 
 void PathResolver::Resolve(std::vector<PlaylistItemPtr>& items, const std::wstring& path,
                            std::int32_t kind, bool plainFile) {
@@ -126,38 +125,9 @@ void PathResolver::ResolveDvd(std::vector<PlaylistItemPtr>& items, const std::ws
 }
 
 void PathResolver::ScanFolder(std::vector<PlaylistItemPtr>& items, const std::wstring& folder) {
-    if (Stopped()) return;
-    struct stat st {};
-    if (::stat(WideToUtf8(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    // A folder met again (through a link back up the tree, or twice in one job) is not scanned
-    // again.
-    if (!foldersScanned_.insert({st.st_dev, st.st_ino}).second) return;
-
-    // The names are gathered first so that no folder stays open while the tree below it is walked.
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(WideToUtf8(folder).c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            names.emplace_back(entry->d_name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-
-    for (const std::string& name : names) {
-        if (Stopped()) return;
-        const std::wstring wideName = Utf8ToWide(name);
-        const std::wstring full = JoinPath(folder, wideName);
-        struct stat entry {};
-        // Links are followed; a dangling one is skipped.
-        if (::stat(WideToUtf8(full).c_str(), &entry) != 0) continue;
-        if (S_ISDIR(entry.st_mode)) {
-            ScanFolder(items, full);
-        } else if (S_ISREG(entry.st_mode) && IsSupportedMediaFile(registry_, wideName)) {
-            Resolve(items, full, kPlaylistItemFile, false);
-        }
-    }
+    folders_.Walk(folder, [&](const std::wstring& path, const std::wstring& name) {
+        if (IsSupportedMediaFile(registry_, name)) Resolve(items, path, kPlaylistItemFile, false);
+    });
 }
 
 bool PathResolver::ReadM3uList(std::vector<PlaylistItemPtr>& items, const std::wstring& path,

@@ -3,6 +3,7 @@
 // DVD folders, folder trees and, on request, any existing file without probing. Runs on the adding
 // worker (or on the main thread for the synchronous adds) and never touches the playlist manager.
 
+#include "playlist/folder_walk.h"
 #include "playlist/playlist_item.h"
 
 #include <sys/types.h>
@@ -15,9 +16,6 @@
 #include <vector>
 
 class IZoQueryInterface;
-
-// Answers true when the caller wants the work to stop; an empty function never stops.
-using StopCheck = std::function<bool()>;
 
 // The track of a media file: made only when the engine opens the file and finds a video stream,
 // whose size it carries for the "Resolution" column; null otherwise. requireDecoder asks that the
@@ -38,8 +36,8 @@ public:
     // else resolved becomes an unprobed item.
     void Resolve(std::vector<PlaylistItemPtr>& items, const std::wstring& path, std::int32_t kind,
                  bool plainFile);
-    // Appends the items of every supported media file in the folder tree, names in byte order,
-    // depth first.
+    // Appends the items of every supported media file in the folder tree, in the walk's order
+    // (playlist/folder_walk.h).
     void ScanFolder(std::vector<PlaylistItemPtr>& items, const std::wstring& folder);
     // Appends the items of an m3u list's entries, each line taken as written but for its line end;
     // a relative entry is looked for beside the list, then in the current folder. False when the
@@ -58,7 +56,7 @@ private:
     IZoQueryInterface* registry_;
     StopCheck stop_;
     std::set<FileId> listsRead_;
-    std::set<FileId> foldersScanned_;
+    FolderWalk folders_;
     int listDepth_ = 0;
 };
 

@@ -1,11 +1,9 @@
 #include "ui/source_media_scan.h"
 
-#include "platform/wide_path.h"
+#include "playlist/folder_walk.h"
 #include "playlist/media_file_types.h"
 
 #include <cwctype>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -20,31 +18,6 @@ void ProbeAndTell(std::vector<PlaylistItemPtr>& list, const std::wstring& path,
     const std::size_t before = list.size();
     SourceMediaScan::ProbeFileForList(list, path, programKey, stop);
     if (list.size() > before && found) found(path);
-}
-
-void Collect(std::vector<PlaylistItemPtr>& list, const std::set<std::wstring>& masks,
-             const std::filesystem::path& folder, const std::string& programKey,
-             const StopCheck& stop, const SourceMediaScan::FoundCallback& found,
-             std::set<std::filesystem::path>& entered) {
-    std::error_code error;
-    std::filesystem::path real = std::filesystem::canonical(folder, error);
-    if (error || !entered.insert(real).second) return;
-    // Stepped with an error code: a folder that fails half-way ends its listing, not the program.
-    for (std::filesystem::directory_iterator it(folder, error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        if (stop && stop()) return;
-        const std::filesystem::directory_entry& entry = *it;
-        std::error_code kindError;
-        if (entry.is_directory(kindError)) {
-            Collect(list, masks, entry.path(), programKey, stop, found, entered);
-            continue;
-        }
-        std::wstring name = WideFromPath(entry.path().filename());
-        std::size_t dot = name.rfind(L'.');
-        if (dot == std::wstring::npos) continue;
-        if (masks.count(L"*." + LowerCase(name.substr(dot + 1))))
-            ProbeAndTell(list, WideFromPath(entry.path()), programKey, stop, found);
-    }
 }
 
 }  // namespace
@@ -75,8 +48,11 @@ void SourceMediaScan::CollectFolderMedia(std::vector<PlaylistItemPtr>& list,
                                          const std::set<std::wstring>& masks,
                                          const std::wstring& folder, const std::string& programKey,
                                          const StopCheck& stop, const FoundCallback& found) {
-    std::set<std::filesystem::path> entered;
-    Collect(list, masks, PathFromWide(folder), programKey, stop, found, entered);
+    FolderWalk(stop).Walk(folder, [&](const std::wstring& path, const std::wstring& name) {
+        const std::size_t dot = name.rfind(L'.');
+        if (dot != std::wstring::npos && masks.count(L"*." + LowerCase(name.substr(dot + 1))))
+            ProbeAndTell(list, path, programKey, stop, found);
+    });
 }
 
 void SourceMediaScan::ProbeFiles(std::vector<PlaylistItemPtr>& list,

@@ -26,9 +26,9 @@ public:
     static void ProbeFiles(std::vector<PlaylistItemPtr>& list,
                            const std::vector<std::wstring>& paths, const std::string& programKey,
                            const StopCheck& stop, const FoundCallback& found);
-    // Probes every file below folder whose extension (compared without case) is in masks, depth
-    // first in the order the file system lists the entries. A folder reached again through a link
-    // is not entered twice. stop is polled before each entry.
+    // Probes every file below folder whose extension (compared without case) is in masks, in the
+    // order of a folder walk (playlist/folder_walk.h): depth first, names in order. stop is
+    // polled before each entry.
     static void CollectFolderMedia(std::vector<PlaylistItemPtr>& list,
                                    const std::set<std::wstring>& masks, const std::wstring& folder,
                                    const std::string& programKey, const StopCheck& stop,

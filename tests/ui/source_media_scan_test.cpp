@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +61,37 @@ TEST_F(SourceMediaScanTest, FolderScanMatchesMasksWithoutCaseAndSurvivesALinkCyc
     SourceMediaScan::CollectFolderMedia(list, SourceMediaScan::VideoMaskSet(), WideFromPath(Root()),
                                         "RS", [] { return true; });
     EXPECT_TRUE(list.empty());
+}
+
+// Add Directory takes a folder's files in name order, depth first, whatever order the disk keeps
+// them in: the files are made out of that order.
+TEST_F(SourceMediaScanTest, FolderScanGivesTheFilesInNameOrderDepthFirst) {
+    const std::vector<std::string> made = {"clip_017.mp4", "clip_032.mp4", "b_sub/clip_005.mp4",
+                                           "clip_031.mp4", "clip_002.mp4", "a_sub/in/clip_040.mp4",
+                                           "clip_100.mp4", "clip_009.mp4"};
+    for (const std::string& name : made) {
+        fs::create_directories((Root() / name).parent_path());
+        fs::create_symlink(test::Media::Get("mp4_h264_aac"), Root() / name);
+    }
+    std::vector<PlaylistItemPtr> list;
+    std::vector<std::wstring> found;
+    SourceMediaScan::CollectFolderMedia(
+        list, SourceMediaScan::VideoMaskSet(), WideFromPath(Root()), "RS", {},
+        [&found](const std::wstring& path) { found.push_back(path); });
+
+    std::vector<std::wstring> expected;
+    for (const char* name :
+         {"a_sub/in/clip_040.mp4", "b_sub/clip_005.mp4", "clip_002.mp4", "clip_009.mp4",
+          "clip_017.mp4", "clip_031.mp4", "clip_032.mp4", "clip_100.mp4"})
+        expected.push_back(WideFromPath(Root() / name));
+    EXPECT_EQ(found, expected);
+    std::vector<std::wstring> tracks;
+    for (const PlaylistItemPtr& item : list) {
+        std::wstring path;
+        item->GetFirstMeta(MetaType::FilePath, path);
+        tracks.push_back(path);
+    }
+    EXPECT_EQ(tracks, expected);
 }
 
 }  // namespace
