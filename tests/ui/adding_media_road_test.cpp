@@ -11,6 +11,7 @@
 #include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
+#include "tests/ui/held_probe.h"
 #include "ui/track_list/playlist_fill_dlg.h"
 #include "ui/track_list/zo_playlist_fill.h"
 
@@ -67,6 +68,28 @@ protected:
         return names;
     }
 
+    // A folder of count links to one clip, made in an order that is not their names' order.
+    fs::path ManyClips(const std::string& name, int count) const {
+        const fs::path folder = dir_.path() / name;
+        fs::create_directories(folder);
+        for (int i = count - 1; i >= 0; --i) {
+            const int number = (i * 7 + 1) % count;  // every number once, out of order
+            fs::create_symlink(test::Media::Get("mp4_h264_aac"),
+                               folder / (name + "_" + std::to_string(1000 + number) + ".mp4"));
+        }
+        return folder;
+    }
+    std::shared_ptr<ZoPlaylistFill> Fill() const {
+        return std::dynamic_pointer_cast<ZoPlaylistFill>(GetComponent<IZoPlaylistFill>());
+    }
+    // One step of a wait: the program's messages, then a short rest.
+    auto Pump() {
+        return [this] {
+            session_.Pump();
+            Sleep(5);
+        };
+    }
+
     static constexpr const char* kUnicodeName =
         "\xC3\x9Cn\xC3\xAF"
         "c\xC3\xB8"
@@ -114,38 +137,37 @@ TEST_F(AddingMediaRoadTest, AFifoUnderAVideoNameIsNoTrackAndNeverHoldsTheProgram
 }
 
 // A folder of many clips is probed on the adding worker: the command comes back at once, the
-// adding dialog shows what it found so far, and a click on its Cancel adds nothing.
+// adding dialog shows what it found so far, and a click on its Cancel adds nothing. The third probe
+// is held, so the job outlasts the dialog's show delay however fast the clips are probed.
 TEST_F(AddingMediaRoadTest, AFolderOfManyClipsIsProbedBehindTheAddingDialogWhoseCancelAddsNothing) {
-    const fs::path many = dir_.path() / "many";
-    fs::create_directories(many);
-    for (int i = 0; i < 300; ++i)
-        fs::create_symlink(test::Media::Get("mp4_h264_aac"),
-                           many / ("clip" + std::to_string(i) + ".mp4"));
+    const fs::path many = ManyClips("many", 300);
+    test::HeldProbe held(3);
     uiscript::PushAnswer("folder", WideFromPath(many));
     SendMessageW(session_.Dispatch(), WM_COMMAND, ID_ADD_DIRECTORY, 0);
-    auto fill = std::dynamic_pointer_cast<ZoPlaylistFill>(GetComponent<IZoPlaylistFill>());
+    auto fill = Fill();
     ASSERT_TRUE(fill);
     EXPECT_TRUE(fill->IsBusy());
     EXPECT_EQ(session_.Playlists()->GetItemCount(), 0);
 
-    auto pump = [&] {
-        session_.Pump();
-        Sleep(5);
-    };
+    // The dialog tells the two clips found before the held one, the second by its path.
+    const std::wstring found = L"(#2) " + WideFromPath(many / "many_1001.mp4");
     HWND dialog = nullptr;
     ASSERT_TRUE(test::WaitUntil(
         [&] {
             PlaylistFillDlg* job = fill->GetDialog();
             dialog = job ? job->GetHwnd() : nullptr;
-            return dialog && IsWindowVisible(dialog) && !job->GetProgressText().empty();
+            return held.Entered() && dialog && IsWindowVisible(dialog) &&
+                   job->GetProgressText() == found;
         },
-        pump));
-    EXPECT_EQ(fill->GetDialog()->GetProgressText().rfind(L"(#", 0), 0u);
+        Pump()))
+        << (fill->GetDialog() ? WideToUtf8(fill->GetDialog()->GetProgressText()) : "no dialog");
     test::Click(qtview::WidgetOf(GetDlgItem(dialog, IDCANCEL)));
-    ASSERT_TRUE(test::WaitUntil([&] { return !fill->HasRunningWork(); }, pump));
+    held.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return !fill->HasRunningWork(); }, Pump()));
     session_.Pump();
     EXPECT_FALSE(fill->IsBusy());
     EXPECT_EQ(session_.Playlists()->GetItemCount(), 0);
+    EXPECT_FALSE(held.HeldTooLong());
 }
 
 }  // namespace
