@@ -50,7 +50,8 @@ public:
     virtual bool AddPath(const std::wstring& path) = 0;
     // Runs the probe on the adding worker behind the adding-progress dialog (its progress and
     // Cancel), then appends what it accepted as AddFiles(items, false) does; Cancel adds nothing.
-    // A request while a job runs is refused, and that job's dialog comes forward.
+    // A request while a job runs is queued behind it, as a drop is, and that job's dialog comes
+    // forward.
     virtual void AddProbedFiles(ProbeJob probe) = 0;
     virtual void Reserved(std::intptr_t, std::intptr_t) = 0;
     virtual ~IZoPlaylistFill() = default;

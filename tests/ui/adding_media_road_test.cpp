@@ -49,15 +49,19 @@ protected:
     }
 
     // The paths of the list's tracks as stored bytes, and the names its rows show.
-    std::set<std::string> TrackPaths() const {
-        std::set<std::string> paths;
+    std::vector<std::string> OrderedTrackPaths() const {
+        std::vector<std::string> paths;
         auto playlists = session_.Playlists();
         for (std::int32_t i = 0; i < playlists->GetItemCount(); ++i) {
             std::wstring path;
             playlists->GetItemAt(i, nullptr)->GetMeta(MetaType::ItemPath, path);
-            paths.insert(WideToUtf8(path));
+            paths.push_back(WideToUtf8(path));
         }
         return paths;
+    }
+    std::set<std::string> TrackPaths() const {
+        const std::vector<std::string> paths = OrderedTrackPaths();
+        return {paths.begin(), paths.end()};
     }
     std::set<std::wstring> RowNames() const {
         std::set<std::wstring> names;
@@ -167,6 +171,42 @@ TEST_F(AddingMediaRoadTest, AFolderOfManyClipsIsProbedBehindTheAddingDialogWhose
     session_.Pump();
     EXPECT_FALSE(fill->IsBusy());
     EXPECT_EQ(session_.Playlists()->GetItemCount(), 0);
+    EXPECT_FALSE(held.HeldTooLong());
+}
+
+// Add Directory and Add Files while an adding job runs: the choosers still ask, and what was chosen
+// there is added once the running job has ended, in the order chosen, each folder in name order.
+TEST_F(AddingMediaRoadTest, WhatIsChosenWhileAnAddingJobRunsIsAddedAfterIt) {
+    const fs::path first = ManyClips("first", 3);
+    const fs::path second = ManyClips("second", 2);
+    test::HeldProbe held(2);
+    uiscript::PushAnswer("folder", WideFromPath(first));
+    SendMessageW(session_.Dispatch(), WM_COMMAND, ID_ADD_DIRECTORY, 0);
+    auto fill = Fill();
+    ASSERT_TRUE(fill);
+    ASSERT_TRUE(test::WaitUntil([&] { return held.Entered(); }, Pump()));
+
+    uiscript::PushAnswer("folder", WideFromPath(second));
+    SendMessageW(session_.Dispatch(), WM_COMMAND, ID_ADD_DIRECTORY, 0);
+    EXPECT_FALSE(uiscript::TakeAnswer("folder")) << "the chooser was not shown";
+    const fs::path file = folder_ / kLatin1Name;
+    uiscript::PushAnswer("file", WideFromPath(file));
+    SendMessageW(session_.Dispatch(), WM_COMMAND, ID_ADD_FILES, 0);
+    EXPECT_FALSE(uiscript::TakeAnswer("file")) << "the chooser was not shown";
+    EXPECT_TRUE(fill->IsBusy());
+    EXPECT_EQ(session_.Playlists()->GetItemCount(), 0);
+
+    held.Release();
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return !fill->IsBusy() && !fill->HasRunningWork(); }, Pump()));
+    session_.Pump();
+    std::vector<std::string> expected;
+    for (const fs::path& folder : {first, second}) {
+        for (const std::string& name : test::FileNames(folder))
+            expected.push_back((folder / name).string());
+    }
+    expected.push_back(file.string());
+    EXPECT_EQ(OrderedTrackPaths(), expected);
     EXPECT_FALSE(held.HeldTooLong());
 }
 

@@ -102,6 +102,14 @@ bool ZoPlaylistFill::RefuseWhileBusy() {
     return true;
 }
 
+bool ZoPlaylistFill::QueueWhileBusy(std::function<void()> start) {
+    if (!busy_) return false;
+    // What the user chose while a job runs is added after it rather than lost.
+    queued_.push_back(std::move(start));
+    if (dialog_) dialog_->FlashForeground();
+    return true;
+}
+
 void ZoPlaylistFill::AddFiles(const std::vector<PlaylistItemPtr>& items, bool replaceAndPlay) {
     if (items.empty()) return;
     const bool bulk = items.size() >= 2;
@@ -143,12 +151,8 @@ void ZoPlaylistFill::OpenPathList(const std::vector<std::wstring>& paths, bool r
     const std::wstring folder = tempFolder_.empty() ? GetTempFolderPath() : tempFolder_;
     std::shared_ptr<ZoTempPath> list = WriteTempPathList(paths, folder, L"zoautoplay", L"m3u8");
     if (!list) return;
-    if (busy_) {
-        // Dropped while a job runs: resolved after it rather than lost.
-        queued_.emplace_back(replaceAndPlay, std::move(list));
-        if (dialog_) dialog_->FlashForeground();
+    if (QueueWhileBusy([this, replaceAndPlay, list] { OpenPlaylistFile(replaceAndPlay, list); }))
         return;
-    }
     OpenPlaylistFile(replaceAndPlay, list);
 }
 
@@ -172,7 +176,7 @@ void ZoPlaylistFill::OpenPlaylistFile(bool replaceAndPlay,
 }
 
 void ZoPlaylistFill::AddProbedFiles(ProbeJob probe) {
-    if (!probe || RefuseWhileBusy()) return;
+    if (!probe || QueueWhileBusy([this, probe] { AddProbedFiles(probe); })) return;
     StartDialog(PlaylistFillJob::ProbeJob, kPlaylistItemFile, false, false, {}, std::move(probe));
 }
 
@@ -200,8 +204,8 @@ void ZoPlaylistFill::DialogGone(std::uintptr_t dialog) {
 
 void ZoPlaylistFill::StartQueuedJob() {
     while (!busy_ && !queued_.empty()) {
-        auto [replaceAndPlay, list] = std::move(queued_.front());
+        const std::function<void()> start = std::move(queued_.front());
         queued_.pop_front();
-        OpenPlaylistFile(replaceAndPlay, list);
+        start();
     }
 }

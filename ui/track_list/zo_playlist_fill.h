@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,8 +15,8 @@
 class IZoQueryInterface;
 class PlaylistFillWork;
 
-// The adding component. Jobs that resolve paths run one at a time in a PlaylistFillDlg; list files
-// of drops that arrive while one runs wait in a queue and start, in order, when it ends. Main
+// The adding component. Jobs that resolve paths run one at a time in a PlaylistFillDlg; drops and
+// probe jobs that arrive while one runs wait in a queue and start, in order, when it ends. Main
 // thread only.
 class ZoPlaylistFill final : public IZoPlaylistFill {
 public:
@@ -63,6 +64,9 @@ public:
 private:
     // Busy rule of the job requests: true when a job runs, after drawing the user to it.
     bool RefuseWhileBusy();
+    // Queue rule of the requests that carry what the user already chose (drops, probe jobs): true
+    // when a job runs and start was queued behind it, after drawing the user to that job.
+    bool QueueWhileBusy(std::function<void()> start);
     void StartDialog(PlaylistFillJob job, std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
                      std::shared_ptr<ZoTempPath> listFile, ProbeJob probe = {});
     void StartQueuedJob();
@@ -74,6 +78,6 @@ private:
     PlaylistFillDlg* dialog_ = nullptr;
     PlaylistFillPickers pickers_;
     std::wstring tempFolder_;
-    std::deque<std::pair<bool, std::shared_ptr<ZoTempPath>>> queued_;
+    std::deque<std::function<void()>> queued_;              // each starts one waiting job
     std::vector<std::shared_ptr<PlaylistFillWork>> works_;  // pruned of ended ones as jobs start
 };
