@@ -4,6 +4,7 @@
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_menu.h"
 #include "platform/display/win_toolbar.h"
+#include "platform/display/win_window_display.h"
 #include "platform/ui_script.h"
 
 #include <algorithm>

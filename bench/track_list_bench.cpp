@@ -11,6 +11,7 @@
 #include "app/zo_obj_delay_create.h"
 #include "bench/bench_stats.h"
 #include "platform/display/win_list_view.h"
+#include "platform/display/win_window_display.h"
 #include "platform/display/window_layer.h"
 #include "platform/win_window.h"
 #include "playlist/media_value_format.h"

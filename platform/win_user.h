@@ -211,23 +211,6 @@ BOOL IsWindowVisible(HWND hwnd);
 BOOL IsIconic(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
-// Brings the top-level window forward and gives it the keyboard unless the focus is in it already;
-// answers the window that was active, or null.
-HWND SetActiveWindow(HWND hwnd);
-
-constexpr DWORD FLASHW_STOP = 0;
-constexpr DWORD FLASHW_CAPTION = 0x1;
-constexpr DWORD FLASHW_TRAY = 0x2;
-struct FLASHWINFO {
-    UINT cbSize = sizeof(FLASHWINFO);
-    HWND hwnd = nullptr;
-    DWORD dwFlags = 0;
-    UINT uCount = 0;
-    DWORD dwTimeout = 0;
-};
-// Asks the desktop to draw attention to the window (the count and timeout are the desktop's to
-// choose); answers whether the window was active before. FALSE for a window without a display.
-BOOL FlashWindowEx(const FLASHWINFO* info);
 BOOL AllowSetForegroundWindow(DWORD processId);
 
 // Window procedures.

@@ -1,6 +1,7 @@
 #pragma once
-// Geometry, focus, enabled state and painting requests of windows that a display backend mirrors.
-// Window-thread only. Without a display backend the calls keep working on the stored state.
+// Styles and messages of windows, walks of the window tree and the enabled state as the window
+// core stores it. Window-thread only. The calls that a display answers (point mapping, focus,
+// painting, capture, pointer and key state) are in platform/display/win_window_display.h.
 
 #include "platform/window_geometry.h"
 
@@ -116,50 +117,11 @@ constexpr int GET_Y_LPARAM(LPARAM lp) {
     return static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lp)));
 }
 
-// Rectangles are kept by the window core (window_geometry.h); a window has no frame of its own (the
-// desktop draws it), so its client rectangle is its whole size. FALSE for a stale handle.
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
-BOOL ScreenToClient(HWND hwnd, POINT* point);
-BOOL ClientToScreen(HWND hwnd, POINT* point);
-int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
-// Sends WM_ENABLE when the state changes; answers whether the window was disabled before.
-BOOL EnableWindow(HWND hwnd, BOOL enable);
+// Whether the window's style lacks WS_DISABLED (EnableWindow sets it); FALSE for a stale handle.
 BOOL IsWindowEnabled(HWND hwnd);
-BOOL IsChild(HWND parent, HWND hwnd);
 HWND GetWindow(HWND hwnd, UINT command);
 // GA_ROOT: the top-level window that holds the window (the window itself when it is one).
 HWND GetAncestor(HWND hwnd, UINT flags);
-// Sends WM_KILLFOCUS to the old and WM_SETFOCUS to the new window; answers the old one.
-HWND SetFocus(HWND hwnd);
-HWND GetFocus();
-HWND GetActiveWindow();
-// Any thread: from another than the window's own, the request is posted to the UI thread.
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
-BOOL UpdateWindow(HWND hwnd);
-HWND SetCapture(HWND hwnd);
-BOOL ReleaseCapture();
-HWND GetCapture();
-// The opacity 0..255 of a top-level window with WS_EX_LAYERED (FALSE without it); only the alpha
-// flag is supported. A window starts opaque.
-constexpr DWORD LWA_ALPHA = 0x00000002;
-BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
-BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
-// TME_LEAVE asks for one WM_MOUSELEAVE (at once when the pointer is not over the window now);
-// with TME_CANCEL it withdraws the request.
-constexpr DWORD TME_LEAVE = 0x00000002;
-constexpr DWORD TME_CANCEL = 0x80000000;
-struct TRACKMOUSEEVENT {
-    DWORD cbSize = sizeof(TRACKMOUSEEVENT);
-    DWORD dwFlags = 0;
-    HWND hwndTrack = nullptr;
-    DWORD dwHoverTime = 0;
-};
-BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
-// The innermost visible window under a screen point (controls included); null over none of ours.
-HWND WindowFromPoint(POINT point);
-BOOL GetCursorPos(POINT* point);
-// Virtual-key state as the last input event left it: the high bit is set while the key is down.
-short GetKeyState(int virtualKey);
 BOOL EnumChildWindows(HWND parent, BOOL (*callback)(HWND, LPARAM), LPARAM param);
 
 inline BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }

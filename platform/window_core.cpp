@@ -571,6 +571,11 @@ BOOL IsWindowVisible(HWND hwnd) {
     return record && (record->style & WS_VISIBLE) ? TRUE : FALSE;
 }
 
+BOOL IsWindowEnabled(HWND hwnd) {
+    if (!IsWindow(hwnd)) return FALSE;
+    return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_DISABLED) ? FALSE : TRUE;
+}
+
 BOOL IsIconic(HWND hwnd) {
     CoreState& state = State();
     std::lock_guard lock(state.lock);

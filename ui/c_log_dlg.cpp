@@ -7,6 +7,7 @@
 #include "app_ui/copy_text_to_clipboard.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "ui/encoding_log_lines.h"

@@ -8,6 +8,7 @@
 #include "app/i_zo_win7_specific.h"
 #include "app/language_text.h"
 #include "app/window_operations.h"
+#include "platform/display/win_window_display.h"
 #include "platform/window_geometry.h"
 #include "playlist/finish_settings.h"
 

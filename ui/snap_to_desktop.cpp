@@ -1,5 +1,6 @@
 #include "ui/snap_to_desktop.h"
 
+#include "platform/display/win_window_display.h"
 #include "platform/monitors.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"

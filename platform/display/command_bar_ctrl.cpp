@@ -6,6 +6,7 @@
 #include "platform/display/menu_items.h"
 #include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"
+#include "platform/display/win_window_display.h"
 #include "platform/resource_module.h"
 
 #include <QImage>

@@ -4,6 +4,7 @@
 #include "platform/display/qt_window_classes.h"
 #include "platform/display/win_rebar.h"
 #include "platform/display/win_toolbar.h"
+#include "platform/display/win_window_display.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
 

@@ -1,6 +1,7 @@
 #include "platform/display/cursor_qt.h"
 
 #include "platform/display/qt_view.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_cursor.h"
 
 #include <QApplication>

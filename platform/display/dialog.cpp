@@ -7,6 +7,7 @@
 #include "platform/display/control_text_fit.h"
 #include "platform/display/qt_view.h"
 #include "platform/display/qt_window_classes.h"
+#include "platform/display/win_window_display.h"
 #include "platform/message_loop.h"
 #include "platform/ui_script.h"
 #include "platform/win_cursor.h"

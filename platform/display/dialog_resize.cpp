@@ -3,6 +3,7 @@
 #include "platform/display/control_text_fit.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_window.h"
 
 #include <algorithm>

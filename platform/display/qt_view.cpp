@@ -11,6 +11,7 @@
 #include "platform/display/monitors_qt.h"
 #include "platform/display/qt_window_classes.h"
 #include "platform/display/standard_dialog_texts_qt.h"
+#include "platform/display/win_window_display.h"
 #include "platform/display/window_layer.h"
 #include "platform/ui_script.h"
 #include "platform/win_error.h"
@@ -838,11 +839,6 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     if (!enable && S().focus == hwnd) S().focus = nullptr;
     SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
-}
-
-BOOL IsWindowEnabled(HWND hwnd) {
-    if (!IsWindow(hwnd)) return FALSE;
-    return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_DISABLED) ? FALSE : TRUE;
 }
 
 BOOL IsChild(HWND parent, HWND hwnd) {

@@ -1,6 +1,7 @@
 // Activating a window and asking the desktop for attention to it.
 
 #include "platform/display/qt_view.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_window.h"
 
 #include <QApplication>

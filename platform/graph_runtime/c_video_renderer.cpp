@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/display/win_gdi.h"
+#include "platform/display/win_window_display.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/video_picture.h"
 

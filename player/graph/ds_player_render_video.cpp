@@ -1,6 +1,7 @@
 #include "player/graph/ds_player_render_video.h"
 
 #include "platform/display/win_gdi.h"
+#include "platform/display/win_window_display.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_types.h"
 #include "platform/graph/graph_utils.h"

@@ -5,6 +5,7 @@
 #include "app/zo_program_mgr.h"
 #include "platform/current_app_module.h"
 #include "platform/display/win_dialog.h"
+#include "platform/display/win_window_display.h"
 #include "platform/resource_module.h"
 #include "platform/win_window.h"
 #include "resources/program_resources.h"

@@ -4,6 +4,7 @@
 #include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_list_view.h"
+#include "platform/display/win_window_display.h"
 #include "platform/ui_script.h"
 #include "platform/win_window.h"
 #include "tests/support/real_input.h"

@@ -6,6 +6,7 @@
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_shell_ui.h"
+#include "platform/display/win_window_display.h"
 #include "platform/resource_module.h"
 #include "platform/win_window.h"
 #include "playlist/i_zo_encoding_mgr.h"

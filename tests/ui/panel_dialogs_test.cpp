@@ -7,6 +7,7 @@
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_gdi.h"
 #include "platform/display/win_trackbar.h"
+#include "platform/display/win_window_display.h"
 #include "platform/resource_module.h"
 #include "platform/sys_color.h"
 #include "platform/win_window.h"

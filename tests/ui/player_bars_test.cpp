@@ -10,6 +10,7 @@
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_tooltip.h"
 #include "platform/display/win_trackbar.h"
+#include "platform/display/win_window_display.h"
 #include "platform/resource_module.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"

@@ -6,6 +6,7 @@
 #include "app/zo_program_mgr.h"
 #include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"
+#include "platform/display/win_window_display.h"
 #include "platform/monitors.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"

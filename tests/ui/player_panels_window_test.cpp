@@ -7,6 +7,7 @@
 #include "platform/display/qt_view.h"
 #include "platform/display/win_toolbar.h"
 #include "platform/display/win_trackbar.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_sync.h"
 #include "platform/win_window.h"
 #include "tests/support/real_input.h"

@@ -1,5 +1,6 @@
 #include "platform/display/qt_view.h"
 #include "platform/display/win_trackbar.h"
+#include "platform/display/win_window_display.h"
 #include "playlist/media_value_format.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/support/real_input.h"

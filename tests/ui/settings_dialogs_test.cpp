@@ -2,6 +2,7 @@
 // destination logic over values out of range, and the pattern dialog following its playlist and
 // conversion runs.
 
+#include "platform/display/win_window_display.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/playlist/manager_environment.h"
 #include "tests/playlist/signalling_queue.h"

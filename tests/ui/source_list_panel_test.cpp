@@ -8,6 +8,7 @@
 #include "platform/display/win_gdi.h"
 #include "platform/display/win_list_view.h"
 #include "platform/display/win_menu.h"
+#include "platform/display/win_window_display.h"
 #include "platform/registry.h"
 #include "platform/sys_color.h"
 #include "platform/ui_script.h"

@@ -1,5 +1,6 @@
 #include "ui/main/c_splitter_no_wnd.h"
 
+#include "platform/display/win_window_display.h"
 #include "platform/win_cursor.h"
 #include "platform/win_window.h"
 #include "ui/shared/command_ids.h"

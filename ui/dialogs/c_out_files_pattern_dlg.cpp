@@ -8,6 +8,7 @@
 #include "app/window_operations.h"
 #include "platform/display/win_list_view.h"
 #include "platform/display/win_menu.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_user.h"
 #include "platform/window_geometry.h"
 #include "playlist/i_zo_encoding_mgr.h"

@@ -3,6 +3,7 @@
 #include "platform/current_app_module.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_gdi.h"
+#include "platform/display/win_window_display.h"
 #include "platform/resource_module.h"
 #include "platform/sys_color.h"
 #include "platform/win_user.h"

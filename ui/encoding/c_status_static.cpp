@@ -1,6 +1,7 @@
 #include "ui/encoding/c_status_static.h"
 
 #include "platform/display/win_gdi.h"
+#include "platform/display/win_window_display.h"
 #include "platform/sys_color.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"

@@ -6,6 +6,7 @@
 #include "engine/i_zo_rs_presets.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 #include "ui/encoding/combo_values.h"

@@ -11,6 +11,7 @@
 #include "platform/display/win_gdi.h"
 #include "platform/display/win_list_view.h"
 #include "platform/display/win_menu.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_user.h"
 #include "platform/window_geometry.h"
 #include "playlist/i_zo_encoding_destination.h"

@@ -2,6 +2,7 @@
 
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_scroll.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_window.h"
 #include "ui/shared/skin_manager.h"
 

@@ -6,6 +6,7 @@
 #include "platform/current_app_module.h"
 #include "platform/display/simple_bars.h"
 #include "platform/display/win_menu.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_window.h"
 #include "ui/shared/dispatch_tools.h"
 #include "ui/shared/toolbar_tool_tip_text.h"

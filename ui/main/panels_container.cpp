@@ -1,6 +1,7 @@
 #include "ui/main/panels_container.h"
 
 #include "platform/display/win_dialog.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_window.h"
 
 PanelsContainer::~PanelsContainer() {

@@ -3,6 +3,7 @@
 #include "app/component_accessor.h"
 #include "app/i_zo_program_settings.h"
 #include "platform/display/win_dialog.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_window.h"
 #include "ui/main/c_splitter_area_dlg.h"
 #include "ui/player/preview_logic.h"

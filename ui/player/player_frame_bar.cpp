@@ -1,6 +1,7 @@
 #include "ui/player/player_frame_bar.h"
 
 #include "app/i_zo_player_frame.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_user.h"
 #include "platform/win_window.h"
 

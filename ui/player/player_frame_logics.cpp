@@ -6,6 +6,7 @@
 #include "app/i_zo_program_settings.h"
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_menu.h"
+#include "platform/display/win_window_display.h"
 #include "platform/monitors.h"
 #include "platform/win_cursor.h"
 #include "platform/win_user.h"

@@ -3,6 +3,7 @@
 #include "app/component_accessor.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_trackbar.h"
+#include "platform/display/win_window_display.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/media_value_format.h"
 #include "playlist/playlist_item.h"

@@ -2,6 +2,7 @@
 
 #include "platform/display/win_tooltip.h"
 #include "platform/display/win_trackbar.h"
+#include "platform/display/win_window_display.h"
 
 namespace {
 

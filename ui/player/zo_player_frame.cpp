@@ -9,6 +9,7 @@
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_gdi.h"
 #include "platform/display/win_menu.h"
+#include "platform/display/win_window_display.h"
 #include "platform/msg_map.h"
 #include "platform/win_cursor.h"
 #include "platform/win_user.h"

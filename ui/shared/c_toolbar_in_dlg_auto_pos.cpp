@@ -3,6 +3,7 @@
 #include "platform/current_app_module.h"
 #include "platform/display/simple_bars.h"
 #include "platform/display/win_dialog.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_window.h"
 #include "platform/window_geometry.h"
 #include "ui/shared/toolbar_tool_tip_text.h"

@@ -6,6 +6,7 @@
 #include "app/open_with_desktop.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_shell_ui.h"
+#include "platform/display/win_window_display.h"
 #include "playlist/destination_texts.h"
 #include "playlist/encoding_destination.h"
 

@@ -11,6 +11,7 @@
 #include "app/zo_temp_path.h"
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_shell_ui.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_process.h"
 #include "platform/win_user.h"
 #include "playlist/i_zo_playlist_mgr.h"

@@ -2,6 +2,7 @@
 #include "platform/display/win_gdi.h"
 #include "platform/display/win_list_view.h"
 #include "platform/display/win_trackbar.h"
+#include "platform/display/win_window_display.h"
 #include "tests/platform/display/list_view_rows.h"
 #include "tests/platform/display/test_dialog.h"
 

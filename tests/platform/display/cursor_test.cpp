@@ -1,4 +1,5 @@
 #include "platform/display/qt_view.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_cursor.h"
 #include "tests/platform/display/test_dialog.h"
 

@@ -1,4 +1,5 @@
 #include "platform/display/qt_view.h"
+#include "platform/display/win_window_display.h"
 #include "platform/ui_script.h"
 #include "tests/platform/display/test_dialog.h"
 

@@ -1,4 +1,5 @@
 #include "platform/display/win_gdi.h"
+#include "platform/display/win_window_display.h"
 #include "tests/platform/display/test_dialog.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "platform/display/win_commctrl.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_toolbar.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_window.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/support/real_input.h"

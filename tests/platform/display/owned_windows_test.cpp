@@ -2,6 +2,7 @@
 // loops nested inside a modal one, and Qt's own windows over ours.
 
 #include "platform/display/qt_view.h"
+#include "platform/display/win_window_display.h"
 #include "platform/win_sync.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/support/real_input.h"

@@ -1,5 +1,6 @@
 #include "platform/display/win_rebar.h"
 #include "platform/display/win_toolbar.h"
+#include "platform/display/win_window_display.h"
 #include "tests/platform/display/test_dialog.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "platform/display/dialog_resize.h"
 #include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"
+#include "platform/display/win_window_display.h"
 #include "tests/platform/display/test_dialog.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,6 @@
 #include "platform/display/qt_view.h"
 #include "platform/display/win_drop_files.h"
+#include "platform/display/win_window_display.h"
 #include "tests/platform/display/test_dialog.h"
 
 #include <QApplication>

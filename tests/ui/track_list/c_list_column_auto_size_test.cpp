@@ -1,6 +1,7 @@
 #include "ui/track_list/c_list_column_auto_size.h"
 
 #include "platform/display/win_list_view.h"
+#include "platform/display/win_window_display.h"
 #include "platform/window_geometry.h"
 #include "tests/platform/display/test_dialog.h"
 
