@@ -16,6 +16,7 @@
 #include "platform/display/win_menu.h"
 #include "platform/display/win_toolbar.h"
 #include "platform/display/win_trackbar.h"
+#include "platform/display/win_window_display.h"
 #include "platform/graph_runtime/filter_library_registration.h"
 #include "player/dshow_player_wrapper_file.h"
 #include "tests/support/child_process.h"
