@@ -1,7 +1,8 @@
 // A link control: its text is markup where each "<a>...</a>" (optionally <a href="..."> or
 // <a id="...">) is a link and the rest plain text; a text without any anchor is one link as a
-// whole. A click, or Enter on a focused link, tells the parent NM_CLICK or NM_RETURN with the
-// link's index and target: its href, else the target LM_SETITEM (lParam: the text) set.
+// whole. A click tells the parent NM_CLICK with the link's index and target (its href, else the
+// target LM_SETITEM, lParam: the text, set); Enter on the focused control tells NM_RETURN for the
+// link last clicked, else the first.
 
 #include "platform/display/qt_control.h"
 #include "platform/display/qt_window_classes.h"
@@ -79,7 +80,7 @@ public:
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         activated_ = QObject::connect(label, &QLabel::linkActivated, [this](const QString& href) {
-            Activate(href.toInt(), returning_ ? NM_RETURN : NM_CLICK);
+            Activate(href.toInt(), NM_CLICK);
         });
         widget = label;
         Sync();
@@ -88,6 +89,7 @@ public:
 
     void Sync() {
         pieces_ = ParseLinkMarkup(Text());
+        current_ = 0;
         auto* label = qobject_cast<QLabel*>(widget.data());
         if (!label) return;
         QString html;
@@ -105,6 +107,7 @@ public:
         for (const auto& piece : pieces_) {
             if (!piece.link) continue;
             if (seen++ != index) continue;
+            current_ = index;
             // Copies: the parent may change the text while it handles the notification.
             const std::wstring url = piece.href.empty() ? url_ : piece.href;
             NMLINK link;
@@ -128,11 +131,11 @@ public:
         // Enter follows the focused link instead of pressing the dialog's default button.
         case WM_GETDLGCODE: return wParam == VK_RETURN ? DLGC_WANTALLKEYS : 0;
         case WM_KEYDOWN:
+            // The label never has a keyboard-focused anchor of its own (Tab moves between the
+            // dialog's controls), so Enter is answered here rather than by the label.
             if (wParam == VK_RETURN) {
-                returning_ = true;
-                LRESULT r = QtControl::Proc(msg, wParam, lParam);
-                returning_ = false;
-                return r;
+                Activate(current_, NM_RETURN);
+                return 0;
             }
             return QtControl::Proc(msg, wParam, lParam);
         case BM_CLICK: Activate(0, NM_CLICK); return 0;
@@ -143,7 +146,8 @@ public:
 private:
     std::wstring url_;
     std::vector<LinkPiece> pieces_;
-    bool returning_ = false;
+    // The link Enter follows: the one last clicked, else the first.
+    int current_ = 0;
     QMetaObject::Connection activated_;
 };
 

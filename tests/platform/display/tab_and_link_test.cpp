@@ -111,9 +111,17 @@ TEST(LinkControl, EachAnchorIsALinkThatTellsItsIndexAndTarget) {
     // Enter goes to a focused link (which follows it) instead of pressing the default button.
     EXPECT_EQ(SendMessageW(whole, WM_GETDLGCODE, VK_RETURN, 0), DLGC_WANTALLKEYS);
     EXPECT_EQ(SendMessageW(whole, WM_GETDLGCODE, VK_TAB, 0), 0);
+    // Enter on the control follows its link clicked last, else its first.
+    for (HWND link : {first, whole}) {
+        const std::size_t before = seen.size();
+        PostKey(link, VK_RETURN);
+        PumpUntil([&] { return seen.size() > before; });
+    }
     EXPECT_EQ(seen, (std::vector<LinkSeen>{{NM_CLICK, 1, L"mailto:set@example.org"},
                                            {NM_CLICK, 0, L"https://example.org/a"},
-                                           {NM_CLICK, 0, L"https://example.org/whole"}}));
+                                           {NM_CLICK, 0, L"https://example.org/whole"},
+                                           {NM_RETURN, 0, L"https://example.org/a"},
+                                           {NM_RETURN, 0, L"https://example.org/whole"}}));
     DestroyWindow(hwnd);
 }
 
