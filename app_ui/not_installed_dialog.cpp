@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kProductNameId = 11162;
 constexpr int kLearnMoreId = 11161;
-constexpr WPARAM kSetLinkTarget = 26;
-constexpr WPARAM kSetLinkText = 27;
 constexpr int kDownloadUrl = 3;
 constexpr int kLearnMoreUrl = 2;
 constexpr double kNameScale = 1.1;
@@ -38,7 +36,7 @@ BOOL NotInstalledLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam
         SetDlgItemTextW(hWnd, kProductNameId, name.c_str());
         std::wstring learnMore;
         products->GetProductUrl(learnMore, kLearnMoreUrl, code_);
-        SendDlgItemMessageW(hWnd, kLearnMoreId, WM_APP_NOTIFY, kSetLinkTarget,
+        SendDlgItemMessageW(hWnd, kLearnMoreId, WM_APP_NOTIFY, CLinkCtrl::kSetTarget,
                             reinterpret_cast<LPARAM>(learnMore.c_str()));
         lResult = TRUE;
         return FALSE;
@@ -66,22 +64,10 @@ LRESULT CNotInstalledDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled) {
     return TRUE;
 }
 
-LRESULT CNotInstalledDlg::OnAppNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    if (wParam == kSetLinkTarget) {
-        link_.DefWindowProc(LM_SETITEM, 0, lParam);
-        return 1;
-    }
-    if (wParam == kSetLinkText) {
-        link_.DefWindowProc(WM_SETTEXT, 0, lParam);
-        return 1;
-    }
-    handled = FALSE;
-    return 0;
-}
-
 LRESULT CNotInstalledDlg::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-    if (!hdr || hdr->idFrom != static_cast<UINT_PTR>(kLearnMoreId) || hdr->code != NM_CLICK) {
+    if (!hdr || hdr->idFrom != static_cast<UINT_PTR>(kLearnMoreId) ||
+        (hdr->code != NM_CLICK && hdr->code != NM_RETURN)) {
         handled = FALSE;
         return 0;
     }

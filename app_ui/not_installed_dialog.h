@@ -4,8 +4,8 @@
 
 #include "app/i_zo_query_interface.h"
 #include "app_ui/control_font_holder.h"
+#include "app_ui/link_ctrl.h"
 #include "app_ui/zo_base_logic.h"
-#include "platform/contained_window.h"
 #include "platform/display/dialog_impl.h"
 
 #include <string>
@@ -23,7 +23,7 @@ private:
 };
 
 // The program's own dialog for resource 11151: the product name in bold, 1.1 times the dialog's
-// text, centred on its owner, and the link's target.
+// text, centred on its owner, and the link, which a click or Enter follows.
 class CNotInstalledDlg : public CDialogImpl<CNotInstalledDlg> {
 public:
     enum { IDD = 11151 };
@@ -31,17 +31,14 @@ public:
     BEGIN_MSG_MAP(CNotInstalledDlg)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
     MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
-    // The "Learn more" link: its target and label can be set with WM_APP_NOTIFY.
-    ALT_MSG_MAP(1)
-    MESSAGE_HANDLER(WM_APP_NOTIFY, OnAppNotify)
     END_MSG_MAP()
 
 private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled);
-    LRESULT OnAppNotify(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnNotify(UINT, WPARAM, LPARAM, BOOL& handled);
 
-    CContainedWindow link_{this, 1};
+    // "Learn more": its target and label can be set with WM_APP_NOTIFY.
+    CLinkCtrl link_;
     ControlFontHolder nameFont_;
 };
 

@@ -8,17 +8,27 @@
 #include "app_ui/zo_logic_window.h"
 #include "app_ui/zo_our_products.h"
 #include "app_ui/zo_show_on_start.h"
+#include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_gdi.h"
 #include "platform/ui_script.h"
 #include "resources/program_resources.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/real_input.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -312,8 +322,7 @@ struct NotInstalledLook {
 };
 NotInstalledLook* g_look = nullptr;
 
-LRESULT LookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg != WM_APP) return DefWindowProcW(hwnd, msg, wParam, lParam);
+HWND FindNotInstalledDialog() {
     HWND dialog = nullptr;
     EnumWindows(
         [](HWND window, LPARAM found) {
@@ -322,6 +331,12 @@ LRESULT LookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&dialog));
+    return dialog;
+}
+
+LRESULT LookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_APP) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    HWND dialog = FindNotInstalledDialog();
     if (!dialog) return 0;
     wchar_t buffer[128] = {};
     GetWindowTextW(dialog, buffer, 128);
@@ -375,6 +390,92 @@ TEST(NotInstalledDialog, NamesTheProductInBoldAndEndsWithItsButtons) {
         EXPECT_EQ(look.nameFont.lfHeight, std::lround(look.dialogFont.lfHeight * 1.1));
     }
     g_look = nullptr;
+    DestroyWindow(driver);
+    SetProgramMgr(nullptr);
+    SetProgramResources(nullptr);
+}
+
+namespace {
+
+// Follows the not-installed dialog's "Learn more" link from inside its modal loop, with a click
+// (WM_APP) or with Tab and Enter (WM_APP + 1), then closes the dialog.
+int g_focusAfterTab = 0;  // the control id
+
+LRESULT FollowLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_APP && msg != WM_APP + 1) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    HWND dialog = FindNotInstalledDialog();
+    if (!dialog) return 0;
+    auto* link = qobject_cast<QLabel*>(qtview::WidgetOf(GetDlgItem(dialog, 11161)));
+    if (!link) return 0;
+    if (msg == WM_APP) {
+        // On the link's text, which need not fill its control.
+        const int x = link->contentsRect().left() +
+                      link->fontMetrics().horizontalAdvance(QStringLiteral("Learn")) / 2;
+        test::Click(link, QPoint(x, link->height() / 2));
+    } else {
+        // The focus starts on "Download Now", the default button.
+        HWND start = GetFocus();
+        test::PressKey(link, Qt::Key_Tab);
+        test::PumpUntil([&] { return GetFocus() != start; });
+        g_focusAfterTab = GetDlgCtrlID(GetFocus());
+        test::PressKey(link, Qt::Key_Return);
+        // The key is handled once the dialog's loop takes it, before the close posted next.
+    }
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    return 0;
+}
+
+}  // namespace
+
+TEST(NotInstalledDialog, LearnMoreOpensTheProductsPageByClickAndByEnter) {
+    SetProgramResources(GetProgramResourceTable());
+    ZoProgramMgr registry;
+    registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
+    registry.RegisterFactory("ZoUiMgr", ZoObjDelayCreate<IZoUiMgr, ZoUiMgrEmpty>(), "");
+    registry.RegisterFactory("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(),
+                             "");
+    SetProgramMgr(&registry);
+    // Without a desktop session the desktop's opener hands an address to $BROWSER: here a script
+    // that records what it is given.
+    test::TempDir dir;
+    const std::filesystem::path record = dir.path() / "opened";
+    const std::filesystem::path browser = dir.Write(
+        "browser", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.string() + "'\n");
+    std::filesystem::permissions(browser, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    test::ScopedEnv display("DISPLAY", nullptr);
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", nullptr);
+    test::ScopedEnv session("DESKTOP_SESSION", nullptr);
+    test::ScopedEnv kde("KDE_FULL_SESSION", nullptr);
+    test::ScopedEnv opener("BROWSER", browser.c_str());
+    WNDCLASSEXW wc;
+    wc.lpfnWndProc = FollowLinkProc;
+    wc.lpszClassName = L"ZoNotInstalledLink";
+    RegisterClassExW(&wc);
+    HWND driver = CreateWindowExW(0, L"ZoNotInstalledLink", L"", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                  nullptr, nullptr);
+
+    const std::string page = "https://www.quorrin.example/go/learn-more.php?p=TSP\n";
+    auto opened = [&](std::size_t count) {
+        test::WaitUntil(
+            [&] {
+                return std::filesystem::exists(record) &&
+                       test::ReadFileBytes(record).size() >= page.size() * count;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+        return std::filesystem::exists(record) ? test::ReadFileBytes(record) : std::string();
+    };
+    PostMessageW(driver, WM_APP, 0, 0);
+    EXPECT_EQ(ShowNotInstalledDialog("TSP", nullptr), IDCANCEL);
+    EXPECT_EQ(opened(1), page);
+
+    // Enter follows the focused link; the default button stays unpressed.
+    PostMessageW(driver, WM_APP + 1, 0, 0);
+    EXPECT_EQ(ShowNotInstalledDialog("TSP", nullptr), IDCANCEL);
+    EXPECT_EQ(g_focusAfterTab, 11161);
+    EXPECT_EQ(opened(2), page + page);
+
     DestroyWindow(driver);
     SetProgramMgr(nullptr);
     SetProgramResources(nullptr);
