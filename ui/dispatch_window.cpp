@@ -228,7 +228,7 @@ void CDispatchWindow::OnStart() {
 }
 
 void CDispatchWindow::RebuildUi() {
-    UseAeroUi = IsWindows7OrLater() &&
+    UseAeroUi = kGlassLookAvailable && IsWindows7OrLater() &&
                 GetComponent<IZoProgramSettings>()->ReadInt(kUseAeroSetting, 1) != 0;
     ReleaseHostedDialog();
     mainLogic_ = std::make_shared<MainLogic>(GetProgramMgr(), dialogs_);
@@ -245,7 +245,13 @@ void CDispatchWindow::RebuildUi() {
         const bool visible = IsWindowVisible(log_->m_hWnd);
         log_->DestroyWindow();
         log_->m_hWnd = nullptr;
-        if (log_->Create(hwnd_) && visible) ShowWindow(log_->m_hWnd, SW_SHOW);
+        // Made anew and shown as it was, leaving the activation with the window the user works
+        // in: making the dialog puts the focus on its first control, so it goes back.
+        HWND focus = GetFocus();
+        if (log_->Create(hwnd_)) {
+            if (focus && IsWindow(focus) && GetFocus() != focus) SetFocus(focus);
+            if (visible) ShowWindow(log_->m_hWnd, SW_SHOWNOACTIVATE);
+        }
     }
 }
 

@@ -440,11 +440,17 @@ TEST(MainWindowTest, ShowLogOpensTheLogWindowOnce) {
     EXPECT_EQ(log->m_hWnd, first);
     EXPECT_TRUE(IsWindowVisible(first));
 
-    // Rebuilding the main window makes the log window anew, still visible.
+    // Rebuilding the main window (a language chosen in its menu) makes the log window anew, still
+    // visible and not activated: the main window the user works in stays the active one.
+    SetActiveWindow(session.Dialog());
+    session.Pump();
+    ASSERT_EQ(GetActiveWindow(), session.Dialog());
     session.Window().ReloadUi();
+    session.Pump();
     EXPECT_NE(log->m_hWnd, nullptr);
     EXPECT_NE(log->m_hWnd, first);
     EXPECT_TRUE(IsWindowVisible(log->m_hWnd));
+    EXPECT_EQ(GetActiveWindow(), session.Dialog());
 }
 
 TEST(MainWindowTest, TheMainWindowStandsAloneAndTheLogWithoutAStoredPlaceOpensInTheMiddle) {
@@ -563,6 +569,18 @@ TEST(MainWindowTest, AddedClipsConvertThroughTheProgressDialogAsThePresetSays) {
     }
     // The preset names the audio encoder, the probe the decoder: only the stream is compared.
     EXPECT_EQ(info.FirstAudioStream() != nullptr, !preset.audio.codec_name.empty());
+}
+
+TEST(MainWindowTest, TheGlassLookIsOffWhateverIsStoredSoTheMainWindowHasItsGrip) {
+    ProgramSession session;
+    auto settings = ComponentAccessor<IZoProgramSettings>(GetProgramMgr()).Get();
+    settings->WriteInt(kUseAeroSetting, 1);
+    session.Window().RebuildUi();
+    EXPECT_FALSE(UseAeroUi);
+    EXPECT_EQ(settings->ReadInt(kUseAeroSetting, -1), 1);
+    HWND grip = GetDlgItem(session.Dialog(), DialogResize::kGripperId);
+    ASSERT_NE(grip, nullptr);
+    EXPECT_TRUE(IsWindowVisible(grip));
 }
 
 TEST(MainWindowTest, KeepsItsFirstSizeAsItsSmallestWithAGripAndResizeCursorsOnItsBars) {
