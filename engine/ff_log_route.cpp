@@ -74,8 +74,14 @@ void Deliver(int level, const std::string& component, const std::string& line) {
     } else if (FfLogSink plain = g_sink.load()) {
         plain(level, line);
     } else {
-        std::fputs(line.c_str(), stderr);
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
+}
+
+// FFmpeg ends most messages with a line end, which the receivers' lines do not carry.
+std::string WithoutLineEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
 }
 
 std::string Prefixed(const std::string& subject, const std::string& text) {
@@ -93,11 +99,12 @@ void LogCallback(void* context, int level, const char* format, va_list args) {
         char buffer[kLineBytes] = {};
         // A longer message is cut; the bounded formatter never writes past the buffer.
         std::vsnprintf(buffer, sizeof buffer, format, args);
+        const std::string text = WithoutLineEnd(buffer);
         Named named;
         if (NamedOf(context, &named)) {
-            Deliver(level, named.component, Prefixed(named.file, buffer));
+            Deliver(level, named.component, Prefixed(named.file, text));
         } else {
-            Deliver(level, {}, Prefixed(SubjectOf(context), buffer));
+            Deliver(level, {}, Prefixed(SubjectOf(context), text));
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "FFmpeg message lost: %s\n", error.what());
@@ -110,7 +117,7 @@ void LogCallback(void* context, int level, const char* format, va_list args) {
 void RouteWrite(const char* component, const char* file, const char* text) {
     try {
         const std::string subject = file && *file ? std::string(file) : t_subject;
-        const std::string line = Prefixed(subject, std::string(text ? text : "") + "\n");
+        const std::string line = Prefixed(subject, WithoutLineEnd(text ? text : ""));
         Deliver(kMostVerboseRouted, component ? component : "", line);
     } catch (...) {
         std::fputs("filter library message lost\n", stderr);

@@ -6,7 +6,7 @@
 #include "platform/graph/filter_log_route.h"
 
 // level is FFmpeg's (8 fatal, 16 error...); line is the formatted message in UTF-8, cut at
-// 10,239 bytes, with FFmpeg's trailing line end kept, and with "<file>: " in front while an
+// 10,239 bytes, without FFmpeg's trailing line end, and with "<file>: " in front while an
 // FfLogSubject names the file on the logging thread, else for a message of a format context with
 // a URL (the file it reads or writes). Called on whichever thread FFmpeg logs from;
 // an exception it throws is caught there (and reported on stderr).

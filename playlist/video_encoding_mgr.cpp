@@ -78,9 +78,7 @@ IZoEncodingMgr::LogSignal* g_logSignal = nullptr;
 void DeliverFfmpegLine(int level, const std::string& component, const std::string& line) {
     if (!component.empty()) {
         // The preview's filters: the program's log, under their component's name.
-        std::wstring text = Utf8ToWide(line);
-        while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-        WriteProgramLog(component, text);
+        WriteProgramLog(component, Utf8ToWide(line));
         return;
     }
     std::lock_guard lock(g_logMutex);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -25,7 +26,20 @@ void Collect(int, const std::string& line) {
     g_lines.push_back(line);
 }
 
+void CollectNamed(int, const std::string& component, const std::string& line) {
+    std::lock_guard lock(g_linesMutex);
+    g_lines.push_back("[" + component + "] " + line);
+}
+
 void Throw(int, const std::string&) { throw std::runtime_error("receiver failed"); }
+
+// A message as FFmpeg hands it to the program's callback.
+void FfmpegMessage(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FfmpegFilterLogRoute()->ffmpegLog(nullptr, 16, format, args);
+    va_end(args);
+}
 
 class FfLogRouteTest : public ::testing::Test {
 protected:
@@ -70,6 +84,32 @@ TEST_F(FfLogRouteTest, ProbeMessagesNameTheFileTheyAreAbout) {
         for (const std::string& line : readCut())
             EXPECT_EQ(line.rfind("outer.mp4: ", 0), 0u) << line;
     }
+}
+
+// FFmpeg's messages and the filter libraries' lines reach the receiver without a line end, so the
+// log shows each on one line.
+TEST_F(FfLogRouteTest, LinesArriveWithoutTheirLineEnd) {
+    ASSERT_TRUE(RouteFfmpegLogByComponent(&CollectNamed));
+    FfmpegMessage("%s: moov atom not found\n", "clip.mp4");
+    FfmpegMessage("Invalid data found\r\n");
+    FfmpegMessage("no line end");
+    FfmpegFilterLogRoute()->write("decoder", "clip.mp4", "damaged picture\n");
+    FfmpegFilterLogRoute()->write("splitter", "", "no stream");
+    EXPECT_EQ(g_lines, (std::vector<std::string>{
+                           "[] clip.mp4: moov atom not found",
+                           "[] Invalid data found",
+                           "[] no line end",
+                           "[decoder] clip.mp4: damaged picture",
+                           "[splitter] no stream",
+                       }));
+
+    // A real probe's messages, most of which FFmpeg ends with a line end.
+    g_lines.clear();
+    FfInfo info;
+    EXPECT_FALSE(info.Open(WideFromPath(CutClip())));
+    ASSERT_FALSE(g_lines.empty());
+    for (const std::string& line : g_lines)
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
 }
 
 TEST_F(FfLogRouteTest, AReceiverThatThrowsDoesNotReachFfmpeg) {
