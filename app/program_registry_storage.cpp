@@ -2,16 +2,15 @@
 
 #include "app/text_convert.h"
 #include "platform/known_folders.h"
+#include "platform/program_log.h"
 #include "platform/registry.h"
-
-#include <cstdio>
 
 void UseProgramRegistryStorage(const IZoProgramInfo& info) {
     std::wstring folder;
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, folder))) {
-        std::fprintf(stderr,
-                     "settings: no configuration folder (HOME is not set); settings are kept for "
-                     "this run only\n");
+        ReportToProgramLog(log_component::kSettings,
+                           "no configuration folder (HOME is not set); settings are kept for this "
+                           "run only");
         return;
     }
     folder += L"/" + std::wstring(info.GetCompanyName()) + L"/" + info.GetProductName();

@@ -3,11 +3,11 @@
 #include "app/path_utils.h"
 #include "app/stopwatch.h"
 #include "app/text_convert.h"
+#include "platform/program_log.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 ZoTempPath::ZoTempPath(const std::wstring& targetPath) : owns_(true) {
@@ -61,6 +61,6 @@ void ZoTempPath::Remove() {
     else if (!isDirectory_ && FileExists(path_)) result = ::unlink(native.c_str());
     // There is no delete-at-reboot here; an unremovable file is reported instead.
     if (result != 0)
-        std::fprintf(stderr, "%s: cannot remove temporary file: %s\n", native.c_str(),
-                     std::strerror(errno));
+        ReportToProgramLog(log_component::kFiles, "%s: cannot remove temporary file: %s",
+                           native.c_str(), std::strerror(errno));
 }

@@ -16,12 +16,21 @@ inline constexpr std::string_view kDecoder = "decoder";
 inline constexpr std::string_view kRenderer = "renderer";
 inline constexpr std::string_view kQueue = "queue";
 inline constexpr std::string_view kAdding = "adding";
+inline constexpr std::string_view kSettings = "settings";
+inline constexpr std::string_view kWindows = "windows";
+inline constexpr std::string_view kThreads = "threads";
+inline constexpr std::string_view kFiles = "files";
 }  // namespace log_component
 
 // Any thread; the receiver is called on the writing thread.
 void WriteProgramLog(const std::wstring& line);
 // "[component] line". Any thread.
 void WriteProgramLog(std::string_view component, const std::wstring& line);
+// The same from where nothing may be thrown (catch blocks, thread barriers, destructors, also
+// those of statics at exit): the line is formatted as printf does, from UTF-8, and cut at 8,191
+// bytes; when the log cannot take it, stderr still has it. Any thread.
+void ReportToProgramLog(std::string_view component, const char* format, ...) noexcept
+    __attribute__((format(printf, 2, 3)));
 
 // The one receiver of the lines besides stderr, or an empty function to have none. Returns only
 // once no call of the previous receiver runs any more. Main thread.

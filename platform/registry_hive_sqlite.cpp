@@ -1,5 +1,7 @@
 #include "platform/registry_hive.h"
 
+#include "platform/program_log.h"
+
 #include "platform/utf16_bytes.h"
 
 #include <sqlite3.h>
@@ -307,9 +309,9 @@ private:
         if (kept_.empty() || readOnly_) return;
         sqlite3_busy_timeout(db_, kFinalWaitMs);
         if (!WriteKept())
-            std::fprintf(stderr,
-                         "registry: %s: %zu changes could not be written: the file stayed locked\n",
-                         file_.c_str(), kept_.size());
+            ReportToProgramLog(log_component::kSettings,
+                               "%s: %zu changes could not be written: the file stayed locked",
+                               file_.c_str(), kept_.size());
     }
 
     int Exec(const char* sql, std::string& reason) {
@@ -395,8 +397,8 @@ private:
     }
 
     LSTATUS Fail(const char* what) {
-        std::fprintf(stderr, "registry: %s: %s failed: %s\n", file_.c_str(), what,
-                     sqlite3_errmsg(db_));
+        ReportToProgramLog(log_component::kSettings, "%s: %s failed: %s", file_.c_str(), what,
+                           sqlite3_errmsg(db_));
         Rollback();
         return ERROR_REGISTRY_IO_FAILED;
     }
@@ -453,6 +455,8 @@ std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file) {
     std::string reason;
     bool corrupt = false;
     if (auto hive = SqliteHive::Open(file, reason, corrupt)) {
+        // Here only: the program names a read-only store in its log itself (ReadOnlyRegistryFile)
+        // once the log window listens, which is after the store opens.
         if (!hive->KeepsChanges())
             std::fprintf(stderr,
                          "registry: %s is read-only; settings are read from it, changes are kept "
@@ -467,16 +471,16 @@ std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file) {
             for (const char* suffix : {"-wal", "-shm"})
                 if (std::filesystem::exists(file + suffix, ec))
                     std::rename((file + suffix).c_str(), (aside + suffix).c_str());
-            std::fprintf(
-                stderr,
-                "registry: %s is not a readable settings store (%s); kept as %s, starting afresh\n",
+            ReportToProgramLog(
+                log_component::kSettings,
+                "%s is not a readable settings store (%s); kept as %s, starting afresh",
                 file.c_str(), reason.c_str(), aside.c_str());
             if (auto hive = SqliteHive::Open(file, reason, corrupt)) return hive;
         }
     }
-    std::fprintf(stderr,
-                 "registry: cannot use %s (%s); the file is left as it is and settings are kept "
-                 "for this run only\n",
-                 file.c_str(), reason.c_str());
+    ReportToProgramLog(log_component::kSettings,
+                       "cannot use %s (%s); the file is left as it is and settings are kept for "
+                       "this run only",
+                       file.c_str(), reason.c_str());
     return MakeMemoryHive();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/kernel_object.h"
 #include "platform/named_object.h"
+#include "platform/program_log.h"
 #include "platform/win_error.h"
 
 #include <sys/syscall.h>
@@ -11,7 +12,6 @@
 #include <cassert>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <set>
 #include <system_error>
@@ -379,11 +379,12 @@ HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, void* para
             try {
                 code = start(parameter);
             } catch (const std::exception& error) {
-                std::fprintf(stderr, "thread %lu ended by an exception: %s\n",
-                             static_cast<unsigned long>(::GetCurrentThreadId()), error.what());
+                ReportToProgramLog(log_component::kThreads, "thread %lu ended by an exception: %s",
+                                   static_cast<unsigned long>(::GetCurrentThreadId()),
+                                   error.what());
             } catch (...) {
-                std::fprintf(stderr, "thread %lu ended by an exception\n",
-                             static_cast<unsigned long>(::GetCurrentThreadId()));
+                ReportToProgramLog(log_component::kThreads, "thread %lu ended by an exception",
+                                   static_cast<unsigned long>(::GetCurrentThreadId()));
             }
             std::lock_guard lock(StateLock());
             object->exitCode = code;

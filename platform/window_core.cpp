@@ -2,6 +2,7 @@
 
 #include "platform/win_user.h"
 
+#include "platform/program_log.h"
 #include "platform/wide_text.h"
 #include "platform/win_error.h"
 #include "platform/win_sync.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <exception>
@@ -89,8 +89,9 @@ void EnsureSystemClasses(CoreState& state) {
 }
 
 void ReportProcFailure(const WindowRecord& record, UINT msg, const char* what) {
-    std::fprintf(stderr, "windows: the procedure of a \"%s\" window failed on message 0x%04x: %s\n",
-                 PlatformWideToUtf8(record.cls->name).c_str(), msg, what);
+    ReportToProgramLog(log_component::kWindows,
+                       "the procedure of a \"%s\" window failed on message 0x%04x: %s",
+                       PlatformWideToUtf8(record.cls->name).c_str(), msg, what);
 }
 
 void FinishDestroy(const std::shared_ptr<WindowRecord>& record) {

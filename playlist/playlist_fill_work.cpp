@@ -1,9 +1,7 @@
 #include "playlist/playlist_fill_work.h"
 
-#include "app/text_convert.h"
 #include "platform/program_log.h"
 
-#include <cstdio>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -12,11 +10,7 @@ namespace {
 
 // On the job's thread, where nothing may be thrown on.
 void LogFailure(const std::string& text) noexcept {
-    try {
-        WriteProgramLog(log_component::kAdding, Utf8ToWide(text));
-    } catch (...) {
-        std::fprintf(stderr, "adding media: %s\n", text.c_str());
-    }
+    ReportToProgramLog(log_component::kAdding, "%s", text.c_str());
 }
 
 }  // namespace
