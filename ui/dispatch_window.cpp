@@ -15,6 +15,7 @@
 #include "platform/current_app_module.h"
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_menu.h"
+#include "platform/display/win_window_display.h"
 #include "platform/monitors.h"
 #include "platform/registry.h"
 #include "platform/win_process.h"

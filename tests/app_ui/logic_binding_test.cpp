@@ -11,6 +11,7 @@
 #include "platform/display/qt_view.h"
 #include "platform/display/win_ctrl.h"
 #include "platform/display/win_gdi.h"
+#include "platform/display/win_window_display.h"
 #include "platform/ui_script.h"
 #include "resources/program_resources.h"
 #include "tests/support/file_bytes.h"

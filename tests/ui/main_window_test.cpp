@@ -14,6 +14,7 @@
 #include "platform/display/win_list_view.h"
 #include "platform/display/win_menu.h"
 #include "platform/display/win_rebar.h"
+#include "platform/display/win_window_display.h"
 #include "platform/monitors.h"
 #include "platform/resource_module.h"
 #include "platform/ui_script.h"

@@ -18,6 +18,7 @@
 #include "ui/shared/skin_manager.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,34 @@ std::shared_ptr<IZoProgramSettings> Settings(IZoQueryInterface* registry) {
 // A click on the video moves the window the frame stands for.
 void DragWith(HWND window, LPARAM click) {
     if (window) PostMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, click);
+}
+
+bool OwnedBy(HWND window, HWND owner) {
+    while ((window = ::GetWindow(window, GW_OWNER)))
+        if (window == owner) return true;
+    return false;
+}
+
+// The embedded video stands for a part of the main window, so the program's other shown windows
+// (the log, a dialog left open) stay above it when it is shown anew, as after the main window is
+// remade.
+void KeepOtherWindowsAbove(HWND video) {
+    struct Walk {
+        HWND video;
+        std::vector<HWND> above;
+    } walk{video, {}};
+    EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            auto* w = reinterpret_cast<Walk*>(data);
+            // Unowned windows (the main window's own frame among them) are below the video anyway.
+            if (hwnd != w->video && ::GetWindow(hwnd, GW_OWNER) && !OwnedBy(w->video, hwnd) &&
+                IsWindowVisible(hwnd))
+                w->above.push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&walk));
+    for (HWND hwnd : walk.above)
+        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 RECT ClientRectOnScreen(HWND window) {
@@ -93,7 +122,10 @@ BOOL PlayerFrameChildLogic::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam,
     if (dwMsgMapID != 0 || !m_window) return FALSE;
     if (uMsg == WM_TIMER && wParam == kShowTimer) {
         KillTimer(m_window, kShowTimer);
-        if (!IsWindowVisible(m_window)) ShowWindow(m_window, SW_SHOWNOACTIVATE);
+        if (!IsWindowVisible(m_window)) {
+            ShowWindow(m_window, SW_SHOWNOACTIVATE);
+            KeepOtherWindowsAbove(m_window);
+        }
         lResult = 0;
         return TRUE;
     }
