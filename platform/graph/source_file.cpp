@@ -11,12 +11,23 @@ HRESULT SourceFileOpenFailure(int error) {
                            : VFW_E_CANNOT_LOAD_SOURCE_FILTER;
 }
 
-HRESULT AnswerCurFile(bool loaded, const std::wstring& file, LPWSTR* out, AM_MEDIA_TYPE* mt) {
-    *out = nullptr;
-    if (!loaded) {
-        return E_FAIL;
+void SourceFileName::Set(const std::wstring& file) {
+    CAutoLock lock(&lock_);
+    file_ = file;
+}
+
+HRESULT SourceFileName::Answer(LPWSTR* out, AM_MEDIA_TYPE* mt) const {
+    if (!out) {
+        return E_POINTER;
     }
-    *out = TaskMemString(file);
+    *out = nullptr;
+    {
+        CAutoLock lock(&lock_);
+        if (file_.empty()) {
+            return E_FAIL;
+        }
+        *out = TaskMemString(file_);
+    }
     if (!*out) {
         return E_OUTOFMEMORY;
     }

@@ -49,15 +49,9 @@ HRESULT CAsyncReader::Load(LPCWSTR file, const AM_MEDIA_TYPE*) {
     }
     const LONGLONG size = ::lseek(fd, 0, SEEK_END);
     pin_ = std::make_unique<CAsyncOutputPin>(this, &lock_, fd, size);
-    file_ = file;
+    file_.Set(file);
     IncrementPinVersion();
     return S_OK;
 }
 
-HRESULT CAsyncReader::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt) {
-    if (!file) {
-        return E_POINTER;
-    }
-    CAutoLock lock(&lock_);
-    return AnswerCurFile(pin_ != nullptr, file_, file, mt);
-}
+HRESULT CAsyncReader::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt) { return file_.Answer(file, mt); }

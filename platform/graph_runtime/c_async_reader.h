@@ -7,6 +7,7 @@
 
 #include "platform/graph/c_base_filter.h"
 #include "platform/graph/c_media_type.h"
+#include "platform/graph/source_file.h"
 
 class CAsyncOutputPin;
 
@@ -29,6 +30,6 @@ public:
 
 private:
     CCritSec lock_;
-    std::wstring file_;                     // guarded by lock_
+    SourceFileName file_;                   // set by Load
     std::unique_ptr<CAsyncOutputPin> pin_;  // made by Load
 };

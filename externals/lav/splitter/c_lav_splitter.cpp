@@ -130,17 +130,12 @@ HRESULT CLavSplitter::Load(LPCWSTR file, const AM_MEDIA_TYPE*) {
         fd_ = -1;
         return hr;
     }
-    file_ = file;
+    file_.Set(file);
     return S_OK;
 }
 
-HRESULT CLavSplitter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt) {
-    if (!file) {
-        return E_POINTER;
-    }
-    CAutoLock lock(&lock_);
-    return AnswerCurFile(demuxer_ && source_, file_, file, mt);
-}
+// Not under lock_: a decoder connecting to one of our pins asks while holding its own lock.
+HRESULT CLavSplitter::GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* mt) { return file_.Answer(file, mt); }
 
 HRESULT CLavSplitter::OpenReader(IAsyncReader* reader, const std::string& file) {
     CAutoLock lock(&lock_);

@@ -20,6 +20,7 @@
 #include "externals/lav/splitter/lav_demuxer.h"
 #include "platform/graph/c_base_filter.h"
 #include "platform/graph/com_ptr.h"
+#include "platform/graph/source_file.h"
 
 class CLavSplitterInputPin;
 class CLavSplitterOutputPin;
@@ -126,7 +127,7 @@ private:
     std::unique_ptr<LavDemuxer> demuxer_;  // changed under lock_ while stopped
     std::vector<CLavSplitterOutputPin*>
         pinOfStream_;              // by stream index; null for streams without one
-    std::wstring file_;            // guarded by lock_
+    SourceFileName file_;          // the file Load opened
     std::string subject_;          // the file as the log names it; set with demuxer_
     int fd_ = -1;                  // the loaded file
     ComPtr<IAsyncReader> reader_;  // guarded by lock_

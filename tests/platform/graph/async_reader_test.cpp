@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 
+#include "platform/graph/c_base_pin.h"
 #include "platform/graph/c_mem_allocator.h"
 #include "platform/wide_text.h"
 #include "tests/graph_support/test_sink.h"
@@ -128,6 +131,68 @@ TEST(AsyncReader, ConnectsOnlyToAPinThatPulls) {
     ASSERT_EQ(reader->FindPin(L"Output", out.Out()), S_OK);
     // The sink takes any type but waits for pushed samples: no connection.
     EXPECT_TRUE(FAILED(graph->ConnectDirect(out.Get(), sink->Pin(), nullptr)));
+}
+
+// A pulling input that, while the reader connects to it (the reader's lock held), has another
+// thread ask the reader for its file's name, as a filter further down names its source for its log.
+class AskingPin final : public CBasePin {
+public:
+    AskingPin(CBaseFilter* filter, CCritSec* lock, IFileSourceFilter* source)
+        : CBasePin(L"asking pin", filter, lock, nullptr, L"In", PINDIR_INPUT), source_(source) {}
+    HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
+    HRESULT CompleteConnect(IPin* receivePin) override {
+        // Kept past the connection: a reader that keeps its name behind its own lock answers
+        // only once the connection has let go of it.
+        asked_ = std::async(std::launch::async, [this] {
+            LPWSTR file = nullptr;
+            std::wstring name;
+            if (SUCCEEDED(source_->GetCurFile(&file, nullptr))) {
+                name = file;
+                CoTaskMemFree(file);
+            }
+            return name;
+        });
+        // The deadline only guards against that wait.
+        if (asked_.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+            answered = asked_.get();
+        }
+        return CBasePin::CompleteConnect(receivePin);
+    }
+    HRESULT BeginFlush() override { return S_OK; }
+    HRESULT EndFlush() override { return S_OK; }
+    std::wstring answered;
+
+private:
+    IFileSourceFilter* source_;
+    std::future<std::wstring> asked_;
+};
+
+class AskingFilter final : public CBaseFilter {
+public:
+    explicit AskingFilter(IFileSourceFilter* source)
+        : CBaseFilter(L"asking", nullptr, &lock_, GUID_NULL), pin_(this, &lock_, source) {}
+    int GetPinCount() override { return 1; }
+    CBasePin* GetPin(int n) override { return n == 0 ? &pin_ : nullptr; }
+    AskingPin& Pin() { return pin_; }
+
+private:
+    CCritSec lock_;
+    AskingPin pin_;
+};
+
+TEST(AsyncReader, AnswersItsFileWhileItConnects) {
+    test::TempDir dir;
+    std::filesystem::path file = dir.Write("a.bin", "0123456789");
+    ComPtr<IBaseFilter> reader = Reader();
+    ASSERT_EQ(Load(reader.Get(), file), S_OK);
+    ComPtr<IFileSourceFilter> source = Query<IFileSourceFilter>(reader.Get());
+    ComPtr<AskingFilter> asking(new AskingFilter(source.Get()));
+    ComPtr<IPin> out;
+    ASSERT_EQ(reader->FindPin(L"Output", out.Out()), S_OK);
+    ASSERT_EQ(out->Connect(&asking->Pin(), nullptr), S_OK);
+    EXPECT_EQ(asking->Pin().answered, PlatformUtf8ToWide(file.string()));
+    EXPECT_EQ(out->Disconnect(), S_OK);
+    EXPECT_EQ(asking->Pin().Disconnect(), S_OK);
 }
 
 }  // namespace
