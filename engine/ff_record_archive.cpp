@@ -24,27 +24,38 @@ BOOST_CLASS_TRACKING(FfStream, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(FfStreamVideo, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(FfStreamAudio, boost::serialization::track_never)
 
+namespace {
+
+// Passes the fields through the archive in the order given: saving and loading share one list.
+template <class Archive, class... Field>
+void Fields(Archive& ar, Field&... fields) {
+    (ar & ... & fields);
+}
+
+}  // namespace
+
 namespace boost::serialization {
 
 template <class Archive>
 void serialize(Archive& ar, FfFile& file, const unsigned int /*version*/) {
-    ar& file.extension& file.format_name& file.format_long_name& file.stream_count& file
-        .duration& file.bit_rate& file.tags;
+    Fields(ar, file.extension, file.format_name, file.format_long_name, file.stream_count,
+           file.duration, file.bit_rate, file.tags);
 }
 
 template <class Archive>
 void serialize(Archive& ar, FfStream& stream, const unsigned int /*version*/) {
-    ar& stream.type& stream.disposition& stream.codec_name& stream.codec_long_name& stream.tags;
+    Fields(ar, stream.type, stream.disposition, stream.codec_name, stream.codec_long_name,
+           stream.tags);
 }
 
 template <class Archive>
 void serialize(Archive& ar, FfStreamVideo& video, const unsigned int version) {
-    ar& base_object<FfStream>(video);
-    ar& video.profile& video.duration& video.width& video.height& video.frame_rate_num& video
-        .frame_rate_den& video.pix_fmt& video.mode& video.mode_value& video.gop_size& video
-        .b_frames;
+    Fields(ar, base_object<FfStream>(video));
+    Fields(ar, video.profile, video.duration, video.width, video.height, video.frame_rate_num,
+           video.frame_rate_den, video.pix_fmt, video.mode, video.mode_value, video.gop_size,
+           video.b_frames);
     if (version >= 2) {
-        ar& video.zoom& video.aspect_ratio_num& video.aspect_ratio_den;
+        Fields(ar, video.zoom, video.aspect_ratio_num, video.aspect_ratio_den);
     } else {
         video.zoom = 0;
         video.aspect_ratio_num = 0;
@@ -54,9 +65,9 @@ void serialize(Archive& ar, FfStreamVideo& video, const unsigned int version) {
 
 template <class Archive>
 void serialize(Archive& ar, FfStreamAudio& audio, const unsigned int /*version*/) {
-    ar& base_object<FfStream>(audio);
-    ar& audio.profile& audio.duration& audio.sample_rate& audio.channels& audio
-        .channel_layout& audio.sample_fmt& audio.mode& audio.mode_value;
+    Fields(ar, base_object<FfStream>(audio));
+    Fields(ar, audio.profile, audio.duration, audio.sample_rate, audio.channels,
+           audio.channel_layout, audio.sample_fmt, audio.mode, audio.mode_value);
 }
 
 }  // namespace boost::serialization
