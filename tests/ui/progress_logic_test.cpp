@@ -1,8 +1,8 @@
 #include "ui/player/progress_logic.h"
 
 #include "platform/display/qt_view.h"
-#include "platform/display/win_window_display.h"
 #include "platform/display/win_trackbar.h"
+#include "platform/display/win_window_display.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/support/real_input.h"
 #include "tests/ui/panel_host.h"
