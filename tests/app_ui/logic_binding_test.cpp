@@ -357,16 +357,27 @@ LRESULT LookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+// The program's resources and the components the not-installed dialog asks for, for one test.
+struct NotInstalledProgram {
+    ZoProgramMgr registry;
+    NotInstalledProgram() {
+        SetProgramResources(GetProgramResourceTable());
+        registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
+        registry.RegisterFactory("ZoUiMgr", ZoObjDelayCreate<IZoUiMgr, ZoUiMgrEmpty>(), "");
+        registry.RegisterFactory("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(),
+                                 "");
+        SetProgramMgr(&registry);
+    }
+    ~NotInstalledProgram() {
+        SetProgramMgr(nullptr);
+        SetProgramResources(nullptr);
+    }
+};
+
 }  // namespace
 
 TEST(NotInstalledDialog, NamesTheProductInBoldAndEndsWithItsButtons) {
-    SetProgramResources(GetProgramResourceTable());
-    ZoProgramMgr registry;
-    registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
-    registry.RegisterFactory("ZoUiMgr", ZoObjDelayCreate<IZoUiMgr, ZoUiMgrEmpty>(), "");
-    registry.RegisterFactory("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(),
-                             "");
-    SetProgramMgr(&registry);
+    NotInstalledProgram program;
     // Nothing may reach a real browser from here.
     test::ScopedEnv display("DISPLAY", nullptr);
     test::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
@@ -392,8 +403,6 @@ TEST(NotInstalledDialog, NamesTheProductInBoldAndEndsWithItsButtons) {
     }
     g_look = nullptr;
     DestroyWindow(driver);
-    SetProgramMgr(nullptr);
-    SetProgramResources(nullptr);
 }
 
 namespace {
@@ -429,13 +438,7 @@ LRESULT FollowLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 TEST(NotInstalledDialog, LearnMoreOpensTheProductsPageByClickAndByEnter) {
-    SetProgramResources(GetProgramResourceTable());
-    ZoProgramMgr registry;
-    registry.RegisterInstance("ZoProgramInfo", GetStaticProgramInfo(nullptr), "");
-    registry.RegisterFactory("ZoUiMgr", ZoObjDelayCreate<IZoUiMgr, ZoUiMgrEmpty>(), "");
-    registry.RegisterFactory("ZoOurProducts", ZoObjDelayCreate<IZoOurProducts, ZoOurProducts>(),
-                             "");
-    SetProgramMgr(&registry);
+    NotInstalledProgram program;
     // Without a desktop session the desktop's opener hands an address to $BROWSER: here a script
     // that records what it is given.
     test::TempDir dir;
@@ -478,6 +481,4 @@ TEST(NotInstalledDialog, LearnMoreOpensTheProductsPageByClickAndByEnter) {
     EXPECT_EQ(opened(2), page + page);
 
     DestroyWindow(driver);
-    SetProgramMgr(nullptr);
-    SetProgramResources(nullptr);
 }
