@@ -10,6 +10,7 @@ PACKAGES=(
     libavfilter-dev libpostproc-dev ffmpeg
     qt6-base-dev libsqlite3-dev libpugixml-dev libgtest-dev
     qt6-translations-l10n  # the standard dialogs' texts in the system's language
+    clang-format  # scripts/format.sh --check: Debian 12 carries version 14
     xvfb x11-utils xauth libpulse-dev
     libxcb1-dev  # the window layer asks the X server where a dragged window is
     imagemagick  # "import" of scripts/screenshot.sh
