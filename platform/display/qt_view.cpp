@@ -34,6 +34,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -873,9 +874,14 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
         if (!app) return TRUE;
         const bool whole = rect == nullptr;
         const RECT area = rect ? *rect : RECT{};
+        // Qt's event queue hands the request over behind a lock that ThreadSanitizer does not
+        // see; this one, held while the request is made and taken before it is read, it does.
+        static std::mutex handOver;
+        std::lock_guard posting(handOver);
         QMetaObject::invokeMethod(
             app,
             [hwnd, whole, area, erase] {
+                { std::lock_guard taken(handOver); }
                 if (IsWindow(hwnd) &&
                     GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
                     InvalidateRect(hwnd, whole ? nullptr : &area, erase);
