@@ -100,7 +100,9 @@ TEST(FilePlayerTest, PausesResumesSeeksAndAppliesTheVolumeToTheRenderer) {
     FilePlayerEnvironment env;
     auto playback = env.Playback();
     env.Volume()->SetVolume(50);
-    env.PlayItem(env.AddFile(env.PlaceClip("mp4_h264_aac_long", "long.mp4")));
+    // Thirty seconds: the clip is still playing when the test, however late it gets to run again,
+    // looks for the position past the seek.
+    env.PlayItem(env.AddFile(env.PlaceClip("mp4_h264_aac_30s", "long.mp4")));
     ASSERT_EQ(playback->GetState(), ZoPlayerState::Playing);
     auto audio = PlayingGraph(env).As<IBasicAudio>();
     ASSERT_TRUE(audio);
@@ -120,11 +122,11 @@ TEST(FilePlayerTest, PausesResumesSeeksAndAppliesTheVolumeToTheRenderer) {
     // A seek while paused is read back at once.
     playback->SetPosition(0.5f);
     ASSERT_TRUE(PumpUntil(
-        [&] { return playback->GetPosition() > 1.5f && playback->GetDuration() > 3.5f; }));
-    EXPECT_LT(playback->GetPosition(), 2.5f);
+        [&] { return playback->GetPosition() > 14.5f && playback->GetDuration() > 29.5f; }));
+    EXPECT_LT(playback->GetPosition(), 15.5f);
     playback->TogglePause();
     EXPECT_EQ(playback->GetState(), ZoPlayerState::Playing);
-    ASSERT_TRUE(PumpUntil([&] { return playback->GetPosition() > 2.5f; }));
+    ASSERT_TRUE(PumpUntil([&] { return playback->GetPosition() > 15.5f; }));
 }
 
 TEST(FilePlayerTest, TheStreamCommandSwitchesTheAudioOfATwoAudioFile) {
