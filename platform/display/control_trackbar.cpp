@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -91,20 +92,27 @@ private:
 
 class TrackbarControl final : public QtControl {
 public:
+    // The widget is deleted after the control is gone (the view does that when the window goes),
+    // so its hooks into the control end here.
+    ~TrackbarControl() override {
+        for (auto& connection : connections_) QObject::disconnect(connection);
+    }
+
     QWidget* MakeWidget(QWidget* parent) override {
         auto* slider = new TrackbarSlider(parent);
         slider->setMouseTracking(true);
         slider->installEventFilter(new TrackbarMouse(hwnd, slider));
-        QObject::connect(slider, &QAbstractSlider::actionTriggered, [this, slider](int action) {
-            if (syncing) return;
-            // The slider has moved its position already; its value follows after this.
-            OnUserMove(action, slider->sliderPosition(), slider->Turning());
-        });
-        QObject::connect(slider, &QAbstractSlider::sliderReleased, [this] {
+        connections_.push_back(
+            QObject::connect(slider, &QAbstractSlider::actionTriggered, [this, slider](int action) {
+                if (syncing) return;
+                // The slider has moved its position already; its value follows after this.
+                OnUserMove(action, slider->sliderPosition(), slider->Turning());
+            }));
+        connections_.push_back(QObject::connect(slider, &QAbstractSlider::sliderReleased, [this] {
             if (syncing) return;
             Scroll(TB_THUMBPOSITION);
             Scroll(TB_ENDTRACK);
-        });
+        }));
         widget = slider;
         Sync();
         return slider;
@@ -310,6 +318,7 @@ private:
         slider->SetSelection((style & TBS_ENABLESELRANGE) != 0, selStart_, selEnd_);
     }
 
+    std::vector<QMetaObject::Connection> connections_;
     int min_ = 0, max_ = 100, pos_ = 0;
     int selStart_ = 0, selEnd_ = 0;
     int page_ = 0, line_ = 1;

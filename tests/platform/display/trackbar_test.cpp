@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -141,7 +142,16 @@ TEST(Trackbar, TheUsersMovesReachTheParentAsScrollCodes) {
         (std::vector<ScrollCode>{
             {TB_THUMBTRACK, 40}, {TB_THUMBTRACK, 60}, {TB_THUMBPOSITION, 60}, {TB_ENDTRACK, 0}}));
     EXPECT_EQ(Send(bar, TBM_GETPOS, 0), 60);
+
+    // The slider is deleted after its window: a move it still makes then reaches nothing.
+    QPointer<QSlider> outliving(slider);
+    codes.clear();
     DestroyWindow(hwnd);
+    ASSERT_TRUE(outliving);
+    outliving->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    outliving->setSliderDown(true);
+    outliving->setSliderDown(false);
+    EXPECT_TRUE(codes.empty());
 }
 
 TEST(Trackbar, ChannelAndThumbRectsAndPressesASubclassKeeps) {
