@@ -128,18 +128,22 @@ LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int PixelsX(const DialogState& s, int units) { return units * s.baseX / 4; }
 int PixelsY(const DialogState& s, int units) { return units * s.baseY / 8; }
 
+// Shown and enabled.
+bool Usable(HWND control) {
+    auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
+
 bool CanTakeFocus(HWND hwnd) {
-    auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-    return (style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED);
+    return (static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)) & WS_TABSTOP) && Usable(hwnd);
 }
 
 // The controls of the dialog in tab order, entering child dialogs that act as part of it.
 void CollectControls(HWND parent, std::vector<HWND>& out) {
     for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_EXSTYLE));
-        auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
         if (exStyle & WS_EX_CONTROLPARENT) {
-            if ((style & WS_VISIBLE) && !(style & WS_DISABLED)) CollectControls(child, out);
+            if (Usable(child)) CollectControls(child, out);
         } else {
             out.push_back(child);
         }
@@ -177,11 +181,6 @@ std::wstring TextOf(HWND control) {
     text.resize(static_cast<std::size_t>(
         GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
     return text;
-}
-
-bool Usable(HWND control) {
-    auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
-    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
 // Labels (statics, group boxes) name the control after them.
