@@ -41,6 +41,9 @@ std::shared_ptr<RegistryHive> MakeMemoryHive();
 // started. A file that can only be read is read, and changes stay in memory (KeepsChanges() is
 // false). Any other failure (the file cannot be opened, the database is busy or of another layout)
 // leaves the file as it is: the result is then an in-memory hive for the run, also with a message.
+// Another layout (objects besides the store's tables and index, or those with other columns) is
+// found by reading only, so such a file keeps its bytes and journal mode; a new or empty file, or
+// one of the store's own made in part, gets what it lacks.
 // A write that finds another process holding the file's lock waits briefly, then is kept (reads
 // see it) and written by a retry once the lock is free, or when the hive is destroyed. Never null.
 std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -76,6 +77,58 @@ struct ResetOnExit {
     ~ResetOnExit() { statement.Reset(); }
 };
 
+// The store's tables and index. Nothing else may be in its file.
+constexpr const char* kLayout =
+    "CREATE TABLE IF NOT EXISTS reg_keys(path BLOB PRIMARY KEY, parent BLOB NOT NULL) "
+    "WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS reg_keys_parent ON reg_keys(parent);"
+    "CREATE TABLE IF NOT EXISTS reg_values(key BLOB NOT NULL, name BLOB NOT NULL,"
+    " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;";
+
+int Exec(sqlite3* db, const char* sql, std::string& reason) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) reason = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    return rc;
+}
+
+// Reads the objects of a database other than SQLite's own, without changing anything. Each object
+// is named "type name" (names in lower case, as SQL compares them) and described by the parts
+// passed to visit in turn: "on " and its table, then for a table each column with its type, NOT
+// NULL and key position. Stops with SQLITE_ABORT when visit answers false.
+template <class Visit>
+int ReadLayout(sqlite3* db, std::string& reason, Visit visit) {
+    Statement objects;
+    if (!objects.Prepare(
+            db,
+            "SELECT m.type || ' ' || lower(m.name), lower(m.tbl_name), lower(c.name),"
+            " upper(c.type), c.\"notnull\", c.pk FROM sqlite_schema AS m"
+            // A view is not compiled: one over a missing table would fail the whole read.
+            " LEFT JOIN pragma_table_info(CASE WHEN m.type = 'table' THEN m.name END, 'main') AS c"
+            " WHERE m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, c.cid")) {
+        reason = sqlite3_errmsg(db);
+        return sqlite3_extended_errcode(db);
+    }
+    auto text = [&](int column) {
+        const auto* value = sqlite3_column_text(objects.get(), column);
+        return value ? std::string(reinterpret_cast<const char*>(value)) : std::string();
+    };
+    std::string last;
+    int rc;
+    while ((rc = objects.Step()) == SQLITE_ROW) {
+        std::string object = text(0), part;
+        if (object != last) part = "on " + text(1);
+        if (sqlite3_column_type(objects.get(), 2) != SQLITE_NULL)
+            part += "; " + text(2) + " " + text(3) + " " + text(4) + " " + text(5);
+        if (!visit(object, part)) return SQLITE_ABORT;
+        last = std::move(object);
+    }
+    if (rc == SQLITE_DONE) return SQLITE_OK;
+    reason = sqlite3_errmsg(db);
+    return sqlite3_extended_errcode(db);
+}
+
 class SqliteHive final : public RegistryHive {
 public:
     // close_v2 waits for the statements, which are finalised after this body as members.
@@ -91,6 +144,8 @@ public:
                                             bool& corrupt) {
         auto hive = std::shared_ptr<SqliteHive>(new SqliteHive(file));
         corrupt = false;
+        std::error_code ec;
+        const bool hadWal = std::filesystem::exists(file + "-wal", ec);
         // A file without write permission opens for reading: its settings are read, and changes
         // stay in memory for the run.
         int rc = sqlite3_open_v2(file.c_str(), &hive->db_,
@@ -100,6 +155,11 @@ public:
             sqlite3_busy_timeout(hive->db_, kWriteWaitMs);
             hive->readOnly_ = sqlite3_db_readonly(hive->db_, "main") == 1;
             rc = hive->Setup(reason, corrupt);
+            // A file that is not used is left as it was: the last connection's close would copy
+            // a write-ahead log it found into the file. One that reading made is removed by the
+            // close all the same, as it holds nothing.
+            if (rc != SQLITE_OK && hadWal)
+                sqlite3_db_config(hive->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         } else {
             reason = sqlite3_errstr(rc);
         }
@@ -314,12 +374,44 @@ private:
                                file_.c_str(), kept_.size());
     }
 
-    int Exec(const char* sql, std::string& reason) {
-        char* message = nullptr;
-        int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-        if (rc != SQLITE_OK) reason = message ? message : sqlite3_errstr(rc);
-        sqlite3_free(message);
-        return rc;
+    // SQLITE_OK when every object of the file is one of the store's own, as kLayout makes it.
+    // Compared as it is read, so another program's schema costs no more than the store's own.
+    int CheckLayout(std::string& reason) {
+        std::map<std::string, std::string> own;
+        sqlite3* reference = nullptr;
+        int rc = sqlite3_open_v2(":memory:", &reference, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK && (rc = Exec(reference, kLayout, reason)) == SQLITE_OK)
+            rc = ReadLayout(reference, reason,
+                            [&](const std::string& object, const std::string& part) {
+                                own[object] += part;
+                                return true;
+                            });
+        sqlite3_close_v2(reference);
+        if (rc != SQLITE_OK) return rc;
+        std::map<std::string, std::string> found;
+        auto otherLayout = [&](const std::string& object) {
+            reason = "its " + object + " is of another layout";
+            return false;
+        };
+        rc = ReadLayout(db_, reason, [&](const std::string& object, const std::string& part) {
+            auto mine = own.find(object);
+            if (mine == own.end()) {
+                reason = "it holds another program's " + object.substr(0, object.find(' '));
+                return false;
+            }
+            std::string& description = found[object];
+            description += part;
+            if (mine->second.compare(0, description.size(), description) == 0) return true;
+            return otherLayout(object);
+        });
+        if (rc != SQLITE_OK) return rc == SQLITE_ABORT ? SQLITE_ERROR : rc;
+        for (const auto& [object, description] : found) {
+            if (description != own[object]) {
+                otherLayout(object);
+                return SQLITE_ERROR;
+            }
+        }
+        return SQLITE_OK;
     }
 
     int Setup(std::string& reason, bool& corrupt) {
@@ -344,18 +436,14 @@ private:
             return SQLITE_CORRUPT;
         }
         check.Reset();
-        // The layout first: a database of another layout is refused before anything in it changes.
-        rc = Exec(
-            "CREATE TABLE IF NOT EXISTS reg_keys(path BLOB PRIMARY KEY, parent BLOB NOT NULL) "
-            "WITHOUT ROWID;"
-            "CREATE INDEX IF NOT EXISTS reg_keys_parent ON reg_keys(parent);"
-            "CREATE TABLE IF NOT EXISTS reg_values(key BLOB NOT NULL, name BLOB NOT NULL,"
-            " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;",
-            reason);
-        if (rc != SQLITE_OK) return rc;
+        // The layout first, by reading only: a database of another layout is refused before
+        // anything in it changes. A new or empty file, or one made in part, gets what it lacks.
+        if ((rc = CheckLayout(reason)) != SQLITE_OK) return rc;
+        if ((rc = Exec(db_, kLayout, reason)) != SQLITE_OK) return rc;
         // Write-ahead logging lets readers of other processes go on while one of them writes.
-        if (!readOnly_ && (rc = Exec("PRAGMA journal_mode=WAL", reason)) != SQLITE_OK) return rc;
-        if ((rc = Exec("PRAGMA synchronous=NORMAL", reason)) != SQLITE_OK) return rc;
+        if (!readOnly_ && (rc = Exec(db_, "PRAGMA journal_mode=WAL", reason)) != SQLITE_OK)
+            return rc;
+        if ((rc = Exec(db_, "PRAGMA synchronous=NORMAL", reason)) != SQLITE_OK) return rc;
         const std::pair<Statement*, const char*> statements[] = {
             {&selectKey_, "SELECT 1 FROM reg_keys WHERE path = ?1"},
             {&insertKey_, "INSERT OR IGNORE INTO reg_keys(path, parent) VALUES(?1, ?2)"},

@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,6 +253,152 @@ TEST(RegistryFile, OnlyADamagedFileIsMovedAsideOtherFailuresLeaveItAlone) {
             EXPECT_EQ(test::ReadFileBytes(kept), before);
         }
         UseMemoryRegistry();
+    }
+}
+
+namespace {
+
+// The files of the folder with their bytes, the store's own lock file left out. A write-ahead
+// log's shared-memory index counts only as present: every reader of such a database rewrites it.
+std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".lock")) continue;
+        files[name] = name.ends_with("-shm") ? "present" : test::ReadFileBytes(entry.path());
+    }
+    return files;
+}
+
+bool HasStoreTables(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    bool tables = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                  sqlite3_exec(db,
+                               "SELECT key, name, type, data FROM reg_values;"
+                               "SELECT path, parent FROM reg_keys",
+                               nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return tables;
+}
+
+// A database in write-ahead mode whose log was not yet copied into it, as its program leaves it
+// when it is still running or was killed: the files are copied while a connection holds them.
+void WriteDatabaseWithLog(const std::filesystem::path& file, const char* sql) {
+    const std::filesystem::path source = file.string() + ".source";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(source.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::copy_file(source.string() + suffix, file.string() + suffix);
+    ASSERT_GT(std::filesystem::file_size(file.string() + "-wal"), 0u);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+// The store made its tables and switched the file to write-ahead logging before it looked at the
+// layout, so a database of another program was changed although the log said it was left alone.
+TEST(RegistryFile, ADatabaseOfAnotherLayoutKeepsItsBytesWhileTheStoresOwnIsUsedOrCompleted) {
+    enum class Outcome { Kept, Used, Completed };
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        Outcome outcome;
+        const char* reason;  // in the log line of a kept file
+    } cases[] = {
+        {"another program's table named reg_values",
+         [](const auto& file) {
+             WriteDatabase(file,
+                           "PRAGMA journal_mode=DELETE; CREATE TABLE reg_values(x);"
+                           "INSERT INTO reg_values VALUES(1);");
+         },
+         Outcome::Kept, "its table reg_values is of another layout"},
+        {"unrelated tables only",
+         [](const auto& file) {
+             WriteDatabase(file,
+                           "CREATE TABLE songs(title TEXT); CREATE TABLE albums(name TEXT);"
+                           "INSERT INTO songs VALUES('one');");
+         },
+         Outcome::Kept, "it holds another program's table"},
+        {"the store's tables, one with a column more",
+         [](const auto& file) {
+             WriteDatabase(
+                 file,
+                 "CREATE TABLE reg_keys(path BLOB PRIMARY KEY, parent BLOB NOT NULL) WITHOUT ROWID;"
+                 "CREATE TABLE reg_values(key BLOB NOT NULL, name BLOB NOT NULL, type INTEGER NOT "
+                 "NULL, data BLOB NOT NULL, note TEXT, PRIMARY KEY(key, name)) WITHOUT ROWID;");
+         },
+         Outcome::Kept, "its table reg_values is of another layout"},
+        {"another program's database in write-ahead mode",
+         [](const auto& file) {
+             WriteDatabase(file, "PRAGMA journal_mode=WAL; CREATE TABLE songs(title TEXT);");
+         },
+         Outcome::Kept, "it holds another program's table"},
+        {"another program's database with a write-ahead log not yet copied in",
+         [](const auto& file) {
+             WriteDatabaseWithLog(file,
+                                  "CREATE TABLE songs(title TEXT);"
+                                  "INSERT INTO songs VALUES('one');");
+         },
+         Outcome::Kept, "it holds another program's table"},
+        {"the store's own file",
+         [](const auto& file) {
+             SetRegistryStorageFolder(file.parent_path().string());
+             ASSERT_EQ(WriteDword(L"Software\\X", L"v", 42), ERROR_SUCCESS);
+             UseMemoryRegistry();
+         },
+         Outcome::Used, ""},
+        {"the store's own file without its values table",
+         [](const auto& file) {
+             SetRegistryStorageFolder(file.parent_path().string());
+             ASSERT_EQ(WriteDword(L"Software\\X", L"v", 42), ERROR_SUCCESS);
+             UseMemoryRegistry();
+             WriteDatabase(file, "DROP TABLE reg_values");
+         },
+         Outcome::Completed, ""},
+        {"an empty file", [](const auto& file) { std::ofstream{file}; }, Outcome::Completed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::filesystem::path file = dir.path() / "current-user.reg";
+        c.make(file);
+        const auto before = FolderFiles(dir.path());
+
+        // A start and close of the store.
+        SetRegistryStorageFolder(dir.path().string());
+        testing::internal::CaptureStderr();
+        const long long read = ReadDword(L"Software\\X", L"v");
+        const std::string message = testing::internal::GetCapturedStderr();
+        UseMemoryRegistry();
+
+        switch (c.outcome) {
+        case Outcome::Kept:
+            EXPECT_EQ(read, -1);
+            EXPECT_NE(message.find("cannot use " + file.string() + " (" + c.reason +
+                                   "); the file is left as it is"),
+                      std::string::npos)
+                << message;
+            EXPECT_EQ(FolderFiles(dir.path()), before);
+            break;
+        case Outcome::Used:
+            EXPECT_EQ(read, 42);
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(FolderFiles(dir.path()), before);
+            break;
+        case Outcome::Completed:
+            EXPECT_EQ(message, "");
+            EXPECT_TRUE(HasStoreTables(file));
+            SetRegistryStorageFolder(dir.path().string());
+            ASSERT_EQ(WriteDword(L"Software\\X", L"v", 7), ERROR_SUCCESS);
+            SetRegistryStorageFolder(dir.path().string());
+            EXPECT_EQ(ReadDword(L"Software\\X", L"v"), 7);
+            UseMemoryRegistry();
+            break;
+        }
     }
 }
 
