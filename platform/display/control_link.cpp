@@ -2,12 +2,11 @@
 // <a id="...">) is a link and the rest plain text; a text without any anchor is one link as a
 // whole. A click tells the parent NM_CLICK with the link's index and target (its href, else the
 // target LM_SETITEM, lParam: the text, set); Enter on the focused control tells NM_RETURN for the
-// link last clicked, else the first.
+// link last clicked, else the first, which the control frames while it has the keyboard focus.
 
+#include "platform/display/link_label_qt.h"
 #include "platform/display/qt_control.h"
 #include "platform/display/qt_window_classes.h"
-
-#include <QLabel>
 
 #include <cwctype>
 #include <vector>
@@ -75,7 +74,7 @@ public:
     ~LinkControl() override { QObject::disconnect(activated_); }
 
     QWidget* MakeWidget(QWidget* parent) override {
-        auto* label = new QLabel(parent);
+        auto* label = new LinkLabel(parent);
         label->setTextFormat(Qt::RichText);
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -90,8 +89,9 @@ public:
     void Sync() {
         pieces_ = ParseLinkMarkup(Text());
         current_ = 0;
-        auto* label = qobject_cast<QLabel*>(widget.data());
+        auto* label = static_cast<LinkLabel*>(widget.data());
         if (!label) return;
+        label->SetFocusedLink(current_);
         QString html;
         int index = 0;
         for (const auto& piece : pieces_) {
@@ -108,6 +108,7 @@ public:
             if (!piece.link) continue;
             if (seen++ != index) continue;
             current_ = index;
+            if (auto* label = static_cast<LinkLabel*>(widget.data())) label->SetFocusedLink(index);
             // Copies: the parent may change the text while it handles the notification.
             const std::wstring url = piece.href.empty() ? url_ : piece.href;
             NMLINK link;

@@ -1,12 +1,14 @@
 #include "platform/display/image_list_qt.h"
 #include "platform/display/qt_view.h"
 #include "platform/display/win_tab.h"
+#include "platform/display/win_window_display.h"
 #include "tests/platform/display/test_dialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTabBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,94 @@ TEST(LinkControl, EachAnchorIsALinkThatTellsItsIndexAndTarget) {
                                            {NM_RETURN, 0, L"https://example.org/a"},
                                            {NM_RETURN, 0, L"https://example.org/whole"}}));
     DestroyWindow(hwnd);
+}
+
+namespace {
+
+// The bounds of the pixels where two shots of a widget differ; empty when they are the same.
+QRect Changed(const QImage& before, const QImage& after) {
+    QRect changed;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+// The bounds of each run of link-coloured (blue) text, left to right: a run ends at a gap of
+// more than a few columns without such pixels.
+std::vector<QRect> LinkTexts(const QImage& shot) {
+    std::vector<QRect> texts;
+    int lastColumn = -100;
+    for (int x = 0; x < shot.width(); ++x) {
+        for (int y = 0; y < shot.height(); ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.blue() < c.red() + 60) continue;
+            if (x - lastColumn > 4) texts.emplace_back();
+            texts.back() |= QRect(x, y, 1, 1);
+            lastColumn = x;
+        }
+    }
+    return texts;
+}
+
+}  // namespace
+
+// A link control that took the focus with Tab showed no mark of it.
+TEST(LinkControl, FramesTheLinkEnterFollowsWhileItHasTheKeyboardFocus) {
+    TestDialog dialog(
+        {Item(WC_BUTTON, L"Go", 11, WS_TABSTOP, 5, 5, 50, 14),
+         Item(WC_LINK, L"Read <a>notes</a> and <a>terms</a>", 12, WS_TABSTOP, 5, 25, 180, 12)});
+    QImage idle, first, clicked, away;
+    int step = 0;
+    dialog.react = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_INITDIALOG) {
+            PostMessageW(hwnd, WM_APP, 0, 0);
+            return false;
+        }
+        if (msg != WM_APP) return false;
+        HWND link = GetDlgItem(hwnd, 12);
+        auto* label = qobject_cast<QLabel*>(qtview::WidgetOf(link));
+        if (!label) {
+            ADD_FAILURE() << "no label";
+            EndDialog(hwnd, IDABORT);
+            return true;
+        }
+        switch (step++) {
+        case 0:
+            // The desktop activates the dialog: until then nothing in it has the keyboard focus.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return label->isActiveWindow(); }));
+            EXPECT_EQ(GetFocus(), GetDlgItem(hwnd, 11));
+            idle = label->grab().toImage();
+            break;
+        case 1:
+            EXPECT_EQ(GetFocus(), link);
+            first = label->grab().toImage();
+            Q_EMIT label->linkActivated(QStringLiteral("1"));
+            clicked = label->grab().toImage();
+            break;
+        default:
+            EXPECT_EQ(GetFocus(), GetDlgItem(hwnd, 11));
+            away = label->grab().toImage();
+            EndDialog(hwnd, IDOK);
+            return true;
+        }
+        PostKey(GetFocus(), VK_TAB);
+        PostMessageW(hwnd, WM_APP, 0, 0);
+        return true;
+    };
+    ASSERT_EQ(dialog.RunModal(), IDOK);
+
+    const std::vector<QRect> texts = LinkTexts(idle);
+    ASSERT_EQ(texts.size(), 2u);
+    // The frame goes round the focused link's text, close to it, and nowhere else.
+    for (const auto& [shot, index] : {std::pair{first, 0}, std::pair{clicked, 1}}) {
+        SCOPED_TRACE(index);
+        const QRect text = texts[static_cast<std::size_t>(index)];
+        const QRect frame = Changed(idle, shot);
+        EXPECT_TRUE(frame.contains(text));
+        EXPECT_TRUE(text.adjusted(-6, -8, 6, 8).contains(frame));
+    }
+    EXPECT_EQ(Changed(idle, away), QRect());
 }
 
 TEST(StaticControl, ShowsAnIconInPlaceOfItsText) {
