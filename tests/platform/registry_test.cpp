@@ -14,8 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -302,70 +300,54 @@ void WriteDatabaseWithLog(const std::filesystem::path& file, const char* sql) {
 // The store made its tables and switched the file to write-ahead logging before it looked at the
 // layout, so a database of another program was changed although the log said it was left alone.
 TEST(RegistryFile, ADatabaseOfAnotherLayoutKeepsItsBytesWhileTheStoresOwnIsUsedOrCompleted) {
+    enum class Made { BySqlite, BySqliteWithLog, ByTheStore, Empty };
     enum class Outcome { Kept, Used, Completed };
     const struct {
         const char* what;
-        std::function<void(const std::filesystem::path&)> make;
+        Made made;
+        const char* sql;  // the other program's schema, or what is done to the store's file
         Outcome outcome;
         const char* reason;  // in the log line of a kept file
     } cases[] = {
-        {"another program's table named reg_values",
-         [](const auto& file) {
-             WriteDatabase(file,
-                           "PRAGMA journal_mode=DELETE; CREATE TABLE reg_values(x);"
-                           "INSERT INTO reg_values VALUES(1);");
-         },
+        {"another program's table named reg_values", Made::BySqlite,
+         "PRAGMA journal_mode=DELETE; CREATE TABLE reg_values(x);"
+         "INSERT INTO reg_values VALUES(1);",
          Outcome::Kept, "its table reg_values is of another layout"},
-        {"unrelated tables only",
-         [](const auto& file) {
-             WriteDatabase(file,
-                           "CREATE TABLE songs(title TEXT); CREATE TABLE albums(name TEXT);"
-                           "INSERT INTO songs VALUES('one');");
-         },
+        {"unrelated tables only", Made::BySqlite,
+         "CREATE TABLE songs(title TEXT); CREATE TABLE albums(name TEXT);"
+         "INSERT INTO songs VALUES('one');",
          Outcome::Kept, "it holds another program's table"},
-        {"the store's tables, one with a column more",
-         [](const auto& file) {
-             WriteDatabase(
-                 file,
-                 "CREATE TABLE reg_keys(path BLOB PRIMARY KEY, parent BLOB NOT NULL) WITHOUT ROWID;"
-                 "CREATE TABLE reg_values(key BLOB NOT NULL, name BLOB NOT NULL, type INTEGER NOT "
-                 "NULL, data BLOB NOT NULL, note TEXT, PRIMARY KEY(key, name)) WITHOUT ROWID;");
-         },
+        {"the store's tables, one with a column more", Made::BySqlite,
+         "CREATE TABLE reg_keys(path BLOB PRIMARY KEY, parent BLOB NOT NULL) WITHOUT ROWID;"
+         "CREATE TABLE reg_values(key BLOB NOT NULL, name BLOB NOT NULL, type INTEGER NOT NULL,"
+         " data BLOB NOT NULL, note TEXT, PRIMARY KEY(key, name)) WITHOUT ROWID;",
          Outcome::Kept, "its table reg_values is of another layout"},
-        {"another program's database in write-ahead mode",
-         [](const auto& file) {
-             WriteDatabase(file, "PRAGMA journal_mode=WAL; CREATE TABLE songs(title TEXT);");
-         },
-         Outcome::Kept, "it holds another program's table"},
+        {"another program's database in write-ahead mode", Made::BySqlite,
+         "PRAGMA journal_mode=WAL; CREATE TABLE songs(title TEXT);", Outcome::Kept,
+         "it holds another program's table"},
         {"another program's database with a write-ahead log not yet copied in",
-         [](const auto& file) {
-             WriteDatabaseWithLog(file,
-                                  "CREATE TABLE songs(title TEXT);"
-                                  "INSERT INTO songs VALUES('one');");
-         },
+         Made::BySqliteWithLog, "CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES('one');",
          Outcome::Kept, "it holds another program's table"},
-        {"the store's own file",
-         [](const auto& file) {
-             SetRegistryStorageFolder(file.parent_path().string());
-             ASSERT_EQ(WriteDword(L"Software\\X", L"v", 42), ERROR_SUCCESS);
-             UseMemoryRegistry();
-         },
-         Outcome::Used, ""},
-        {"the store's own file without its values table",
-         [](const auto& file) {
-             SetRegistryStorageFolder(file.parent_path().string());
-             ASSERT_EQ(WriteDword(L"Software\\X", L"v", 42), ERROR_SUCCESS);
-             UseMemoryRegistry();
-             WriteDatabase(file, "DROP TABLE reg_values");
-         },
+        {"the store's own file", Made::ByTheStore, nullptr, Outcome::Used, ""},
+        {"the store's own file without its values table", Made::ByTheStore, "DROP TABLE reg_values",
          Outcome::Completed, ""},
-        {"an empty file", [](const auto& file) { std::ofstream{file}; }, Outcome::Completed, ""},
+        {"an empty file", Made::Empty, nullptr, Outcome::Completed, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempDir dir;
         const std::filesystem::path file = dir.path() / "current-user.reg";
-        c.make(file);
+        switch (c.made) {
+        case Made::BySqlite: WriteDatabase(file, c.sql); break;
+        case Made::BySqliteWithLog: WriteDatabaseWithLog(file, c.sql); break;
+        case Made::ByTheStore:
+            SetRegistryStorageFolder(dir.path().string());
+            ASSERT_EQ(WriteDword(L"Software\\X", L"v", 42), ERROR_SUCCESS);
+            UseMemoryRegistry();
+            if (c.sql) WriteDatabase(file, c.sql);
+            break;
+        case Made::Empty: dir.Write("current-user.reg", ""); break;
+        }
         const auto before = FolderFiles(dir.path());
 
         // A start and close of the store.
