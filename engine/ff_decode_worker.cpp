@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <new>
 #include <system_error>
 
@@ -154,8 +155,16 @@ int FfDecodeWorker::ReadPacket() {
         endOfInput_ = true;
         return 0;
     }
-    if (result >= 0) NotePacket();
+    if (result >= 0) {
+        retries_.PacketRead();
+        NotePacket();
+    }
     return result;
+}
+
+std::int64_t FfDecodeWorker::ReadPosition() const {
+    if (!format_->pb || !g_ffFormat.IsLoaded()) return -1;
+    return g_ffFormat.avio_seek(format_->pb, 0, SEEK_CUR);
 }
 
 void FfDecodeWorker::NotePacket() {
@@ -240,6 +249,15 @@ FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
     int result = 0;
     if (!endOfInput_) {
         result = ReadPacket();
+        if (result == AVERROR(EAGAIN)) {
+            // The demuxer skipped damage and has no packet yet (FFmpeg 5.1's transport stream
+            // answers so for each 64 KiB without a sync byte): the next visit reads on.
+            if (!retries_.TryAgain(ReadPosition())) {
+                batch.code = result;
+                batch.unreadable = true;
+            }
+            return decoded;
+        }
         if (result < 0) {
             batch.code = result;
             return decoded;

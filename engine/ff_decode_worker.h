@@ -5,11 +5,13 @@
 // time, so the encoders see the same frames in the same order as when everything ran on one
 // thread.
 
+#include "app/read_retries.h"
 #include "engine/ff_libav.h"
 #include "engine/sws_helper.h"
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -27,10 +29,12 @@ struct FfDecodeTarget {
 
 // What one visit of the source gave: a failure, the end (every decoder drained), the frames of
 // one stream, or nothing (a packet no output takes, a damaged packet, a decoder that wants more
-// data).
+// data, a demuxer that skipped damage and has no packet yet).
 struct FfDecodedBatch {
     // Negative: reading, decoding or scaling failed; the file gives nothing more.
     int code = 0;
+    // With code: the demuxer went on asking to be tried again without handing out a packet.
+    bool unreadable = false;
     bool finished = false;
     // With finished: packets that came damaged (marked corrupt by the demuxer or refused by
     // their decoder), and the latest time any packet reached, in seconds from the file's start.
@@ -83,6 +87,8 @@ private:
     Decoded Decode();
     FfDecodedBatch Convert(Decoded decoded);
     int ReadPacket();
+    // Where the demuxer reads in its file; -1 when it cannot tell.
+    std::int64_t ReadPosition() const;
     // Counts damage and the time read for the packet in packet_.
     void NotePacket();
     // Appends what the decoder has ready to the frames.
@@ -108,6 +114,8 @@ private:
     // Reading reached the end of the file; the decoders are being drained, next_drain_ first.
     bool endOfInput_ = false;
     std::size_t nextDrain_ = 0;
+    // The demuxer's answers to be tried again since its last packet.
+    ReadRetries retries_;
     // Kept by the decoding thread for the finished batch.
     int damagedPackets_ = 0;
     double readSeconds_ = 0;

@@ -357,7 +357,9 @@ bool FfTranscoder::Step() {
         if (input.finished || input.waiting.HasFrames()) continue;
         FfDecodedBatch batch = input.worker->Next();
         if (batch.code < 0) {
-            SetError(batch.code, {});
+            SetError(batch.code, batch.unreadable ? SourceName(input.format.get()) +
+                                                        ": the source could not be read further"
+                                                  : std::string());
             return false;
         }
         if (batch.finished) {
@@ -365,8 +367,8 @@ bool FfTranscoder::Step() {
             input.finished = true;
             continue;
         }
-        // Nothing came out (a packet no output takes, a decoder that wants more): the next step
-        // reads on.
+        // Nothing came out (a packet no output takes, a decoder that wants more, damage the
+        // demuxer skipped): the next step reads on.
         if (!batch.HasFrames()) return true;
         input.waiting = std::move(batch);
     }

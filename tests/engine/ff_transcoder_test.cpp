@@ -1,9 +1,11 @@
 #include "engine/ff_transcoder.h"
 
+#include "app/read_retries.h"
 #include "engine/ff_api.h"
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_info.h"
 #include "platform/wide_path.h"
+#include "tests/engine/ff_test_input.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/held_fifo.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -621,6 +624,178 @@ TEST_F(FfTranscoderTest, ASourceCutShortFailsInsteadOfEndingEarly) {
     Outcome full = Convert(whole, dir.path() / "full.mkv", Video("mpeg4", RateModeQuality, 3),
                            Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
     EXPECT_EQ(full.errorCode, 0) << full.errorText;
+}
+
+// A PAL broadcast clip: interlaced MPEG-2 pictures at a broadcast's rate and MPEG audio in a
+// transport stream.
+std::filesystem::path PalTransportStream() {
+    test::MediaClip clip;
+    clip.name = "ts_pal_interlaced_mpeg2_mp2";
+    clip.extension = "ts";
+    clip.muxer = "mpegts";
+    clip.video = {"mpeg2video",
+                  "mpeg2video",
+                  720,
+                  576,
+                  25,
+                  1,
+                  {"-flags", "+ilme+ildct", "-top", "1", "-b:v", "4M"}};
+    clip.audio = {{"mp2", "mp2", 48000, 2}};
+    clip.seconds = 3.0;
+    return test::Media::Make(clip);
+}
+
+// Decodes every packet of a file: the frames of each media type, and the packets or frames that
+// failed to read or decode.
+struct Decoded {
+    int videoFrames = 0;
+    int audioFrames = 0;
+    int failures = 0;
+};
+
+Decoded DecodeEverything(const std::filesystem::path& file) {
+    Decoded decoded;
+    AVFormatContext* format = test::OpenTestInput(file);
+    if (!format) return decoded;
+    std::vector<AVCodecContext*> decoders(format->nb_streams, nullptr);
+    for (unsigned s = 0; s < format->nb_streams; ++s) {
+        const AVCodecParameters* parameters = format->streams[s]->codecpar;
+        const AVCodec* codec = g_ffCodec.avcodec_find_decoder(parameters->codec_id);
+        decoders[s] = g_ffCodec.avcodec_alloc_context3(codec);
+        if (g_ffCodec.avcodec_parameters_to_context(decoders[s], parameters) < 0 ||
+            g_ffCodec.avcodec_open2(decoders[s], codec, nullptr) < 0)
+            ++decoded.failures;
+    }
+    AVPacket* packet = g_ffCodec.av_packet_alloc();
+    AVFrame* frame = g_ffUtil.av_frame_alloc();
+    auto receive = [&](AVCodecContext* decoder) {
+        int result = 0;
+        while ((result = g_ffCodec.avcodec_receive_frame(decoder, frame)) >= 0) {
+            ++(decoder->codec_type == AVMEDIA_TYPE_VIDEO ? decoded.videoFrames
+                                                         : decoded.audioFrames);
+            g_ffUtil.av_frame_unref(frame);
+        }
+        if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) ++decoded.failures;
+    };
+    for (int result = 0; result != AVERROR_EOF;) {
+        result = g_ffFormat.av_read_frame(format, packet);
+        if (result == AVERROR(EAGAIN)) continue;
+        if (result < 0) {
+            if (result != AVERROR_EOF) ++decoded.failures;
+            break;
+        }
+        if (packet->flags & AV_PKT_FLAG_CORRUPT) ++decoded.failures;
+        AVCodecContext* decoder = decoders[static_cast<std::size_t>(packet->stream_index)];
+        if (g_ffCodec.avcodec_send_packet(decoder, packet) < 0) ++decoded.failures;
+        g_ffCodec.av_packet_unref(packet);
+        receive(decoder);
+    }
+    for (AVCodecContext* decoder : decoders) {
+        g_ffCodec.avcodec_send_packet(decoder, nullptr);
+        receive(decoder);
+        g_ffCodec.avcodec_free_context(&decoder);
+    }
+    g_ffUtil.av_frame_free(&frame);
+    g_ffCodec.av_packet_free(&packet);
+    g_ffFormat.avformat_close_input(&format);
+    return decoded;
+}
+
+TEST_F(FfTranscoderTest, ATransportStreamWithAZeroedStretchConvertsWhole) {
+    // A damaged broadcast recording: a run of zero bytes where the demuxer finds no sync byte.
+    // FFmpeg 5.1 then asks to be tried again once per 64 KiB it searched and reads on after it.
+    const std::string clip = test::ReadFileBytes(PalTransportStream());
+    ASSERT_GT(clip.size(), 1000000u);
+    const std::size_t middle = clip.size() / 2;
+    const struct {
+        const char* name;
+        std::string bytes;
+        int leastAnswers;
+    } cases[] = {
+        {"300 KB zeroed",
+         clip.substr(0, middle - 150000) + std::string(300000, '\0') + clip.substr(middle + 150000),
+         1},
+        // Far more answers than a reader that stays where it is gets.
+        {"8 MB of zeros inside",
+         clip.substr(0, middle) + std::string(8 << 20, '\0') + clip.substr(middle),
+         ReadRetries::kMostInPlace + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path source = dir.Write("damaged.ts", c.bytes);
+        // The fixture does what the fault needs: av_read_frame asks to be tried again.
+        ASSERT_GE(test::TryAgainAnswers(source), c.leastAnswers);
+        const Decoded original = DecodeEverything(source);
+
+        Outcome mp4 = Convert(source, dir.path() / "damaged.mp4",
+                              Video("libx264", RateModeQuality, 23),
+                              Audio("aac", RateModeQuality, 8, "fltp"), "mp4");
+        ASSERT_EQ(mp4.errorCode, 0) << mp4.errorText;
+        const Decoded video = DecodeEverything(dir.path() / "damaged.mp4");
+        EXPECT_EQ(video.failures, 0);
+        // Every picture the source still holds reaches the output.
+        EXPECT_EQ(video.videoFrames, original.videoFrames);
+        EXPECT_GT(video.audioFrames, 0);
+
+        Outcome mp3 = Convert(source, dir.path() / "damaged.mp3", Video("", RateModeQuality, 0),
+                              Audio("libmp3lame", RateModeQuality, 2, "fltp"), "mp3");
+        ASSERT_EQ(mp3.errorCode, 0) << mp3.errorText;
+        const Decoded audio = DecodeEverything(dir.path() / "damaged.mp3");
+        EXPECT_EQ(audio.failures, 0);
+        EXPECT_EQ(audio.videoFrames, 0);
+        EXPECT_GT(audio.audioFrames, 0);
+    }
+}
+
+// A demuxer of one sound stream that asks to be tried again at every read, never moving on.
+std::atomic<int> g_stuckReads{0};
+
+int ReadStuckHeader(AVFormatContext* format) {
+    AVStream* stream = g_ffFormat.avformat_new_stream(format, nullptr);
+    if (!stream) return AVERROR(ENOMEM);
+    stream->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    stream->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+    stream->codecpar->format = AV_SAMPLE_FMT_S16;
+    stream->codecpar->sample_rate = 8000;
+    g_ffUtil.av_channel_layout_default(&stream->codecpar->ch_layout, 1);
+    return 0;
+}
+
+int ReadStuckPacket(AVFormatContext*, AVPacket*) {
+    ++g_stuckReads;
+    return AVERROR(EAGAIN);
+}
+
+TEST_F(FfTranscoderTest, AReaderThatAsksToBeTriedAgainForeverFailsNamingTheSource) {
+    AVInputFormat stuck{};
+    stuck.name = "stuck";
+    // Opens no file of its own; its stream is known from the header alone.
+    stuck.flags = AVFMT_NOFILE | AVFMT_NOTIMESTAMPS;
+    stuck.read_header = &ReadStuckHeader;
+    stuck.read_packet = &ReadStuckPacket;
+    const std::string name = (dir.path() / "stuck.ts").string();
+    for (FfPipeline pipeline : {FfPipeline::Threaded, FfPipeline::OneThread}) {
+        SCOPED_TRACE(pipeline == FfPipeline::Threaded ? "threaded" : "one thread");
+        g_stuckReads = 0;
+        AVFormatContext* format = nullptr;
+        ASSERT_GE(g_ffFormat.avformat_open_input(&format, name.c_str(), &stuck, nullptr), 0);
+        FfTranscoder transcoder(pipeline);
+        ASSERT_TRUE(transcoder.AddInput(format));
+        ASSERT_TRUE(transcoder.OpenOutput(dir.Wide("stuck.wav"), Video("", RateModeQuality, 0),
+                                          Audio("pcm_s16le", RateModeCompressionLevel, 0, "s16"),
+                                          "wav"));
+        // Only guards against a reader read on without end.
+        constexpr int kHangGuard = 1000000;
+        int steps = 0;
+        while (steps < kHangGuard && transcoder.Step()) ++steps;
+        ASSERT_LT(steps, kHangGuard);
+        // It was read on after its answer, and then given up.
+        EXPECT_GT(g_stuckReads.load(), 1);
+        EXPECT_EQ(transcoder.GetErrorCode(), AVERROR(EAGAIN));
+        EXPECT_EQ(transcoder.GetErrorText(), name + ": the source could not be read further: " +
+                                                 "Resource temporarily unavailable");
+        transcoder.Finish();
+    }
 }
 
 // Per output stream: how many packets and a hash over each packet's timestamps, flags and bytes.
