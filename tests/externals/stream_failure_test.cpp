@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/read_retries.h"
 #include "app/text_convert.h"
 #include "engine/ff_log_route.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_utils.h"
+#include "tests/engine/ff_test_input.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/support/file_bytes.h"
@@ -240,6 +242,28 @@ TEST_F(StreamFailureTest, APictureGrowingPastTheLimitEndsTheStreamWithAnError) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), EC_COMPLETE), 0);
     EXPECT_EQ(Rendered(renderer.Get()).size(), 25u);
     EXPECT_EQ(LinesWith({file.string() + ": ", "Video", "7696x4320", "larger than"}).size(), 1u);
+}
+
+TEST_F(StreamFailureTest, ALongZeroedStretchOfATransportStreamIsPassedOverAndPlaysOn) {
+    // A damaged broadcast recording: 8 MB of zeros between two of its packets. The demuxer crosses
+    // them asking to be tried again once per 64 KiB, more often than a reader left in place is.
+    const std::filesystem::path clean = test::Media::Get("ts_mpeg2_mp2");
+    const std::string bytes = test::ReadFileBytes(clean);
+    constexpr std::size_t kPacket = 188;
+    const std::size_t middle = bytes.size() / kPacket / 2 * kPacket;
+    const std::filesystem::path file = dir.Write(
+        "zeroed stretch.ts",
+        bytes.substr(0, middle) + std::string(8 << 20, '\0') + bytes.substr(middle));
+    ASSERT_GT(test::TryAgainAnswers(file), ReadRetries::kMostInPlace);
+
+    Playback p = BuildPlayback(file, {.clock = false});
+    ASSERT_TRUE(p.videoRenderer);
+    ASSERT_EQ(p.control->Run(), S_OK);
+    long code = 0;
+    EXPECT_EQ(p.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    p.control->Stop();
+    EXPECT_EQ(Rendered(p.videoRenderer.Get()).size(), ProbeFrames(clean, 'v').size());
 }
 
 // A tiny h264 stream with bytes changed at random (a fixed seed each, so every run damages it

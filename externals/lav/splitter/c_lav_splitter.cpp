@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <new>
 
+#include "app/read_retries.h"
 #include "app/text_convert.h"
 #include "externals/lav/lav_log.h"
 #include "externals/lav/lav_media_types.h"
@@ -23,8 +24,6 @@ constexpr std::size_t kFullPackets = 256;
 constexpr std::size_t kFullBytes = 16u << 20;
 // ...and at this total always, however the streams are stored.
 constexpr std::size_t kMostBytes = 256u << 20;
-// Reads in a row that may ask to be tried again before the file counts as unreadable.
-constexpr int kMostRetries = 100;
 
 constexpr long kVideoGroup = 0;
 constexpr long kSubtitleGroup = 2;
@@ -455,7 +454,7 @@ void CLavSplitter::DemuxPackets() {
     if (!packet) {
         throw std::bad_alloc();
     }
-    int retries = 0;
+    ReadRetries retries;
     for (;;) {
         {
             std::lock_guard queue(queueMutex_);
@@ -464,10 +463,9 @@ void CLavSplitter::DemuxPackets() {
             }
         }
         int result = demuxer_->Read(packet.get());
-        if (result == AVERROR(EAGAIN) && ++retries <= kMostRetries) {
+        if (result == AVERROR(EAGAIN) && retries.TryAgain(demuxer_->Position())) {
             continue;
         }
-        retries = 0;
         if (result < 0) {
             // The end, or a file that cannot be read further: every stream ends here.
             if (result != AVERROR_EOF) {
@@ -481,6 +479,7 @@ void CLavSplitter::DemuxPackets() {
             }
             return;
         }
+        retries.PacketRead();
         CLavSplitterOutputPin* pin =
             packet->stream_index >= 0 &&
                     packet->stream_index < static_cast<int>(pinOfStream_.size())

@@ -102,6 +102,10 @@ bool LavDemuxer::Open(const std::string& name, int64_t size, LavReadAt read, std
 
 int LavDemuxer::Read(AVPacket* packet) { return av_read_frame(format_, packet); }
 
+int64_t LavDemuxer::Position() const {
+    return format_ && format_->pb ? avio_tell(format_->pb) : -1;
+}
+
 bool LavDemuxer::Seek(REFERENCE_TIME time) {
     int64_t target = FromReferenceTime(time + startOffset_, AV_TIME_BASE_Q);
     if (av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD) >= 0) {

@@ -39,6 +39,8 @@ public:
     const std::vector<LavChapter>& Chapters() const { return chapters_; }
     // The next packet, or a negative AVERROR (AVERROR_EOF at the end). One thread at a time.
     int Read(AVPacket* packet);
+    // Where reading stands in the file, for the reading thread; -1 when unknown.
+    int64_t Position() const;
     // Puts reading before the key frames at or before time (media time: 100 ns units from the
     // container's start). False when the container cannot seek.
     bool Seek(REFERENCE_TIME time);
