@@ -48,6 +48,11 @@ void DshowPlayerWrapper::OnGraphComplete(long code, HRESULT) {
 }
 
 void DshowPlayerWrapper::DetachFrame() {
+    // The graph goes with the frame (its window destroyed when the main window is made anew): a
+    // player that was playing or paused says so, so that the commands show it stopped and offer
+    // Play again. A graph already closed (the player's own release) has nothing to tell.
+    const bool wasOpen = GetState() != ZoPlayerState::Stopped;
     if (control_) control_->Close();
     UpdateMenus();
+    if (wasOpen) callback_->OnStateChanged();
 }

@@ -28,6 +28,8 @@ public:
     // A graph that aborted on an error reports it, so that the user sees the error; a completed
     // graph ends the item.
     void OnGraphComplete(long code, HRESULT result) override;
+    // Closes the graph; the player reads Stopped from then on and reports it when it was playing
+    // or paused.
     void DetachFrame() override;
 
     virtual void UpdateMenus() {}

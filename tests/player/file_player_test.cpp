@@ -174,6 +174,36 @@ TEST(FilePlayerTest, ACorruptFileShowsTheErrorTextAndTheNextTrackPlays) {
     EXPECT_EQ(errors.messages[0], L"Cannot find decoder for a file\r\n" + corrupt);
 }
 
+// The frame's window goes while a clip plays or rests paused (the main window is made anew): the
+// graph closes, the component reports Stopped at once, and Play starts the track again.
+TEST(FilePlayerTest, APlayerWhoseFrameGoesReportsStoppedAndPlayStartsItAgain) {
+    FilePlayerEnvironment env;
+    auto playback = env.Playback();
+    std::vector<ZoPlayerState> states;
+    boost::signals2::scoped_connection c = playback->ConnectStateChanged(
+        [&](const ZoPlayerState& state) { states.push_back(state); }, boost::signals2::at_back);
+    const PlaylistItemId id = env.AddFile(env.PlaceClip("mp4_h264_aac_30s", "long.mp4"));
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        env.PlayItem(id);
+        ASSERT_EQ(playback->GetState(), ZoPlayerState::Playing);
+        if (paused) playback->TogglePause();
+        states.clear();
+        env.frame->DropOwner();
+        EXPECT_EQ(states, std::vector<ZoPlayerState>{ZoPlayerState::Stopped});
+        EXPECT_EQ(playback->GetState(), ZoPlayerState::Stopped);
+
+        playback->Play();
+        EXPECT_EQ(playback->GetState(), ZoPlayerState::Playing);
+        EXPECT_EQ(env.CurrentId(), id);
+        EXPECT_TRUE(PlayingGraph(env));
+        // The player's own release when stopped reports nothing of its own: one Stopped.
+        states.clear();
+        playback->Stop();
+        EXPECT_EQ(states, std::vector<ZoPlayerState>{ZoPlayerState::Stopped});
+    }
+}
+
 TEST(FilePlayerTest, CompanionAudioIsTakenByItsExactNameOnly) {
     FilePlayerEnvironment env;
     const std::wstring film = env.PlaceClip("mp4_h264_aac", "film.mp4");

@@ -33,6 +33,12 @@ void TestFrame::SetOwner(IZoPlayerFrameOwner* owner) {
     owner_ = owner;
 }
 
+void TestFrame::DropOwner() {
+    IZoPlayerFrameOwner* owner = owner_;
+    owner_ = nullptr;
+    if (owner) owner->DetachFrame();
+}
+
 void TestFrame::ReleaseOwner(IZoPlayerFrameOwner* owner) {
     if (owner_ == owner) owner_ = nullptr;
 }

@@ -31,6 +31,8 @@ public:
         return {};
     }
     IZoPlayerFrameOwner* Owner() const { return owner_; }
+    // The frame's window goes, as with the main window made anew: the owner is told and forgotten.
+    void DropOwner();
 
 private:
     HWND window_ = nullptr;
