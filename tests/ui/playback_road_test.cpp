@@ -23,6 +23,7 @@
 #include "tests/support/real_input.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_media.h"
+#include "tests/ui/toolbar_clicks.h"
 #include "ui/command_line_request.h"
 #include "ui/command_line_start.h"
 #include "ui/main/c_toolbar_dlg.h"
@@ -128,6 +129,27 @@ protected:
         }
         return lines;
     }
+    // The id of the Language menu's item for the language of that code, 0 when none.
+    static UINT LanguageCommand(const wchar_t* code) {
+        const auto& languages = GetComponent<IZoMultiLanguage>()->GetLanguages();
+        for (std::size_t i = 0; i < languages.size(); ++i)
+            if (languages[i].code == code) return ID_LANGUAGE_FIRST + static_cast<UINT>(i);
+        return 0;
+    }
+    // The playback buttons of the main window's player panel.
+    HWND PlayerToolbar() {
+        return test::ToolbarOf(session_.Window().GetMainLogic()->GetPlayerPanel());
+    }
+    // The video window shows a picture: it is no longer all black.
+    static bool ShowsPicture() {
+        HWND video = GetComponent<IZoPlayerFrame>()->GetWindow();
+        if (!video) return false;
+        const QImage shot = qtview::WidgetOf(video)->grab().toImage();
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                if (qGray(shot.pixel(x, y)) > 16) return true;
+        return false;
+    }
     static std::wstring MenuTextAt(HMENU menu, int position) {
         wchar_t text[64] = {};
         GetMenuStringW(menu, static_cast<UINT>(position), text, 64, MF_BYPOSITION);
@@ -190,16 +212,9 @@ TEST_F(PlaybackRoadTest, PlayOnAPickedRowPlaysItThroughTheFilePlayerAndTheListPl
     PumpUntil([&] { return Started(IdAt(1)); });
     EXPECT_EQ(StartedWithImage(IdAt(1)), 0);
     EXPECT_EQ(GetComponent<IZoPlayerFrame>()->GetVideoSize().cx, 178);
-    // The preview shows the picture: the video window is no longer all black.
-    HWND video = GetComponent<IZoPlayerFrame>()->GetWindow();
-    ASSERT_TRUE(video);
-    PumpUntil([&] {
-        const QImage shot = qtview::WidgetOf(video)->grab().toImage();
-        for (int y = 0; y < shot.height(); y += 4)
-            for (int x = 0; x < shot.width(); x += 4)
-                if (qGray(shot.pixel(x, y)) > 16) return true;
-        return false;
-    });
+    // The preview shows the picture.
+    ASSERT_TRUE(GetComponent<IZoPlayerFrame>()->GetWindow());
+    PumpUntil(ShowsPicture);
 
     // Its two audio streams are lines of Playback > Audio; choosing the second switches to it.
     UINT marked = 0;
@@ -284,10 +299,7 @@ TEST_F(PlaybackRoadTest, ChaptersAreListedByTitleOrNumberAndFollowTheLanguageAtO
 
     // The person switches to German from the Language menu. The new main window brings a new video
     // window, so the preview of the old one has ended: the new menu lists nothing of it.
-    const auto& languages = GetComponent<IZoMultiLanguage>()->GetLanguages();
-    UINT german = 0;
-    for (std::size_t i = 0; i < languages.size(); ++i)
-        if (languages[i].code == L"de") german = ID_LANGUAGE_FIRST + static_cast<UINT>(i);
+    const UINT german = LanguageCommand(L"de");
     ASSERT_NE(german, 0u);
     SendMessageW(session_.MainDialog(), WM_COMMAND, german, 0);
     ASSERT_EQ(MenuTextAt(GetMenu(session_.Dispatch()), 1), L"&Wiedergabe");
@@ -317,14 +329,8 @@ TEST_F(PlaybackRoadTest, TheKeyboardReachesThePlayersButtonsAndBars) {
     Playback()->Play();
     const MainLogic* main = session_.Window().GetMainLogic();
     HWND seek = GetDlgItem(main->GetSeekBar(), CProgressDlg::kSeekBar);
-    HWND player = main->GetPlayerPanel();
-    HWND volumeBar = GetDlgItem(player, PlayerLogic::kVolumeBar);
-    HWND toolbar = nullptr;
-    for (HWND child = GetWindow(player, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        if (std::wstring(name) == TOOLBARCLASSNAME) toolbar = child;
-    }
+    HWND volumeBar = GetDlgItem(main->GetPlayerPanel(), PlayerLogic::kVolumeBar);
+    HWND toolbar = PlayerToolbar();
     ASSERT_TRUE(seek && volumeBar && toolbar);
     PumpUntil([&] { return Playback()->GetDuration() > 0 && IsWindowEnabled(seek); });
 
@@ -368,4 +374,45 @@ TEST_F(PlaybackRoadTest, TheKeyboardReachesThePlayersButtonsAndBars) {
     EXPECT_EQ(volume->GetVolume(), 31);
     press(Qt::Key_Tab);
     EXPECT_EQ(GetFocus(), toolbar);
+}
+
+// A language chosen from the menu while a clip plays makes the main window anew, and with it the
+// video window, where the preview ends. The player then shows it stopped, as after Stop, and Play
+// on its toolbar plays the clip again in the new window; so both ways, to German and back (or the
+// other way round).
+TEST_F(PlaybackRoadTest, PlayOnTheToolbarPlaysAgainAfterALanguageChosenDuringPlayback) {
+    const std::wstring clip = Place("mp4_h264_aac_30s", "long.mp4");
+    ApplyCommandLineStart(GetProgramMgr(),
+                          ParseCommandLine({L"reelsmith", L"--convert-files", clip}));
+    session_.WaitForTracks(1);
+    const auto pressPlay = [&] {
+        HWND toolbar = PlayerToolbar();
+        ASSERT_TRUE(toolbar);
+        EXPECT_FALSE(SendMessageW(toolbar, TB_ISBUTTONENABLED, ID_STOP, 0));
+        ASSERT_FALSE(SendMessageW(toolbar, TB_ISBUTTONHIDDEN, ID_PLAY, 0));
+        ASSERT_TRUE(SendMessageW(toolbar, TB_ISBUTTONENABLED, ID_PLAY, 0));
+        test::ClickToolbarButton(toolbar, ID_PLAY);
+        PumpUntil([&] {
+            return Playback()->GetState() == ZoPlayerState::Playing &&
+                   Playback()->GetPosition() > 0.5f;
+        });
+        if (HasFatalFailure()) return;
+        PumpUntil(ShowsPicture);
+        EXPECT_TRUE(SendMessageW(toolbar, TB_ISBUTTONENABLED, ID_STOP, 0));
+    };
+    pressPlay();
+    // The language the program runs in may be either (the settings outlive a session): the other
+    // one first, then back.
+    const std::wstring first = GetComponent<IZoMultiLanguage>()->GetCurrentLanguage().code;
+    for (const std::wstring& code : {std::wstring(first == L"de" ? L"en" : L"de"), first}) {
+        if (HasFatalFailure()) return;
+        SCOPED_TRACE(WideToUtf8(code));
+        const UINT language = LanguageCommand(code.c_str());
+        ASSERT_NE(language, 0u);
+        SendMessageW(session_.MainDialog(), WM_COMMAND, language, 0);
+        session_.Pump();
+        ASSERT_EQ(GetComponent<IZoMultiLanguage>()->GetCurrentLanguage().code, code);
+        EXPECT_EQ(Playback()->GetState(), ZoPlayerState::Stopped);
+        pressPlay();
+    }
 }

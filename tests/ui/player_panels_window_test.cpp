@@ -13,6 +13,7 @@
 #include "tests/support/real_input.h"
 #include "tests/support/wait_until.h"
 #include "tests/ui/program_session.h"
+#include "tests/ui/toolbar_clicks.h"
 #include "ui/main/main_logic.h"
 #include "ui/main/splitter_horz_area_logic.h"
 #include "ui/main/splitter_vert_area_logic.h"
@@ -28,22 +29,6 @@
 
 namespace {
 
-HWND ToolbarOf(HWND dialog) {
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        if (std::wstring(name) == TOOLBARCLASSNAME) return child;
-    }
-    return nullptr;
-}
-
-void ClickButton(HWND toolbar, UINT id) {
-    RECT r{};
-    const auto index = SendMessageW(toolbar, TB_COMMANDTOINDEX, id, 0);
-    SendMessageW(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-    test::Click(qtview::WidgetOf(toolbar), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-}
-
 int StoredInt(const wchar_t* key) { return GetComponent<IZoProgramSettings>()->ReadInt(key, -1); }
 
 TEST(PlayerPanelsTest, TheControlsPanelMutesAndSetsTheVolume) {
@@ -57,17 +42,17 @@ TEST(PlayerPanelsTest, TheControlsPanelMutesAndSetsTheVolume) {
     GetWindowRect(GetDlgItem(dialog, 1004), &place);
     EXPECT_EQ(std::make_pair(panel.left, panel.top), std::make_pair(place.left, place.top));
 
-    HWND toolbar = ToolbarOf(player);
+    HWND toolbar = test::ToolbarOf(player);
     ASSERT_TRUE(toolbar);
     auto volume = GetComponent<IZoPlaybackVolume>();
     volume->SetMute(false);
-    ClickButton(toolbar, ID_MUTE);
+    test::ClickToolbarButton(toolbar, ID_MUTE);
     session.Pump();
     EXPECT_TRUE(volume->GetMute());
     EXPECT_EQ(StoredInt(L"Playback\\Mute"), 1);
     EXPECT_TRUE(SendMessageW(toolbar, TB_ISBUTTONHIDDEN, ID_MUTE, 0));
     EXPECT_FALSE(SendMessageW(toolbar, TB_ISBUTTONHIDDEN, ID_UNMUTE, 0));
-    ClickButton(toolbar, ID_UNMUTE);
+    test::ClickToolbarButton(toolbar, ID_UNMUTE);
     session.Pump();
     EXPECT_FALSE(volume->GetMute());
     EXPECT_EQ(StoredInt(L"Playback\\Mute"), 0);
