@@ -206,6 +206,7 @@ public:
                 return 0;
             }
             return QtControl::Proc(msg, wParam, lParam);
+        case WM_SETFOCUS: Command(CBN_SETFOCUS); return 0;
         case WM_KILLFOCUS: Command(CBN_KILLFOCUS); return 0;
         default: return QtControl::Proc(msg, wParam, lParam);
         }

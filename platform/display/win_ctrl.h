@@ -111,6 +111,7 @@ constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 // field of a combo box does with ES_NUMBER; FALSE takes any text. Answers the previous setting.
 constexpr UINT CB_SETDIGITSONLY = WM_USER + 0x7A0;
 constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD CBN_SETFOCUS = 3;
 constexpr WORD CBN_KILLFOCUS = 4;
 constexpr WORD CBN_EDITCHANGE = 5;
 constexpr WORD CBN_DROPDOWN = 7;

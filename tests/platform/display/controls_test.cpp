@@ -188,6 +188,7 @@ TEST(ListView, ClicksActivateRowsAsTheExtendedStyleSays) {
 TEST(ComboBox, ADigitsOnlyEditFieldRefusesOtherKeys) {
     TestDialog dialog({Item(WC_COMBOBOX, L"", 201, CBS_DROPDOWN | WS_TABSTOP, 5, 5, 100, 60)});
     HWND hwnd = dialog.CreateModeless();
+    dialog.commands.clear();  // the focus it was given
     HWND editable = GetDlgItem(hwnd, 201);
     EXPECT_FALSE(SendMessageW(editable, CB_SETDIGITSONLY, TRUE, 0));
     QWidget* editWidget = qtview::WidgetOf(editable);
@@ -247,6 +248,15 @@ TEST(ComboBox, ProgramChangesAreSilentUserChoicesNotify) {
     TestDialog dialog({Item(WC_COMBOBOX, L"", 200, CBS_DROPDOWNLIST | WS_TABSTOP, 5, 5, 100, 60),
                        Item(WC_COMBOBOX, L"", 201, CBS_DROPDOWN | WS_TABSTOP, 5, 25, 100, 60)});
     HWND hwnd = dialog.CreateModeless();
+    // The dialog gives its first list the focus, which the list tells, as it tells the focus's
+    // going.
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{200, CBN_SETFOCUS}}));
+    SetFocus(GetDlgItem(hwnd, 201));
+    EXPECT_EQ(dialog.commands,
+              (std::vector<std::pair<int, int>>{
+                  {200, CBN_SETFOCUS}, {200, CBN_KILLFOCUS}, {201, CBN_SETFOCUS}}));
+    SetFocus(GetDlgItem(hwnd, 200));
+    dialog.commands.clear();
     HWND combo = GetDlgItem(hwnd, 200);
     for (const wchar_t* text : {L"one", L"two", L"three"})
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
