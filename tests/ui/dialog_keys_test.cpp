@@ -15,12 +15,15 @@
 #include "ui/main/c_properties_area.h"
 #include "ui/main/c_toolbar_dlg.h"
 #include "ui/main/main_logic.h"
+#include "ui/main/splitter_horz_area_logic.h"
+#include "ui/main/splitter_vert_area_logic.h"
 #include "ui/shared/command_ids.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -108,6 +111,47 @@ TEST_F(DialogKeysTest, TabRunsThroughThePanelsOfTheMainWindow) {
     test::PressKey(window, Qt::Key_Backtab, Qt::ShiftModifier);
     session_->Pump();
     EXPECT_EQ(GetFocus(), reached[reached.size() - 2]);
+}
+
+// At the main window's first size the encoding settings are taller than their pane: every list of
+// theirs that Tab or Shift+Tab reaches is scrolled into the pane's view.
+TEST_F(DialogKeysTest, TabBringsEachListOfTheEncodingSettingsIntoTheirPanesView) {
+    MainLogic* main = session_->Window().GetMainLogic();
+    CPropertiesArea& settings = main->MainArea().RightColumn().Properties();
+    HWND area = settings.GetWindow();
+    HWND panel = settings.GetClient();
+    ASSERT_TRUE(area && panel);
+    RECT visible{};
+    GetClientRect(area, &visible);
+    RECT whole{};
+    GetWindowRect(panel, &whole);
+    ASSERT_GT(whole.bottom - whole.top, visible.bottom);
+    const auto inView = [&](HWND control) {
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, area, reinterpret_cast<POINT*>(&r), 2);
+        return r.left >= 0 && r.top >= 0 && r.right <= visible.right && r.bottom <= visible.bottom;
+    };
+    HWND tracks = GetDlgItem(main->MainArea().SourceList().m_window, CSourceDlg::kTrackList);
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "Shift+Tab" : "Tab");
+        SetFocus(tracks);
+        int lists = 0;
+        LONG deepest = 0;
+        for (int i = 0; i < 60; ++i) {
+            if (back) Key(Qt::Key_Backtab, Qt::ShiftModifier);
+            else Key(Qt::Key_Tab);
+            HWND focus = GetFocus();
+            if (focus == tracks) break;
+            if (!IsChild(panel, focus)) continue;
+            ++lists;
+            EXPECT_TRUE(inView(focus)) << "list " << GetDlgCtrlID(focus);
+            deepest = std::max(deepest, settings.GetScrollOffset().y);
+        }
+        EXPECT_GE(lists, 10);
+        // The lower lists were reached by scrolling.
+        EXPECT_GT(deepest, 0);
+    }
 }
 
 // The track list's context menu: a right click on a row, Shift+F10 and the Menu key open it.

@@ -1,5 +1,6 @@
 #include "ui/main/c_encoding_props_dlg.h"
 
+#include "platform/display/win_ctrl.h"
 #include "platform/display/win_dialog.h"
 #include "platform/win_window.h"
 
@@ -38,6 +39,12 @@ BOOL CEncodingPropsDlg::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam
         // The area around the panel scrolls it.
         if (HWND parent = GetParent(hWnd)) lResult = SendMessageW(parent, uMsg, wParam, lParam);
         return TRUE;
+    case WM_COMMAND:
+        // A list that takes the focus is brought into view by the same area; the logic still sees
+        // the notification.
+        if (HIWORD(wParam) == CBN_SETFOCUS)
+            if (HWND parent = GetParent(hWnd)) SendMessageW(parent, uMsg, wParam, lParam);
+        return FALSE;
     default: return FALSE;
     }
 }

@@ -47,6 +47,15 @@ LONG Scrolled(WORD code, WORD track, LONG now, LONG page, LONG range) {
     }
 }
 
+// How far to scroll along one axis so that the span [low, high) of the visible area's coordinates
+// lies in [0, extent): its far end comes in first, and its near end wins where the span is the
+// longer.
+LONG IntoView(LONG low, LONG high, LONG extent) {
+    LONG shift = high > extent ? high - extent : 0;
+    if (low - shift < 0) shift = low;
+    return shift;
+}
+
 }  // namespace
 
 CPropertiesArea::CPropertiesArea(IZoQueryInterface* registry, const MainWindowDialogs& dialogs)
@@ -125,6 +134,17 @@ void CPropertiesArea::OnWheel(int delta, bool sideways) {
     if (pixels) ScrollBy(sideways ? -pixels : 0, sideways ? 0 : -pixels);
 }
 
+void CPropertiesArea::ScrollIntoView(HWND control) {
+    HWND area = window_.m_hWnd;
+    if (!area || !IsChild(area, control)) return;
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, area, reinterpret_cast<POINT*>(&r), 2);
+    RECT visible{};
+    GetClientRect(area, &visible);
+    ScrollBy(IntoView(r.left, r.right, visible.right), IntoView(r.top, r.bottom, visible.bottom));
+}
+
 void CPropertiesArea::ScrollBy(int dx, int dy) {
     offset_.x += dx;
     offset_.y += dy;
@@ -150,6 +170,13 @@ BOOL CPropertiesArea::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
         // The area's own bars; a child's bar goes on to the parent below.
         if (lParam != 0) break;
         OnScroll(uMsg == WM_HSCROLL ? SB_HORZ : SB_VERT, wParam);
+        lResult = 0;
+        return TRUE;
+    case WM_COMMAND:
+        // A list of the panel took the focus, perhaps from the keyboard outside the view: it is
+        // scrolled in. The area's parent has no use for it.
+        if (HIWORD(wParam) != CBN_SETFOCUS) break;
+        ScrollIntoView(reinterpret_cast<HWND>(lParam));
         lResult = 0;
         return TRUE;
     case WM_NCDESTROY: client_ = nullptr; return FALSE;

@@ -3,7 +3,7 @@
 // that holds the settings panel (dialog 215, driven by its own EncodingPropsLogic) as its single
 // client. The client sits at the origin and is stretched to at least the visible area; when the
 // area is smaller than the panel as made, its scroll bars and the mouse wheel (with Shift:
-// sideways) scroll it.
+// sideways) scroll it, and a list of the panel that takes the focus is scrolled into view.
 // Notifications of the client go on to the area's parent. Main thread.
 
 #include "platform/contained_window.h"
@@ -37,6 +37,8 @@ private:
     void CreateClient(HWND area);
     void LayOutClient();
     void ScrollBy(int dx, int dy);
+    // The least scroll that shows the whole control (its top-left corner where it is the larger).
+    void ScrollIntoView(HWND control);
     void OnScroll(int bar, WPARAM wParam);
     void OnWheel(int delta, bool sideways);
 
