@@ -1,24 +1,31 @@
-// Adds tracks to a track list that is already shown, the way a user's Add Files does it (one bulk
-// add through the adding component, the playlist view attached to a visible list control), on the
-// offscreen display, and prints the whole time and the time per 1,000 tracks of the first and the
-// last quarter: a last quarter slower than the first shows growth worse than linear. Then selects
-// every row and scrolls to the end.
+// Adds tracks to the track list of the program's own main window, the way Add Directory does once
+// its worker has probed them: the adding component's job hands the tracks over and they are added
+// on the main thread, with every listener of the program attached (the track list, the source
+// list's status line and its totals, the command states). On the offscreen display. Prints the time
+// of the add, of its end and the paint that follows, and the time per 1,000 tracks of the first and
+// the last quarter (a last quarter slower than the first shows growth worse than linear); then
+// selecting every row with the panel's Select All, and scrolling to the end.
 //
 //     track_list_bench [--rounds N] [track count ...]      (3 rounds of 1000, 10000 and 50000)
 //
-// The figures are the medians over the rounds; each round starts with an empty list.
+// The figures are the medians over the rounds; each round starts the program anew with an empty
+// list, in a home of its own.
 
-#include "app/zo_obj_delay_create.h"
+#include "app/component_accessor.h"
 #include "bench/bench_stats.h"
 #include "platform/display/win_list_view.h"
-#include "platform/display/win_window_display.h"
 #include "platform/display/window_layer.h"
 #include "platform/win_window.h"
 #include "playlist/media_value_format.h"
-#include "playlist/zo_playlist_item_meta.h"
-#include "tests/playlist/manager_environment.h"
+#include "playlist/playlist_fill_work.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/program_session.h"
+#include "ui/encoding/c_source_dlg.h"
+#include "ui/encoding/source_logic.h"
+#include "ui/main/main_logic.h"
+#include "ui/main/splitter_horz_area_logic.h"
+#include "ui/shared/command_ids.h"
 #include "ui/track_list/zo_playlist_fill.h"
-#include "ui/track_list/zo_playlist_view.h"
 
 #include <chrono>
 #include <cstdio>
@@ -36,20 +43,6 @@ double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-class ResolutionColumn final : public IZoPlaylistView::ColumnInfoCallback {
-public:
-    void GetTitle(std::wstring& title) override { title = L"Resolution"; }
-    int GetFormat() override { return LVCFMT_RIGHT; }
-    void GetText(std::wstring& text, const std::shared_ptr<PlaylistItem>&) override {
-        text = L"1920x1080";
-    }
-};
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
-
 std::vector<PlaylistItemPtr> MakeItems(int count) {
     std::vector<PlaylistItemPtr> items;
     items.reserve(static_cast<std::size_t>(count));
@@ -58,6 +51,8 @@ std::vector<PlaylistItemPtr> MakeItems(int count) {
         SetPathMeta(item->meta, L"/home/user/Videos/clip " + std::to_wstring(n) + L".mp4");
         SetDurationMeta(item->meta, 60.0 + n % 3600);
         SetFileSizeMeta(item->meta, 1000000 + n * 1234);
+        item->SetTech("v_width", "1920");
+        item->SetTech("v_height", "1080");
         items.push_back(std::move(item));
     }
     return items;
@@ -80,86 +75,88 @@ Span Between(const Stamp& from, const Stamp& to, double scale = 1) {
 }
 
 struct Round {
-    Span added;         // the bulk add, every row in the control
-    Span shown;         // then the messages that follow it and the paint
+    Span added;         // the add announced to the last track's row
+    Span shown;         // then the end of the add, the messages that follow it and the paint
     Span firstQuarter;  // per 1,000 tracks
     Span lastQuarter;
     Span selectAll;
     Span scrollToEnd;
 };
 
+// Runs the program's messages as its loop does, waiting for them, until done answers true.
+template <class Done>
+void RunUntil(test::ProgramSession& session, Done done) {
+    MSG msg;
+    while (!done() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    session.Pump();
+}
+
 Round Fill(int count) {
     Round round;
-    test::ManagerEnvironment env;
-    env.registry.RegisterFactoryList("ZoPlaylistItemMeta",
-                                     ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(),
-                                     {"ZoMultiLanguage"});
-    env.registry.RegisterFactory("ZoPlaylistFill",
-                                 ZoObjDelayCreate<IZoPlaylistFill, ZoPlaylistFill>(), "");
-    auto mgr = ComponentAccessor<IZoPlaylistMgr>(&env.registry).Get();
-    auto fill = ComponentAccessor<IZoPlaylistFill>(&env.registry).Get();
-    std::vector<PlaylistItemPtr> items = MakeItems(count);
-
-    HWND frame = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
-                                 nullptr, nullptr);
-    HWND list = CreateWindowExW(0, WC_LISTVIEW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 800,
-                                600, frame, nullptr, nullptr, nullptr);
-    ShowWindow(frame, SW_SHOW);
-    {
-        ZoPlaylistView view(&env.registry);
-        view.SetColumns({{45, true, 8, nullptr},
-                         {400, true, 1014, nullptr},
-                         {70, false, 0, std::make_shared<ResolutionColumn>()},
-                         {60, true, 1009, nullptr},
-                         {70, true, 1020, nullptr}});
-        view.Attach(list);
-        Pump();
-
-        // The end of each quarter, taken after the view has placed the row.
-        std::vector<Stamp> marks;
-        int added = 0;
-        boost::signals2::scoped_connection counting = mgr->ConnectItemAdded(
-            [&](const ItemAddedData*) {
-                ++added;
-                if (marks.size() < 4 && added == count * static_cast<int>(marks.size() + 1) / 4)
-                    marks.push_back(Stamp());
-            },
-            boost::signals2::at_back);
-        Stamp start;
-        fill->AddFiles(items, false);
-        Stamp filled;
-        Pump();
-        // Paints the list now, which first lays out its rows.
-        UpdateWindow(list);
-        Stamp shown;
-        round.added = Between(start, filled);
-        round.shown = Between(filled, shown);
-        const double perThousand = 1000.0 / (count / 4.0);
-        if (marks.size() == 4) {
-            round.firstQuarter = Between(start, marks[0], perThousand);
-            round.lastQuarter = Between(marks[2], marks[3], perThousand);
-        }
-
-        LVITEMW all;
-        all.state = LVIS_SELECTED;
-        all.stateMask = LVIS_SELECTED;
-        start = Stamp();
-        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                     reinterpret_cast<LPARAM>(&all));
-        PostMessageW(list, ZoPlaylistView::kSelectionUpdateMessage, 0, 0);
-        Pump();
-        round.selectAll = Between(start, Stamp());
-        if (view.GetSelectedCount() != count)
-            std::fprintf(stderr, "only %d rows selected\n", view.GetSelectedCount());
-
-        start = Stamp();
-        SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(count - 1), FALSE);
-        UpdateWindow(list);
-        round.scrollToEnd = Between(start, Stamp());
-        view.Detach();
+    test::ProgramSession session;
+    auto mgr = session.Playlists();
+    mgr->ClearActivePlaylist();
+    session.Pump();
+    auto fill = std::dynamic_pointer_cast<ZoPlaylistFill>(GetComponent<IZoPlaylistFill>());
+    SourceLogic& sourceList = session.Window().GetMainLogic()->MainArea().SourceList();
+    HWND list = GetDlgItem(sourceList.m_window, CSourceDlg::kTrackList);
+    if (!fill || !list) {
+        std::fprintf(stderr, "no main window\n");
+        std::exit(1);
     }
-    DestroyWindow(frame);
-    Pump();
+    const std::vector<PlaylistItemPtr> items = MakeItems(count);
+
+    // The add starts as the adding component announces it; the quarters end as the rows are
+    // placed.
+    Stamp start;
+    boost::signals2::scoped_connection starting = fill->ConnectBulkAdd(
+        [&](const bool& on) {
+            if (on) start = Stamp();
+        },
+        boost::signals2::at_back);
+    std::vector<Stamp> marks;
+    int added = 0;
+    boost::signals2::scoped_connection counting = mgr->ConnectItemAdded(
+        [&](const ItemAddedData*) {
+            ++added;
+            if (marks.size() < 4 && added == count * static_cast<int>(marks.size() + 1) / 4)
+                marks.push_back(Stamp());
+        },
+        boost::signals2::at_back);
+    fill->AddProbedFiles(
+        [items](std::vector<PlaylistItemPtr>& probed, PlaylistFillWork&) { probed = items; });
+    RunUntil(session, [&] { return !fill->IsBusy() && !fill->HasRunningWork(); });
+    if (marks.size() != 4) {
+        std::fprintf(stderr, "only %d of %d tracks added\n", added, count);
+        std::exit(1);
+    }
+    const Stamp filled = marks.back();
+    // Paints the list now, which first lays out its rows.
+    UpdateWindow(list);
+    const Stamp shown;
+    round.added = Between(start, filled);
+    round.shown = Between(filled, shown);
+    const double perThousand = 1000.0 / (count / 4.0);
+    round.firstQuarter = Between(start, marks[0], perThousand);
+    round.lastQuarter = Between(marks[2], marks[3], perThousand);
+    const std::wstring total = L"Total tracks: " + std::to_wstring(count) + L" (";
+    if (sourceList.StatusText().find(total) == std::wstring::npos)
+        std::fprintf(stderr, "the status line says \"%ls\"\n", sourceList.StatusText().c_str());
+
+    Stamp from;
+    SendMessageW(sourceList.m_window, WM_COMMAND, ID_SELECT_ALL, 0);
+    session.Pump();
+    round.selectAll = Between(from, Stamp());
+    if (SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) != count)
+        std::fprintf(stderr, "not every row selected\n");
+
+    from = Stamp();
+    SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(count - 1), FALSE);
+    UpdateWindow(list);
+    round.scrollToEnd = Between(from, Stamp());
     return round;
 }
 
@@ -192,12 +189,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Nothing that a user's program stored: settings and playlists start empty.
+    const test::TempDir home;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        setenv(name, home.path().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!InitWindowLayer(argc, argv)) return 1;
     std::printf(
         "%u cores, medians of %d rounds, wall time (process CPU time); goal for 50000: added and "
-        "shown in "
-        "under 1500 ms, the last quarter no slower than the first\n",
+        "shown in under 1500 ms, the last quarter no slower than the first\n",
         std::thread::hardware_concurrency(), rounds);
     for (int count : counts) {
         Figure added, shown, total, first, last, select, scroll;
@@ -216,8 +216,7 @@ int main(int argc, char** argv) {
                     total.Cpu());
         std::printf(
             "              per 1000 tracks: first quarter %.1f ms (%.1f), last quarter %.1f ms "
-            "(%.1f), "
-            "last/first %.2f (%.2f)\n",
+            "(%.1f), last/first %.2f (%.2f)\n",
             first.Wall(), first.Cpu(), last.Wall(), last.Cpu(),
             bench::MedianRatio(last.wall, first.wall), bench::MedianRatio(last.cpu, first.cpu));
         std::printf("              select all %.1f ms (%.1f), scroll to the end %.1f ms (%.1f)\n",
