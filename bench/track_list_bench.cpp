@@ -14,6 +14,7 @@
 #include "app/component_accessor.h"
 #include "bench/bench_stats.h"
 #include "platform/display/win_list_view.h"
+#include "platform/display/win_window_display.h"
 #include "platform/display/window_layer.h"
 #include "platform/win_window.h"
 #include "playlist/media_value_format.h"
@@ -146,6 +147,8 @@ Round Fill(int count) {
     if (sourceList.StatusText().find(total) == std::wstring::npos)
         std::fprintf(stderr, "the status line says \"%ls\"\n", sourceList.StatusText().c_str());
 
+    LVITEMW all;
+    all.stateMask = LVIS_SELECTED;
     Stamp from;
     SendMessageW(sourceList.m_window, WM_COMMAND, ID_SELECT_ALL, 0);
     session.Pump();
@@ -157,6 +160,11 @@ Round Fill(int count) {
     SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(count - 1), FALSE);
     UpdateWindow(list);
     round.scrollToEnd = Between(from, Stamp());
+    // Not timed: the rows are let go unselected, since the list control brings every selected row
+    // up to date one by one when the marker images go with the window.
+    all.state = 0;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
+    session.Pump();
     return round;
 }
 

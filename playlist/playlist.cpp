@@ -2,6 +2,7 @@
 
 #include "playlist/shuffle_random.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -66,9 +67,12 @@ PlaylistItemId Playlist::GetItemIdAt(std::int32_t index) const {
 }
 
 std::int32_t Playlist::FindIndexById(PlaylistItemId id) const {
-    for (std::int32_t i = 0; i < GetCount(); ++i)
-        if (items[i].id == id) return i;
-    return -1;
+    // Entries are only appended, with ids from one counter that only goes up: their ids ascend, so
+    // a look-up costs a few steps however long the list (one per added item stays linear).
+    auto it = std::lower_bound(
+        items.begin(), items.end(), id,
+        [](const Entry& entry, PlaylistItemId wanted) { return entry.id < wanted; });
+    return it != items.end() && it->id == id ? static_cast<std::int32_t>(it - items.begin()) : -1;
 }
 
 std::int32_t Playlist::GetNextIndex(Navigation mode) const {

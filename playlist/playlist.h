@@ -10,7 +10,8 @@
 
 using PlaylistItemId = std::uint32_t;
 
-// A named, ordered list of items, each with an id unique in the process, and a current index.
+// A named, ordered list of items, each with an id unique in the process, and a current index. Items
+// are only ever appended, with ids that only go up, so the entries' ids ascend.
 // Used on the main thread, except that a list-file reader fills a new playlist on a worker before
 // handing it over; only the id counter is shared between threads.
 class Playlist {

@@ -174,6 +174,52 @@ TEST_F(AddingMediaRoadTest, AFolderOfManyClipsIsProbedBehindTheAddingDialogWhose
     EXPECT_FALSE(held.HeldTooLong());
 }
 
+// Cancel and Esc act while the probed clips are being added, which goes on in steps with the
+// message loop turning between them: the clips already in the list stay, and no further one comes.
+// Each step adds one clip here, so that the cancel falls in the middle however fast the machine;
+// the third probe is held until the dialog shows, as it does for a large folder.
+TEST_F(AddingMediaRoadTest, CancelWhileTheClipsAreAddedAddsNothingMore) {
+    const fs::path many = ManyClips("many", 30);
+    for (const bool byEsc : {false, true}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "Cancel");
+        session_.Playlists()->ClearActivePlaylist();
+        session_.Pump();
+        auto fill = Fill();
+        ASSERT_TRUE(fill);
+        fill->SetHandOverStep(std::chrono::milliseconds(0));
+        test::HeldProbe held(3);
+        uiscript::PushAnswer("folder", WideFromPath(many));
+        SendMessageW(session_.Dispatch(), WM_COMMAND, ID_ADD_DIRECTORY, 0);
+        ASSERT_TRUE(fill->GetDialog());
+        const HWND dialog = fill->GetDialog()->GetHwnd();
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return held.Entered() && IsWindowVisible(dialog); }, Pump()));
+        held.Release();
+        // One message at a time, until the first clips are in.
+        ASSERT_TRUE(test::WaitUntil([&] { return session_.Playlists()->GetItemCount() >= 3; },
+                                    [this] {
+                                        if (!session_.PumpOne()) Sleep(1);
+                                    }));
+        ASSERT_TRUE(IsWindow(dialog)) << "the clips were added in one go";
+        // The key comes as a message, and messages go before the next step's timer.
+        const int before = session_.Playlists()->GetItemCount();
+        ASSERT_LT(before, 30);
+        if (byEsc) test::PressKey(qtview::WidgetOf(dialog), Qt::Key_Escape);
+        else test::Click(qtview::WidgetOf(GetDlgItem(dialog, IDCANCEL)));
+        ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog); }, Pump()));
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return !fill->IsBusy() && !fill->HasRunningWork(); }, Pump()));
+        session_.Pump();
+        const int kept = session_.Playlists()->GetItemCount();
+        EXPECT_EQ(kept, before);
+        EXPECT_EQ(
+            session_.SourceStatusLine().rfind(L"Total tracks: " + std::to_wstring(kept) + L" (", 0),
+            0u)
+            << WideToUtf8(session_.SourceStatusLine());
+        EXPECT_FALSE(held.HeldTooLong());
+    }
+}
+
 // Add Directory and Add Files while an adding job runs: the choosers still ask, and what was chosen
 // there is added once the running job has ended, in the order chosen, each folder in name order.
 TEST_F(AddingMediaRoadTest, WhatIsChosenWhileAnAddingJobRunsIsAddedAfterIt) {

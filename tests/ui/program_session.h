@@ -52,18 +52,22 @@ public:
     // Runs the posted messages through the loop's filters and then its idle handlers (the command
     // states of buttons and menus), as the program's loop does; notes a quit.
     void Pump() {
+        while (PumpOne()) {
+        }
+        loop_.OnIdle(0);
+    }
+    // Runs one waiting message as Pump does; false when none was waiting.
+    bool PumpOne() {
         MSG msg{};
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                quit = true;
-                exitCode = static_cast<int>(msg.wParam);
-                continue;
-            }
-            if (loop_.PreTranslateMessage(&msg)) continue;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+        if (msg.message == WM_QUIT) {
+            quit = true;
+            exitCode = static_cast<int>(msg.wParam);
+        } else if (!loop_.PreTranslateMessage(&msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        loop_.OnIdle(0);
+        return true;
     }
 
     CDispatchWindow& Window() const { return *window_; }

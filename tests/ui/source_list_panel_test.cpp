@@ -16,6 +16,8 @@
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_encoding_out_files.h"
+#include "playlist/i_zo_playlist_fill.h"
+#include "playlist/media_value_format.h"
 #include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/dialog_steps.h"
@@ -374,6 +376,70 @@ TEST_F(SourceListPanelTest, EachTrackOfARunIsScrolledIntoViewAsItStarts) {
     EXPECT_EQ(tops.front(), 0);
     EXPECT_GT(tops.back(), 0);
     destination->SetFolderType(DestinationSourceFolder);
+}
+
+// The status line's texts set while it lives.
+class StatusLineTexts {
+public:
+    explicit StatusLineTexts(HWND line)
+        : line_(line), previous_(reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                           line, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)))) {
+        texts_ = this;
+    }
+    ~StatusLineTexts() {
+        SetWindowLongPtrW(line_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        texts_ = nullptr;
+    }
+    StatusLineTexts(const StatusLineTexts&) = delete;
+    StatusLineTexts& operator=(const StatusLineTexts&) = delete;
+
+    int count = 0;
+
+private:
+    static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_SETTEXT) ++texts_->count;
+        return CallWindowProcW(texts_->previous_, hwnd, msg, wParam, lParam);
+    }
+
+    static inline StatusLineTexts* texts_ = nullptr;
+    HWND line_;
+    WNDPROC previous_;
+};
+
+// One bulk add of thousands of tracks sums their durations once, not once for each track, and the
+// totals stay right as tracks go.
+TEST_F(SourceListPanelTest, ABulkAddSumsTheTotalsOnceAndTheyStayRightAsTracksGo) {
+    const SourceLogic& panel = session_->Window().GetMainLogic()->MainArea().SourceList();
+    std::vector<PlaylistItemPtr> items;
+    for (int i = 0; i < 2000; ++i) {
+        auto item = std::make_shared<PlaylistItem>();
+        SetPathMeta(item->meta, L"/v/clip " + std::to_wstring(i) + L".mkv");
+        SetDurationMeta(item->meta, 3.0);
+        items.push_back(item);
+    }
+    {
+        StatusLineTexts texts(Control(CSourceDlg::kStatusLine));
+        GetComponent<IZoPlaylistFill>()->AddFiles(items, false);
+        session_->Pump();
+        EXPECT_LE(texts.count, 2);
+    }
+    EXPECT_EQ(panel.StatusText(), L"Total tracks: 2000 (01:40:00)");
+
+    auto playlists = session_->Playlists();
+    for (int i = 0; i < 10; ++i) {
+        PlaylistItemId id = 0;
+        playlists->GetItemAt(0, &id);
+        playlists->RemoveItem(id);
+    }
+    session_->Pump();
+    EXPECT_EQ(panel.StatusText(), L"Total tracks: 1990 (01:39:30)");
+    SendMessageW(Panel(), WM_COMMAND, ID_SELECT_ALL, 0);
+    session_->Pump();
+    EXPECT_EQ(panel.StatusText(),
+              L"Selected tracks: 1990 (01:39:30)    Total tracks: 1990 (01:39:30)");
+    playlists->ClearActivePlaylist();
+    session_->Pump();
+    EXPECT_EQ(panel.StatusText(), L"Total tracks: 0 (00:00)");
 }
 
 TEST_F(SourceListPanelTest, AddedTracksAreMarkedAsEncodedByTheProgram) {

@@ -17,6 +17,7 @@
 #include "playlist/i_zo_encoding_destination.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_encoding_out_files.h"
+#include "playlist/i_zo_playlist_fill.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "ui/dialogs/c_out_files_pattern_dlg.h"
 #include "ui/encoding/c_source_dlg.h"
@@ -79,12 +80,16 @@ SourceLogic::SourceLogic(IZoQueryInterface* registry) : registry_(registry) {
         if (CAppModule* module = GetAppModule())
             if ((loop_ = module->GetMessageLoop())) loop_->AddMessageFilter(this);
 
+    // The view first: it follows the manager's signals before the panel does, so that the row of
+    // an added item is there when the panel's change of it reaches the view.
+    auto view = ComponentAccessor<IZoPlaylistView>(registry_).Get();
     auto playlists = ComponentAccessor<IZoPlaylistMgr>(registry_).Get();
     connections_.emplace_back(playlists->ConnectItemAdded(
         [this](const ItemAddedData* added) { OnItemAdded(added); }, boost::signals2::at_back));
     connections_.emplace_back(playlists->ConnectItemCountChanged(
         [this](std::int32_t count) { OnItemCountChanged(count); }, boost::signals2::at_back));
-    auto view = ComponentAccessor<IZoPlaylistView>(registry_).Get();
+    connections_.emplace_back(ComponentAccessor<IZoPlaylistFill>(registry_).Get()->ConnectBulkAdd(
+        [this](const bool& on) { OnBulkAdd(on); }, boost::signals2::at_back));
     connections_.emplace_back(
         view->ConnectSelectionChanged([this] { OnSelectionChanged(); }, boost::signals2::at_back));
     view->SetColumns(
@@ -135,6 +140,8 @@ BOOL SourceLogic::PreTranslateMessage(MSG* msg) {
 
 bool SourceLogic::OnWindowChanged(HWND) {
     auto view = ComponentAccessor<IZoPlaylistView>(registry_).Get();
+    // An update posted to a window that has gone never comes.
+    statusUpdatePosted_ = false;
     if (!m_window) {
         playingMarker_.reset();
         encodingMark_.reset();
@@ -152,6 +159,7 @@ bool SourceLogic::OnWindowChanged(HWND) {
     if (trackList_) playingMarker_ = std::make_unique<PlayingItemMarker>(trackList_, registry_);
     OnItemCountChanged(ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->GetItemCount());
     OnSelectionChanged();
+    UpdateStatus();
     FillSettingsList();
     ApplySettingsListVisibility();
     return true;
@@ -159,6 +167,13 @@ bool SourceLogic::OnWindowChanged(HWND) {
 
 BOOL SourceLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
                                        LRESULT& lResult, DWORD) {
+    if (uMsg == kStatusUpdateMessage) {
+        statusUpdatePosted_ = false;
+        // A bulk add begun since brings the texts up to date when it ends.
+        if (!bulkAdd_) UpdateStatus();
+        lResult = 0;
+        return TRUE;
+    }
     if (uMsg == WM_CONTEXTMENU) {
         if (!trackList_ || reinterpret_cast<HWND>(wParam) != trackList_) return FALSE;
         OnContextMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -204,18 +219,48 @@ void SourceLogic::OnItemAdded(const ItemAddedData* added) {
 }
 
 void SourceLogic::OnItemCountChanged(int count) {
+    ComponentAccessor<IZoUiUpdate>(registry_).Get()->Enable(ID_SELECT_ALL, count != 0, false);
+    totalStale_ = true;
+    ScheduleStatusUpdate();
+}
+
+void SourceLogic::OnSelectionChanged() {
+    selectionStale_ = true;
+    ScheduleStatusUpdate();
+}
+
+void SourceLogic::OnBulkAdd(bool on) {
+    bulkAdd_ = on;
+    if (!on) UpdateStatus();
+}
+
+void SourceLogic::ScheduleStatusUpdate() {
+    // Without a window the texts are made when the panel gets one.
+    if (bulkAdd_ || statusUpdatePosted_ || !m_window) return;
+    statusUpdatePosted_ = PostMessageW(m_window, kStatusUpdateMessage, 0, 0) != FALSE;
+}
+
+void SourceLogic::UpdateStatus() {
+    if (!m_window || (!totalStale_ && !selectionStale_)) return;
+    if (totalStale_) UpdateTotalText();
+    if (selectionStale_) UpdateSelectionText();
+    UpdateStatusText();
+}
+
+void SourceLogic::UpdateTotalText() {
+    totalStale_ = false;
     auto playlists = ComponentAccessor<IZoPlaylistMgr>(registry_).Get();
+    const std::int32_t count = playlists->GetItemCount();
     std::vector<PlaylistItemPtr> items;
-    for (int index = 0; index < count; ++index)
+    for (std::int32_t index = 0; index < count; ++index)
         if (PlaylistItemPtr item = playlists->GetItemAt(index, nullptr)) items.push_back(item);
     ComponentAccessor<IZoMultiLanguage>(registry_).Get()->FormatString(
         totalText_, kTotalTextId, L"Total tracks: %d (%s)", count,
         TrackTotals::FormatTotal(TrackTotals::SumSeconds(items)));
-    UpdateStatusText();
-    ComponentAccessor<IZoUiUpdate>(registry_).Get()->Enable(ID_SELECT_ALL, count != 0, false);
 }
 
-void SourceLogic::OnSelectionChanged() {
+void SourceLogic::UpdateSelectionText() {
+    selectionStale_ = false;
     std::vector<unsigned long> ids;
     ComponentAccessor<IZoPlaylistView>(registry_).Get()->GetSelectedItemIds(ids);
     selectionText_.clear();
@@ -229,7 +274,6 @@ void SourceLogic::OnSelectionChanged() {
             selectionText_, kSelectedTextId, L"Selected tracks: %d (%s)",
             static_cast<int>(ids.size()), TrackTotals::FormatTotal(TrackTotals::SumSeconds(items)));
     }
-    UpdateStatusText();
 }
 
 void SourceLogic::UpdateStatusText() {

@@ -32,6 +32,8 @@ public:
     static constexpr int kContextMenuImages = 105;
     // Whether the settings list is shown (integer, default 1).
     static constexpr const wchar_t* kShowListSetting = L"Preset\\ShowList";
+    // Posted to the panel to bring the status line up to date once per burst of changes.
+    static constexpr UINT kStatusUpdateMessage = WM_APP + 0x15F;
 
     // Registers its keys with the calling thread's message loop when the program runs one.
     explicit SourceLogic(IZoQueryInterface* registry);
@@ -51,6 +53,14 @@ private:
     void OnItemAdded(const ItemAddedData* added);
     void OnItemCountChanged(int count);
     void OnSelectionChanged();
+    void OnBulkAdd(bool on);
+    // The texts marked out of date are summed anew once the burst of changes is over: when the
+    // message loop next runs, or when the bulk add ends. Each change costs no more than its mark,
+    // however long the list.
+    void ScheduleStatusUpdate();
+    void UpdateStatus();
+    void UpdateTotalText();
+    void UpdateSelectionText();
     void UpdateStatusText();
     void SelectAll();
     void ForwardCommand(UINT id);
@@ -79,5 +89,9 @@ private:
     std::wstring selectionText_;
     std::wstring totalText_;
     std::wstring statusText_;
+    bool bulkAdd_ = false;  // between the adding component's two bulk-add notices
+    bool totalStale_ = false;
+    bool selectionStale_ = false;
+    bool statusUpdatePosted_ = false;
     std::vector<boost::signals2::scoped_connection> connections_;
 };

@@ -1,5 +1,6 @@
 #include "ui/track_list/playlist_fill_dlg.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "platform/display/win_window_display.h"
 #include "platform/win_process.h"
 #include "platform/win_user.h"
+#include "playlist/active_playlist_add.h"
 #include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/media_file_types.h"
 #include "playlist/path_resolver.h"
@@ -30,6 +32,7 @@ constexpr int kProgressTextId = 11212;
 constexpr UINT kStartDelayMs = 100;
 constexpr UINT kShowDelayMs = 1000;
 constexpr UINT kProgressPeriodMs = 500;
+constexpr UINT kHandOverPauseMs = 1;
 
 // While a job asks the user for its paths: a request meanwhile brings the chooser forward.
 class PickerScope {
@@ -53,6 +56,7 @@ PlaylistFillDlg::PlaylistFillDlg(ZoPlaylistFill* owner, IZoQueryInterface* regis
 
 PlaylistFillDlg::~PlaylistFillDlg() {
     if (work_) work_->RequestStop();
+    if (add_) add_->Stop();
 }
 
 PlaylistFillDlg* PlaylistFillDlg::Start(ZoPlaylistFill* owner, IZoQueryInterface* registry,
@@ -89,7 +93,12 @@ INT_PTR PlaylistFillDlg::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     if (!self) return FALSE;
     switch (msg) {
     case WM_TIMER:
-        if (wParam == kTimerId) self->OnTimer();
+        if (wParam == kTimerId) {
+            self->OnTimer();
+        } else if (wParam == kHandOverTimerId) {
+            KillTimer(hwnd, kHandOverTimerId);
+            self->ContinueHandOver();
+        }
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == kResultsReady) {
@@ -285,20 +294,34 @@ void PlaylistFillDlg::StartWorker() {
 }
 
 void PlaylistFillDlg::OnResultsReady() {
-    KillTimer(hwnd_, kTimerId);
-    AddHandedOverResults();
-    Finish();
+    // The stage timer goes on: a hand-over that lasts shows the window and its Cancel.
+    if (!HandOverAdd()) {
+        Finish();
+        return;
+    }
+    ContinueHandOver();
 }
 
-void PlaylistFillDlg::AddHandedOverResults() {
+void PlaylistFillDlg::ContinueHandOver() {
+    const auto stepEnd = std::chrono::steady_clock::now() + owner_->GetHandOverStep();
+    if (add_->Continue([stepEnd] { return std::chrono::steady_clock::now() >= stepEnd; })) {
+        Finish();
+        return;
+    }
+    // Due only after the loop has waited once: Qt's input and paint are handled in that wait.
+    SetTimer(hwnd_, kHandOverTimerId, kHandOverPauseMs, nullptr);
+}
+
+ActivePlaylistAdd* PlaylistFillDlg::HandOverAdd() {
     std::vector<PlaylistItemPtr> items;
-    if (!work_ || resultsAdded_ || !work_->GetHandedOver(items)) return;
-    resultsAdded_ = true;
-    owner_->AddFiles(items, replaceAndPlay_);
+    if (!add_ && work_ && work_->GetHandedOver(items))
+        add_ = owner_->StartAdd(std::move(items), replaceAndPlay_);
+    return add_.get();
 }
 
 void PlaylistFillDlg::Cancel() {
     cancelled_ = true;
+    if (add_) add_->Stop();
     Finish();
 }
 
@@ -309,11 +332,12 @@ void PlaylistFillDlg::Finish() {
 
 void PlaylistFillDlg::OnDestroy() {
     KillTimer(hwnd_, kTimerId);
+    KillTimer(hwnd_, kHandOverTimerId);
     // Not waited for: the worker asks the flag between files and inside probes and then hands
     // nothing over; one caught in a call that does not return must not hold the window.
     if (work_) work_->RequestStop();
     // A window closed by anything but the user's Cancel still delivers what the worker handed over.
-    if (!cancelled_) AddHandedOverResults();
+    if (!cancelled_ && HandOverAdd()) add_->Continue();
     ComponentAccessor<IZoProgramWindow>(registry_, kUseKey).Get()->RemoveWindow(hwnd_);
 }
 

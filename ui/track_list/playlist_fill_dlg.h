@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class ActivePlaylistAdd;
 class IZoQueryInterface;
 class PlaylistFillWork;
 class ZoPlaylistFill;
@@ -30,11 +31,15 @@ enum class PlaylistFillJob : std::int32_t {
 //
 // The worker is stopped by a flag that it asks between files and inside probes; the window going
 // (Cancel, closing) does not wait for it, and the owner waits for its end only as the program goes
-// down, and then bounded. Items it handed over reach the playlist even when the window goes before
-// the hand-over message is handled; only the user's Cancel drops them.
+// down, and then bounded. The items it handed over are added in steps with the message loop turning
+// between them, so that Cancel, Esc and closing the program act at once at that stage too. The
+// user's Cancel adds nothing more (what is in the playlist already stays); when the window goes
+// otherwise, even before the hand-over message is handled, the rest is added at once.
 class PlaylistFillDlg {
 public:
     static constexpr UINT_PTR kTimerId = 46;
+    // The next step of adding what the worker handed over.
+    static constexpr UINT_PTR kHandOverTimerId = 47;
     static constexpr WORD kResultsReady = 11;
 
     enum Stage { StageNone = 0, StageStart = 1, StageShow = 2, StageProgress = 3 };
@@ -55,7 +60,7 @@ public:
     void FlashForeground();
     // "(#count) path of the last result", or empty; shown once the window is visible.
     std::wstring GetProgressText() const { return progressText_; }
-    // The user's "Cancel": the results found so far are dropped.
+    // The user's "Cancel": the results not yet in the playlist are dropped.
     void Cancel();
 
 private:
@@ -68,13 +73,16 @@ private:
     void OnInitDialog();
     void OnTimer();
     void OnResultsReady();
+    // Adds for one step, then lets the message loop run until the next step.
+    void ContinueHandOver();
     void OnDestroy();
     void StartJob();
     void RunSaveJob();
     void UpdateProgressText();
     // Starts the job's worker; work_ stays null when no thread can be made.
     void StartWorker();
-    void AddHandedOverResults();
+    // The add of what the worker handed over, made once; null when nothing was handed over.
+    ActivePlaylistAdd* HandOverAdd();
     // Clears the owner's busy flag and destroys the window; this object is gone afterwards.
     void Finish();
 
@@ -97,6 +105,6 @@ private:
     std::wstring progressText_;
 
     std::shared_ptr<PlaylistFillWork> work_;
-    bool resultsAdded_ = false;
+    std::unique_ptr<ActivePlaylistAdd> add_;
     bool cancelled_ = false;
 };

@@ -1,7 +1,6 @@
 #include "ui/track_list/zo_playlist_fill.h"
 
 #include "app/component_accessor.h"
-#include "app/i_zo_playback.h"
 #include "app/i_zo_player_frame.h"
 #include "app/temp_folder.h"
 #include "app/zo_temp_path.h"
@@ -111,18 +110,13 @@ bool ZoPlaylistFill::QueueWhileBusy(std::function<void()> start) {
 }
 
 void ZoPlaylistFill::AddFiles(const std::vector<PlaylistItemPtr>& items, bool replaceAndPlay) {
-    if (items.empty()) return;
-    const bool bulk = items.size() >= 2;
-    if (bulk) bulkAdd_(true);
-    auto manager = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
-    const PlaylistItemId firstId = AddToActivePlaylist(*manager, items, replaceAndPlay);
-    if (replaceAndPlay && firstId != 0) {
-        manager->SetPlayingItem(manager->GetActivePlaylistId(), firstId);
-        auto playback = ComponentAccessor<IZoPlayback>(registry_, kUseKey).Get();
-        playback->Stop();
-        playback->Play();
-    }
-    if (bulk) bulkAdd_(false);
+    StartAdd(items, replaceAndPlay)->Continue();
+}
+
+std::unique_ptr<ActivePlaylistAdd> ZoPlaylistFill::StartAdd(std::vector<PlaylistItemPtr> items,
+                                                            bool replaceAndPlay) {
+    return std::make_unique<ActivePlaylistAdd>(registry_, kUseKey, std::move(items), replaceAndPlay,
+                                               [this](bool on) { bulkAdd_(on); });
 }
 
 bool ZoPlaylistFill::OpenPath(const std::wstring& path, std::int32_t kind) {

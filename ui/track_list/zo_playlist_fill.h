@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class ActivePlaylistAdd;
 class IZoQueryInterface;
 class PlaylistFillWork;
 
@@ -21,6 +22,8 @@ class PlaylistFillWork;
 class ZoPlaylistFill final : public IZoPlaylistFill {
 public:
     static constexpr std::chrono::milliseconds kShutdownWait{5000};
+    // How long the adding dialog adds what its worker handed over before the message loop runs.
+    static constexpr std::chrono::milliseconds kHandOverStep{25};
 
     explicit ZoPlaylistFill(IZoQueryInterface* registry);
     // Ends a running job and drops the queued ones. Workers are stopped and waited for, all
@@ -47,10 +50,16 @@ public:
     const PlaylistFillPickers& GetPickers() const { return pickers_; }
     // Where OpenPathList writes its temporary lists; the system's temporary folder by default.
     void SetTempFolder(const std::wstring& folder) { tempFolder_ = folder; }
+    // The length of the adding dialog's steps; 0 makes each step one item.
+    void SetHandOverStep(std::chrono::milliseconds step) { handOverStep_ = step; }
+    std::chrono::milliseconds GetHandOverStep() const { return handOverStep_; }
     bool IsBusy() const { return busy_; }
     // The running job's dialog, null when none.
     PlaylistFillDlg* GetDialog() const { return dialog_; }
 
+    // For the dialog: an add of the items that AddFiles would add, to run in steps.
+    std::unique_ptr<ActivePlaylistAdd> StartAdd(std::vector<PlaylistItemPtr> items,
+                                                bool replaceAndPlay);
     // For the dialog: its job has ended.
     void ClearBusy() { busy_ = false; }
     // For the dialog: a worker it started, waited for (bounded) when this component goes.
@@ -78,6 +87,7 @@ private:
     PlaylistFillDlg* dialog_ = nullptr;
     PlaylistFillPickers pickers_;
     std::wstring tempFolder_;
+    std::chrono::milliseconds handOverStep_ = kHandOverStep;
     std::deque<std::function<void()>> queued_;              // each starts one waiting job
     std::vector<std::shared_ptr<PlaylistFillWork>> works_;  // pruned of ended ones as jobs start
 };

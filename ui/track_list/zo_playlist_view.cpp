@@ -41,7 +41,8 @@ bool ColumnsEqual(const std::vector<IZoPlaylistView::ColumnInfo>& a,
 }  // namespace
 
 ZoPlaylistView::ZoPlaylistView(IZoQueryInterface* registry)
-    : registry_(registry), list_(this, 0), state_(registry) {
+    : registry_(registry), list_(this, 0), state_(registry),
+      batchTexts_([this](const std::wstring& text) { return TextWidth(text); }) {
     columns_.push_back({180, true, 0, nullptr});
     fitter_.SetStretchColumn(options_.patternColumnIndex);
     auto at = boost::signals2::at_back;
@@ -290,6 +291,7 @@ void ZoPlaylistView::BuildColumns() {
         SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(present - 1), 0);
 
     descriptors_.clear();
+    batchTexts_.Reset();
     ownWidths_.clear();
     fitWidths_.clear();
     stretchColumn_ = -1;
@@ -395,20 +397,40 @@ void ZoPlaylistView::SetOwnWidth(int column, int width) {
 }
 
 void ZoPlaylistView::WidenToFit(int column, const std::wstring& text) {
-    if (!HasOwnWidth(column)) return;
-    const int width = ColumnWidth(column);
+    if (!text.empty() && CanWiden(column) && Widen(column, TextWidth(text))) Stretch();
+}
+
+bool ZoPlaylistView::CanWiden(int column) {
     // A column of width 0 stays hidden.
-    if (width == 0 || text.empty()) return;
+    return HasOwnWidth(column) && ColumnWidth(column) != 0;
+}
+
+bool ZoPlaylistView::Widen(int column, int textWidth) {
     // The margins a cell keeps either side of its text.
     constexpr int kCellMargins = 12;
-    const int needed = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETSTRINGWIDTHW, 0,
-                                                     reinterpret_cast<LPARAM>(text.c_str()))) +
-                       kCellMargins;
+    const int needed = textWidth + kCellMargins;
     int& fit = fitWidths_[static_cast<std::size_t>(column)];
-    if (needed <= fit) return;
+    if (needed <= fit) return false;
     fit = needed;
-    if (column != stretchColumn_ && needed > width) SetOwnWidth(column, needed);
-    Stretch();
+    if (column != stretchColumn_ && needed > ColumnWidth(column)) SetOwnWidth(column, needed);
+    return true;
+}
+
+int ZoPlaylistView::TextWidth(const std::wstring& text) {
+    return static_cast<int>(
+        SendMessageW(list_.m_hWnd, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+void ZoPlaylistView::EndBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    const std::vector<int> widest = batchTexts_.Take();
+    if (!Attached()) return;
+    bool grew = false;
+    for (std::size_t column = 0; column < widest.size(); ++column) {
+        const int c = static_cast<int>(column);
+        if (widest[column] > 0 && CanWiden(c)) grew |= Widen(c, widest[column]);
+    }
+    if (grew) Stretch();
 }
 
 void ZoPlaylistView::Stretch() {
@@ -444,19 +466,22 @@ void ZoPlaylistView::SetCellTexts(const std::shared_ptr<PlaylistItem>& item, int
         lv.iSubItem = static_cast<int>(i);
         lv.pszText = text.data();
         SendMessageW(list_.m_hWnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&lv));
-        WidenToFit(static_cast<int>(i), text);
+        if (batchDepth_ == 0) WidenToFit(static_cast<int>(i), text);
+        else if (!groupView_) batchTexts_.Note(i, text);
     }
 }
 
 void ZoPlaylistView::ResetCells(bool setTexts, bool regroup) {
     auto mgr = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
     auto rows = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETITEMCOUNT, 0, 0));
+    BeginBatch();
     for (int row = 0; row < rows; ++row) {
         PlaylistItemPtr item = mgr->GetItemAt(row, nullptr);
         if (!item) continue;
         if (setTexts) SetCellTexts(item, row);
         if (regroup) PutRowInGroup(row, item);
     }
+    EndBatch();
 }
 
 void ZoPlaylistView::InsertRow(const std::shared_ptr<PlaylistItem>& item, unsigned long id,
@@ -572,11 +597,13 @@ void ZoPlaylistView::RebuildRows() {
     OnItemsCleared();
     auto mgr = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
     std::int32_t count = mgr->GetItemCount();
+    BeginBatch();
     for (std::int32_t i = 0; i < count; ++i) {
         PlaylistItemId id = 0;
         PlaylistItemPtr item = mgr->GetItemAt(i, &id);
         if (item) InsertRow(item, id, i);
     }
+    EndBatch();
     std::int32_t focused = state_.GetFocusedRow();
     for (std::int32_t row : state_.GetSelectedRows()) {
         LVITEMW lv;
@@ -600,6 +627,16 @@ void ZoPlaylistView::RebuildRows() {
 }
 
 int ZoPlaylistView::FindRow(unsigned long id) {
+    // The rows follow the playlist, whose ids ascend: the item just added, which its add and its
+    // first change ask for, is the last row, found without a search through every row.
+    const auto rows = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETITEMCOUNT, 0, 0));
+    LVITEMW last;
+    last.mask = LVIF_PARAM;
+    last.iItem = rows - 1;
+    last.lParam = 0;
+    if (rows > 0 && SendMessageW(list_.m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&last)) &&
+        last.lParam == static_cast<LPARAM>(id))
+        return rows - 1;
     LVFINDINFOW find;
     find.flags = LVFI_PARAM;
     find.lParam = static_cast<LPARAM>(id);
@@ -611,20 +648,8 @@ void ZoPlaylistView::OnItemAdded(const ItemAddedData* data) {
     if (!Attached() || !data) return;
     int row = 0;
     if (data->afterItemId != 0) {
-        // Items are appended, so the item before is the last row: no search through every row.
-        const auto rows = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETITEMCOUNT, 0, 0));
-        LVITEMW last;
-        last.mask = LVIF_PARAM;
-        last.iItem = rows - 1;
-        last.lParam = 0;
-        if (rows > 0 &&
-            SendMessageW(list_.m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&last)) &&
-            last.lParam == static_cast<LPARAM>(data->afterItemId)) {
-            row = rows;
-        } else {
-            const int after = FindRow(data->afterItemId);
-            row = after < 0 ? 0 : after + 1;
-        }
+        const int after = FindRow(data->afterItemId);
+        row = after < 0 ? 0 : after + 1;
     }
     InsertRow(data->item, data->itemId, row);
 }
@@ -679,8 +704,10 @@ void ZoPlaylistView::OnRowTextsUpdate() {
     auto rows = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETITEMCOUNT, 0, 0));
     SetRedraw(false);
     SuspendFitting();
+    BeginBatch();
     for (int row = from; row < rows; ++row)
         if (PlaylistItemPtr item = mgr->GetItemAt(row, nullptr)) SetCellTexts(item, row);
+    EndBatch();
     SetRedraw(true);
     ResumeFitting();
 }
@@ -696,6 +723,8 @@ void ZoPlaylistView::OnActivePlaylistChanged() {
 }
 
 void ZoPlaylistView::OnBulkAdd(bool on) {
+    if (on) BeginBatch();
+    else EndBatch();
     SetRedraw(!on);
     if (!fitter_.Attached()) return;
     if (on) SuspendFitting();

@@ -4,6 +4,7 @@
 #include "playlist/i_zo_playlist_view.h"
 #include "playlist/zo_playlist_view_state.h"
 #include "ui/track_list/c_list_column_auto_size.h"
+#include "ui/track_list/widest_column_texts.h"
 
 #include <boost/signals2.hpp>
 
@@ -88,6 +89,17 @@ private:
     // Widens a plain-view column of the view's own width that the text does not fit (the stretch
     // column through Stretch).
     void WidenToFit(int column, const std::wstring& text);
+    // Whether WidenToFit may widen the column: a plain-view column of the view's own width that is
+    // not hidden.
+    bool CanWiden(int column);
+    // Makes the column's fit width take a text this wide; true when it grew. For a column that
+    // CanWiden.
+    bool Widen(int column, int textWidth);
+    int TextWidth(const std::wstring& text);
+    // Rows set in a batch (a bulk add, a rebuild) widen their columns once, when the outermost
+    // batch ends, to the widest of their texts.
+    void BeginBatch() { ++batchDepth_; }
+    void EndBatch();
     // Gives the stretch column, while of the view's own width, what the others leave of the client
     // width, never less than its texts need.
     void Stretch();
@@ -130,6 +142,8 @@ private:
     // Per plain-view column, the width its title and texts need, never less while the columns last.
     std::vector<int> fitWidths_;
     int stretchColumn_ = -1;  // the plain view's column with the largest given width
+    WidestColumnTexts batchTexts_;
+    int batchDepth_ = 0;
     bool groupView_ = false;
     bool filling_ = false;
     bool updatePending_ = false;

@@ -13,6 +13,7 @@
 #include "tests/playlist/manager_environment.h"
 #include "tests/ui/ui_fakes.h"
 #include "ui/track_list/playing_item_marker.h"
+#include "ui/track_list/zo_playlist_fill.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -500,6 +501,76 @@ TEST_F(PlaylistViewTest, PlainColumnsFitTheirTextsAndTheListButKeepTheUsersWidth
     mgr->NotifyItemChanged(a);
     EXPECT_GT(width(2), before);
     EXPECT_GT(shown(2), extent(QStringLiteral("100:00:30 and more")));
+}
+
+// Counts the text measurements a list control is asked for, while it lives.
+class MeasureCounter {
+public:
+    explicit MeasureCounter(HWND list)
+        : list_(list), previous_(reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                           list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)))) {
+        counter_ = this;
+    }
+    ~MeasureCounter() {
+        SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        counter_ = nullptr;
+    }
+    MeasureCounter(const MeasureCounter&) = delete;
+    MeasureCounter& operator=(const MeasureCounter&) = delete;
+
+    int count = 0;
+
+private:
+    static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == LVM_GETSTRINGWIDTHW) ++counter_->count;
+        return CallWindowProcW(counter_->previous_, hwnd, msg, wParam, lParam);
+    }
+
+    static inline MeasureCounter* counter_ = nullptr;
+    HWND list_;
+    WNDPROC previous_;
+};
+
+// The rows of a bulk add are measured once it ends, not cell by cell: a few measurements for
+// thousands of cells, and still each column as wide as its widest text, which in a proportional
+// font need not be its longest.
+TEST_F(PlaylistViewTest, ABulkAddWidensEachColumnToItsWidestTextWithFewMeasurements) {
+    env.registry.RegisterFactory("ZoPlaylistFill",
+                                 ZoObjDelayCreate<IZoPlaylistFill, ZoPlaylistFill>(), "");
+    MakeView();
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_TRUE(tree);
+    auto extent = [tree](const std::wstring& text) {
+        return tree->fontMetrics().horizontalAdvance(QString::fromStdWString(text));
+    };
+    auto width = [this](int column) {
+        return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+    };
+    const std::wstring wide(24, L'W');
+    const std::wstring narrowLong(60, L'i');
+    const std::wstring longLength = L"1000:00:10";
+    ASSERT_GT(extent(wide), extent(narrowLong));
+    ASSERT_GT(extent(wide), width(1));
+    ASSERT_GT(extent(longLength), width(2));
+
+    const int count = 3000;
+    std::vector<PlaylistItemPtr> items;
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_shared<PlaylistItem>();
+        std::wstring name = L"clip " + std::to_wstring(i);
+        if (i == 1000) name = wide;
+        if (i == 2000) name = narrowLong;
+        item->meta.Set(MetaType::Filename, name);
+        item->meta.Set(MetaType::LengthHhmmss, i == 1500 ? longLength : L"00:10");
+        items.push_back(item);
+    }
+    MeasureCounter measured(list);
+    ComponentAccessor<IZoPlaylistFill>(&env.registry).Get()->AddFiles(items, false);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), count);
+    EXPECT_LT(measured.count, 100) << "for " << 3 * count << " cells";
+    EXPECT_GT(width(0), extent(L"#" + wide));
+    EXPECT_GT(width(1), extent(wide));
+    EXPECT_GT(width(2), extent(longLength));
 }
 
 TEST_F(PlaylistViewTest, GroupViewChosenBeforeAttachingGroupsTheRowsAtOnce) {
