@@ -49,7 +49,8 @@ public:
     // False when a job runs or nothing was resolved.
     virtual bool AddPath(const std::wstring& path) = 0;
     // Runs the probe on the adding worker behind the adding-progress dialog (its progress and
-    // Cancel), then appends what it accepted as AddFiles(items, false) does; Cancel adds nothing.
+    // Cancel), then appends what it accepted as AddFiles(items, false) does, in steps between which
+    // the message loop runs; Cancel adds nothing more.
     // A request while a job runs is queued behind it, as a drop is, and that job's dialog comes
     // forward.
     virtual void AddProbedFiles(ProbeJob probe) = 0;

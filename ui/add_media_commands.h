@@ -2,8 +2,8 @@
 // Add Files and Add Directory: the chosen files, or every file of a chosen folder tree (in name
 // order) whose extension is one of the video masks, are probed one after the other and only those
 // with a video stream that decodes become tracks, appended to the active playlist in probing order.
-// The probing runs on the adding worker behind its progress dialog, whose Cancel adds nothing, so
-// the window keeps responding. What is chosen while another adding job runs is added after it.
+// The probing runs on the adding worker behind its progress dialog, whose Cancel adds nothing more,
+// so the window keeps responding. What is chosen while another adding job runs is added after it.
 // Main thread.
 
 #include "platform/win_types.h"

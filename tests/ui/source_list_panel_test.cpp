@@ -18,6 +18,7 @@
 #include "playlist/i_zo_encoding_out_files.h"
 #include "playlist/i_zo_playlist_fill.h"
 #include "playlist/media_value_format.h"
+#include "tests/support/message_counter.h"
 #include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/dialog_steps.h"
@@ -378,34 +379,6 @@ TEST_F(SourceListPanelTest, EachTrackOfARunIsScrolledIntoViewAsItStarts) {
     destination->SetFolderType(DestinationSourceFolder);
 }
 
-// The status line's texts set while it lives.
-class StatusLineTexts {
-public:
-    explicit StatusLineTexts(HWND line)
-        : line_(line), previous_(reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-                           line, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)))) {
-        texts_ = this;
-    }
-    ~StatusLineTexts() {
-        SetWindowLongPtrW(line_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-        texts_ = nullptr;
-    }
-    StatusLineTexts(const StatusLineTexts&) = delete;
-    StatusLineTexts& operator=(const StatusLineTexts&) = delete;
-
-    int count = 0;
-
-private:
-    static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (msg == WM_SETTEXT) ++texts_->count;
-        return CallWindowProcW(texts_->previous_, hwnd, msg, wParam, lParam);
-    }
-
-    static inline StatusLineTexts* texts_ = nullptr;
-    HWND line_;
-    WNDPROC previous_;
-};
-
 // One bulk add of thousands of tracks sums their durations once, not once for each track, and the
 // totals stay right as tracks go.
 TEST_F(SourceListPanelTest, ABulkAddSumsTheTotalsOnceAndTheyStayRightAsTracksGo) {
@@ -418,7 +391,7 @@ TEST_F(SourceListPanelTest, ABulkAddSumsTheTotalsOnceAndTheyStayRightAsTracksGo)
         items.push_back(item);
     }
     {
-        StatusLineTexts texts(Control(CSourceDlg::kStatusLine));
+        test::MessageCounter texts(Control(CSourceDlg::kStatusLine), WM_SETTEXT);
         GetComponent<IZoPlaylistFill>()->AddFiles(items, false);
         session_->Pump();
         EXPECT_LE(texts.count, 2);

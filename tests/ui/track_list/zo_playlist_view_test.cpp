@@ -11,6 +11,7 @@
 #include "tests/platform/display/list_view_rows.h"
 #include "tests/platform/display/test_dialog.h"
 #include "tests/playlist/manager_environment.h"
+#include "tests/support/message_counter.h"
 #include "tests/ui/ui_fakes.h"
 #include "ui/track_list/playing_item_marker.h"
 #include "ui/track_list/zo_playlist_fill.h"
@@ -503,34 +504,6 @@ TEST_F(PlaylistViewTest, PlainColumnsFitTheirTextsAndTheListButKeepTheUsersWidth
     EXPECT_GT(shown(2), extent(QStringLiteral("100:00:30 and more")));
 }
 
-// Counts the text measurements a list control is asked for, while it lives.
-class MeasureCounter {
-public:
-    explicit MeasureCounter(HWND list)
-        : list_(list), previous_(reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-                           list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)))) {
-        counter_ = this;
-    }
-    ~MeasureCounter() {
-        SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-        counter_ = nullptr;
-    }
-    MeasureCounter(const MeasureCounter&) = delete;
-    MeasureCounter& operator=(const MeasureCounter&) = delete;
-
-    int count = 0;
-
-private:
-    static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (msg == LVM_GETSTRINGWIDTHW) ++counter_->count;
-        return CallWindowProcW(counter_->previous_, hwnd, msg, wParam, lParam);
-    }
-
-    static inline MeasureCounter* counter_ = nullptr;
-    HWND list_;
-    WNDPROC previous_;
-};
-
 // The rows of a bulk add are measured once it ends, not cell by cell: a few measurements for
 // thousands of cells, and still each column as wide as its widest text, which in a proportional
 // font need not be its longest.
@@ -564,7 +537,7 @@ TEST_F(PlaylistViewTest, ABulkAddWidensEachColumnToItsWidestTextWithFewMeasureme
         item->meta.Set(MetaType::LengthHhmmss, i == 1500 ? longLength : L"00:10");
         items.push_back(item);
     }
-    MeasureCounter measured(list);
+    test::MessageCounter measured(list, LVM_GETSTRINGWIDTHW);
     ComponentAccessor<IZoPlaylistFill>(&env.registry).Get()->AddFiles(items, false);
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), count);
     EXPECT_LT(measured.count, 100) << "for " << 3 * count << " cells";
