@@ -327,7 +327,10 @@ public:
         if (!row) return;
         const Item& item = items_[static_cast<std::size_t>(index)];
         FillRow(*row, item);
-        row->setSelected(item.state & LVIS_SELECTED);
+        // Each change of a row's selection costs the widget's selection model a pass over the
+        // ranges it holds: a row already as it should be is left alone.
+        const bool selected = item.state & LVIS_SELECTED;
+        if (row->isSelected() != selected) row->setSelected(selected);
         if (item.state & LVIS_FOCUSED) tree->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
     }
 

@@ -1,8 +1,10 @@
 #include "platform/display/qt_view.h"
+#include "platform/display/win_image_list.h"
 #include "platform/display/win_list_view.h"
 #include "tests/platform/display/list_view_rows.h"
 #include "tests/platform/display/test_dialog.h"
 
+#include <QItemSelectionModel>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -38,7 +40,56 @@ std::vector<std::wstring> Shown(QTreeWidget* tree) {
     return rows;
 }
 
+// Counts the selection requests the widget's rows make.
+class CountingSelection final : public QItemSelectionModel {
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+    void select(const QModelIndex& index, SelectionFlags command) override {
+        ++requests;
+        QItemSelectionModel::select(index, command);
+    }
+    void select(const QItemSelection& selection, SelectionFlags command) override {
+        ++requests;
+        QItemSelectionModel::select(selection, command);
+    }
+    int requests = 0;
+};
+
 }  // namespace
+
+// Every request costs the selection model a pass over its ranges: rows brought up to date for new
+// images must not ask again for the selection they have, or a long selected list takes the square
+// of its length.
+TEST(ListViewRows, NewImagesLeaveEachRowsSelectionAsItIsWithoutAskingAgain) {
+    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOW);
+    HWND list = GetDlgItem(hwnd, 100);
+    InsertListColumn(list, 0, L"Name", 80);
+    InsertListColumn(list, 1, L"Size", 60);
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_TRUE(tree);
+    constexpr int kRows = 200;
+    for (int i = 0; i < kRows; ++i) InsertRow(list, i, L"row", L"1");
+    SetRowState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+    SetRowState(list, 7, 0, LVIS_SELECTED);
+    auto* counting = new CountingSelection(tree->model(), tree);
+    tree->setSelectionModel(counting);
+    for (int i = 0; i < kRows; ++i) tree->topLevelItem(i)->setSelected(i != 7);
+    counting->requests = 0;
+
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    EXPECT_EQ(counting->requests, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), kRows - 1);
+    EXPECT_FALSE(tree->topLevelItem(7)->isSelected());
+    EXPECT_TRUE(tree->topLevelItem(kRows - 1)->isSelected());
+    // Nor when the images go.
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+    EXPECT_EQ(counting->requests, 0);
+    DestroyWindow(hwnd);
+    ImageList_Destroy(images);
+}
 
 TEST(ListViewRows, RowsAddedWhileRedrawingIsOffReachTheWidgetWhole) {
     TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
