@@ -364,31 +364,34 @@ public:
         }
         SyncGuard guard(this);
         tree->addTopLevelItems(rows);
-        for (int i = shown; i < count; ++i)
-            if (items_[static_cast<std::size_t>(i)].state & (LVIS_SELECTED | LVIS_FOCUSED))
-                SyncRow(i);
+        // One request for all of them: each request costs the selection model a pass over the
+        // ranges it holds.
+        int focused = -1;
+        QItemSelection selection = SelectedRuns(shown, focused);
+        if (!selection.isEmpty())
+            tree->selectionModel()->select(selection,
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (QTreeWidgetItem* current = RowItem(focused))
+            tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     }
 
-    // Selection and focus of every row in one step.
-    void SyncSelection() {
+    // The selected rows from first on, in runs of one range each; in the group view a row may sit
+    // under another header than the row before it, so each row is a range of its own there.
+    // focused gets the focused row among them, else is left as it is.
+    QItemSelection SelectedRuns(int first, int& focused) const {
+        QItemSelection selection;
         ListTree* tree = Tree();
-        if (!tree) return;
-        ShowWaitingRows();
-        SyncGuard guard(this);
-        if (stale_) return;
+        if (!tree) return selection;
         const int count = static_cast<int>(items_.size());
         const int lastColumn = std::max(1, static_cast<int>(columns_.size())) - 1;
-        QItemSelection selection;
         int runStart = -1;
-        int focused = -1;
-        // Runs of selected rows in one range each; in the group view a row may sit under another
-        // header than the row before it, so each row is a range of its own there.
-        auto addRun = [&](int first, int last) {
-            QTreeWidgetItem* from = RowItem(first);
-            QTreeWidgetItem* to = RowItem(last);
-            if (from && to) selection.select(tree->IndexOf(from, 0), tree->IndexOf(to, lastColumn));
+        auto addRun = [&](int from, int to) {
+            QTreeWidgetItem* fromRow = RowItem(from);
+            QTreeWidgetItem* toRow = RowItem(to);
+            if (fromRow && toRow)
+                selection.select(tree->IndexOf(fromRow, 0), tree->IndexOf(toRow, lastColumn));
         };
-        for (int i = 0; i <= count; ++i) {
+        for (int i = first; i <= count; ++i) {
             const bool selected = i < count &&
                                   (items_[static_cast<std::size_t>(i)].state & LVIS_SELECTED);
             if (i < count && (items_[static_cast<std::size_t>(i)].state & LVIS_FOCUSED))
@@ -403,6 +406,18 @@ public:
                 runStart = -1;
             }
         }
+        return selection;
+    }
+
+    // Selection and focus of every row in one step.
+    void SyncSelection() {
+        ListTree* tree = Tree();
+        if (!tree) return;
+        ShowWaitingRows();
+        SyncGuard guard(this);
+        if (stale_) return;
+        int focused = -1;
+        const QItemSelection selection = SelectedRuns(0, focused);
         tree->selectionModel()->select(
             selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         if (QTreeWidgetItem* current = RowItem(focused))

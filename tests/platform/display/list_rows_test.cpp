@@ -91,6 +91,33 @@ TEST(ListViewRows, NewImagesLeaveEachRowsSelectionAsItIsWithoutAskingAgain) {
     ImageList_Destroy(images);
 }
 
+TEST(ListViewRows, SelectedRowsThatWaitedForRedrawingJoinTheWidgetsSelectionInOneRequest) {
+    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOW);
+    HWND list = GetDlgItem(hwnd, 100);
+    InsertListColumn(list, 0, L"Name", 80);
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_TRUE(tree);
+    auto* counting = new CountingSelection(tree->model(), tree);
+    tree->setSelectionModel(counting);
+    constexpr int kRows = 200;
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < kRows; ++i) InsertRow(list, i, L"row", L"1");
+    // A restored selection: every row but one, chosen row by row, the focus on the last.
+    for (int i = 0; i < kRows; ++i)
+        if (i != 50) SetRowState(list, i, LVIS_SELECTED, LVIS_SELECTED);
+    SetRowState(list, kRows - 1, LVIS_FOCUSED, LVIS_FOCUSED);
+
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    EXPECT_LE(counting->requests, 2);
+    EXPECT_EQ(counting->selectedRows().size(), kRows - 1);
+    EXPECT_FALSE(counting->isRowSelected(50));
+    EXPECT_TRUE(counting->isRowSelected(51));
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(kRows - 1));
+    DestroyWindow(hwnd);
+}
+
 TEST(ListViewRows, RowsAddedWhileRedrawingIsOffReachTheWidgetWhole) {
     TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
     HWND hwnd = dialog.CreateModeless();
