@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +83,8 @@ struct Round {
     Span lastQuarter;
     Span selectAll;
     Span scrollToEnd;
+    Span closed;
+    Span restarted;
 };
 
 // Runs the program's messages as its loop does, waiting for them, until done answers true.
@@ -97,7 +100,8 @@ void RunUntil(test::ProgramSession& session, Done done) {
 
 Round Fill(int count) {
     Round round;
-    test::ProgramSession session;
+    auto owned = std::make_unique<test::ProgramSession>();
+    test::ProgramSession& session = *owned;
     auto mgr = session.Playlists();
     mgr->ClearActivePlaylist();
     session.Pump();
@@ -147,8 +151,6 @@ Round Fill(int count) {
     if (sourceList.StatusText().find(total) == std::wstring::npos)
         std::fprintf(stderr, "the status line says \"%ls\"\n", sourceList.StatusText().c_str());
 
-    LVITEMW all;
-    all.stateMask = LVIS_SELECTED;
     Stamp from;
     SendMessageW(sourceList.m_window, WM_COMMAND, ID_SELECT_ALL, 0);
     session.Pump();
@@ -160,11 +162,20 @@ Round Fill(int count) {
     SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(count - 1), FALSE);
     UpdateWindow(list);
     round.scrollToEnd = Between(from, Stamp());
-    // Not timed: the rows are let go unselected, since the list control brings every selected row
-    // up to date one by one when the marker images go with the window.
-    all.state = 0;
-    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
-    session.Pump();
+
+    // The program ends with every row still selected, as when the user closes it so.
+    starting.disconnect();
+    counting.disconnect();
+    mgr.reset();
+    fill.reset();
+    from = Stamp();
+    owned.reset();
+    round.closed = Between(from, Stamp());
+
+    // The program starts again with the list it stored, every row still selected.
+    from = Stamp();
+    test::ProgramSession again;
+    round.restarted = Between(from, Stamp());
     return round;
 }
 
@@ -208,7 +219,7 @@ int main(int argc, char** argv) {
         "shown in under 1500 ms, the last quarter no slower than the first\n",
         std::thread::hardware_concurrency(), rounds);
     for (int count : counts) {
-        Figure added, shown, total, first, last, select, scroll;
+        Figure added, shown, total, first, last, select, scroll, closed, restarted;
         for (int r = 0; r < rounds; ++r) {
             Round round = Fill(count);
             added.Add(round.added);
@@ -218,6 +229,8 @@ int main(int argc, char** argv) {
             last.Add(round.lastQuarter);
             select.Add(round.selectAll);
             scroll.Add(round.scrollToEnd);
+            closed.Add(round.closed);
+            restarted.Add(round.restarted);
         }
         std::printf("%6d tracks: added %.1f ms (%.1f) + shown %.1f ms (%.1f) = %.1f ms (%.1f)\n",
                     count, added.Wall(), added.Cpu(), shown.Wall(), shown.Cpu(), total.Wall(),
@@ -227,8 +240,11 @@ int main(int argc, char** argv) {
             "(%.1f), last/first %.2f (%.2f)\n",
             first.Wall(), first.Cpu(), last.Wall(), last.Cpu(),
             bench::MedianRatio(last.wall, first.wall), bench::MedianRatio(last.cpu, first.cpu));
-        std::printf("              select all %.1f ms (%.1f), scroll to the end %.1f ms (%.1f)\n",
-                    select.Wall(), select.Cpu(), scroll.Wall(), scroll.Cpu());
+        std::printf(
+            "              select all %.1f ms (%.1f), scroll to the end %.1f ms (%.1f), close "
+            "%.1f ms (%.1f), start again with them %.1f ms (%.1f)\n",
+            select.Wall(), select.Cpu(), scroll.Wall(), scroll.Cpu(), closed.Wall(), closed.Cpu(),
+            restarted.Wall(), restarted.Cpu());
         std::fflush(stdout);
     }
     ShutdownWindowLayer();
