@@ -7,6 +7,7 @@
 #include "platform/display/qt_control.h"
 #include "platform/display/qt_window_classes.h"
 #include "platform/display/win_list_view.h"
+#include "platform/gap_vector.h"
 #include "platform/window_geometry.h"
 #include "platform/window_view.h"
 
@@ -168,7 +169,9 @@ public:
                                                        : QAbstractItemView::ExtendedSelection);
         tree->setFocusPolicy(Qt::StrongFocus);
         QObject::connect(tree, &QTreeWidget::itemSelectionChanged, [this, tree] {
-            if (syncing) return;
+            // While deleted rows wait to leave the widget its rows are not the list's: the list's
+            // selection comes back with them.
+            if (syncing || DeletionsWait()) return;
             // Rows that wait to be shown keep their state.
             std::vector<bool> selected(items_.size(), false);
             const auto shown = static_cast<std::size_t>(tree->topLevelItemCount());
@@ -184,13 +187,13 @@ public:
         });
         // The keyboard may move the outline without selecting: the row it is on is the focused
         // one, which Enter activates.
-        QObject::connect(tree, &QTreeWidget::currentItemChanged,
-                         [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
-                             const int index = now && !syncing ? RowOf(now) : -1;
-                             if (index >= 0 && Valid(static_cast<WPARAM>(index)) &&
-                                 !(items_[static_cast<std::size_t>(index)].state & LVIS_FOCUSED))
-                                 SetState(index, LVIS_FOCUSED, LVIS_FOCUSED);
-                         });
+        QObject::connect(
+            tree, &QTreeWidget::currentItemChanged, [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
+                const int index = now && !syncing && !DeletionsWait() ? RowOf(now) : -1;
+                if (index >= 0 && Valid(static_cast<WPARAM>(index)) &&
+                    !(items_[static_cast<std::size_t>(index)].state & LVIS_FOCUSED))
+                    SetState(index, LVIS_FOCUSED, LVIS_FOCUSED);
+            });
         tree->setHeaderHidden(style & LVS_NOCOLUMNHEADER);
         if (style & LVS_NOSCROLL) {
             tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -198,13 +201,15 @@ public:
         }
         QObject::connect(tree, &QTreeWidget::itemDoubleClicked,
                          [this, tree](QTreeWidgetItem* row, int) {
+                             if (DeletionsWait()) return;
                              NMHDR hdr;
                              Notify(hdr, NM_DBLCLK);
                              if (!(exStyle_ & LVS_EX_ONECLICKACTIVATE))
                                  Activate(tree->indexOfTopLevelItem(row));
                          });
         QObject::connect(tree, &QTreeWidget::itemClicked, [this, tree](QTreeWidgetItem* row, int) {
-            if (exStyle_ & LVS_EX_ONECLICKACTIVATE) Activate(tree->indexOfTopLevelItem(row));
+            if ((exStyle_ & LVS_EX_ONECLICKACTIVATE) && !DeletionsWait())
+                Activate(tree->indexOfTopLevelItem(row));
         });
         // The user's column widths are the list's, so that the program reads and keeps them; the
         // last column's stretch to the edge is the widget's layout, not a width of its own.
@@ -322,6 +327,7 @@ public:
     void SyncRow(int index) {
         ListTree* tree = Tree();
         if (!tree) return;
+        ShowDeletions();
         SyncGuard guard(this);
         QTreeWidgetItem* row = RowItem(index);
         if (!row) return;
@@ -336,6 +342,7 @@ public:
 
     // One cell's new text: the rest of the row stays as it is.
     void SyncCell(int index, int column) {
+        ShowDeletions();
         const Item& item = items_[static_cast<std::size_t>(index)];
         QTreeWidgetItem* row = RowItem(index);
         if (!row || column < 0 || column >= std::max(1, ColumnCount()) ||
@@ -345,6 +352,63 @@ public:
         row->setText(column, QString::fromStdWString(item.texts[static_cast<std::size_t>(column)]));
     }
 
+    bool DeletionsWait() const { return !deletedRows_.empty(); }
+
+    // The widget's rows of the plain view that are shown, less those deleted since.
+    int ShownRows() const {
+        ListTree* tree = Tree();
+        return tree ? tree->topLevelItemCount() - static_cast<int>(deletedRows_.size()) : 0;
+    }
+
+    // Rows deleted while redrawing is off leave the widget in one step, when redrawing resumes or
+    // something asks the widget about rows: one by one, each would cost the widget a pass over its
+    // rows and over the ranges of its selection. Each deletion named its row among the rows the
+    // ones before it left; a tree of counts over the widget's rows finds which row that was.
+    void ShowDeletions() {
+        if (deletedRows_.empty()) return;
+        std::vector<int> deleted;
+        deleted.swap(deletedRows_);
+        ListTree* tree = Tree();
+        // In the group view the widget is built anew from the rows.
+        if (!tree || Grouped()) return;
+        SyncGuard guard(this);
+        const int scroll = tree->verticalScrollBar()->value();
+        QList<QTreeWidgetItem*> rows = tree->invisibleRootItem()->takeChildren();
+        const int count = static_cast<int>(rows.size());
+        // counts[i] (from 1) holds how many rows of a span ending at i are left.
+        std::vector<int> counts(static_cast<std::size_t>(count) + 1, 0);
+        for (int i = 1; i <= count; ++i) {
+            counts[static_cast<std::size_t>(i)] += 1;
+            const int up = i + (i & -i);
+            if (up <= count)
+                counts[static_cast<std::size_t>(up)] += counts[static_cast<std::size_t>(i)];
+        }
+        int top = 1;
+        while (top * 2 <= count) top *= 2;
+        for (int row : deleted) {
+            // The (row + 1)-th row left.
+            int at = 0;
+            int rest = row + 1;
+            for (int step = top; step > 0; step /= 2) {
+                const int next = at + step;
+                if (next <= count && counts[static_cast<std::size_t>(next)] < rest) {
+                    at = next;
+                    rest -= counts[static_cast<std::size_t>(next)];
+                }
+            }
+            if (at >= count) continue;
+            delete rows[at];
+            rows[at] = nullptr;
+            for (int i = at + 1; i <= count; i += i & -i) counts[static_cast<std::size_t>(i)] -= 1;
+        }
+        rows.removeAll(nullptr);
+        tree->addTopLevelItems(rows);
+        ShowWaitingRows();
+        SyncSelection();
+        tree->LayOut();
+        tree->verticalScrollBar()->setValue(scroll);
+    }
+
     // Rows appended while redrawing is off have no widget items yet (in the plain view, the rows
     // from the widget's count of top-level items on); they join the widget in one step when
     // redrawing resumes or something asks the widget about rows. Adding them one by one would
@@ -352,6 +416,7 @@ public:
     void ShowWaitingRows() {
         ListTree* tree = Tree();
         if (!tree || Grouped()) return;
+        ShowDeletions();
         const int shown = tree->topLevelItemCount();
         const int count = static_cast<int>(items_.size());
         if (shown >= count) return;
@@ -431,6 +496,7 @@ public:
         SyncGuard guard(this);
         const int scroll = tree->verticalScrollBar()->value();
         tree->clear();
+        deletedRows_.clear();
         rowItems_.clear();
         stale_ = false;
         if (!Grouped()) {
@@ -657,6 +723,7 @@ public:
             if (lv->mask & LVIF_IMAGE) item.image = lv->iImage;
             if (lv->mask & LVIF_STATE) item.state = lv->state & lv->stateMask;
             if (lv->mask & LVIF_GROUPID) item.group = lv->iGroupId;
+            ShowDeletions();
             items_.insert(items_.begin() + at, item);
             if (Grouped()) {
                 RowsChanged();
@@ -764,12 +831,16 @@ public:
             nm.lParam = items_[wParam].data;
             Notify(nm.hdr, LVN_DELETEITEM);
             if (!Valid(wParam)) return FALSE;
+            const int row = static_cast<int>(wParam);
+            const bool shown = !Grouped() && row < ShownRows();
             items_.erase(items_.begin() + static_cast<long>(wParam));
             if (Grouped()) {
                 RowsChanged();
-            } else if (ListTree* tree = Tree()) {
+            } else if (shown && !redraw_) {
+                deletedRows_.push_back(row);
+            } else if (shown) {
                 SyncGuard guard(this);
-                delete tree->takeTopLevelItem(static_cast<int>(wParam));
+                delete Tree()->takeTopLevelItem(row);
             }
             return TRUE;
         }
@@ -779,7 +850,7 @@ public:
             // A non-zero answer asks for no LVN_DELETEITEM per item.
             bool each = !Notify(nm.hdr, LVN_DELETEALLITEMS);
             if (each) {
-                std::vector<Item> gone = items_;
+                const std::vector<Item> gone(items_.begin(), items_.end());
                 for (std::size_t i = 0; i < gone.size(); ++i) {
                     NMLISTVIEW one;
                     one.iItem = static_cast<int>(i);
@@ -984,12 +1055,14 @@ private:
     HWND header_ = nullptr;
     HIMAGELIST images_[3] = {};  // by LVSIL_
     std::vector<Column> columns_;
-    std::vector<Item> items_;
+    // Rows deleted one after another (the selected rows, last first) move only the rows between.
+    GapVector<Item> items_;
     bool batching_ = false;  // true while one message changes the state of every item
     DWORD exStyle_ = 0;
     std::vector<Group> groups_;
     bool groupView_ = false;
     std::vector<QTreeWidgetItem*> rowItems_;  // by row, in the group view; null for a row not shown
+    std::vector<int> deletedRows_;  // plain view: rows deleted while redrawing is off, in order
     bool redraw_ = true;
     bool stale_ = false;  // the group view's widget waits for redrawing to be rebuilt
     int scrollY_ = 0;     // without a widget

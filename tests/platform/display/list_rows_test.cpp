@@ -164,3 +164,46 @@ TEST(ListViewRows, RowsAddedWhileRedrawingIsOffReachTheWidgetWhole) {
     EXPECT_EQ(tree->topLevelItemCount(), 6);
     DestroyWindow(hwnd);
 }
+
+// Rows deleted one by one while redrawing is off (the selected rows of a long list, last first)
+// leave the widget in one step: each deletion on its own would cost the widget a pass over its rows
+// and the ranges of its selection.
+TEST(ListViewRows, RowsDeletedWhileRedrawingIsOffLeaveTheWidgetInOneStep) {
+    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
+    HWND hwnd = dialog.CreateModeless();
+    ShowWindow(hwnd, SW_SHOW);
+    HWND list = GetDlgItem(hwnd, 100);
+    InsertListColumn(list, 0, L"Name", 80);
+    InsertListColumn(list, 1, L"Size", 60);
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_TRUE(tree);
+    constexpr int kRows = 40;
+    for (int i = 0; i < kRows; ++i) InsertRow(list, i, std::to_wstring(i).c_str(), L"1");
+    for (int i = 0; i < kRows; i += 2) SetRowState(list, i, LVIS_SELECTED, LVIS_SELECTED);
+    SetRowState(list, 7, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    int removals = 0;
+    QObject::connect(tree->model(), &QAbstractItemModel::rowsAboutToBeRemoved,
+                     [&removals] { ++removals; });
+
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    for (int i = kRows - 2; i >= 20; i -= 2) SendMessageW(list, LVM_DELETEITEM, i, 0);
+    // A question about a row's place brings the widget up to date in the middle of a burst.
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    EXPECT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 19, reinterpret_cast<LPARAM>(&rect)));
+    EXPECT_EQ(tree->topLevelItem(19)->text(0).toStdWString(), L"19");
+    for (int i = 18; i >= 0; i -= 2) SendMessageW(list, LVM_DELETEITEM, i, 0);
+    InsertRow(list, kRows / 2, L"new", L"2");
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+
+    EXPECT_LE(removals, 2);
+    std::vector<std::wstring> odd;
+    for (int i = 1; i < kRows; i += 2) odd.push_back(std::to_wstring(i) + L"|1");
+    odd.push_back(L"new|2");
+    EXPECT_EQ(Shown(tree), odd);
+    // Row 3 is "7": selected and focused as the list says.
+    EXPECT_EQ(tree->selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(tree->topLevelItem(3)->isSelected());
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(3));
+    DestroyWindow(hwnd);
+}
