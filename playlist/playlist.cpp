@@ -34,6 +34,7 @@ std::int32_t Playlist::AddItem(const PlaylistItemPtr& item) {
     if (id == 0) return -1;
     items.push_back({id, item});
     Number(items.back(), items.size() - 1);
+    if (unnumberedFrom_ == items.size() - 1) unnumberedFrom_ = items.size();
     if (items.size() == 1) {
         currentIndex = 0;
         return 0;
@@ -44,8 +45,7 @@ std::int32_t Playlist::AddItem(const PlaylistItemPtr& item) {
 bool Playlist::RemoveAt(std::int32_t index) {
     if (index < 0 || index >= GetCount()) return false;
     items.erase(items.begin() + index);
-    for (std::size_t i = static_cast<std::size_t>(index); i < items.size(); ++i)
-        Number(items[i], i);
+    unnumberedFrom_ = std::min(unnumberedFrom_, static_cast<std::size_t>(index));
     if (currentIndex >= index) --currentIndex;
     if (currentIndex == -1 && !items.empty()) currentIndex = 0;
     return true;
@@ -53,12 +53,19 @@ bool Playlist::RemoveAt(std::int32_t index) {
 
 void Playlist::Clear() {
     items.clear();
+    unnumberedFrom_ = 0;
     currentIndex = -1;
 }
 
 PlaylistItemPtr Playlist::GetItemAt(std::int32_t index) const {
     if (index < 0 || index >= GetCount()) return {};
+    NumberItems();
     return items[index].item;
+}
+
+void Playlist::NumberItems() const {
+    for (; unnumberedFrom_ < items.size(); ++unnumberedFrom_)
+        Number(items[unnumberedFrom_], unnumberedFrom_);
 }
 
 PlaylistItemId Playlist::GetItemIdAt(std::int32_t index) const {

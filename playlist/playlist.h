@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/i_zo_playback_navigate.h"
+#include "platform/gap_vector.h"
 #include "playlist/playlist_item.h"
 
 #include <cstdint>
@@ -21,7 +22,8 @@ public:
         PlaylistItemPtr item;
     };
 
-    std::vector<Entry> items;
+    // A burst of removals, last entry first, moves only the entries between two removed ones.
+    GapVector<Entry> items;
     std::int32_t currentIndex = -1;  // -1 for none
     std::wstring name;
     // Fields of the stored playlist message that this program does not know, kept as their encoded
@@ -29,15 +31,18 @@ public:
     std::string unknownFields;
 
     // The new entry's index; -1 when the process has run out of item ids. Adding to an empty list
-    // makes the new item current. Adding and removing keep each item's "pl_index_in_playlist"
-    // value at its place in the list, counted from 1.
+    // makes the new item current. Each item's "pl_index_in_playlist" value is its place in the
+    // list, counted from 1, whenever the item is read through GetItemAt or after NumberItems.
     std::int32_t AddItem(const PlaylistItemPtr& item);
     // Keeps the same item current when an entry before it goes; removing the current entry makes
-    // the one before it current.
+    // the one before it current. The places of the entries after it are counted anew when an item
+    // is next read, so a burst of removals counts them once, not once per removal.
     bool RemoveAt(std::int32_t index);
     void Clear();
     // Empty pointer or 0 for an index out of range.
     PlaylistItemPtr GetItemAt(std::int32_t index) const;
+    // Brings the places of the entries after a removal up to date; for readers of items.
+    void NumberItems() const;
     PlaylistItemId GetItemIdAt(std::int32_t index) const;
     // -1 when absent.
     std::int32_t FindIndexById(PlaylistItemId id) const;
@@ -45,6 +50,10 @@ public:
     std::int32_t GetNextIndex(Navigation mode) const;
     std::int32_t GetPreviousIndex(Navigation mode) const;
     std::int32_t GetCount() const { return static_cast<std::int32_t>(items.size()); }
+
+private:
+    // The first entry whose place may be out of date; the count of entries when none is.
+    mutable std::size_t unnumberedFrom_ = 0;
 };
 
 using PlaylistPtr = std::shared_ptr<Playlist>;

@@ -30,6 +30,7 @@ void PlaylistItemToProto(const PlaylistItem& item, playlist::PlaylistItem& messa
 
 void PlaylistToProto(const Playlist& list, playlist::Playlist& message) {
     message.set_name(WideToUtf8(list.name));
+    list.NumberItems();
     for (const Playlist::Entry& entry : list.items) {
         playlist::PlaylistItem* item = message.add_items();
         if (entry.item) PlaylistItemToProto(*entry.item, *item);

@@ -1,5 +1,6 @@
 #include "playlist/playlist.h"
 
+#include "playlist/playlist_proto.h"
 #include "playlist/shuffle_random.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,15 @@ TEST(Playlist, EachItemKnowsItsPlaceCountedFromOneAcrossRemovals) {
     stale->SetTech("pl_index_in_playlist", "17");  // as read back from an older file
     list.AddItem(stale);
     EXPECT_EQ(places(), "1 2 3 ");
+
+    // Written without an item read after the removals: the file holds the places as they are.
+    list.RemoveAt(0);
+    list.RemoveAt(0);
+    playlist::Playlist message;
+    PlaylistToProto(list, message);
+    ASSERT_EQ(message.items_size(), 1);
+    ASSERT_EQ(message.items(0).tech_size(), 1);
+    EXPECT_EQ(message.items(0).tech(0).value(), "1");
 }
 
 TEST(Playlist, ClearKeepsTheName) {
