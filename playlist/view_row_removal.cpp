@@ -2,25 +2,21 @@
 
 #include <algorithm>
 
-ViewRowRemovalResult FollowRowRemoval(ZoPlaylistViewState::State& state, std::int32_t row) {
+ViewRowRemovalResult FollowRowRemoval(std::vector<std::int32_t>& selectedRows,
+                                      std::int32_t& focusedRow, std::int32_t row) {
     ViewRowRemovalResult result;
-    auto& rows = state.selectedRows;
-    auto removed = std::find(rows.begin(), rows.end(), row);
-    if (removed != rows.end()) {
-        rows.erase(removed);
+    auto at = std::lower_bound(selectedRows.begin(), selectedRows.end(), row);
+    if (at != selectedRows.end() && *at == row) {
+        at = selectedRows.erase(at);
         result.selectionChanged = true;
     }
-    for (std::int32_t& stored : rows) {
-        if (stored > row) {
-            --stored;
-            result.selectionChanged = true;
-        }
-    }
-    if (state.focusedRow == row) {
-        state.focusedRow = -1;
+    if (at != selectedRows.end()) result.selectionChanged = true;
+    for (; at != selectedRows.end(); ++at) --*at;
+    if (focusedRow == row) {
+        focusedRow = -1;
         result.focusChanged = true;
-    } else if (state.focusedRow > row) {
-        --state.focusedRow;
+    } else if (focusedRow > row) {
+        --focusedRow;
         result.focusChanged = true;
     }
     return result;

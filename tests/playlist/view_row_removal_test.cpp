@@ -22,10 +22,11 @@ TEST(ViewRowRemovalTest, StoredRowsFollowTheRemovedRow) {
         {{}, 6, 2, {}, 5, false, true},  // a focus without selection follows too
     };
     for (const Case& c : cases) {
-        ZoPlaylistViewState::State state{c.selected, c.focused};
-        ViewRowRemovalResult result = FollowRowRemoval(state, c.removed);
-        EXPECT_EQ(state.selectedRows, c.selectedAfter) << "removed " << c.removed;
-        EXPECT_EQ(state.focusedRow, c.focusedAfter) << "removed " << c.removed;
+        std::vector<std::int32_t> selected = c.selected;
+        std::int32_t focused = c.focused;
+        ViewRowRemovalResult result = FollowRowRemoval(selected, focused, c.removed);
+        EXPECT_EQ(selected, c.selectedAfter) << "removed " << c.removed;
+        EXPECT_EQ(focused, c.focusedAfter) << "removed " << c.removed;
         EXPECT_EQ(result.selectionChanged, c.selectionChanged) << "removed " << c.removed;
         EXPECT_EQ(result.focusChanged, c.focusChanged) << "removed " << c.removed;
     }

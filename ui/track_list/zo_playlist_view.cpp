@@ -604,8 +604,13 @@ void ZoPlaylistView::RebuildRows() {
         if (item) InsertRow(item, id, i);
     }
     EndBatch();
+    // In row order, once each, as the control reports a selection: a stored one read from a file
+    // may be otherwise, and a removal finds its row among them by halving.
+    std::vector<std::int32_t>& selected = state_.GetSelectedRows();
+    std::sort(selected.begin(), selected.end());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     std::int32_t focused = state_.GetFocusedRow();
-    for (std::int32_t row : state_.GetSelectedRows()) {
+    for (std::int32_t row : selected) {
         LVITEMW lv;
         lv.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         lv.state = row == focused ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
@@ -627,21 +632,28 @@ void ZoPlaylistView::RebuildRows() {
 }
 
 int ZoPlaylistView::FindRow(unsigned long id) {
-    // The rows follow the playlist, whose ids ascend: the item just added, which its add and its
-    // first change ask for, is the last row, found without a search through every row.
-    const auto rows = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETITEMCOUNT, 0, 0));
-    LVITEMW last;
-    last.mask = LVIF_PARAM;
-    last.iItem = rows - 1;
-    last.lParam = 0;
-    if (rows > 0 && SendMessageW(list_.m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&last)) &&
-        last.lParam == static_cast<LPARAM>(id))
-        return rows - 1;
-    LVFINDINFOW find;
-    find.flags = LVFI_PARAM;
-    find.lParam = static_cast<LPARAM>(id);
-    return static_cast<int>(SendMessageW(list_.m_hWnd, LVM_FINDITEMW, static_cast<WPARAM>(-1),
-                                         reinterpret_cast<LPARAM>(&find)));
+    // The rows follow the playlist, whose ids ascend: a search that halves the rows finds one in a
+    // few requests however long the list. The item just added, which its add and its first change
+    // ask for, is the last row: looked at first.
+    auto idAt = [this](int row) {
+        LVITEMW item;
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        item.lParam = 0;
+        SendMessageW(list_.m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return static_cast<unsigned long>(item.lParam);
+    };
+    int low = 0;
+    int high = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETITEMCOUNT, 0, 0)) - 1;
+    if (high >= 0 && idAt(high) == id) return high;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        const unsigned long at = idAt(middle);
+        if (at == id) return middle;
+        if (at < id) low = middle + 1;
+        else high = middle - 1;
+    }
+    return -1;
 }
 
 void ZoPlaylistView::OnItemAdded(const ItemAddedData* data) {
@@ -658,14 +670,15 @@ void ZoPlaylistView::OnItemRemoved(unsigned long id) {
     if (!Attached()) return;
     int row = FindRow(id);
     if (row < 0) return;
+    // A burst of removals redraws once, when the texts are brought up to date: the control takes
+    // the rows out of its display in one step then.
+    if (textsStaleFrom_ < 0 && PostMessageW(list_.m_hWnd, kRowTextsUpdateMessage, 0, 0))
+        SetRedraw(false);
     SendMessageW(list_.m_hWnd, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
     if (groupView_) RemoveRowFromGroups(row);
-    if (textsStaleFrom_ < 0) PostMessageW(list_.m_hWnd, kRowTextsUpdateMessage, 0, 0);
     if (textsStaleFrom_ < 0 || row < textsStaleFrom_) textsStaleFrom_ = row;
-    ZoPlaylistViewState::State stored{state_.GetSelectedRows(), state_.GetFocusedRow()};
-    ViewRowRemovalResult result = FollowRowRemoval(stored, row);
-    state_.GetSelectedRows() = std::move(stored.selectedRows);
-    state_.GetFocusedRow() = stored.focusedRow;
+    ViewRowRemovalResult result = FollowRowRemoval(state_.GetSelectedRows(), state_.GetFocusedRow(),
+                                                   row);
     if (result.selectionChanged) selectionChanged_();
     if (result.focusChanged) focusChanged_();
 }
