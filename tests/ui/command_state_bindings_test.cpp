@@ -1,14 +1,28 @@
 #include "ui/command_state_bindings.h"
 
+#include "platform/win_user.h"
+#include "ui/playlist_commands.h"
 #include "ui/shared/command_ids.h"
 
+#include "tests/support/pump_messages.h"
 #include "tests/ui/ui_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
+
+// Runs the thread's messages until the folder rule has been applied more than `before` times, then
+// whatever else waits; false when it never was.
+bool PumpUntilFolderRuleRan(test::UiEnvironment& ui, int before) {
+    const bool ran = test::PumpUntil(
+        [&] { return ui.update->enableCalls[ID_OPEN_FOLDER] > before; });
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    return ran;
+}
 
 class CommandStateBindingsTest : public ::testing::Test {
 protected:
@@ -46,12 +60,15 @@ TEST_F(CommandStateBindingsTest, ListSelectionAndFocusRules) {
     EXPECT_TRUE(Enabled(ID_REMOVE_ALL));
 
     ui.view->Select({a, b});
+    ASSERT_TRUE(PumpUntilFolderRuleRan(ui, 1));
     EXPECT_TRUE(Enabled(ID_REMOVE_SELECTED));
     EXPECT_TRUE(Enabled(ID_OPEN_FOLDER));
     ui.view->Select({a, c});  // two folders
+    ASSERT_TRUE(PumpUntilFolderRuleRan(ui, 2));
     EXPECT_TRUE(Enabled(ID_REMOVE_SELECTED));
     EXPECT_FALSE(Enabled(ID_OPEN_FOLDER));
     ui.view->Select({});
+    ASSERT_TRUE(PumpUntilFolderRuleRan(ui, 3));
     EXPECT_FALSE(Enabled(ID_REMOVE_SELECTED));
     EXPECT_FALSE(Enabled(ID_OPEN_FOLDER));
 
@@ -62,6 +79,65 @@ TEST_F(CommandStateBindingsTest, ListSelectionAndFocusRules) {
 
     ui.Playlists()->ClearActivePlaylist();
     EXPECT_FALSE(Enabled(ID_REMOVE_ALL));
+}
+
+TEST_F(CommandStateBindingsTest, RemovingManySelectedTracksAppliesTheSelectionRulesOnce) {
+    CommandStateBindings bindings(ui.Registry());
+    ui.view->FollowRemovals(*ui.Playlists());
+    std::vector<unsigned long> selected;
+    for (int n = 0; n < 400; ++n) {
+        const PlaylistItemId id = ui.AddTrack(L"/v/clip " + std::to_wstring(n) + L".mkv");
+        if (n % 2 == 0) selected.push_back(id);
+    }
+    ui.view->Select(selected);
+    ASSERT_TRUE(PumpUntilFolderRuleRan(ui, 1));
+    ASSERT_TRUE(Enabled(ID_OPEN_FOLDER));
+    const int folderRules = ui.update->enableCalls[ID_OPEN_FOLDER];
+    const int removeRules = ui.update->enableCalls[ID_REMOVE_SELECTED];
+
+    // The view reports a change for each of the 200 rows; the rules read the whole selection.
+    PlaylistCommands(ui.Registry(), nullptr).RemoveSelected();
+    ASSERT_TRUE(PumpUntilFolderRuleRan(ui, folderRules));
+    EXPECT_EQ(ui.Playlists()->GetItemCount(), 200);
+    EXPECT_EQ(ui.update->enableCalls[ID_OPEN_FOLDER] - folderRules, 1);
+    EXPECT_EQ(ui.update->enableCalls[ID_REMOVE_SELECTED] - removeRules, 1);
+    EXPECT_FALSE(Enabled(ID_REMOVE_SELECTED));
+    EXPECT_FALSE(Enabled(ID_OPEN_FOLDER));
+}
+
+TEST(CommandStateBindingsRemovalTest, AfterABurstOfRemovalsTheRulesFollowTheSelectionLeftOnce) {
+    // Tracks 0 and 1 in /one, 2 in /two, 3 and 4 in /three; each burst goes last track first.
+    struct Case {
+        const char* left;
+        std::vector<int> selected;
+        std::vector<int> removed;
+        bool removeSelected;
+        bool openFolder;
+    };
+    const Case cases[] = {
+        {"nothing", {0, 2, 4}, {4, 2, 0}, false, false},
+        {"one folder", {0, 1, 2, 3}, {3, 2}, true, true},
+        {"two folders", {0, 2, 3, 4}, {4, 3}, true, false},
+    };
+    for (const Case& c : cases) {
+        test::UiEnvironment ui;
+        CommandStateBindings bindings(ui.Registry());
+        ui.view->FollowRemovals(*ui.Playlists());
+        std::vector<PlaylistItemId> ids;
+        for (const wchar_t* path :
+             {L"/one/a.mkv", L"/one/b.mkv", L"/two/c.mkv", L"/three/d.mkv", L"/three/e.mkv"})
+            ids.push_back(ui.AddTrack(path));
+        std::vector<unsigned long> selected;
+        for (int n : c.selected) selected.push_back(ids[static_cast<std::size_t>(n)]);
+        ui.view->Select(selected);
+        ASSERT_TRUE(PumpUntilFolderRuleRan(ui, 1)) << c.left;
+        const int before = ui.update->enableCalls[ID_OPEN_FOLDER];
+        for (int n : c.removed) ui.Playlists()->RemoveItem(ids[static_cast<std::size_t>(n)]);
+        ASSERT_TRUE(PumpUntilFolderRuleRan(ui, before)) << c.left;
+        EXPECT_EQ(ui.update->enableCalls[ID_OPEN_FOLDER] - before, 1) << c.left;
+        EXPECT_EQ(ui.update->enabled[ID_REMOVE_SELECTED], c.removeSelected) << c.left;
+        EXPECT_EQ(ui.update->enabled[ID_OPEN_FOLDER], c.openFolder) << c.left;
+    }
 }
 
 TEST_F(CommandStateBindingsTest, PlaybackStateRules) {

@@ -8,8 +8,10 @@
 #include "app/i_zo_ui_update.h"
 #include "engine/i_zo_rs_presets.h"
 #include "playlist/i_zo_playlist_fill.h"
+#include "playlist/i_zo_playlist_mgr.h"
 #include "playlist/i_zo_playlist_view.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -117,6 +119,18 @@ public:
         selected_ = std::move(ids);
         selectionChanged_();
     }
+    // From now on a removed track leaves the selection, which reports the change for each one, as
+    // the list view does.
+    void FollowRemovals(IZoPlaylistMgr& playlists) {
+        removals_ = playlists.ConnectItemRemoved(
+            [this](PlaylistItemId id) {
+                auto at = std::find(selected_.begin(), selected_.end(), id);
+                if (at == selected_.end()) return;
+                selected_.erase(at);
+                selectionChanged_();
+            },
+            boost::signals2::at_back);
+    }
     void Focus(unsigned long id) {
         focused_ = id;
         focusChanged_();
@@ -139,12 +153,14 @@ private:
     unsigned long focused_ = 0;
     ChangeSignal selectionChanged_;
     ChangeSignal focusChanged_;
+    boost::signals2::scoped_connection removals_;
 };
 
 // Keeps the last enabled and checked state given for each id.
 class RecordingUiUpdate final : public ZoUiUpdateEmpty {
 public:
     std::map<UINT, bool> enabled;
+    std::map<UINT, int> enableCalls;
     std::map<UINT, bool> checked;
     std::map<UINT, WORD> registered;
 
@@ -154,6 +170,7 @@ public:
     }
     bool Enable(UINT id, bool enable, bool) override {
         enabled[id] = enable;
+        ++enableCalls[id];
         return true;
     }
     bool SetCheck(UINT id, bool check, bool) override {

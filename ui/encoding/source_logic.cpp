@@ -75,7 +75,11 @@ int PlaceControl(HWND panel, int id, int y, bool move) {
 
 }  // namespace
 
-SourceLogic::SourceLogic(IZoQueryInterface* registry) : registry_(registry) {
+SourceLogic::SourceLogic(IZoQueryInterface* registry)
+    : registry_(registry), statusUpdate_([this] {
+          // A bulk add begun since brings the texts up to date when it ends.
+          if (!bulkAdd_) UpdateStatus();
+      }) {
     if (LoadAccelerators(kAcceleratorTable))
         if (CAppModule* module = GetAppModule())
             if ((loop_ = module->GetMessageLoop())) loop_->AddMessageFilter(this);
@@ -140,8 +144,6 @@ BOOL SourceLogic::PreTranslateMessage(MSG* msg) {
 
 bool SourceLogic::OnWindowChanged(HWND) {
     auto view = ComponentAccessor<IZoPlaylistView>(registry_).Get();
-    // An update posted to a window that has gone never comes.
-    statusUpdatePosted_ = false;
     if (!m_window) {
         playingMarker_.reset();
         encodingMark_.reset();
@@ -167,13 +169,6 @@ bool SourceLogic::OnWindowChanged(HWND) {
 
 BOOL SourceLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
                                        LRESULT& lResult, DWORD) {
-    if (uMsg == kStatusUpdateMessage) {
-        statusUpdatePosted_ = false;
-        // A bulk add begun since brings the texts up to date when it ends.
-        if (!bulkAdd_) UpdateStatus();
-        lResult = 0;
-        return TRUE;
-    }
     if (uMsg == WM_CONTEXTMENU) {
         if (!trackList_ || reinterpret_cast<HWND>(wParam) != trackList_) return FALSE;
         OnContextMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -236,8 +231,8 @@ void SourceLogic::OnBulkAdd(bool on) {
 
 void SourceLogic::ScheduleStatusUpdate() {
     // Without a window the texts are made when the panel gets one.
-    if (bulkAdd_ || statusUpdatePosted_ || !m_window) return;
-    statusUpdatePosted_ = PostMessageW(m_window, kStatusUpdateMessage, 0, 0) != FALSE;
+    if (bulkAdd_ || !m_window) return;
+    statusUpdate_.Schedule();
 }
 
 void SourceLogic::UpdateStatus() {

@@ -12,6 +12,7 @@
 #include "platform/display/command_bar_ctrl.h"
 #include "playlist/i_zo_playlist_view.h"
 #include "playlist/playlist_item.h"
+#include "ui/shared/burst_update.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -32,8 +33,6 @@ public:
     static constexpr int kContextMenuImages = 105;
     // Whether the settings list is shown (integer, default 1).
     static constexpr const wchar_t* kShowListSetting = L"Preset\\ShowList";
-    // Posted to the panel to bring the status line up to date once per burst of changes.
-    static constexpr UINT kStatusUpdateMessage = WM_APP + 0x15F;
 
     // Registers its keys with the calling thread's message loop when the program runs one.
     explicit SourceLogic(IZoQueryInterface* registry);
@@ -92,6 +91,6 @@ private:
     bool bulkAdd_ = false;  // between the adding component's two bulk-add notices
     bool totalStale_ = false;
     bool selectionStale_ = false;
-    bool statusUpdatePosted_ = false;
+    BurstUpdate statusUpdate_;
     std::vector<boost::signals2::scoped_connection> connections_;
 };
