@@ -4,7 +4,8 @@
 // list's status line and its totals, the command states). On the offscreen display. Prints the time
 // of the add, of its end and the paint that follows, and the time per 1,000 tracks of the first and
 // the last quarter (a last quarter slower than the first shows growth worse than linear); then
-// selecting every row with the panel's Select All, and scrolling to the end.
+// selecting every row with the panel's Select All and scrolling to the end; the program then closes
+// and starts again with the list it stored, where Remove Selected takes every other row.
 //
 //     track_list_bench [--rounds N] [track count ...]      (3 rounds of 1000, 10000 and 50000)
 //
@@ -13,6 +14,7 @@
 
 #include "app/component_accessor.h"
 #include "bench/bench_stats.h"
+#include "platform/display/qt_view.h"
 #include "platform/display/win_list_view.h"
 #include "platform/display/win_window_display.h"
 #include "platform/display/window_layer.h"
@@ -27,6 +29,9 @@
 #include "ui/main/splitter_horz_area_logic.h"
 #include "ui/shared/command_ids.h"
 #include "ui/track_list/zo_playlist_fill.h"
+
+#include <QItemSelection>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <cstdio>
@@ -83,6 +88,7 @@ struct Round {
     Span lastQuarter;
     Span selectAll;
     Span scrollToEnd;
+    Span removeEveryOther;
     Span closed;
     Span restarted;
 };
@@ -96,6 +102,38 @@ void RunUntil(test::ProgramSession& session, Done done) {
         DispatchMessageW(&msg);
     }
     session.Pump();
+}
+
+// Of the stored list, every row selected, every other row stays selected (the first, the third,
+// ...), as the user's clicks with Ctrl leave the list's widget; Remove Selected then goes from the
+// panel to the main window as the context menu's item does. Timed to the end of the messages that
+// follow.
+Span RemoveEveryOtherRow(test::ProgramSession& session, int count) {
+    SourceLogic& sourceList = session.Window().GetMainLogic()->MainArea().SourceList();
+    HWND list = GetDlgItem(sourceList.m_window, CSourceDlg::kTrackList);
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    if (!tree || SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) != count) {
+        std::fprintf(stderr, "the stored list came back without its widget or its selection\n");
+        std::exit(1);
+    }
+    QItemSelection every;
+    const int lastColumn = tree->columnCount() - 1;
+    for (int row = 0; row < count; row += 2)
+        every.select(tree->model()->index(row, 0), tree->model()->index(row, lastColumn));
+    tree->selectionModel()->select(every, QItemSelectionModel::ClearAndSelect);
+    session.Pump();
+    if (SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) != count - count / 2)
+        std::fprintf(stderr, "not every other row selected\n");
+    const Stamp from;
+    SendMessageW(sourceList.m_window, WM_COMMAND, ID_REMOVE_SELECTED, 0);
+    session.Pump();
+    const Span removed = Between(from, Stamp());
+    const int kept = count / 2;
+    const int tracks = session.Playlists()->GetItemCount();
+    const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    if (tracks != kept || rows != kept)
+        std::fprintf(stderr, "%d tracks and %d rows left, not %d\n", tracks, rows, kept);
+    return removed;
 }
 
 Round Fill(int count) {
@@ -176,6 +214,7 @@ Round Fill(int count) {
     from = Stamp();
     test::ProgramSession again;
     round.restarted = Between(from, Stamp());
+    round.removeEveryOther = RemoveEveryOtherRow(again, count);
     return round;
 }
 
@@ -219,7 +258,7 @@ int main(int argc, char** argv) {
         "shown in under 1500 ms, the last quarter no slower than the first\n",
         std::thread::hardware_concurrency(), rounds);
     for (int count : counts) {
-        Figure added, shown, total, first, last, select, scroll, closed, restarted;
+        Figure added, shown, total, first, last, select, scroll, removed, closed, restarted;
         for (int r = 0; r < rounds; ++r) {
             Round round = Fill(count);
             added.Add(round.added);
@@ -229,6 +268,7 @@ int main(int argc, char** argv) {
             last.Add(round.lastQuarter);
             select.Add(round.selectAll);
             scroll.Add(round.scrollToEnd);
+            removed.Add(round.removeEveryOther);
             closed.Add(round.closed);
             restarted.Add(round.restarted);
         }
@@ -245,6 +285,8 @@ int main(int argc, char** argv) {
             "%.1f ms (%.1f), start again with them %.1f ms (%.1f)\n",
             select.Wall(), select.Cpu(), scroll.Wall(), scroll.Cpu(), closed.Wall(), closed.Cpu(),
             restarted.Wall(), restarted.Cpu());
+        std::printf("              remove every other row %.1f ms (%.1f)\n", removed.Wall(),
+                    removed.Cpu());
         std::fflush(stdout);
     }
     ShutdownWindowLayer();
