@@ -29,11 +29,7 @@ public:
         Iterator() = default;
         Iterator(Owner* owner, std::size_t index) : owner_(owner), index_(index) {}
         // A mutable iterator converts to a const one.
-        operator Iterator<true>() const
-            requires(!Const)
-        {
-            return {owner_, index_};
-        }
+        operator Iterator<true>() const requires(!Const) { return {owner_, index_}; }
 
         reference operator*() const { return (*owner_)[index_]; }
         pointer operator->() const { return &(*owner_)[index_]; }
@@ -61,8 +57,12 @@ public:
         friend difference_type operator-(const Iterator& a, const Iterator& b) {
             return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
         }
-        friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
-        friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.index_ <=> b.index_; }
+        friend bool operator==(const Iterator& a, const Iterator& b) {
+            return a.index_ == b.index_;
+        }
+        friend auto operator<=>(const Iterator& a, const Iterator& b) {
+            return a.index_ <=> b.index_;
+        }
         std::size_t Index() const { return index_; }
 
     private:
