@@ -57,18 +57,30 @@ public:
 
 }  // namespace
 
+// A shown report list of two columns, "Name" and "Size", and the widget that shows its rows.
+class ListViewRows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hwnd = dialog.CreateModeless();
+        ShowWindow(hwnd, SW_SHOW);
+        list = GetDlgItem(hwnd, 100);
+        InsertListColumn(list, 0, L"Name", 80);
+        InsertListColumn(list, 1, L"Size", 60);
+        tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+        ASSERT_TRUE(tree);
+    }
+    void TearDown() override { DestroyWindow(hwnd); }
+
+    TestDialog dialog{{Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)}};
+    HWND hwnd = nullptr;
+    HWND list = nullptr;
+    QTreeWidget* tree = nullptr;
+};
+
 // Every request costs the selection model a pass over its ranges: rows brought up to date for new
 // images must not ask again for the selection they have, or a long selected list takes the square
 // of its length.
-TEST(ListViewRows, NewImagesLeaveEachRowsSelectionAsItIsWithoutAskingAgain) {
-    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
-    HWND hwnd = dialog.CreateModeless();
-    ShowWindow(hwnd, SW_SHOW);
-    HWND list = GetDlgItem(hwnd, 100);
-    InsertListColumn(list, 0, L"Name", 80);
-    InsertListColumn(list, 1, L"Size", 60);
-    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
-    ASSERT_TRUE(tree);
+TEST_F(ListViewRows, NewImagesLeaveEachRowsSelectionAsItIsWithoutAskingAgain) {
     constexpr int kRows = 200;
     for (int i = 0; i < kRows; ++i) InsertRow(list, i, L"row", L"1");
     SetRowState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
@@ -87,18 +99,10 @@ TEST(ListViewRows, NewImagesLeaveEachRowsSelectionAsItIsWithoutAskingAgain) {
     // Nor when the images go.
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
     EXPECT_EQ(counting->requests, 0);
-    DestroyWindow(hwnd);
     ImageList_Destroy(images);
 }
 
-TEST(ListViewRows, SelectedRowsThatWaitedForRedrawingJoinTheWidgetsSelectionInOneRequest) {
-    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
-    HWND hwnd = dialog.CreateModeless();
-    ShowWindow(hwnd, SW_SHOW);
-    HWND list = GetDlgItem(hwnd, 100);
-    InsertListColumn(list, 0, L"Name", 80);
-    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
-    ASSERT_TRUE(tree);
+TEST_F(ListViewRows, SelectedRowsThatWaitedForRedrawingJoinTheWidgetsSelectionInOneRequest) {
     auto* counting = new CountingSelection(tree->model(), tree);
     tree->setSelectionModel(counting);
     constexpr int kRows = 200;
@@ -115,18 +119,9 @@ TEST(ListViewRows, SelectedRowsThatWaitedForRedrawingJoinTheWidgetsSelectionInOn
     EXPECT_FALSE(counting->isRowSelected(50));
     EXPECT_TRUE(counting->isRowSelected(51));
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(kRows - 1));
-    DestroyWindow(hwnd);
 }
 
-TEST(ListViewRows, RowsAddedWhileRedrawingIsOffReachTheWidgetWhole) {
-    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
-    HWND hwnd = dialog.CreateModeless();
-    ShowWindow(hwnd, SW_SHOW);
-    HWND list = GetDlgItem(hwnd, 100);
-    InsertListColumn(list, 0, L"Name", 80);
-    InsertListColumn(list, 1, L"Size", 60);
-    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
-    ASSERT_TRUE(tree);
+TEST_F(ListViewRows, RowsAddedWhileRedrawingIsOffReachTheWidgetWhole) {
     InsertRow(list, 0, L"a", L"1");
     InsertRow(list, 1, L"b", L"2");
     SetRowState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
@@ -162,21 +157,12 @@ TEST(ListViewRows, RowsAddedWhileRedrawingIsOffReachTheWidgetWhole) {
     EXPECT_EQ(Shown(tree).back(), L"f|6");
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     EXPECT_EQ(tree->topLevelItemCount(), 6);
-    DestroyWindow(hwnd);
 }
 
 // Rows deleted one by one while redrawing is off (the selected rows of a long list, last first)
 // leave the widget in one step: each deletion on its own would cost the widget a pass over its rows
 // and the ranges of its selection.
-TEST(ListViewRows, RowsDeletedWhileRedrawingIsOffLeaveTheWidgetInOneStep) {
-    TestDialog dialog({Item(WC_LISTVIEW, L"", 100, LVS_REPORT | WS_TABSTOP, 5, 5, 180, 80)});
-    HWND hwnd = dialog.CreateModeless();
-    ShowWindow(hwnd, SW_SHOW);
-    HWND list = GetDlgItem(hwnd, 100);
-    InsertListColumn(list, 0, L"Name", 80);
-    InsertListColumn(list, 1, L"Size", 60);
-    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
-    ASSERT_TRUE(tree);
+TEST_F(ListViewRows, RowsDeletedWhileRedrawingIsOffLeaveTheWidgetInOneStep) {
     constexpr int kRows = 40;
     for (int i = 0; i < kRows; ++i) InsertRow(list, i, std::to_wstring(i).c_str(), L"1");
     for (int i = 0; i < kRows; i += 2) SetRowState(list, i, LVIS_SELECTED, LVIS_SELECTED);
@@ -205,5 +191,4 @@ TEST(ListViewRows, RowsDeletedWhileRedrawingIsOffLeaveTheWidgetInOneStep) {
     EXPECT_EQ(tree->selectionModel()->selectedRows().size(), 1);
     EXPECT_TRUE(tree->topLevelItem(3)->isSelected());
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(3));
-    DestroyWindow(hwnd);
 }
