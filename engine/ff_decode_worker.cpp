@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <new>
 #include <system_error>
 
@@ -162,11 +161,6 @@ int FfDecodeWorker::ReadPacket() {
     return result;
 }
 
-std::int64_t FfDecodeWorker::ReadPosition() const {
-    if (!format_->pb || !g_ffFormat.IsLoaded()) return -1;
-    return g_ffFormat.avio_seek(format_->pb, 0, SEEK_CUR);
-}
-
 void FfDecodeWorker::NotePacket() {
     const AVPacket* packet = packet_.get();
     if (packet->flags & AV_PKT_FLAG_CORRUPT) ++damagedPackets_;
@@ -252,7 +246,7 @@ FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
         if (result == AVERROR(EAGAIN)) {
             // The demuxer skipped damage and has no packet yet (FFmpeg 5.1's transport stream
             // answers so for each 64 KiB without a sync byte): the next visit reads on.
-            if (!retries_.TryAgain(ReadPosition())) {
+            if (!retries_.TryAgain(FfIoTell(format_->pb))) {
                 batch.code = result;
                 batch.unreadable = true;
             }

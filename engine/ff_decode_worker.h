@@ -11,7 +11,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -87,8 +86,6 @@ private:
     Decoded Decode();
     FfDecodedBatch Convert(Decoded decoded);
     int ReadPacket();
-    // Where the demuxer reads in its file; -1 when it cannot tell.
-    std::int64_t ReadPosition() const;
     // Counts damage and the time read for the packet in packet_.
     void NotePacket();
     // Appends what the decoder has ready to the frames.

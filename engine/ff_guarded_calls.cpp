@@ -2,6 +2,7 @@
 
 #include "engine/ff_api.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -28,6 +29,11 @@ int FfReceiveFrame(AVCodecContext* context, AVFrame* frame) {
 
 int FfReadFrame(AVFormatContext* format, AVPacket* packet) {
     return g_ffFormat.IsLoaded() ? g_ffFormat.av_read_frame(format, packet) : -1;
+}
+
+std::int64_t FfIoTell(AVIOContext* io) {
+    // avio_tell is inline in the headers: its body, through the bound library.
+    return io && g_ffFormat.IsLoaded() ? g_ffFormat.avio_seek(io, 0, SEEK_CUR) : -1;
 }
 
 void FfFrameFree(AVFrame* frame) {

@@ -16,6 +16,9 @@ int FfSendPacket(AVCodecContext* context, const AVPacket* packet);
 int FfReceiveFrame(AVCodecContext* context, AVFrame* frame);
 // -1 when libavformat is not bound; else av_read_frame's result.
 int FfReadFrame(AVFormatContext* format, AVPacket* packet);
+// Where reading stands in the I/O context's file; -1 when libavformat is not bound or there is no
+// context.
+std::int64_t FfIoTell(AVIOContext* io);
 // A new empty frame that frees itself; null when libavutil is not bound or memory ran out.
 std::shared_ptr<AVFrame> FfNewFrame();
 // The deleter of frames handed out by the library; nothing when libavutil is not bound.

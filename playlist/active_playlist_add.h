@@ -31,7 +31,6 @@ public:
     // Ends the add where it stands: nothing more is added and nothing plays. Also from within a
     // step (a listener of the manager's signals): the step adds nothing after it.
     void Stop();
-    bool Ended() const { return ended_; }
 
 private:
     void Start();

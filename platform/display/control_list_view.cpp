@@ -403,7 +403,7 @@ public:
         }
         rows.removeAll(nullptr);
         tree->addTopLevelItems(rows);
-        ShowWaitingRows();
+        // Also brings in the rows that waited to be shown.
         SyncSelection();
         tree->LayOut();
         tree->verticalScrollBar()->setValue(scroll);

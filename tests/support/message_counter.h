@@ -1,22 +1,25 @@
 #pragma once
 // Counts the messages of one kind that a window receives while the counter lives, on top of the
-// window's procedure (which still handles them). One counter at a time; main thread.
+// window's procedure (which still handles them). Main thread.
 
 #include "platform/win_user.h"
+#include "platform/wnd_proc_thunk.h"
 
 namespace test {
 
 class MessageCounter {
 public:
     MessageCounter(HWND window, UINT message)
-        : window_(window), message_(message),
-          previous_(reinterpret_cast<WNDPROC>(
-              SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)))) {
-        active_ = this;
+        : window_(window),
+          thunk_([this, message](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+              if (msg == message) ++count;
+              return CallWindowProcW(previous_, hwnd, msg, wParam, lParam);
+          }) {
+        previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(thunk_.GetWndProc())));
     }
     ~MessageCounter() {
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-        active_ = nullptr;
     }
     MessageCounter(const MessageCounter&) = delete;
     MessageCounter& operator=(const MessageCounter&) = delete;
@@ -24,15 +27,9 @@ public:
     int count = 0;
 
 private:
-    static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (msg == active_->message_) ++active_->count;
-        return CallWindowProcW(active_->previous_, hwnd, msg, wParam, lParam);
-    }
-
-    static inline MessageCounter* active_ = nullptr;
     HWND window_;
-    UINT message_;
-    WNDPROC previous_;
+    WNDPROC previous_ = nullptr;
+    WndProcThunk thunk_;
 };
 
 }  // namespace test

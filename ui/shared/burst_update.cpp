@@ -16,21 +16,14 @@ BurstUpdate::BurstUpdate(std::function<void()> update)
 BurstUpdate::~BurstUpdate() { window_.DestroyWindow(); }
 
 void BurstUpdate::Schedule() {
-    waiting_ = true;
     if (!posted_ && window_.m_hWnd)
         posted_ = PostMessageW(window_.m_hWnd, kUpdateMessage, 0, 0) != FALSE;
-}
-
-void BurstUpdate::Flush() {
-    if (!waiting_) return;
-    waiting_ = false;
-    if (update_) update_();
 }
 
 BOOL BurstUpdate::ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result, DWORD) {
     if (msg != kUpdateMessage) return FALSE;
     posted_ = false;
-    Flush();
+    if (update_) update_();
     result = 0;
     return TRUE;
 }

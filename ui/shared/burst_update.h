@@ -17,8 +17,6 @@ public:
 
     // A change: the update runs when the loop next reaches the posted message.
     void Schedule();
-    // Runs the update now when a change waits for it (a burst known to be over).
-    void Flush();
 
     BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
                               DWORD mapId) override;
@@ -26,6 +24,5 @@ public:
 private:
     std::function<void()> update_;
     CContainedWindow window_;
-    bool waiting_ = false;  // a change came since the last update
-    bool posted_ = false;   // the message is on its way
+    bool posted_ = false;  // the message is on its way; the update runs when it comes
 };
