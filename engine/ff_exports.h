@@ -32,6 +32,7 @@
     X(av_channel_layout_compare) X(av_channel_layout_describe) X(av_opt_set) X(av_opt_set_int)   \
     X(av_opt_set_double) X(av_opt_set_bin) X(av_opt_set_sample_fmt) X(av_opt_set_chlayout)       \
     X(av_samples_alloc) X(av_samples_get_buffer_size) X(av_samples_alloc_array_and_samples)      \
+    X(av_samples_set_silence) X(av_sample_fmt_is_planar) X(av_get_bytes_per_sample)              \
     X(av_rescale) X(av_rescale_rnd) X(av_rescale_q) X(av_rescale_q_rnd) X(av_rescale_delta)      \
     X(av_reduce) X(av_mul_q) X(av_find_nearest_q_idx) X(av_dict_set) X(av_dict_get)              \
     X(av_get_sample_fmt_name) X(av_get_sample_fmt) X(av_get_pix_fmt) X(av_get_pix_fmt_name)      \

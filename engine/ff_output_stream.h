@@ -17,9 +17,16 @@ struct FfOutputStream {
     // Timestamp in the encoder's time base for the next frame that has none of its own
     // (video) or for the next audio frame.
     std::int64_t next_pts = 0;
-    // The source timestamp of the first video frame, the output's time zero (the audio counts
-    // from zero too).
-    std::int64_t video_origin = AV_NOPTS_VALUE;
+    // The output's time zero in the source stream's time base: the same instant for every output
+    // stream of one source file. Unknown until the first timestamp when the source states no
+    // start, and for pictures without sound (their first picture is zero then).
+    std::int64_t origin = AV_NOPTS_VALUE;
+    // Audio only: the sound is placed by its timestamps against the pictures of the output (a gap
+    // or a late start becomes silence). Without pictures it runs on from zero.
+    bool keeps_time = false;
+    // Where the source's stated length ends, in the source stream's time base: no silence reaches
+    // past it. Unknown: no gap is filled.
+    std::int64_t source_end = AV_NOPTS_VALUE;
     // The last video pts handed to the encoder; timestamps must rise strictly.
     std::int64_t last_video_pts = AV_NOPTS_VALUE;
     std::int64_t last_muxed_dts = AV_NOPTS_VALUE;

@@ -2,6 +2,7 @@
 
 #include "app/text_convert.h"
 #include "engine/ff_api.h"
+#include "engine/ff_audio_placement.h"
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_log_route.h"
 #include "engine/ff_packet_timestamps.h"
@@ -74,6 +75,53 @@ std::uint64_t LayoutMask(const AVChannelLayout& layout) {
 // the step a frame comes out in.
 std::string DecoderThreads() {
     return std::to_string(std::max(1u, std::thread::hardware_concurrency() / 2));
+}
+
+// The time from origin to ts (one time base); false when a damaged file's timestamps lie too far
+// apart to tell.
+bool TimeSince(std::int64_t ts, std::int64_t origin, std::int64_t* since) {
+    return ts != AV_NOPTS_VALUE && origin != AV_NOPTS_VALUE &&
+           !__builtin_sub_overflow(ts, origin, since);
+}
+
+// Samples per frame the audio encoder takes.
+int AudioChunk(const AVCodecContext* encoder) {
+    int chunk = (encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
+                    ? encoder->sample_rate / 50
+                    : encoder->frame_size;
+    // An encoder that names no frame size would otherwise never be fed.
+    return chunk > 0 ? chunk : std::max(1, encoder->sample_rate / 50);
+}
+
+// How far a sound frame's timestamp may stray from where the sound written so far ends before it
+// counts as a gap or an overlap: containers round timestamps to a millisecond, and codecs start a
+// few milliseconds off their stream's stated start.
+std::int64_t AudioTolerance(const AVCodecContext* encoder) { return encoder->sample_rate / 50; }
+
+// Appends samples in the encoder's format to the stream's FIFO.
+int WriteFifo(AVAudioFifo* fifo, const std::uint8_t* const* data, int count) {
+    if (count <= 0) return 0;
+    int result = g_ffUtil.av_audio_fifo_realloc(fifo, g_ffUtil.av_audio_fifo_size(fifo) + count);
+    if (result < 0) return result;
+    int written = g_ffUtil.av_audio_fifo_write(
+        fifo, reinterpret_cast<void**>(const_cast<std::uint8_t**>(data)), count);
+    if (written < count) return written < 0 ? written : AVERROR(ENOMEM);
+    return 0;
+}
+
+// Appends samples in the source's format, converted when the encoder takes another.
+int StoreAudio(FfOutputStream& stream, const std::uint8_t* const* data, int count) {
+    if (stream.resampler) {
+        count = stream.resampler->Convert(data, count);
+        if (count < 0) return count;
+        data = stream.resampler->Output();
+    }
+    return WriteFifo(stream.fifo.get(), data, count);
+}
+
+std::int64_t FrameTimestamp(const AVFrame* frame) {
+    return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
+                                                          : frame->pts;
 }
 
 }  // namespace
@@ -256,6 +304,7 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
             stream->avg_frame_rate = encoderContext->framerate;
         }
     }
+    SetUpTimeline();
 
     if (!(context->oformat->flags & AVFMT_NOFILE)) {
         result = g_ffFormat.avio_open(&context->pb, LocalFileUrl(path).c_str(), AVIO_FLAG_WRITE);
@@ -271,6 +320,58 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
         return false;
     }
     return true;
+}
+
+void FfTranscoder::SetUpTimeline() {
+    const auto has = [this](AVMediaType type) {
+        return std::any_of(outputs_.begin(), outputs_.end(), [type](const FfOutputStream& out) {
+            return out.encoder->codec_type == type;
+        });
+    };
+    // Only sound beside pictures has a place to keep; alone, either runs from its first frame.
+    if (!has(AVMEDIA_TYPE_VIDEO) || !has(AVMEDIA_TYPE_AUDIO)) return;
+    for (std::size_t f = 0; f < inputs_.size(); ++f) {
+        const AVFormatContext* format = inputs_[f].format.get();
+        // The earliest stated start of the converted streams, not the first frame to arrive:
+        // sound decoded ahead may reach the encoders before the first picture.
+        std::int64_t start = format->start_time;
+        AVRational startBase{1, AV_TIME_BASE};
+        bool fromStreams = false;
+        for (const FfOutputStream& out : outputs_) {
+            if (out.source_file != static_cast<int>(f)) continue;
+            const AVStream* source = format->streams[out.source_stream];
+            if (source->start_time == AV_NOPTS_VALUE) continue;
+            if (!fromStreams ||
+                FfRescaleQRnd(source->start_time, source->time_base, AVRational{1, AV_TIME_BASE}) <
+                    FfRescaleQRnd(start, startBase, AVRational{1, AV_TIME_BASE})) {
+                start = source->start_time;
+                startBase = source->time_base;
+                fromStreams = true;
+            }
+        }
+        std::int64_t end = AV_NOPTS_VALUE;
+        if (format->start_time == AV_NOPTS_VALUE || format->duration == AV_NOPTS_VALUE ||
+            format->duration <= 0 ||
+            __builtin_add_overflow(format->start_time, format->duration, &end)) {
+            end = AV_NOPTS_VALUE;
+        }
+        for (FfOutputStream& out : outputs_) {
+            if (out.source_file != static_cast<int>(f)) continue;
+            if (start != AV_NOPTS_VALUE)
+                out.origin = FfRescaleQRnd(start, startBase, out.source_time_base);
+            if (end != AV_NOPTS_VALUE)
+                out.source_end = FfRescaleQRnd(end, AVRational{1, AV_TIME_BASE},
+                                               out.source_time_base);
+            out.keeps_time = out.encoder->codec_type == AVMEDIA_TYPE_AUDIO;
+        }
+    }
+}
+
+void FfTranscoder::SetOrigin(int file, std::int64_t ts, AVRational base) {
+    for (FfOutputStream& out : outputs_) {
+        if (out.source_file == file && out.origin == AV_NOPTS_VALUE)
+            out.origin = FfRescaleQRnd(ts, base, out.source_time_base);
+    }
 }
 
 bool FfTranscoder::OpenDecoder(int file, int stream) {
@@ -456,7 +557,13 @@ int FfTranscoder::EncodeFrame(AVFrame* frame, int output, bool* produced) {
         return result;
     }
     *produced = !packets.empty();
+    return WritePackets(packets, output);
+}
+
+int FfTranscoder::WritePackets(std::vector<AVPacket*>& packets, int output) {
+    const AVCodecContext* encoder = outputs_[static_cast<std::size_t>(output)].encoder.get();
     const AVRational streamBase = output_->streams[output]->time_base;
+    int result = 0;
     for (std::size_t i = 0; i < packets.size(); ++i) {
         AVPacket* packet = packets[i];
         // A video packet without a duration lasts one frame; muxers need it for the last one.
@@ -524,52 +631,113 @@ int FfTranscoder::PrepareAudioInput(FfOutputStream& stream, const AVFrame* frame
                              stream.resampler);
 }
 
+FfAudioPlace FfTranscoder::PlaceAudio(FfOutputStream& stream, const AVFrame* frame) {
+    const std::int64_t ts = FrameTimestamp(frame);
+    // An untimed frame follows on where the sound stands.
+    if (!stream.keeps_time || ts == AV_NOPTS_VALUE || frame->sample_rate <= 0) return {};
+    if (stream.origin == AV_NOPTS_VALUE) SetOrigin(stream.source_file, ts, stream.source_time_base);
+    std::int64_t since = 0;
+    if (!TimeSince(ts, stream.origin, &since)) return {};
+    const AVCodecContext* encoder = stream.encoder.get();
+    const AVRational sample{1, encoder->sample_rate};
+    const std::int64_t expected = FfRescaleQRnd(since, stream.source_time_base, sample);
+    // Samples sent to the encoder, waiting for it, and held back by the converter.
+    const std::int64_t written = stream.next_pts + g_ffUtil.av_audio_fifo_size(stream.fifo.get()) +
+                                 (stream.resampler ? stream.resampler->Pending() : 0);
+    std::int64_t untilEnd = 0;
+    const std::int64_t end = TimeSince(stream.source_end, stream.origin, &untilEnd)
+                                 ? FfRescaleQRnd(untilEnd, stream.source_time_base, sample)
+                                 : -1;
+    const std::int64_t length = FfRescaleQRnd(frame->nb_samples, AVRational{1, frame->sample_rate},
+                                              sample);
+    return PlaceAudioFrame(expected, written, length, AudioTolerance(encoder), end);
+}
+
+int FfTranscoder::InsertSilence(std::vector<AVPacket*>& packets, const AVFrame& like, int output,
+                                std::int64_t samples) {
+    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
+    // In the source's format, through the converter, so that the samples it holds back come
+    // out before the silence.
+    std::int64_t remaining = FfRescaleQRnd(samples, AVRational{1, stream.encoder->sample_rate},
+                                           AVRational{1, like.sample_rate});
+    if (remaining <= 0) return 0;
+    std::shared_ptr<AVFrame> silence = FfNewFrame();
+    if (!silence) return AVERROR(ENOMEM);
+    // A piece at a time, each encoded and written before the next: a long gap never sits in
+    // memory.
+    silence->nb_samples = static_cast<int>(
+        std::min<std::int64_t>(remaining, AudioChunk(stream.encoder.get())));
+    silence->format = like.format;
+    silence->sample_rate = like.sample_rate;
+    int result = g_ffUtil.av_channel_layout_copy(&silence->ch_layout, &like.ch_layout);
+    if (result < 0 || (result = g_ffUtil.av_frame_get_buffer(silence.get(), 0)) < 0) return result;
+    result = g_ffUtil.av_samples_set_silence(silence->extended_data, 0, silence->nb_samples,
+                                             like.ch_layout.nb_channels,
+                                             static_cast<AVSampleFormat>(like.format));
+    if (result < 0) return result;
+    while (remaining > 0) {
+        const int count = static_cast<int>(std::min<std::int64_t>(remaining, silence->nb_samples));
+        if ((result = StoreAudio(stream, silence->extended_data, count)) < 0 ||
+            (result = EncodeAudioChunks(packets, stream, /*draining=*/false)) < 0 ||
+            (result = WritePackets(packets, output)) < 0) {
+            return result;
+        }
+        remaining -= count;
+    }
+    return 0;
+}
+
 int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame, int output) {
     FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
-    AVCodecContext* encoder = stream.encoder.get();
-    AVAudioFifo* fifo = stream.fifo.get();
-    if (!fifo) return AVERROR(EINVAL);
-
-    auto store = [fifo](const std::uint8_t* const* data, int count) {
-        if (count <= 0) return 0;
-        int result = g_ffUtil.av_audio_fifo_realloc(fifo,
-                                                    g_ffUtil.av_audio_fifo_size(fifo) + count);
-        if (result < 0) return result;
-        int written = g_ffUtil.av_audio_fifo_write(
-            fifo, reinterpret_cast<void**>(const_cast<std::uint8_t**>(data)), count);
-        if (written < count) return written < 0 ? written : AVERROR(ENOMEM);
-        return 0;
-    };
+    if (!stream.fifo) return AVERROR(EINVAL);
 
     if (frame) {
         int result = PrepareAudioInput(stream, frame);
         if (result < 0) return result;
+        const FfAudioPlace place = PlaceAudio(stream, frame);
+        if (place.silence > 0 &&
+            (result = InsertSilence(packets, *frame, output, place.silence)) < 0) {
+            return result;
+        }
         const std::uint8_t* const* data = frame->extended_data;
         int count = frame->nb_samples;
-        if (stream.resampler) {
-            count = stream.resampler->Convert(data, count);
-            if (count < 0) return count;
-            data = stream.resampler->Output();
+        std::vector<const std::uint8_t*> trimmed;
+        if (place.skip > 0) {
+            // What overlaps the sound already written is cut from the frame's start.
+            const int skip = static_cast<int>(std::min<std::int64_t>(
+                count, FfRescaleQRnd(place.skip, AVRational{1, stream.encoder->sample_rate},
+                                     AVRational{1, frame->sample_rate})));
+            const auto format = static_cast<AVSampleFormat>(frame->format);
+            const bool planar = g_ffUtil.av_sample_fmt_is_planar(format) != 0;
+            const int channels = frame->ch_layout.nb_channels;
+            const std::size_t offset = static_cast<std::size_t>(skip) *
+                                       static_cast<std::size_t>(
+                                           g_ffUtil.av_get_bytes_per_sample(format)) *
+                                       static_cast<std::size_t>(planar ? 1 : channels);
+            for (int p = 0; p < (planar ? channels : 1); ++p) trimmed.push_back(data[p] + offset);
+            data = trimmed.data();
+            count -= skip;
         }
-        if ((result = store(data, count)) < 0) return result;
+        if ((result = StoreAudio(stream, data, count)) < 0) return result;
     } else if (stream.resampler && !stream.resampler_drained) {
         // The converter keeps a few samples back until it sees the end.
         stream.resampler_drained = true;
         int count = stream.resampler->Convert(nullptr, 0);
         if (count < 0) return count;
-        int result = store(stream.resampler->Output(), count);
+        int result = WriteFifo(stream.fifo.get(), stream.resampler->Output(), count);
         if (result < 0) return result;
     }
+    return EncodeAudioChunks(packets, stream, /*draining=*/!frame);
+}
 
-    int chunk = (encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
-                    ? encoder->sample_rate / 50
-                    : encoder->frame_size;
-    // An encoder that names no frame size would otherwise never be fed.
-    if (chunk <= 0) chunk = std::max(1, encoder->sample_rate / 50);
-
+int FfTranscoder::EncodeAudioChunks(std::vector<AVPacket*>& packets, FfOutputStream& stream,
+                                    bool draining) {
+    AVCodecContext* encoder = stream.encoder.get();
+    AVAudioFifo* fifo = stream.fifo.get();
+    const int chunk = AudioChunk(encoder);
     for (;;) {
         int available = g_ffUtil.av_audio_fifo_size(fifo);
-        if (frame && available < chunk) return 0;
+        if (!draining && available < chunk) return 0;
         std::size_t before = packets.size();
         int result = 0;
         if (available > 0) {
@@ -594,7 +762,7 @@ int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* fr
             result = SendAndReceive(packets, stream, nullptr);
         }
         if (result < 0) return result;
-        if (!frame && available == 0 && packets.size() == before) return 0;
+        if (draining && available == 0 && packets.size() == before) return 0;
     }
 }
 
@@ -611,14 +779,12 @@ int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* scaled, 
 
     // The source's own timestamps keep a variable frame rate and the place against the audio.
     std::int64_t pts = stream.next_pts;
-    std::int64_t sourceTs = scaled->best_effort_timestamp != AV_NOPTS_VALUE
-                                ? scaled->best_effort_timestamp
-                                : scaled->pts;
-    if (sourceTs != AV_NOPTS_VALUE) {
-        if (stream.video_origin == AV_NOPTS_VALUE) stream.video_origin = sourceTs;
-        pts = FfRescaleQRnd(sourceTs - stream.video_origin, stream.source_time_base,
-                            encoder->time_base);
-    }
+    const std::int64_t sourceTs = FrameTimestamp(scaled);
+    if (sourceTs != AV_NOPTS_VALUE && stream.origin == AV_NOPTS_VALUE)
+        SetOrigin(stream.source_file, sourceTs, stream.source_time_base);
+    std::int64_t since = 0;
+    if (TimeSince(sourceTs, stream.origin, &since))
+        pts = FfRescaleQRnd(since, stream.source_time_base, encoder->time_base);
     if (stream.last_video_pts != AV_NOPTS_VALUE && pts <= stream.last_video_pts)
         pts = stream.last_video_pts + 1;
     scaled->pts = pts;

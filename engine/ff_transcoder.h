@@ -15,6 +15,7 @@
 // first failure is kept: every later open or step returns false at once, and Finish then only
 // releases (no flush, no trailer).
 
+#include "engine/ff_audio_placement.h"
 #include "engine/ff_input_file.h"
 #include "engine/ff_libav.h"
 #include "engine/ff_output_stream.h"
@@ -94,9 +95,26 @@ private:
     // A video frame comes scaled for its encoder, and the encoder may mark it.
     int EncodeFrame(AVFrame* frame, int output, bool* produced);
     int EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame, int output);
+    // Encodes what the FIFO holds in whole chunks; draining, also the rest and the encoder's
+    // delayed packets.
+    int EncodeAudioChunks(std::vector<AVPacket*>& packets, FfOutputStream& stream, bool draining);
     int EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* frame, int output);
     int SendAndReceive(std::vector<AVPacket*>& packets, FfOutputStream& stream, AVFrame* frame);
+    // Rescales the encoder's packets to the stream's time base and writes them; the packets are
+    // freed. Their count, or the first failure.
+    int WritePackets(std::vector<AVPacket*>& packets, int output);
     int WritePacket(AVPacket* packet, int output);
+    // Gives every output stream of each file the same time zero when the output carries sound and
+    // pictures, and its sound a place to keep.
+    void SetUpTimeline();
+    // The time zero of the file's output streams that have none yet.
+    void SetOrigin(int file, std::int64_t ts, AVRational base);
+    // Where the frame goes against the sound written so far; nothing for sound without a place.
+    FfAudioPlace PlaceAudio(FfOutputStream& stream, const AVFrame* frame);
+    // Encodes and writes that much silence (samples of the output) in the format of the frame
+    // that follows it.
+    int InsertSilence(std::vector<AVPacket*>& packets, const AVFrame& like, int output,
+                      std::int64_t samples);
     bool FlushEncoder(int output);
     int PrepareAudioInput(FfOutputStream& stream, const AVFrame* frame);
     // Fails the run (true) when the source ended well before its stated length and was found

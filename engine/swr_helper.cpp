@@ -90,3 +90,8 @@ int SwrHelper::Convert(const std::uint8_t* const* input, int count) {
     return g_ffResample.swr_convert(context_, buffer_, capacity_,
                                     const_cast<const std::uint8_t**>(input), count);
 }
+
+std::int64_t SwrHelper::Pending() const {
+    if (!g_ffResample.IsLoaded() || !context_) return 0;
+    return g_ffResample.swr_get_delay(context_, outSampleRate_);
+}

@@ -26,6 +26,10 @@ public:
     // Samples per channel written to Output(), or a negative FFmpeg code.
     int Convert(const std::uint8_t* const* input, int count);
 
+    // Samples held back for the next Convert, counted at the output rate; 0 when nothing is
+    // bound.
+    std::int64_t Pending() const;
+
     // The converted samples' planes; owned by this object, valid until the next Convert.
     std::uint8_t** Output() const { return buffer_; }
 

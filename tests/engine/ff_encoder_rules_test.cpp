@@ -1,8 +1,12 @@
 #include "engine/ff_encoder_rules.h"
 
+#include "engine/ff_audio_placement.h"
 #include "engine/ff_packet_timestamps.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -93,6 +97,37 @@ TEST(FfPacketTimestamps, RaisesDtsAndKeepsPtsAtOrAboveIt) {
         RaiseMuxTimestamps(pts, dts, c.last, c.nonStrict);
         EXPECT_EQ(pts, c.expectedPts) << c.pts << "/" << c.dts << " after " << c.last;
         EXPECT_EQ(dts, c.expectedDts) << c.pts << "/" << c.dts << " after " << c.last;
+    }
+}
+
+TEST(FfAudioPlacement, FillsGapsAndCutsOverlapsBeyondTheTolerance) {
+    // 48000 Hz: a tolerance of 20 ms, frames of 1024 samples, a source that ends at 10 s.
+    constexpr std::int64_t tolerance = 960, frame = 1024, end = 480000;
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* name;
+        std::int64_t expected, written, end;
+        std::int64_t silence, skip;
+    };
+    const Case cases[] = {
+        {"in place", 48000, 48000, end, 0, 0},
+        {"late by the tolerance", 48960, 48000, end, 0, 0},
+        {"early by the tolerance", 47040, 48000, end, 0, 0},
+        {"a gap", 120000, 48000, end, 72000, 0},
+        {"a late start", 48000, 0, end, 48000, 0},
+        {"a gap up to the stated end", end, 0, end, end, 0},
+        {"placed past the stated end", end + 1, 0, end, 0, 0},
+        {"a source of unknown length", 120000, 48000, -1, 0, 0},
+        {"overlapping part of the frame", 47000, 48000, end, 0, 1000},
+        {"behind its whole length", 48000 - frame, 48000, end, 0, 0},
+        {"far past anything", most, 48000, end, 0, 0},
+        {"far behind anything", std::numeric_limits<std::int64_t>::min(), 48000, end, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FfAudioPlace place = PlaceAudioFrame(c.expected, c.written, frame, tolerance, c.end);
+        EXPECT_EQ(place.silence, c.silence);
+        EXPECT_EQ(place.skip, c.skip);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <utility>
 
 namespace {
@@ -626,6 +627,159 @@ TEST_F(FfTranscoderTest, ASourceCutShortFailsInsteadOfEndingEarly) {
     EXPECT_EQ(full.errorCode, 0) << full.errorText;
 }
 
+// Where the sound lies against the pictures, in seconds from the first picture. Measured on the
+// decoded samples, so that what a container only implies (AVI counts samples) is measured too.
+struct SoundPlaces {
+    // The first sample louder than a whisper.
+    double onset = 0;
+    // The longest stretch after the onset without sound (no samples, or quiet ones) of at least
+    // 0.2 s; both 0 when there is none.
+    double gapStart = 0;
+    double gapEnd = 0;
+    // Where the last sample ends, and where the last picture does.
+    double soundEnd = 0;
+    double pictureEnd = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const SoundPlaces& p) {
+    return out << "onset " << p.onset << ", gap " << p.gapStart << " to " << p.gapEnd
+               << ", sound end " << p.soundEnd << ", pictures end " << p.pictureEnd;
+}
+
+// The first channel's sample i of a decoded frame of the formats the tests' decoders give.
+double FirstChannelSample(const AVFrame* frame, int i) {
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    const int index = format == AV_SAMPLE_FMT_FLT || format == AV_SAMPLE_FMT_S16
+                          ? i * frame->ch_layout.nb_channels
+                          : i;
+    switch (format) {
+    case AV_SAMPLE_FMT_FLT:
+    case AV_SAMPLE_FMT_FLTP: return reinterpret_cast<const float*>(frame->extended_data[0])[index];
+    case AV_SAMPLE_FMT_S16:
+    case AV_SAMPLE_FMT_S16P:
+        return reinterpret_cast<const std::int16_t*>(frame->extended_data[0])[index] / 32768.0;
+    default: ADD_FAILURE() << "sample format " << frame->format; return 0;
+    }
+}
+
+// Follows the decoded sound: its onset, its longest gap after it and its end, in seconds of the
+// stream.
+class SoundFollower {
+public:
+    void Take(const AVFrame* frame, double start) {
+        if (end_ >= 0 && start > end_ + 1.0 / frame->sample_rate && quietSince_ < 0) {
+            // No samples for a while: as quiet as silence.
+            quietSince_ = end_;
+        }
+        for (int i = 0; i < frame->nb_samples; ++i) {
+            const double at = start + static_cast<double>(i) / frame->sample_rate;
+            if (std::fabs(FirstChannelSample(frame, i)) < kWhisper) {
+                if (quietSince_ < 0) quietSince_ = at;
+            } else if (onset_ < 0) {
+                onset_ = at;
+                quietSince_ = -1;
+            } else {
+                EndQuiet(at);
+            }
+        }
+        end_ = start + static_cast<double>(frame->nb_samples) / frame->sample_rate;
+    }
+    double End() const { return end_; }
+    double Onset() const { return onset_; }
+    double GapStart() const { return gapStart_; }
+    double GapEnd() const { return gapEnd_; }
+
+private:
+    void EndQuiet(double at) {
+        if (quietSince_ >= 0 && at - quietSince_ >= kLeastGap &&
+            at - quietSince_ > gapEnd_ - gapStart_) {
+            gapStart_ = quietSince_;
+            gapEnd_ = at;
+        }
+        quietSince_ = -1;
+    }
+    static constexpr double kWhisper = 0.02;
+    static constexpr double kLeastGap = 0.2;
+    double end_ = -1, onset_ = -1, quietSince_ = -1, gapStart_ = 0, gapEnd_ = 0;
+};
+
+SoundPlaces MeasureSound(const std::filesystem::path& file) {
+    SoundPlaces places;
+    AVFormatContext* format = test::OpenTestInput(file);
+    if (!format) return places;
+    const int streams[2] = {
+        g_ffFormat.av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0),
+        g_ffFormat.av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)};
+    if (streams[0] < 0 || streams[1] < 0) {
+        ADD_FAILURE() << file << " lacks pictures or sound";
+        g_ffFormat.avformat_close_input(&format);
+        return places;
+    }
+    AVCodecContext* decoders[2] = {};
+    for (int which : {0, 1}) {
+        const AVStream* stream = format->streams[streams[which]];
+        const AVCodec* codec = g_ffCodec.avcodec_find_decoder(stream->codecpar->codec_id);
+        decoders[which] = g_ffCodec.avcodec_alloc_context3(codec);
+        g_ffCodec.avcodec_parameters_to_context(decoders[which], stream->codecpar);
+        decoders[which]->pkt_timebase = stream->time_base;
+        EXPECT_GE(g_ffCodec.avcodec_open2(decoders[which], codec, nullptr), 0) << file;
+    }
+    const AVStream* video = format->streams[streams[0]];
+    const double pictureBase = av_q2d(video->time_base);
+    const double pictureSeconds = av_q2d(av_inv_q(video->r_frame_rate));
+    const double soundBase = av_q2d(format->streams[streams[1]]->time_base);
+    double firstPicture = -1, lastPicture = 0;
+    SoundFollower sound;
+    AVFrame* frame = g_ffUtil.av_frame_alloc();
+    auto receive = [&](int which) {
+        while (g_ffCodec.avcodec_receive_frame(decoders[which], frame) >= 0) {
+            const std::int64_t ts = frame->best_effort_timestamp;
+            if (which == 1) {
+                sound.Take(frame, ts != AV_NOPTS_VALUE ? static_cast<double>(ts) * soundBase
+                                                       : std::max(sound.End(), 0.0));
+            } else if (ts != AV_NOPTS_VALUE) {
+                const double at = static_cast<double>(ts) * pictureBase;
+                if (firstPicture < 0 || at < firstPicture) firstPicture = at;
+                lastPicture = std::max(lastPicture, at);
+            }
+            g_ffUtil.av_frame_unref(frame);
+        }
+    };
+    AVPacket* packet = g_ffCodec.av_packet_alloc();
+    for (int result = 0; result != AVERROR_EOF;) {
+        result = g_ffFormat.av_read_frame(format, packet);
+        // A damaged transport stream asks to be read on after the damage.
+        if (result == AVERROR(EAGAIN)) continue;
+        if (result < 0) break;
+        for (int which : {0, 1}) {
+            if (packet->stream_index == streams[which] &&
+                g_ffCodec.avcodec_send_packet(decoders[which], packet) >= 0) {
+                receive(which);
+            }
+        }
+        g_ffCodec.av_packet_unref(packet);
+    }
+    for (int which : {0, 1}) {
+        g_ffCodec.avcodec_send_packet(decoders[which], nullptr);
+        receive(which);
+        g_ffCodec.avcodec_free_context(&decoders[which]);
+    }
+    g_ffCodec.av_packet_free(&packet);
+    g_ffUtil.av_frame_free(&frame);
+    g_ffFormat.avformat_close_input(&format);
+
+    EXPECT_GE(firstPicture, 0) << file;
+    EXPECT_GE(sound.Onset(), 0) << file;
+    places.onset = sound.Onset() - firstPicture;
+    if (sound.GapEnd() > 0) {
+        places.gapStart = sound.GapStart() - firstPicture;
+        places.gapEnd = sound.GapEnd() - firstPicture;
+    }
+    places.soundEnd = sound.End() - firstPicture;
+    places.pictureEnd = lastPicture + pictureSeconds - firstPicture;
+    return places;
+}
+
 // A PAL broadcast clip: interlaced MPEG-2 pictures at a broadcast's rate and MPEG audio in a
 // transport stream.
 std::filesystem::path PalTransportStream() {
@@ -731,6 +885,15 @@ TEST_F(FfTranscoderTest, ATransportStreamWithAZeroedStretchConvertsWhole) {
                               Video("libx264", RateModeQuality, 23),
                               Audio("aac", RateModeQuality, 8, "fltp"), "mp4");
         ASSERT_EQ(mp4.errorCode, 0) << mp4.errorText;
+        // The sound after the damage keeps its place against the pictures: where the damage
+        // took both, the output has the same hole in its sound.
+        const SoundPlaces before = MeasureSound(source);
+        const SoundPlaces after = MeasureSound(dir.path() / "damaged.mp4");
+        constexpr double kFrame = 1.0 / 25;
+        EXPECT_NEAR(after.onset, before.onset, kFrame) << after;
+        EXPECT_NEAR(after.gapStart, before.gapStart, kFrame) << after;
+        EXPECT_NEAR(after.gapEnd, before.gapEnd, kFrame) << after;
+        EXPECT_NEAR(after.soundEnd, before.soundEnd, kFrame) << after;
         const Decoded video = DecodeEverything(dir.path() / "damaged.mp4");
         EXPECT_EQ(video.failures, 0);
         // Every picture the source still holds reaches the output.
@@ -870,6 +1033,87 @@ TEST_F(FfTranscoderTest, TheThreadedPipelineWritesTheSamePacketsAsOneThread) {
             for (const auto& [count, hash] : digests) EXPECT_GT(count, 0);
             EXPECT_EQ(digests, PacketDigests(oneThread));
         }
+    }
+}
+
+TEST_F(FfTranscoderTest, TheSoundKeepsItsPlaceAgainstThePictures) {
+    constexpr double kFrame = 1.0 / 25;
+    // The clips of the reports: a tone with a hole from 1 to 2.5 s, and one that starts a second
+    // after the pictures.
+    const std::string pictures = "-f lavfi -i testsrc2=size=320x240:rate=25:duration=4 ";
+    const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 ";
+    const struct {
+        const char* name;
+        std::string inputs;
+        double gapStart, gapEnd, onset;
+    } sources[] = {
+        {"hole", pictures + tone + "-af \"aselect='not(between(t,1,2.5))'\"", 1.0, 2.5, 0},
+        {"late", pictures + "-itsoffset 1 " + tone, 0, 0, 1.0},
+    };
+    // AVI cannot state the MP3 encoder's start-up delay (1105 samples at 44100 Hz): its sound
+    // comes that much later throughout.
+    const struct {
+        const char* preset;
+        double unstatedDelay;
+    } outputs[] = {{"MP4", 0}, {"AVI", 1105.0 / 44100}, {"WebM", 0}};
+    for (const auto& source : sources) {
+        const std::filesystem::path clip = dir.path() / (std::string(source.name) + ".mkv");
+        const std::string make = "ffmpeg -nostdin -v error -y " + source.inputs +
+                                 " -c:v libx264 -preset ultrafast -c:a aac '" + clip.string() + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        const SoundPlaces original = MeasureSound(clip);
+        // The fixture is what the report describes.
+        ASSERT_NEAR(original.onset, source.onset, kFrame) << original;
+        ASSERT_NEAR(original.gapStart, source.gapStart, kFrame) << original;
+        ASSERT_NEAR(original.gapEnd, source.gapEnd, kFrame) << original;
+
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(std::string(source.name) + " as " + output.preset);
+            const PresetCase& c = *std::find_if(
+                std::begin(kPresets), std::end(kPresets),
+                [&](const PresetCase& p) { return std::string(p.preset) == output.preset; });
+            const std::filesystem::path target = dir.path() /
+                                                 (std::string(source.name) + "." + c.extension);
+            Outcome run = Convert(
+                clip, target, Video(c.videoCodec, c.videoMode, c.videoValue, c.gop),
+                Audio(c.audioCodec, c.audioMode, c.audioValue, c.sampleFmt), c.muxer);
+            ASSERT_EQ(run.errorCode, 0) << run.errorText;
+            const SoundPlaces out = MeasureSound(target);
+            const double delay = output.unstatedDelay;
+            EXPECT_NEAR(out.onset - delay, original.onset, kFrame) << out;
+            EXPECT_NEAR(out.gapStart - (out.gapEnd > 0 ? delay : 0), original.gapStart, kFrame)
+                << out;
+            EXPECT_NEAR(out.gapEnd - (out.gapEnd > 0 ? delay : 0), original.gapEnd, kFrame) << out;
+            EXPECT_NEAR(out.soundEnd - delay, original.soundEnd, kFrame) << out;
+            // AVI counts the encoder's reordering delay as a picture more.
+            EXPECT_NEAR(out.pictureEnd, original.pictureEnd, 2 * kFrame + 1e-3) << out;
+        }
+    }
+
+    // A continuous sound is left as it was: not a sample of silence added or cut, whatever its
+    // container, resampled (the 48000 Hz sources) or not. (Not the WMV clip: its decoder drops
+    // its first two frames, so that its sound does start 92 ms after the stream.)
+    auto flac = Audio("flac", RateModeCompressionLevel, 5, "s16");
+    flac->sample_rate = 44100;
+    for (const char* name :
+         {"mp4_h264_aac", "mkv_h264_2audio_sub", "avi_mpeg4_mp3", "mov_mjpeg_pcm",
+          "webm_vp8_vorbis", "ts_mpeg2_mp2", "flv_flv1_mp3", "ogv_theora_vorbis", "mkv_h264_vfr"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path source = test::Media::Get(name);
+        const std::filesystem::path withPictures = dir.path() / "continuous.mkv";
+        const std::filesystem::path soundOnly = dir.path() / "continuous.mka";
+        ASSERT_EQ(
+            Convert(source, withPictures, Video("mpeg4", RateModeQuality, 3), flac, "matroska")
+                .errorCode,
+            0);
+        ASSERT_EQ(
+            Convert(source, soundOnly, Video("", RateModeQuality, 0), flac, "matroska").errorCode,
+            0);
+        // The packets of its first sound stream are those of that stream converted alone.
+        const auto both = PacketDigests(withPictures);
+        const auto alone = PacketDigests(soundOnly);
+        ASSERT_EQ(alone.size(), 1u);
+        EXPECT_NE(std::find(both.begin(), both.end(), alone[0]), both.end());
     }
 }
 
