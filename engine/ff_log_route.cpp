@@ -1,6 +1,7 @@
 #include "engine/ff_log_route.h"
 
 #include "engine/ff_api.h"
+#include "engine/ff_log_repeats.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -78,6 +80,32 @@ void Deliver(int level, const std::string& component, const std::string& line) {
     }
 }
 
+LogRepeats g_repeats;
+
+void DeliverAll(const std::vector<LogRepeats::Line>& lines) {
+    for (const LogRepeats::Line& line : lines) Deliver(line.level, line.component, line.text);
+}
+
+// A line about a file goes through the repeats of that file. One that names no file has no end of
+// work at which its count would be written, so it is written as it is.
+void Write(int level, const std::string& component, const std::string& file,
+           const std::string& line) {
+    if (file.empty()) Deliver(level, component, line);
+    else DeliverAll(g_repeats.Take(level, component, file, line));
+}
+
+// Writes the count lines of the file's repeats; nothing is thrown.
+template <class... File>
+void EndRepeats(const File&... file) {
+    try {
+        DeliverAll(g_repeats.End(file...));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "FFmpeg message count lost: %s\n", error.what());
+    } catch (...) {
+        std::fputs("FFmpeg message count lost\n", stderr);
+    }
+}
+
 // FFmpeg ends most messages with a line end, which the receivers' lines do not carry.
 std::string WithoutLineEnd(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -101,11 +129,8 @@ void LogCallback(void* context, int level, const char* format, va_list args) {
         std::vsnprintf(buffer, sizeof buffer, format, args);
         const std::string text = WithoutLineEnd(buffer);
         Named named;
-        if (NamedOf(context, &named)) {
-            Deliver(level, named.component, Prefixed(named.file, text));
-        } else {
-            Deliver(level, {}, Prefixed(SubjectOf(context), text));
-        }
+        if (!NamedOf(context, &named)) named.file = SubjectOf(context);
+        Write(level, named.component, named.file, Prefixed(named.file, text));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "FFmpeg message lost: %s\n", error.what());
     } catch (...) {
@@ -118,7 +143,7 @@ void RouteWrite(const char* component, const char* file, const char* text) {
     try {
         const std::string subject = file && *file ? std::string(file) : t_subject;
         const std::string line = Prefixed(subject, WithoutLineEnd(text ? text : ""));
-        Deliver(kMostVerboseRouted, component ? component : "", line);
+        Write(kMostVerboseRouted, component ? component : "", subject, line);
     } catch (...) {
         std::fputs("filter library message lost\n", stderr);
     }
@@ -134,18 +159,27 @@ void RouteName(const void* tag, const char* component, const char* file) {
 }
 
 void RouteForget(const void* tag) {
+    Named named;
     try {
         std::lock_guard lock(g_namedMutex);
-        g_named.erase(tag);
+        auto found = g_named.find(tag);
+        if (found == g_named.end()) return;
+        named = std::move(found->second);
+        g_named.erase(found);
     } catch (...) {
         // A context at the same address later is named anew.
+        return;
     }
+    // The context is freed: the component's work on its file has ended.
+    EndRepeats(named.component, named.file);
 }
 
 const FilterLogRoute kFilterRoute{&RouteWrite, &RouteName, &RouteForget, &LogCallback};
 
 bool Install(FfLogSink sink, FfComponentLogSink componentSink) {
     if (!g_ffUtil.IsLoaded()) return false;
+    // The counts held back belong to the receiver that has their first lines.
+    EndRepeats();
     g_sink.store(sink);
     g_componentSink.store(componentSink);
     g_ffUtil.av_log_set_callback(sink || componentSink ? LogCallback : nullptr);
@@ -160,7 +194,12 @@ bool RouteFfmpegLogByComponent(FfComponentLogSink sink) { return Install(nullptr
 
 const FilterLogRoute* FfmpegFilterLogRoute() { return &kFilterRoute; }
 
+void FlushFfmpegLogRepeats(const std::string& file) { EndRepeats(file); }
+
 FfLogSubject::FfLogSubject(std::string name)
     : previous_(std::exchange(t_subject, std::move(name))) {}
 
-FfLogSubject::~FfLogSubject() { t_subject = std::move(previous_); }
+FfLogSubject::~FfLogSubject() {
+    const std::string ended = std::exchange(t_subject, std::move(previous_));
+    if (ended != t_subject) EndRepeats(ended);
+}

@@ -8,8 +8,11 @@
 // level is FFmpeg's (8 fatal, 16 error...); line is the formatted message in UTF-8, cut at
 // 10,239 bytes, without FFmpeg's trailing line end, and with "<file>: " in front while an
 // FfLogSubject names the file on the logging thread, else for a message of a format context with
-// a URL (the file it reads or writes). Called on whichever thread FFmpeg logs from;
-// an exception it throws is caught there (and reported on stderr).
+// a URL (the file it reads or writes). Repeats of a line about a file are not passed on: the first
+// is, then "<line> (repeated N more times)" once a different line about the file comes or the
+// work on it ends (FlushFfmpegLogRepeats, the end of its FfLogSubject, a filter library's
+// forget). Called on whichever thread FFmpeg logs from; an exception it throws is caught there
+// (and reported on stderr).
 using FfLogSink = void (*)(int level, const std::string& line);
 
 // The same with the component a line comes from: "splitter" or "decoder" for the filter
@@ -27,8 +30,13 @@ bool RouteFfmpegLogByComponent(FfComponentLogSink sink);
 // FFmpeg's messages from them reach the sink installed above, or stderr while none is.
 const FilterLogRoute* FfmpegFilterLogRoute();
 
+// The work on the file has ended: the count of its repeated lines held back is passed on now.
+// Any thread.
+void FlushFfmpegLogRepeats(const std::string& file);
+
 // Names the file that FFmpeg's messages from this thread are about while it lives (a probe names
-// the file it opens). Scopes nest; the innermost one names the file.
+// the file it opens). Scopes nest; the innermost one names the file. Its end ends the work on the
+// file (FlushFfmpegLogRepeats).
 class FfLogSubject {
 public:
     explicit FfLogSubject(std::string name);

@@ -8,11 +8,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -127,6 +130,117 @@ int ReadLayout(sqlite3* db, std::string& reason, Visit visit) {
     if (rc == SQLITE_DONE) return SQLITE_OK;
     reason = sqlite3_errmsg(db);
     return sqlite3_extended_errcode(db);
+}
+
+// SQLITE_OK when every object of the database is one of the store's own, as kLayout makes it;
+// *objects tells how many it holds. Compared as it is read, so another program's schema costs no
+// more than the store's own.
+int CheckLayout(sqlite3* db, std::string& reason, size_t* objects) {
+    std::map<std::string, std::string> own;
+    sqlite3* reference = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &reference, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK && (rc = Exec(reference, kLayout, reason)) == SQLITE_OK)
+        rc = ReadLayout(reference, reason, [&](const std::string& object, const std::string& part) {
+            own[object] += part;
+            return true;
+        });
+    sqlite3_close_v2(reference);
+    if (rc != SQLITE_OK) return rc;
+    std::map<std::string, std::string> found;
+    auto otherLayout = [&](const std::string& object) {
+        reason = "its " + object + " is of another layout";
+        return false;
+    };
+    rc = ReadLayout(db, reason, [&](const std::string& object, const std::string& part) {
+        auto mine = own.find(object);
+        if (mine == own.end()) {
+            reason = "it holds another program's " + object.substr(0, object.find(' '));
+            return false;
+        }
+        std::string& description = found[object];
+        description += part;
+        if (mine->second.compare(0, description.size(), description) == 0) return true;
+        return otherLayout(object);
+    });
+    if (rc != SQLITE_OK) return rc == SQLITE_ABORT ? SQLITE_ERROR : rc;
+    for (const auto& [object, description] : found) {
+        if (description != own[object]) {
+            otherLayout(object);
+            return SQLITE_ERROR;
+        }
+    }
+    *objects = found.size();
+    return SQLITE_OK;
+}
+
+bool IsDamage(int rc) { return (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT; }
+
+// The file as a URI for SQLite: every byte but the unreserved ones and '/' escaped, and an empty
+// authority before an absolute path, so that no character of the path is read as the URI's own.
+std::string FileUri(const std::string& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = file.starts_with('/') ? "file://" : "file:";
+    for (const unsigned char c : file) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    return uri;
+}
+
+// What the file is, as far as reading it tells. Own includes a store made in part and an empty
+// database; Damaged is not a database, or one whose layout cannot be read.
+enum class Found { NewOrEmpty, Own, Other, Damaged };
+
+// Looks at the file before anything opens it for writing: a writer would roll back the journal of
+// another program's unfinished change, or make an index beside its write-ahead log. Changes
+// nothing and makes no file.
+Found Look(const std::string& file, std::string& reason) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        if (errno == ENOENT) return Found::NewOrEmpty;
+        reason = std::strerror(errno);
+        return Found::Other;
+    }
+    // A FIFO or a device would block the opening, and is nobody's store.
+    if (!S_ISREG(info.st_mode)) {
+        reason = "it is not a regular file";
+        return Found::Other;
+    }
+    if (info.st_size == 0) return Found::NewOrEmpty;
+    std::error_code ec;
+    auto beside = [&](const char* suffix) { return std::filesystem::exists(file + suffix, ec); };
+    // A write-ahead log is read through its index, which is opened for reading only. Without
+    // both, the file alone is read (immutable: no locks, no journal, no log), as a connection that
+    // heeds them would make the log and its index. The store makes its tables before its first
+    // change, so its own file shows them either way.
+    const bool logged = beside("-wal") && beside("-shm");
+    const bool unfinished = !logged && (beside("-journal") || beside("-wal"));
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(
+        (FileUri(file) + (logged ? "?mode=ro&readonly_shm=1" : "?immutable=1")).c_str(), &db,
+        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    size_t objects = 0;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kWriteWaitMs);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        rc = CheckLayout(db, reason, &objects);
+    } else {
+        reason = sqlite3_errstr(rc);
+    }
+    sqlite3_close_v2(db);
+    if (rc == SQLITE_OK) {
+        if (objects > 0 || !unfinished) return Found::Own;
+        reason = "it is empty, but a journal or log beside it may hold changes";
+        return Found::Other;
+    }
+    // What is unreadable alone may be whole once its journal or log is applied.
+    return IsDamage(rc) && !unfinished ? Found::Damaged : Found::Other;
 }
 
 class SqliteHive final : public RegistryHive {
@@ -374,59 +488,16 @@ private:
                                file_.c_str(), kept_.size());
     }
 
-    // SQLITE_OK when every object of the file is one of the store's own, as kLayout makes it.
-    // Compared as it is read, so another program's schema costs no more than the store's own.
-    int CheckLayout(std::string& reason) {
-        std::map<std::string, std::string> own;
-        sqlite3* reference = nullptr;
-        int rc = sqlite3_open_v2(":memory:", &reference, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc == SQLITE_OK && (rc = Exec(reference, kLayout, reason)) == SQLITE_OK)
-            rc = ReadLayout(reference, reason,
-                            [&](const std::string& object, const std::string& part) {
-                                own[object] += part;
-                                return true;
-                            });
-        sqlite3_close_v2(reference);
-        if (rc != SQLITE_OK) return rc;
-        std::map<std::string, std::string> found;
-        auto otherLayout = [&](const std::string& object) {
-            reason = "its " + object + " is of another layout";
-            return false;
-        };
-        rc = ReadLayout(db_, reason, [&](const std::string& object, const std::string& part) {
-            auto mine = own.find(object);
-            if (mine == own.end()) {
-                reason = "it holds another program's " + object.substr(0, object.find(' '));
-                return false;
-            }
-            std::string& description = found[object];
-            description += part;
-            if (mine->second.compare(0, description.size(), description) == 0) return true;
-            return otherLayout(object);
-        });
-        if (rc != SQLITE_OK) return rc == SQLITE_ABORT ? SQLITE_ERROR : rc;
-        for (const auto& [object, description] : found) {
-            if (description != own[object]) {
-                otherLayout(object);
-                return SQLITE_ERROR;
-            }
-        }
-        return SQLITE_OK;
-    }
-
     int Setup(std::string& reason, bool& corrupt) {
-        // quick_check reads every page, so a damaged file is found here and not halfway through a
-        // run.
-        auto damaged = [](int rc) {
-            return (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT;
-        };
+        // Only the store's own file or a new one gets here (Look). quick_check reads every page, so
+        // a damaged file is found here and not halfway through a run.
         Statement check;
         int rc = check.Prepare(db_, "PRAGMA quick_check") ? check.Step()
                                                           : sqlite3_extended_errcode(db_);
         if (rc != SQLITE_ROW) {
             reason = sqlite3_errmsg(db_);
             rc = sqlite3_extended_errcode(db_);
-            corrupt = damaged(rc);
+            corrupt = IsDamage(rc);
             return rc;
         }
         const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
@@ -436,9 +507,11 @@ private:
             return SQLITE_CORRUPT;
         }
         check.Reset();
-        // The layout first, by reading only: a database of another layout is refused before
-        // anything in it changes. A new or empty file, or one made in part, gets what it lacks.
-        if ((rc = CheckLayout(reason)) != SQLITE_OK) return rc;
+        // Once more with what the look could not read (a journal rolled back, a log without its
+        // index), before anything is written. A new or empty file, or one made in part, gets what
+        // it lacks.
+        size_t objects = 0;
+        if ((rc = CheckLayout(db_, reason, &objects)) != SQLITE_OK) return rc;
         if ((rc = Exec(db_, kLayout, reason)) != SQLITE_OK) return rc;
         // Write-ahead logging lets readers of other processes go on while one of them writes.
         if (!readOnly_ && (rc = Exec(db_, "PRAGMA journal_mode=WAL", reason)) != SQLITE_OK)
@@ -542,17 +615,20 @@ std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file) {
     OpenLock lock(file);
     std::string reason;
     bool corrupt = false;
-    if (auto hive = SqliteHive::Open(file, reason, corrupt)) {
-        // Here only: the program names a read-only store in its log itself (ReadOnlyRegistryFile)
-        // once the log window listens, which is after the store opens.
-        if (!hive->KeepsChanges())
-            std::fprintf(stderr,
-                         "registry: %s is read-only; settings are read from it, changes are kept "
-                         "for this run only\n",
-                         file.c_str());
-        return hive;
+    const Found found = Look(file, reason);
+    if (found == Found::NewOrEmpty || found == Found::Own) {
+        if (auto hive = SqliteHive::Open(file, reason, corrupt)) {
+            // Here only: the program names a read-only store in its log itself
+            // (ReadOnlyRegistryFile) once the log window listens, which is after the store opens.
+            if (!hive->KeepsChanges())
+                std::fprintf(stderr,
+                             "registry: %s is read-only; settings are read from it, changes are "
+                             "kept for this run only\n",
+                             file.c_str());
+            return hive;
+        }
     }
-    if (corrupt && std::filesystem::exists(file, ec)) {
+    if ((found == Found::Damaged || corrupt) && std::filesystem::exists(file, ec)) {
         const std::string aside = AsideName(file);
         if (std::rename(file.c_str(), aside.c_str()) == 0) {
             // The journal files belong to the damaged file; a fresh hive must not replay them.

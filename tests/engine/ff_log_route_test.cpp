@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,6 +121,110 @@ TEST_F(FfLogRouteTest, AReceiverThatThrowsDoesNotReachFfmpeg) {
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(EXPECT_FALSE(info.Open(WideFromPath(cut))));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("receiver failed"), std::string::npos);
+}
+
+// FFmpeg gives one line per 64 KiB it skips of a damaged stretch: thousands for a large file.
+// Each file's repeats are written once, with their count when its next different line comes.
+TEST_F(FfLogRouteTest, RepeatsOfALineAboutAFileAreWrittenOnceWithTheirCount) {
+    ASSERT_TRUE(RouteFfmpegLogByComponent(&CollectNamed));
+    const FilterLogRoute* route = FfmpegFilterLogRoute();
+    const char* resync = "max resync size reached, could not find sync byte\n";
+    for (int i = 0; i < 127; ++i) {
+        route->write("", "a.ts", resync);
+        // Another file's lines between them are kept apart, as is another component's.
+        if (i % 50 == 0) route->write("", "b.ts", resync);
+        if (i % 60 == 0) route->write("decoder", "a.ts", resync);
+    }
+    // A line that names no file has no end at which a count would be written.
+    route->write("", "", "no file");
+    route->write("", "", "no file");
+    EXPECT_EQ(g_lines, (std::vector<std::string>{
+                           "[] a.ts: max resync size reached, could not find sync byte",
+                           "[] b.ts: max resync size reached, could not find sync byte",
+                           "[decoder] a.ts: max resync size reached, could not find sync byte",
+                           "[] no file",
+                           "[] no file",
+                       }));
+
+    g_lines.clear();
+    route->write("", "a.ts", "end of file");
+    FlushFfmpegLogRepeats("b.ts");
+    FlushFfmpegLogRepeats("a.ts");
+    FlushFfmpegLogRepeats("a.ts");
+    EXPECT_EQ(
+        g_lines,
+        (std::vector<std::string>{
+            "[] a.ts: max resync size reached, could not find sync byte (repeated 126 more times)",
+            "[] a.ts: end of file",
+            "[] b.ts: max resync size reached, could not find sync byte (repeated 2 more times)",
+            "[decoder] a.ts: max resync size reached, could not find sync byte (repeated 2 more "
+            "times)",
+        }));
+
+    // After its end the file starts afresh.
+    g_lines.clear();
+    route->write("", "a.ts", resync);
+    EXPECT_EQ(
+        g_lines,
+        (std::vector<std::string>{"[] a.ts: max resync size reached, could not find sync byte"}));
+}
+
+// Besides the encoding queue's flush at the end of a track, a probe's end and a filter library's
+// forgetting of its context end the work on a file, and so does a change of the receiver.
+TEST_F(FfLogRouteTest, EveryEndOfTheWorkOnAFileWritesItsCount) {
+    ASSERT_TRUE(RouteFfmpegLogByComponent(&CollectNamed));
+    {
+        FfLogSubject probe("probe.ts");
+        for (int i = 0; i < 3; ++i) FfmpegMessage("bad packet\n");
+        {
+            // The same file named again inside goes on with the same count.
+            FfLogSubject again("probe.ts");
+            FfmpegMessage("bad packet\n");
+        }
+        EXPECT_EQ(g_lines, std::vector<std::string>{"[] probe.ts: bad packet"});
+    }
+    EXPECT_EQ(g_lines,
+              (std::vector<std::string>{"[] probe.ts: bad packet",
+                                        "[] probe.ts: bad packet (repeated 3 more times)"}));
+
+    g_lines.clear();
+    const FilterLogRoute* route = FfmpegFilterLogRoute();
+    int splitter = 0;
+    route->name(&splitter, "splitter", "clip.ts");
+    for (int i = 0; i < 2; ++i) route->write("splitter", "clip.ts", "no sync");
+    route->forget(&splitter);
+    for (int i = 0; i < 2; ++i) route->write("", "kept.ts", "damaged");
+    ASSERT_TRUE(RouteFfmpegLogByComponent(&CollectNamed));
+    EXPECT_EQ(g_lines, (std::vector<std::string>{
+                           "[splitter] clip.ts: no sync",
+                           "[splitter] clip.ts: no sync (repeated 1 more time)",
+                           "[] kept.ts: damaged",
+                           "[] kept.ts: damaged (repeated 1 more time)",
+                       }));
+}
+
+// FFmpeg logs from its codec threads too, at once: no repeat is lost and the files stay apart.
+TEST_F(FfLogRouteTest, RepeatsFromManyThreadsAreAllCounted) {
+    ASSERT_TRUE(RouteFfmpegLog(&Collect));
+    constexpr int kThreads = 8, kLines = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                FfmpegFilterLogRoute()->write("", t % 2 ? "odd.ts" : "even.ts", "damaged");
+        });
+    for (std::thread& thread : threads) thread.join();
+    FlushFfmpegLogRepeats("odd.ts");
+    FlushFfmpegLogRepeats("even.ts");
+    const std::string repeats = std::to_string(kThreads / 2 * kLines - 1);
+    std::vector<std::string> lines = g_lines;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "even.ts: damaged",
+                         "even.ts: damaged (repeated " + repeats + " more times)",
+                         "odd.ts: damaged",
+                         "odd.ts: damaged (repeated " + repeats + " more times)",
+                     }));
 }
 
 }  // namespace

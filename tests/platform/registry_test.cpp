@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -191,14 +193,16 @@ std::vector<std::filesystem::path> FilesAside(const std::filesystem::path& folde
 }  // namespace
 
 TEST(RegistryFile, OnlyADamagedFileIsMovedAsideOtherFailuresLeaveItAlone) {
-    enum class Kind { Garbage, DamagedPage, Folder, OtherLayout };
+    enum class Kind { Garbage, OwnDamagedPage, OtherDamagedPage, Folder, OtherLayout };
     const struct {
         const char* what;
         Kind kind;
         bool damaged;
     } cases[] = {
         {"not a database", Kind::Garbage, true},
-        {"a database that fails its integrity check", Kind::DamagedPage, true},
+        {"the store's own file that fails its integrity check", Kind::OwnDamagedPage, true},
+        // Only the store's own file is checked: another program's is not opened for writing.
+        {"another program's database with a damaged page", Kind::OtherDamagedPage, false},
         {"a folder where the file should be (cannot be opened)", Kind::Folder, false},
         {"a database of another layout", Kind::OtherLayout, false},
     };
@@ -209,7 +213,22 @@ TEST(RegistryFile, OnlyADamagedFileIsMovedAsideOtherFailuresLeaveItAlone) {
         std::filesystem::path kept = hive;  // the file whose bytes must survive
         switch (c.kind) {
         case Kind::Garbage: dir.Write("current-user.reg", std::string(8192, 'x')); break;
-        case Kind::DamagedPage: {
+        case Kind::OwnDamagedPage: {
+            SetRegistryStorageFolder(dir.path().string());
+            for (int i = 0; i < 300; ++i)
+                ASSERT_EQ(WriteDword(L"Software\\Values",
+                                     (std::wstring(100, L'n') + std::to_wstring(i)).c_str(), i),
+                          ERROR_SUCCESS);
+            UseMemoryRegistry();
+            // A page in the middle, past the first, which holds the layout.
+            std::string bytes = test::ReadFileBytes(hive);
+            const size_t page = bytes.size() / 4096 / 2;
+            ASSERT_GE(page, 2u);
+            std::fill_n(bytes.begin() + page * 4096, 4096, '\x5A');
+            dir.Write("current-user.reg", bytes);
+            break;
+        }
+        case Kind::OtherDamagedPage: {
             WriteDatabase(
                 hive,
                 "PRAGMA page_size=1024; CREATE TABLE t(v TEXT);"
@@ -256,14 +275,16 @@ TEST(RegistryFile, OnlyADamagedFileIsMovedAsideOtherFailuresLeaveItAlone) {
 
 namespace {
 
-// The files of the folder with their bytes, the store's own lock file left out. A write-ahead
-// log's shared-memory index counts only as present: every reader of such a database rewrites it.
+// The files of the folder, each with its size and a hash of its bytes (short in a failure's
+// message), the store's own lock file left out.
 std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
     for (auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         if (name.ends_with(".lock")) continue;
-        files[name] = name.ends_with("-shm") ? "present" : test::ReadFileBytes(entry.path());
+        const std::string bytes = test::ReadFileBytes(entry.path());
+        files[name] = std::to_string(bytes.size()) + " bytes, hash " +
+                      std::to_string(std::hash<std::string>{}(bytes));
     }
     return files;
 }
@@ -281,7 +302,8 @@ bool HasStoreTables(const std::filesystem::path& file) {
 
 // A database in write-ahead mode whose log was not yet copied into it, as its program leaves it
 // when it is still running or was killed: the files are copied while a connection holds them.
-void WriteDatabaseWithLog(const std::filesystem::path& file, const char* sql) {
+// Without withIndex the log's index is left out, as when it was removed or lost.
+void WriteDatabaseWithLog(const std::filesystem::path& file, const char* sql, bool withIndex) {
     const std::filesystem::path source = file.string() + ".source";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(source.c_str(), &db), SQLITE_OK);
@@ -290,17 +312,51 @@ void WriteDatabaseWithLog(const std::filesystem::path& file, const char* sql) {
               SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     for (const char* suffix : {"", "-wal", "-shm"})
-        std::filesystem::copy_file(source.string() + suffix, file.string() + suffix);
+        if (withIndex || std::string_view(suffix) != "-shm")
+            std::filesystem::copy_file(source.string() + suffix, file.string() + suffix);
     ASSERT_GT(std::filesystem::file_size(file.string() + "-wal"), 0u);
     sqlite3_close(db);
+}
+
+// A database whose program died in the middle of a change: part of the change is in the file, and
+// the journal beside it holds the pages as they were, so that the next writer rolls it back.
+void WriteDatabaseWithJournal(const std::filesystem::path& file, const char* sql) {
+    const std::filesystem::path source = file.string() + ".source";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(source.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    // A cache of a few pages writes the change into the file before it is committed.
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA cache_size=2; BEGIN; CREATE TABLE pending(v);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                           " WHERE i < 500) INSERT INTO pending SELECT zeroblob(400) FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    for (const char* suffix : {"", "-journal"})
+        std::filesystem::copy_file(source.string() + suffix, file.string() + suffix);
+    sqlite3_close(db);
+    // A journal counts only once its header is written, which the first write into the file does.
+    const std::string journal = test::ReadFileBytes(file.string() + "-journal");
+    ASSERT_FALSE(journal.empty());
+    ASSERT_NE(journal[0], '\0');
 }
 
 }  // namespace
 
 // The store made its tables and switched the file to write-ahead logging before it looked at the
 // layout, so a database of another program was changed although the log said it was left alone.
+// Then it still opened the file for writing first, which rolled back another program's journal and
+// made an index beside its write-ahead log.
 TEST(RegistryFile, ADatabaseOfAnotherLayoutKeepsItsBytesWhileTheStoresOwnIsUsedOrCompleted) {
-    enum class Made { BySqlite, BySqliteWithLog, ByTheStore, Empty };
+    enum class Made {
+        BySqlite,
+        BySqliteWithJournal,
+        BySqliteWithLog,
+        BySqliteWithLogOnly,
+        ByTheStore,
+        Empty
+    };
     enum class Outcome { Kept, Used, Completed };
     const struct {
         const char* what;
@@ -328,6 +384,15 @@ TEST(RegistryFile, ADatabaseOfAnotherLayoutKeepsItsBytesWhileTheStoresOwnIsUsedO
         {"another program's database with a write-ahead log not yet copied in",
          Made::BySqliteWithLog, "CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES('one');",
          Outcome::Kept, "it holds another program's table"},
+        // A writer would roll the change back.
+        {"another program's database with a hot journal beside it", Made::BySqliteWithJournal,
+         "CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES('one');", Outcome::Kept,
+         "it holds another program's table"},
+        // Any reader that heeds the log would make its index; this one's tables are all in the log.
+        {"another program's database with a write-ahead log but no index of it",
+         Made::BySqliteWithLogOnly,
+         "CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES('one');", Outcome::Kept,
+         "it is empty, but a journal or log beside it may hold changes"},
         {"the store's own file", Made::ByTheStore, nullptr, Outcome::Used, ""},
         {"the store's own file without its values table", Made::ByTheStore, "DROP TABLE reg_values",
          Outcome::Completed, ""},
@@ -339,7 +404,9 @@ TEST(RegistryFile, ADatabaseOfAnotherLayoutKeepsItsBytesWhileTheStoresOwnIsUsedO
         const std::filesystem::path file = dir.path() / "current-user.reg";
         switch (c.made) {
         case Made::BySqlite: WriteDatabase(file, c.sql); break;
-        case Made::BySqliteWithLog: WriteDatabaseWithLog(file, c.sql); break;
+        case Made::BySqliteWithJournal: WriteDatabaseWithJournal(file, c.sql); break;
+        case Made::BySqliteWithLog: WriteDatabaseWithLog(file, c.sql, true); break;
+        case Made::BySqliteWithLogOnly: WriteDatabaseWithLog(file, c.sql, false); break;
         case Made::ByTheStore:
             SetRegistryStorageFolder(dir.path().string());
             ASSERT_EQ(WriteDword(L"Software\\X", L"v", 42), ERROR_SUCCESS);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -509,6 +510,36 @@ private:
     int code_ = 0;
     std::string text_;
 };
+
+// FFmpeg writes one line for every 64 KiB of a damaged stretch it skips: the log holds the first
+// and, once the track ends, their count. Opening the file reads the stretch as well, and its end
+// writes the count of that pass.
+TEST_F(EncodingQueueTest, RepeatedFfmpegLinesAboutTheSourceAreWrittenOnceWithTheirCount) {
+    const std::string clip = test::ReadFileBytes(test::Media::Get("ts_mpeg2_mp2"));
+    const size_t middle = clip.size() / 2 / 188 * 188;
+    const fs::path damaged = dir.Write(
+        "damaged.ts", clip.substr(0, middle) + std::string(1 << 20, '\0') + clip.substr(middle));
+    queue->EncodeTracks({{1, Track(damaged, {{MetaType::Title, L"damaged"}})}}, nullptr, nullptr);
+    ASSERT_EQ(results.size(), 1u);
+
+    const std::wstring line = L"Error: " + WideFromPath(damaged) +
+                              L": max resync size reached, could not find sync byte";
+    std::vector<std::wstring> resyncs;
+    for (const std::wstring& logged : logs)
+        if (logged.rfind(line, 0) == 0) resyncs.push_back(logged);
+    ASSERT_FALSE(resyncs.empty());
+    ASSERT_EQ(resyncs.size() % 2, 0u) << testing::PrintToString(resyncs);
+    for (size_t i = 0; i < resyncs.size(); i += 2) {
+        EXPECT_EQ(resyncs[i], line);
+        // A mebibyte of zeros holds sixteen of FFmpeg's stretches.
+        unsigned more = 0;
+        EXPECT_EQ(
+            std::swscanf(resyncs[i + 1].c_str() + line.size(), L" (repeated %u more times)", &more),
+            1)
+            << resyncs[i + 1];
+        EXPECT_GE(more, 15u) << resyncs[i + 1];
+    }
+}
 
 TEST_F(EncodingQueueTest, AWriteFailureKeepsTheTargetAndRemovesTheTemporaryFile) {
     env.Get<IZoEncodingDestination>()->SetIfExist(DestinationOverwrite);
