@@ -2,10 +2,12 @@
 
 #include "engine/ff_api.h"
 #include "engine/ff_guarded_calls.h"
+#include "engine/ff_log_route.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -155,6 +157,9 @@ int FfDecodeWorker::ReceiveFrames(std::size_t stream,
 int FfDecodeWorker::Refuse(std::size_t stream, int code) {
     if (!refusals_[stream].Refused(code)) return code;
     ++damagedPackets_;
+    // Not every decoder says why it refused a packet: the log shows each one dropped.
+    FfLogFileError(format_, "a damaged packet of stream " + std::to_string(stream) +
+                                " was dropped: " + FfErrorText(code));
     return 0;
 }
 

@@ -93,11 +93,8 @@ int FfTranscoder::SetError(int code, const std::string& message) {
     // The first failure is the one reported; what follows from it adds nothing.
     if (errorCode_ < 0) return errorCode_;
     std::string text = message;
-    if (code < 0 && g_ffUtil.IsLoaded()) {
-        char buffer[1024] = {};
-        g_ffUtil.av_strerror(code, buffer, sizeof buffer);
-        if (buffer[0] != '\0') text += (text.empty() ? "" : ": ") + std::string(buffer);
-    }
+    const std::string ffmpegText = FfErrorText(code);
+    if (!ffmpegText.empty()) text += (text.empty() ? "" : ": ") + ffmpegText;
     errorText_ = text.empty() ? "Unknown error" : text;
     errorCode_ = code < 0 ? code : AVERROR_UNKNOWN;
     return errorCode_;
