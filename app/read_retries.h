@@ -3,14 +3,15 @@
 // FFmpeg's demuxers answer so (AVERROR(EAGAIN)) when they skipped damage and have no packet yet: a
 // transport stream gives up its search for the next sync byte after 64 KiB, so a damaged stretch
 // answers so once per 64 KiB of it. An answer that took the reader further into its file is
-// bounded by the file's length and always read on; of those that left it no further, a few in a
-// row are borne. The conversion's reading and the preview's splitter keep this one rule.
+// always read on, and of those that left it no further, a few in a row are borne: each step
+// further starts the count again, so all answers between two packets stay bounded by the file's
+// length times that few. The conversion's reading and the preview's splitter keep this one rule.
 
 #include <cstdint>
 
 class ReadRetries {
 public:
-    // Answers between two packets that left the reader no further than it had been.
+    // Answers in a row that left the reader no further than it had been.
     static constexpr int kMostInPlace = 100;
 
     // A packet came.
@@ -23,6 +24,7 @@ public:
     bool TryAgain(std::int64_t position) {
         if (position > furthest_) {
             furthest_ = position;
+            inPlace_ = 0;
             return true;
         }
         return ++inPlace_ <= kMostInPlace;

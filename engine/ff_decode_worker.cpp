@@ -2,10 +2,12 @@
 
 #include "engine/ff_api.h"
 #include "engine/ff_guarded_calls.h"
+#include "engine/ff_log_route.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -18,7 +20,8 @@ void FreePacket(AVPacket* packet) {
 
 FfDecodeWorker::FfDecodeWorker(AVFormatContext* format, std::vector<AVCodecContext*> decoders,
                                std::vector<FfDecodeTarget> targets)
-    : format_(format), decoders_(std::move(decoders)), targets_(std::move(targets)) {}
+    : format_(format), decoders_(std::move(decoders)), targets_(std::move(targets)),
+      refusals_(decoders_.size()) {}
 
 FfDecodeWorker::~FfDecodeWorker() {
     {
@@ -131,17 +134,33 @@ void FfDecodeWorker::Fail(int code) {
     changed_.notify_all();
 }
 
-int FfDecodeWorker::ReceiveFrames(AVCodecContext* decoder,
+int FfDecodeWorker::ReceiveFrames(std::size_t stream,
                                   std::vector<std::shared_ptr<AVFrame>>& frames) {
     for (;;) {
         // The decoder empties the frame before it fills it, so the one that came back empty
         // last time serves again.
         if (!spare_ && !(spare_ = FfNewFrame())) return AVERROR(ENOMEM);
-        int result = FfReceiveFrame(decoder, spare_.get());
+        int result = FfReceiveFrame(decoders_[stream], spare_.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
-        if (result < 0) return result;
+        if (result < 0) {
+            // A frame-threaded decoder answers a packet's damage here, packets after it came;
+            // the frames behind it are still to be had.
+            result = Refuse(stream, result);
+            if (result < 0) return result;
+            continue;
+        }
+        refusals_[stream].FrameDecoded();
         frames.push_back(std::move(spare_));
     }
+}
+
+int FfDecodeWorker::Refuse(std::size_t stream, int code) {
+    if (!refusals_[stream].Refused(code)) return code;
+    ++damagedPackets_;
+    // Not every decoder says why it refused a packet: the log shows each one dropped.
+    FfLogFileError(format_, "a damaged packet of stream " + std::to_string(stream) +
+                                " was dropped: " + FfErrorText(code));
+    return 0;
 }
 
 int FfDecodeWorker::ReadPacket() {
@@ -179,17 +198,19 @@ int FfDecodeWorker::DecodePacket(FfDecodedBatch& batch,
                                  std::vector<std::shared_ptr<AVFrame>>& frames) {
     const AVPacket* packet = packet_.get();
     batch.stream = packet->stream_index;
-    AVCodecContext* decoder = decoders_[static_cast<std::size_t>(packet->stream_index)];
+    const auto stream = static_cast<std::size_t>(packet->stream_index);
+    AVCodecContext* decoder = decoders_[stream];
     if (!decoder || packet->size <= 0) return 0;
     int result = FfSendPacket(decoder, packet);
     if (result == AVERROR(EAGAIN)) {
         // The decoder holds frames from before (left there by a damaged packet): take them first.
-        result = ReceiveFrames(decoder, frames);
+        result = ReceiveFrames(stream, frames);
         if (result < 0) return result;
         result = FfSendPacket(decoder, packet);
     }
-    if (result < 0) return result;
-    return ReceiveFrames(decoder, frames);
+    // A packet the decoder refuses is dropped; frames it let out before are kept.
+    if (result < 0 && (result = Refuse(stream, result)) < 0) return result;
+    return ReceiveFrames(stream, frames);
 }
 
 int FfDecodeWorker::DrainDecoders(FfDecodedBatch& batch,
@@ -200,10 +221,14 @@ int FfDecodeWorker::DrainDecoders(FfDecodedBatch& batch,
         AVCodecContext* decoder = decoders_[stream];
         if (!decoder) continue;
         batch.stream = static_cast<int>(stream);
+        // Draining decodes what the decoder held back: that can find damage too.
         int result = FfSendPacket(decoder, nullptr);
-        if (result < 0 && result != AVERROR_EOF) return result;
-        result = ReceiveFrames(decoder, frames);
-        if (result < 0 && result != AVERROR_INVALIDDATA) return result;
+        if (result < 0 && result != AVERROR_EOF && (result = Refuse(stream, result)) < 0)
+            return result;
+        result = ReceiveFrames(stream, frames);
+        if (result < 0) return result;
+        result = refusals_[stream].UndecodedAtEnd();
+        if (result < 0) return result;
         if (!frames.empty()) return 0;
     }
     batch.finished = true;
@@ -263,17 +288,18 @@ FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
                 [stream](const FfDecodeTarget& t) { return t.stream == stream; });
             result = mapped ? DecodePacket(batch, decoded.frames) : 0;
             FfPacketUnref(packet_.get());
-            // A packet the decoder finds damaged is dropped; frames it let out before are kept.
-            if (result == AVERROR_INVALIDDATA) {
-                ++damagedPackets_;
-                result = 0;
+            if (result < 0) {
+                batch.code = result;
+                batch.undecodable = true;
             }
-            if (result < 0) batch.code = result;
             return decoded;
         }
     }
     result = DrainDecoders(batch, decoded.frames);
-    if (result < 0) batch.code = result;
+    if (result < 0) {
+        batch.code = result;
+        batch.undecodable = true;
+    }
     return decoded;
 }
 

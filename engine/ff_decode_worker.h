@@ -5,6 +5,7 @@
 // time, so the encoders see the same frames in the same order as when everything ran on one
 // thread.
 
+#include "app/decode_refusals.h"
 #include "app/read_retries.h"
 #include "engine/ff_libav.h"
 #include "engine/sws_helper.h"
@@ -34,9 +35,13 @@ struct FfDecodedBatch {
     int code = 0;
     // With code: the demuxer went on asking to be tried again without handing out a packet.
     bool unreadable = false;
+    // With code: a decoder failed in a way no later packet cures (memory ran out, it refused
+    // every packet).
+    bool undecodable = false;
     bool finished = false;
     // With finished: packets that came damaged (marked corrupt by the demuxer or refused by
-    // their decoder), and the latest time any packet reached, in seconds from the file's start.
+    // their decoder, which drops them), and the latest time any packet reached, in seconds from the
+    // file's start.
     int damagedPackets = 0;
     double readSeconds = 0;
     // The stream the frames came from.
@@ -88,8 +93,11 @@ private:
     int ReadPacket();
     // Counts damage and the time read for the packet in packet_.
     void NotePacket();
-    // Appends what the decoder has ready to the frames.
-    int ReceiveFrames(AVCodecContext* decoder, std::vector<std::shared_ptr<AVFrame>>& frames);
+    // Appends what the stream's decoder has ready to the frames.
+    int ReceiveFrames(std::size_t stream, std::vector<std::shared_ptr<AVFrame>>& frames);
+    // Counts a refusal (code) of the stream's decoder: 0 when it is damage, dropped; else the
+    // code, and the stream cannot be decoded further.
+    int Refuse(std::size_t stream, int code);
     int DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     int DrainDecoders(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     int HandOut(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
@@ -113,6 +121,8 @@ private:
     std::size_t nextDrain_ = 0;
     // The demuxer's answers to be tried again since its last packet.
     ReadRetries retries_;
+    // Per stream, as decoders_: its decoder's refusals.
+    std::vector<DecodeRefusals> refusals_;
     // Kept by the decoding thread for the finished batch.
     int damagedPackets_ = 0;
     double readSeconds_ = 0;

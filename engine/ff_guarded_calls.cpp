@@ -27,6 +27,12 @@ int FfReceiveFrame(AVCodecContext* context, AVFrame* frame) {
     return g_ffCodec.IsLoaded() ? g_ffCodec.avcodec_receive_frame(context, frame) : -1;
 }
 
+std::string FfErrorText(int code) {
+    char buffer[1024] = {};
+    if (code < 0 && g_ffUtil.IsLoaded()) g_ffUtil.av_strerror(code, buffer, sizeof buffer);
+    return buffer;
+}
+
 int FfReadFrame(AVFormatContext* format, AVPacket* packet) {
     return g_ffFormat.IsLoaded() ? g_ffFormat.av_read_frame(format, packet) : -1;
 }

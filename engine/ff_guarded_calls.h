@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // Null when libavcodec is not bound or has no decoder for the id.
 const AVCodec* FfFindDecoder(AVCodecID id);
@@ -14,6 +15,8 @@ int FfOpenCodec(AVCodecContext* context, const AVCodec* codec, AVDictionary** op
 // -1 when libavcodec is not bound; else the send/receive call's result.
 int FfSendPacket(AVCodecContext* context, const AVPacket* packet);
 int FfReceiveFrame(AVCodecContext* context, AVFrame* frame);
+// FFmpeg's text for a negative code; empty when libavutil is not bound or has none.
+std::string FfErrorText(int code);
 // -1 when libavformat is not bound; else av_read_frame's result.
 int FfReadFrame(AVFormatContext* format, AVPacket* packet);
 // Where reading stands in the I/O context's file; -1 when libavformat is not bound or there is no

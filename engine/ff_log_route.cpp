@@ -35,7 +35,7 @@ std::unordered_map<const void*, Named> g_named;  // guarded by g_namedMutex
 
 // The file a message is about: the one the thread names, else the one a format context reads or
 // writes (its URL without the file scheme), as on the preview's demuxing threads.
-std::string SubjectOf(void* context) {
+std::string SubjectOf(const void* context) {
     if (!t_subject.empty() || !context) return t_subject;
     const AVClass* kind = *static_cast<const AVClass* const*>(context);
     if (!kind || !kind->class_name || std::strcmp(kind->class_name, "AVFormatContext") != 0)
@@ -191,6 +191,19 @@ bool Install(FfLogSink sink, FfComponentLogSink componentSink) {
 bool RouteFfmpegLog(FfLogSink sink) { return Install(sink, nullptr); }
 
 bool RouteFfmpegLogByComponent(FfComponentLogSink sink) { return Install(nullptr, sink); }
+
+void FfLogFileError(const AVFormatContext* format, const std::string& text) {
+    try {
+        const std::string line = Prefixed(SubjectOf(format), text);
+        if (g_sink.load() || g_componentSink.load()) {
+            Deliver(kMostVerboseRouted, {}, line);
+        } else if (g_ffUtil.IsLoaded() && g_ffUtil.av_log_get_level() >= kMostVerboseRouted) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    } catch (...) {
+        std::fputs("engine message lost\n", stderr);
+    }
+}
 
 const FilterLogRoute* FfmpegFilterLogRoute() { return &kFilterRoute; }
 

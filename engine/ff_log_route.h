@@ -5,6 +5,8 @@
 
 #include "platform/graph/filter_log_route.h"
 
+struct AVFormatContext;
+
 // level is FFmpeg's (8 fatal, 16 error...); line is the formatted message in UTF-8, cut at
 // 10,239 bytes, without FFmpeg's trailing line end, and with "<file>: " in front while an
 // FfLogSubject names the file on the logging thread, else for a message of a format context with
@@ -25,6 +27,11 @@ using FfComponentLogSink = void (*)(int level, const std::string& component,
 // time. False when libavutil is not bound (nothing is installed then). Main thread.
 bool RouteFfmpegLog(FfLogSink sink);
 bool RouteFfmpegLogByComponent(FfComponentLogSink sink);
+
+// The engine's own error line about the file a demuxer reads, delivered as FFmpeg's messages
+// about it are: "<file>: " in front, to the sink installed; with none, to stderr unless FFmpeg's
+// level keeps errors quiet. Any thread; nothing is thrown.
+void FfLogFileError(const AVFormatContext* format, const std::string& text);
 
 // The route the graph hands to the filter libraries (SetFilterLibraryLogRoute): their lines and
 // FFmpeg's messages from them reach the sink installed above, or stderr while none is.

@@ -57,6 +57,13 @@ std::string SourceName(const AVFormatContext* format) {
     return url.rfind(kFileProtocol, 0) == 0 ? url.substr(sizeof kFileProtocol - 1) : url;
 }
 
+// What a failure of the source's own says, naming it; empty for others (FFmpeg's text alone).
+std::string SourceFailure(const AVFormatContext* format, const FfDecodedBatch& failure) {
+    if (failure.unreadable) return SourceName(format) + ": the source could not be read further";
+    if (failure.undecodable) return SourceName(format) + ": the source's data could not be decoded";
+    return {};
+}
+
 // Of its stated length, what a source must reach to count as whole: the last packets' times may
 // fall short of a container's rounded length, a cut copy falls far short.
 constexpr double kWholeShare = 0.9;
@@ -134,11 +141,8 @@ int FfTranscoder::SetError(int code, const std::string& message) {
     // The first failure is the one reported; what follows from it adds nothing.
     if (errorCode_ < 0) return errorCode_;
     std::string text = message;
-    if (code < 0 && g_ffUtil.IsLoaded()) {
-        char buffer[1024] = {};
-        g_ffUtil.av_strerror(code, buffer, sizeof buffer);
-        if (buffer[0] != '\0') text += (text.empty() ? "" : ": ") + std::string(buffer);
-    }
+    const std::string ffmpegText = FfErrorText(code);
+    if (!ffmpegText.empty()) text += (text.empty() ? "" : ": ") + ffmpegText;
     errorText_ = text.empty() ? "Unknown error" : text;
     errorCode_ = code < 0 ? code : AVERROR_UNKNOWN;
     return errorCode_;
@@ -458,9 +462,7 @@ bool FfTranscoder::Step() {
         if (input.finished || input.waiting.HasFrames()) continue;
         FfDecodedBatch batch = input.worker->Next();
         if (batch.code < 0) {
-            SetError(batch.code, batch.unreadable ? SourceName(input.format.get()) +
-                                                        ": the source could not be read further"
-                                                  : std::string());
+            SetError(batch.code, SourceFailure(input.format.get(), batch));
             return false;
         }
         if (batch.finished) {

@@ -5,6 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+std::string UndecodableText(int code) {
+    return "the source's data could not be decoded: " + AvErrorText(code);
+}
+
+}  // namespace
+
 bool LavDecoder::Open(const AVCodecParameters& params, std::string* error, int threads,
                       bool trial) {
     Close();
@@ -41,6 +49,7 @@ bool LavDecoder::Open(const AVCodecParameters& params, std::string* error, int t
 }
 
 void LavDecoder::Close() {
+    refusals_ = {};
     context_.reset();
     frame_.reset();
     logName_.Forget();
@@ -60,29 +69,49 @@ HRESULT LavDecoder::Decode(const AVPacket* packet, const std::function<HRESULT(A
         }
         result = avcodec_send_packet(context_.get(), packet);
     }
-    if (result == AVERROR_INVALIDDATA || (!packet && result == AVERROR_EOF)) {
-        // Damaged data (FFmpeg says what it found), or a decoder drained before.
+    if (!packet && result == AVERROR_EOF) {
+        // A decoder drained before.
         result = 0;
     }
-    if (result < 0) {
-        *error = std::string("the decoder takes no data: ") + AvErrorText(result);
+    if (result < 0 && !Refuse(result, error)) {
         return E_FAIL;
     }
     HRESULT hr = ReceiveFrames(deliver, error);
-    return FAILED(hr) ? hr : S_OK;
+    if (FAILED(hr)) {
+        return hr;
+    }
+    if (!packet && refusals_.UndecodedAtEnd() < 0) {
+        *error = UndecodableText(refusals_.UndecodedAtEnd());
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+bool LavDecoder::Refuse(int code, std::string* error) {
+    // The packet's damage: FFmpeg's decoder says what it found.
+    if (refusals_.Refused(code)) {
+        return true;
+    }
+    *error = UndecodableText(code);
+    return false;
 }
 
 HRESULT LavDecoder::ReceiveFrames(const std::function<HRESULT(AVFrame*)>& deliver,
                                   std::string* error) {
     for (;;) {
         int result = avcodec_receive_frame(context_.get(), frame_.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF || result == AVERROR_INVALIDDATA) {
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
             return S_FALSE;
         }
         if (result < 0) {
-            *error = std::string("decoding failed: ") + AvErrorText(result);
-            return E_FAIL;
+            // A frame-threaded decoder answers a packet's damage here, packets after it came;
+            // the frames behind it are still to be had.
+            if (!Refuse(result, error)) {
+                return E_FAIL;
+            }
+            continue;
         }
+        refusals_.FrameDecoded();
         HRESULT hr = deliver(frame_.get());
         av_frame_unref(frame_.get());
         if (FAILED(hr)) {
@@ -95,6 +124,7 @@ void LavDecoder::Flush() {
     if (context_) {
         avcodec_flush_buffers(context_.get());
     }
+    refusals_ = {};
 }
 
 AvPacketPtr PacketFromSample(IMediaSample* sample, const AM_SAMPLE2_PROPERTIES& props) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/decode_refusals.h"
 #include "externals/lav/lav_libav.h"
 #include "externals/lav/lav_log.h"
 #include "platform/graph/graph_interfaces.h"
@@ -23,9 +24,9 @@ public:
     AVCodecContext* Context() const { return context_.get(); }
 
     // Decodes the packet (null: drains the decoder) and hands each frame that comes out to
-    // deliver; stops at the first failure deliver returns and returns it. Data the decoder finds
-    // damaged is dropped: the stream goes on with the next packet. Any other failure of FFmpeg
-    // fails with its reason in error.
+    // deliver; stops at the first failure deliver returns and returns it. A packet the decoder
+    // refuses is damage, dropped: the stream goes on with the next packet. Only a stream that
+    // cannot be decoded further (app/decode_refusals.h) fails, with its reason in error.
     HRESULT Decode(const AVPacket* packet, const std::function<HRESULT(AVFrame*)>& deliver,
                    std::string* error);
     // Forgets every frame in flight (a flush, a seek, after draining).
@@ -34,11 +35,15 @@ public:
 private:
     // Hands out what the decoder has ready; S_FALSE when it has none yet.
     HRESULT ReceiveFrames(const std::function<HRESULT(AVFrame*)>& deliver, std::string* error);
+    // Counts a refusal (code): true when it is damage, dropped; else false with the reason.
+    bool Refuse(int code, std::string* error);
 
     std::string logFile_;
     LavLogName logName_;  // outlives context_: names the context until it is freed
     AvCodecContextPtr context_;
     AvFramePtr frame_;
+    // Since the stream started or was flushed.
+    DecodeRefusals refusals_;
 };
 
 // The sample's bytes as a packet: its start as pts, its media time as dts (100 ns units), its

@@ -1,10 +1,12 @@
 #include "engine/ff_transcoder.h"
 
+#include "app/decode_refusals.h"
 #include "app/read_retries.h"
 #include "engine/ff_api.h"
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_info.h"
 #include "platform/wide_path.h"
+#include "tests/engine/ff_refused_pictures.h"
 #include "tests/engine/ff_test_input.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/file_bytes.h"
@@ -601,6 +603,94 @@ TEST_F(FfTranscoderTest, ADamagedPacketIsSkippedAndTheRestConverts) {
     EXPECT_NEAR(ProbeDuration(target), ProbeDuration(source), 0.1);
 }
 
+// Decodes every packet of a file: the frames of each media type, and the packets or frames that
+// failed to read or decode.
+struct Decoded {
+    int videoFrames = 0;
+    int audioFrames = 0;
+    int failures = 0;
+};
+Decoded DecodeEverything(const std::filesystem::path& file);
+
+TEST_F(FfTranscoderTest, APictureRefusedWithAnotherErrorThanInvalidDataIsSkipped) {
+    const test::RefusedPictures clip = test::MakeRefusedPictures(dir);
+    ASSERT_FALSE(clip.file.empty());
+    // The fixture does what the fault needs: one picture answered with another error.
+    ASSERT_EQ(clip.refused, 1);
+    ASSERT_EQ(clip.otherAnswers, 1);
+    for (FfPipeline pipeline : {FfPipeline::Threaded, FfPipeline::OneThread}) {
+        SCOPED_TRACE(pipeline == FfPipeline::Threaded ? "threaded" : "one thread");
+        const std::filesystem::path target = dir.path() / "rest.mkv";
+        Outcome run = Convert(clip.file, target, Video("mpeg4", RateModeQuality, 3),
+                              Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska", -1,
+                              pipeline);
+        ASSERT_EQ(run.errorCode, 0) << run.errorText;
+        const Decoded output = DecodeEverything(target);
+        EXPECT_EQ(output.failures, 0);
+        // Every other picture reaches the output.
+        EXPECT_EQ(output.videoFrames, clip.pictures - 1);
+    }
+}
+
+// Stands in for the decoders' avcodec_send_packet: refuses every packet with g_refusal.
+std::atomic<int> g_refusal{0};
+std::atomic<int> g_refusedPackets{0};
+
+int RefuseEveryPacket(AVCodecContext*, const AVPacket* packet) {
+    if (!packet) return AVERROR_EOF;
+    ++g_refusedPackets;
+    return g_refusal.load();
+}
+
+TEST_F(FfTranscoderTest, ADecoderThatRefusesEveryPacketEndsTheRunNamingTheSource) {
+    const struct {
+        const char* name;
+        const char* clip;
+        int refusal;  // the decoders' answer to every packet
+        const char* text;
+        // Packets refused before the run ended.
+        int leastPackets;
+        int mostPackets;
+    } cases[] = {
+        // Fewer packets than the refusals borne in a row: the end finds nothing decoded.
+        {"a short source", "mp4_h264_aac", AVERROR(EPERM), "Operation not permitted", 1,
+         DecodeRefusals::kMostInARow},
+        // Far longer: one stream's refusals in a row end it, long before the file's end.
+        {"a long source", "mp4_h264_aac_30s", AVERROR(EPERM), "Operation not permitted",
+         DecodeRefusals::kMostInARow + 1, 2 * (DecodeRefusals::kMostInARow + 1)},
+        {"out of memory", "mp4_h264_aac_30s", AVERROR(ENOMEM), "Cannot allocate memory", 1, 1},
+    };
+    const auto realSend = g_ffCodec.avcodec_send_packet;
+    for (const auto& c : cases) {
+        for (FfPipeline pipeline : {FfPipeline::Threaded, FfPipeline::OneThread}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (pipeline == FfPipeline::Threaded ? ", threaded" : ", one thread"));
+            const std::filesystem::path source = test::Media::Get(c.clip);
+            g_refusal = c.refusal;
+            g_refusedPackets = 0;
+            g_ffCodec.avcodec_send_packet = &RefuseEveryPacket;
+            FfTranscoder transcoder(pipeline);
+            const bool opened = transcoder.OpenInput(WideFromPath(source)) &&
+                                transcoder.OpenOutput(
+                                    dir.Wide("out.mkv"), Video("mpeg4", RateModeQuality, 3),
+                                    Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
+            // Only guards against a run that never ends.
+            constexpr int kHangGuard = 100000;
+            int steps = 0;
+            while (opened && steps < kHangGuard && transcoder.Step()) ++steps;
+            transcoder.Finish();
+            g_ffCodec.avcodec_send_packet = realSend;
+            ASSERT_TRUE(opened) << transcoder.GetErrorText();
+            ASSERT_LT(steps, kHangGuard);
+            EXPECT_EQ(transcoder.GetErrorCode(), c.refusal);
+            EXPECT_EQ(transcoder.GetErrorText(),
+                      source.string() + ": the source's data could not be decoded: " + c.text);
+            EXPECT_GE(g_refusedPackets.load(), c.leastPackets);
+            EXPECT_LE(g_refusedPackets.load(), c.mostPackets);
+        }
+    }
+}
+
 TEST_F(FfTranscoderTest, ASourceCutShortFailsInsteadOfEndingEarly) {
     // An MP4 with its index first, cut as a copy still in progress leaves it: the index promises
     // four seconds, the bytes hold less than two.
@@ -798,14 +888,6 @@ std::filesystem::path PalTransportStream() {
     clip.seconds = 3.0;
     return test::Media::Make(clip);
 }
-
-// Decodes every packet of a file: the frames of each media type, and the packets or frames that
-// failed to read or decode.
-struct Decoded {
-    int videoFrames = 0;
-    int audioFrames = 0;
-    int failures = 0;
-};
 
 Decoded DecodeEverything(const std::filesystem::path& file) {
     Decoded decoded;

@@ -16,6 +16,7 @@
 #include "engine/ff_log_route.h"
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_utils.h"
+#include "tests/engine/ff_refused_pictures.h"
 #include "tests/engine/ff_test_input.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/externals/playback_graph.h"
@@ -264,6 +265,42 @@ TEST_F(StreamFailureTest, ALongZeroedStretchOfATransportStreamIsPassedOverAndPla
     EXPECT_EQ(code, EC_COMPLETE);
     p.control->Stop();
     EXPECT_EQ(Rendered(p.videoRenderer.Get()).size(), ProbeFrames(clean, 'v').size());
+}
+
+TEST_F(StreamFailureTest, APictureRefusedWithAnotherErrorThanInvalidDataIsDroppedAndPlaysOn) {
+    const test::RefusedPictures clip = test::MakeRefusedPictures(dir);
+    ASSERT_FALSE(clip.file.empty());
+    // The fixture does what the fault needs: one picture answered with another error.
+    ASSERT_EQ(clip.refused, 1);
+    ASSERT_EQ(clip.otherAnswers, 1);
+
+    Playback p = BuildPlayback(clip.file, {.clock = false});
+    ASSERT_TRUE(p.videoRenderer);
+    ASSERT_EQ(p.control->Run(), S_OK);
+    long code = 0;
+    EXPECT_EQ(p.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    p.control->Stop();
+    EXPECT_EQ(Rendered(p.videoRenderer.Get()).size(), static_cast<std::size_t>(clip.pictures - 1));
+}
+
+TEST_F(StreamFailureTest, AStreamWhosePicturesAreAllRefusedEndsWithAnErrorNamingTheFile) {
+    const test::RefusedPictures clip = test::MakeRefusedPictures(dir, /*everyPicture=*/true);
+    ASSERT_FALSE(clip.file.empty());
+    ASSERT_EQ(clip.otherAnswers, clip.pictures);
+
+    Playback p = BuildPlayback(clip.file, {.clock = false});
+    ASSERT_TRUE(p.videoRenderer);
+    ASSERT_EQ(p.control->Run(), S_OK);
+    std::vector<long> seen;
+    EXPECT_TRUE(WaitForEvent(p.graph.Get(), EC_ERRORABORT, &seen));
+    p.control->Stop();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), EC_COMPLETE), 0);
+    EXPECT_TRUE(Rendered(p.videoRenderer.Get()).empty());
+    EXPECT_EQ(LinesWith({clip.file.string() + ": ", "Video",
+                         "the source's data could not be decoded: Operation not permitted"})
+                  .size(),
+              1u);
 }
 
 // A tiny h264 stream with bytes changed at random (a fixed seed each, so every run damages it
