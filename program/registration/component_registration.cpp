@@ -108,8 +108,8 @@ void RegisterComponents(HINSTANCE instance) {
         {"ZoBaseProgramStuff", "ZoMultiMonitor", "ZoProgramSettings", "ZoUiMgr"});
     registry->RegisterFactoryList(
         "ZoPlaylistFill", ZoObjDelayCreate<IZoPlaylistFill, ZoPlaylistFill>(),
-        {"ZoMultiLanguage", "ZoOurProducts", "ZoPlayback", "ZoPlayerFrame", "ZoPlaylistMgr",
-         "ZoProgramSettings", "ZoProgramWindow", "ZoProviderManager", "ZoUiMgr"});
+        {"ZoBaseProgramStuff", "ZoMultiLanguage", "ZoOurProducts", "ZoPlayback", "ZoPlayerFrame",
+         "ZoPlaylistMgr", "ZoProgramSettings", "ZoProgramWindow", "ZoProviderManager", "ZoUiMgr"});
     registry->RegisterFactoryList("ZoPlaylistItemMeta",
                                   ZoObjDelayCreate<IZoPlaylistItemMeta, ZoPlaylistItemMeta>(),
                                   {"ZoMultiLanguage"});

@@ -4,6 +4,7 @@
 
 #include "tests/ui/road_session.h"
 
+#include "app/i_zo_multi_language.h"
 #include "app/text_convert.h"
 #include "platform/display/qt_view.h"
 #include "platform/wide_path.h"
@@ -42,7 +43,8 @@ private:
 
 class AddingMediaRoadTest : public ::testing::Test {
 protected:
-    AddingMediaRoadTest() {
+    // languages: the folder of the language libraries to offer, none when empty.
+    explicit AddingMediaRoadTest(const std::wstring& languages = {}) : session_(languages) {
         fs::create_directories(folder_);
         fs::copy_file(test::Media::Get("ts_mpeg2_mp2"), folder_ / kUnicodeName);
         fs::copy_file(test::Media::Get("avi_mpeg4_mp3"), folder_ / kLatin1Name);
@@ -252,6 +254,81 @@ TEST_F(AddingMediaRoadTest, WhatIsChosenWhileAnAddingJobRunsIsAddedAfterIt) {
             expected.push_back((folder / name).string());
     }
     expected.push_back(file.string());
+    EXPECT_EQ(OrderedTrackPaths(), expected);
+    EXPECT_FALSE(held.HeldTooLong());
+}
+
+// The program with its language libraries, so that the person can choose another language.
+class AddingMediaLanguageRoadTest : public AddingMediaRoadTest {
+protected:
+    AddingMediaLanguageRoadTest() : AddingMediaRoadTest(Utf8ToWide(LANGUAGE_LIBRARIES)) {}
+
+    // The Language menu's item for the language of that code, 0 when none.
+    static UINT LanguageCommand(const std::wstring& code) {
+        const auto& languages = GetComponent<IZoMultiLanguage>()->GetLanguages();
+        for (std::size_t i = 0; i < languages.size(); ++i)
+            if (languages[i].code == code) return ID_LANGUAGE_FIRST + static_cast<UINT>(i);
+        return 0;
+    }
+    // Whether window is owned by, or lies within, over.
+    static bool IsOver(HWND window, HWND over) {
+        for (HWND up = GetParent(window); up; up = GetParent(up))
+            if (up == over) return true;
+        return false;
+    }
+};
+
+// A language chosen while a folder is still being probed makes the main window anew, and the adding
+// dialog goes with the old one. The job goes on: its dialog comes back over the new window, in the
+// new language, and every clip arrives once, in name order, followed by the folder chosen while it
+// ran. The third probe is held until the language has changed, so the switch falls before the
+// hand-over.
+TEST_F(AddingMediaLanguageRoadTest, AFolderBeingProbedAsTheLanguageChangesArrivesWhole) {
+    const fs::path first = ManyClips("first", 30);
+    const fs::path second = ManyClips("second", 3);
+    auto fill = Fill();
+    ASSERT_TRUE(fill);
+    test::HeldProbe held(3);
+    uiscript::PushAnswer("folder", WideFromPath(first));
+    SendMessageW(session_.Dispatch(), WM_COMMAND, ID_ADD_DIRECTORY, 0);
+    ASSERT_TRUE(fill->GetDialog());
+    const HWND shown = fill->GetDialog()->GetHwnd();
+    ASSERT_TRUE(test::WaitUntil([&] { return held.Entered() && IsWindowVisible(shown); }, Pump()));
+    uiscript::PushAnswer("folder", WideFromPath(second));
+    SendMessageW(session_.Dispatch(), WM_COMMAND, ID_ADD_DIRECTORY, 0);
+    ASSERT_FALSE(uiscript::TakeAnswer("folder")) << "the chooser was not shown";
+
+    // The language the program starts in may be either: the other one.
+    const std::wstring code = GetComponent<IZoMultiLanguage>()->GetCurrentLanguage().code == L"de"
+                                  ? L"en"
+                                  : L"de";
+    const HWND oldMain = session_.MainDialog();
+    const UINT language = LanguageCommand(code);
+    ASSERT_NE(language, 0u);
+    SendMessageW(oldMain, WM_COMMAND, language, 0);
+    ASSERT_EQ(GetComponent<IZoMultiLanguage>()->GetCurrentLanguage().code, code);
+    ASSERT_NE(session_.MainDialog(), oldMain);
+    EXPECT_FALSE(IsWindow(shown));
+
+    ASSERT_TRUE(fill->IsBusy());
+    ASSERT_TRUE(fill->GetDialog());
+    const HWND again = fill->GetDialog()->GetHwnd();
+    ASSERT_TRUE(IsWindow(again)) << "the dialog did not come back";
+    EXPECT_TRUE(IsOver(again, session_.MainDialog()));
+    ASSERT_TRUE(test::WaitUntil([&] { return IsWindowVisible(again); }, Pump()));
+    EXPECT_EQ(test::RoadSession::Text(again),
+              code == L"de" ? L"Dateien werden hinzugef\u00fcgt..." : L"Adding in progress...");
+
+    held.Release();
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return !fill->IsBusy() && !fill->HasRunningWork(); }, Pump()));
+    session_.Pump();
+    EXPECT_FALSE(IsWindow(again));
+    std::vector<std::string> expected;
+    for (const fs::path& folder : {first, second}) {
+        for (const std::string& name : test::FileNames(folder))
+            expected.push_back((folder / name).string());
+    }
     EXPECT_EQ(OrderedTrackPaths(), expected);
     EXPECT_FALSE(held.HeldTooLong());
 }

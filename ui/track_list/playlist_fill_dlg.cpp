@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 #include "app/component_accessor.h"
@@ -13,6 +14,7 @@
 #include "platform/display/win_dialog.h"
 #include "platform/display/win_shell_ui.h"
 #include "platform/display/win_window_display.h"
+#include "platform/program_log.h"
 #include "platform/win_process.h"
 #include "platform/win_user.h"
 #include "playlist/active_playlist_add.h"
@@ -48,11 +50,33 @@ private:
 
 }  // namespace
 
+// Where the worker tells that it has ended: the job's window of the moment. A window made after
+// that, the one it told having gone unread with its owner, is told as it comes. Any thread.
+class PlaylistFillDlg::EndNotice {
+public:
+    void Tell() {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        if (window_) PostMessageW(window_, WM_COMMAND, kResultsReady, 0);
+    }
+    void SetWindow(HWND window) {
+        std::lock_guard lock(mutex_);
+        window_ = window;
+        if (window_ && ended_) PostMessageW(window_, WM_COMMAND, kResultsReady, 0);
+    }
+
+private:
+    std::mutex mutex_;
+    HWND window_ = nullptr;
+    bool ended_ = false;
+};
+
 PlaylistFillDlg::PlaylistFillDlg(ZoPlaylistFill* owner, IZoQueryInterface* registry,
                                  PlaylistFillJob job, std::int32_t kind, bool replaceAndPlay,
                                  bool ask3dLayout, std::shared_ptr<ZoTempPath> listFile)
     : owner_(owner), registry_(registry), job_(job), kind_(kind), replaceAndPlay_(replaceAndPlay),
-      ask3dLayout_(ask3dLayout), listFile_(std::move(listFile)) {}
+      ask3dLayout_(ask3dLayout), listFile_(std::move(listFile)),
+      endNotice_(std::make_shared<EndNotice>()) {}
 
 PlaylistFillDlg::~PlaylistFillDlg() {
     if (work_) work_->RequestStop();
@@ -66,17 +90,48 @@ PlaylistFillDlg* PlaylistFillDlg::Start(ZoPlaylistFill* owner, IZoQueryInterface
     auto* dialog = new PlaylistFillDlg(owner, registry, job, kind, replaceAndPlay, ask3dLayout,
                                        std::move(listFile));
     dialog->probe_ = std::move(probe);
-    // The current language's template, else the program's own.
-    HINSTANCE module =
-        ComponentAccessor<IZoMultiLanguage>(registry, kUseKey).Get()->GetResourceModule();
-    HWND hwnd = CreateDialogParamW(module, MAKEINTRESOURCEW(kDialogId), parent,
-                                   &PlaylistFillDlg::DialogProc, reinterpret_cast<LPARAM>(dialog));
-    if (!hwnd) {
+    if (!dialog->CreateWindowOver(parent)) {
         delete dialog;
         return nullptr;
     }
     dialog->selfOwned_ = true;
     return dialog;
+}
+
+HWND PlaylistFillDlg::CreateWindowOver(HWND parent) {
+    HINSTANCE module =
+        ComponentAccessor<IZoMultiLanguage>(registry_, kUseKey).Get()->GetResourceModule();
+    return CreateDialogParamW(module, MAKEINTRESOURCEW(kDialogId), parent,
+                              &PlaylistFillDlg::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+bool PlaylistFillDlg::Reopen(HWND parent) {
+    if (hwnd_) return true;
+    keepJob_ = false;
+    if (CreateWindowOver(parent)) return true;
+    WriteProgramLog(log_component::kAdding,
+                    L"the adding window could not be made again; its job ends with nothing added");
+    ending_ = true;
+    Delete();
+    return false;
+}
+
+void PlaylistFillDlg::End() {
+    ending_ = true;
+    if (hwnd_) {
+        DestroyWindow(hwnd_);
+    } else {
+        Delete();
+    }
+}
+
+void PlaylistFillDlg::Delete() {
+    ZoPlaylistFill* owner = owner_;
+    // The list file goes with the dialog; the owner may start a queued job after this, so it is
+    // told which dialog went only once that one is deleted (by identity, never used).
+    const auto gone = reinterpret_cast<std::uintptr_t>(this);
+    delete this;
+    owner->DialogGone(gone);
 }
 
 INT_PTR PlaylistFillDlg::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -119,14 +174,7 @@ INT_PTR PlaylistFillDlg::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         self->hwnd_ = nullptr;
-        if (self->selfOwned_) {
-            ZoPlaylistFill* owner = self->owner_;
-            // The list file goes with the dialog; the owner may start a queued job after this, so
-            // it is told which dialog went only once that one is deleted (by identity, never used).
-            const auto gone = reinterpret_cast<std::uintptr_t>(self);
-            delete self;
-            owner->DialogGone(gone);
-        }
+        if (self->selfOwned_ && !self->keepJob_) self->Delete();
         return FALSE;
     default: return FALSE;
     }
@@ -139,8 +187,17 @@ void PlaylistFillDlg::OnInitDialog() {
         SendMessageW(bar, PBM_SETMARQUEE, TRUE, 0);
     }
     ComponentAccessor<IZoProgramWindow>(registry_, kUseKey).Get()->AddWindow(hwnd_);
-    if (job_ != PlaylistFillJob::SavePlaylistJob) stage_ = StageStart;
-    SetTimer(hwnd_, kTimerId, kStartDelayMs, nullptr);
+    endNotice_->SetWindow(hwnd_);
+    if (stage_ == StageNone && job_ != PlaylistFillJob::SavePlaylistJob) stage_ = StageStart;
+    // A window made again for a running job shows as the one that went did: at once when that one
+    // was shown, else once the job has lasted the delay.
+    UINT delay = kStartDelayMs;
+    if (stage_ == StageShow) delay = kShowDelayMs;
+    if (stage_ == StageProgress) {
+        stage_ = StageShow;
+        delay = 0;
+    }
+    SetTimer(hwnd_, kTimerId, delay, nullptr);
 }
 
 void PlaylistFillDlg::OnTimer() {
@@ -255,7 +312,6 @@ void PlaylistFillDlg::StartWorker() {
     const std::int32_t kind = kind_;
     const int layout = layout_;
     const std::vector<std::wstring> paths = paths_;
-    const HWND hwnd = hwnd_;
     const IZoPlaylistFill::ProbeJob probe = probe_;
     auto body = [registry, job, kind, layout, paths, probe](PlaylistFillWork& work) {
         if (probe) {
@@ -286,9 +342,9 @@ void PlaylistFillDlg::StartWorker() {
         }
         work.HandOver(local);
     };
-    // Told also when the job failed, so that the dialog ends; a window already gone takes no
-    // message.
-    auto done = [hwnd] { PostMessageW(hwnd, WM_COMMAND, kResultsReady, 0); };
+    // Told also when the job failed, so that the dialog ends; a job that ended with the window
+    // takes no message.
+    auto done = [notice = endNotice_] { notice->Tell(); };
     work_ = PlaylistFillWork::Start(body, done);
     if (work_) owner_->KeepWork(work_);
 }
@@ -326,6 +382,7 @@ void PlaylistFillDlg::Cancel() {
 }
 
 void PlaylistFillDlg::Finish() {
+    ending_ = true;
     owner_->ClearBusy();
     DestroyWindow(hwnd_);
 }
@@ -333,11 +390,15 @@ void PlaylistFillDlg::Finish() {
 void PlaylistFillDlg::OnDestroy() {
     KillTimer(hwnd_, kTimerId);
     KillTimer(hwnd_, kHandOverTimerId);
-    // Not waited for: the worker asks the flag between files and inside probes and then hands
-    // nothing over; one caught in a call that does not return must not hold the window.
-    if (work_) work_->RequestStop();
+    endNotice_->SetWindow(nullptr);
     // A window closed by anything but the user's Cancel still delivers what the worker handed over.
     if (!cancelled_ && HandOverAdd()) add_->Continue();
+    // Taken away with its owner before the hand-over, the window leaves the job running (not while
+    // the job still asks for its paths: its chooser went with the window).
+    keepJob_ = !ending_ && !add_ && !pickerOpen_ && stage_ != StageNone;
+    // Not waited for: the worker asks the flag between files and inside probes and then hands
+    // nothing over; one caught in a call that does not return must not hold the window.
+    if (!keepJob_ && work_) work_->RequestStop();
     ComponentAccessor<IZoProgramWindow>(registry_, kUseKey).Get()->RemoveWindow(hwnd_);
 }
 

@@ -35,6 +35,10 @@ enum class PlaylistFillJob : std::int32_t {
 // between them, so that Cancel, Esc and closing the program act at once at that stage too. The
 // user's Cancel adds nothing more (what is in the playlist already stays); when the window goes
 // otherwise, even before the hand-over message is handled, the rest is added at once.
+//
+// A window that goes with its owner before the hand-over (the main window made anew for another
+// language) does not end the job: the worker goes on, and the owner makes the window again over the
+// new main window (Reopen), where the job carries on as if nothing had happened.
 class PlaylistFillDlg {
 public:
     static constexpr UINT_PTR kTimerId = 46;
@@ -62,8 +66,16 @@ public:
     std::wstring GetProgressText() const { return progressText_; }
     // The user's "Cancel": the results not yet in the playlist are dropped.
     void Cancel();
+    // Makes the window again, owned by parent, for a job whose window went with its owner: in the
+    // current language, shown at once when the old one was. False when no window can be made: the
+    // job has then ended and this object is gone.
+    bool Reopen(HWND parent);
+    // The owner goes: the worker is stopped and the dialog deleted, with its window if it has one.
+    void End();
 
 private:
+    class EndNotice;
+
     PlaylistFillDlg(ZoPlaylistFill* owner, IZoQueryInterface* registry, PlaylistFillJob job,
                     std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
                     std::shared_ptr<ZoTempPath> listFile);
@@ -85,6 +97,10 @@ private:
     ActivePlaylistAdd* HandOverAdd();
     // Clears the owner's busy flag and destroys the window; this object is gone afterwards.
     void Finish();
+    // The window from the current language's template, else the program's own; null when none.
+    HWND CreateWindowOver(HWND parent);
+    // Deletes this object and then tells the owner, which may start a queued job.
+    void Delete();
 
     ZoPlaylistFill* owner_;
     IZoQueryInterface* registry_;
@@ -101,10 +117,13 @@ private:
     // The dialog keys (Esc cancels, Tab and the arrows move the focus) while the window exists.
     CDlgBehavior<> keys_{&hwnd_};
     bool pickerOpen_ = false;  // while the job asks the user for its paths
-    bool selfOwned_ = false;   // from a successful creation on: deleted when the window is gone
+    bool selfOwned_ = false;   // from a successful creation on: deleted when its job has ended
+    bool ending_ = false;      // the job ends with the window going (Finish, End)
+    bool keepJob_ = false;     // the window went from under a running job, which goes on without it
     std::wstring progressText_;
 
     std::shared_ptr<PlaylistFillWork> work_;
+    std::shared_ptr<EndNotice> endNotice_;
     std::unique_ptr<ActivePlaylistAdd> add_;
     bool cancelled_ = false;
 };

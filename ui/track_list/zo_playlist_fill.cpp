@@ -1,6 +1,7 @@
 #include "ui/track_list/zo_playlist_fill.h"
 
 #include "app/component_accessor.h"
+#include "app/i_zo_base_program_stuff.h"
 #include "app/i_zo_player_frame.h"
 #include "app/temp_folder.h"
 #include "app/zo_temp_path.h"
@@ -57,12 +58,17 @@ ZoPlaylistFill::ZoPlaylistFill(IZoQueryInterface* registry)
     // The media filter is built from the language texts on its first use; made here, on the main
     // thread, the workers only read it.
     IsSupportedMediaFile(registry_, L"warm.avi");
+    mainDialogChanged_ = ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey)
+                             .Get()
+                             ->ConnectMainDialogChanged([this] { OnMainDialogChanged(); },
+                                                        boost::signals2::at_back);
 }
 
 ZoPlaylistFill::~ZoPlaylistFill() {
     closing_ = true;
+    mainDialogChanged_.disconnect();
     queued_.clear();
-    if (dialog_ && dialog_->GetHwnd()) DestroyWindow(dialog_->GetHwnd());
+    if (dialog_) dialog_->End();
     // The workers are asked to stop and waited for, all together at most kShutdownWait: one
     // caught in a call that does not return is left behind rather than holding the program.
     const auto deadline = std::chrono::steady_clock::now() + kShutdownWait;
@@ -183,10 +189,21 @@ void ZoPlaylistFill::StartDialog(PlaylistFillJob job, std::int32_t kind, bool re
                                  bool ask3dLayout, std::shared_ptr<ZoTempPath> listFile,
                                  ProbeJob probe) {
     busy_ = true;
-    HWND parent = ComponentAccessor<IZoPlayerFrame>(registry_, kUseKey).Get()->GetWindow();
     dialog_ = PlaylistFillDlg::Start(this, registry_, job, kind, replaceAndPlay, ask3dLayout,
-                                     std::move(listFile), parent, std::move(probe));
+                                     std::move(listFile), DialogParent(), std::move(probe));
     if (!dialog_) busy_ = false;
+}
+
+HWND ZoPlaylistFill::DialogParent() const {
+    if (HWND video = ComponentAccessor<IZoPlayerFrame>(registry_, kUseKey).Get()->GetWindow())
+        return video;
+    return ComponentAccessor<IZoBaseProgramStuff>(registry_, kUseKey).Get()->GetMainDialog();
+}
+
+void ZoPlaylistFill::OnMainDialogChanged() {
+    if (!dialog_ || dialog_->GetHwnd()) return;
+    // None while the old main window goes: the new one is told as it comes.
+    if (HWND parent = DialogParent()) dialog_->Reopen(parent);
 }
 
 void ZoPlaylistFill::DialogGone(std::uintptr_t dialog) {

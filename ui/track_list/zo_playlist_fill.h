@@ -17,7 +17,8 @@ class IZoQueryInterface;
 class PlaylistFillWork;
 
 // The adding component. Jobs that resolve paths run one at a time in a PlaylistFillDlg; drops and
-// probe jobs that arrive while one runs wait in a queue and start, in order, when it ends. Main
+// probe jobs that arrive while one runs wait in a queue and start, in order, when it ends. A job
+// outlives the main window it was started over: its dialog is made again over the next one. Main
 // thread only.
 class ZoPlaylistFill final : public IZoPlaylistFill {
 public:
@@ -79,6 +80,11 @@ private:
     void StartDialog(PlaylistFillJob job, std::int32_t kind, bool replaceAndPlay, bool ask3dLayout,
                      std::shared_ptr<ZoTempPath> listFile, ProbeJob probe = {});
     void StartQueuedJob();
+    // The owner of the adding dialog: the video window, else (a main window just made, whose video
+    // window comes once it shows) the main dialog; null when neither is there.
+    HWND DialogParent() const;
+    // A running job whose window went with the main window gets a new one over the new main window.
+    void OnMainDialogChanged();
 
     IZoQueryInterface* registry_;
     BulkAddSignal bulkAdd_;
@@ -90,4 +96,5 @@ private:
     std::chrono::milliseconds handOverStep_ = kHandOverStep;
     std::deque<std::function<void()>> queued_;              // each starts one waiting job
     std::vector<std::shared_ptr<PlaylistFillWork>> works_;  // pruned of ended ones as jobs start
+    boost::signals2::scoped_connection mainDialogChanged_;
 };
