@@ -209,10 +209,10 @@ const FilterLogRoute* FfmpegFilterLogRoute() { return &kFilterRoute; }
 
 void FlushFfmpegLogRepeats(const std::string& file) { EndRepeats(file); }
 
-FfLogSubject::FfLogSubject(std::string name)
-    : previous_(std::exchange(t_subject, std::move(name))) {}
+FfLogSubject::FfLogSubject(std::string name, bool endsWork)
+    : previous_(std::exchange(t_subject, std::move(name))), endsWork_(endsWork) {}
 
 FfLogSubject::~FfLogSubject() {
     const std::string ended = std::exchange(t_subject, std::move(previous_));
-    if (ended != t_subject) EndRepeats(ended);
+    if (endsWork_ && ended != t_subject) EndRepeats(ended);
 }

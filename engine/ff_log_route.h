@@ -43,14 +43,16 @@ void FlushFfmpegLogRepeats(const std::string& file);
 
 // Names the file that FFmpeg's messages from this thread are about while it lives (a probe names
 // the file it opens). Scopes nest; the innermost one names the file. Its end ends the work on the
-// file (FlushFfmpegLogRepeats).
+// file (FlushFfmpegLogRepeats) unless the work goes on past it, as a conversion's past the opening
+// of its source (its caller flushes when the conversion ends).
 class FfLogSubject {
 public:
-    explicit FfLogSubject(std::string name);
+    explicit FfLogSubject(std::string name, bool endsWork = true);
     ~FfLogSubject();
     FfLogSubject(const FfLogSubject&) = delete;
     FfLogSubject& operator=(const FfLogSubject&) = delete;
 
 private:
     std::string previous_;
+    bool endsWork_;
 };

@@ -160,7 +160,8 @@ bool FfTranscoder::OpenInput(const std::wstring& path) {
         return false;
     }
     const std::string name = WideToUtf8(path);
-    FfLogSubject subject(name);
+    // The conversion reads on where the opening stopped; its caller ends the work on the file.
+    FfLogSubject subject(name, /*endsWork=*/false);
     AVFormatContext* format = nullptr;
     int result = g_ffFormat.avformat_open_input(&format, LocalFileUrl(name).c_str(), nullptr,
                                                 nullptr);

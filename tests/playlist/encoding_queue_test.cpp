@@ -512,8 +512,8 @@ private:
 };
 
 // FFmpeg writes one line for every 64 KiB of a damaged stretch it skips: the log holds the first
-// and, once the track ends, their count. Opening the file reads the stretch as well, and its end
-// writes the count of that pass.
+// and, once the track ends, their count, also where opening the file read into the stretch before
+// the conversion read on through it.
 TEST_F(EncodingQueueTest, RepeatedFfmpegLinesAboutTheSourceAreWrittenOnceWithTheirCount) {
     const std::string clip = test::ReadFileBytes(test::Media::Get("ts_mpeg2_mp2"));
     const size_t middle = clip.size() / 2 / 188 * 188;
@@ -527,18 +527,14 @@ TEST_F(EncodingQueueTest, RepeatedFfmpegLinesAboutTheSourceAreWrittenOnceWithThe
     std::vector<std::wstring> resyncs;
     for (const std::wstring& logged : logs)
         if (logged.rfind(line, 0) == 0) resyncs.push_back(logged);
-    ASSERT_FALSE(resyncs.empty());
-    ASSERT_EQ(resyncs.size() % 2, 0u) << testing::PrintToString(resyncs);
-    for (size_t i = 0; i < resyncs.size(); i += 2) {
-        EXPECT_EQ(resyncs[i], line);
-        // A mebibyte of zeros holds sixteen of FFmpeg's stretches.
-        unsigned more = 0;
-        EXPECT_EQ(
-            std::swscanf(resyncs[i + 1].c_str() + line.size(), L" (repeated %u more times)", &more),
-            1)
-            << resyncs[i + 1];
-        EXPECT_GE(more, 15u) << resyncs[i + 1];
-    }
+    ASSERT_EQ(resyncs.size(), 2u) << testing::PrintToString(resyncs);
+    EXPECT_EQ(resyncs[0], line);
+    // A mebibyte of zeros holds sixteen of FFmpeg's stretches.
+    unsigned more = 0;
+    EXPECT_EQ(std::swscanf(resyncs[1].c_str() + line.size(), L" (repeated %u more times)", &more),
+              1)
+        << resyncs[1];
+    EXPECT_GE(more, 15u) << resyncs[1];
 }
 
 TEST_F(EncodingQueueTest, AWriteFailureKeepsTheTargetAndRemovesTheTemporaryFile) {
