@@ -5,7 +5,9 @@
 // of the add, of its end and the paint that follows, and the time per 1,000 tracks of the first and
 // the last quarter (a last quarter slower than the first shows growth worse than linear); then
 // selecting every row with the panel's Select All and scrolling to the end; the program then closes
-// and starts again with the list it stored, where Remove Selected takes every other row.
+// and starts again with the list it stored, where Remove Selected takes every other row. Last, at
+// 10,000 and 20,000 tracks, Remove Selected takes the first half of the list while the focus rests
+// on the last row, unselected.
 //
 //     track_list_bench [--rounds N] [track count ...]      (3 rounds of 1000, 10000 and 50000)
 //
@@ -133,6 +135,52 @@ Span RemoveEveryOtherRow(test::ProgramSession& session, int count) {
     const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     if (tracks != kept || rows != kept)
         std::fprintf(stderr, "%d tracks and %d rows left, not %d\n", tracks, rows, kept);
+    return removed;
+}
+
+// The first half of a list of `count` tracks selected (a click on the first row, Shift+click on
+// the middle one), the focus on the last row, unselected (Ctrl+click on it twice), then Remove
+// Selected as the Delete key asks for it: every removal moves the focus up by a row. Timed to the
+// end of the messages that follow.
+Span RemoveHalfAboveTheFocus(int count) {
+    test::ProgramSession session;
+    auto mgr = session.Playlists();
+    mgr->ClearActivePlaylist();
+    GetComponent<IZoPlaylistFill>()->AddFiles(MakeItems(count), false);
+    session.Pump();
+    SourceLogic& sourceList = session.Window().GetMainLogic()->MainArea().SourceList();
+    HWND list = GetDlgItem(sourceList.m_window, CSourceDlg::kTrackList);
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    if (!tree || mgr->GetItemCount() != count) {
+        std::fprintf(stderr, "no track list of %d tracks\n", count);
+        std::exit(1);
+    }
+    const int lastColumn = tree->columnCount() - 1;
+    const int half = count / 2;
+    tree->selectionModel()->select(
+        QItemSelection(tree->model()->index(0, 0), tree->model()->index(half - 1, lastColumn)),
+        QItemSelectionModel::ClearAndSelect);
+    tree->selectionModel()->setCurrentIndex(tree->model()->index(count - 1, 0),
+                                            QItemSelectionModel::NoUpdate);
+    session.Pump();
+    const auto focused = static_cast<int>(
+        SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) != half || focused != count - 1) {
+        std::fprintf(stderr, "not the first half selected with the focus on the last row\n");
+        std::exit(1);
+    }
+    const Stamp from;
+    SendMessageW(sourceList.m_window, WM_COMMAND, ID_REMOVE_SELECTED, 0);
+    session.Pump();
+    const Span removed = Between(from, Stamp());
+    const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    const auto focusLeft = static_cast<int>(
+        SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (mgr->GetItemCount() != count - half || rows != count - half)
+        std::fprintf(stderr, "%d tracks and %d rows left, not %d\n", mgr->GetItemCount(), rows,
+                     count - half);
+    if (focusLeft != count - half - 1)
+        std::fprintf(stderr, "the focus on row %d, not on the last\n", focusLeft);
     return removed;
 }
 
@@ -289,6 +337,19 @@ int main(int argc, char** argv) {
                     removed.Cpu());
         std::fflush(stdout);
     }
+    // Removing rows above the focused one, at two lengths of the list.
+    Figure halves[2];
+    const int halfCounts[2] = {10000, 20000};
+    for (int r = 0; r < rounds; ++r)
+        for (int n = 0; n < 2; ++n) halves[n].Add(RemoveHalfAboveTheFocus(halfCounts[n]));
+    std::printf(
+        "remove the first half with the focus on the last row, unselected: %d tracks %.1f ms "
+        "(%.1f), %d tracks %.1f ms (%.1f), %d/%d %.2f (%.2f); goal: each well under 1000 ms, the "
+        "ratio at most 2.5\n",
+        halfCounts[0], halves[0].Wall(), halves[0].Cpu(), halfCounts[1], halves[1].Wall(),
+        halves[1].Cpu(), halfCounts[1], halfCounts[0],
+        bench::MedianRatio(halves[1].wall, halves[0].wall),
+        bench::MedianRatio(halves[1].cpu, halves[0].cpu));
     ShutdownWindowLayer();
     return 0;
 }

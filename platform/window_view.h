@@ -6,6 +6,12 @@
 
 #include <string>
 
+// Posted by a display backend to the focused window for the keyboard's request for a context menu
+// (the Menu key, Shift+F10); the default procedure posts WM_CONTEXTMENU at (-1, -1) for it. Two
+// posts, as the desktop's order has it: the menu comes after what the keys typed before it posted
+// while they were handled (a list's selection notice), not before.
+constexpr UINT WM_CONTEXTMENUKEY = 0x03F0;
+
 class IWindowView {
 public:
     // After WM_NCCREATE accepted the window and before WM_CREATE, so children made in WM_CREATE

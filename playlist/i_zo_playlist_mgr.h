@@ -7,6 +7,7 @@
 #include <boost/signals2.hpp>
 
 #include <string>
+#include <vector>
 
 // Payload of the playlist-added signal; valid during the emission only.
 struct PlaylistAddedData {
@@ -37,6 +38,7 @@ public:
     using ItemIdSignal = boost::signals2::signal<void(PlaylistItemId)>;
     using ItemCountSignal = boost::signals2::signal<void(std::int32_t)>;
     using ItemSignal = boost::signals2::signal<void(const PlaylistItemPtr&, PlaylistItemId)>;
+    using BulkRemoveSignal = boost::signals2::signal<void(bool)>;
 
     virtual std::int32_t GetPlaylistCount() = 0;
     virtual bool GetPlaylistName(PlaylistId id, std::wstring& name) = 0;
@@ -64,9 +66,17 @@ public:
     virtual PlaylistItemId AddItem(const PlaylistItemPtr& item, PlaylistId playlistId) = 0;
     virtual boost::signals2::connection ConnectItemAdded(const ItemAddedSignal::slot_type& slot,
                                                          Position position) = 0;
+    // The places of the items after it and the count are up to date when it returns.
     virtual void RemoveItem(PlaylistItemId id) = 0;
     virtual boost::signals2::connection ConnectItemRemoved(const ItemIdSignal::slot_type& slot,
                                                            Position position) = 0;
+    // Removes the items of the active playlist that have these ids as one burst, last place first:
+    // BulkRemove(true), ItemRemoved for each, the places, the playing item and the count brought
+    // up to date once, then BulkRemove(false). Ids not in the list are passed over; when none is,
+    // nothing is announced. Each removal costs a few steps however long the list.
+    virtual void RemoveItems(const std::vector<PlaylistItemId>& ids) = 0;
+    virtual boost::signals2::connection ConnectBulkRemove(const BulkRemoveSignal::slot_type& slot,
+                                                          Position position) = 0;
     virtual void ClearActivePlaylist() = 0;
     virtual boost::signals2::connection ConnectItemsCleared(const NotifySignal::slot_type& slot,
                                                             Position position) = 0;
@@ -140,6 +150,11 @@ public:
     void RemoveItem(PlaylistItemId) override {}
     boost::signals2::connection ConnectItemRemoved(const ItemIdSignal::slot_type&,
                                                    Position) override {
+        return {};
+    }
+    void RemoveItems(const std::vector<PlaylistItemId>&) override {}
+    boost::signals2::connection ConnectBulkRemove(const BulkRemoveSignal::slot_type&,
+                                                  Position) override {
         return {};
     }
     void ClearActivePlaylist() override {}

@@ -59,7 +59,6 @@ void Playlist::Clear() {
 
 PlaylistItemPtr Playlist::GetItemAt(std::int32_t index) const {
     if (index < 0 || index >= GetCount()) return {};
-    NumberItems();
     return items[index].item;
 }
 

@@ -32,16 +32,17 @@ public:
 
     // The new entry's index; -1 when the process has run out of item ids. Adding to an empty list
     // makes the new item current. Each item's "pl_index_in_playlist" value is its place in the
-    // list, counted from 1, whenever the item is read through GetItemAt or after NumberItems.
+    // list, counted from 1: set as it is added, and after removals by NumberItems.
     std::int32_t AddItem(const PlaylistItemPtr& item);
     // Keeps the same item current when an entry before it goes; removing the current entry makes
-    // the one before it current. The places of the entries after it are counted anew when an item
-    // is next read, so a burst of removals counts them once, not once per removal.
+    // the one before it current. The places of the entries after it are left to NumberItems, so
+    // that a burst of removals counts them once, not once per removal.
     bool RemoveAt(std::int32_t index);
     void Clear();
-    // Empty pointer or 0 for an index out of range.
+    // Empty pointer or 0 for an index out of range. A few steps: the places are not counted here.
     PlaylistItemPtr GetItemAt(std::int32_t index) const;
-    // Brings the places of the entries after a removal up to date; for readers of items.
+    // Counts the places of the entries after the first removal since the last call anew: once at
+    // the end of a burst of removals, and by the writer of the list.
     void NumberItems() const;
     PlaylistItemId GetItemIdAt(std::int32_t index) const;
     // -1 when absent.

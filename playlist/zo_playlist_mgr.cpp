@@ -7,7 +7,9 @@
 #include "playlist/playlist_item_factory.h"
 #include "playlist/playlists_file.h"
 
+#include <algorithm>
 #include <exception>
+#include <functional>
 #include <set>
 
 namespace {
@@ -281,10 +283,38 @@ void ZoPlaylistMgr::RemoveItem(PlaylistItemId id) {
     NavigationChangeCheck check(*this);
     Playlist* list = ActivePlaylist();
     if (!list || !list->RemoveAt(list->FindIndexById(id))) return;
+    list->NumberItems();
     itemRemoved_(id);
     UpdatePlayingItem();
     Playlist* active = ActivePlaylist();
     itemCountChanged_(active ? active->GetCount() : 0);
+}
+
+void ZoPlaylistMgr::RemoveItems(const std::vector<PlaylistItemId>& ids) {
+    NavigationChangeCheck check(*this);
+    Playlist* list = ActivePlaylist();
+    if (!list) return;
+    // The entries' ids ascend with their places: last first is the highest id first, and each
+    // removal then moves only the entries up to the one removed before it.
+    std::vector<PlaylistItemId> present;
+    present.reserve(ids.size());
+    for (PlaylistItemId id : ids)
+        if (list->FindIndexById(id) >= 0) present.push_back(id);
+    if (present.empty()) return;
+    std::sort(present.begin(), present.end(), std::greater<>());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    bulkRemove_(true);
+    for (PlaylistItemId id : present) {
+        // Looked up again: a slot may have changed the playlists meanwhile.
+        list = ActivePlaylist();
+        if (list && list->RemoveAt(list->FindIndexById(id))) itemRemoved_(id);
+    }
+    Playlist* active = ActivePlaylist();
+    if (active) active->NumberItems();
+    UpdatePlayingItem();
+    active = ActivePlaylist();
+    itemCountChanged_(active ? active->GetCount() : 0);
+    bulkRemove_(false);
 }
 
 void ZoPlaylistMgr::ClearActivePlaylist() {
@@ -406,6 +436,7 @@ REELSMITH_CONNECT(ActivePlaylistChanged, activePlaylistChanged_, NotifySignal)
 REELSMITH_CONNECT(ActivePlaylistChanging, activePlaylistChanging_, NotifySignal)
 REELSMITH_CONNECT(ItemAdded, itemAdded_, ItemAddedSignal)
 REELSMITH_CONNECT(ItemRemoved, itemRemoved_, ItemIdSignal)
+REELSMITH_CONNECT(BulkRemove, bulkRemove_, BulkRemoveSignal)
 REELSMITH_CONNECT(ItemsCleared, itemsCleared_, NotifySignal)
 REELSMITH_CONNECT(ItemCountChanged, itemCountChanged_, ItemCountSignal)
 REELSMITH_CONNECT(ItemChanged, itemChanged_, ItemSignal)

@@ -41,6 +41,9 @@ public:
     void RemoveItem(PlaylistItemId id) override;
     boost::signals2::connection ConnectItemRemoved(const ItemIdSignal::slot_type& slot,
                                                    Position position) override;
+    void RemoveItems(const std::vector<PlaylistItemId>& ids) override;
+    boost::signals2::connection ConnectBulkRemove(const BulkRemoveSignal::slot_type& slot,
+                                                  Position position) override;
     void ClearActivePlaylist() override;
     boost::signals2::connection ConnectItemsCleared(const NotifySignal::slot_type& slot,
                                                     Position position) override;
@@ -89,6 +92,7 @@ private:
     NotifySignal activePlaylistChanging_;
     ItemAddedSignal itemAdded_;
     ItemIdSignal itemRemoved_;
+    BulkRemoveSignal bulkRemove_;
     NotifySignal itemsCleared_;
     ItemCountSignal itemCountChanged_;
     ItemSignal itemChanged_;

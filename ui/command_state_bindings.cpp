@@ -15,11 +15,7 @@ constexpr auto kAtBack = boost::signals2::at_back;
 
 }  // namespace
 
-CommandStateBindings::CommandStateBindings(IZoQueryInterface* registry)
-    : registry_(registry), selectionRules_([this] {
-          OnSelectionChanged();
-          OnFolderSelectionChanged();
-      }) {
+CommandStateBindings::CommandStateBindings(IZoQueryInterface* registry) : registry_(registry) {
     auto volume = ComponentAccessor<IZoPlaybackVolume>(registry_).Get();
     auto playlists = ComponentAccessor<IZoPlaylistMgr>(registry_).Get();
     auto view = ComponentAccessor<IZoPlaylistView>(registry_).Get();
@@ -33,8 +29,10 @@ CommandStateBindings::CommandStateBindings(IZoQueryInterface* registry)
         [this](std::int32_t count) { OnItemCountChanged(count); }, kAtBack));
     OnItemCountChanged(playlists->GetItemCount());
     connections_.emplace_back(
-        view->ConnectSelectionChanged([this] { selectionRules_.Schedule(); }, kAtBack));
+        view->ConnectSelectionChanged([this] { OnSelectionChanged(); }, kAtBack));
     OnSelectionChanged();
+    connections_.emplace_back(
+        view->ConnectSelectionChanged([this] { OnFolderSelectionChanged(); }, kAtBack));
     OnFolderSelectionChanged();
     connections_.emplace_back(view->ConnectFocusChanged([this] { OnFocusChanged(); }, kAtBack));
     OnFocusChanged();

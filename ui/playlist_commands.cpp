@@ -24,8 +24,8 @@ void PlaylistCommands::RemoveSelected() {
     }
     std::vector<unsigned long> ids;
     view->GetSelectedItemIds(ids);
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-        playlists->RemoveItem(static_cast<PlaylistItemId>(*it));
+    // One burst, last row first: its listeners hear of the selection and the count once.
+    playlists->RemoveItems(std::vector<PlaylistItemId>(ids.begin(), ids.end()));
 }
 
 void PlaylistCommands::RemoveAll() {

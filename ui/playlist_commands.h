@@ -18,7 +18,8 @@ public:
 
     PlaylistCommands(IZoQueryInterface* registry, OpenFolderFunction openFolder);
 
-    // Clears the list when every row is selected, else removes the selected tracks last row first.
+    // Clears the list when every row is selected, else removes the selected tracks last row first,
+    // as one burst of removals.
     void RemoveSelected();
     void RemoveAll();
     void OpenContainingFolder();

@@ -369,8 +369,9 @@ protected:
         S().modifiers = key->modifiers();
         if (S().replaying || !hwnd) return false;
         if (type == QEvent::KeyPress && IsContextMenuKey(*key)) {
-            // At (-1, -1): the window places the menu itself, at its selection.
-            PostMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(-1, -1));
+            // At (-1, -1): the window places the menu itself, at its selection. Behind the keys
+            // queued before it and what they post as they are handled.
+            PostMessageW(hwnd, WM_CONTEXTMENUKEY, 0, 0);
             return true;
         }
         // Queued first, so message filters (accelerators, dialog navigation) see the key.

@@ -83,7 +83,9 @@ TEST(Playlist, RemoveAtKeepsTheCurrentItemWherePossible) {
 
 TEST(Playlist, EachItemKnowsItsPlaceCountedFromOneAcrossRemovals) {
     Playlist list = MakeList(4, 0);
+    // Read as the manager leaves them after each removal.
     auto places = [&list] {
+        list.NumberItems();
         std::string text;
         for (std::int32_t i = 0; i < list.GetCount(); ++i)
             text += list.GetItemAt(i)->GetTech("pl_index_in_playlist", "?") + " ";
@@ -99,7 +101,7 @@ TEST(Playlist, EachItemKnowsItsPlaceCountedFromOneAcrossRemovals) {
     list.AddItem(stale);
     EXPECT_EQ(places(), "1 2 3 ");
 
-    // Written without an item read after the removals: the file holds the places as they are.
+    // Written without counting after the removals: the writer counts them.
     list.RemoveAt(0);
     list.RemoveAt(0);
     playlist::Playlist message;

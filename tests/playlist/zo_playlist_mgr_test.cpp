@@ -35,6 +35,7 @@ public:
             },
             at);
         mgr.ConnectItemRemoved([=](PlaylistItemId i) { add("ItemRemoved " + id(i)); }, at);
+        mgr.ConnectBulkRemove([=](bool on) { add(on ? "BulkRemove on" : "BulkRemove off"); }, at);
         mgr.ConnectItemsCleared([=] { add("ItemsCleared"); }, at);
         mgr.ConnectItemCountChanged([=](std::int32_t n) { add("ItemCountChanged " + id(n)); }, at);
         mgr.ConnectItemChanged(
@@ -132,6 +133,32 @@ TEST_F(PlaylistMgrTest, RemovingThePlayingItemPlaysTheOneBeforeIt) {
     mgr->RemoveItem(ids[2]);
     EXPECT_EQ(log->Take(), (Lines{"ItemRemoved " + Id(ids[2]), "PlayingItemChanged 0 empty",
                                   "ItemCountChanged 0"}));
+}
+
+// Removing many items is one burst, last place first, whatever order the ids come in: the places,
+// the playing item and the count follow once, at its end.
+TEST_F(PlaylistMgrTest, RemovingSeveralItemsIsOneBurstThatCountsThePlacesOnce) {
+    auto ids = AddItems(5);
+    ASSERT_TRUE(mgr->SetPlayingItem(1, ids[3]));
+    log->Take();
+    mgr->RemoveItems({ids[1], 424242, ids[3], ids[1]});
+    EXPECT_EQ(log->Take(),
+              (Lines{"BulkRemove on", "ItemRemoved " + Id(ids[3]), "ItemRemoved " + Id(ids[1]),
+                     "PlayingItemChanged " + Id(ids[2]), "ItemCountChanged 3", "BulkRemove off"}));
+    std::vector<PlaylistItemId> left;
+    std::string places;
+    for (std::int32_t i = 0; i < mgr->GetItemCount(); ++i) {
+        PlaylistItemId id = 0;
+        places += mgr->GetItemAt(i, &id)->GetTech("pl_index_in_playlist", "?") + " ";
+        left.push_back(id);
+    }
+    EXPECT_EQ(left, (std::vector<PlaylistItemId>{ids[0], ids[2], ids[4]}));
+    EXPECT_EQ(places, "1 2 3 ");
+
+    // Nothing there to remove: nothing announced.
+    mgr->RemoveItems({ids[1], 424242});
+    mgr->RemoveItems({});
+    EXPECT_TRUE(log->Take().empty());
 }
 
 TEST_F(PlaylistMgrTest, SettingTheItemThatPlaysAlreadyEmitsNothing) {

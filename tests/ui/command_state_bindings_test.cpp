@@ -1,10 +1,8 @@
 #include "ui/command_state_bindings.h"
 
-#include "platform/win_user.h"
 #include "ui/playlist_commands.h"
 #include "ui/shared/command_ids.h"
 
-#include "tests/support/pump_messages.h"
 #include "tests/ui/ui_environment.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +11,6 @@
 #include <string>
 
 namespace {
-
-// Runs the thread's messages until the folder rule has been applied more than `before` times, then
-// whatever else waits; false when it never was.
-bool PumpUntilFolderRuleRan(test::UiEnvironment& ui, int before) {
-    const bool ran = test::PumpUntil(
-        [&] { return ui.update->enableCalls[ID_OPEN_FOLDER] > before; });
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    return ran;
-}
 
 class CommandStateBindingsTest : public ::testing::Test {
 protected:
@@ -59,16 +47,14 @@ TEST_F(CommandStateBindingsTest, ListSelectionAndFocusRules) {
     const PlaylistItemId c = ui.AddTrack(L"/two/c.mkv");
     EXPECT_TRUE(Enabled(ID_REMOVE_ALL));
 
+    // Each change of the selection shows in the states at once, before any later input.
     ui.view->Select({a, b});
-    ASSERT_TRUE(PumpUntilFolderRuleRan(ui, 1));
     EXPECT_TRUE(Enabled(ID_REMOVE_SELECTED));
     EXPECT_TRUE(Enabled(ID_OPEN_FOLDER));
     ui.view->Select({a, c});  // two folders
-    ASSERT_TRUE(PumpUntilFolderRuleRan(ui, 2));
     EXPECT_TRUE(Enabled(ID_REMOVE_SELECTED));
     EXPECT_FALSE(Enabled(ID_OPEN_FOLDER));
     ui.view->Select({});
-    ASSERT_TRUE(PumpUntilFolderRuleRan(ui, 3));
     EXPECT_FALSE(Enabled(ID_REMOVE_SELECTED));
     EXPECT_FALSE(Enabled(ID_OPEN_FOLDER));
 
@@ -90,14 +76,13 @@ TEST_F(CommandStateBindingsTest, RemovingManySelectedTracksAppliesTheSelectionRu
         if (n % 2 == 0) selected.push_back(id);
     }
     ui.view->Select(selected);
-    ASSERT_TRUE(PumpUntilFolderRuleRan(ui, 1));
     ASSERT_TRUE(Enabled(ID_OPEN_FOLDER));
     const int folderRules = ui.update->enableCalls[ID_OPEN_FOLDER];
     const int removeRules = ui.update->enableCalls[ID_REMOVE_SELECTED];
 
-    // The view reports a change for each of the 200 rows; the rules read the whole selection.
+    // The command removes the 200 rows as one burst, which the view reports as one change; the
+    // rules read the whole selection once, at once.
     PlaylistCommands(ui.Registry(), nullptr).RemoveSelected();
-    ASSERT_TRUE(PumpUntilFolderRuleRan(ui, folderRules));
     EXPECT_EQ(ui.Playlists()->GetItemCount(), 200);
     EXPECT_EQ(ui.update->enableCalls[ID_OPEN_FOLDER] - folderRules, 1);
     EXPECT_EQ(ui.update->enableCalls[ID_REMOVE_SELECTED] - removeRules, 1);
@@ -106,7 +91,8 @@ TEST_F(CommandStateBindingsTest, RemovingManySelectedTracksAppliesTheSelectionRu
 }
 
 TEST(CommandStateBindingsRemovalTest, AfterABurstOfRemovalsTheRulesFollowTheSelectionLeftOnce) {
-    // Tracks 0 and 1 in /one, 2 in /two, 3 and 4 in /three; each burst goes last track first.
+    // Tracks 0 and 1 in /one, 2 in /two, 3 and 4 in /three; each burst names its tracks in any
+    // order.
     struct Case {
         const char* left;
         std::vector<int> selected;
@@ -115,8 +101,8 @@ TEST(CommandStateBindingsRemovalTest, AfterABurstOfRemovalsTheRulesFollowTheSele
         bool openFolder;
     };
     const Case cases[] = {
-        {"nothing", {0, 2, 4}, {4, 2, 0}, false, false},
-        {"one folder", {0, 1, 2, 3}, {3, 2}, true, true},
+        {"nothing", {0, 2, 4}, {0, 4, 2}, false, false},
+        {"one folder", {0, 1, 2, 3}, {2, 3}, true, true},
         {"two folders", {0, 2, 3, 4}, {4, 3}, true, false},
     };
     for (const Case& c : cases) {
@@ -130,10 +116,10 @@ TEST(CommandStateBindingsRemovalTest, AfterABurstOfRemovalsTheRulesFollowTheSele
         std::vector<unsigned long> selected;
         for (int n : c.selected) selected.push_back(ids[static_cast<std::size_t>(n)]);
         ui.view->Select(selected);
-        ASSERT_TRUE(PumpUntilFolderRuleRan(ui, 1)) << c.left;
         const int before = ui.update->enableCalls[ID_OPEN_FOLDER];
-        for (int n : c.removed) ui.Playlists()->RemoveItem(ids[static_cast<std::size_t>(n)]);
-        ASSERT_TRUE(PumpUntilFolderRuleRan(ui, before)) << c.left;
+        std::vector<PlaylistItemId> removed;
+        for (int n : c.removed) removed.push_back(ids[static_cast<std::size_t>(n)]);
+        ui.Playlists()->RemoveItems(removed);
         EXPECT_EQ(ui.update->enableCalls[ID_OPEN_FOLDER] - before, 1) << c.left;
         EXPECT_EQ(ui.update->enabled[ID_REMOVE_SELECTED], c.removeSelected) << c.left;
         EXPECT_EQ(ui.update->enabled[ID_OPEN_FOLDER], c.openFolder) << c.left;

@@ -17,6 +17,7 @@
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/i_zo_encoding_out_files.h"
 #include "playlist/i_zo_playlist_fill.h"
+#include "playlist/i_zo_playlist_view.h"
 #include "playlist/media_value_format.h"
 #include "tests/support/message_counter.h"
 #include "tests/support/real_input.h"
@@ -29,6 +30,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -39,7 +41,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -299,6 +303,175 @@ TEST_F(SourceListPanelTest, TheTrackListsContextMenuCarriesItsCommands) {
     // Other commands go to the main window.
     rightClick(tracks, std::to_wstring(ID_REMOVE_SELECTED).c_str());
     EXPECT_EQ(session_->Playlists()->GetItemCount(), 0);
+}
+
+// How the track list's menu shows Remove Selected Tracks and Open Containing Folder as it opens,
+// once the command states have brought its items up to date, and what the status line says then.
+class MenuStates final : public CMessageMap {
+public:
+    MenuStates(HWND panel, const SourceLogic& logic) : logic_(logic) {
+        hook_.SubclassWindow(panel);
+    }
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                              DWORD) override {
+        if (msg != WM_INITMENUPOPUP) return FALSE;
+        result = hook_.DefWindowProc(msg, wParam, lParam);
+        auto menu = reinterpret_cast<HMENU>(wParam);
+        auto enabled = [menu](UINT id) {
+            return !(GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+        };
+        removeSelected = enabled(ID_REMOVE_SELECTED);
+        openFolder = enabled(ID_OPEN_FOLDER);
+        status = logic_.StatusText();
+        ++opened;
+        return TRUE;
+    }
+
+    int opened = 0;
+    bool removeSelected = false;
+    bool openFolder = false;
+    std::wstring status;
+
+private:
+    const SourceLogic& logic_;
+    CContainedWindow hook_{this, 0};
+};
+
+// The menu acts on the track the user just chose: a right click on a track that was not selected
+// (with nothing or another track selected before) or the Menu key right after Down moved the
+// selection. Its states and the status line's count are those of that track as the menu opens.
+TEST_F(SourceListPanelTest, TheTrackMenuOpensWithTheStatesOfTheTrackJustChosen) {
+    auto playlists = session_->Playlists();
+    // Track 1 has no file, so the folder command has nothing to open for it alone.
+    const std::vector<std::pair<const wchar_t*, double>> tracks = {
+        {L"/v/a.mkv", 10}, {nullptr, 20}, {L"/v/c.mkv", 30}, {L"/w/d.mkv", 40}};
+    for (const auto& [path, seconds] : tracks) {
+        auto item = std::make_shared<PlaylistItem>();
+        if (path) SetPathMeta(item->meta, path);
+        SetDurationMeta(item->meta, seconds);
+        playlists->AddItem(item, playlists->GetActivePlaylistId());
+    }
+    HWND list = Control(kTrackList);
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_NE(tree, nullptr);
+    QWidget* rows = tree->viewport();
+    auto onRow = [tree](int row) { return tree->visualItemRect(tree->topLevelItem(row)).center(); };
+    auto selectNone = [&] {
+        LVITEMW none{};
+        none.stateMask = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(&none));
+    };
+    auto selectSecond = [&] { test::Click(rows, onRow(1)); };
+    struct Case {
+        const char* how;
+        std::function<void()> before;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        {"right click, nothing selected", selectNone, [&] { test::RightClick(rows, onRow(2)); }},
+        {"right click, another track selected", selectSecond,
+         [&] { test::RightClick(rows, onRow(2)); }},
+        // Both keys wait in the queue: the menu comes after the selection the first one made.
+        {"Down and the Menu key", selectSecond,
+         [&] {
+             test::PressKey(rows, Qt::Key_Down);
+             test::PressKey(rows, Qt::Key_Menu);
+         }},
+    };
+    for (const Case& c : cases) {
+        SetFocus(list);
+        c.before();
+        session_->Pump();
+        MenuStates menu(Panel(), session_->Window().GetMainLogic()->MainArea().SourceList());
+        uiscript::PushAnswer("popup", L"0");
+        c.choose();
+        session_->Pump();
+        ASSERT_EQ(menu.opened, 1) << c.how;
+        EXPECT_EQ(SelectedTracks(), 1) << c.how;
+        EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2)
+            << c.how;
+        EXPECT_TRUE(menu.removeSelected) << c.how;
+        EXPECT_TRUE(menu.openFolder) << c.how;
+        EXPECT_EQ(menu.status, L"Selected tracks: 1 (00:30)    Total tracks: 4 (01:40)") << c.how;
+        uiscript::Reset();
+    }
+}
+
+// Remove Selected takes the rows above the focused one, which is not selected, as the Delete key
+// asks for it after a click on the first track, Shift+click on the middle one and Ctrl+click twice
+// on the last. Each removal moves the focus up a row; the list counts its places once, when the
+// burst ends, and the selection and the focus are announced once, not once a row.
+TEST_F(SourceListPanelTest, RemovingRowsAboveTheFocusCountsThePlacesAndTellsTheFocusOnce) {
+    constexpr int kTracks = 400;
+    constexpr int kHalf = kTracks / 2;
+    std::vector<PlaylistItemPtr> items;
+    for (int i = 0; i < kTracks; ++i) {
+        auto item = std::make_shared<PlaylistItem>();
+        SetPathMeta(item->meta, L"/v/clip " + std::to_wstring(i) + L".mkv");
+        SetDurationMeta(item->meta, 3.0);
+        items.push_back(item);
+    }
+    GetComponent<IZoPlaylistFill>()->AddFiles(items, false);
+    session_->Pump();
+    auto playlists = session_->Playlists();
+    ASSERT_EQ(playlists->GetItemCount(), kTracks);
+    PlaylistItemId last = 0;
+    playlists->GetItemAt(kTracks - 1, &last);
+    HWND list = Control(kTrackList);
+    auto* tree = qobject_cast<QTreeWidget*>(qtview::WidgetOf(list));
+    ASSERT_NE(tree, nullptr);
+    const int lastColumn = tree->columnCount() - 1;
+    tree->selectionModel()->select(
+        QItemSelection(tree->model()->index(0, 0), tree->model()->index(kHalf - 1, lastColumn)),
+        QItemSelectionModel::ClearAndSelect);
+    tree->selectionModel()->setCurrentIndex(tree->model()->index(kTracks - 1, 0),
+                                            QItemSelectionModel::NoUpdate);
+    session_->Pump();
+    ASSERT_EQ(SelectedTracks(), kHalf);
+    auto view = GetComponent<IZoPlaylistView>();
+    ASSERT_EQ(view->GetFocusedItemId(), last);
+
+    int selectionNotices = 0;
+    int focusNotices = 0;
+    boost::signals2::scoped_connection selection = view->ConnectSelectionChanged(
+        [&] { ++selectionNotices; }, boost::signals2::at_back);
+    boost::signals2::scoped_connection focus = view->ConnectFocusChanged([&] { ++focusNotices; },
+                                                                         boost::signals2::at_back);
+    // The last track's place, looked at as each removal is heard: it changes when the list is
+    // counted anew.
+    std::string lastPlace = std::to_string(kTracks);
+    int countings = 0;
+    boost::signals2::scoped_connection removals = playlists->ConnectItemRemoved(
+        [&](PlaylistItemId) {
+            const std::string place = playlists->GetItemAt(playlists->GetItemCount() - 1, nullptr)
+                                          ->GetTech("pl_index_in_playlist", "");
+            if (place != lastPlace) ++countings;
+            lastPlace = place;
+        },
+        boost::signals2::at_back);
+
+    SendMessageW(Panel(), WM_COMMAND, ID_REMOVE_SELECTED, 0);
+    session_->Pump();
+    ASSERT_EQ(playlists->GetItemCount(), kHalf);
+    EXPECT_EQ(countings, 0);
+    EXPECT_EQ(selectionNotices, 1);
+    EXPECT_EQ(focusNotices, 1);
+    EXPECT_EQ(view->GetFocusedItemId(), last);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED),
+              kHalf - 1);
+    EXPECT_EQ(playlists->GetItemAt(kHalf - 1, nullptr)->GetTech("pl_index_in_playlist", ""),
+              std::to_string(kHalf));
+    wchar_t number[16] = {};
+    LVITEMW cell;
+    cell.iSubItem = 0;
+    cell.pszText = number;
+    cell.cchTextMax = 16;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(kHalf - 1),
+                 reinterpret_cast<LPARAM>(&cell));
+    EXPECT_EQ(std::wstring(number), std::to_wstring(kHalf));
+    EXPECT_EQ(session_->Window().GetMainLogic()->MainArea().SourceList().StatusText(),
+              L"Total tracks: 200 (10:00)");
 }
 
 TEST_F(SourceListPanelTest, TheKeyboardReachesTheSettingsRowsAndEnterActivatesOne) {

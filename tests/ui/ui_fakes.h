@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -119,15 +120,22 @@ public:
         selected_ = std::move(ids);
         selectionChanged_();
     }
-    // From now on a removed track leaves the selection, which reports the change for each one, as
-    // the list view does.
+    // From now on a removed track leaves the selection, which reports the change once a removal,
+    // or a burst of them, is over, as the list view does.
     void FollowRemovals(IZoPlaylistMgr& playlists) {
         removals_ = playlists.ConnectItemRemoved(
             [this](PlaylistItemId id) {
                 auto at = std::find(selected_.begin(), selected_.end(), id);
                 if (at == selected_.end()) return;
                 selected_.erase(at);
-                selectionChanged_();
+                if (bursting_) moved_ = true;
+                else selectionChanged_();
+            },
+            boost::signals2::at_back);
+        bursts_ = playlists.ConnectBulkRemove(
+            [this](bool on) {
+                bursting_ = on;
+                if (!on && std::exchange(moved_, false)) selectionChanged_();
             },
             boost::signals2::at_back);
     }
@@ -154,6 +162,9 @@ private:
     ChangeSignal selectionChanged_;
     ChangeSignal focusChanged_;
     boost::signals2::scoped_connection removals_;
+    boost::signals2::scoped_connection bursts_;
+    bool bursting_ = false;
+    bool moved_ = false;
 };
 
 // Keeps the last enabled and checked state given for each id.

@@ -75,11 +75,7 @@ int PlaceControl(HWND panel, int id, int y, bool move) {
 
 }  // namespace
 
-SourceLogic::SourceLogic(IZoQueryInterface* registry)
-    : registry_(registry), statusUpdate_([this] {
-          // A bulk add begun since brings the texts up to date when it ends.
-          if (!bulkAdd_) UpdateStatus();
-      }) {
+SourceLogic::SourceLogic(IZoQueryInterface* registry) : registry_(registry) {
     if (LoadAccelerators(kAcceleratorTable))
         if (CAppModule* module = GetAppModule())
             if ((loop_ = module->GetMessageLoop())) loop_->AddMessageFilter(this);
@@ -92,6 +88,17 @@ SourceLogic::SourceLogic(IZoQueryInterface* registry)
         [this](const ItemAddedData* added) { OnItemAdded(added); }, boost::signals2::at_back));
     connections_.emplace_back(playlists->ConnectItemCountChanged(
         [this](std::int32_t count) { OnItemCountChanged(count); }, boost::signals2::at_back));
+    // The total duration follows each track as it comes, changes and goes.
+    connections_.emplace_back(playlists->ConnectItemRemoved(
+        [this](PlaylistItemId id) { duration_.Remove(id); }, boost::signals2::at_back));
+    connections_.emplace_back(playlists->ConnectItemChanged(
+        [this](const PlaylistItemPtr& item, PlaylistItemId id) { duration_.Set(id, item); },
+        boost::signals2::at_back));
+    connections_.emplace_back(
+        playlists->ConnectItemsCleared([this] { duration_.Clear(); }, boost::signals2::at_back));
+    connections_.emplace_back(playlists->ConnectActivePlaylistChanged([this] { CountDurations(); },
+                                                                      boost::signals2::at_back));
+    CountDurations();
     connections_.emplace_back(ComponentAccessor<IZoPlaylistFill>(registry_).Get()->ConnectBulkAdd(
         [this](const bool& on) { OnBulkAdd(on); }, boost::signals2::at_back));
     connections_.emplace_back(
@@ -161,7 +168,6 @@ bool SourceLogic::OnWindowChanged(HWND) {
     if (trackList_) playingMarker_ = std::make_unique<PlayingItemMarker>(trackList_, registry_);
     OnItemCountChanged(ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->GetItemCount());
     OnSelectionChanged();
-    UpdateStatus();
     FillSettingsList();
     ApplySettingsListVisibility();
     return true;
@@ -209,53 +215,49 @@ BOOL SourceLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
 
 void SourceLogic::OnItemAdded(const ItemAddedData* added) {
     if (!added || !added->item) return;
+    duration_.Set(added->itemId, added->item);
     added->item->meta.Set(MetaType::EncodedBy, kEncodedBy);
     ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->NotifyItemChanged(added->itemId);
 }
 
 void SourceLogic::OnItemCountChanged(int count) {
     ComponentAccessor<IZoUiUpdate>(registry_).Get()->Enable(ID_SELECT_ALL, count != 0, false);
-    totalStale_ = true;
-    ScheduleStatusUpdate();
+    // A bulk add shows its count once, when it ends.
+    if (bulkAdd_) return;
+    UpdateTotalText();
+    UpdateStatusText();
 }
 
 void SourceLogic::OnSelectionChanged() {
-    selectionStale_ = true;
-    ScheduleStatusUpdate();
+    UpdateSelectionText();
+    UpdateStatusText();
 }
 
 void SourceLogic::OnBulkAdd(bool on) {
     bulkAdd_ = on;
-    if (!on) UpdateStatus();
-}
-
-void SourceLogic::ScheduleStatusUpdate() {
-    // Without a window the texts are made when the panel gets one.
-    if (bulkAdd_ || !m_window) return;
-    statusUpdate_.Schedule();
-}
-
-void SourceLogic::UpdateStatus() {
-    if (!m_window || (!totalStale_ && !selectionStale_)) return;
-    if (totalStale_) UpdateTotalText();
-    if (selectionStale_) UpdateSelectionText();
+    if (on) return;
+    UpdateTotalText();
     UpdateStatusText();
 }
 
-void SourceLogic::UpdateTotalText() {
-    totalStale_ = false;
+void SourceLogic::CountDurations() {
+    duration_.Clear();
     auto playlists = ComponentAccessor<IZoPlaylistMgr>(registry_).Get();
     const std::int32_t count = playlists->GetItemCount();
-    std::vector<PlaylistItemPtr> items;
-    for (std::int32_t index = 0; index < count; ++index)
-        if (PlaylistItemPtr item = playlists->GetItemAt(index, nullptr)) items.push_back(item);
+    for (std::int32_t index = 0; index < count; ++index) {
+        PlaylistItemId id = 0;
+        if (PlaylistItemPtr item = playlists->GetItemAt(index, &id)) duration_.Set(id, item);
+    }
+}
+
+void SourceLogic::UpdateTotalText() {
     ComponentAccessor<IZoMultiLanguage>(registry_).Get()->FormatString(
-        totalText_, kTotalTextId, L"Total tracks: %d (%s)", count,
-        TrackTotals::FormatTotal(TrackTotals::SumSeconds(items)));
+        totalText_, kTotalTextId, L"Total tracks: %d (%s)",
+        ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->GetItemCount(),
+        TrackTotals::FormatTotal(duration_.Seconds()));
 }
 
 void SourceLogic::UpdateSelectionText() {
-    selectionStale_ = false;
     std::vector<unsigned long> ids;
     ComponentAccessor<IZoPlaylistView>(registry_).Get()->GetSelectedItemIds(ids);
     selectionText_.clear();

@@ -12,7 +12,7 @@
 #include "platform/display/command_bar_ctrl.h"
 #include "playlist/i_zo_playlist_view.h"
 #include "playlist/playlist_item.h"
-#include "ui/shared/burst_update.h"
+#include "ui/encoding/track_totals.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -53,11 +53,10 @@ private:
     void OnItemCountChanged(int count);
     void OnSelectionChanged();
     void OnBulkAdd(bool on);
-    // The texts marked out of date are summed anew once the burst of changes is over: when the
-    // message loop next runs, or when the bulk add ends. Each change costs no more than its mark,
-    // however long the list.
-    void ScheduleStatusUpdate();
-    void UpdateStatus();
+    // Counts the durations of the active playlist's tracks anew: when the panel starts and when
+    // another playlist becomes active. Otherwise each track that comes or goes adds or takes away
+    // its own, so that the total text costs a count change a few steps however long the list.
+    void CountDurations();
     void UpdateTotalText();
     void UpdateSelectionText();
     void UpdateStatusText();
@@ -88,9 +87,7 @@ private:
     std::wstring selectionText_;
     std::wstring totalText_;
     std::wstring statusText_;
-    bool bulkAdd_ = false;  // between the adding component's two bulk-add notices
-    bool totalStale_ = false;
-    bool selectionStale_ = false;
-    BurstUpdate statusUpdate_;
+    bool bulkAdd_ = false;    // between the adding component's two bulk-add notices
+    DurationTotal duration_;  // of the active playlist's tracks
     std::vector<boost::signals2::scoped_connection> connections_;
 };

@@ -15,6 +15,7 @@
 #include "ui/track_list/column_stretch.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -53,6 +54,7 @@ ZoPlaylistView::ZoPlaylistView(IZoQueryInterface* registry)
         mgr->ConnectItemAdded([this](const ItemAddedData* d) { OnItemAdded(d); }, at));
     connections_.emplace_back(
         mgr->ConnectItemRemoved([this](PlaylistItemId id) { OnItemRemoved(id); }, at));
+    connections_.emplace_back(mgr->ConnectBulkRemove([this](bool on) { OnBulkRemove(on); }, at));
     connections_.emplace_back(mgr->ConnectItemChanged(
         [this](const PlaylistItemPtr& item, PlaylistItemId id) { OnItemChanged(item, id); }, at));
     connections_.emplace_back(mgr->ConnectItemsCleared([this] { OnItemsCleared(); }, at));
@@ -194,11 +196,6 @@ BOOL ZoPlaylistView::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM 
                                           LRESULT& result, DWORD mapId) {
     if (mapId == 0 && msg == kSelectionUpdateMessage) {
         OnSelectionUpdate();
-        result = 0;
-        return TRUE;
-    }
-    if (mapId == 0 && msg == kRowTextsUpdateMessage) {
-        OnRowTextsUpdate();
         result = 0;
         return TRUE;
     }
@@ -670,17 +667,22 @@ void ZoPlaylistView::OnItemRemoved(unsigned long id) {
     if (!Attached()) return;
     int row = FindRow(id);
     if (row < 0) return;
-    // A burst of removals redraws once, when the texts are brought up to date: the control takes
-    // the rows out of its display in one step then.
-    if (textsStaleFrom_ < 0 && PostMessageW(list_.m_hWnd, kRowTextsUpdateMessage, 0, 0))
-        SetRedraw(false);
+    // Redrawn once, when the removals end: the control takes the rows out of its display in one
+    // step then.
+    if (textsStaleFrom_ < 0) SetRedraw(false);
     SendMessageW(list_.m_hWnd, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
     if (groupView_) RemoveRowFromGroups(row);
     if (textsStaleFrom_ < 0 || row < textsStaleFrom_) textsStaleFrom_ = row;
     ViewRowRemovalResult result = FollowRowRemoval(state_.GetSelectedRows(), state_.GetFocusedRow(),
                                                    row);
-    if (result.selectionChanged) selectionChanged_();
-    if (result.focusChanged) focusChanged_();
+    selectionMoved_ |= result.selectionChanged;
+    focusMoved_ |= result.focusChanged;
+    if (!removing_) EndRemovals();
+}
+
+void ZoPlaylistView::OnBulkRemove(bool on) {
+    removing_ = on;
+    if (!on) EndRemovals();
 }
 
 void ZoPlaylistView::OnItemChanged(const std::shared_ptr<PlaylistItem>& item, unsigned long id) {
@@ -709,20 +711,25 @@ void ZoPlaylistView::OnItemsCleared() {
     }
 }
 
-void ZoPlaylistView::OnRowTextsUpdate() {
+void ZoPlaylistView::EndRemovals() {
     const int from = textsStaleFrom_;
     textsStaleFrom_ = -1;
-    if (!Attached() || from < 0) return;
-    auto mgr = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
-    auto rows = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETITEMCOUNT, 0, 0));
-    SetRedraw(false);
-    SuspendFitting();
-    BeginBatch();
-    for (int row = from; row < rows; ++row)
-        if (PlaylistItemPtr item = mgr->GetItemAt(row, nullptr)) SetCellTexts(item, row);
-    EndBatch();
-    SetRedraw(true);
-    ResumeFitting();
+    if (Attached() && from >= 0) {
+        // The manager has counted the places anew by now.
+        auto mgr = ComponentAccessor<IZoPlaylistMgr>(registry_, kUseKey).Get();
+        auto rows = static_cast<int>(SendMessageW(list_.m_hWnd, LVM_GETITEMCOUNT, 0, 0));
+        SuspendFitting();
+        BeginBatch();
+        for (int row = from; row < rows; ++row)
+            if (PlaylistItemPtr item = mgr->GetItemAt(row, nullptr)) SetCellTexts(item, row);
+        EndBatch();
+        SetRedraw(true);
+        ResumeFitting();
+    }
+    const bool selection = std::exchange(selectionMoved_, false);
+    const bool focus = std::exchange(focusMoved_, false);
+    if (selection) selectionChanged_();
+    if (focus) focusChanged_();
 }
 
 void ZoPlaylistView::OnActivePlaylistChanging() {

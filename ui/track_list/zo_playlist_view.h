@@ -21,14 +21,13 @@ struct ItemAddedData;
 // horizontal scroll bar; a width the user gave a column stays. The group view groups runs of rows
 // with the same expansion of the group pattern and fits its columns to the control. Files dropped
 // on the rows go to the adding component. Keeps each playlist's selection, focus and scroll
-// position in the view state store while another playlist is shown. Main thread only.
+// position in the view state store while another playlist is shown. A removal, or a burst of them
+// that the manager announces, moves the stored selection and focus with the rows and announces
+// each change once, at its end, to listeners that run at once. Main thread only.
 class ZoPlaylistView final : public IZoPlaylistView, public CMessageMap {
 public:
     // Posted to the control to read the selection back once per burst of change notifications.
     static constexpr UINT kSelectionUpdateMessage = WM_APP + 0x15D;
-    // Posted to the control to show the texts of the rows below removed ones again once per burst
-    // of removals: the playlist numbers its items anew when one goes.
-    static constexpr UINT kRowTextsUpdateMessage = WM_APP + 0x15E;
     static constexpr DWORD kNotifyMapId = 9;
 
     explicit ZoPlaylistView(IZoQueryInterface* registry);
@@ -114,10 +113,14 @@ private:
     int VerticalPosition();
     int FindRow(unsigned long id);
     bool OnDropFiles(WPARAM drop);
-    void OnRowTextsUpdate();
+    // The end of a removal, or of a burst of them: the rows below the removed ones show their new
+    // places, the control redraws once, and the selection and the focus that moved are announced,
+    // each once.
+    void EndRemovals();
     void OnActivePlaylistChanging();
     void OnItemAdded(const ItemAddedData* data);
     void OnItemRemoved(unsigned long id);
+    void OnBulkRemove(bool on);
     void OnItemChanged(const std::shared_ptr<PlaylistItem>& item, unsigned long id);
     void OnItemsCleared();
     void OnActivePlaylistChanged();
@@ -147,6 +150,9 @@ private:
     bool groupView_ = false;
     bool filling_ = false;
     bool updatePending_ = false;
-    int textsStaleFrom_ = -1;  // the first row whose texts wait for kRowTextsUpdateMessage
+    bool removing_ = false;        // between the manager's two notices of a burst of removals
+    int textsStaleFrom_ = -1;      // the first row whose texts wait for the end of the removals
+    bool selectionMoved_ = false;  // by the removals, not yet announced
+    bool focusMoved_ = false;
     std::vector<boost::signals2::scoped_connection> connections_;
 };

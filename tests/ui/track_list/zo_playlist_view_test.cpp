@@ -227,6 +227,38 @@ TEST_F(PlaylistViewTest, SelectionIsReadOnceABurstAndFollowsARemovedRow) {
     EXPECT_EQ(SelectedIds(), (std::vector<unsigned long>{c}));
 }
 
+// The selection and the focus that a burst of removals moves are announced once, at its end, to
+// listeners that read them at once: the rows above the focused one go, the focus stays on its item.
+TEST_F(PlaylistViewTest, ABurstOfRemovalsAnnouncesTheSelectionAndTheFocusOnceAtItsEnd) {
+    std::vector<PlaylistItemId> ids;
+    for (const wchar_t* name : {L"a", L"b", L"c", L"d", L"e", L"f"}) ids.push_back(Add(name));
+    MakeView();
+    for (int row = 0; row < 3; ++row) SetRowState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+    SetRowState(list, 5, LVIS_FOCUSED, LVIS_FOCUSED);
+    Pump();
+    ASSERT_EQ(view->GetSelectedCount(), 3);
+    ASSERT_EQ(view->GetFocusedItemId(), ids[5]);
+    selectionSignals = focusSignals = 0;
+    int heardDuring = 0;
+    boost::signals2::scoped_connection during = mgr->ConnectItemRemoved(
+        [&](PlaylistItemId) { heardDuring += selectionSignals + focusSignals; },
+        boost::signals2::at_back);
+    std::vector<unsigned long> focusedHeard;
+    boost::signals2::scoped_connection reader = view->ConnectFocusChanged(
+        [&] { focusedHeard.push_back(view->GetFocusedItemId()); }, boost::signals2::at_back);
+
+    mgr->RemoveItems({ids[0], ids[1], ids[2]});
+    EXPECT_EQ(heardDuring, 0);
+    EXPECT_EQ(selectionSignals, 1);
+    EXPECT_EQ(focusSignals, 1);
+    EXPECT_EQ(focusedHeard, (std::vector<unsigned long>{ids[5]}));
+    EXPECT_EQ(view->GetSelectedCount(), 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    Pump();
+    EXPECT_EQ(selectionSignals, 1);
+    EXPECT_EQ(focusSignals, 1);
+}
+
 TEST_F(PlaylistViewTest,
        AnotherPlaylistAndBackRestoresTheSelectionAndClearingSignalsOnlyWhatWasSet) {
     Add(L"a");
@@ -403,11 +435,10 @@ TEST_F(PlaylistViewTest, RowsBelowARemovedOneShowTheirNewNumbersOnceTheRemovalsA
     handler = view->Attach(list);
     EXPECT_EQ(CellText(list, 4, 0), L"5");
 
-    // Two removals in one burst: the rows below are shown again once, after both.
-    mgr->RemoveItem(ids[1]);
-    mgr->RemoveItem(ids[0]);
+    // Two removals in one burst: the rows below are shown again once, after both, before the
+    // removal returns.
     number->calls = 0;
-    Pump();
+    mgr->RemoveItems({ids[1], ids[0]});
     EXPECT_EQ(number->calls, 3);
     std::vector<std::wstring> shown;
     for (int row = 0; row < 3; ++row)
