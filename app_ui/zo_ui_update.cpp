@@ -314,6 +314,9 @@ void ZoUiUpdate::RewriteAccelTexts(HMENU menu) {
 
 LRESULT ZoUiUpdate::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     auto menu = reinterpret_cast<HMENU>(wParam);
+    // The menu's modal loop holds the idle time off: the bars and controls beside the menu show
+    // the states it shows from the start.
+    UpdateNow(false);
     UpdatePopup(menu, 0);
     if (registry_ && registry_->GetInitParam("ZoUiUpdate")->GetInt("DynamicMenuAccel", 0) != 0)
         RewriteAccelTexts(menu);

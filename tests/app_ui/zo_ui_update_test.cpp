@@ -78,6 +78,36 @@ TEST_F(UiServicesTest, PopupMenusTakeTheCommandStatesWhenTheyOpen) {
     EXPECT_FALSE(update.RemoveUpdateElement(101));
 }
 
+// A menu opened at once after a change (a right click that selects the row) is modal: no idle
+// time comes while it shows, so the controls beside it are brought up to date as it opens.
+TEST_F(UiServicesTest, AMenuThatOpensBringsTheControlsBesideItUpToDate) {
+    ZoUiUpdate update(&registry);
+    std::vector<DialogItemTemplate> items(1);
+    items[0].className = WC_BUTTON;
+    items[0].id = 301;
+    items[0].style = WS_VISIBLE | BS_PUSHBUTTON;
+    items[0].cx = 40;
+    items[0].cy = 10;
+    HWND dialog = MakeDialog(items);
+    update.AddUpdateElement(301, ZoUiUpdate::kChildWindow | ZoUiUpdate::kPopup);
+    ASSERT_TRUE(update.AddChildWindowContainer(dialog));
+    update.Enable(301, false, false);
+    update.UpdateNow(false);
+    ASSERT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 301)));
+
+    update.Enable(301, true, false);
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 301, L"Remove");
+    ASSERT_TRUE(update.HookWindow(dialog));
+    uiscript::PushAnswer("popup", L"0");
+    TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, dialog, nullptr);
+    uiscript::Reset();
+    EXPECT_FALSE(Grayed(menu, 301, MF_BYCOMMAND));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 301)));
+    DestroyMenu(menu);
+    DestroyWindow(dialog);
+}
+
 TEST_F(UiServicesTest, AcceleratorTextsReachMenusOnlyWhenAsked) {
     ZoUiUpdate update(&registry);
     const ACCEL entries[] = {
