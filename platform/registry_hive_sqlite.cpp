@@ -2,6 +2,7 @@
 
 #include "platform/program_log.h"
 
+#include "platform/uri_path.h"
 #include "platform/utf16_bytes.h"
 
 #include <sqlite3.h>
@@ -175,22 +176,9 @@ int CheckLayout(sqlite3* db, std::string& reason, size_t* objects) {
 
 bool IsDamage(int rc) { return (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT; }
 
-// The file as a URI for SQLite: every byte but the unreserved ones and '/' escaped, and an empty
-// authority before an absolute path, so that no character of the path is read as the URI's own.
+// The file as a URI for SQLite, with an empty authority before an absolute path.
 std::string FileUri(const std::string& file) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri = file.starts_with('/') ? "file://" : "file:";
-    for (const unsigned char c : file) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 0xF];
-        }
-    }
-    return uri;
+    return (file.starts_with('/') ? "file://" : "file:") + PercentEncodePath(file);
 }
 
 // What the file is, as far as reading it tells. Own includes a store made in part and an empty

@@ -2,6 +2,7 @@
 
 #include "app/open_with_desktop.h"
 #include "app/text_convert.h"
+#include "platform/uri_path.h"
 #include "platform/win_process.h"
 #include "platform/win_sync.h"
 #include "platform/win_user.h"
@@ -49,20 +50,7 @@ bool ShowItemsOnBus(const std::set<std::wstring>& files) {
 }  // namespace
 
 std::string MakeFileUri(const std::wstring& path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (unsigned char c : WideToUtf8(path)) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 0xF];
-        }
-    }
-    return uri;
+    return "file://" + PercentEncodePath(WideToUtf8(path));
 }
 
 std::string MakeShowItemsArgument(const std::set<std::wstring>& files) {

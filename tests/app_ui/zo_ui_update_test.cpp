@@ -18,6 +18,16 @@ HWND MakeDialog(std::vector<DialogItemTemplate>& items) {
     return CreateDialogIndirectParamW(nullptr, &t, nullptr, PlainDialog, 0);
 }
 
+DialogItemTemplate Button(int id, DWORD style) {
+    DialogItemTemplate item;
+    item.className = WC_BUTTON;
+    item.id = id;
+    item.style = WS_VISIBLE | style;
+    item.cx = 40;
+    item.cy = 10;
+    return item;
+}
+
 bool Grayed(HMENU menu, UINT item, UINT by) { return GetMenuState(menu, item, by) & MF_GRAYED; }
 bool Checked(HMENU menu, UINT item, UINT by) { return GetMenuState(menu, item, by) & MF_CHECKED; }
 
@@ -82,12 +92,7 @@ TEST_F(UiServicesTest, PopupMenusTakeTheCommandStatesWhenTheyOpen) {
 // time comes while it shows, so the controls beside it are brought up to date as it opens.
 TEST_F(UiServicesTest, AMenuThatOpensBringsTheControlsBesideItUpToDate) {
     ZoUiUpdate update(&registry);
-    std::vector<DialogItemTemplate> items(1);
-    items[0].className = WC_BUTTON;
-    items[0].id = 301;
-    items[0].style = WS_VISIBLE | BS_PUSHBUTTON;
-    items[0].cx = 40;
-    items[0].cy = 10;
+    std::vector<DialogItemTemplate> items{Button(301, BS_PUSHBUTTON)};
     HWND dialog = MakeDialog(items);
     update.AddUpdateElement(301, ZoUiUpdate::kChildWindow | ZoUiUpdate::kPopup);
     ASSERT_TRUE(update.AddChildWindowContainer(dialog));
@@ -146,14 +151,8 @@ TEST_F(UiServicesTest, AcceleratorTextsReachMenusOnlyWhenAsked) {
 
 TEST_F(UiServicesTest, IdleUpdateCarriesStatesToDialogControls) {
     ZoUiUpdate update(&registry);
-    std::vector<DialogItemTemplate> items(2);
-    items[0].className = WC_BUTTON;
-    items[0].id = 301;
-    items[0].style = WS_VISIBLE | BS_AUTOCHECKBOX;
-    items[0].cx = 40;
-    items[0].cy = 10;
-    items[1] = items[0];
-    items[1].id = 302;
+    std::vector<DialogItemTemplate> items{Button(301, BS_AUTOCHECKBOX),
+                                          Button(302, BS_AUTOCHECKBOX)};
     HWND dialog = MakeDialog(items);
     update.AddUpdateElement(301, ZoUiUpdate::kChildWindow);
     update.AddUpdateElement(302, ZoUiUpdate::kChildWindow | 0x100);

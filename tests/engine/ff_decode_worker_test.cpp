@@ -4,6 +4,7 @@
 #include "engine/ff_log_route.h"
 #include "tests/engine/ff_refused_pictures.h"
 #include "tests/engine/ff_test_libraries.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,9 @@
 
 namespace {
 
-std::mutex g_linesMutex;
-std::vector<std::string> g_lines;
-
-void Collect(int, const std::string& line) {
-    std::lock_guard lock(g_linesMutex);
-    g_lines.push_back(line);
-}
-
 int LinesLike(const std::string& line) {
-    std::lock_guard lock(g_linesMutex);
-    return static_cast<int>(std::count(g_lines.begin(), g_lines.end(), line));
+    std::lock_guard lock(test::g_logLinesMutex);
+    return static_cast<int>(std::count(test::g_logLines.begin(), test::g_logLines.end(), line));
 }
 
 TEST(FfDecodeWorker, APictureRefusedWithAnotherErrorThanInvalidDataIsDroppedAndCounted) {
@@ -36,12 +29,12 @@ TEST(FfDecodeWorker, APictureRefusedWithAnotherErrorThanInvalidDataIsDroppedAndC
     // The fixture does what the fault needs: one picture answered with another error.
     ASSERT_EQ(clip.refused, 1);
     ASSERT_EQ(clip.otherAnswers, 1);
-    ASSERT_TRUE(RouteFfmpegLog(&Collect));
+    ASSERT_TRUE(RouteFfmpegLog(&test::CollectLogLine));
     for (bool ownThread : {true, false}) {
         SCOPED_TRACE(ownThread ? "own thread" : "caller's thread");
         {
-            std::lock_guard lock(g_linesMutex);
-            g_lines.clear();
+            std::lock_guard lock(test::g_logLinesMutex);
+            test::g_logLines.clear();
         }
         AVFormatContext* format = test::OpenTestInput(clip.file);
         ASSERT_NE(format, nullptr);

@@ -5,6 +5,7 @@
 #include "platform/wide_path.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -19,19 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::mutex g_linesMutex;
-std::vector<std::string> g_lines;
-
-void Collect(int, const std::string& line) {
-    std::lock_guard lock(g_linesMutex);
-    g_lines.push_back(line);
-}
-
-void CollectNamed(int, const std::string& component, const std::string& line) {
-    std::lock_guard lock(g_linesMutex);
-    g_lines.push_back("[" + component + "] " + line);
-}
 
 void Throw(int, const std::string&) { throw std::runtime_error("receiver failed"); }
 
@@ -48,7 +36,7 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(test::BindSystemFfmpeg()); }
     void TearDown() override {
         RouteFfmpegLog(nullptr);
-        g_lines.clear();
+        test::g_logLines.clear();
     }
 
     // An MP4 file cut before its index: FFmpeg's demuxer reports an error while probing it.
@@ -62,21 +50,21 @@ protected:
 
 TEST_F(FfLogRouteTest, ProbeMessagesNameTheFileTheyAreAbout) {
     const std::filesystem::path cut = CutClip();
-    ASSERT_TRUE(RouteFfmpegLog(&Collect));
+    ASSERT_TRUE(RouteFfmpegLog(&test::CollectLogLine));
     FfInfo info;
     EXPECT_FALSE(info.Open(WideFromPath(cut)));
-    ASSERT_FALSE(g_lines.empty());
-    for (const std::string& line : g_lines)
+    ASSERT_FALSE(test::g_logLines.empty());
+    for (const std::string& line : test::g_logLines)
         EXPECT_EQ(line.rfind(cut.string() + ": ", 0), 0u) << line;
 
     // Read through a caller's own I/O context, the caller names the file, or nobody does.
     auto readCut = [&] {
-        g_lines.clear();
+        test::g_logLines.clear();
         HRESULT result = 0;
         IoContextLocalFile input(WideFromPath(cut), &result);
         EXPECT_FALSE(info.Read(input.GetIoContext()));
-        EXPECT_FALSE(g_lines.empty());
-        return g_lines;
+        EXPECT_FALSE(test::g_logLines.empty());
+        return test::g_logLines;
     };
     for (const std::string& line : readCut())
         EXPECT_EQ(line.find(".mp4: "), std::string::npos) << line;
@@ -91,26 +79,26 @@ TEST_F(FfLogRouteTest, ProbeMessagesNameTheFileTheyAreAbout) {
 // FFmpeg's messages and the filter libraries' lines reach the receiver without a line end, so the
 // log shows each on one line.
 TEST_F(FfLogRouteTest, LinesArriveWithoutTheirLineEnd) {
-    ASSERT_TRUE(RouteFfmpegLogByComponent(&CollectNamed));
+    ASSERT_TRUE(RouteFfmpegLogByComponent(&test::CollectNamedLogLine));
     FfmpegMessage("%s: moov atom not found\n", "clip.mp4");
     FfmpegMessage("Invalid data found\r\n");
     FfmpegMessage("no line end");
     FfmpegFilterLogRoute()->write("decoder", "clip.mp4", "damaged picture\n");
     FfmpegFilterLogRoute()->write("splitter", "", "no stream");
-    EXPECT_EQ(g_lines, (std::vector<std::string>{
-                           "[] clip.mp4: moov atom not found",
-                           "[] Invalid data found",
-                           "[] no line end",
-                           "[decoder] clip.mp4: damaged picture",
-                           "[splitter] no stream",
-                       }));
+    EXPECT_EQ(test::g_logLines, (std::vector<std::string>{
+                                    "[] clip.mp4: moov atom not found",
+                                    "[] Invalid data found",
+                                    "[] no line end",
+                                    "[decoder] clip.mp4: damaged picture",
+                                    "[splitter] no stream",
+                                }));
 
     // A real probe's messages, most of which FFmpeg ends with a line end.
-    g_lines.clear();
+    test::g_logLines.clear();
     FfInfo info;
     EXPECT_FALSE(info.Open(WideFromPath(CutClip())));
-    ASSERT_FALSE(g_lines.empty());
-    for (const std::string& line : g_lines)
+    ASSERT_FALSE(test::g_logLines.empty());
+    for (const std::string& line : test::g_logLines)
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
 }
 
@@ -126,7 +114,7 @@ TEST_F(FfLogRouteTest, AReceiverThatThrowsDoesNotReachFfmpeg) {
 // FFmpeg gives one line per 64 KiB it skips of a damaged stretch: thousands for a large file.
 // Each file's repeats are written once, with their count when its next different line comes.
 TEST_F(FfLogRouteTest, RepeatsOfALineAboutAFileAreWrittenOnceWithTheirCount) {
-    ASSERT_TRUE(RouteFfmpegLogByComponent(&CollectNamed));
+    ASSERT_TRUE(RouteFfmpegLogByComponent(&test::CollectNamedLogLine));
     const FilterLogRoute* route = FfmpegFilterLogRoute();
     const char* resync = "max resync size reached, could not find sync byte\n";
     for (int i = 0; i < 127; ++i) {
@@ -138,21 +126,22 @@ TEST_F(FfLogRouteTest, RepeatsOfALineAboutAFileAreWrittenOnceWithTheirCount) {
     // A line that names no file has no end at which a count would be written.
     route->write("", "", "no file");
     route->write("", "", "no file");
-    EXPECT_EQ(g_lines, (std::vector<std::string>{
-                           "[] a.ts: max resync size reached, could not find sync byte",
-                           "[] b.ts: max resync size reached, could not find sync byte",
-                           "[decoder] a.ts: max resync size reached, could not find sync byte",
-                           "[] no file",
-                           "[] no file",
-                       }));
+    EXPECT_EQ(test::g_logLines,
+              (std::vector<std::string>{
+                  "[] a.ts: max resync size reached, could not find sync byte",
+                  "[] b.ts: max resync size reached, could not find sync byte",
+                  "[decoder] a.ts: max resync size reached, could not find sync byte",
+                  "[] no file",
+                  "[] no file",
+              }));
 
-    g_lines.clear();
+    test::g_logLines.clear();
     route->write("", "a.ts", "end of file");
     FlushFfmpegLogRepeats("b.ts");
     FlushFfmpegLogRepeats("a.ts");
     FlushFfmpegLogRepeats("a.ts");
     EXPECT_EQ(
-        g_lines,
+        test::g_logLines,
         (std::vector<std::string>{
             "[] a.ts: max resync size reached, could not find sync byte (repeated 126 more times)",
             "[] a.ts: end of file",
@@ -162,17 +151,17 @@ TEST_F(FfLogRouteTest, RepeatsOfALineAboutAFileAreWrittenOnceWithTheirCount) {
         }));
 
     // After its end the file starts afresh.
-    g_lines.clear();
+    test::g_logLines.clear();
     route->write("", "a.ts", resync);
     EXPECT_EQ(
-        g_lines,
+        test::g_logLines,
         (std::vector<std::string>{"[] a.ts: max resync size reached, could not find sync byte"}));
 }
 
 // Besides the encoding queue's flush at the end of a track, a probe's end and a filter library's
 // forgetting of its context end the work on a file, and so does a change of the receiver.
 TEST_F(FfLogRouteTest, EveryEndOfTheWorkOnAFileWritesItsCount) {
-    ASSERT_TRUE(RouteFfmpegLogByComponent(&CollectNamed));
+    ASSERT_TRUE(RouteFfmpegLogByComponent(&test::CollectNamedLogLine));
     {
         FfLogSubject probe("probe.ts");
         for (int i = 0; i < 3; ++i) FfmpegMessage("bad packet\n");
@@ -181,31 +170,31 @@ TEST_F(FfLogRouteTest, EveryEndOfTheWorkOnAFileWritesItsCount) {
             FfLogSubject again("probe.ts");
             FfmpegMessage("bad packet\n");
         }
-        EXPECT_EQ(g_lines, std::vector<std::string>{"[] probe.ts: bad packet"});
+        EXPECT_EQ(test::g_logLines, std::vector<std::string>{"[] probe.ts: bad packet"});
     }
-    EXPECT_EQ(g_lines,
+    EXPECT_EQ(test::g_logLines,
               (std::vector<std::string>{"[] probe.ts: bad packet",
                                         "[] probe.ts: bad packet (repeated 3 more times)"}));
 
-    g_lines.clear();
+    test::g_logLines.clear();
     const FilterLogRoute* route = FfmpegFilterLogRoute();
     int splitter = 0;
     route->name(&splitter, "splitter", "clip.ts");
     for (int i = 0; i < 2; ++i) route->write("splitter", "clip.ts", "no sync");
     route->forget(&splitter);
     for (int i = 0; i < 2; ++i) route->write("", "kept.ts", "damaged");
-    ASSERT_TRUE(RouteFfmpegLogByComponent(&CollectNamed));
-    EXPECT_EQ(g_lines, (std::vector<std::string>{
-                           "[splitter] clip.ts: no sync",
-                           "[splitter] clip.ts: no sync (repeated 1 more time)",
-                           "[] kept.ts: damaged",
-                           "[] kept.ts: damaged (repeated 1 more time)",
-                       }));
+    ASSERT_TRUE(RouteFfmpegLogByComponent(&test::CollectNamedLogLine));
+    EXPECT_EQ(test::g_logLines, (std::vector<std::string>{
+                                    "[splitter] clip.ts: no sync",
+                                    "[splitter] clip.ts: no sync (repeated 1 more time)",
+                                    "[] kept.ts: damaged",
+                                    "[] kept.ts: damaged (repeated 1 more time)",
+                                }));
 }
 
 // FFmpeg logs from its codec threads too, at once: no repeat is lost and the files stay apart.
 TEST_F(FfLogRouteTest, RepeatsFromManyThreadsAreAllCounted) {
-    ASSERT_TRUE(RouteFfmpegLog(&Collect));
+    ASSERT_TRUE(RouteFfmpegLog(&test::CollectLogLine));
     constexpr int kThreads = 8, kLines = 2000;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -217,7 +206,7 @@ TEST_F(FfLogRouteTest, RepeatsFromManyThreadsAreAllCounted) {
     FlushFfmpegLogRepeats("odd.ts");
     FlushFfmpegLogRepeats("even.ts");
     const std::string repeats = std::to_string(kThreads / 2 * kLines - 1);
-    std::vector<std::string> lines = g_lines;
+    std::vector<std::string> lines = test::g_logLines;
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "even.ts: damaged",

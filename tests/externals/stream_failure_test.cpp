@@ -21,30 +21,17 @@
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
 namespace {
 
-std::mutex g_linesMutex;
-std::vector<std::string> g_lines;
-
-void Collect(int, const std::string& line) {
-    std::lock_guard lock(g_linesMutex);
-    g_lines.push_back(line);
-}
-
-// As the program's log writes the lines of a component.
-void CollectNamed(int, const std::string& component, const std::string& line) {
-    std::lock_guard lock(g_linesMutex);
-    g_lines.push_back("[" + component + "] " + line);
-}
-
 // The lines logged that hold every one of the texts.
 std::vector<std::string> LinesWith(const std::vector<std::string>& texts) {
-    std::lock_guard lock(g_linesMutex);
+    std::lock_guard lock(test::g_logLinesMutex);
     std::vector<std::string> found;
-    for (const std::string& line : g_lines) {
+    for (const std::string& line : test::g_logLines) {
         if (std::all_of(texts.begin(), texts.end(),
                         [&](const std::string& t) { return line.find(t) != line.npos; })) {
             found.push_back(line);
@@ -58,12 +45,27 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(test::BindSystemFfmpeg()); }
     void SetUp() override {
         UseBuiltFilterLibraries();
-        ASSERT_TRUE(RouteFfmpegLog(&Collect));
+        ASSERT_TRUE(RouteFfmpegLog(&test::CollectLogLine));
     }
     void TearDown() override {
         RouteFfmpegLog(nullptr);
-        std::lock_guard lock(g_linesMutex);
-        g_lines.clear();
+        std::lock_guard lock(test::g_logLinesMutex);
+        test::g_logLines.clear();
+    }
+
+    // Plays the file without a clock until its graph completes; the pictures rendered.
+    static std::size_t PicturesPlayedToTheEnd(const std::filesystem::path& file) {
+        Playback p = BuildPlayback(file, {.clock = false});
+        if (!p.videoRenderer) {
+            ADD_FAILURE() << "no video renderer for " << file;
+            return 0;
+        }
+        EXPECT_EQ(p.control->Run(), S_OK);
+        long code = 0;
+        EXPECT_EQ(p.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK);
+        EXPECT_EQ(code, EC_COMPLETE);
+        p.control->Stop();
+        return Rendered(p.videoRenderer.Get()).size();
     }
 
     // A graph holding the source of the file, its pins by major type.
@@ -138,9 +140,9 @@ TEST_F(StreamFailureTest, FfmpegMessagesOfTheSplitterNameTheFile) {
               S_OK);
     EXPECT_EQ(source.As<IFileSourceFilter>()->Load(Utf8ToWide(cut.string()).c_str(), nullptr),
               VFW_E_CANNOT_LOAD_SOURCE_FILTER);
-    std::lock_guard lock(g_linesMutex);
-    ASSERT_GE(g_lines.size(), 2u);
-    for (const std::string& line : g_lines) {
+    std::lock_guard lock(test::g_logLinesMutex);
+    ASSERT_GE(test::g_logLines.size(), 2u);
+    for (const std::string& line : test::g_logLines) {
         EXPECT_EQ(line.rfind(cut.string() + ": ", 0), 0u) << line;
         EXPECT_EQ(line.find(": " + cut.string()), std::string::npos) << line;
     }
@@ -159,7 +161,7 @@ TEST_F(StreamFailureTest, DecodingErrorsOfADamagedFileNameTheDecoderAndTheFile) 
         }
     }
     const std::filesystem::path file = dir.Write("damaged clip.ts", bytes);
-    ASSERT_TRUE(RouteFfmpegLogByComponent(&CollectNamed));
+    ASSERT_TRUE(RouteFfmpegLogByComponent(&test::CollectNamedLogLine));
 
     Loaded l = Load(file);
     ASSERT_TRUE(l.video);
@@ -257,14 +259,7 @@ TEST_F(StreamFailureTest, ALongZeroedStretchOfATransportStreamIsPassedOverAndPla
         bytes.substr(0, middle) + std::string(8 << 20, '\0') + bytes.substr(middle));
     ASSERT_GT(test::TryAgainAnswers(file), ReadRetries::kMostInPlace);
 
-    Playback p = BuildPlayback(file, {.clock = false});
-    ASSERT_TRUE(p.videoRenderer);
-    ASSERT_EQ(p.control->Run(), S_OK);
-    long code = 0;
-    EXPECT_EQ(p.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK);
-    EXPECT_EQ(code, EC_COMPLETE);
-    p.control->Stop();
-    EXPECT_EQ(Rendered(p.videoRenderer.Get()).size(), ProbeFrames(clean, 'v').size());
+    EXPECT_EQ(PicturesPlayedToTheEnd(file), ProbeFrames(clean, 'v').size());
 }
 
 TEST_F(StreamFailureTest, APictureRefusedWithAnotherErrorThanInvalidDataIsDroppedAndPlaysOn) {
@@ -274,14 +269,7 @@ TEST_F(StreamFailureTest, APictureRefusedWithAnotherErrorThanInvalidDataIsDroppe
     ASSERT_EQ(clip.refused, 1);
     ASSERT_EQ(clip.otherAnswers, 1);
 
-    Playback p = BuildPlayback(clip.file, {.clock = false});
-    ASSERT_TRUE(p.videoRenderer);
-    ASSERT_EQ(p.control->Run(), S_OK);
-    long code = 0;
-    EXPECT_EQ(p.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK);
-    EXPECT_EQ(code, EC_COMPLETE);
-    p.control->Stop();
-    EXPECT_EQ(Rendered(p.videoRenderer.Get()).size(), static_cast<std::size_t>(clip.pictures - 1));
+    EXPECT_EQ(PicturesPlayedToTheEnd(clip.file), static_cast<std::size_t>(clip.pictures - 1));
 }
 
 TEST_F(StreamFailureTest, AStreamWhosePicturesAreAllRefusedEndsWithAnErrorNamingTheFile) {
