@@ -16,6 +16,8 @@ public:
     // file is shorter; a stream none of whose packets decodes fails that early, not after its
     // whole file was read.
     static constexpr int kMostInARow = 250;
+    // What a stream that cannot be decoded further is said to be, after the source's name.
+    static constexpr char kVerdict[] = "the source's data could not be decoded";
 
     // The decoder gave a frame.
     void FrameDecoded() {

@@ -194,12 +194,13 @@ bool RouteFfmpegLogByComponent(FfComponentLogSink sink) { return Install(nullptr
 
 void FfLogFileError(const AVFormatContext* format, const std::string& text) {
     try {
-        const std::string line = Prefixed(SubjectOf(format), text);
-        if (g_sink.load() || g_componentSink.load()) {
-            Deliver(kMostVerboseRouted, {}, line);
-        } else if (g_ffUtil.IsLoaded() && g_ffUtil.av_log_get_level() >= kMostVerboseRouted) {
-            std::fprintf(stderr, "%s\n", line.c_str());
-        }
+        // Without a receiver it goes to stderr as FFmpeg's own lines do, unless FFmpeg's level
+        // keeps errors quiet.
+        if (!g_sink.load() && !g_componentSink.load() &&
+            !(g_ffUtil.IsLoaded() && g_ffUtil.av_log_get_level() >= kMostVerboseRouted))
+            return;
+        const std::string file = SubjectOf(format);
+        Write(kMostVerboseRouted, {}, file, Prefixed(file, text));
     } catch (...) {
         std::fputs("engine message lost\n", stderr);
     }

@@ -29,8 +29,8 @@ bool RouteFfmpegLog(FfLogSink sink);
 bool RouteFfmpegLogByComponent(FfComponentLogSink sink);
 
 // The engine's own error line about the file a demuxer reads, delivered as FFmpeg's messages
-// about it are: "<file>: " in front, to the sink installed; with none, to stderr unless FFmpeg's
-// level keeps errors quiet. Any thread; nothing is thrown.
+// about it are: "<file>: " in front, its repeats folded, to the sink installed; with none, to
+// stderr unless FFmpeg's level keeps errors quiet. Any thread; nothing is thrown.
 void FfLogFileError(const AVFormatContext* format, const std::string& text);
 
 // The route the graph hands to the filter libraries (SetFilterLibraryLogRoute): their lines and

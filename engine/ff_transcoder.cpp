@@ -1,5 +1,6 @@
 #include "engine/ff_transcoder.h"
 
+#include "app/decode_refusals.h"
 #include "app/text_convert.h"
 #include "engine/ff_api.h"
 #include "engine/ff_audio_placement.h"
@@ -35,9 +36,10 @@ void CloseOutput(AVFormatContext* format) {
     g_ffFormat.avformat_free_context(format);
 }
 
-void FreePackets(std::vector<AVPacket*>& packets, std::size_t from = 0) {
-    for (std::size_t i = from; i < packets.size(); ++i) {
-        if (g_ffCodec.IsLoaded()) g_ffCodec.av_packet_free(&packets[i]);
+// Those the muxer took are left empty by it, but are still to be freed.
+void FreePackets(std::vector<AVPacket*>& packets) {
+    for (AVPacket*& packet : packets) {
+        if (g_ffCodec.IsLoaded()) g_ffCodec.av_packet_free(&packet);
     }
     packets.clear();
 }
@@ -60,7 +62,7 @@ std::string SourceName(const AVFormatContext* format) {
 // What a failure of the source's own says, naming it; empty for others (FFmpeg's text alone).
 std::string SourceFailure(const AVFormatContext* format, const FfDecodedBatch& failure) {
     if (failure.unreadable) return SourceName(format) + ": the source could not be read further";
-    if (failure.undecodable) return SourceName(format) + ": the source's data could not be decoded";
+    if (failure.undecodable) return SourceName(format) + ": " + DecodeRefusals::kVerdict;
     return {};
 }
 
@@ -339,19 +341,20 @@ void FfTranscoder::SetUpTimeline() {
         const AVFormatContext* format = inputs_[f].format.get();
         // The earliest stated start of the converted streams, not the first frame to arrive:
         // sound decoded ahead may reach the encoders before the first picture.
+        // Kept in the earliest stream's own time base, so that its streams' zero is exact.
         std::int64_t start = format->start_time;
         AVRational startBase{1, AV_TIME_BASE};
-        bool fromStreams = false;
+        std::int64_t earliest = AV_NOPTS_VALUE;  // in microseconds, of the streams
         for (const FfOutputStream& out : outputs_) {
             if (out.source_file != static_cast<int>(f)) continue;
             const AVStream* source = format->streams[out.source_stream];
             if (source->start_time == AV_NOPTS_VALUE) continue;
-            if (!fromStreams ||
-                FfRescaleQRnd(source->start_time, source->time_base, AVRational{1, AV_TIME_BASE}) <
-                    FfRescaleQRnd(start, startBase, AVRational{1, AV_TIME_BASE})) {
+            const std::int64_t at = FfRescaleQRnd(source->start_time, source->time_base,
+                                                  AVRational{1, AV_TIME_BASE});
+            if (earliest == AV_NOPTS_VALUE || at < earliest) {
+                earliest = at;
                 start = source->start_time;
                 startBase = source->time_base;
-                fromStreams = true;
             }
         }
         std::int64_t end = AV_NOPTS_VALUE;
@@ -580,7 +583,7 @@ int FfTranscoder::WritePackets(std::vector<AVPacket*>& packets, int output) {
             packet->duration = FfRescaleQ(packet->duration, encoder->time_base, streamBase);
         result = WritePacket(packet, output);
         if (result < 0) {
-            FreePackets(packets, i);
+            FreePackets(packets);
             return result;
         }
     }

@@ -134,9 +134,9 @@ int ReadLayout(sqlite3* db, std::string& reason, Visit visit) {
 }
 
 // SQLITE_OK when every object of the database is one of the store's own, as kLayout makes it;
-// *objects tells how many it holds. Compared as it is read, so another program's schema costs no
-// more than the store's own.
-int CheckLayout(sqlite3* db, std::string& reason, size_t* objects) {
+// *objects, when asked for, tells how many it holds. Compared as it is read, so another program's
+// schema costs no more than the store's own.
+int CheckLayout(sqlite3* db, std::string& reason, size_t* objects = nullptr) {
     std::map<std::string, std::string> own;
     sqlite3* reference = nullptr;
     int rc = sqlite3_open_v2(":memory:", &reference, SQLITE_OPEN_READWRITE, nullptr);
@@ -170,7 +170,7 @@ int CheckLayout(sqlite3* db, std::string& reason, size_t* objects) {
             return SQLITE_ERROR;
         }
     }
-    *objects = found.size();
+    if (objects) *objects = found.size();
     return SQLITE_OK;
 }
 
@@ -498,8 +498,7 @@ private:
         // Once more with what the look could not read (a journal rolled back, a log without its
         // index), before anything is written. A new or empty file, or one made in part, gets what
         // it lacks.
-        size_t objects = 0;
-        if ((rc = CheckLayout(db_, reason, &objects)) != SQLITE_OK) return rc;
+        if ((rc = CheckLayout(db_, reason)) != SQLITE_OK) return rc;
         if ((rc = Exec(db_, kLayout, reason)) != SQLITE_OK) return rc;
         // Write-ahead logging lets readers of other processes go on while one of them writes.
         if (!readOnly_ && (rc = Exec(db_, "PRAGMA journal_mode=WAL", reason)) != SQLITE_OK)

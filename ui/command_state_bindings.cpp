@@ -28,11 +28,13 @@ CommandStateBindings::CommandStateBindings(IZoQueryInterface* registry) : regist
     connections_.emplace_back(playlists->ConnectItemCountChanged(
         [this](std::int32_t count) { OnItemCountChanged(count); }, kAtBack));
     OnItemCountChanged(playlists->GetItemCount());
-    connections_.emplace_back(
-        view->ConnectSelectionChanged([this] { OnSelectionChanged(); }, kAtBack));
+    connections_.emplace_back(view->ConnectSelectionChanged(
+        [this] {
+            OnSelectionChanged();
+            OnFolderSelectionChanged();
+        },
+        kAtBack));
     OnSelectionChanged();
-    connections_.emplace_back(
-        view->ConnectSelectionChanged([this] { OnFolderSelectionChanged(); }, kAtBack));
     OnFolderSelectionChanged();
     connections_.emplace_back(view->ConnectFocusChanged([this] { OnFocusChanged(); }, kAtBack));
     OnFocusChanged();

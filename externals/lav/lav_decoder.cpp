@@ -8,7 +8,7 @@
 namespace {
 
 std::string UndecodableText(int code) {
-    return "the source's data could not be decoded: " + AvErrorText(code);
+    return std::string(DecodeRefusals::kVerdict) + ": " + AvErrorText(code);
 }
 
 }  // namespace
@@ -80,8 +80,8 @@ HRESULT LavDecoder::Decode(const AVPacket* packet, const std::function<HRESULT(A
     if (FAILED(hr)) {
         return hr;
     }
-    if (!packet && refusals_.UndecodedAtEnd() < 0) {
-        *error = UndecodableText(refusals_.UndecodedAtEnd());
+    if (const int undecoded = packet ? 0 : refusals_.UndecodedAtEnd(); undecoded < 0) {
+        *error = UndecodableText(undecoded);
         return E_FAIL;
     }
     return S_OK;

@@ -60,6 +60,8 @@ TEST(FfDecodeWorker, APictureRefusedWithAnotherErrorThanInvalidDataIsDroppedAndC
             EXPECT_EQ(batch.damagedPackets, 1);
             EXPECT_EQ(frames, clip.pictures - 1);
         }
+        // The work on the file ends, as a track's does: the next run's lines are new.
+        FlushFfmpegLogRepeats(clip.file.string());
         // The decoder gives no reason of its own: the log says what was dropped.
         EXPECT_EQ(LinesLike(clip.file.string() +
                             ": a damaged packet of stream 0 was dropped: Operation not permitted"),

@@ -1,5 +1,6 @@
 #include "engine/ff_log_route.h"
 
+#include "engine/ff_api.h"
 #include "engine/ff_info.h"
 #include "engine/io_context_local_file.h"
 #include "platform/wide_path.h"
@@ -156,6 +157,23 @@ TEST_F(FfLogRouteTest, RepeatsOfALineAboutAFileAreWrittenOnceWithTheirCount) {
     EXPECT_EQ(
         test::g_logLines,
         (std::vector<std::string>{"[] a.ts: max resync size reached, could not find sync byte"}));
+}
+
+// The engine's own line about a source, one for each packet its decoder refuses, folds its repeats
+// as FFmpeg's lines do.
+TEST_F(FfLogRouteTest, TheEnginesOwnRepeatedLinesAboutASourceAreWrittenOnceWithTheirCount) {
+    ASSERT_TRUE(RouteFfmpegLog(&test::CollectLogLine));
+    AVFormatContext* format = g_ffFormat.avformat_alloc_context();
+    ASSERT_NE(format, nullptr);
+    format->url = g_ffUtil.av_strdup("file:damaged.avi");
+    const std::string dropped = "a damaged packet of stream 0 was dropped: Operation not permitted";
+    for (int i = 0; i < 40; ++i) FfLogFileError(format, dropped);
+    FlushFfmpegLogRepeats("damaged.avi");
+    g_ffFormat.avformat_free_context(format);
+    EXPECT_EQ(test::g_logLines, (std::vector<std::string>{
+                                    "damaged.avi: " + dropped,
+                                    "damaged.avi: " + dropped + " (repeated 39 more times)",
+                                }));
 }
 
 // Besides the encoding queue's flush at the end of a track, a probe's end and a filter library's

@@ -215,8 +215,8 @@ BOOL SourceLogic::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
 
 void SourceLogic::OnItemAdded(const ItemAddedData* added) {
     if (!added || !added->item) return;
-    duration_.Set(added->itemId, added->item);
     added->item->meta.Set(MetaType::EncodedBy, kEncodedBy);
+    // Its change notice also counts its duration.
     ComponentAccessor<IZoPlaylistMgr>(registry_).Get()->NotifyItemChanged(added->itemId);
 }
 
