@@ -3,6 +3,7 @@
 #include "app/path_utils.h"
 #include "app/text_convert.h"
 #include "app/zo_temp_path.h"
+#include "platform/program_log.h"
 #include "playlist/make_temp_file_path.h"
 
 #include <unistd.h>
@@ -21,6 +22,17 @@ bool WriteAll(int fd, const std::string& bytes) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+// The path as one line of the log: each control character is shown by its picture (a line feed
+// as U+240A, DEL as U+2421), which no file name mistakes for a character of its own.
+std::wstring AsOneLine(const std::wstring& path) {
+    std::wstring line = path;
+    for (wchar_t& c : line) {
+        if (c < 0x20) c = static_cast<wchar_t>(0x2400 + c);
+        else if (c == 0x7F) c = 0x2421;
+    }
+    return line;
 }
 
 }  // namespace
@@ -44,7 +56,11 @@ std::shared_ptr<ZoTempPath> WriteTempPathList(const std::vector<std::wstring>& p
     }
     std::string bytes;
     for (const std::wstring& path : paths) {
-        if (path.find_first_of(L"\r\n") != std::wstring::npos) continue;
+        if (path.find_first_of(L"\r\n") != std::wstring::npos) {
+            WriteProgramLog(log_component::kAdding,
+                            AsOneLine(path) + L": not added: its name holds a line break");
+            continue;
+        }
         if (IsAbsolutePath(path)) {
             bytes += WideToUtf8(path);
         } else {

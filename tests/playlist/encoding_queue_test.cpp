@@ -208,8 +208,11 @@ TEST_F(EncodingQueueTest, ConvertsEachTrackOnAWorkerAndGoesOnAfterAFailure) {
 
     EXPECT_TRUE(encodingWhileRunning);
     EXPECT_FALSE(queue->IsEncoding());
+    // A tag value's backslashes are plain characters: the third track's folder lies directly in
+    // the destination folder.
     const fs::path expected[] = {Output("Band/1. First"), Output("Band/Broken"),
-                                 Output("Other/Second"), Output("Third")};
+                                 Output("..\\..\\Other/Second"), Output("Third")};
+    EXPECT_EQ(expected[2].parent_path().parent_path(), out);
     ASSERT_EQ(results.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(results[i].trackId, tracks[i].first);
