@@ -1,4 +1,4 @@
-// The program's main job, end to end, as a person does it: add clips with Add Files and a folder
+// The program's main job, end to end, as the user does it: add clips with Add Files and a folder
 // with Add Directory, look at the track list, pick a preset from the preset menu and change its
 // video bit rate on the settings panel, convert all tracks through the progress dialog, read the
 // log, and find the outputs in the destination folder as the edited preset says.
