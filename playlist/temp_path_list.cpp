@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cwchar>
 
 namespace {
 
@@ -24,15 +25,29 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// The path as one line of the log: each control character is shown by its picture (a line feed
-// as U+240A, DEL as U+2421), which no file name mistakes for a character of its own.
+// The path as one line of the log, quoted as a shell reads it ($'...', the form GNU ls shows such
+// names in): a line feed is "\n", a backslash "\\", a quote "\'", and a byte that is no UTF-8
+// (which the codec keeps as U+DC80 and up) "\x" and its value.
 std::wstring AsOneLine(const std::wstring& path) {
-    std::wstring line = path;
-    for (wchar_t& c : line) {
-        if (c < 0x20) c = static_cast<wchar_t>(0x2400 + c);
-        else if (c == 0x7F) c = 0x2421;
+    std::wstring line = L"$'";
+    for (wchar_t c : path) {
+        switch (c) {
+        case L'\n': line += L"\\n"; break;
+        case L'\r': line += L"\\r"; break;
+        case L'\t': line += L"\\t"; break;
+        case L'\\': line += L"\\\\"; break;
+        case L'\'': line += L"\\'"; break;
+        default:
+            if (c < 0x20 || c == 0x7F || (c >= 0xDC80 && c <= 0xDCFF)) {
+                wchar_t code[8];
+                std::swprintf(code, 8, L"\\x%02X", static_cast<unsigned>(c) & 0xFF);
+                line += code;
+            } else {
+                line += c;
+            }
+        }
     }
-    return line;
+    return line + L"'";
 }
 
 }  // namespace

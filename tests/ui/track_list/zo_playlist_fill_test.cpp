@@ -190,8 +190,9 @@ TEST_F(ZoPlaylistFillTest, DroppedPathsGoThroughAPrivateTemporaryListThatIsRemov
     const std::wstring inFolder = test::LinkClip(env.dir.path() / "folder", "f.avi",
                                                  "avi_mpeg4_mp3");
     const std::wstring audio = test::LinkClip(env.dir.path(), "a.mp3", "mp3_audio");
-    // A name holding a line break cannot be a line of the list: it is left out with a word.
-    const std::wstring twoLines = test::LinkClip(env.dir.path(), "two\nlines\r.mp4",
+    // A name holding a line break cannot be a line of the list: it is left out with a word, the
+    // name as a shell reads it back (also a byte that is no UTF-8).
+    const std::wstring twoLines = test::LinkClip(env.dir.path(), "it's two\nlines\\\r\x7f\xff.mp4",
                                                  "mp4_h264_aac");
     std::vector<std::wstring> logged;
     SetProgramLogReceiver([&](const std::wstring& line) { logged.push_back(line); });
@@ -207,9 +208,11 @@ TEST_F(ZoPlaylistFillTest, DroppedPathsGoThroughAPrivateTemporaryListThatIsRemov
     dropped.insert(dropped.begin() + 1, twoLines);
     fill->OpenPathList(dropped, false);
     SetProgramLogReceiver(nullptr);
-    EXPECT_EQ(logged,
-              std::vector<std::wstring>{L"[adding] " + env.dir.Wide("two\u240Alines\u240D.mp4") +
-                                        L": not added: its name holds a line break"});
+    EXPECT_EQ(
+        logged,
+        std::vector<std::wstring>{
+            L"[adding] $'" + env.dir.Wide() +
+            L"/it\\'s two\\nlines\\\\\\r\\x7F\\xFF.mp4': not added: its name holds a line break"});
     ASSERT_TRUE(fill->IsBusy());
     std::vector<std::string> names = FolderNames(tmp);
     ASSERT_EQ(names.size(), 2u);
