@@ -69,4 +69,8 @@ void SetRegistryStorageFolder(const std::string& folder);
 // The hive file of the root key when it can only be read, so that changes last for this run only;
 // empty otherwise. Opens the root's hive when it is not open yet.
 std::string ReadOnlyRegistryFile(HKEY root);
+// The hive file of the root key when it could not be used at all (another program's database, a
+// file that cannot be opened...), so that the root's settings live in memory for this run; *reason
+// (when given) then tells why. Empty otherwise. Opens the root's hive when it is not open yet.
+std::string UnusedRegistryFile(HKEY root, std::string* reason);
 void UseMemoryRegistry();

@@ -36,14 +36,20 @@ public:
         std::lock_guard lock(mutex_);
         folder_ = folder;
         roots_.clear();
+        unused_.clear();
     }
 
     std::shared_ptr<RegistryHive> Root(HKEY root) {
         std::lock_guard lock(mutex_);
         auto& hive = roots_[root];
         if (!hive) {
-            if (folder_.empty()) hive = MakeMemoryHive();
-            else hive = OpenFileHive(folder_ + HiveFileName(root));
+            if (folder_.empty()) {
+                hive = MakeMemoryHive();
+            } else {
+                std::string unused;
+                hive = OpenFileHive(folder_ + HiveFileName(root), &unused);
+                if (!unused.empty()) unused_[root] = std::move(unused);
+            }
         }
         return hive;
     }
@@ -53,6 +59,15 @@ public:
         std::lock_guard lock(mutex_);
         return hive->KeepsChanges() || folder_.empty() ? std::string()
                                                        : folder_ + HiveFileName(root);
+    }
+
+    std::string UnusedFile(HKEY root, std::string* reason) {
+        Root(root);
+        std::lock_guard lock(mutex_);
+        auto found = unused_.find(root);
+        if (found == unused_.end()) return {};
+        if (reason) *reason = found->second;
+        return folder_ + HiveFileName(root);
     }
 
     HKEY Add(OpenKeyRecord record) {
@@ -86,6 +101,9 @@ private:
     std::map<HKEY, std::shared_ptr<RegistryHive>> roots_;  // guarded by mutex_
     std::map<std::uintptr_t, OpenKeyRecord> keys_;         // guarded by mutex_
     std::uintptr_t next_ = 0;                              // guarded by mutex_
+    // Why the root's file was not used, for the roots whose hive is in memory in its place;
+    // guarded by mutex_.
+    std::map<HKEY, std::string> unused_;
 };
 
 // Joins a key's path and a relative sub-key path, dropping empty components.
@@ -202,6 +220,10 @@ void SetRegistryStorageFolder(const std::string& folder) { RegistryState::Get().
 
 std::string ReadOnlyRegistryFile(HKEY root) {
     return IsRootKey(root) ? RegistryState::Get().ReadOnlyFile(root) : std::string();
+}
+
+std::string UnusedRegistryFile(HKEY root, std::string* reason) {
+    return IsRootKey(root) ? RegistryState::Get().UnusedFile(root, reason) : std::string();
 }
 
 void UseMemoryRegistry() { RegistryState::Get().SetFolder({}); }

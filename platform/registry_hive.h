@@ -38,13 +38,15 @@ std::wstring FoldRegistryName(const std::wstring& name);
 std::shared_ptr<RegistryHive> MakeMemoryHive();
 // Opens or creates the hive file. A damaged file (not a database, or the store's own that fails its
 // integrity check) is renamed aside ("<file>.corrupt-<time>") with a message on stderr and a fresh
-// hive is started. A file that can only be read is read, and changes stay in memory
-// (KeepsChanges() is false). Any other failure (the file cannot be opened, the database is busy or
-// of another layout) leaves the file as it is: the result is then an in-memory hive for the run,
-// also with a message. Another layout (objects besides the store's tables and index, or those with
-// other columns) is found by reading only, before the file is opened for writing, so such a file
-// and the files beside it (a journal, a write-ahead log and its index) keep their bytes and no file
-// is added; a new or empty file, or one of the store's own made in part, gets what it lacks.
+// hive is started. A file that can only be read, or lies in a folder that cannot be written, is
+// read, and changes stay in memory (KeepsChanges() is false). Any other failure (the file cannot
+// be opened, the database is busy or of another layout) leaves the file as it is: the result is
+// then an in-memory hive for the run, also with a message, and *unused (when given) tells why.
+// Another layout (objects besides the store's tables and index, or those with other columns) is
+// found by reading only, before the file is opened for writing, so such a file and the files
+// beside it (a journal, a write-ahead log and its index) keep their bytes and no file is added; a
+// new or empty file, or one of the store's own made in part, gets what it lacks. A file that is a
+// link is judged and opened as the file it leads to, with the files beside that one.
 // A write that finds another process holding the file's lock waits briefly, then is kept (reads
 // see it) and written by a retry once the lock is free, or when the hive is destroyed. Never null.
-std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file);
+std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file, std::string* unused = nullptr);

@@ -185,9 +185,16 @@ std::string FileUri(const std::string& file) {
 // database; Damaged is not a database, or one whose layout cannot be read.
 enum class Found { NewOrEmpty, Own, Other, Damaged };
 
+// The files SQLite keeps beside a database: they lie beside the file a link leads to, not beside
+// the link.
+bool Beside(const std::string& database, const char* suffix) {
+    std::error_code ec;
+    return std::filesystem::exists(database + suffix, ec);
+}
+
 // Looks at the file before anything opens it for writing: a writer would roll back the journal of
 // another program's unfinished change, or make an index beside its write-ahead log. Changes
-// nothing and makes no file.
+// nothing and makes no file. The file is the database itself, a link already followed.
 Found Look(const std::string& file, std::string& reason) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) {
@@ -201,8 +208,7 @@ Found Look(const std::string& file, std::string& reason) {
         return Found::Other;
     }
     if (info.st_size == 0) return Found::NewOrEmpty;
-    std::error_code ec;
-    auto beside = [&](const char* suffix) { return std::filesystem::exists(file + suffix, ec); };
+    auto beside = [&](const char* suffix) { return Beside(file, suffix); };
     // A write-ahead log is read through its index, which is opened for reading only. Without
     // both, the file alone is read (immutable: no locks, no journal, no log), as a connection that
     // heeds them would make the log and its index. The store makes its tables before its first
@@ -241,18 +247,32 @@ public:
 
     // Null with a reason when the file is not a usable hive; *corrupt tells whether the file
     // itself is damaged (it failed the integrity check), as opposed to a file that cannot be
-    // opened or written, a busy database or a database of another layout.
+    // opened or written, a busy database or a database of another layout. The file is the
+    // database itself, a link already followed.
     static std::shared_ptr<SqliteHive> Open(const std::string& file, std::string& reason,
                                             bool& corrupt) {
         auto hive = std::shared_ptr<SqliteHive>(new SqliteHive(file));
         corrupt = false;
-        std::error_code ec;
-        const bool hadWal = std::filesystem::exists(file + "-wal", ec);
+        const bool hadWal = Beside(file, "-wal");
         // A file without write permission opens for reading: its settings are read, and changes
-        // stay in memory for the run.
-        int rc = sqlite3_open_v2(file.c_str(), &hive->db_,
+        // stay in memory for the run. In a folder that cannot be written the log and its index
+        // cannot be made, which a reader of a write-ahead file needs unless it takes the file as
+        // it is (immutable: nobody can change it without writing the folder).
+        std::string folder = std::filesystem::path(file).parent_path().string();
+        const bool folderWritable = ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+        const bool logged = Beside(file, "-wal") && Beside(file, "-shm");
+        const bool unfinished = !logged && (Beside(file, "-journal") || Beside(file, "-wal"));
+        std::error_code ec;
+        int rc;
+        if (!folderWritable && !unfinished && std::filesystem::exists(file, ec)) {
+            rc = sqlite3_open_v2(
+                (FileUri(file) + (logged ? "?mode=ro&readonly_shm=1" : "?immutable=1")).c_str(),
+                &hive->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        } else {
+            rc = sqlite3_open_v2(file.c_str(), &hive->db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
+        }
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(hive->db_, kWriteWaitMs);
             hive->readOnly_ = sqlite3_db_readonly(hive->db_, "main") == 1;
@@ -596,15 +616,22 @@ private:
 
 }  // namespace
 
-std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file) {
+std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file, std::string* unused) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
     OpenLock lock(file);
+    // SQLite keeps the log, its index and a journal beside the file a link leads to: the look and
+    // the opening see that file, resolved once so that both see the same one.
+    std::string database = file;
+    if (std::filesystem::exists(file, ec)) {
+        std::filesystem::path resolved = std::filesystem::canonical(file, ec);
+        if (!ec) database = resolved.string();
+    }
     std::string reason;
     bool corrupt = false;
-    const Found found = Look(file, reason);
+    const Found found = Look(database, reason);
     if (found == Found::NewOrEmpty || found == Found::Own) {
-        if (auto hive = SqliteHive::Open(file, reason, corrupt)) {
+        if (auto hive = SqliteHive::Open(database, reason, corrupt)) {
             // Here only: the program names a read-only store in its log itself
             // (ReadOnlyRegistryFile) once the log window listens, which is after the store opens.
             if (!hive->KeepsChanges())
@@ -616,6 +643,8 @@ std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file) {
         }
     }
     if ((found == Found::Damaged || corrupt) && std::filesystem::exists(file, ec)) {
+        // A link is moved aside, not the file it leads to, which keeps its place and the files
+        // beside it.
         const std::string aside = AsideName(file);
         if (std::rename(file.c_str(), aside.c_str()) == 0) {
             // The journal files belong to the damaged file; a fresh hive must not replay them.
@@ -629,9 +658,11 @@ std::shared_ptr<RegistryHive> OpenFileHive(const std::string& file) {
             if (auto hive = SqliteHive::Open(file, reason, corrupt)) return hive;
         }
     }
+    // Before the log window listens, as a rule: the program says it there too (UnusedRegistryFile).
     ReportToProgramLog(log_component::kSettings,
                        "cannot use %s (%s); the file is left as it is and settings are kept for "
                        "this run only",
                        file.c_str(), reason.c_str());
+    if (unused) *unused = reason;
     return MakeMemoryHive();
 }

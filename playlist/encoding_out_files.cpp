@@ -4,7 +4,10 @@
 #include "app/i_zo_program_settings.h"
 #include "app/language_text.h"
 #include "playlist/i_zo_playlist_item_meta.h"
+#include "playlist/playlist_item.h"
 
+#include <algorithm>
+#include <map>
 #include <regex>
 #include <utility>
 
@@ -26,6 +29,27 @@ constexpr int kHiddenGroup = 4;
 
 // The pattern's sub-folder separator; it becomes the file system's "/" in the finished name.
 constexpr wchar_t kPatternSeparator = L'\\';
+// Stands for a backslash of a tag value while the name is made, so that only the pattern's own
+// backslashes name folders: a backslash is a plain character of a file name here. No text
+// decoded from UTF-8 or UTF-16 holds it, as it lies past the last code point.
+constexpr wchar_t kPlainBackslash = static_cast<wchar_t>(0x110000);
+
+// The item as the pattern sees it, with every backslash of its texts marked as a plain one; the
+// item itself when none has a backslash.
+std::shared_ptr<PlaylistItem> WithPlainBackslashes(const std::shared_ptr<PlaylistItem>& item) {
+    if (!item) return item;
+    std::map<MetaType, std::wstring> texts = item->meta.All();
+    if (std::none_of(texts.begin(), texts.end(), [](const auto& field) {
+            return field.second.find(kPatternSeparator) != std::wstring::npos;
+        }))
+        return item;
+    auto marked = std::make_shared<PlaylistItem>();
+    for (auto& [code, text] : texts) {
+        std::replace(text.begin(), text.end(), kPatternSeparator, kPlainBackslash);
+        marked->meta.Set(code, std::move(text));
+    }
+    return marked;
+}
 
 // Levels that would climb out of the destination folder ("..", from a tag value say) or mean
 // nothing (".") are dropped, so a name always stays below the folder it is joined to.
@@ -83,7 +107,7 @@ bool EncodingOutFiles::MakeOutputName(const std::shared_ptr<PlaylistItem>& item,
     std::wstring expanded;
     if (!ComponentAccessor<IZoPlaylistItemMeta>(registry_, kUseKey)
              .Get()
-             ->ExpandPattern(pattern_, item, expanded))
+             ->ExpandPattern(pattern_, WithPlainBackslashes(item), expanded))
         return false;
     static const std::wregex separatorRun(LR"(\\{2,})");
     expanded = RemoveForbiddenFileNameChars(expanded, L"\\");
@@ -91,6 +115,7 @@ bool EncodingOutFiles::MakeOutputName(const std::shared_ptr<PlaylistItem>& item,
     if (!expanded.empty() && expanded.front() == kPatternSeparator) expanded.erase(0, 1);
     if (!expanded.empty() && expanded.back() == kPatternSeparator) expanded.pop_back();
     name = ToContainedRelativePath(expanded);
+    std::replace(name.begin(), name.end(), kPlainBackslash, kPatternSeparator);
     return true;
 }
 

@@ -25,7 +25,9 @@ public:
     // Cleared, then filled with the groups keyed 0 to 3.
     virtual void GetTagGroups(std::map<int, TagGroup>& groups) = 0;
     // The output name relative to the destination folder, "/" between its sub-folders; it may be
-    // empty. False, name untouched, when the tag catalogue is missing.
+    // empty. Only the pattern's own backslashes make sub-folders: one in a tag value or the
+    // source's file name stays a plain character of the name. False, name untouched, when the tag
+    // catalogue is missing.
     virtual bool MakeOutputName(const std::shared_ptr<PlaylistItem>& item, std::wstring& name) = 0;
     // Cleared, then filled with the built-in patterns.
     virtual void GetPresetPatterns(std::vector<std::wstring>& patterns) = 0;

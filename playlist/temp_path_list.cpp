@@ -3,12 +3,14 @@
 #include "app/path_utils.h"
 #include "app/text_convert.h"
 #include "app/zo_temp_path.h"
+#include "platform/program_log.h"
 #include "playlist/make_temp_file_path.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cwchar>
 
 namespace {
 
@@ -21,6 +23,31 @@ bool WriteAll(int fd, const std::string& bytes) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+// The path as one line of the log, quoted as a shell reads it ($'...', the form GNU ls shows such
+// names in): a line feed is "\n", a backslash "\\", a quote "\'", and a byte that is no UTF-8
+// (which the codec keeps as U+DC80 and up) "\x" and its value.
+std::wstring AsOneLine(const std::wstring& path) {
+    std::wstring line = L"$'";
+    for (wchar_t c : path) {
+        switch (c) {
+        case L'\n': line += L"\\n"; break;
+        case L'\r': line += L"\\r"; break;
+        case L'\t': line += L"\\t"; break;
+        case L'\\': line += L"\\\\"; break;
+        case L'\'': line += L"\\'"; break;
+        default:
+            if (c < 0x20 || c == 0x7F || (c >= 0xDC80 && c <= 0xDCFF)) {
+                wchar_t code[8];
+                std::swprintf(code, 8, L"\\x%02X", static_cast<unsigned>(c) & 0xFF);
+                line += code;
+            } else {
+                line += c;
+            }
+        }
+    }
+    return line + L"'";
 }
 
 }  // namespace
@@ -44,7 +71,11 @@ std::shared_ptr<ZoTempPath> WriteTempPathList(const std::vector<std::wstring>& p
     }
     std::string bytes;
     for (const std::wstring& path : paths) {
-        if (path.find_first_of(L"\r\n") != std::wstring::npos) continue;
+        if (path.find_first_of(L"\r\n") != std::wstring::npos) {
+            WriteProgramLog(log_component::kAdding,
+                            AsOneLine(path) + L": not added: its name holds a line break");
+            continue;
+        }
         if (IsAbsolutePath(path)) {
             bytes += WideToUtf8(path);
         } else {

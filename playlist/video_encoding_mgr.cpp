@@ -141,7 +141,8 @@ bool ShowsNothing(const std::wstring& fileName) {
 }
 
 // The output name with a file name that shows nothing replaced by the source file's name (as the
-// default pattern gives it); false when that shows nothing either.
+// default pattern gives it, a backslash kept as a plain character); false when that shows nothing
+// either.
 bool WithVisibleFileName(const std::shared_ptr<PlaylistItem>& item, std::wstring& name) {
     const size_t slash = name.rfind(L'/');
     const size_t start = slash == std::wstring::npos ? 0 : slash + 1;
@@ -151,7 +152,7 @@ bool WithVisibleFileName(const std::shared_ptr<PlaylistItem>& item, std::wstring
         item->GetMeta(MetaType::ItemPath, source);
         source = GetFileTitle(source);
     }
-    source = RemoveForbiddenFileNameChars(source, L"");
+    source = RemoveForbiddenFileNameChars(source, L"\\");
     if (ShowsNothing(source)) return false;
     name = name.substr(0, start) + source;
     return true;

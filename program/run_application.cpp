@@ -33,7 +33,7 @@ int RunApplication() {
         MessageBoxW(nullptr, L"Program error", nullptr, MB_ICONWARNING);
     } else if (auto window = CreateDispatchWindow()) {
         // Ended from outside (the session ends, Ctrl+C), the program closes as its close box closes
-        // it: the list and the settings are stored. A question waiting for a person (an output
+        // it: the list and the settings are stored. A question waiting for the user (an output
         // that exists, during a run) would hold the close until the session kills the program:
         // it is answered as its close button answers it, which cancels the run.
         TerminationSignals signals([base] {

@@ -11,13 +11,12 @@
 #include "app/i_zo_ui_update.h"
 #include "app/i_zo_win7_specific.h"
 #include "app/open_with_desktop.h"
-#include "app/text_convert.h"
+#include "app/program_registry_storage.h"
 #include "platform/current_app_module.h"
 #include "platform/display/win_image_list.h"
 #include "platform/display/win_menu.h"
 #include "platform/display/win_window_display.h"
 #include "platform/monitors.h"
-#include "platform/registry.h"
 #include "platform/win_process.h"
 #include "platform/win_window.h"
 #include "player/dshow_player_wrapper_file.h"
@@ -205,13 +204,10 @@ void CDispatchWindow::OnStart() {
     IZoQueryInterface* registry = GetProgramMgr();
     HWND self = hwnd_;
     logLines_ = std::make_unique<EncodingLogLines>(registry);
-    // Read-only settings are read, but a change made now is gone at the next start: say so where
-    // the user looks for what went wrong, not only on a terminal nobody sees.
-    const std::string readOnlySettings = ReadOnlyRegistryFile(HKEY_CURRENT_USER);
-    if (!readOnlySettings.empty())
-        logLines_->AppendLogLine(L"The settings file " + Utf8ToWide(readOnlySettings) +
-                                     L" is read-only: changes to the settings will not be kept",
-                                 false);
+    // Settings that will not outlast the run: say so where the user looks for what went wrong,
+    // not only on a terminal nobody sees.
+    const std::wstring settingsNotice = SettingsStorageNotice();
+    if (!settingsNotice.empty()) logLines_->AppendLogLine(settingsNotice, false);
     finishAction_ = FinishAction::Create([self] { PostMessageW(self, WM_COMMAND, ID_SHOW_LOG, 0); },
                                          registry);
     // The registration sequence has already kept the stored list and preset out of a run with

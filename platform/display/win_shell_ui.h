@@ -41,7 +41,7 @@ std::wstring ChooseSaveFile(HWND owner, const std::wstring& title, const std::ws
 bool ActivateOpenChooser();
 // Closes the message boxes and the chooser that are open as their close buttons would: a box
 // answers as cancelled (IDCANCEL where it has Cancel, IDNO where it has No), a chooser chooses
-// nothing. For a program asked to end while a question waits for a person. UI thread.
+// nothing. For a program asked to end while a question waits for the user. UI thread.
 void CloseOpenQuestions();
 
 BOOL SetClipboardText(const std::wstring& text);

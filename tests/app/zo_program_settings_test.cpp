@@ -8,6 +8,7 @@
 #include "app/zo_registry.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
+#include "platform/wide_path.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -291,6 +292,48 @@ TEST(SettingsFile, TheProgramKeepsItsHivesInItsConfigurationFolder) {
     EXPECT_TRUE(
         std::filesystem::is_regular_file(dir.path() / "Quorrin/Reelsmith/current-user.reg"));
     UseMemoryRegistry();
+}
+
+// Settings that will not outlast the run were named on stderr only, before the log window listens.
+TEST(SettingsFile, SettingsThatWillNotBeKeptAreNamedForTheLogWindow) {
+    enum class Made { Nothing, FolderInItsPlace, NoFolder };
+    const struct {
+        const char* what;
+        Made made;
+        std::wstring notice;  // after the file's path, when the notice names one
+    } cases[] = {
+        {"the program's own store", Made::Nothing, L""},
+        {"a folder where the settings file should be", Made::FolderInItsPlace,
+         L" cannot be used (it is not a regular file); it is left as it is: changes to the "
+         L"settings will not be kept"},
+        {"no folder to keep them in", Made::NoFolder,
+         L"There is no folder to keep the settings in: changes to the settings will not be kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::filesystem::path folder = dir.path() / "Quorrin/Reelsmith";
+        const std::filesystem::path file = folder / "current-user.reg";
+        std::filesystem::create_directories(c.made == Made::FolderInItsPlace ? file : folder);
+        // A configuration folder under a plain file cannot be made.
+        const std::filesystem::path config = c.made == Made::NoFolder
+                                                 ? dir.Write("plain", "") / "config"
+                                                 : dir.path();
+        {
+            test::ScopedEnv home("XDG_CONFIG_HOME", config.c_str());
+            testing::internal::CaptureStderr();
+            UseProgramRegistryStorage(*GetStaticProgramInfo(nullptr));
+            const std::wstring notice = SettingsStorageNotice();
+            testing::internal::GetCapturedStderr();
+            if (c.made == Made::FolderInItsPlace)
+                EXPECT_EQ(notice, L"The settings file " + WideFromPath(file) + c.notice);
+            else EXPECT_EQ(notice, c.notice);
+        }
+        // Back to a folder that exists, for the tests that follow.
+        test::ScopedEnv home("XDG_CONFIG_HOME", dir.path().c_str());
+        UseProgramRegistryStorage(*GetStaticProgramInfo(nullptr));
+        UseMemoryRegistry();
+    }
 }
 
 // Run only as the child of the test below.

@@ -265,7 +265,8 @@ TEST_F(StreamFailureTest, ALongZeroedStretchOfATransportStreamIsPassedOverAndPla
 TEST_F(StreamFailureTest, APictureRefusedWithAnotherErrorThanInvalidDataIsDroppedAndPlaysOn) {
     const test::RefusedPictures clip = test::MakeRefusedPictures(dir);
     ASSERT_FALSE(clip.file.empty());
-    // The fixture does what the fault needs: one picture answered with another error.
+    // The clip holds what this test is about: exactly one picture that the decoder refuses with
+    // an error other than invalid data.
     ASSERT_EQ(clip.refused, 1);
     ASSERT_EQ(clip.otherAnswers, 1);
 

@@ -354,7 +354,9 @@ TEST(RegistryFile, ADatabaseOfAnotherLayoutKeepsItsBytesWhileTheStoresOwnIsUsedO
         BySqliteWithJournal,
         BySqliteWithLog,
         BySqliteWithLogOnly,
+        LinkToSqliteWithLog,
         ByTheStore,
+        LinkToTheStore,
         Empty
     };
     enum class Outcome { Kept, Used, Completed };
@@ -393,50 +395,96 @@ TEST(RegistryFile, ADatabaseOfAnotherLayoutKeepsItsBytesWhileTheStoresOwnIsUsedO
          Made::BySqliteWithLogOnly,
          "CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES('one');", Outcome::Kept,
          "it is empty, but a journal or log beside it may hold changes"},
+        // SQLite keeps the log and its index beside the link's target, not beside the link.
+        {"a link to another program's database with a write-ahead log not yet copied in",
+         Made::LinkToSqliteWithLog,
+         "CREATE TABLE songs(title TEXT); CREATE INDEX by_title ON songs(title);"
+         "INSERT INTO songs VALUES('one'), ('two'), ('three');",
+         Outcome::Kept, "it holds another program's index"},
         {"the store's own file", Made::ByTheStore, nullptr, Outcome::Used, ""},
+        {"a link to the store's own file", Made::LinkToTheStore, nullptr, Outcome::Used, ""},
         {"the store's own file without its values table", Made::ByTheStore, "DROP TABLE reg_values",
          Outcome::Completed, ""},
         {"an empty file", Made::Empty, nullptr, Outcome::Completed, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        test::TempDir dir;
+        test::TempDir dir, elsewhere;
         const std::filesystem::path file = dir.path() / "current-user.reg";
+        const std::filesystem::path target = elsewhere.path() / "songs.db";
         switch (c.made) {
         case Made::BySqlite: WriteDatabase(file, c.sql); break;
         case Made::BySqliteWithJournal: WriteDatabaseWithJournal(file, c.sql); break;
         case Made::BySqliteWithLog: WriteDatabaseWithLog(file, c.sql, true); break;
         case Made::BySqliteWithLogOnly: WriteDatabaseWithLog(file, c.sql, false); break;
+        case Made::LinkToSqliteWithLog:
+            WriteDatabaseWithLog(target, c.sql, true);
+            std::filesystem::create_symlink(target, file);
+            break;
         case Made::ByTheStore:
             SetRegistryStorageFolder(dir.path().string());
             ASSERT_EQ(WriteDword(L"Software\\X", L"v", 42), ERROR_SUCCESS);
             UseMemoryRegistry();
             if (c.sql) WriteDatabase(file, c.sql);
             break;
+        case Made::LinkToTheStore:
+            SetRegistryStorageFolder(elsewhere.path().string());
+            ASSERT_EQ(WriteDword(L"Software\\X", L"v", 42), ERROR_SUCCESS);
+            UseMemoryRegistry();
+            std::filesystem::create_symlink(elsewhere.path() / "current-user.reg", file);
+            break;
         case Made::Empty: dir.Write("current-user.reg", ""); break;
         }
-        const auto before = FolderFiles(dir.path());
+        auto files = [&] {
+            auto all = FolderFiles(dir.path());
+            for (auto& [name, bytes] : FolderFiles(elsewhere.path()))
+                all["elsewhere/" + name] = bytes;
+            return all;
+        };
+        const auto before = files();
 
         // A start and close of the store.
         SetRegistryStorageFolder(dir.path().string());
         testing::internal::CaptureStderr();
         const long long read = ReadDword(L"Software\\X", L"v");
         const std::string message = testing::internal::GetCapturedStderr();
+        // What the program's start asks to say it in the log window too.
+        std::string reason;
+        const std::string unused = UnusedRegistryFile(HKEY_CURRENT_USER, &reason);
         UseMemoryRegistry();
 
         switch (c.outcome) {
         case Outcome::Kept:
             EXPECT_EQ(read, -1);
+            EXPECT_EQ(unused, file.string());
+            EXPECT_EQ(reason, c.reason);
             EXPECT_NE(message.find("cannot use " + file.string() + " (" + c.reason +
                                    "); the file is left as it is"),
                       std::string::npos)
                 << message;
-            EXPECT_EQ(FolderFiles(dir.path()), before);
+            EXPECT_EQ(files(), before);
+            // Its program, opening it again, finds every row: the log was neither lost nor
+            // copied in by the store.
+            if (c.made == Made::LinkToSqliteWithLog) {
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                          SQLITE_OK);
+                EXPECT_EQ(sqlite3_exec(db, "SELECT title FROM songs", nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+                sqlite3_stmt* count = nullptr;
+                ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM songs", -1, &count, nullptr),
+                          SQLITE_OK);
+                ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+                EXPECT_EQ(sqlite3_column_int(count, 0), 3);
+                sqlite3_finalize(count);
+                sqlite3_close(db);
+            }
             break;
         case Outcome::Used:
             EXPECT_EQ(read, 42);
             EXPECT_EQ(message, "");
-            EXPECT_EQ(FolderFiles(dir.path()), before);
+            EXPECT_EQ(unused, "");
+            EXPECT_EQ(files(), before);
             break;
         case Outcome::Completed:
             EXPECT_EQ(message, "");
@@ -562,21 +610,41 @@ TEST(RegistryChild, DISABLED_ReadOnlyFile) {
     UseMemoryRegistry();
 }
 
-TEST(RegistryFile, AReadOnlyFileIsReadAndItsChangesLastForTheRun) {
-    test::TempDir dir;
-    SetRegistryStorageFolder(dir.path().string());
-    ASSERT_EQ(WriteDword(L"Software\\Kept", L"v", 42), ERROR_SUCCESS);
-    UseMemoryRegistry();
-    EXPECT_EQ(ReadOnlyRegistryFile(HKEY_CURRENT_USER), "");
-    const std::filesystem::path file = dir.path() / "current-user.reg";
+// A file in a folder the user cannot write was not read at all: the write-ahead log's files could
+// not be made beside it, and the run went on with defaults.
+TEST(RegistryFile, AStoreThatCanOnlyBeReadIsReadAndItsChangesLastForTheRun) {
     namespace fs = std::filesystem;
-    // The folder stays open to the child (its journal files go there); the file is only read.
-    fs::permissions(dir.path(), fs::perms::all);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const std::string before = test::ReadFileBytes(file);
+    const fs::perms readable = fs::perms::owner_read | fs::perms::group_read |
+                               fs::perms::others_read;
+    const fs::perms enterable = fs::perms::owner_exec | fs::perms::group_exec |
+                                fs::perms::others_exec;
+    const struct {
+        const char* what;
+        fs::perms folder;
+        fs::perms file;
+    } cases[] = {
+        // The folder stays open to the child (its journal files go there); the file is only read.
+        {"a file that can only be read", fs::perms::all, readable},
+        // Run as root, the child is another user, who may write the file but not the folder.
+        {"the store's own file in a folder that cannot be written", readable | enterable,
+         fs::perms::all},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        SetRegistryStorageFolder(dir.path().string());
+        ASSERT_EQ(WriteDword(L"Software\\Kept", L"v", 42), ERROR_SUCCESS);
+        UseMemoryRegistry();
+        EXPECT_EQ(ReadOnlyRegistryFile(HKEY_CURRENT_USER), "");
+        const fs::path file = dir.path() / "current-user.reg";
+        fs::permissions(file, c.file);
+        fs::permissions(dir.path(), c.folder);
+        const std::string before = test::ReadFileBytes(file);
 
-    pid_t child = test::StartSelf("RegistryChild.DISABLED_ReadOnlyFile",
-                                  {{"REELSMITH_CHILD_FOLDER", dir.path().string()}});
-    ASSERT_TRUE(test::WaitSucceeded(child));
-    EXPECT_EQ(test::ReadFileBytes(file), before);
+        pid_t child = test::StartSelf("RegistryChild.DISABLED_ReadOnlyFile",
+                                      {{"REELSMITH_CHILD_FOLDER", dir.path().string()}});
+        EXPECT_TRUE(test::WaitSucceeded(child));
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        EXPECT_EQ(test::ReadFileBytes(file), before);
+    }
 }

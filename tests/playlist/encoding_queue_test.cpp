@@ -208,8 +208,11 @@ TEST_F(EncodingQueueTest, ConvertsEachTrackOnAWorkerAndGoesOnAfterAFailure) {
 
     EXPECT_TRUE(encodingWhileRunning);
     EXPECT_FALSE(queue->IsEncoding());
+    // A tag value's backslashes are plain characters: the third track's folder lies directly in
+    // the destination folder.
     const fs::path expected[] = {Output("Band/1. First"), Output("Band/Broken"),
-                                 Output("Other/Second"), Output("Third")};
+                                 Output("..\\..\\Other/Second"), Output("Third")};
+    EXPECT_EQ(expected[2].parent_path().parent_path(), out);
     ASSERT_EQ(results.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(results[i].trackId, tracks[i].first);
@@ -438,21 +441,25 @@ TEST_F(EncodingQueueTest, NamesThatShowNothingTakeTheSourcesNameAndNoTrackReplac
     fs::copy_file(test::Media::Get("mp4_h264_aac"), source);
     const fs::path nameless = dir.path() / "..mp4";  // its own name shows nothing either
     fs::copy_file(test::Media::Get("mp4_h264_aac"), nameless);
+    const fs::path slashed = dir.path() / "back\\slash.mp4";  // a plain character of its name
+    fs::copy_file(test::Media::Get("mp4_h264_aac"), slashed);
     queue->EncodeTracks({{1, Track(source, {{MetaType::Title, L"???"}})},
                          {2, Track(source, {{MetaType::Title, L"."}})},
                          {3, Track(source, {{MetaType::Title, L"..."}})},
                          {4, Track(source, {{MetaType::Title, L"holiday"}})},
-                         {5, Track(nameless, {{MetaType::Title, L"*"}})}},
+                         {5, Track(slashed, {{MetaType::Title, L"."}})},
+                         {6, Track(nameless, {{MetaType::Title, L"*"}})}},
                         nullptr, nullptr);
-    const std::string names[] = {"holiday", "holiday (1)", "holiday (2)", "holiday (3)"};
-    ASSERT_EQ(results.size(), 5u);
-    for (size_t i = 0; i < 4; ++i) {
+    const std::string names[] = {"holiday", "holiday (1)", "holiday (2)", "holiday (3)",
+                                 "back\\slash"};
+    ASSERT_EQ(results.size(), 6u);
+    for (size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(results[i].succeeded) << results[i].message;
         EXPECT_EQ(results[i].outputPath, WideFromPath(Output(names[i])));
     }
-    EXPECT_FALSE(results[4].succeeded);
-    EXPECT_EQ(results[4].message, L"Error generating output filename");
+    EXPECT_FALSE(results[5].succeeded);
+    EXPECT_EQ(results[5].message, L"Error generating output filename");
     std::vector<std::string> made;
     for (const auto& entry : fs::directory_iterator(out))
         made.push_back(entry.path().filename().string());
@@ -463,7 +470,7 @@ TEST_F(EncodingQueueTest, NamesThatShowNothingTakeTheSourcesNameAndNoTrackReplac
     EXPECT_EQ(made, expected);
 
     Reset();
-    queue->EncodeTracks({{6, Track(source, {{MetaType::Title, L"holiday"}})}}, nullptr, nullptr);
+    queue->EncodeTracks({{7, Track(source, {{MetaType::Title, L"holiday"}})}}, nullptr, nullptr);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].succeeded) << results[0].message;
     EXPECT_EQ(results[0].outputPath, WideFromPath(Output("holiday")));

@@ -2,6 +2,7 @@
 
 #include "app/i_zo_multi_language.h"
 #include "playlist/encoding_out_files.h"
+#include "playlist/playlist_item_factory.h"
 #include "tests/playlist/encoding_environment.h"
 
 #include <gtest/gtest.h>
@@ -175,9 +176,20 @@ TEST(OutputNames, MakesNamesBelowTheDestination) {
         {L"<Title>", MakeItem({{MetaType::Title, L"a/b:c*?\"|<>"}}), L"abc"},
         {L"<Title>", MakeItem({{MetaType::Title, L"tab\there\nnew"}}), L"tabherenew"},
         {L"<Length hhmmssxxx>", Song(), L"1h02m03s456ms"},
-        // Tag values never lead out of the destination folder.
+        // Only the pattern's backslashes make folders: one from the source's file name or a tag
+        // value is a plain character of a Linux file name, so it never leads out of the
+        // destination folder, nor into a folder the user did not ask for.
+        {L"<Filename>", MakeFilePlaylistItem(L"/videos/back\\slash.mp4", 1, kPlaylistItemFile),
+         L"back\\slash"},
+        {L"<Title>", MakeFilePlaylistItem(L"/videos/\\lead and end\\.mp4", 1, kPlaylistItemFile),
+         L"\\lead and end\\.mp4"},
         {L"<Artist>\\<Title>",
-         MakeItem({{MetaType::TrackArtist, L"..\\..\\etc"}, {MetaType::Title, L"x"}}), L"etc/x"},
+         MakeItem({{MetaType::TrackArtist, L"AC\\DC"}, {MetaType::Title, L"T"}}), L"AC\\DC/T"},
+        {L"<Artist>\\<Title>",
+         MakeItem({{MetaType::TrackArtist, L"..\\..\\etc"}, {MetaType::Title, L"x"}}),
+         L"..\\..\\etc/x"},
+        {L"[<Album>\\]<Title>", MakeItem({{MetaType::Album, L"\\\\"}, {MetaType::Title, L"x"}}),
+         L"\\\\/x"},
         {L"<Artist>\\<Title>",
          MakeItem({{MetaType::TrackArtist, L"/abs"}, {MetaType::Title, L".."}}), L"abs"},
         {L"<Artist>\\<Title>", MakeItem({{MetaType::TrackArtist, L"."}, {MetaType::Title, L"x"}}),

@@ -1,4 +1,4 @@
-// Add Files and Add Directory on folders as people have them: names in any script, names in a
+// Add Files and Add Directory on folders as users have them: names in any script, names in a
 // legacy encoding that are not valid UTF-8, and entries that are no regular files. The program
 // runs in the "C" locale, as it does when started.
 
@@ -258,7 +258,7 @@ TEST_F(AddingMediaRoadTest, WhatIsChosenWhileAnAddingJobRunsIsAddedAfterIt) {
     EXPECT_FALSE(held.HeldTooLong());
 }
 
-// The program with its language libraries, so that the person can choose another language.
+// The program with its language libraries, so that the user can choose another language.
 class AddingMediaLanguageRoadTest : public AddingMediaRoadTest {
 protected:
     AddingMediaLanguageRoadTest() : AddingMediaRoadTest(Utf8ToWide(LANGUAGE_LIBRARIES)) {}

@@ -1,4 +1,4 @@
-// The program's main job, end to end, as a person does it: add clips with Add Files and a folder
+// The program's main job, end to end, as the user does it: add clips with Add Files and a folder
 // with Add Directory, look at the track list, pick a preset from the preset menu and change its
 // video bit rate on the settings panel, convert all tracks through the progress dialog, read the
 // log, and find the outputs in the destination folder as the edited preset says.
@@ -103,7 +103,8 @@ protected:
         // Three clips chosen with Add Files, and two files there that are no videos.
         fs::copy_file(test::Media::Get("mp4_h264_aac"), picked_ / "alpha.mp4");
         fs::copy_file(test::Media::Get("mkv_h264_2audio_sub"), picked_ / "bravo.mkv");
-        fs::copy_file(test::Media::Get("webm_vp8_vorbis"), picked_ / "charlie.webm");
+        // A backslash is a plain character of a Linux file name, never a folder of the output's.
+        fs::copy_file(test::Media::Get("webm_vp8_vorbis"), picked_ / "char\\lie.webm");
         fs::copy_file(test::Media::Get("mp3_audio"), picked_ / "song.mp3");
         dir_.Write("picked/notes.mkv", "not a video at all");
         // A folder with a clip, an upper-case clip one level down and a sound file.
@@ -123,7 +124,7 @@ protected:
 TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAsThePresetSays) {
     // Add Files: only the three videos become tracks, in the order chosen.
     session_.AddFiles({picked_ / "alpha.mp4", picked_ / "song.mp3", picked_ / "bravo.mkv",
-                       picked_ / "notes.mkv", picked_ / "charlie.webm"},
+                       picked_ / "notes.mkv", picked_ / "char\\lie.webm"},
                       3);
     // Add Directory: the folder's videos, the one below as well; the sound file is no track. The
     // folder is remembered for the next time; a cancelled chooser changes nothing.
@@ -140,7 +141,7 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
     const std::map<std::wstring, std::pair<fs::path, std::wstring>> sources = {
         {L"alpha", {picked_ / "alpha.mp4", L"160x120"}},
         {L"bravo", {picked_ / "bravo.mkv", L"178x100"}},
-        {L"charlie", {picked_ / "charlie.webm", L"160x90"}},
+        {L"char\\lie", {picked_ / "char\\lie.webm", L"160x90"}},
         {L"delta", {folder_ / "delta.ts", L"160x120"}},
         {L"ECHO", {folder_ / "deeper" / "ECHO.FLV", L"160x120"}},
     };
@@ -159,7 +160,7 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
                                 static_cast<std::int64_t>(fs::file_size(source->second.first))));
     }
     EXPECT_EQ(std::vector<std::wstring>(names.begin(), names.begin() + 3),
-              (std::vector<std::wstring>{L"alpha", L"bravo", L"charlie"}));
+              (std::vector<std::wstring>{L"alpha", L"bravo", L"char\\lie"}));
     EXPECT_EQ(session_.SourceStatusLine(), L"Total tracks: 5 (00:05)");
 
     // The Format row of the settings list opens the preset menu; the user picks "MP4".
@@ -215,8 +216,8 @@ TEST_F(ConversionRoadTest, AddedClipsAndAFolderConvertThroughTheProgressDialogAs
         ++finished;
     EXPECT_EQ(finished, 5u) << log;
 
-    // One output per track, named by the pattern (the source's name), nothing else left beside
-    // them.
+    // One output per track, named by the pattern (the source's name), directly in the folder,
+    // nothing else left beside them.
     std::set<std::string> expected;
     for (const auto& [name, source] : sources)
         expected.insert(WideToUtf8(name) + "." + preset.file.extension);

@@ -1,5 +1,5 @@
 #pragma once
-// What a person does inside a modal dialog, for tests that open one through the program: each step
+// What the user does inside a modal dialog, for tests that open one through the program: each step
 // is handed the dialog with its caption from inside the dialog's own message loop. Queue the step,
 // then do what opens the dialog. Main thread.
 

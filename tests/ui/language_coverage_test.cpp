@@ -280,7 +280,7 @@ protected:
         return Wide(FindDialogTemplate(module, dialog)->caption);
     }
 
-    // Opens every window of the program a person reaches from the main window and collects what
+    // Opens every window of the program the user reaches from the main window and collects what
     // each shows: the main window with its menus, the status text of a convert over an empty list,
     // the three output-settings dialogs, the options, the About box and the log.
     std::vector<std::wstring> Walk(test::RoadSession& session, HMODULE module) {

@@ -1,4 +1,4 @@
-// The program plays the track a person picks: started with three clips, Play on the second row
+// The program plays the track the user picks: started with three clips, Play on the second row
 // plays it through the registered file player, the list marks it, the Playback menu lists the
 // audio streams of a two-audio file and switches them, and the list plays on to its end. The
 // graph plays into the main window's video frame; the sound goes nowhere.
@@ -98,7 +98,7 @@ protected:
         SendMessageW(session_.TrackList(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
         return item.iImage;
     }
-    // The lines of the Playback menu's Audio sub-menu as a person opens it from the menu bar (which
+    // The lines of the Playback menu's Audio sub-menu as the user opens it from the menu bar (which
     // brings the marks up to date first), as ids, and the one with the radio mark.
     std::vector<UINT> AudioLines(UINT* marked) {
         std::vector<UINT> ids;
@@ -114,7 +114,7 @@ protected:
         return ids;
     }
 
-    // The lines of Playback > Chapters as a person sees them when the menu opens.
+    // The lines of Playback > Chapters as the user sees them when the menu opens.
     std::vector<std::wstring> ChapterLines() {
         std::vector<std::wstring> lines;
         HMENU chapters = GetSubMenu(GetSubMenu(GetMenu(session_.Dispatch()), 1), 2);
@@ -202,7 +202,7 @@ TEST_F(PlaybackRoadTest, PlayOnAPickedRowPlaysItThroughTheFilePlayerAndTheListPl
                                                              files[0], files[1], files[2]}));
     session_.WaitForTracks(3);
 
-    // The person picks the second row (the list takes the focus in its next message) and plays it.
+    // The user picks the second row (the list takes the focus in its next message) and plays it.
     LVITEMW pick{};
     pick.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
     pick.state = LVIS_FOCUSED | LVIS_SELECTED;
@@ -297,7 +297,7 @@ TEST_F(PlaybackRoadTest, ChaptersAreListedByTitleOrNumberAndFollowTheLanguageAtO
     UINT marked = 0;
     EXPECT_EQ(AudioLines(&marked), (std::vector<UINT>{kAudioFirst, kAudioFirst + 1}));
 
-    // The person switches to German from the Language menu. The new main window brings a new video
+    // The user switches to German from the Language menu. The new main window brings a new video
     // window, so the preview of the old one has ended: the new menu lists nothing of it.
     const UINT german = LanguageCommand(L"de");
     ASSERT_NE(german, 0u);
@@ -317,7 +317,7 @@ TEST_F(PlaybackRoadTest, ChaptersAreListedByTitleOrNumberAndFollowTheLanguageAtO
     EXPECT_EQ(ChapterLines(), (std::vector<std::wstring>{L"Kapitel 1", L"Kapitel 2"}));
 }
 
-// A person without a mouse works the player while a clip plays: Tab reaches the playback buttons,
+// A user without a mouse works the player while a clip plays: Tab reaches the playback buttons,
 // whose arrows and Enter pause; the seek bar, whose keys seek; and the volume bar, whose keys set
 // the volume.
 TEST_F(PlaybackRoadTest, TheKeyboardReachesThePlayersButtonsAndBars) {

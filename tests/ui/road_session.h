@@ -1,5 +1,5 @@
 #pragma once
-// The whole program inside a test, as a person meets it: the real registration, the real dispatch
+// The whole program inside a test, as the user meets it: the real registration, the real dispatch
 // window with its main dialog, source list and progress dialog, the real encoding queue and engine.
 // Commands go in as the menu and the tool bar send them; choosers and questions take the answers
 // the test pushes (platform/ui_script.h). Main thread.

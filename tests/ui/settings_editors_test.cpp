@@ -1,4 +1,4 @@
-// The output settings as a person edits them in the program: the Destination, Existing Files and
+// The output settings as the user edits them in the program: the Destination, Existing Files and
 // Filename Template dialogs opened from the source list's settings rows, then a conversion that
 // follows what was chosen; the Options dialog; and the Language menu.
 

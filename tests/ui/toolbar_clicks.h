@@ -1,5 +1,5 @@
 #pragma once
-// A person's click on a button of a window's toolbar, given through the display. Main thread;
+// The user's click on a button of a window's toolbar, given through the display. Main thread;
 // link Qt6::Test.
 
 #include "platform/display/qt_view.h"

@@ -84,7 +84,7 @@ TEST(Menu, TemplateTreeStatesAndScriptedPopupChoice) {
 
 // Behind a pop-up menu, a message box or a file chooser the thread's own messages keep flowing,
 // as behind the system's modal loops: timers fire and posted messages are handled, so the
-// preview's clock and its graph events do not stop while a menu is open. Then the person closes
+// preview's clock and its graph events do not stop while a menu is open. Then the user closes
 // each with Esc, which answers as cancelling it, or chooses a menu's item with the keys.
 TEST(QtModalWindows, LeaveTimersAndPostedMessagesFlowing) {
     SetProgramResources(&kTable);

@@ -10,6 +10,7 @@
 #include "platform/display/win_dialog.h"
 #include "platform/message_loop.h"
 #include "platform/monitors.h"
+#include "platform/program_log.h"
 #include "platform/ui_script.h"
 #include "platform/wide_path.h"
 #include "platform/win_user.h"
@@ -189,6 +190,12 @@ TEST_F(ZoPlaylistFillTest, DroppedPathsGoThroughAPrivateTemporaryListThatIsRemov
     const std::wstring inFolder = test::LinkClip(env.dir.path() / "folder", "f.avi",
                                                  "avi_mpeg4_mp3");
     const std::wstring audio = test::LinkClip(env.dir.path(), "a.mp3", "mp3_audio");
+    // A name holding a line break cannot be a line of the list: it is left out with a word, the
+    // name as a shell reads it back (also a byte that is no UTF-8).
+    const std::wstring twoLines = test::LinkClip(env.dir.path(), "it's two\nlines\\\r\x7f\xff.mp4",
+                                                 "mp4_h264_aac");
+    std::vector<std::wstring> logged;
+    SetProgramLogReceiver([&](const std::wstring& line) { logged.push_back(line); });
     std::ofstream(tmp / "zoautoplay.m3u8") << "keep me\n";
 
     fill->OpenPathList({}, false);
@@ -197,7 +204,15 @@ TEST_F(ZoPlaylistFillTest, DroppedPathsGoThroughAPrivateTemporaryListThatIsRemov
 
     const std::vector<std::wstring> paths = {video, env.dir.Wide("missing.mp4"),
                                              env.dir.Wide("folder"), audio};
-    fill->OpenPathList(paths, false);
+    std::vector<std::wstring> dropped = paths;
+    dropped.insert(dropped.begin() + 1, twoLines);
+    fill->OpenPathList(dropped, false);
+    SetProgramLogReceiver(nullptr);
+    EXPECT_EQ(
+        logged,
+        std::vector<std::wstring>{
+            L"[adding] $'" + env.dir.Wide() +
+            L"/it\\'s two\\nlines\\\\\\r\\x7F\\xFF.mp4': not added: its name holds a line break"});
     ASSERT_TRUE(fill->IsBusy());
     std::vector<std::string> names = FolderNames(tmp);
     ASSERT_EQ(names.size(), 2u);
