@@ -452,9 +452,6 @@ void VideoEncodingMgr::Impl::ConvertInto(ZoTempPath& temporary) {
     }
     // The output file is closed before the temporary holder removes it.
     transcoder.reset();
-    // The counts of FFmpeg's repeated lines about the track's files come before its result.
-    FlushFfmpegLogRepeats(WideToUtf8(source));
-    FlushFfmpegLogRepeats(WideToUtf8(temporary.GetPath()));
     record_.succeeded = succeeded;
 
     float seconds = 0;
