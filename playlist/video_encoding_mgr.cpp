@@ -264,7 +264,12 @@ void VideoEncodingMgr::Impl::Run(const ZoEncodingTrackList& tracks, HANDLE stopE
         if (stop) break;
     }
     running_ = false;
-    owner_->finished_(StopRequested());
+    const bool canceled = StopRequested();
+    // A stop that came while a track was being finished leaves that track's result as it was:
+    // the log still says that the run ended there.
+    const std::wstring canceledText = Text(11467, L"Canceled by user");
+    if (canceled && record_.message != canceledText) owner_->log_(canceledText);
+    owner_->finished_(canceled);
 }
 
 HANDLE VideoEncodingMgr::Impl::StartTrack(const PlaylistItemPtr& item) {
