@@ -6,6 +6,7 @@
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_info.h"
 #include "platform/wide_path.h"
+#include "tests/engine/ff_conversion_checks.h"
 #include "tests/engine/ff_refused_pictures.h"
 #include "tests/engine/ff_test_input.h"
 #include "tests/engine/ff_test_libraries.h"
@@ -28,6 +29,8 @@
 
 namespace {
 
+using namespace test;
+
 class FfTranscoderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -36,142 +39,6 @@ protected:
         g_ffUtil.av_log_set_level(AV_LOG_QUIET);
     }
     test::TempDir dir;
-};
-
-std::shared_ptr<FfStreamVideo> Video(const std::string& codec, RateMode mode, int value,
-                                     int gop = 12) {
-    auto video = std::make_shared<FfStreamVideo>();
-    video->codec_name = codec;
-    video->width = 128;
-    video->height = 96;
-    video->pix_fmt = FfGetPixFmt("yuv420p");
-    video->mode = mode;
-    video->mode_value = value;
-    video->gop_size = gop;
-    return video;
-}
-
-std::shared_ptr<FfStreamAudio> Audio(const std::string& codec, RateMode mode, int value,
-                                     const char* sampleFmt) {
-    auto audio = std::make_shared<FfStreamAudio>();
-    audio->codec_name = codec;
-    audio->sample_fmt = FfGetSampleFmt(sampleFmt);
-    audio->mode = mode;
-    audio->mode_value = value;
-    return audio;
-}
-
-std::shared_ptr<FfStreamVideo> WithProfile(const std::shared_ptr<FfStreamVideo>& video,
-                                           const char* profile) {
-    auto copy = std::make_shared<FfStreamVideo>(*video);
-    copy->profile = profile;
-    return copy;
-}
-
-struct Outcome {
-    bool opened = false;
-    int steps = 0;
-    std::vector<double> progress;
-    int errorCode = 0;
-    std::string errorText;
-    double finalProgress = 0;
-};
-
-// Opens, steps to the end (or maxSteps) and finishes, as the encoding queue does.
-Outcome Convert(const std::filesystem::path& source, const std::filesystem::path& target,
-                std::shared_ptr<FfStreamVideo> video, std::shared_ptr<FfStreamAudio> audio,
-                const std::string& muxer, int maxSteps = -1,
-                FfPipeline pipeline = FfPipeline::Threaded) {
-    Outcome run;
-    FfTranscoder transcoder(pipeline);
-    run.opened = transcoder.OpenInput(WideFromPath(source)) &&
-                 transcoder.OpenOutput(WideFromPath(target), video, audio, muxer);
-    if (run.opened) {
-        while ((maxSteps < 0 || run.steps < maxSteps) && transcoder.Step()) {
-            ++run.steps;
-            run.progress.push_back(transcoder.GetProgressSeconds());
-        }
-    }
-    transcoder.Finish();
-    run.errorCode = transcoder.GetErrorCode();
-    run.errorText = transcoder.GetErrorText();
-    run.finalProgress = transcoder.GetProgressSeconds();
-    return run;
-}
-
-double ProbeDuration(const std::filesystem::path& file) {
-    FfInfo info;
-    EXPECT_TRUE(info.Open(WideFromPath(file))) << file;
-    return info.GetDurationSeconds();
-}
-
-// Every codec and container pair of the shipped presets that Debian's FFmpeg can encode, with
-// the presets' rate settings (bit rates as the tracks carry them, in bit/s).
-struct PresetCase {
-    const char* preset;
-    const char* muxer;
-    const char* extension;
-    const char* videoCodec;  // empty: audio only
-    RateMode videoMode;
-    int videoValue;
-    int gop;
-    const char* audioCodec;
-    RateMode audioMode;
-    int audioValue;
-    const char* sampleFmt;
-    // What the probe of the output reports.
-    const char* demuxer;
-    const char* videoDecoder;
-    const char* audioDecoder;
-    int sampleRate;
-};
-
-const PresetCase kPresets[] = {
-    {"AVI", "avi", "avi", "mpeg4", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality, 2, "fltp",
-     "avi", "mpeg4", "mp3float", 44100},
-    {"FLV", "flv", "flv", "flv", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality, 2, "fltp",
-     "flv", "flv", "mp3float", 44100},
-    {"MKV", "matroska", "mkv", "libx264", RateModeQuality, 20, 12, "libmp3lame", RateModeQuality, 2,
-     "fltp", "matroska,webm", "h264", "mp3float", 44100},
-    {"MP4", "mp4", "mp4", "libx264", RateModeQuality, 20, 12, "aac", RateModeQuality, 8, "fltp",
-     "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac", 44100},
-    {"MPEG-1", "mpeg", "mpg", "mpeg1video", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality,
-     2, "fltp", "mpeg", "mpeg1video", "mp3float", 44100},
-    {"MPEG-2", "mpeg", "mpg", "mpeg2video", RateModeQuality, 3, 12, "libmp3lame", RateModeQuality,
-     2, "fltp", "mpeg", "mpeg2video", "mp3float", 44100},
-    {"OGV", "ogg", "ogv", "libtheora", RateModeQuality, 7, 12, "libvorbis", RateModeQuality, 7,
-     "fltp", "ogg", "theora", "vorbis", 44100},
-    {"WebM", "webm", "webm", "libvpx", RateModeQuality, 3, 128, "libvorbis", RateModeQuality, 7,
-     "fltp", "matroska,webm", "vp8", "vorbis", 44100},
-    {"WMV", "asf", "wmv", "wmv2", RateModeQuality, 3, 12, "wmav2", RateModeConstantBitRate, 192000,
-     "fltp", "asf", "wmv2", "wmav2", 44100},
-    {"AAC", "adts", "aac", "", RateModeQuality, 0, 0, "aac", RateModeQuality, 8, "fltp", "aac", "",
-     "aac", 44100},
-    {"AC3", "ac3", "ac3", "", RateModeQuality, 0, 0, "ac3", RateModeConstantBitRate, 192000, "fltp",
-     "ac3", "", "ac3", 44100},
-    {"ALAC", "ipod", "m4a", "", RateModeQuality, 0, 0, "alac", RateModeCompressionLevel, 1, "s16p",
-     "mov,mp4,m4a,3gp,3g2,mj2", "", "alac", 44100},
-    {"DTS", "dts", "dts", "", RateModeQuality, 0, 0, "dca", RateModeConstantBitRate, 768000, "s32",
-     "dts", "", "dca", 44100},
-    {"FLAC", "flac", "flac", "", RateModeQuality, 0, 0, "flac", RateModeCompressionLevel, 8, "s16",
-     "flac", "", "flac", 44100},
-    {"M4A", "ipod", "m4a", "", RateModeQuality, 0, 0, "aac", RateModeQuality, 8, "fltp",
-     "mov,mp4,m4a,3gp,3g2,mj2", "", "aac", 44100},
-    {"MP2", "mp2", "mp2", "", RateModeQuality, 0, 0, "libtwolame", RateModeConstantBitRate, 192000,
-     "fltp", "mp3", "", "mp2", 44100},
-    {"MP3", "mp3", "mp3", "", RateModeQuality, 0, 0, "libmp3lame", RateModeQuality, 2, "fltp",
-     "mp3", "", "mp3float", 44100},
-    // Opus and Speex take neither 44100 Hz nor anything below it in their lists: the nearest rate.
-    {"Opus", "opus", "opus", "", RateModeQuality, 0, 0, "libopus", RateModeAverageBitRate, 192000,
-     "flt", "ogg", "", "opus", 48000},
-    {"OGG", "ogg", "ogg", "", RateModeQuality, 0, 0, "libvorbis", RateModeQuality, 7, "fltp", "ogg",
-     "", "vorbis", 44100},
-    {"Speex", "spx", "spx", "", RateModeQuality, 0, 0, "libspeex", RateModeQuality, 7, "s16", "ogg",
-     "", "speex", 32000},
-    {"WAV", "wav", "wav", "", RateModeQuality, 0, 0, "pcm_s16le", RateModeCompressionLevel, 0,
-     "s16", "wav", "", "pcm_s16le", 44100},
-    {"WMA", "asf", "wma", "", RateModeQuality, 0, 0, "wmav2", RateModeConstantBitRate, 192000,
-     "fltp", "asf", "", "wmav2", 44100},
 };
 
 TEST_F(FfTranscoderTest, EveryPresetConvertsTheWholeSource) {
@@ -185,10 +52,8 @@ TEST_F(FfTranscoderTest, EveryPresetConvertsTheWholeSource) {
         bool withVideo = c.videoCodec[0] != '\0';
         std::filesystem::path target = dir.path() / (std::string("out-") + c.extension + "-" +
                                                      c.audioCodec + "." + c.extension);
-        auto video = withVideo ? Video(c.videoCodec, c.videoMode, c.videoValue, c.gop)
-                               : Video("", RateModeQuality, 0);
-        Outcome run = Convert(source, target, video,
-                              Audio(c.audioCodec, c.audioMode, c.audioValue, c.sampleFmt), c.muxer);
+        auto video = withVideo ? VideoOf(c) : Video("", RateModeQuality, 0);
+        Outcome run = Convert(source, target, video, AudioOf(c), c.muxer);
         ASSERT_TRUE(run.opened) << run.errorText;
         ASSERT_EQ(run.errorCode, 0) << run.errorText;
 
@@ -603,19 +468,10 @@ TEST_F(FfTranscoderTest, ADamagedPacketIsSkippedAndTheRestConverts) {
     EXPECT_NEAR(ProbeDuration(target), ProbeDuration(source), 0.1);
 }
 
-// Decodes every packet of a file: the frames of each media type, and the packets or frames that
-// failed to read or decode.
-struct Decoded {
-    int videoFrames = 0;
-    int audioFrames = 0;
-    int failures = 0;
-};
-Decoded DecodeEverything(const std::filesystem::path& file);
-
 TEST_F(FfTranscoderTest, APictureRefusedWithAnotherErrorThanInvalidDataIsSkipped) {
     const test::RefusedPictures clip = test::MakeRefusedPictures(dir);
     ASSERT_FALSE(clip.file.empty());
-    // The fixture does what the fault needs: one picture answered with another error.
+    // The fixture holds one picture answered with another error than invalid data.
     ASSERT_EQ(clip.refused, 1);
     ASSERT_EQ(clip.otherAnswers, 1);
     for (FfPipeline pipeline : {FfPipeline::Threaded, FfPipeline::OneThread}) {
@@ -717,159 +573,6 @@ TEST_F(FfTranscoderTest, ASourceCutShortFailsInsteadOfEndingEarly) {
     EXPECT_EQ(full.errorCode, 0) << full.errorText;
 }
 
-// Where the sound lies against the pictures, in seconds from the first picture. Measured on the
-// decoded samples, so that what a container only implies (AVI counts samples) is measured too.
-struct SoundPlaces {
-    // The first sample louder than a whisper.
-    double onset = 0;
-    // The longest stretch after the onset without sound (no samples, or quiet ones) of at least
-    // 0.2 s; both 0 when there is none.
-    double gapStart = 0;
-    double gapEnd = 0;
-    // Where the last sample ends, and where the last picture does.
-    double soundEnd = 0;
-    double pictureEnd = 0;
-};
-
-std::ostream& operator<<(std::ostream& out, const SoundPlaces& p) {
-    return out << "onset " << p.onset << ", gap " << p.gapStart << " to " << p.gapEnd
-               << ", sound end " << p.soundEnd << ", pictures end " << p.pictureEnd;
-}
-
-// The first channel's sample i of a decoded frame of the formats the tests' decoders give.
-double FirstChannelSample(const AVFrame* frame, int i) {
-    const auto format = static_cast<AVSampleFormat>(frame->format);
-    const int index = format == AV_SAMPLE_FMT_FLT || format == AV_SAMPLE_FMT_S16
-                          ? i * frame->ch_layout.nb_channels
-                          : i;
-    switch (format) {
-    case AV_SAMPLE_FMT_FLT:
-    case AV_SAMPLE_FMT_FLTP: return reinterpret_cast<const float*>(frame->extended_data[0])[index];
-    case AV_SAMPLE_FMT_S16:
-    case AV_SAMPLE_FMT_S16P:
-        return reinterpret_cast<const std::int16_t*>(frame->extended_data[0])[index] / 32768.0;
-    default: ADD_FAILURE() << "sample format " << frame->format; return 0;
-    }
-}
-
-// Follows the decoded sound: its onset, its longest gap after it and its end, in seconds of the
-// stream.
-class SoundFollower {
-public:
-    void Take(const AVFrame* frame, double start) {
-        if (end_ >= 0 && start > end_ + 1.0 / frame->sample_rate && quietSince_ < 0) {
-            // No samples for a while: as quiet as silence.
-            quietSince_ = end_;
-        }
-        for (int i = 0; i < frame->nb_samples; ++i) {
-            const double at = start + static_cast<double>(i) / frame->sample_rate;
-            if (std::fabs(FirstChannelSample(frame, i)) < kWhisper) {
-                if (quietSince_ < 0) quietSince_ = at;
-            } else if (onset_ < 0) {
-                onset_ = at;
-                quietSince_ = -1;
-            } else {
-                EndQuiet(at);
-            }
-        }
-        end_ = start + static_cast<double>(frame->nb_samples) / frame->sample_rate;
-    }
-    double End() const { return end_; }
-    double Onset() const { return onset_; }
-    double GapStart() const { return gapStart_; }
-    double GapEnd() const { return gapEnd_; }
-
-private:
-    void EndQuiet(double at) {
-        if (quietSince_ >= 0 && at - quietSince_ >= kLeastGap &&
-            at - quietSince_ > gapEnd_ - gapStart_) {
-            gapStart_ = quietSince_;
-            gapEnd_ = at;
-        }
-        quietSince_ = -1;
-    }
-    static constexpr double kWhisper = 0.02;
-    static constexpr double kLeastGap = 0.2;
-    double end_ = -1, onset_ = -1, quietSince_ = -1, gapStart_ = 0, gapEnd_ = 0;
-};
-
-SoundPlaces MeasureSound(const std::filesystem::path& file) {
-    SoundPlaces places;
-    AVFormatContext* format = test::OpenTestInput(file);
-    if (!format) return places;
-    const int streams[2] = {
-        g_ffFormat.av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0),
-        g_ffFormat.av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)};
-    if (streams[0] < 0 || streams[1] < 0) {
-        ADD_FAILURE() << file << " lacks pictures or sound";
-        g_ffFormat.avformat_close_input(&format);
-        return places;
-    }
-    AVCodecContext* decoders[2] = {};
-    for (int which : {0, 1}) {
-        const AVStream* stream = format->streams[streams[which]];
-        const AVCodec* codec = g_ffCodec.avcodec_find_decoder(stream->codecpar->codec_id);
-        decoders[which] = g_ffCodec.avcodec_alloc_context3(codec);
-        g_ffCodec.avcodec_parameters_to_context(decoders[which], stream->codecpar);
-        decoders[which]->pkt_timebase = stream->time_base;
-        EXPECT_GE(g_ffCodec.avcodec_open2(decoders[which], codec, nullptr), 0) << file;
-    }
-    const AVStream* video = format->streams[streams[0]];
-    const double pictureBase = av_q2d(video->time_base);
-    const double pictureSeconds = av_q2d(av_inv_q(video->r_frame_rate));
-    const double soundBase = av_q2d(format->streams[streams[1]]->time_base);
-    double firstPicture = -1, lastPicture = 0;
-    SoundFollower sound;
-    AVFrame* frame = g_ffUtil.av_frame_alloc();
-    auto receive = [&](int which) {
-        while (g_ffCodec.avcodec_receive_frame(decoders[which], frame) >= 0) {
-            const std::int64_t ts = frame->best_effort_timestamp;
-            if (which == 1) {
-                sound.Take(frame, ts != AV_NOPTS_VALUE ? static_cast<double>(ts) * soundBase
-                                                       : std::max(sound.End(), 0.0));
-            } else if (ts != AV_NOPTS_VALUE) {
-                const double at = static_cast<double>(ts) * pictureBase;
-                if (firstPicture < 0 || at < firstPicture) firstPicture = at;
-                lastPicture = std::max(lastPicture, at);
-            }
-            g_ffUtil.av_frame_unref(frame);
-        }
-    };
-    AVPacket* packet = g_ffCodec.av_packet_alloc();
-    for (int result = 0; result != AVERROR_EOF;) {
-        result = g_ffFormat.av_read_frame(format, packet);
-        // A damaged transport stream asks to be read on after the damage.
-        if (result == AVERROR(EAGAIN)) continue;
-        if (result < 0) break;
-        for (int which : {0, 1}) {
-            if (packet->stream_index == streams[which] &&
-                g_ffCodec.avcodec_send_packet(decoders[which], packet) >= 0) {
-                receive(which);
-            }
-        }
-        g_ffCodec.av_packet_unref(packet);
-    }
-    for (int which : {0, 1}) {
-        g_ffCodec.avcodec_send_packet(decoders[which], nullptr);
-        receive(which);
-        g_ffCodec.avcodec_free_context(&decoders[which]);
-    }
-    g_ffCodec.av_packet_free(&packet);
-    g_ffUtil.av_frame_free(&frame);
-    g_ffFormat.avformat_close_input(&format);
-
-    EXPECT_GE(firstPicture, 0) << file;
-    EXPECT_GE(sound.Onset(), 0) << file;
-    places.onset = sound.Onset() - firstPicture;
-    if (sound.GapEnd() > 0) {
-        places.gapStart = sound.GapStart() - firstPicture;
-        places.gapEnd = sound.GapEnd() - firstPicture;
-    }
-    places.soundEnd = sound.End() - firstPicture;
-    places.pictureEnd = lastPicture + pictureSeconds - firstPicture;
-    return places;
-}
-
 // A PAL broadcast clip: interlaced MPEG-2 pictures at a broadcast's rate and MPEG audio in a
 // transport stream.
 std::filesystem::path PalTransportStream() {
@@ -887,54 +590,6 @@ std::filesystem::path PalTransportStream() {
     clip.audio = {{"mp2", "mp2", 48000, 2}};
     clip.seconds = 3.0;
     return test::Media::Make(clip);
-}
-
-Decoded DecodeEverything(const std::filesystem::path& file) {
-    Decoded decoded;
-    AVFormatContext* format = test::OpenTestInput(file);
-    if (!format) return decoded;
-    std::vector<AVCodecContext*> decoders(format->nb_streams, nullptr);
-    for (unsigned s = 0; s < format->nb_streams; ++s) {
-        const AVCodecParameters* parameters = format->streams[s]->codecpar;
-        const AVCodec* codec = g_ffCodec.avcodec_find_decoder(parameters->codec_id);
-        decoders[s] = g_ffCodec.avcodec_alloc_context3(codec);
-        if (g_ffCodec.avcodec_parameters_to_context(decoders[s], parameters) < 0 ||
-            g_ffCodec.avcodec_open2(decoders[s], codec, nullptr) < 0)
-            ++decoded.failures;
-    }
-    AVPacket* packet = g_ffCodec.av_packet_alloc();
-    AVFrame* frame = g_ffUtil.av_frame_alloc();
-    auto receive = [&](AVCodecContext* decoder) {
-        int result = 0;
-        while ((result = g_ffCodec.avcodec_receive_frame(decoder, frame)) >= 0) {
-            ++(decoder->codec_type == AVMEDIA_TYPE_VIDEO ? decoded.videoFrames
-                                                         : decoded.audioFrames);
-            g_ffUtil.av_frame_unref(frame);
-        }
-        if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) ++decoded.failures;
-    };
-    for (int result = 0; result != AVERROR_EOF;) {
-        result = g_ffFormat.av_read_frame(format, packet);
-        if (result == AVERROR(EAGAIN)) continue;
-        if (result < 0) {
-            if (result != AVERROR_EOF) ++decoded.failures;
-            break;
-        }
-        if (packet->flags & AV_PKT_FLAG_CORRUPT) ++decoded.failures;
-        AVCodecContext* decoder = decoders[static_cast<std::size_t>(packet->stream_index)];
-        if (g_ffCodec.avcodec_send_packet(decoder, packet) < 0) ++decoded.failures;
-        g_ffCodec.av_packet_unref(packet);
-        receive(decoder);
-    }
-    for (AVCodecContext* decoder : decoders) {
-        g_ffCodec.avcodec_send_packet(decoder, nullptr);
-        receive(decoder);
-        g_ffCodec.avcodec_free_context(&decoder);
-    }
-    g_ffUtil.av_frame_free(&frame);
-    g_ffCodec.av_packet_free(&packet);
-    g_ffFormat.avformat_close_input(&format);
-    return decoded;
 }
 
 TEST_F(FfTranscoderTest, ATransportStreamWithAZeroedStretchConvertsWhole) {
@@ -959,7 +614,7 @@ TEST_F(FfTranscoderTest, ATransportStreamWithAZeroedStretchConvertsWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path source = dir.Write("damaged.ts", c.bytes);
-        // The fixture does what the fault needs: av_read_frame asks to be tried again.
+        // The fixture makes av_read_frame ask to be tried again.
         ASSERT_GE(test::TryAgainAnswers(source), c.leastAnswers);
         const Decoded original = DecodeEverything(source);
 
@@ -1043,34 +698,6 @@ TEST_F(FfTranscoderTest, AReaderThatAsksToBeTriedAgainForeverFailsNamingTheSourc
     }
 }
 
-// Per output stream: how many packets and a hash over each packet's timestamps, flags and bytes.
-std::vector<std::pair<int, std::uint64_t>> PacketDigests(const std::filesystem::path& file) {
-    std::vector<std::pair<int, std::uint64_t>> digests;
-    AVFormatContext* format = nullptr;
-    if (g_ffFormat.avformat_open_input(&format, ("file:" + file.string()).c_str(), nullptr,
-                                       nullptr) < 0) {
-        ADD_FAILURE() << "cannot open " << file;
-        return digests;
-    }
-    digests.assign(format->nb_streams, {0, 14695981039346656037ull});
-    auto mix = [](std::uint64_t& hash, const void* bytes, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i)
-            hash = (hash ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
-    };
-    AVPacket* packet = g_ffCodec.av_packet_alloc();
-    while (g_ffFormat.av_read_frame(format, packet) >= 0) {
-        auto& [count, hash] = digests[static_cast<std::size_t>(packet->stream_index)];
-        ++count;
-        const std::int64_t fields[] = {packet->pts, packet->dts, packet->duration, packet->flags};
-        mix(hash, fields, sizeof fields);
-        mix(hash, packet->data, static_cast<std::size_t>(packet->size));
-        g_ffCodec.av_packet_unref(packet);
-    }
-    g_ffCodec.av_packet_free(&packet);
-    g_ffFormat.avformat_close_input(&format);
-    return digests;
-}
-
 TEST_F(FfTranscoderTest, TheThreadedPipelineWritesTheSamePacketsAsOneThread) {
     // Scaling with its threads and resampling; several outputs from one source with a subtitle
     // passed over and pictures taken by reference; each run whole and stopped after some steps.
@@ -1120,7 +747,7 @@ TEST_F(FfTranscoderTest, TheThreadedPipelineWritesTheSamePacketsAsOneThread) {
 
 TEST_F(FfTranscoderTest, TheSoundKeepsItsPlaceAgainstThePictures) {
     constexpr double kFrame = 1.0 / 25;
-    // The clips of the reports: a tone with a hole from 1 to 2.5 s, and one that starts a second
+    // Two clips: a tone with a hole from 1 to 2.5 s, and one that starts a second
     // after the pictures.
     const std::string pictures = "-f lavfi -i testsrc2=size=320x240:rate=25:duration=4 ";
     const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 ";
@@ -1144,21 +771,17 @@ TEST_F(FfTranscoderTest, TheSoundKeepsItsPlaceAgainstThePictures) {
                                  " -c:v libx264 -preset ultrafast -c:a aac '" + clip.string() + "'";
         ASSERT_EQ(std::system(make.c_str()), 0) << make;
         const SoundPlaces original = MeasureSound(clip);
-        // The fixture is what the report describes.
+        // The clip's sound lies where its recipe puts it.
         ASSERT_NEAR(original.onset, source.onset, kFrame) << original;
         ASSERT_NEAR(original.gapStart, source.gapStart, kFrame) << original;
         ASSERT_NEAR(original.gapEnd, source.gapEnd, kFrame) << original;
 
         for (const auto& output : outputs) {
             SCOPED_TRACE(std::string(source.name) + " as " + output.preset);
-            const PresetCase& c = *std::find_if(
-                std::begin(kPresets), std::end(kPresets),
-                [&](const PresetCase& p) { return std::string(p.preset) == output.preset; });
+            const PresetCase& c = FindPreset(output.preset);
             const std::filesystem::path target = dir.path() /
                                                  (std::string(source.name) + "." + c.extension);
-            Outcome run = Convert(
-                clip, target, Video(c.videoCodec, c.videoMode, c.videoValue, c.gop),
-                Audio(c.audioCodec, c.audioMode, c.audioValue, c.sampleFmt), c.muxer);
+            Outcome run = Convert(clip, target, VideoOf(c), AudioOf(c), c.muxer);
             ASSERT_EQ(run.errorCode, 0) << run.errorText;
             const SoundPlaces out = MeasureSound(target);
             const double delay = output.unstatedDelay;
