@@ -5,11 +5,11 @@
 #include "engine/ff_log_repeats.h"
 #include "engine/io_context_local_file.h"
 #include "platform/wide_path.h"
-#include "tests/engine/ff_damaged_copy.h"
 #include "tests/engine/ff_refused_pictures.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/log_lines.h"
+#include "tests/support/packet_edit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -295,10 +295,14 @@ TEST_F(FfLogRouteTest, LinesAboutAFilePastTheBoundAreCountedInOneLine) {
 // log with copies of its context; forgetting it after it is freed ends the work on the file.
 TEST_F(FfLogRouteTest, ANamedDecodersMessagesNameItsFileAlsoFromItsOwnThreads) {
     const std::filesystem::path damaged = dir.path() / "damaged.mkv";
-    ASSERT_GT(
-        test::WriteDamagedCopy(test::Media::Get("mp4_h264_aac"), damaged,
-                               {{/*stream=*/0, /*first=*/5, /*last=*/24, test::Damage::Random}}),
-        0);
+    std::string error;
+    ASSERT_TRUE(test::EditPackets(
+        test::Media::Get("mp4_h264_aac"), damaged,
+        [](test::PacketToEdit& p) {
+            if (p.video && p.number >= 5) p.Randomise();
+        },
+        {}, &error))
+        << error;
     const std::vector<std::string> pictures = test::refused_pictures::Packets(damaged);
     ASSERT_FALSE(pictures.empty());
     ASSERT_TRUE(RouteFfmpegLog(&CollectThreadLine));

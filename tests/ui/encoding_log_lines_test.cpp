@@ -6,11 +6,11 @@
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/playlist_item.h"
 #include "playlist/video_encoding_mgr.h"
-#include "tests/engine/ff_damaged_copy.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/playlist/encoding_environment.h"
 #include "tests/playlist/manager_environment.h"
 #include "tests/playlist/signalling_queue.h"
+#include "tests/support/packet_edit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -107,12 +107,25 @@ TEST(EncodingLogLinesTest, ARunOfDamagedClipsKeepsEachTracksLinesAndNamesEveryFf
     const std::filesystem::path clip = test::Media::Make(recipe);
     // From the second key picture on; the sound's AAC packets last 1024 samples, 43 a second.
     // Fewer than 250 packets in a row stay undecoded, so every track converts.
-    using test::Damage;
-    const std::vector<std::vector<test::DamagedPackets>> damage = {
-        {{0, 25, 174, Damage::Random}},
-        {{1, 43, 240, Damage::Zeroed}},
-        {{0, 25, 174, Damage::Random}, {1, 43, 240, Damage::Random}},
-        {{1, 43, 240, Damage::Random}},
+    const auto pictures = [](const test::PacketToEdit& p) {
+        return p.video && p.number >= 25 && p.number < 175;
+    };
+    const auto sound = [](const test::PacketToEdit& p) {
+        return p.audio && p.number >= 43 && p.number < 241;
+    };
+    const std::vector<test::PacketEditor> damage = {
+        [&](test::PacketToEdit& p) {
+            if (pictures(p)) p.Randomise();
+        },
+        [&](test::PacketToEdit& p) {
+            if (sound(p)) p.Zero();
+        },
+        [&](test::PacketToEdit& p) {
+            if (pictures(p) || sound(p)) p.Randomise();
+        },
+        [&](test::PacketToEdit& p) {
+            if (sound(p)) p.Randomise();
+        },
     };
 
     test::EncodingEnvironment env;
@@ -132,7 +145,8 @@ TEST(EncodingLogLinesTest, ARunOfDamagedClipsKeepsEachTracksLinesAndNamesEveryFf
     for (std::size_t i = 0; i < damage.size(); ++i) {
         const std::string title = "damaged " + std::to_string(i + 1);
         const std::filesystem::path source = dir.path() / (title + ".mkv");
-        ASSERT_GT(test::WriteDamagedCopy(clip, source, damage[i]), 0);
+        std::string error;
+        ASSERT_TRUE(test::EditPackets(clip, source, damage[i], {}, &error)) << error;
         auto item = test::MakeItem({{MetaType::Title, Utf8ToWide(title)},
                                     {MetaType::ItemPath, WideFromPath(source)},
                                     {MetaType::FilePath, WideFromPath(source)}});
