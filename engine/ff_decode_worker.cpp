@@ -89,6 +89,8 @@ bool FfDecodeWorker::Push(std::deque<Item>& queue, std::size_t length, Item item
 
 void FfDecodeWorker::RunDecode() {
     try {
+        // FFmpeg's messages from reading and decoding name the file, as those from opening it did.
+        FfLogSubject subject(FfLogFileOf(format_), /*endsWork=*/false);
         for (;;) {
             Decoded decoded = Decode();
             const bool last = decoded.batch.code < 0 || decoded.batch.finished;
@@ -106,6 +108,7 @@ void FfDecodeWorker::RunDecode() {
 
 void FfDecodeWorker::RunScale() {
     try {
+        FfLogSubject subject(FfLogFileOf(format_), /*endsWork=*/false);
         for (;;) {
             Decoded decoded;
             {
@@ -312,4 +315,7 @@ FfDecodedBatch FfDecodeWorker::Convert(Decoded decoded) {
     return std::move(batch);
 }
 
-FfDecodedBatch FfDecodeWorker::Visit() { return Convert(Decode()); }
+FfDecodedBatch FfDecodeWorker::Visit() {
+    FfLogSubject subject(FfLogFileOf(format_), /*endsWork=*/false);
+    return Convert(Decode());
+}

@@ -1,10 +1,16 @@
 #include "engine/ff_log_repeats.h"
 
+#include <algorithm>
+
 namespace {
 
 // Files whose last line is kept at once. Their work ends with a flush; one whose end nobody
 // reports has its count written early once this many are kept.
 constexpr std::size_t kMostFiles = 64;
+
+std::string Times(std::uint64_t count, const char* one, const char* many) {
+    return std::to_string(count) + (count == 1 ? one : many);
+}
 
 }  // namespace
 
@@ -13,17 +19,38 @@ std::vector<LogRepeats::Line> LogRepeats::Take(int level, const std::string& com
     std::vector<Line> lines;
     std::lock_guard lock(mutex_);
     auto entry = last_.find(Key(file, component));
-    if (entry != last_.end() && entry->second.level == level && entry->second.text == text) {
-        ++entry->second.repeats;
+    if (entry == last_.end()) {
+        if (last_.size() >= kMostFiles) {
+            while (!last_.empty()) EndEntry(last_.begin(), lines);
+        }
+        last_.emplace(Key(file, component), Last{level, text, 0, 1, 0, level});
+        lines.push_back({level, component, text});
         return lines;
     }
-    if (entry != last_.end()) {
-        EndEntry(entry, lines);
-    } else if (last_.size() >= kMostFiles) {
-        while (!last_.empty()) EndEntry(last_.begin(), lines);
+    Last& last = entry->second;
+    if (last.level == level && last.text == text) {
+        ++last.repeats;
+        return lines;
     }
-    last_.emplace(Key(file, component), Last{level, text, 0});
+    // The line and, before it, the count of the last one's repeats.
+    const std::uint64_t needed = last.repeats > 0 ? 2 : 1;
+    if (last.written + needed > kMostLines) {
+        // FFmpeg's lines about a damaged file differ from packet to packet; past the bound they
+        // would push the runs' own lines out of the log.
+        ++last.leftOut;
+        last.leftOutLevel = std::min(last.leftOutLevel, level);
+        return lines;
+    }
+    if (last.repeats > 0) {
+        lines.push_back(
+            {last.level, component,
+             last.text + " (repeated " + Times(last.repeats, " more time)", " more times)")});
+    }
     lines.push_back({level, component, text});
+    last.level = level;
+    last.text = text;
+    last.repeats = 0;
+    last.written += needed;
     return lines;
 }
 
@@ -53,9 +80,18 @@ std::vector<LogRepeats::Line> LogRepeats::End() {
 
 void LogRepeats::EndEntry(std::map<Key, Last>::iterator entry, std::vector<Line>& lines) {
     const Last& last = entry->second;
-    if (last.repeats > 0)
-        lines.push_back({last.level, entry->first.second,
-                         last.text + " (repeated " + std::to_string(last.repeats) +
-                             (last.repeats == 1 ? " more time)" : " more times)")});
+    const std::string& file = entry->first.first;
+    const std::string& component = entry->first.second;
+    if (last.repeats > 0) {
+        lines.push_back(
+            {last.level, component,
+             last.text + " (repeated " + Times(last.repeats, " more time)", " more times)")});
+    }
+    if (last.leftOut > 0) {
+        lines.push_back(
+            {last.leftOutLevel, component,
+             (file.empty() ? std::string() : file + ": ") +
+                 Times(last.leftOut, " more message left out", " more messages left out")});
+    }
     last_.erase(entry);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -40,12 +41,7 @@ std::string SubjectOf(const void* context) {
     const AVClass* kind = *static_cast<const AVClass* const*>(context);
     if (!kind || !kind->class_name || std::strcmp(kind->class_name, "AVFormatContext") != 0)
         return {};
-    const char* url = static_cast<const AVFormatContext*>(context)->url;
-    if (!url) return {};
-    constexpr std::string_view kFileScheme = "file:";
-    std::string_view name(url);
-    if (name.substr(0, kFileScheme.size()) == kFileScheme) name.remove_prefix(kFileScheme.size());
-    return std::string(name);
+    return FfLogFileOf(static_cast<const AVFormatContext*>(context));
 }
 
 // The component and file a filter library named the context for: a format context by itself, a
@@ -176,6 +172,11 @@ void RouteForget(const void* tag) {
 
 const FilterLogRoute kFilterRoute{&RouteWrite, &RouteName, &RouteForget, &LogCallback};
 
+// What a codec context named by the program holds in its opaque field: an address of its own, so
+// that no other context freed and made anew at the same place takes the name before it is
+// forgotten.
+struct CodecTag {};
+
 bool Install(FfLogSink sink, FfComponentLogSink componentSink) {
     if (!g_ffUtil.IsLoaded()) return false;
     // The counts held back belong to the receiver that has their first lines.
@@ -209,6 +210,28 @@ void FfLogFileError(const AVFormatContext* format, const std::string& text) {
 const FilterLogRoute* FfmpegFilterLogRoute() { return &kFilterRoute; }
 
 void FlushFfmpegLogRepeats(const std::string& file) { EndRepeats(file); }
+
+std::string FfLogFileOf(const AVFormatContext* format) {
+    if (!format || !format->url) return {};
+    constexpr std::string_view kFileScheme = "file:";
+    std::string_view name(format->url);
+    if (name.substr(0, kFileScheme.size()) == kFileScheme) name.remove_prefix(kFileScheme.size());
+    return std::string(name);
+}
+
+void FfLogNameCodec(AVCodecContext* context, const std::string& file) {
+    if (!context || context->opaque) return;
+    auto* tag = new (std::nothrow) CodecTag;
+    if (!tag) return;  // its messages go unnamed
+    context->opaque = tag;
+    RouteName(tag, "", file.c_str());
+}
+
+void FfLogForgetCodec(void* opaque) {
+    if (!opaque) return;
+    RouteForget(opaque);
+    delete static_cast<CodecTag*>(opaque);
+}
 
 FfLogSubject::FfLogSubject(std::string name, bool endsWork)
     : previous_(std::exchange(t_subject, std::move(name))), endsWork_(endsWork) {}

@@ -5,16 +5,19 @@
 
 #include "platform/graph/filter_log_route.h"
 
+struct AVCodecContext;
 struct AVFormatContext;
 
 // level is FFmpeg's (8 fatal, 16 error...); line is the formatted message in UTF-8, cut at
-// 10,239 bytes, without FFmpeg's trailing line end, and with "<file>: " in front while an
-// FfLogSubject names the file on the logging thread, else for a message of a format context with
-// a URL (the file it reads or writes). Repeats of a line about a file are not passed on: the first
-// is, then "<line> (repeated N more times)" once a different line about the file comes or the
-// work on it ends (FlushFfmpegLogRepeats, the end of its FfLogSubject, a filter library's
-// forget). Called on whichever thread FFmpeg logs from; an exception it throws is caught there
-// (and reported on stderr).
+// 10,239 bytes, without FFmpeg's trailing line end, and with "<file>: " in front for a message of a
+// context named for a file (FfLogNameCodec, a filter library's name), else while an FfLogSubject
+// names the file on the logging thread, else for a message of a format context with a URL (the
+// file it reads or writes). The lines about a file are folded (engine/ff_log_repeats.h): repeats
+// of a line come once, then "<line> (repeated N more times)", and past a bound further lines come
+// as one count, once a different line about the file comes or the work on it ends
+// (FlushFfmpegLogRepeats, the end of its FfLogSubject, a named context's forgetting). Called on
+// whichever thread FFmpeg logs from; an exception it throws is caught there (and reported on
+// stderr).
 using FfLogSink = void (*)(int level, const std::string& line);
 
 // The same with the component a line comes from: "splitter" or "decoder" for the filter
@@ -41,10 +44,22 @@ const FilterLogRoute* FfmpegFilterLogRoute();
 // Any thread.
 void FlushFfmpegLogRepeats(const std::string& file);
 
+// The file that FFmpeg's messages about the format context name: the one it reads or writes (its
+// URL without the file scheme); "" when it has no URL. Any thread.
+std::string FfLogFileOf(const AVFormatContext* format);
+
+// FFmpeg's messages about the codec context name the file, also those from the codec's own
+// threads, which log with copies of the context: the context's opaque field becomes a tag of the
+// name, as the filter libraries name their decoders. After the context is freed,
+// FfLogForgetCodec(the opaque value it had) forgets the name and ends the work on the file. Any
+// thread.
+void FfLogNameCodec(AVCodecContext* context, const std::string& file);
+void FfLogForgetCodec(void* opaque);
+
 // Names the file that FFmpeg's messages from this thread are about while it lives (a probe names
 // the file it opens). Scopes nest; the innermost one names the file. Its end ends the work on the
 // file (FlushFfmpegLogRepeats) unless the work goes on past it, as a conversion's past the opening
-// of its source (its caller flushes when the conversion ends).
+// of its source and on its reading threads (the transcoder's Finish ends it).
 class FfLogSubject {
 public:
     explicit FfLogSubject(std::string name, bool endsWork = true);

@@ -23,6 +23,14 @@ void FreeCodecContext(AVCodecContext* context) {
     if (g_ffCodec.IsLoaded()) g_ffCodec.avcodec_free_context(&context);
 }
 
+// A decoder's messages name its source until it is freed: its frame threads may still log while
+// they are stopped.
+void FreeDecoder(AVCodecContext* context) {
+    void* logTag = context ? context->opaque : nullptr;
+    FreeCodecContext(context);
+    FfLogForgetCodec(logTag);
+}
+
 void CloseInput(AVFormatContext* format) {
     if (g_ffFormat.IsLoaded()) g_ffFormat.avformat_close_input(&format);
 }
@@ -162,7 +170,8 @@ bool FfTranscoder::OpenInput(const std::wstring& path) {
         return false;
     }
     const std::string name = WideToUtf8(path);
-    // The conversion reads on where the opening stopped; its caller ends the work on the file.
+    // The conversion reads on where the opening stopped; Finish ends the work on the file.
+    logFiles_.push_back(name);
     FfLogSubject subject(name, /*endsWork=*/false);
     AVFormatContext* format = nullptr;
     int result = g_ffFormat.avformat_open_input(&format, LocalFileUrl(name).c_str(), nullptr,
@@ -177,6 +186,9 @@ bool FfTranscoder::OpenInput(const std::wstring& path) {
 bool FfTranscoder::AddInput(AVFormatContext* format) {
     std::shared_ptr<AVFormatContext> holder(format, CloseInput);
     if (errorCode_ < 0 || !format) return false;
+    const std::string file = FfLogFileOf(format);
+    if (!file.empty() && std::find(logFiles_.begin(), logFiles_.end(), file) == logFiles_.end())
+        logFiles_.push_back(file);
     int result = g_ffFormat.IsLoaded() ? g_ffFormat.avformat_find_stream_info(format, nullptr)
                                        : kNotBound;
     if (result < 0) {
@@ -246,6 +258,7 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
         return false;
     }
     output_.reset(context, CloseOutput);
+    logFiles_.push_back(path);
 
     for (std::size_t i = 0; i < map.size(); ++i) {
         const FfStreamMapEntry& entry = map[i];
@@ -413,12 +426,12 @@ bool FfTranscoder::OpenDecoder(int file, int stream) {
         SetError(AVERROR_DECODER_NOT_FOUND, failure);
         return false;
     }
-    std::shared_ptr<AVCodecContext> context(g_ffCodec.avcodec_alloc_context3(decoder),
-                                            FreeCodecContext);
+    std::shared_ptr<AVCodecContext> context(g_ffCodec.avcodec_alloc_context3(decoder), FreeDecoder);
     if (!context) {
         SetError(AVERROR(ENOMEM), failure);
         return false;
     }
+    FfLogNameCodec(context.get(), FfLogFileOf(input.format.get()));
     int result = g_ffCodec.avcodec_parameters_to_context(context.get(), source->codecpar);
     if (result >= 0) {
         context->pkt_timebase = source->time_base;
@@ -848,4 +861,8 @@ void FfTranscoder::Finish() {
     outputs_.clear();
     output_.reset();
     inputs_.clear();
+    // The work on the files has ended: the counts of their lines held back come now, before the
+    // caller's word on the result.
+    for (const std::string& file : logFiles_) FlushFfmpegLogRepeats(file);
+    logFiles_.clear();
 }

@@ -141,4 +141,6 @@ private:
     // Position i is stream i of the output context.
     std::vector<FfOutputStream> outputs_;
     std::shared_ptr<AVFormatContext> output_;
+    // The files FFmpeg's messages of this conversion name; Finish ends the work on them.
+    std::vector<std::string> logFiles_;
 };

@@ -265,7 +265,12 @@ void VideoEncodingMgr::Impl::Run(const ZoEncodingTrackList& tracks, HANDLE stopE
         if (stop) break;
     }
     running_ = false;
-    owner_->finished_(StopRequested());
+    const bool canceled = StopRequested();
+    // A stop that came while a track was being finished leaves that track's result as it was:
+    // the log still says that the run ended there.
+    const std::wstring canceledText = Text(11467, L"Canceled by user");
+    if (canceled && record_.message != canceledText) owner_->log_(canceledText);
+    owner_->finished_(canceled);
 }
 
 HANDLE VideoEncodingMgr::Impl::StartTrack(const PlaylistItemPtr& item) {
@@ -453,9 +458,6 @@ void VideoEncodingMgr::Impl::ConvertInto(ZoTempPath& temporary) {
     }
     // The output file is closed before the temporary holder removes it.
     transcoder.reset();
-    // The counts of FFmpeg's repeated lines about the track's files come before its result.
-    FlushFfmpegLogRepeats(WideToUtf8(source));
-    FlushFfmpegLogRepeats(WideToUtf8(temporary.GetPath()));
     record_.succeeded = succeeded;
 
     float seconds = 0;

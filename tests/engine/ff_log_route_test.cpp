@@ -2,11 +2,14 @@
 
 #include "engine/ff_api.h"
 #include "engine/ff_info.h"
+#include "engine/ff_log_repeats.h"
 #include "engine/io_context_local_file.h"
 #include "platform/wide_path.h"
+#include "tests/engine/ff_refused_pictures.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/log_lines.h"
+#include "tests/support/packet_edit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -23,6 +27,21 @@
 namespace {
 
 void Throw(int, const std::string&) { throw std::runtime_error("receiver failed"); }
+
+std::mutex g_threadLinesMutex;
+std::vector<std::pair<std::thread::id, std::string>>
+    g_threadLines;  // guarded by g_threadLinesMutex
+
+// Keeps each line with the thread it came from.
+void CollectThreadLine(int, const std::string& line) {
+    std::lock_guard lock(g_threadLinesMutex);
+    g_threadLines.emplace_back(std::this_thread::get_id(), line);
+}
+
+std::vector<std::pair<std::thread::id, std::string>> ThreadLines() {
+    std::lock_guard lock(g_threadLinesMutex);
+    return g_threadLines;
+}
 
 // A message as FFmpeg hands it to the program's callback.
 void FfmpegMessage(const char* format, ...) {
@@ -232,6 +251,99 @@ TEST_F(FfLogRouteTest, RepeatsFromManyThreadsAreAllCounted) {
                          "odd.ts: damaged",
                          "odd.ts: damaged (repeated " + repeats + " more times)",
                      }));
+}
+
+// Past a bound, the different lines about one file are counted in one line at the end of the work
+// on it, so that a damaged file's decoder lines never fill the log; repeats still fold.
+TEST_F(FfLogRouteTest, LinesAboutAFilePastTheBoundAreCountedInOneLine) {
+    ASSERT_TRUE(RouteFfmpegLogByComponent(&test::CollectNamedLogLine));
+    const FilterLogRoute* route = FfmpegFilterLogRoute();
+    constexpr int kLines = 500;
+    constexpr int kBound = static_cast<int>(LogRepeats::kMostLines);
+    auto mb = [](int i) { return "error while decoding MB " + std::to_string(i); };
+    std::vector<std::string> expected;
+    for (int i = 0; i < kLines; ++i) {
+        route->write("", "a.mkv", mb(i).c_str());
+        if (i < kBound) expected.push_back("[] a.mkv: " + mb(i));
+        // Another file, and another component about the same file, have bounds of their own.
+        if (i == kBound) {
+            route->write("", "b.mkv", "damaged");
+            route->write("decoder", "a.mkv", "preview line");
+            expected.push_back("[] b.mkv: damaged");
+            expected.push_back("[decoder] a.mkv: preview line");
+        }
+    }
+    // The last line written still folds its repeats.
+    for (int i = 0; i < 5; ++i) route->write("", "a.mkv", mb(kBound - 1).c_str());
+    EXPECT_EQ(test::g_logLines, expected);
+
+    test::g_logLines.clear();
+    FlushFfmpegLogRepeats("a.mkv");
+    EXPECT_EQ(test::g_logLines,
+              (std::vector<std::string>{
+                  "[] a.mkv: " + mb(kBound - 1) + " (repeated 5 more times)",
+                  "[] a.mkv: " + std::to_string(kLines - kBound) + " more messages left out",
+              }));
+
+    // The work ended: the file starts afresh.
+    test::g_logLines.clear();
+    route->write("", "a.mkv", "new work");
+    EXPECT_EQ(test::g_logLines, std::vector<std::string>{"[] a.mkv: new work"});
+}
+
+// A decoder named for a file: its messages name the file, also those from its frame threads, which
+// log with copies of its context; forgetting it after it is freed ends the work on the file.
+TEST_F(FfLogRouteTest, ANamedDecodersMessagesNameItsFileAlsoFromItsOwnThreads) {
+    const std::filesystem::path damaged = dir.path() / "damaged.mkv";
+    std::string error;
+    ASSERT_TRUE(test::EditPackets(
+        test::Media::Get("mp4_h264_aac"), damaged,
+        [](test::PacketToEdit& p) {
+            if (p.video && p.number >= 5) p.Randomise();
+        },
+        {}, &error))
+        << error;
+    const std::vector<std::string> pictures = test::refused_pictures::Packets(damaged);
+    ASSERT_FALSE(pictures.empty());
+    ASSERT_TRUE(RouteFfmpegLog(&CollectThreadLine));
+
+    const AVCodec* codec = g_ffCodec.avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* decoder = g_ffCodec.avcodec_alloc_context3(codec);
+    ASSERT_NE(decoder, nullptr);
+    decoder->thread_count = 4;
+    decoder->thread_type = FF_THREAD_FRAME;
+    FfLogNameCodec(decoder, "damaged.mkv");
+    ASSERT_GE(g_ffCodec.avcodec_open2(decoder, codec, nullptr), 0);
+    AVPacket* packet = g_ffCodec.av_packet_alloc();
+    AVFrame* frame = g_ffUtil.av_frame_alloc();
+    for (std::size_t p = 0; p <= pictures.size(); ++p) {
+        std::string padded;
+        if (p < pictures.size()) {
+            // The decoder copies a packet that holds no buffer of its own, padding included.
+            padded = pictures[p] + std::string(AV_INPUT_BUFFER_PADDING_SIZE, '\0');
+            packet->data = reinterpret_cast<std::uint8_t*>(padded.data());
+            packet->size = static_cast<int>(pictures[p].size());
+        }
+        g_ffCodec.avcodec_send_packet(decoder, p < pictures.size() ? packet : nullptr);
+        while (g_ffCodec.avcodec_receive_frame(decoder, frame) >= 0) g_ffUtil.av_frame_unref(frame);
+        packet->data = nullptr;
+        packet->size = 0;
+    }
+    g_ffUtil.av_frame_free(&frame);
+    g_ffCodec.av_packet_free(&packet);
+    void* tag = decoder->opaque;
+    g_ffCodec.avcodec_free_context(&decoder);
+    const std::size_t beforeEnd = ThreadLines().size();
+    FfLogForgetCodec(tag);
+
+    const std::vector<std::pair<std::thread::id, std::string>> lines = ThreadLines();
+    ASSERT_FALSE(lines.empty());
+    for (const auto& [thread, line] : lines) EXPECT_EQ(line.rfind("damaged.mkv: ", 0), 0u) << line;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+        return line.first != std::this_thread::get_id();
+    })) << "no line from the decoder's own threads";
+    // Its end wrote the counts held back.
+    EXPECT_GT(lines.size(), beforeEnd);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/zo_program_info.h"
 #include "app/zo_program_mgr.h"
 #include "app/zo_program_settings.h"
+#include "engine/ff_record_archive.h"
 #include "engine/zo_rs_presets.h"
 #include "platform/registry.h"
 #include "playlist/encoding_destination.h"
@@ -77,6 +78,24 @@ struct EncodingEnvironment {
     std::shared_ptr<ScriptedUiMgr> ui = std::make_shared<ScriptedUiMgr>();
     ZoProgramMgr registry;
 };
+
+// The preset's settings records on the item, as the convert command stores them: bit rates in
+// bit/s. False when a record cannot be written.
+inline bool StorePresetRecords(PlaylistItem& item, const PresetSettings& preset) {
+    FfStreamVideo video = preset.video;
+    FfStreamAudio audio = preset.audio;
+    if (video.mode == RateModeConstantBitRate) video.mode_value *= 1000;
+    if (audio.mode == RateModeConstantBitRate || audio.mode == RateModeAverageBitRate)
+        audio.mode_value *= 1000;
+    std::string text;
+    if (!SaveFfFileText(preset.file, text)) return false;
+    item.SetTech("rs_file", text);
+    if (!SaveFfStreamVideoText(video, text)) return false;
+    item.SetTech("rs_video", text);
+    if (!SaveFfStreamAudioText(audio, text)) return false;
+    item.SetTech("rs_audio", text);
+    return true;
+}
 
 inline PlaylistItemPtr MakeItem(std::initializer_list<std::pair<MetaType, std::wstring>> fields) {
     auto item = std::make_shared<PlaylistItem>();

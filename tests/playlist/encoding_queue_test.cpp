@@ -119,20 +119,8 @@ protected:
         events.push_back(event);
     }
 
-    // The settings records as the convert command stores them: bit rates in bit/s.
     void StoreRecords(PlaylistItem& item) const {
-        FfStreamVideo video = preset.video;
-        FfStreamAudio audio = preset.audio;
-        if (video.mode == RateModeConstantBitRate) video.mode_value *= 1000;
-        if (audio.mode == RateModeConstantBitRate || audio.mode == RateModeAverageBitRate)
-            audio.mode_value *= 1000;
-        std::string text;
-        ASSERT_TRUE(SaveFfFileText(preset.file, text));
-        item.SetTech("rs_file", text);
-        ASSERT_TRUE(SaveFfStreamVideoText(video, text));
-        item.SetTech("rs_video", text);
-        ASSERT_TRUE(SaveFfStreamAudioText(audio, text));
-        item.SetTech("rs_audio", text);
+        ASSERT_TRUE(test::StorePresetRecords(item, preset));
     }
 
     PlaylistItemPtr Track(const fs::path& source,
@@ -308,11 +296,46 @@ TEST_F(EncodingQueueTest, CancellingDuringTheSecondTrackStopsAndKeepsTheFirstOut
     EXPECT_TRUE(results[0].succeeded);
     EXPECT_FALSE(results[1].succeeded);
     EXPECT_EQ(results[1].message, L"Canceled by user");
+    // The track's result says so; the log has no second line about it.
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), L"Canceled by user"), 0);
     EXPECT_FALSE(fs::exists(Output("two")));
     EXPECT_FALSE(fs::exists(Output("three")));
     EXPECT_EQ(LeftoverTemporaries(out), std::vector<std::string>{});
     EXPECT_EQ(fs::file_size(Output("one")), firstSize);
     ExpectProbesAsThePreset(Output("one"));
+}
+
+// A Cancel that comes while a track is being finished (its encoders drained, its trailer written)
+// leaves that track converted and starts no further one; the log still says the run was stopped.
+TEST_F(EncodingQueueTest, ACancelWhileATrackIsFinishedEndsTheRunAndTheLogSaysSo) {
+    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(stop);
+    std::atomic<int> made{0};
+    queue->SetTranscoderFactory([&]() -> std::unique_ptr<ITrackTranscoder> {
+        ++made;
+        return std::make_unique<test::SteppingTranscoder>(
+            MakeEngineTrackTranscoder(), [](int) {}, [stop] { SetEvent(stop); });
+    });
+    queue->ConnectLog([this](const std::wstring& line) {
+        if (line == L"Canceled by user") Record({"Canceled", {}, 0, 0, 0});
+    });
+    queue->EncodeTracks({{1, Clip("mp4_h264_aac", {{MetaType::Title, L"one"}})},
+                         {2, Clip("avi_mpeg4_mp3", {{MetaType::Title, L"two"}})}},
+                        stop, nullptr);
+    CloseHandle(stop);
+
+    EXPECT_TRUE(finishedCanceled);
+    EXPECT_EQ(made.load(), 1);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].succeeded) << results[0].message;
+    EXPECT_FALSE(fs::exists(Output("two")));
+    // Said once, after the track's result and before the run's end.
+    std::vector<std::string> ending;
+    for (const Event& event : events) {
+        if (event.name == "TrackFinished" || event.name == "Canceled" || event.name == "Finished")
+            ending.push_back(event.name);
+    }
+    EXPECT_EQ(ending, (std::vector<std::string>{"TrackFinished", "Canceled", "Finished"}));
 }
 
 struct IfExistCase {

@@ -13,9 +13,11 @@ namespace test {
 
 class SteppingTranscoder final : public ITrackTranscoder {
 public:
-    // onStep gets the number of the step just made, from 1, on the transcoding thread.
-    SteppingTranscoder(std::unique_ptr<ITrackTranscoder> inner, std::function<void(int)> onStep)
-        : inner_(std::move(inner)), onStep_(std::move(onStep)) {}
+    // onStep gets the number of the step just made, from 1, on the transcoding thread; onFinish,
+    // when given, is called there after the inner transcoder finished.
+    SteppingTranscoder(std::unique_ptr<ITrackTranscoder> inner, std::function<void(int)> onStep,
+                       std::function<void()> onFinish = {})
+        : inner_(std::move(inner)), onStep_(std::move(onStep)), onFinish_(std::move(onFinish)) {}
     bool OpenInput(const std::wstring& source) override { return inner_->OpenInput(source); }
     bool OpenOutput(const std::wstring& path, const FfStreamVideo& video,
                     const FfStreamAudio& audio, const std::string& muxer) override {
@@ -26,7 +28,10 @@ public:
         onStep_(++steps_);
         return more;
     }
-    void Finish() override { inner_->Finish(); }
+    void Finish() override {
+        inner_->Finish();
+        if (onFinish_) onFinish_();
+    }
     int GetErrorCode() const override { return inner_->GetErrorCode(); }
     std::string GetErrorText() const override { return inner_->GetErrorText(); }
     double GetProgressSeconds() const override { return inner_->GetProgressSeconds(); }
@@ -34,6 +39,7 @@ public:
 private:
     std::unique_ptr<ITrackTranscoder> inner_;
     std::function<void(int)> onStep_;
+    std::function<void()> onFinish_;
     int steps_ = 0;
 };
 

@@ -1,13 +1,22 @@
 #include "ui/encoding_log_lines.h"
 
+#include "app/text_convert.h"
 #include "app/zo_program_mgr.h"
+#include "platform/wide_path.h"
 #include "playlist/i_zo_encoding_mgr.h"
 #include "playlist/playlist_item.h"
+#include "playlist/video_encoding_mgr.h"
+#include "tests/engine/ff_test_libraries.h"
+#include "tests/playlist/encoding_environment.h"
 #include "tests/playlist/manager_environment.h"
 #include "tests/playlist/signalling_queue.h"
+#include "tests/support/packet_edit.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_media.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -73,6 +82,113 @@ TEST(EncodingLogLinesTest, TrackStartsEngineLinesAndResultsArriveInOrderOnTheMai
                   L".     Cannot open the output",
                   L". Start encoding stream",
               }));
+}
+
+// Four clips whose pictures or sound are damaged over most of their length, converted by the real
+// queue: FFmpeg writes a line or more for nearly every damaged packet, most of them different, also
+// from the decoders' own threads. Each line names its file, the lines about one file are bounded,
+// and every track's start, output and result lines are still in the log at the end of the run.
+TEST(EncodingLogLinesTest, ARunOfDamagedClipsKeepsEachTracksLinesAndNamesEveryFfmpegLine) {
+    ASSERT_TRUE(test::BindSystemFfmpeg());
+    test::TempDir dir;
+    test::MediaClip recipe;
+    recipe.name = "mkv_h264_aac_keys_every_second";
+    recipe.extension = "mkv";
+    recipe.muxer = "matroska";
+    recipe.video = {"h264",
+                    "libx264",
+                    320,
+                    240,
+                    25,
+                    1,
+                    {"-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25"}};
+    recipe.audio = {{"aac", "aac", 44100, 2}};
+    recipe.seconds = 8;
+    const std::filesystem::path clip = test::Media::Make(recipe);
+    // From the second key picture on; the sound's AAC packets last 1024 samples, 43 a second.
+    // Fewer than 250 packets in a row stay undecoded, so every track converts.
+    const auto pictures = [](const test::PacketToEdit& p) {
+        return p.video && p.number >= 25 && p.number < 175;
+    };
+    const auto sound = [](const test::PacketToEdit& p) {
+        return p.audio && p.number >= 43 && p.number < 241;
+    };
+    const std::vector<test::PacketEditor> damage = {
+        [&](test::PacketToEdit& p) {
+            if (pictures(p)) p.Randomise();
+        },
+        [&](test::PacketToEdit& p) {
+            if (sound(p)) p.Zero();
+        },
+        [&](test::PacketToEdit& p) {
+            if (pictures(p) || sound(p)) p.Randomise();
+        },
+        [&](test::PacketToEdit& p) {
+            if (sound(p)) p.Randomise();
+        },
+    };
+
+    test::EncodingEnvironment env;
+    auto language = std::make_shared<test::EnglishLanguage>();
+    env.registry.RegisterInstance("ZoMultiLanguage", AsRegistered<IZoMultiLanguage>(language), "");
+    auto queue = std::make_shared<VideoEncodingMgr>(&env.registry);
+    env.registry.RegisterInstance("ZoEncodingMgr", AsRegistered<IZoEncodingMgr>(queue), "");
+    const std::filesystem::path out = dir.path() / "out";
+    std::filesystem::create_directories(out);
+    env.Get<IZoEncodingDestination>()->SetFolderType(DestinationSpecificFolder);
+    env.Get<IZoEncodingDestination>()->SetFolder(WideFromPath(out));
+    env.Get<IZoEncodingOutFiles>()->SetPattern(L"<Title>");
+    const PresetSettings preset = env.Get<IZoRsPresets>()->GetCurrentPreset(nullptr);
+
+    ZoEncodingTrackList tracks;
+    std::vector<std::wstring> expected;
+    for (std::size_t i = 0; i < damage.size(); ++i) {
+        const std::string title = "damaged " + std::to_string(i + 1);
+        const std::filesystem::path source = dir.path() / (title + ".mkv");
+        std::string error;
+        ASSERT_TRUE(test::EditPackets(clip, source, damage[i], {}, &error)) << error;
+        auto item = test::MakeItem({{MetaType::Title, Utf8ToWide(title)},
+                                    {MetaType::ItemPath, WideFromPath(source)},
+                                    {MetaType::FilePath, WideFromPath(source)}});
+        ASSERT_TRUE(test::StorePresetRecords(*item, preset));
+        tracks.emplace_back(static_cast<unsigned long>(i + 1), item);
+        expected.push_back(L". Start encoding, input file: " + WideFromPath(source));
+        expected.push_back(L".     Output file: " +
+                           WideFromPath(out / (title + "." + preset.file.extension)));
+    }
+    std::vector<std::wstring> results;
+    boost::signals2::scoped_connection result = queue->ConnectTrackFinished(
+        [&](const ZoTrackFinishedParam* finished) {
+            results.push_back(finished->succeeded ? L"Finished successfully" : finished->message);
+        });
+
+    EncodingLogLines log(&env.registry);
+    queue->EncodeTracks(tracks, nullptr, nullptr);
+    Pump();
+
+    ASSERT_EQ(results.size(), tracks.size());
+    for (std::size_t i = 0; i < results.size(); ++i)
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(3 * i + 2),
+                        L".     " + results[i]);
+    const std::vector<std::wstring> lines = Messages(log.Store());
+    std::vector<std::wstring> runLines;
+    int leftOut = 0;
+    for (const std::wstring& line : lines) {
+        const bool ffmpeg = line.rfind(L".     Error: ", 0) == 0 ||
+                            line.rfind(L".     Fatal: ", 0) == 0;
+        if (!ffmpeg) {
+            runLines.push_back(line);
+            continue;
+        }
+        // Every FFmpeg line names a file of the run: a source or an output.
+        const std::wstring named = line.substr(std::wstring(L".     Error: ").size());
+        EXPECT_EQ(named.rfind(WideFromPath(dir.path()) + L"/", 0), 0u) << named;
+        if (named.find(L" more messages left out") != std::wstring::npos) ++leftOut;
+    }
+    EXPECT_EQ(runLines, expected);
+    // The fixture does what the fault needs: more lines about each source than the log keeps
+    // of one.
+    EXPECT_EQ(leftOut, static_cast<int>(tracks.size()));
 }
 
 }  // namespace
