@@ -66,14 +66,16 @@ public:
     virtual PlaylistItemId AddItem(const PlaylistItemPtr& item, PlaylistId playlistId) = 0;
     virtual boost::signals2::connection ConnectItemAdded(const ItemAddedSignal::slot_type& slot,
                                                          Position position) = 0;
-    // The places of the items after it and the count are up to date when it returns.
+    // A burst of one removal (below).
     virtual void RemoveItem(PlaylistItemId id) = 0;
+    // Fires only inside a burst of removals.
     virtual boost::signals2::connection ConnectItemRemoved(const ItemIdSignal::slot_type& slot,
                                                            Position position) = 0;
     // Removes the items of the active playlist that have these ids as one burst, last place first:
     // BulkRemove(true), ItemRemoved for each, the places, the playing item and the count brought
-    // up to date once, then BulkRemove(false). Ids not in the list are passed over; when none is,
-    // nothing is announced. Each removal costs a few steps however long the list.
+    // up to date once, then BulkRemove(false), which comes also when a slot throws meanwhile. Ids
+    // not in the list are passed over; when none is, nothing is announced. Each removal costs a
+    // few steps however long the list.
     virtual void RemoveItems(const std::vector<PlaylistItemId>& ids) = 0;
     virtual boost::signals2::connection ConnectBulkRemove(const BulkRemoveSignal::slot_type& slot,
                                                           Position position) = 0;

@@ -44,6 +44,34 @@ private:
     int exceptions_;
 };
 
+// Tells a burst of removals: BulkRemove(true) at once and BulkRemove(false) when the burst's scope
+// ends, also when a slot throws meanwhile, so that a listener that holds its work back for the
+// burst (the list view, with its redrawing off) always hears the end.
+class ZoPlaylistMgr::RemovalBurst {
+public:
+    explicit RemovalBurst(ZoPlaylistMgr& mgr) : mgr_(mgr), exceptions_(std::uncaught_exceptions()) {
+        mgr_.bulkRemove_(true);
+    }
+    RemovalBurst(const RemovalBurst&) = delete;
+    RemovalBurst& operator=(const RemovalBurst&) = delete;
+    ~RemovalBurst() noexcept(false) {
+        if (std::uncaught_exceptions() == exceptions_) {
+            mgr_.bulkRemove_(false);
+            return;
+        }
+        // The exception that ended the burst goes on; a second one, from a slot of the end, would
+        // end the program.
+        try {
+            mgr_.bulkRemove_(false);
+        } catch (...) {
+        }
+    }
+
+private:
+    ZoPlaylistMgr& mgr_;
+    int exceptions_;
+};
+
 ZoPlaylistMgr::ZoPlaylistMgr(IZoQueryInterface* registry) : registry_(registry) {
     if (StoreState()) Load();
     if (playlists_.empty()) {
@@ -279,16 +307,7 @@ PlaylistItemId ZoPlaylistMgr::AddItem(const PlaylistItemPtr& item, PlaylistId pl
     return data.itemId;
 }
 
-void ZoPlaylistMgr::RemoveItem(PlaylistItemId id) {
-    NavigationChangeCheck check(*this);
-    Playlist* list = ActivePlaylist();
-    if (!list || !list->RemoveAt(list->FindIndexById(id))) return;
-    list->NumberItems();
-    itemRemoved_(id);
-    UpdatePlayingItem();
-    Playlist* active = ActivePlaylist();
-    itemCountChanged_(active ? active->GetCount() : 0);
-}
+void ZoPlaylistMgr::RemoveItem(PlaylistItemId id) { RemoveItems({id}); }
 
 void ZoPlaylistMgr::RemoveItems(const std::vector<PlaylistItemId>& ids) {
     NavigationChangeCheck check(*this);
@@ -303,7 +322,7 @@ void ZoPlaylistMgr::RemoveItems(const std::vector<PlaylistItemId>& ids) {
     if (present.empty()) return;
     std::sort(present.begin(), present.end(), std::greater<>());
     present.erase(std::unique(present.begin(), present.end()), present.end());
-    bulkRemove_(true);
+    RemovalBurst burst(*this);
     for (PlaylistItemId id : present) {
         // Looked up again: a slot may have changed the playlists meanwhile.
         list = ActivePlaylist();
@@ -314,7 +333,6 @@ void ZoPlaylistMgr::RemoveItems(const std::vector<PlaylistItemId>& ids) {
     UpdatePlayingItem();
     active = ActivePlaylist();
     itemCountChanged_(active ? active->GetCount() : 0);
-    bulkRemove_(false);
 }
 
 void ZoPlaylistMgr::ClearActivePlaylist() {

@@ -72,6 +72,7 @@ public:
 
 private:
     class NavigationChangeCheck;
+    class RemovalBurst;
     static constexpr PlaylistId kMaxPlaylists = 99;
 
     Playlist* ActivePlaylist();

@@ -122,17 +122,21 @@ TEST_F(PlaylistMgrTest, RemovingThePlayingItemPlaysTheOneBeforeIt) {
     auto ids = AddItems(3);
     ASSERT_TRUE(mgr->SetPlayingItem(1, ids[1]));
     log->Take();
+    // Each removal is a burst of one.
     mgr->RemoveItem(ids[1]);
-    EXPECT_EQ(log->Take(), (Lines{"ItemRemoved " + Id(ids[1]), "PlayingItemChanged " + Id(ids[0]),
-                                  "ItemCountChanged 2", "NavigationChanged"}));
+    EXPECT_EQ(log->Take(), (Lines{"BulkRemove on", "ItemRemoved " + Id(ids[1]),
+                                  "PlayingItemChanged " + Id(ids[0]), "ItemCountChanged 2",
+                                  "BulkRemove off", "NavigationChanged"}));
     mgr->RemoveItem(ids[1]);
     EXPECT_TRUE(log->Take().empty());
     mgr->RemoveItem(ids[0]);
-    EXPECT_EQ(log->Take(), (Lines{"ItemRemoved " + Id(ids[0]), "PlayingItemChanged " + Id(ids[2]),
-                                  "ItemCountChanged 1", "NavigationChanged"}));
+    EXPECT_EQ(log->Take(), (Lines{"BulkRemove on", "ItemRemoved " + Id(ids[0]),
+                                  "PlayingItemChanged " + Id(ids[2]), "ItemCountChanged 1",
+                                  "BulkRemove off", "NavigationChanged"}));
     mgr->RemoveItem(ids[2]);
-    EXPECT_EQ(log->Take(), (Lines{"ItemRemoved " + Id(ids[2]), "PlayingItemChanged 0 empty",
-                                  "ItemCountChanged 0"}));
+    EXPECT_EQ(log->Take(),
+              (Lines{"BulkRemove on", "ItemRemoved " + Id(ids[2]), "PlayingItemChanged 0 empty",
+                     "ItemCountChanged 0", "BulkRemove off"}));
 }
 
 // Removing many items is one burst, last place first, whatever order the ids come in: the places,

@@ -337,10 +337,11 @@ private:
     CContainedWindow hook_{this, 0};
 };
 
-// The menu acts on the track the user just chose: a right click on a track that was not selected
-// (with nothing or another track selected before) or the Menu key right after Down moved the
-// selection. Its states and the status line's count are those of that track as the menu opens.
-TEST_F(SourceListPanelTest, TheTrackMenuOpensWithTheStatesOfTheTrackJustChosen) {
+// The menu acts on the tracks the user just chose: a right click on a track that was not selected
+// (with nothing or another track selected before), the Menu key right after Down moved the
+// selection, or a right click below the rows, which leaves none selected. Its states and the
+// status line's count are those of that choice as the menu opens.
+TEST_F(SourceListPanelTest, TheTrackMenuOpensWithTheStatesOfTheTracksJustChosen) {
     auto playlists = session_->Playlists();
     // Track 1 has no file, so the folder command has nothing to open for it alone.
     const std::vector<std::pair<const wchar_t*, double>> tracks = {
@@ -362,22 +363,32 @@ TEST_F(SourceListPanelTest, TheTrackMenuOpensWithTheStatesOfTheTrackJustChosen) 
         SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
                      reinterpret_cast<LPARAM>(&none));
     };
+    auto selectFirst = [&] { test::Click(rows, onRow(0)); };
     auto selectSecond = [&] { test::Click(rows, onRow(1)); };
+    auto belowTheRows = [&] {
+        const QPoint below = tree->visualItemRect(tree->topLevelItem(3)).bottomLeft() +
+                             QPoint(5, 8);
+        ASSERT_LT(below.y(), rows->height());
+        test::RightClick(rows, below);
+    };
     struct Case {
         const char* how;
         std::function<void()> before;
         std::function<void()> choose;
+        int selected;  // the row selected as the menu opens, -1 for none
     };
     const Case cases[] = {
-        {"right click, nothing selected", selectNone, [&] { test::RightClick(rows, onRow(2)); }},
+        {"right click, nothing selected", selectNone, [&] { test::RightClick(rows, onRow(2)); }, 2},
         {"right click, another track selected", selectSecond,
-         [&] { test::RightClick(rows, onRow(2)); }},
+         [&] { test::RightClick(rows, onRow(2)); }, 2},
         // Both keys wait in the queue: the menu comes after the selection the first one made.
         {"Down and the Menu key", selectSecond,
          [&] {
              test::PressKey(rows, Qt::Key_Down);
              test::PressKey(rows, Qt::Key_Menu);
-         }},
+         },
+         2},
+        {"right click below the rows, a track selected", selectFirst, belowTheRows, -1},
     };
     for (const Case& c : cases) {
         SetFocus(list);
@@ -388,12 +399,16 @@ TEST_F(SourceListPanelTest, TheTrackMenuOpensWithTheStatesOfTheTrackJustChosen) 
         c.choose();
         session_->Pump();
         ASSERT_EQ(menu.opened, 1) << c.how;
-        EXPECT_EQ(SelectedTracks(), 1) << c.how;
-        EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2)
+        const bool one = c.selected >= 0;
+        EXPECT_EQ(SelectedTracks(), one ? 1 : 0) << c.how;
+        EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
+                  c.selected)
             << c.how;
-        EXPECT_TRUE(menu.removeSelected) << c.how;
-        EXPECT_TRUE(menu.openFolder) << c.how;
-        EXPECT_EQ(menu.status, L"Selected tracks: 1 (00:30)    Total tracks: 4 (01:40)") << c.how;
+        EXPECT_EQ(menu.removeSelected, one) << c.how;
+        EXPECT_EQ(menu.openFolder, one) << c.how;
+        EXPECT_EQ(menu.status, one ? L"Selected tracks: 1 (00:30)    Total tracks: 4 (01:40)"
+                                   : L"Total tracks: 4 (01:40)")
+            << c.how;
         uiscript::Reset();
     }
 }

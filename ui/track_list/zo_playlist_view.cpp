@@ -209,6 +209,13 @@ BOOL ZoPlaylistView::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM 
         result = 0;
         return TRUE;
     }
+    if (mapId == 0 && msg == WM_CONTEXTMENU) {
+        // The click that asks for the menu may have changed the selection just before, with its
+        // update still queued behind this message: the menu's owner hears it first, so that the
+        // menu shows the states of the rows the user sees selected. The owner shows the menu.
+        if (updatePending_) OnSelectionUpdate();
+        return FALSE;
+    }
     if (mapId == kNotifyMapId && msg == WM_NOTIFY && lParam) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->hwndFrom != list_.m_hWnd || !Attached()) return FALSE;
@@ -677,11 +684,9 @@ void ZoPlaylistView::OnItemRemoved(unsigned long id) {
                                                    row);
     selectionMoved_ |= result.selectionChanged;
     focusMoved_ |= result.focusChanged;
-    if (!removing_) EndRemovals();
 }
 
 void ZoPlaylistView::OnBulkRemove(bool on) {
-    removing_ = on;
     if (!on) EndRemovals();
 }
 

@@ -21,9 +21,11 @@ struct ItemAddedData;
 // horizontal scroll bar; a width the user gave a column stays. The group view groups runs of rows
 // with the same expansion of the group pattern and fits its columns to the control. Files dropped
 // on the rows go to the adding component. Keeps each playlist's selection, focus and scroll
-// position in the view state store while another playlist is shown. A removal, or a burst of them
-// that the manager announces, moves the stored selection and focus with the rows and announces
-// each change once, at its end, to listeners that run at once. Main thread only.
+// position in the view state store while another playlist is shown. A burst of removals (the
+// manager announces every removal as one) moves the stored selection and focus with the rows and
+// announces each change once, at its end, to listeners that run at once. A selection change still
+// queued when the control asks for its context menu is announced before the menu's owner hears of
+// it. Main thread only.
 class ZoPlaylistView final : public IZoPlaylistView, public CMessageMap {
 public:
     // Posted to the control to read the selection back once per burst of change notifications.
@@ -113,9 +115,8 @@ private:
     int VerticalPosition();
     int FindRow(unsigned long id);
     bool OnDropFiles(WPARAM drop);
-    // The end of a removal, or of a burst of them: the rows below the removed ones show their new
-    // places, the control redraws once, and the selection and the focus that moved are announced,
-    // each once.
+    // The end of a burst of removals: the rows below the removed ones show their new places, the
+    // control redraws once, and the selection and the focus that moved are announced, each once.
     void EndRemovals();
     void OnActivePlaylistChanging();
     void OnItemAdded(const ItemAddedData* data);
@@ -150,7 +151,6 @@ private:
     bool groupView_ = false;
     bool filling_ = false;
     bool updatePending_ = false;
-    bool removing_ = false;        // between the manager's two notices of a burst of removals
     int textsStaleFrom_ = -1;      // the first row whose texts wait for the end of the removals
     bool selectionMoved_ = false;  // by the removals, not yet announced
     bool focusMoved_ = false;

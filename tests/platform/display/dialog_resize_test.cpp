@@ -2,11 +2,14 @@
 #include "platform/display/qt_view.h"
 #include "platform/display/win_window_display.h"
 #include "tests/platform/display/test_dialog.h"
+#include "tests/support/real_input.h"
 
 #include <QSizeGrip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -272,6 +275,66 @@ TEST(DialogResize, TheGripSitsInTheCornerAndHidesWhileMaximised) {
     for (HWND w = GetWindow(hwnd, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
         if (GetDlgCtrlID(w) == DialogResize::kGripperId) ++grips;
     EXPECT_EQ(grips, 1);
+}
+
+// Dragging the grip down grows the window downwards and dragging it up shrinks it back, its top
+// edge staying, also once the desktop has maximised and restored the window: the window is laid
+// out at its restored size before the desktop's restored size reaches its widget.
+TEST(DialogResize, TheGripSizesTheLowerRightCornerAlsoAfterTheDesktopRestoredTheWindow) {
+    SizeableDialog sizeable({/*gripper=*/true, /*minTrackSize=*/true});
+    HWND hwnd = sizeable.hwnd;
+    // Room above and below, so that a grip taking itself for a top corner would move the top.
+    SetWindowPos(hwnd, nullptr, 100, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(hwnd, SW_SHOW);
+    QWidget* widget = qtview::WidgetOf(hwnd);
+    QWidget* grip = qtview::WidgetOf(GetDlgItem(hwnd, DialogResize::kGripperId));
+    ASSERT_NE(widget, nullptr);
+    ASSERT_NE(grip, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    // The widget has the window's size.
+    auto settled = [&] {
+        return QTest::qWaitFor([&] {
+            RECT r{};
+            GetWindowRect(hwnd, &r);
+            return widget->width() == r.right - r.left && widget->height() == r.bottom - r.top;
+        });
+    };
+    // Pressed on the grip, moved and released in the window's coordinates, which the drag does not
+    // move.
+    auto drag = [&](int dy) {
+        const QPoint at = grip->rect().center();
+        const QPoint to = grip->mapTo(widget, at) + QPoint(0, dy);
+        QTest::mousePress(grip, Qt::LeftButton, {}, at);
+        QTest::mouseMove(widget, to);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+        EXPECT_TRUE(settled());
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"as shown", [] {}},
+        {"after the desktop maximised and restored it",
+         [&] {
+             widget->showMaximized();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return IsZoomed(hwnd) && settled(); }));
+             widget->showNormal();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !IsZoomed(hwnd) && settled(); }));
+         }},
+    };
+    for (const Case& c : cases) {
+        c.before();
+        ASSERT_TRUE(settled()) << c.how;
+        const QRect start = widget->geometry();
+        ASSERT_EQ(start.height(), sizeable.initial.cy) << c.how;
+        drag(30);
+        EXPECT_EQ(widget->geometry().top(), start.top()) << c.how;
+        EXPECT_EQ(widget->height(), start.height() + 30) << c.how;
+        drag(-30);
+        EXPECT_EQ(widget->geometry().top(), start.top()) << c.how;
+        EXPECT_EQ(widget->height(), start.height()) << c.how;
+    }
 }
 
 TEST(DialogResize, AScrollBarOtherThanTheGripIsRefused) {

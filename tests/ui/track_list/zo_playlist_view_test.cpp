@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,37 @@ TEST_F(PlaylistViewTest, ABurstOfRemovalsAnnouncesTheSelectionAndTheFocusOnceAtI
     Pump();
     EXPECT_EQ(selectionSignals, 1);
     EXPECT_EQ(focusSignals, 1);
+}
+
+// A listener that throws in the middle of a burst still lets it end: the list redraws again, the
+// selection the removals moved is announced, and later changes are announced as they come.
+TEST_F(PlaylistViewTest, ABurstThatAListenerBreaksOffStillEnds) {
+    std::vector<PlaylistItemId> ids;
+    for (const wchar_t* name : {L"a", L"b", L"c", L"d"}) ids.push_back(Add(name));
+    MakeView();
+    for (int row = 0; row < 3; ++row) SetRowState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+    Pump();
+    selectionSignals = 0;
+    {
+        // After the view's own listener: the last place goes from the list, then the burst breaks.
+        boost::signals2::scoped_connection failing = mgr->ConnectItemRemoved(
+            [](PlaylistItemId) { throw std::runtime_error("listener failed"); },
+            boost::signals2::at_back);
+        EXPECT_THROW(mgr->RemoveItems({ids[0], ids[1]}), std::runtime_error);
+    }
+    EXPECT_TRUE(qtview::WidgetOf(list)->updatesEnabled());
+    EXPECT_EQ(selectionSignals, 1);
+    EXPECT_EQ(SelectedIds(), (std::vector<unsigned long>{ids[0], ids[2]}));
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(CellText(list, 1, 1), L"c");
+
+    SetRowState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
+    Pump();
+    EXPECT_EQ(selectionSignals, 2);
+    mgr->RemoveItem(ids[0]);
+    EXPECT_EQ(selectionSignals, 3);
+    EXPECT_EQ(SelectedIds(), (std::vector<unsigned long>{ids[2], ids[3]}));
+    EXPECT_TRUE(qtview::WidgetOf(list)->updatesEnabled());
 }
 
 TEST_F(PlaylistViewTest,
