@@ -95,7 +95,9 @@ bool LavDecoder::Refuse(int code, std::string* error) {
     if (refusals_.Refused(code)) {
         return true;
     }
-    *error = UndecodableText(code);
+    // Memory that ran out is no fault of the file's.
+    *error = DecodeRefusals::OutOfMemory(code) ? "decoding failed: " + AvErrorText(code)
+                                               : UndecodableText(code);
     return false;
 }
 
