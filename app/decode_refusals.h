@@ -10,6 +10,7 @@
 // counter per decoder.
 
 #include <cerrno>
+#include <cstdint>
 
 class DecodeRefusals {
 public:
@@ -36,10 +37,12 @@ public:
     // further (see OutOfMemory for why).
     bool Refused(int code) {
         lastCode_ = code;
-        if (OutOfMemory(code) || (!decoded_ && ++inRow_ > kMostInARow)) return false;
+        if (OutOfMemory(code) || (++inRow_ > kMostInARow && !decoded_)) return false;
         ++dropped_;
         return true;
     }
+    // Refusals since the last frame (or the start, or a flush): 1 when a damaged stretch begins.
+    std::int64_t InRow() const { return inRow_; }
     // The decoder starts again elsewhere in the stream (a seek): refusals in a row count anew,
     // and a stream that gave frames before is still one that decodes.
     void Flushed() { inRow_ = 0; }
@@ -51,14 +54,15 @@ public:
         return lastCode_ < 0 ? lastCode_ : kInvalidData;
     }
     // Packets dropped as damage so far.
-    int Dropped() const { return dropped_; }
+    std::int64_t Dropped() const { return dropped_; }
 
 private:
     // FFmpeg's AVERROR_INVALIDDATA.
     static constexpr int kInvalidData = -1094995529;
-    int inRow_ = 0;
+    // Counted past any int: a stream that decodes bears refusals without bound.
+    std::int64_t inRow_ = 0;
     int lastCode_ = 0;
-    int dropped_ = 0;
+    std::int64_t dropped_ = 0;
     bool sent_ = false;
     bool decoded_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <system_error>
@@ -159,15 +160,18 @@ int FfDecodeWorker::ReceiveFrames(std::size_t stream,
 int FfDecodeWorker::Refuse(std::size_t stream, int code) {
     if (!refusals_[stream].Refused(code)) return code;
     ++damagedPackets_;
-    // Not every decoder says why it refused a packet: the log shows each one dropped (its
-    // repeats folded), and their count at the stream's end.
-    FfLogFileError(format_, "a damaged packet of stream " + std::to_string(stream) +
-                                " was dropped: " + FfErrorText(code));
+    // Not every decoder says why it refused a packet: the log names the first of each damaged
+    // stretch, and the stream's count at its end. A line per packet would only alternate with
+    // the decoder's own about the same packets.
+    if (refusals_[stream].InRow() == 1) {
+        FfLogFileError(format_, "a damaged packet of stream " + std::to_string(stream) +
+                                    " was dropped: " + FfErrorText(code));
+    }
     return 0;
 }
 
 void FfDecodeWorker::LogDropped(std::size_t stream) const {
-    const int dropped = refusals_[stream].Dropped();
+    const std::int64_t dropped = refusals_[stream].Dropped();
     if (dropped == 0) return;
     FfLogFileError(format_, "damaged packets of stream " + std::to_string(stream) +
                                 " dropped in all: " + std::to_string(dropped));

@@ -45,7 +45,7 @@ struct FfOutputStream {
     int audio_in_channels = 0;
     bool resampler_drained = false;
     // Audio only: frames of a shape the converter cannot take, dropped as damage.
-    int dropped_frames = 0;
+    std::int64_t dropped_frames = 0;
     std::shared_ptr<AVAudioFifo> fifo;
     // Video only; used by the source's decode worker while the conversion runs.
     std::shared_ptr<SwsHelper> scaler;

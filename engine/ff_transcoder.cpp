@@ -722,11 +722,14 @@ int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* fr
         int result = PrepareAudioInput(stream, frame);
         if (result < 0 && !DecodeRefusals::OutOfMemory(result)) {
             // A frame of a shape no converter takes (a damaged packet's: dozens of channels, no
-            // rate) is damage, dropped as a refused packet is.
-            ++stream.dropped_frames;
-            FfLogFileError(inputs_[static_cast<std::size_t>(stream.source_file)].format.get(),
-                           "a sound frame of stream " + std::to_string(stream.source_stream) +
-                               " that could not be converted was dropped: " + FfErrorText(result));
+            // rate) is damage, dropped as a refused packet is: the log names the first, and the
+            // count at the end.
+            if (++stream.dropped_frames == 1) {
+                FfLogFileError(
+                    inputs_[static_cast<std::size_t>(stream.source_file)].format.get(),
+                    "a sound frame of stream " + std::to_string(stream.source_stream) +
+                        " that could not be converted was dropped: " + FfErrorText(result));
+            }
             return 0;
         }
         if (result < 0) return result;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -101,6 +102,27 @@ TEST(DecodeRefusals, PacketsPassedOverInSilenceLeaveTheStreamUndecoded) {
     EXPECT_EQ(silent.Dropped(), 0);
     silent.FrameDecoded();
     EXPECT_EQ(silent.UndecodedAtEnd(), 0);
+}
+
+// The log names the first packet of each damaged stretch: the start, a frame and a flush each
+// begin a new count.
+TEST(DecodeRefusals, RefusalsInARowCountFromTheLastFrameOrFlush) {
+    DecodeRefusals refusals;
+    std::vector<std::int64_t> counts;
+    const auto refuse = [&] {
+        refusals.PacketSent();
+        EXPECT_TRUE(refusals.Refused(kInvalidData));
+        counts.push_back(refusals.InRow());
+    };
+    refuse();
+    refusals.FrameDecoded();
+    refuse();
+    refuse();
+    refusals.FrameDecoded();
+    refuse();
+    refusals.Flushed();
+    refuse();
+    EXPECT_EQ(counts, (std::vector<std::int64_t>{1, 1, 2, 1, 1}));
 }
 
 }  // namespace

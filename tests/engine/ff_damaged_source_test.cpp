@@ -136,7 +136,11 @@ TEST_F(DamagedSourceTest, ALongDamagedStretchLeavesItsPlaceAndTheRestConverts) {
         EXPECT_NEAR(made.gapStart, expected.gapStart, 0.3);
         EXPECT_NEAR(made.gapEnd, expected.gapEnd, 0.3);
     }
-    // The log counts what each stream lost.
+    // The log names the damaged stretch once and counts what each stream lost.
+    EXPECT_EQ(LinesWith(Fixture("sound damaged.mkv").string() +
+                        ": a damaged packet of stream 1 was dropped: ")
+                  .size(),
+              1u);
     EXPECT_EQ(
         LinesWith(Fixture("sound damaged.mkv").string() +
                   ": damaged packets of stream 1 dropped in all: " + std::to_string(soundZeroed_))
@@ -162,6 +166,7 @@ TEST_F(DamagedSourceTest, PicturesThatFirstDecodeAfterTheProbeAreScaledFromTheir
     EXPECT_NEAR(output.videoFrames, 350, 3);
     const SoundPlaces made = MeasureSound(dir.path() / "out.mkv");
     // The pictures start 6 s in; the sound from the start.
+    EXPECT_NEAR(made.onset, -6, 0.3) << made;
     EXPECT_NEAR(made.soundEnd - made.onset, 20, 0.3) << made;
     EXPECT_NEAR(made.pictureEnd - made.onset, 20, 0.3) << made;
 }
