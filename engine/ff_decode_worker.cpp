@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <system_error>
@@ -66,6 +67,7 @@ FfDecodedBatch FfDecodeWorker::Next() {
     FfDecodedBatch batch;
     if (queue_.empty()) {
         batch.code = threadFailure_;
+        batch.failed = threadFailureStep_;
         return batch;
     }
     batch = std::move(queue_.front());
@@ -100,9 +102,9 @@ void FfDecodeWorker::RunDecode() {
             if (!pushed || last) return;
         }
     } catch (const std::bad_alloc&) {
-        Fail(AVERROR(ENOMEM));
+        Fail(AVERROR(ENOMEM), FfSourceStep::Decoding);
     } catch (...) {
-        Fail(AVERROR_UNKNOWN);
+        Fail(AVERROR_UNKNOWN, FfSourceStep::Decoding);
     }
 }
 
@@ -123,16 +125,17 @@ void FfDecodeWorker::RunScale() {
             if (!Push(queue_, kQueueLength, Convert(std::move(decoded))) || last) return;
         }
     } catch (const std::bad_alloc&) {
-        Fail(AVERROR(ENOMEM));
+        Fail(AVERROR(ENOMEM), FfSourceStep::Scaling);
     } catch (...) {
-        Fail(AVERROR_UNKNOWN);
+        Fail(AVERROR_UNKNOWN, FfSourceStep::Scaling);
     }
 }
 
-void FfDecodeWorker::Fail(int code) {
+void FfDecodeWorker::Fail(int code, FfSourceStep step) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         threadFailure_ = code;
+        threadFailureStep_ = step;
     }
     changed_.notify_all();
 }
@@ -160,10 +163,21 @@ int FfDecodeWorker::ReceiveFrames(std::size_t stream,
 int FfDecodeWorker::Refuse(std::size_t stream, int code) {
     if (!refusals_[stream].Refused(code)) return code;
     ++damagedPackets_;
-    // Not every decoder says why it refused a packet: the log shows each one dropped.
-    FfLogFileError(format_, "a damaged packet of stream " + std::to_string(stream) +
-                                " was dropped: " + FfErrorText(code));
+    // Not every decoder says why it refused a packet: the log names the first of each damaged
+    // stretch, and the stream's count at its end. A line per packet would only alternate with
+    // the decoder's own about the same packets.
+    if (refusals_[stream].InRow() == 1) {
+        FfLogFileError(format_, "a damaged packet of stream " + std::to_string(stream) +
+                                    " was dropped: " + FfErrorText(code));
+    }
     return 0;
+}
+
+void FfDecodeWorker::LogDropped(std::size_t stream) const {
+    const std::int64_t dropped = refusals_[stream].Dropped();
+    if (dropped == 0) return;
+    FfLogFileError(format_, "damaged packets of stream " + std::to_string(stream) +
+                                " dropped in all: " + std::to_string(dropped));
 }
 
 int FfDecodeWorker::ReadPacket() {
@@ -204,6 +218,7 @@ int FfDecodeWorker::DecodePacket(FfDecodedBatch& batch,
     const auto stream = static_cast<std::size_t>(packet->stream_index);
     AVCodecContext* decoder = decoders_[stream];
     if (!decoder || packet->size <= 0) return 0;
+    refusals_[stream].PacketSent();
     int result = FfSendPacket(decoder, packet);
     if (result == AVERROR(EAGAIN)) {
         // The decoder holds frames from before (left there by a damaged packet): take them first.
@@ -232,6 +247,7 @@ int FfDecodeWorker::DrainDecoders(FfDecodedBatch& batch,
         if (result < 0) return result;
         result = refusals_[stream].UndecodedAtEnd();
         if (result < 0) return result;
+        LogDropped(stream);
         if (!frames.empty()) return 0;
     }
     batch.finished = true;
@@ -276,12 +292,13 @@ FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
             // answers so for each 64 KiB without a sync byte): the next visit reads on.
             if (!retries_.TryAgain(FfIoTell(format_->pb))) {
                 batch.code = result;
-                batch.unreadable = true;
+                batch.failed = FfSourceStep::ReadingOn;
             }
             return decoded;
         }
         if (result < 0) {
             batch.code = result;
+            batch.failed = FfSourceStep::Reading;
             return decoded;
         }
         if (!endOfInput_) {
@@ -291,26 +308,30 @@ FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
                 [stream](const FfDecodeTarget& t) { return t.stream == stream; });
             result = mapped ? DecodePacket(batch, decoded.frames) : 0;
             FfPacketUnref(packet_.get());
-            if (result < 0) {
-                batch.code = result;
-                batch.undecodable = true;
-            }
+            if (result < 0) Failed(batch, result);
             return decoded;
         }
     }
     result = DrainDecoders(batch, decoded.frames);
-    if (result < 0) {
-        batch.code = result;
-        batch.undecodable = true;
-    }
+    if (result < 0) Failed(batch, result);
     return decoded;
+}
+
+void FfDecodeWorker::Failed(FfDecodedBatch& batch, int code) {
+    batch.code = code;
+    // Decoding fails for want of memory, or because the refusals' rule found a stream that
+    // cannot be decoded.
+    batch.failed = DecodeRefusals::OutOfMemory(code) ? FfSourceStep::Decoding : FfSourceStep::Data;
 }
 
 FfDecodedBatch FfDecodeWorker::Convert(Decoded decoded) {
     FfDecodedBatch& batch = decoded.batch;
     if (batch.code >= 0) {
         int result = HandOut(batch, decoded.frames);
-        if (result < 0) batch.code = result;
+        if (result < 0) {
+            batch.code = result;
+            batch.failed = FfSourceStep::Scaling;
+        }
     }
     return std::move(batch);
 }

@@ -27,17 +27,28 @@ struct FfDecodeTarget {
     std::shared_ptr<SwsHelper> scaler;
 };
 
+// What stopped the work on a source, for the user's line about it.
+enum class FfSourceStep {
+    // The demuxer failed.
+    Reading,
+    // The demuxer went on asking to be tried again without handing out a packet.
+    ReadingOn,
+    // A decoder failed for a reason that is not the data's (memory ran out).
+    Decoding,
+    // A stream's data could not be decoded (app/decode_refusals.h).
+    Data,
+    // A picture could not be converted for its encoder.
+    Scaling,
+};
+
 // What one visit of the source gave: a failure, the end (every decoder drained), the frames of
 // one stream, or nothing (a packet no output takes, a damaged packet, a decoder that wants more
 // data, a demuxer that skipped damage and has no packet yet).
 struct FfDecodedBatch {
     // Negative: reading, decoding or scaling failed; the file gives nothing more.
     int code = 0;
-    // With code: the demuxer went on asking to be tried again without handing out a packet.
-    bool unreadable = false;
-    // With code: a decoder failed in a way no later packet cures (memory ran out, it refused
-    // every packet).
-    bool undecodable = false;
+    // With code: what failed.
+    FfSourceStep failed = FfSourceStep::Reading;
     bool finished = false;
     // With finished: packets that came damaged (marked corrupt by the demuxer or refused by
     // their decoder, which drops them), and the latest time any packet reached, in seconds from the
@@ -98,6 +109,10 @@ private:
     // Counts a refusal (code) of the stream's decoder: 0 when it is damage, dropped; else the
     // code, and the stream cannot be decoded further.
     int Refuse(std::size_t stream, int code);
+    // Logs how many packets of the stream were dropped as damage, if any.
+    void LogDropped(std::size_t stream) const;
+    // Fails the batch with a decoding failure (code).
+    static void Failed(FfDecodedBatch& batch, int code);
     int DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     int DrainDecoders(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     int HandOut(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
@@ -108,7 +123,7 @@ private:
     // Waits for room in the queue and appends; false when the worker is stopping.
     template <typename Item>
     bool Push(std::deque<Item>& queue, std::size_t length, Item item);
-    void Fail(int code);
+    void Fail(int code, FfSourceStep step);
 
     AVFormatContext* format_;
     std::vector<AVCodecContext*> decoders_;
@@ -134,6 +149,7 @@ private:
     bool stopping_ = false;
     // A failure of a thread itself (an exception), handed on in place of the next batch.
     int threadFailure_ = 0;
+    FfSourceStep threadFailureStep_ = FfSourceStep::Decoding;
     // A video output's pictures are converted: that runs on a thread of its own, after decoding.
     bool scaleApart_ = false;
     std::thread decodeThread_;

@@ -44,6 +44,8 @@ struct FfOutputStream {
     std::uint64_t audio_in_layout = 0;
     int audio_in_channels = 0;
     bool resampler_drained = false;
+    // Audio only: frames of a shape the converter cannot take, dropped as damage.
+    std::int64_t dropped_frames = 0;
     std::shared_ptr<AVAudioFifo> fifo;
     // Video only; used by the source's decode worker while the conversion runs.
     std::shared_ptr<SwsHelper> scaler;

@@ -67,11 +67,23 @@ std::string SourceName(const AVFormatContext* format) {
     return url.rfind(kFileProtocol, 0) == 0 ? url.substr(sizeof kFileProtocol - 1) : url;
 }
 
-// What a failure of the source's own says, naming it; empty for others (FFmpeg's text alone).
+// A failure's text about a file: its name (none for an input opened elsewhere without one), then
+// what failed.
+std::string AboutFile(const AVFormatContext* format, const std::string& what) {
+    const std::string name = SourceName(format);
+    return name.empty() ? what : name + ": " + what;
+}
+
+// What failed in the work on a source, naming it.
 std::string SourceFailure(const AVFormatContext* format, const FfDecodedBatch& failure) {
-    if (failure.unreadable) return SourceName(format) + ": the source could not be read further";
-    if (failure.undecodable) return SourceName(format) + ": " + DecodeRefusals::kVerdict;
-    return {};
+    switch (failure.failed) {
+    case FfSourceStep::Reading: return AboutFile(format, "the source could not be read");
+    case FfSourceStep::ReadingOn: return AboutFile(format, "the source could not be read further");
+    case FfSourceStep::Decoding: return AboutFile(format, "decoding failed");
+    case FfSourceStep::Data: return AboutFile(format, DecodeRefusals::kVerdict);
+    case FfSourceStep::Scaling: return AboutFile(format, "the pictures could not be scaled");
+    }
+    return AboutFile(format, "decoding failed");
 }
 
 // Of its stated length, what a source must reach to count as whole: the last packets' times may
@@ -146,6 +158,10 @@ std::int64_t FrameTimestamp(const AVFrame* frame) {
 FfTranscoder::FfTranscoder(FfPipeline pipeline) : pipeline_(pipeline) {}
 
 FfTranscoder::~FfTranscoder() { Finish(); }
+
+std::string FfTranscoder::SourceText(int file, const std::string& what) const {
+    return AboutFile(inputs_[static_cast<std::size_t>(file)].format.get(), what);
+}
 
 int FfTranscoder::SetError(int code, const std::string& message) {
     // The first failure is the one reported; what follows from it adds nothing.
@@ -466,7 +482,7 @@ bool FfTranscoder::StartDecoding() {
                                                         std::move(targets));
         int result = input.worker->Start(pipeline_ == FfPipeline::Threaded);
         if (result < 0) {
-            SetError(result, {});
+            SetError(result, AboutFile(input.format.get(), "decoding failed"));
             return false;
         }
     }
@@ -550,7 +566,9 @@ bool FfTranscoder::EncodeWaitingFrames() {
             bool produced = false;
             int result = EncodeFrame(frame.get(), output, &produced);
             if (result < 0) {
-                SetError(result, {});
+                SetError(result,
+                         AboutFile(input.format.get(), "output stream #" + std::to_string(output) +
+                                                           " could not be encoded"));
                 return false;
             }
         }
@@ -632,22 +650,25 @@ int FfTranscoder::PrepareAudioInput(FfOutputStream& stream, const AVFrame* frame
         channels == stream.audio_in_channels && layout == stream.audio_in_layout) {
         return 0;
     }
-    // The source changed its format midway: convert from what the frames now carry.
+    // The source changed its format midway: convert from what the frames now carry. A frame
+    // the converter cannot take leaves the stream as it was set up.
     const AVCodecContext* encoder = stream.encoder.get();
     std::uint64_t encoderLayout = LayoutMask(encoder->ch_layout);
-    stream.resampler.reset();
+    std::shared_ptr<SwrHelper> resampler;
+    if (frame->format != encoder->sample_fmt || frame->sample_rate != encoder->sample_rate ||
+        channels != encoder->ch_layout.nb_channels || layout != encoderLayout) {
+        int result = SwrHelper::Create(frame->format, layout, frame->sample_rate, channels,
+                                       encoder->sample_rate, encoder->ch_layout.nb_channels,
+                                       encoder->sample_fmt, encoderLayout, frame->nb_samples,
+                                       std::nullopt, resampler);
+        if (result < 0) return result;
+    }
+    stream.resampler = std::move(resampler);
     stream.audio_in_format = frame->format;
     stream.audio_in_rate = frame->sample_rate;
     stream.audio_in_channels = channels;
     stream.audio_in_layout = layout;
-    if (frame->format == encoder->sample_fmt && frame->sample_rate == encoder->sample_rate &&
-        channels == encoder->ch_layout.nb_channels && layout == encoderLayout) {
-        return 0;
-    }
-    return SwrHelper::Create(frame->format, layout, frame->sample_rate, channels,
-                             encoder->sample_rate, encoder->ch_layout.nb_channels,
-                             encoder->sample_fmt, encoderLayout, frame->nb_samples, std::nullopt,
-                             stream.resampler);
+    return 0;
 }
 
 FfAudioPlace FfTranscoder::PlaceAudio(FfOutputStream& stream, const AVFrame* frame) {
@@ -712,6 +733,18 @@ int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* fr
 
     if (frame) {
         int result = PrepareAudioInput(stream, frame);
+        if (result < 0 && !DecodeRefusals::OutOfMemory(result)) {
+            // A frame of a shape no converter takes (a damaged packet's: dozens of channels, no
+            // rate) is damage, dropped as a refused packet is: the log names the first, and the
+            // count at the end.
+            if (++stream.dropped_frames == 1) {
+                FfLogFileError(
+                    inputs_[static_cast<std::size_t>(stream.source_file)].format.get(),
+                    "a sound frame of stream " + std::to_string(stream.source_stream) +
+                        " that could not be converted was dropped: " + FfErrorText(result));
+            }
+            return 0;
+        }
         if (result < 0) return result;
         const FfAudioPlace place = PlaceAudio(stream, frame);
         if (place.silence > 0 &&
@@ -827,8 +860,12 @@ int FfTranscoder::WritePacket(AVPacket* packet, int output) {
                                   packet->pts + std::max<std::int64_t>(packet->duration, 0));
     }
     packet->stream_index = output;
-    return g_ffFormat.IsLoaded() ? g_ffFormat.av_interleaved_write_frame(output_.get(), packet)
-                                 : kNotBound;
+    const int result = g_ffFormat.IsLoaded()
+                           ? g_ffFormat.av_interleaved_write_frame(output_.get(), packet)
+                           : kNotBound;
+    // The output's failure, not the encoder's that asked for the write.
+    if (result < 0) SetError(result, AboutFile(output_.get(), "the output could not be written"));
+    return result;
 }
 
 bool FfTranscoder::FlushEncoder(int output) {
@@ -846,6 +883,13 @@ bool FfTranscoder::FlushEncoder(int output) {
 void FfTranscoder::Finish() {
     // Nothing more is decoded: the encoders take only what was handed over.
     for (FfInputFile& input : inputs_) input.worker.reset();
+    for (const FfOutputStream& out : outputs_) {
+        if (out.dropped_frames == 0) continue;
+        FfLogFileError(inputs_[static_cast<std::size_t>(out.source_file)].format.get(),
+                       "sound frames of stream " + std::to_string(out.source_stream) +
+                           " that could not be converted dropped in all: " +
+                           std::to_string(out.dropped_frames));
+    }
     if (errorCode_ >= 0 && output_) {
         for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o)
             FlushEncoder(static_cast<int>(o));

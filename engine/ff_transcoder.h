@@ -91,6 +91,8 @@ public:
     double GetProgressSeconds() const { return progress_; }
 
 private:
+    // A failure's text naming the source file, then what failed.
+    std::string SourceText(int file, const std::string& what) const;
     bool StartDecoding();
     // A video frame comes scaled for its encoder, and the encoder may mark it.
     int EncodeFrame(AVFrame* frame, int output, bool* produced);

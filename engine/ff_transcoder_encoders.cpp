@@ -146,6 +146,13 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
     if (!context || !SelectProfileByName(settings.profile, context, encoder)) return nullptr;
     EncoderOptions set(options);
 
+    // A container that states no picture size leaves it to the pictures; when the probe decoded
+    // none, the output's size cannot be chosen before its header is written.
+    if (decoder->width <= 0 || decoder->height <= 0) {
+        SetError(AVERROR_INVALIDDATA,
+                 SourceText(stream.source_file, "the size of the source's pictures is unknown"));
+        return nullptr;
+    }
     FfFrameSize size = FitFrameSize(settings.width, settings.height, decoder->width,
                                     decoder->height, settings.zoom);
     context->width = size.width;
@@ -215,7 +222,7 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
         decoder->width, decoder->height, decoder->pix_fmt, context->width, context->height,
         context->pix_fmt, pipeline_ == FfPipeline::Threaded ? kScalingThreads : 1, stream.scaler);
     if (result < 0) {
-        SetError(result, "Cannot init rescaling");
+        SetError(result, SourceText(stream.source_file, "Cannot init rescaling"));
         return nullptr;
     }
 
@@ -346,7 +353,7 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/,
                                        decoder->ch_layout.nb_channels, rate, channels, sampleFormat,
                                        layout, 10000, std::nullopt, stream.resampler);
         if (result < 0) {
-            SetError(result, {});
+            SetError(result, SourceText(stream.source_file, "Cannot init resampling"));
             return nullptr;
         }
     }

@@ -17,14 +17,16 @@ void UninitPool(AVBufferPool* pool) {
 int SwsHelper::Create(int srcWidth, int srcHeight, int srcFormat, int dstWidth, int dstHeight,
                       int dstFormat, int threads, std::shared_ptr<SwsHelper>& holder) {
     holder.reset();
-    if (srcFormat == -1 || dstFormat == -1) return AVERROR_UNKNOWN;
+    if (dstFormat == -1) return AVERROR_UNKNOWN;
     auto helper = std::make_shared<SwsHelper>();
     helper->dstWidth_ = dstWidth;
     helper->dstHeight_ = dstHeight;
     helper->dstFormat_ = dstFormat;
     helper->threads_ = threads;
-    int result = helper->UseSource(srcWidth, srcHeight, srcFormat);
-    if (result < 0) return result;
+    if (srcFormat != -1 && srcWidth > 0 && srcHeight > 0) {
+        int result = helper->UseSource(srcWidth, srcHeight, srcFormat);
+        if (result < 0) return result;
+    }
     holder = std::move(helper);
     return 0;
 }

@@ -8,10 +8,11 @@
 
 class SwsHelper {
 public:
-    // 0, or AVERROR_UNKNOWN when a format is -1 or the scaling context cannot be made (also when
-    // libswscale is not bound); the holder stays empty on failure. Equal geometry and format
-    // need no scaling context. threads: how many threads share each picture's rows, 0 for one
-    // per core; the picture is the same with any number.
+    // 0, or AVERROR_UNKNOWN when the destination format is -1 or the scaling context cannot be
+    // made (also when libswscale is not bound); the holder stays empty on failure. Equal geometry
+    // and format need no scaling context. A source of unknown format or size (-1, 0: the probe
+    // decoded no picture) is set up from its first picture. threads: how many threads share each
+    // picture's rows, 0 for one per core; the picture is the same with any number.
     static int Create(int srcWidth, int srcHeight, int srcFormat, int dstWidth, int dstHeight,
                       int dstFormat, int threads, std::shared_ptr<SwsHelper>& holder);
 
@@ -20,10 +21,12 @@ public:
     // the one set up (a stream that changes size midway) gets a scaling context of its own.
     // 0 or more on success, or a negative FFmpeg code.
     int Scale(const AVFrame* source, AVFrame** out);
-    // The pictures of the source set up so far are converted, not passed on by reference.
-    bool Converts() const { return context_ != nullptr; }
+    // The pictures of the source set up so far are converted, not passed on by reference; a
+    // source not known yet most likely needs converting.
+    bool Converts() const { return context_ != nullptr || !SourceKnown(); }
 
 private:
+    bool SourceKnown() const { return srcFormat_ != -1 && srcWidth_ > 0 && srcHeight_ > 0; }
     int UseSource(int width, int height, int format);
     // Gives the frame (destination geometry and format set) its picture buffer.
     int GetBuffer(AVFrame* frame);

@@ -60,6 +60,9 @@ HRESULT LavDecoder::Decode(const AVPacket* packet, const std::function<HRESULT(A
     if (!context_) {
         return VFW_E_WRONG_STATE;
     }
+    if (packet) {
+        refusals_.PacketSent();
+    }
     int result = avcodec_send_packet(context_.get(), packet);
     if (result == AVERROR(EAGAIN)) {
         // A full decoder takes the packet once its frames are out; twice full, it never will.
@@ -92,7 +95,9 @@ bool LavDecoder::Refuse(int code, std::string* error) {
     if (refusals_.Refused(code)) {
         return true;
     }
-    *error = UndecodableText(code);
+    // Memory that ran out is no fault of the file's.
+    *error = DecodeRefusals::OutOfMemory(code) ? "decoding failed: " + AvErrorText(code)
+                                               : UndecodableText(code);
     return false;
 }
 
@@ -124,7 +129,8 @@ void LavDecoder::Flush() {
     if (context_) {
         avcodec_flush_buffers(context_.get());
     }
-    refusals_ = {};
+    // The stream goes on elsewhere: one that decoded before a seek still decodes.
+    refusals_.Flushed();
 }
 
 AvPacketPtr PacketFromSample(IMediaSample* sample, const AM_SAMPLE2_PROPERTIES& props) {

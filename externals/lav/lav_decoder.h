@@ -42,7 +42,7 @@ private:
     LavLogName logName_;  // outlives context_: names the context until it is freed
     AvCodecContextPtr context_;
     AvFramePtr frame_;
-    // Since the stream started or was flushed.
+    // Since the decoder was opened; a flush keeps what the stream showed.
     DecodeRefusals refusals_;
 };
 

@@ -3,19 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
-// Stands for a frame among the decoder's answers.
+// Stand for a frame and for a flush (a seek) among the decoder's answers.
 constexpr int kFrame = 0;
+constexpr int kFlush = 1;
 // FFmpeg's codes: AVERROR_INVALIDDATA, AVERROR(EPERM), AVERROR(ENOMEM).
 constexpr int kInvalidData = -1094995529;
 constexpr int kNotPermitted = -EPERM;
 constexpr int kOutOfMemory = -ENOMEM;
 
 struct Answers {
-    int code;  // a refusal's, or kFrame
+    int code;  // a refusal's, kFrame or kFlush
     int times;
 };
 
@@ -29,12 +31,31 @@ TEST(DecodeRefusals, RefusedPacketsAreDamageUntilNoLaterPacketCanCureThem) {
         int atTheEnd;  // UndecodedAtEnd() after the answers
     } cases[] = {
         {"one damaged packet", {{kFrame, 3}, {kNotPermitted, 1}, {kFrame, 3}}, 1, false, 0},
-        {"many in a row", {{kFrame, 1}, {kInvalidData, kMost + 1}}, kMost, true, 0},
-        {"a frame resets",
-         {{kNotPermitted, kMost}, {kFrame, 1}, {kInvalidData, kMost}},
+        {"many in a row before the first frame",
+         {{kInvalidData, kMost + 1}},
+         kMost,
+         true,
+         kInvalidData},
+        {"many in a row once frames came",
+         {{kFrame, 1}, {kInvalidData, 3 * kMost}, {kFrame, 1}, {kNotPermitted, 2 * kMost}},
+         5 * kMost,
+         false,
+         0},
+        {"a frame ends the bound",
+         {{kNotPermitted, kMost}, {kFrame, 1}, {kInvalidData, 2 * kMost}},
+         3 * kMost,
+         false,
+         0},
+        {"a flush keeps that frames came",
+         {{kFrame, 1}, {kFlush, 1}, {kInvalidData, 2 * kMost}},
          2 * kMost,
          false,
          0},
+        {"a flush before the first frame counts anew",
+         {{kInvalidData, kMost}, {kFlush, 1}, {kInvalidData, kMost + 1}},
+         2 * kMost,
+         true,
+         kInvalidData},
         {"out of memory at once", {{kFrame, 1}, {kOutOfMemory, 1}}, 0, true, 0},
         {"none decoded by the end",
          {{kInvalidData, 2}, {kNotPermitted, 3}},
@@ -50,6 +71,11 @@ TEST(DecodeRefusals, RefusedPacketsAreDamageUntilNoLaterPacketCanCureThem) {
         bool ended = false;
         for (const Answers& a : c.answers) {
             for (int i = 0; i < a.times && !ended; ++i) {
+                if (a.code == kFlush) {
+                    refusals.Flushed();
+                    continue;
+                }
+                refusals.PacketSent();
                 if (a.code == kFrame) {
                     refusals.FrameDecoded();
                 } else if (refusals.Refused(a.code)) {
@@ -60,9 +86,43 @@ TEST(DecodeRefusals, RefusedPacketsAreDamageUntilNoLaterPacketCanCureThem) {
             }
         }
         EXPECT_EQ(dropped, c.dropped);
+        EXPECT_EQ(refusals.Dropped(), c.dropped);
         EXPECT_EQ(ended, c.ends);
         EXPECT_EQ(refusals.UndecodedAtEnd(), c.atTheEnd);
     }
+}
+
+// A decoder may pass over packets it finds nothing in without refusing them (MPEG-2 pictures
+// without a start code): a stream that took packets and gave no frame was not decoded either.
+TEST(DecodeRefusals, PacketsPassedOverInSilenceLeaveTheStreamUndecoded) {
+    DecodeRefusals silent;
+    silent.PacketSent();
+    silent.PacketSent();
+    EXPECT_EQ(silent.UndecodedAtEnd(), kInvalidData);
+    EXPECT_EQ(silent.Dropped(), 0);
+    silent.FrameDecoded();
+    EXPECT_EQ(silent.UndecodedAtEnd(), 0);
+}
+
+// The log names the first packet of each damaged stretch: the start, a frame and a flush each
+// begin a new count.
+TEST(DecodeRefusals, RefusalsInARowCountFromTheLastFrameOrFlush) {
+    DecodeRefusals refusals;
+    std::vector<std::int64_t> counts;
+    const auto refuse = [&] {
+        refusals.PacketSent();
+        EXPECT_TRUE(refusals.Refused(kInvalidData));
+        counts.push_back(refusals.InRow());
+    };
+    refuse();
+    refusals.FrameDecoded();
+    refuse();
+    refuse();
+    refusals.FrameDecoded();
+    refuse();
+    refusals.Flushed();
+    refuse();
+    EXPECT_EQ(counts, (std::vector<std::int64_t>{1, 1, 2, 1, 1}));
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <utility>
 
@@ -378,11 +380,13 @@ TEST_F(FfTranscoderTest, AFailureInAStepEndsTheRunWithoutFlushOrTrailer) {
     int steps = 0;
     while (transcoder.Step()) ++steps;
     EXPECT_GT(steps, 5);
+    // An input opened elsewhere has no name of its own: the text says what failed.
+    const std::string text = "the source could not be read: Input/output error";
     EXPECT_EQ(transcoder.GetErrorCode(), AVERROR(EIO));
-    EXPECT_EQ(transcoder.GetErrorText(), "Input/output error");
+    EXPECT_EQ(transcoder.GetErrorText(), text);
     EXPECT_FALSE(transcoder.Step());
     transcoder.Finish();
-    EXPECT_EQ(transcoder.GetErrorText(), "Input/output error");
+    EXPECT_EQ(transcoder.GetErrorText(), text);
     // The AVI trailer is its index; it was not written.
     EXPECT_EQ(test::ReadFileBytes(target).find("idx1"), std::string::npos);
 }
@@ -488,43 +492,65 @@ TEST_F(FfTranscoderTest, APictureRefusedWithAnotherErrorThanInvalidDataIsSkipped
     }
 }
 
-// Stands in for the decoders' avcodec_send_packet: refuses every packet with g_refusal.
+// Stands in for the decoders' avcodec_send_packet: passes the first g_passed packets of each
+// stream to the decoder and refuses every later one with g_refusal.
 std::atomic<int> g_refusal{0};
+std::atomic<int> g_passed{0};
 std::atomic<int> g_refusedPackets{0};
+int (*g_realSend)(AVCodecContext*, const AVPacket*) = nullptr;
+// Packets sent per decoder: the frame-threaded video decoder's and the sound decoder's.
+std::mutex g_sentMutex;
+std::map<const AVCodecContext*, int> g_sent;  // guarded by g_sentMutex
 
-int RefuseEveryPacket(AVCodecContext*, const AVPacket* packet) {
-    if (!packet) return AVERROR_EOF;
+int RefuseLaterPackets(AVCodecContext* context, const AVPacket* packet) {
+    if (!packet) return g_realSend(context, packet);
+    {
+        std::lock_guard lock(g_sentMutex);
+        if (++g_sent[context] <= g_passed) return g_realSend(context, packet);
+    }
     ++g_refusedPackets;
     return g_refusal.load();
 }
 
-TEST_F(FfTranscoderTest, ADecoderThatRefusesEveryPacketEndsTheRunNamingTheSource) {
+TEST_F(FfTranscoderTest, RefusedPacketsEndARunOnlyWhenAStreamNeverDecodes) {
     const struct {
         const char* name;
         const char* clip;
-        int refusal;  // the decoders' answer to every packet
-        const char* text;
+        int refusal;       // the decoders' answer to the refused packets
+        int passed;        // packets of each stream decoded before the refusals start
+        const char* text;  // after the source's path; empty: the run converts
         // Packets refused before the run ended.
         int leastPackets;
         int mostPackets;
     } cases[] = {
         // Fewer packets than the refusals borne in a row: the end finds nothing decoded.
-        {"a short source", "mp4_h264_aac", AVERROR(EPERM), "Operation not permitted", 1,
+        {"a short source refused whole", "mp4_h264_aac", AVERROR(EPERM), 0,
+         ": the source's data could not be decoded: Operation not permitted", 1,
          DecodeRefusals::kMostInARow},
         // Far longer: one stream's refusals in a row end it, long before the file's end.
-        {"a long source", "mp4_h264_aac_30s", AVERROR(EPERM), "Operation not permitted",
+        {"a long source refused whole", "mp4_h264_aac_30s", AVERROR(EPERM), 0,
+         ": the source's data could not be decoded: Operation not permitted",
          DecodeRefusals::kMostInARow + 1, 2 * (DecodeRefusals::kMostInARow + 1)},
-        {"out of memory", "mp4_h264_aac_30s", AVERROR(ENOMEM), "Cannot allocate memory", 1, 1},
+        // Streams that decoded bear any number of refusals: the run reads the whole file.
+        {"a long source refused after its start", "mp4_h264_aac_30s", AVERROR(EPERM), 30, "",
+         4 * DecodeRefusals::kMostInARow, 3000},
+        {"out of memory", "mp4_h264_aac_30s", AVERROR(ENOMEM), 0,
+         ": decoding failed: Cannot allocate memory", 1, 1},
     };
-    const auto realSend = g_ffCodec.avcodec_send_packet;
     for (const auto& c : cases) {
         for (FfPipeline pipeline : {FfPipeline::Threaded, FfPipeline::OneThread}) {
             SCOPED_TRACE(std::string(c.name) +
                          (pipeline == FfPipeline::Threaded ? ", threaded" : ", one thread"));
             const std::filesystem::path source = test::Media::Get(c.clip);
             g_refusal = c.refusal;
+            g_passed = c.passed;
             g_refusedPackets = 0;
-            g_ffCodec.avcodec_send_packet = &RefuseEveryPacket;
+            {
+                std::lock_guard lock(g_sentMutex);
+                g_sent.clear();
+            }
+            g_realSend = g_ffCodec.avcodec_send_packet;
+            g_ffCodec.avcodec_send_packet = &RefuseLaterPackets;
             FfTranscoder transcoder(pipeline);
             const bool opened = transcoder.OpenInput(WideFromPath(source)) &&
                                 transcoder.OpenOutput(
@@ -535,12 +561,15 @@ TEST_F(FfTranscoderTest, ADecoderThatRefusesEveryPacketEndsTheRunNamingTheSource
             int steps = 0;
             while (opened && steps < kHangGuard && transcoder.Step()) ++steps;
             transcoder.Finish();
-            g_ffCodec.avcodec_send_packet = realSend;
+            g_ffCodec.avcodec_send_packet = g_realSend;
             ASSERT_TRUE(opened) << transcoder.GetErrorText();
             ASSERT_LT(steps, kHangGuard);
-            EXPECT_EQ(transcoder.GetErrorCode(), c.refusal);
-            EXPECT_EQ(transcoder.GetErrorText(),
-                      source.string() + ": the source's data could not be decoded: " + c.text);
+            if (c.text[0] == '\0') {
+                EXPECT_EQ(transcoder.GetErrorCode(), 0) << transcoder.GetErrorText();
+            } else {
+                EXPECT_EQ(transcoder.GetErrorCode(), c.refusal);
+                EXPECT_EQ(transcoder.GetErrorText(), source.string() + c.text);
+            }
             EXPECT_GE(g_refusedPackets.load(), c.leastPackets);
             EXPECT_LE(g_refusedPackets.load(), c.mostPackets);
         }

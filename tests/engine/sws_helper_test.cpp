@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -150,6 +151,30 @@ TEST_F(SwsHelperTest, ConvertsUnlessTheSourceAlreadyHasTheDestinationShape) {
         EXPECT_FALSE(helper->Converts());
         EXPECT_EQ(picture->buf[0]->buffer, source->buf[0]->buffer);
     }
+}
+
+// A source whose format or size the probe did not learn (its first pictures were damaged) is set
+// up from its first picture; a destination without a format is refused.
+TEST_F(SwsHelperTest, ASourceNotKnownYetIsSetUpFromItsFirstPicture) {
+    for (const auto& [width, height, format] :
+         {std::tuple{kSourceWidth, kSourceHeight, -1}, std::tuple{0, 0, int{AV_PIX_FMT_YUV420P}}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " format " +
+                     std::to_string(format));
+        std::shared_ptr<SwsHelper> helper;
+        ASSERT_EQ(SwsHelper::Create(width, height, format, kWidth, kHeight, AV_PIX_FMT_YUV420P, 1,
+                                    helper),
+                  0);
+        EXPECT_TRUE(helper->Converts());
+        Frame source = Source(2);
+        Frame picture = Scale(*helper, source.get());
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(Pixels(*picture), Expected(2));
+    }
+    std::shared_ptr<SwsHelper> helper;
+    EXPECT_EQ(SwsHelper::Create(kSourceWidth, kSourceHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight,
+                                -1, 1, helper),
+              AVERROR_UNKNOWN);
+    EXPECT_FALSE(helper);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/decode_refusals.h"
 #include "app/read_retries.h"
 #include "app/text_convert.h"
 #include "engine/ff_log_route.h"
@@ -22,6 +23,7 @@
 #include "tests/externals/playback_graph.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/log_lines.h"
+#include "tests/support/packet_edit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -290,6 +292,72 @@ TEST_F(StreamFailureTest, AStreamWhosePicturesAreAllRefusedEndsWithAnErrorNaming
                          "the source's data could not be decoded: Operation not permitted"})
                   .size(),
               1u);
+}
+
+TEST_F(StreamFailureTest, ALongDamagedStretchOfTheSoundLeavesAGapAndPlaysToTheEnd) {
+    // The sound zeroed from 5 to 12 s: more packets refused in a row than a stream that never
+    // decoded is given.
+    const std::filesystem::path file = dir.path() / "sound damaged.mkv";
+    int zeroed = 0;
+    ASSERT_TRUE(
+        test::EditPackets(test::Media::Get("mkv_h264_aac_20s"), file, [&](test::PacketToEdit& p) {
+            if (p.audio && p.seconds >= 5 && p.seconds < 12) {
+                p.Zero();
+                ++zeroed;
+            }
+        }));
+    ASSERT_GT(zeroed, DecodeRefusals::kMostInARow);
+
+    Playback p = BuildPlayback(file, {.clock = false});
+    ASSERT_TRUE(p.videoRenderer);
+    ASSERT_TRUE(p.audioRenderer);
+    ASSERT_EQ(p.control->Run(), S_OK);
+    long code = 0;
+    EXPECT_EQ(p.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    p.control->Stop();
+    EXPECT_EQ(Rendered(p.videoRenderer.Get()).size(), ProbeFrames(file, 'v').size());
+    // The sound before and after the stretch: 13 of the 20 s, the last of it at the end.
+    const std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
+    ASSERT_FALSE(sound.empty());
+    EXPECT_NEAR(static_cast<double>(RenderedLength(sound)) / UNITS, 13, 0.2);
+    EXPECT_NEAR(static_cast<double>(sound.back().stop) / UNITS, 20, 0.2);
+    EXPECT_TRUE(LinesWith({"could not be decoded"}).empty());
+}
+
+TEST_F(StreamFailureTest, PausedAndSoughtIntoADamagedTailTheGraphSettlesAndPlaysToTheEnd) {
+    // The sound zeroed from 17 s to the end: after a seek to 18 s its decoder gets no packet it
+    // can decode, but the stream decoded before the seek.
+    const std::filesystem::path file = dir.path() / "sound tail damaged.mkv";
+    ASSERT_TRUE(
+        test::EditPackets(test::Media::Get("mkv_h264_aac_20s"), file, [](test::PacketToEdit& p) {
+            if (p.audio && p.seconds >= 17) p.Zero();
+        }));
+    Playback p = BuildPlayback(file, {.clock = false});
+    ASSERT_TRUE(p.videoRenderer);
+    ASSERT_TRUE(p.audioRenderer);
+    OAFilterState state = -1;
+    // The timeouts only guard against a state that never settles.
+    ASSERT_EQ(p.control->Pause(), S_OK);
+    ASSERT_EQ(p.control->GetState(60000, &state), S_OK);
+    LONGLONG target = 18 * UNITS;
+    ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                      AM_SEEKING_NoPositioning),
+              S_OK);
+    // Settled: the sound's renderer got its end, as no sample comes before it.
+    ASSERT_EQ(p.control->GetState(60000, &state), S_OK);
+    EXPECT_EQ(state, State_Paused);
+    p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
+    ASSERT_EQ(p.control->Run(), S_OK);
+    long code = 0;
+    EXPECT_EQ(p.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    p.control->Stop();
+    // The last two seconds of pictures, counted from the seek's target.
+    const std::vector<RenderedSample> frames = Rendered(p.videoRenderer.Get());
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NEAR(static_cast<double>(frames.back().stop) / UNITS, 2, 0.1);
+    EXPECT_TRUE(LinesWith({"could not be decoded"}).empty());
 }
 
 // A tiny h264 stream with bytes changed at random (a fixed seed each, so every run damages it

@@ -30,6 +30,8 @@
 //                         shape at a quarter of its size); no audio
 //   mp4_h264_aac_30s      mp4; h264 160x120 25 fps; aac 44100 Hz stereo; thirty seconds, for
 //                         runs that measure timing over a length
+//   mkv_h264_aac_20s      matroska; h264 320x240 25 fps, a key picture every second; aac 48000 Hz
+//                         stereo; twenty seconds, for damaged copies with long damaged stretches
 //   mp4_h264_video        mp4; h264 160x120 25 fps; no audio
 //   ts_h264_small         mpegts; h264 160x120 25 fps; no audio
 //   ts_h264_large_later   mpegts; h264 320x240 25 fps; no audio; its times one second on, so
