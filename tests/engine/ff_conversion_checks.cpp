@@ -14,8 +14,7 @@
 
 namespace test {
 
-std::shared_ptr<FfStreamVideo> Video(const std::string& codec, RateMode mode, int value,
-                                     int gop) {
+std::shared_ptr<FfStreamVideo> Video(const std::string& codec, RateMode mode, int value, int gop) {
     auto video = std::make_shared<FfStreamVideo>();
     video->codec_name = codec;
     video->width = 128;
@@ -43,8 +42,6 @@ std::shared_ptr<FfStreamVideo> WithProfile(const std::shared_ptr<FfStreamVideo>&
     copy->profile = profile;
     return copy;
 }
-
-
 
 // Opens, steps to the end (or maxSteps) and finishes, as the encoding queue does.
 Outcome Convert(const std::filesystem::path& source, const std::filesystem::path& target,
@@ -92,7 +89,6 @@ std::ostream& operator<<(std::ostream& out, const SoundPlaces& p) {
     return out << "onset " << p.onset << ", gap " << p.gapStart << " to " << p.gapEnd
                << ", sound end " << p.soundEnd << ", pictures end " << p.pictureEnd;
 }
-
 
 // The first channel's sample i of a decoded frame of the formats the tests' decoders give.
 double FirstChannelSample(const AVFrame* frame, int i) {

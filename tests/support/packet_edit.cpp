@@ -51,7 +51,8 @@ void PacketToEdit::Randomise(int from) {
 
 void PacketToEdit::MovePts(double by) {
     if (packet->pts == AV_NOPTS_VALUE) return;
-    packet->pts += static_cast<std::int64_t>(by / av_q2d(packet->time_base) + (by < 0 ? -0.5 : 0.5));
+    packet->pts += static_cast<std::int64_t>(by / av_q2d(packet->time_base) +
+                                             (by < 0 ? -0.5 : 0.5));
 }
 
 bool EditPackets(const std::filesystem::path& source, const std::filesystem::path& target,
@@ -104,7 +105,8 @@ bool EditPackets(const std::filesystem::path& source, const std::filesystem::pat
         p.number = numbers[static_cast<std::size_t>(p.stream)]++;
         const std::int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (ts != AV_NOPTS_VALUE) {
-            const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+            const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time
+                                                                            : 0;
             p.seconds = static_cast<double>(ts - start) * av_q2d(stream->time_base);
         }
         packet->time_base = stream->time_base;
