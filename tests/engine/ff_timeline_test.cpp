@@ -127,12 +127,12 @@ TEST_F(FfTimelineTest, TheSoundKeepsItsPlaceAgainstThePictures) {
 // A broadcast recording: H.264 and MPEG audio in a transport stream.
 std::filesystem::path BroadcastClip() {
     test::MediaClip clip;
-    clip.name = "ts_h264_mp2_5s";
+    clip.name = "ts_h264_mp2_4s";
     clip.extension = "ts";
     clip.muxer = "mpegts";
     clip.video = {"h264", "libx264", 160, 120, 25, 1, {"-preset", "ultrafast"}};
     clip.audio = {{"mp2", "mp2", 48000, 2}};
-    clip.seconds = 5.0;
+    clip.seconds = 4.0;
     return test::Media::Make(clip);
 }
 
@@ -150,21 +150,20 @@ TEST_F(FfTimelineTest, ALoneWrongSoundTimestampIsNotTakenForAGap) {
         const char* name;
         int packet;
     } faults[] = {{"amid the sound", soundPackets / 3}, {"at its end", soundPackets - 1}};
-    for (const auto& fault : faults) {
-        const std::filesystem::path wrong = dir.path() / "wrong.ts";
-        ASSERT_TRUE(EditPackets(source, wrong, [&](PacketToEdit& p) {
-            if (p.audio && p.number == fault.packet) p.MovePts(2.0);
-        }));
-        for (const char* preset : {"MP4", "AVI", "MKV", "WebM"}) {
+    for (const char* preset : {"MP4", "AVI", "MKV", "WebM"}) {
+        const PresetCase& c = FindPreset(preset);
+        const std::filesystem::path expected = dir.path() / ("clean." + std::string(c.extension));
+        ASSERT_EQ(Convert(clean, expected, VideoOf(c), AudioOf(c), c.muxer).errorCode, 0);
+        const SoundPlaces want = MeasureSound(expected);
+        for (const auto& fault : faults) {
             SCOPED_TRACE(std::string(fault.name) + " as " + preset);
-            const PresetCase& c = FindPreset(preset);
-            const std::filesystem::path expected = dir.path() /
-                                                   ("clean." + std::string(c.extension));
+            const std::filesystem::path wrong = dir.path() / "wrong.ts";
+            ASSERT_TRUE(EditPackets(source, wrong, [&](PacketToEdit& p) {
+                if (p.audio && p.number == fault.packet) p.MovePts(2.0);
+            }));
             const std::filesystem::path target = dir.path() / ("wrong." + std::string(c.extension));
-            ASSERT_EQ(Convert(clean, expected, VideoOf(c), AudioOf(c), c.muxer).errorCode, 0);
             Outcome run = Convert(wrong, target, VideoOf(c), AudioOf(c), c.muxer);
             ASSERT_EQ(run.errorCode, 0) << run.errorText;
-            const SoundPlaces want = MeasureSound(expected);
             const SoundPlaces got = MeasureSound(target);
             EXPECT_NEAR(got.soundEnd, want.soundEnd, 0.1) << got;
             EXPECT_NEAR(got.gapEnd - got.gapStart, 0, 0.1) << got;
