@@ -139,7 +139,7 @@ std::filesystem::path BroadcastClip() {
 TEST_F(FfTimelineTest, ALoneWrongSoundTimestampIsNotTakenForAGap) {
     // One sound packet's presentation time 2 s late, amid the sound and at its very end: the
     // sound after it stays in step, and the packet itself is kept where it belongs. Its output
-    // is then that of the clip without the fault, packet for packet.
+    // is then that of the clip with every timestamp right, packet for packet.
     const std::filesystem::path source = BroadcastClip();
     const std::filesystem::path clean = dir.path() / "clean.ts";
     ASSERT_TRUE(EditPackets(source, clean, [](PacketToEdit&) {}));
