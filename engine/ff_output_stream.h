@@ -3,6 +3,7 @@
 // frames for it. Owned by FfTranscoder.
 
 #include "engine/ff_libav.h"
+#include "engine/ff_stream_timeline.h"
 #include "engine/swr_helper.h"
 #include "engine/sws_helper.h"
 
@@ -12,23 +13,16 @@
 struct FfOutputStream {
     int source_file = 0;
     int source_stream = 0;
-    // The source stream's time base, the unit of its frames' timestamps.
-    AVRational source_time_base{0, 1};
+    // Where the stream's frames lie in time: its zero, shared with the source's other output
+    // streams, and the place its sound keeps.
+    FfStreamTimeline timeline;
     // Timestamp in the encoder's time base for the next frame that has none of its own
     // (video) or for the next audio frame.
     std::int64_t next_pts = 0;
-    // The output's time zero in the source stream's time base: the same instant for every output
-    // stream of one source file. Unknown until the first timestamp when the source states no
-    // start, and for pictures without sound (their first picture is zero then).
-    std::int64_t origin = AV_NOPTS_VALUE;
-    // Audio only: the sound is placed by its timestamps against the pictures of the output (a gap
-    // or a late start becomes silence). Without pictures it runs on from zero.
-    bool keeps_time = false;
-    // Where the source's stated length ends, in the source stream's time base: no silence reaches
-    // past it. Unknown: no gap is filled.
-    std::int64_t source_end = AV_NOPTS_VALUE;
     // The last video pts handed to the encoder; timestamps must rise strictly.
     std::int64_t last_video_pts = AV_NOPTS_VALUE;
+    // Video only: pictures left out, as they came faster than the output's frame rate.
+    int dropped_pictures = 0;
     std::int64_t last_muxed_dts = AV_NOPTS_VALUE;
     // The end of the latest packet written, in the output stream's time base.
     std::int64_t end_pts = 0;

@@ -7,6 +7,7 @@
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_log_route.h"
 #include "engine/ff_packet_timestamps.h"
+#include "engine/ff_stream_timeline.h"
 #include "platform/regular_file.h"
 
 #include <algorithm>
@@ -106,13 +107,6 @@ std::string DecoderThreads() {
     return std::to_string(std::max(1u, std::thread::hardware_concurrency() / 2));
 }
 
-// The time from origin to ts (one time base); false when a damaged file's timestamps lie too far
-// apart to tell.
-bool TimeSince(std::int64_t ts, std::int64_t origin, std::int64_t* since) {
-    return ts != AV_NOPTS_VALUE && origin != AV_NOPTS_VALUE &&
-           !__builtin_sub_overflow(ts, origin, since);
-}
-
 // Samples per frame the audio encoder takes.
 int AudioChunk(const AVCodecContext* encoder) {
     int chunk = (encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
@@ -148,9 +142,11 @@ int StoreAudio(FfOutputStream& stream, const std::uint8_t* const* data, int coun
     return WriteFifo(stream.fifo.get(), data, count);
 }
 
-std::int64_t FrameTimestamp(const AVFrame* frame) {
-    return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
-                                                          : frame->pts;
+// Samples of the output the stream's sound has reached: sent to the encoder, waiting for it, and
+// held back by the converter.
+std::int64_t WrittenSamples(const FfOutputStream& stream) {
+    return stream.next_pts + (stream.fifo ? g_ffUtil.av_audio_fifo_size(stream.fifo.get()) : 0) +
+           (stream.resampler ? stream.resampler->Pending() : 0);
 }
 
 }  // namespace
@@ -306,7 +302,7 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
         FfOutputStream output;
         output.source_file = entry.file;
         output.source_stream = entry.stream;
-        output.source_time_base = source->time_base;
+        output.timeline = FfStreamTimeline(source->time_base);
         outputs_.push_back(std::move(output));
 
         AVDictionary* options = nullptr;
@@ -386,28 +382,28 @@ void FfTranscoder::SetUpTimeline() {
                 startBase = source->time_base;
             }
         }
-        std::int64_t end = AV_NOPTS_VALUE;
-        if (format->start_time == AV_NOPTS_VALUE || format->duration == AV_NOPTS_VALUE ||
-            format->duration <= 0 ||
-            __builtin_add_overflow(format->start_time, format->duration, &end)) {
-            end = AV_NOPTS_VALUE;
-        }
         for (FfOutputStream& out : outputs_) {
             if (out.source_file != static_cast<int>(f)) continue;
-            if (start != AV_NOPTS_VALUE)
-                out.origin = FfRescaleQRnd(start, startBase, out.source_time_base);
-            if (end != AV_NOPTS_VALUE)
-                out.source_end = FfRescaleQRnd(end, AVRational{1, AV_TIME_BASE},
-                                               out.source_time_base);
-            out.keeps_time = out.encoder->codec_type == AVMEDIA_TYPE_AUDIO;
+            out.timeline.SetOrigin(start, startBase);
+            if (out.encoder->codec_type == AVMEDIA_TYPE_AUDIO)
+                out.timeline.KeepSoundInPlace(out.encoder->sample_rate,
+                                              AudioTolerance(out.encoder.get()));
         }
     }
 }
 
-void FfTranscoder::SetOrigin(int file, std::int64_t ts, AVRational base) {
-    for (FfOutputStream& out : outputs_) {
-        if (out.source_file == file && out.origin == AV_NOPTS_VALUE)
-            out.origin = FfRescaleQRnd(ts, base, out.source_time_base);
+void FfTranscoder::StartTimeline(int file, const FfDecodedBatch& batch) {
+    // A source that states no start counts from the first timestamp of its frames to arrive; the
+    // zero of one that does was set before.
+    const AVRational base =
+        inputs_[static_cast<std::size_t>(file)].format->streams[batch.stream]->time_base;
+    for (const auto& frame : batch.outputs.front().second) {
+        const std::int64_t ts = FfFrameTimestamp(*frame);
+        if (ts == AV_NOPTS_VALUE) continue;
+        for (FfOutputStream& out : outputs_) {
+            if (out.source_file == file) out.timeline.SetOrigin(ts, base);
+        }
+        return;
     }
 }
 
@@ -559,12 +555,13 @@ bool FfTranscoder::EncodeWaitingFrames() {
     }
 
     // The batch lists every output stream fed by the chosen one's source, in output order.
-    FfInputFile& input =
-        inputs_[static_cast<std::size_t>(outputs_[static_cast<std::size_t>(chosen)].source_file)];
+    const int file = outputs_[static_cast<std::size_t>(chosen)].source_file;
+    FfInputFile& input = inputs_[static_cast<std::size_t>(file)];
+    StartTimeline(file, input.waiting);
     for (auto& [output, frames] : input.waiting.outputs) {
         for (const auto& frame : frames) {
             bool produced = false;
-            int result = EncodeFrame(frame.get(), output, &produced);
+            int result = EncodeFrame(frame, output, &produced);
             if (result < 0) {
                 SetError(result,
                          AboutFile(input.format.get(), "output stream #" + std::to_string(output) +
@@ -578,16 +575,16 @@ bool FfTranscoder::EncodeWaitingFrames() {
     return true;
 }
 
-int FfTranscoder::EncodeFrame(AVFrame* frame, int output, bool* produced) {
+int FfTranscoder::EncodeFrame(const std::shared_ptr<AVFrame>& frame, int output, bool* produced) {
     *produced = false;
     FfOutputStream& out = outputs_[static_cast<std::size_t>(output)];
     AVCodecContext* encoder = out.encoder.get();
     std::vector<AVPacket*> packets;
     int result = AVERROR_UNKNOWN;
     if (encoder->codec_type == AVMEDIA_TYPE_AUDIO) {
-        result = EncodeAudio(packets, frame, output);
+        result = PlaceAndEncodeAudio(packets, frame, output);
     } else if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
-        result = EncodeVideo(packets, frame, output);
+        result = EncodeVideo(packets, frame.get(), output);
     }
     if (result < 0) {
         FreePackets(packets);
@@ -671,28 +668,6 @@ int FfTranscoder::PrepareAudioInput(FfOutputStream& stream, const AVFrame* frame
     return 0;
 }
 
-FfAudioPlace FfTranscoder::PlaceAudio(FfOutputStream& stream, const AVFrame* frame) {
-    const std::int64_t ts = FrameTimestamp(frame);
-    // An untimed frame follows on where the sound stands.
-    if (!stream.keeps_time || ts == AV_NOPTS_VALUE || frame->sample_rate <= 0) return {};
-    if (stream.origin == AV_NOPTS_VALUE) SetOrigin(stream.source_file, ts, stream.source_time_base);
-    std::int64_t since = 0;
-    if (!TimeSince(ts, stream.origin, &since)) return {};
-    const AVCodecContext* encoder = stream.encoder.get();
-    const AVRational sample{1, encoder->sample_rate};
-    const std::int64_t expected = FfRescaleQRnd(since, stream.source_time_base, sample);
-    // Samples sent to the encoder, waiting for it, and held back by the converter.
-    const std::int64_t written = stream.next_pts + g_ffUtil.av_audio_fifo_size(stream.fifo.get()) +
-                                 (stream.resampler ? stream.resampler->Pending() : 0);
-    std::int64_t untilEnd = 0;
-    const std::int64_t end = TimeSince(stream.source_end, stream.origin, &untilEnd)
-                                 ? FfRescaleQRnd(untilEnd, stream.source_time_base, sample)
-                                 : -1;
-    const std::int64_t length = FfRescaleQRnd(frame->nb_samples, AVRational{1, frame->sample_rate},
-                                              sample);
-    return PlaceAudioFrame(expected, written, length, AudioTolerance(encoder), end);
-}
-
 int FfTranscoder::InsertSilence(std::vector<AVPacket*>& packets, const AVFrame& like, int output,
                                 std::int64_t samples) {
     FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
@@ -727,7 +702,22 @@ int FfTranscoder::InsertSilence(std::vector<AVPacket*>& packets, const AVFrame& 
     return 0;
 }
 
-int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame, int output) {
+int FfTranscoder::PlaceAndEncodeAudio(std::vector<AVPacket*>& packets,
+                                      const std::shared_ptr<AVFrame>& frame, int output) {
+    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
+    if (frame) stream.timeline.Add(frame);
+    // Without a frame the stream ends: what waits on the timeline comes out before the drain.
+    FfAudioPlace place;
+    while (const std::shared_ptr<AVFrame> next = stream.timeline.Next(WrittenSamples(stream),
+                                                                      /*ending=*/!frame, &place)) {
+        int result = EncodeAudio(packets, next.get(), place, output);
+        if (result < 0) return result;
+    }
+    return frame ? 0 : EncodeAudio(packets, nullptr, {}, output);
+}
+
+int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame,
+                              const FfAudioPlace& place, int output) {
     FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
     if (!stream.fifo) return AVERROR(EINVAL);
 
@@ -746,7 +736,6 @@ int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* fr
             return 0;
         }
         if (result < 0) return result;
-        const FfAudioPlace place = PlaceAudio(stream, frame);
         if (place.silence > 0 &&
             (result = InsertSilence(packets, *frame, output, place.silence)) < 0) {
             return result;
@@ -831,14 +820,22 @@ int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* scaled, 
 
     // The source's own timestamps keep a variable frame rate and the place against the audio.
     std::int64_t pts = stream.next_pts;
-    const std::int64_t sourceTs = FrameTimestamp(scaled);
-    if (sourceTs != AV_NOPTS_VALUE && stream.origin == AV_NOPTS_VALUE)
-        SetOrigin(stream.source_file, sourceTs, stream.source_time_base);
+    const AVRational sourceBase = stream.timeline.SourceBase();
     std::int64_t since = 0;
-    if (TimeSince(sourceTs, stream.origin, &since))
-        pts = FfRescaleQRnd(since, stream.source_time_base, encoder->time_base);
-    if (stream.last_video_pts != AV_NOPTS_VALUE && pts <= stream.last_video_pts)
+    const bool timed = stream.timeline.Since(*scaled, &since);
+    if (timed) pts = FfRescaleQRnd(since, sourceBase, encoder->time_base);
+    if (stream.last_video_pts != AV_NOPTS_VALUE && pts <= stream.last_video_pts) {
+        // Its tick is taken. The next one is at most a tick past a picture no earlier than the
+        // last one written, which absorbs jitter; a picture earlier than that came faster than
+        // the output's frame rate, and a later tick would push it and those after it out of
+        // step with the sound.
+        if (timed && g_ffUtil.av_compare_ts(since, sourceBase, stream.last_video_pts,
+                                            encoder->time_base) < 0) {
+            ++stream.dropped_pictures;
+            return 0;
+        }
         pts = stream.last_video_pts + 1;
+    }
     scaled->pts = pts;
     stream.last_video_pts = pts;
     stream.next_pts = pts + 1;
@@ -880,6 +877,17 @@ bool FfTranscoder::FlushEncoder(int output) {
     return true;
 }
 
+void FfTranscoder::ReportDroppedPictures(const FfOutputStream& stream) const {
+    if (stream.dropped_pictures == 0) return;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%g", av_q2d(stream.encoder->framerate));
+    const bool one = stream.dropped_pictures == 1;
+    FfLogFileError(inputs_[static_cast<std::size_t>(stream.source_file)].format.get(),
+                   std::to_string(stream.dropped_pictures) +
+                       (one ? " picture came" : " pictures came") + " faster than the output's " +
+                       rate + " a second and " + (one ? "was" : "were") + " left out");
+}
+
 void FfTranscoder::Finish() {
     // Nothing more is decoded: the encoders take only what was handed over.
     for (FfInputFile& input : inputs_) input.worker.reset();
@@ -900,6 +908,7 @@ void FfTranscoder::Finish() {
         }
         for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o) {
             progress_ = std::max(progress_, StreamEndSeconds(static_cast<int>(o)));
+            ReportDroppedPictures(outputs_[o]);
         }
     }
     outputs_.clear();

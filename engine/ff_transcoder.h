@@ -94,9 +94,14 @@ private:
     // A failure's text naming the source file, then what failed.
     std::string SourceText(int file, const std::string& what) const;
     bool StartDecoding();
-    // A video frame comes scaled for its encoder, and the encoder may mark it.
-    int EncodeFrame(AVFrame* frame, int output, bool* produced);
-    int EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame, int output);
+    // A video frame comes scaled for its encoder, and the encoder may mark it. A sound frame may
+    // wait for the next one on its stream's timeline; none (the end) gives out what waits.
+    int EncodeFrame(const std::shared_ptr<AVFrame>& frame, int output, bool* produced);
+    // Hands the frame to the stream's timeline and encodes what it gives out, each at its place.
+    int PlaceAndEncodeAudio(std::vector<AVPacket*>& packets, const std::shared_ptr<AVFrame>& frame,
+                            int output);
+    int EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame,
+                    const FfAudioPlace& place, int output);
     // Encodes what the FIFO holds in whole chunks; draining, also the rest and the encoder's
     // delayed packets.
     int EncodeAudioChunks(std::vector<AVPacket*>& packets, FfOutputStream& stream, bool draining);
@@ -109,10 +114,8 @@ private:
     // Gives every output stream of each file the same time zero when the output carries sound and
     // pictures, and its sound a place to keep.
     void SetUpTimeline();
-    // The time zero of the file's output streams that have none yet.
-    void SetOrigin(int file, std::int64_t ts, AVRational base);
-    // Where the frame goes against the sound written so far; nothing for sound without a place.
-    FfAudioPlace PlaceAudio(FfOutputStream& stream, const AVFrame* frame);
+    // Before the file's frames are encoded: the time zero of its output streams that have none.
+    void StartTimeline(int file, const FfDecodedBatch& batch);
     // Encodes and writes that much silence (samples of the output) in the format of the frame
     // that follows it.
     int InsertSilence(std::vector<AVPacket*>& packets, const AVFrame& like, int output,
@@ -123,6 +126,8 @@ private:
     // damaged on the way.
     bool EndedShort(const FfInputFile& input, const FfDecodedBatch& end);
     double StreamEndSeconds(int output) const;
+    // The log says how many pictures of the stream were left out, if any.
+    void ReportDroppedPictures(const FfOutputStream& stream) const;
     bool EncodeWaitingFrames();
 
     // Encoder set-up (ff_transcoder_encoders.cpp): fills the output stream's new encoder

@@ -1,0 +1,223 @@
+// Where an output's sound and pictures lie in time against the source's: gaps and late starts
+// kept, wrong timestamps not taken for gaps, pictures that come faster than the output's rate.
+
+#include "engine/ff_transcoder.h"
+
+#include "engine/ff_api.h"
+#include "engine/ff_log_route.h"
+#include "tests/engine/ff_conversion_checks.h"
+#include "tests/engine/ff_test_libraries.h"
+#include "tests/support/log_lines.h"
+#include "tests/support/packet_edit.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_media.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace {
+
+using namespace test;
+
+class FfTimelineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(test::BindSystemFfmpeg());
+        g_ffUtil.av_log_set_level(AV_LOG_QUIET);
+    }
+    // Runs the ffmpeg program's command line (after "ffmpeg -nostdin -v error -y").
+    static void Make(const std::string& arguments) {
+        const std::string command = "ffmpeg -nostdin -v error -y " + arguments;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(FfTimelineTest, TheSoundKeepsItsPlaceAgainstThePictures) {
+    constexpr double kFrame = 1.0 / 25;
+    // A tone with a hole from 1 to 2.5 s, one that starts a second after the pictures, and one
+    // with both written to a pipe, as live and browser recordings are, so that the file states
+    // no length.
+    const std::string pictures = "-f lavfi -i testsrc2=size=320x240:rate=25:duration=4 ";
+    const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 ";
+    const std::string codecs = " -c:v libx264 -preset ultrafast -c:a aac ";
+    const struct {
+        const char* name;
+        std::string recipe;  // ends in the target's muxer, to be followed by the path
+        bool toPipe;
+        double gapStart, gapEnd, onset;
+    } sources[] = {
+        {"hole", pictures + tone + "-af \"aselect='not(between(t,1,2.5))'\"" + codecs, false, 1.0,
+         2.5, 0},
+        {"late", pictures + "-itsoffset 1 " + tone + codecs, false, 0, 0, 1.0},
+        {"late with a hole, no stated length",
+         pictures + "-itsoffset 1 " + tone + "-af \"aselect='not(between(t,2,2.5))'\"" + codecs +
+             "-f matroska",
+         true, 2.0, 2.5, 1.0},
+    };
+    // AVI cannot state the MP3 encoder's start-up delay (1105 samples at 44100 Hz): its sound
+    // comes that much later throughout.
+    const struct {
+        const char* preset;
+        double unstatedDelay;
+    } outputs[] = {{"MP4", 0}, {"AVI", 1105.0 / 44100}, {"WebM", 0}, {"MKV", 0}};
+    for (const auto& source : sources) {
+        const std::filesystem::path clip = dir.path() / (std::string(source.name) + ".mkv");
+        Make(source.recipe + (source.toPipe ? " - > '" : " '") + clip.string() + "'");
+        if (source.toPipe) {
+            // The clip states no length.
+            ASSERT_LE(ProbeDuration(clip), 0) << clip;
+        }
+        const SoundPlaces original = MeasureSound(clip);
+        // The clip's sound lies where its recipe puts it.
+        ASSERT_NEAR(original.onset, source.onset, kFrame) << original;
+        ASSERT_NEAR(original.gapStart, source.gapStart, kFrame) << original;
+        ASSERT_NEAR(original.gapEnd, source.gapEnd, kFrame) << original;
+
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(std::string(source.name) + " as " + output.preset);
+            const PresetCase& c = FindPreset(output.preset);
+            const std::filesystem::path target = dir.path() / ("out." + std::string(c.extension));
+            Outcome run = Convert(clip, target, VideoOf(c), AudioOf(c), c.muxer);
+            ASSERT_EQ(run.errorCode, 0) << run.errorText;
+            const SoundPlaces out = MeasureSound(target);
+            const double delay = output.unstatedDelay;
+            EXPECT_NEAR(out.onset - delay, original.onset, kFrame) << out;
+            EXPECT_NEAR(out.gapStart - (out.gapEnd > 0 ? delay : 0), original.gapStart, kFrame)
+                << out;
+            EXPECT_NEAR(out.gapEnd - (out.gapEnd > 0 ? delay : 0), original.gapEnd, kFrame) << out;
+            EXPECT_NEAR(out.soundEnd - delay, original.soundEnd, kFrame) << out;
+            // AVI counts the encoder's reordering delay as a picture more.
+            EXPECT_NEAR(out.pictureEnd, original.pictureEnd, 2 * kFrame + 1e-3) << out;
+        }
+    }
+
+    // A continuous sound is left as it was: not a sample of silence added or cut, whatever its
+    // container, resampled (the 48000 Hz sources) or not. (Not the WMV clip: its decoder drops
+    // its first two frames, so that its sound does start 92 ms after the stream.)
+    auto flac = Audio("flac", RateModeCompressionLevel, 5, "s16");
+    flac->sample_rate = 44100;
+    for (const char* name :
+         {"mp4_h264_aac", "mkv_h264_2audio_sub", "avi_mpeg4_mp3", "mov_mjpeg_pcm",
+          "webm_vp8_vorbis", "ts_mpeg2_mp2", "flv_flv1_mp3", "ogv_theora_vorbis", "mkv_h264_vfr"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path source = test::Media::Get(name);
+        const std::filesystem::path withPictures = dir.path() / "continuous.mkv";
+        const std::filesystem::path soundOnly = dir.path() / "continuous.mka";
+        ASSERT_EQ(
+            Convert(source, withPictures, Video("mpeg4", RateModeQuality, 3), flac, "matroska")
+                .errorCode,
+            0);
+        ASSERT_EQ(
+            Convert(source, soundOnly, Video("", RateModeQuality, 0), flac, "matroska").errorCode,
+            0);
+        // The packets of its first sound stream are those of that stream converted alone.
+        const auto both = PacketDigests(withPictures);
+        const auto alone = PacketDigests(soundOnly);
+        ASSERT_EQ(alone.size(), 1u);
+        EXPECT_NE(std::find(both.begin(), both.end(), alone[0]), both.end());
+    }
+}
+
+// A broadcast recording: H.264 and MPEG audio in a transport stream.
+std::filesystem::path BroadcastClip() {
+    test::MediaClip clip;
+    clip.name = "ts_h264_mp2_4s";
+    clip.extension = "ts";
+    clip.muxer = "mpegts";
+    clip.video = {"h264", "libx264", 160, 120, 25, 1, {"-preset", "ultrafast"}};
+    clip.audio = {{"mp2", "mp2", 48000, 2}};
+    clip.seconds = 4.0;
+    return test::Media::Make(clip);
+}
+
+TEST_F(FfTimelineTest, ALoneWrongSoundTimestampIsNotTakenForAGap) {
+    // One sound packet's presentation time 2 s late, amid the sound and at its very end: the
+    // sound after it stays in step, and the packet itself is kept where it belongs. Its output
+    // is then that of the clip with every timestamp right, packet for packet.
+    const std::filesystem::path source = BroadcastClip();
+    const std::filesystem::path clean = dir.path() / "clean.ts";
+    ASSERT_TRUE(EditPackets(source, clean, [](PacketToEdit&) {}));
+    int soundPackets = 0;
+    ASSERT_TRUE(EditPackets(source, dir.path() / "count.ts",
+                            [&](PacketToEdit& p) { soundPackets += p.audio ? 1 : 0; }));
+    const struct {
+        const char* name;
+        int packet;
+    } faults[] = {{"amid the sound", soundPackets / 3}, {"at its end", soundPackets - 1}};
+    for (const char* preset : {"MP4", "AVI", "MKV", "WebM"}) {
+        const PresetCase& c = FindPreset(preset);
+        const std::filesystem::path expected = dir.path() / ("clean." + std::string(c.extension));
+        ASSERT_EQ(Convert(clean, expected, VideoOf(c), AudioOf(c), c.muxer).errorCode, 0);
+        const SoundPlaces want = MeasureSound(expected);
+        for (const auto& fault : faults) {
+            SCOPED_TRACE(std::string(fault.name) + " as " + preset);
+            const std::filesystem::path wrong = dir.path() / "wrong.ts";
+            ASSERT_TRUE(EditPackets(source, wrong, [&](PacketToEdit& p) {
+                if (p.audio && p.number == fault.packet) p.MovePts(2.0);
+            }));
+            const std::filesystem::path target = dir.path() / ("wrong." + std::string(c.extension));
+            Outcome run = Convert(wrong, target, VideoOf(c), AudioOf(c), c.muxer);
+            ASSERT_EQ(run.errorCode, 0) << run.errorText;
+            const SoundPlaces got = MeasureSound(target);
+            EXPECT_NEAR(got.soundEnd, want.soundEnd, 0.1) << got;
+            EXPECT_NEAR(got.gapEnd - got.gapStart, 0, 0.1) << got;
+            EXPECT_EQ(PacketDigests(target), PacketDigests(expected));
+        }
+    }
+}
+
+TEST_F(FfTimelineTest, PicturesThatComeFasterThanTheOutputsRateAreLeftOutNotStretched) {
+    // Its stated rate is the first part's, 25 pictures a second (the probe's guess from its first
+    // hundred pictures); then 75 a second follow.
+    const std::filesystem::path clip = dir.path() / "rising.mp4";
+    Make(
+        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=4 "
+        "-f lavfi -i testsrc2=size=160x120:rate=75:duration=1 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=5 "
+        "-filter_complex \"[0:v][1:v]concat=n=2:v=1[v]\" -map \"[v]\" -map 2:a -fps_mode vfr "
+        "-c:v libx264 -preset ultrafast -c:a aac '" +
+        clip.string() + "'");
+    const SoundPlaces original = MeasureSound(clip);
+    ASSERT_NEAR(original.soundEnd, 5.0, 0.05) << original;
+    ASSERT_NEAR(original.pictureEnd, 5.0, 0.05) << original;
+    ASSERT_EQ(DecodeEverything(clip).videoFrames, 100 + 75);
+
+    ASSERT_TRUE(RouteFfmpegLog(&test::CollectLogLine));
+    for (const char* preset : {"MP4", "AVI", "WebM"}) {
+        SCOPED_TRACE(preset);
+        {
+            std::lock_guard lock(test::g_logLinesMutex);
+            test::g_logLines.clear();
+        }
+        const PresetCase& c = FindPreset(preset);
+        const std::filesystem::path target = dir.path() / ("out." + std::string(c.extension));
+        Outcome run = Convert(clip, target, VideoOf(c), AudioOf(c), c.muxer);
+        // The work on the clip ends, as the encoding queue ends it: the next conversion's lines
+        // are its own.
+        FlushFfmpegLogRepeats(clip.string());
+        ASSERT_EQ(run.errorCode, 0) << run.errorText;
+        const SoundPlaces out = MeasureSound(target);
+        EXPECT_NEAR(out.pictureEnd, out.soundEnd, 0.3) << out;
+        EXPECT_NEAR(out.pictureEnd, original.pictureEnd, 0.3) << out;
+        // 25 pictures a second throughout: two of every three of the second part's are left
+        // out, and the log says how many.
+        const int pictures = DecodeEverything(target).videoFrames;
+        EXPECT_NEAR(pictures, 100 + 25, 2);
+        const std::string line = clip.string() + ": " + std::to_string(175 - pictures) +
+                                 " pictures came faster than the output's 25 a second and were " +
+                                 "left out";
+        std::lock_guard lock(test::g_logLinesMutex);
+        EXPECT_TRUE(std::find(test::g_logLines.begin(), test::g_logLines.end(), line) !=
+                    test::g_logLines.end())
+            << "no line: " << line;
+    }
+    RouteFfmpegLog(nullptr);
+}
+
+}  // namespace
