@@ -24,7 +24,9 @@ FfDecodeWorker::FfDecodeWorker(AVFormatContext* format, std::vector<AVCodecConte
     : format_(format), decoders_(std::move(decoders)), targets_(std::move(targets)),
       refusals_(decoders_.size()) {}
 
-FfDecodeWorker::~FfDecodeWorker() {
+FfDecodeWorker::~FfDecodeWorker() { Stop(); }
+
+void FfDecodeWorker::Stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -164,8 +166,8 @@ int FfDecodeWorker::Refuse(std::size_t stream, int code) {
     if (!refusals_[stream].Refused(code)) return code;
     ++damagedPackets_;
     // Not every decoder says why it refused a packet: the log names the first of each damaged
-    // stretch, and the stream's count at its end. A line per packet would only alternate with
-    // the decoder's own about the same packets.
+    // stretch, and the transcoder the stream's count when the work ends. A line per packet would
+    // only alternate with the decoder's own about the same packets.
     if (refusals_[stream].InRow() == 1) {
         FfLogFileError(format_, "a damaged packet of stream " + std::to_string(stream) +
                                     " was dropped: " + FfErrorText(code));
@@ -173,11 +175,11 @@ int FfDecodeWorker::Refuse(std::size_t stream, int code) {
     return 0;
 }
 
-void FfDecodeWorker::LogDropped(std::size_t stream) const {
-    const std::int64_t dropped = refusals_[stream].Dropped();
-    if (dropped == 0) return;
-    FfLogFileError(format_, "damaged packets of stream " + std::to_string(stream) +
-                                " dropped in all: " + std::to_string(dropped));
+std::vector<std::int64_t> FfDecodeWorker::DroppedPackets() const {
+    std::vector<std::int64_t> dropped;
+    dropped.reserve(refusals_.size());
+    for (const DecodeRefusals& refusals : refusals_) dropped.push_back(refusals.Dropped());
+    return dropped;
 }
 
 int FfDecodeWorker::ReadPacket() {
@@ -247,7 +249,6 @@ int FfDecodeWorker::DrainDecoders(FfDecodedBatch& batch,
         if (result < 0) return result;
         result = refusals_[stream].UndecodedAtEnd();
         if (result < 0) return result;
-        LogDropped(stream);
         if (!frames.empty()) return 0;
     }
     batch.finished = true;

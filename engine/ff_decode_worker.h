@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -77,7 +78,7 @@ public:
     // the file's; only this worker uses them until it is destroyed.
     FfDecodeWorker(AVFormatContext* format, std::vector<AVCodecContext*> decoders,
                    std::vector<FfDecodeTarget> targets);
-    // Stops the threads, also while they wait for room in a queue, and waits for them.
+    // Stops the threads (Stop).
     ~FfDecodeWorker();
     FfDecodeWorker(const FfDecodeWorker&) = delete;
     FfDecodeWorker& operator=(const FfDecodeWorker&) = delete;
@@ -89,6 +90,12 @@ public:
     // The next visit's result, waiting for the threads to make it. Not called again after a
     // failure or the end.
     FfDecodedBatch Next();
+    // Stops the threads, also while they wait for room in a queue, and waits for them; Next is
+    // not called after it.
+    void Stop();
+    // Per stream, as the decoders: the packets its decoder refused that were dropped as damage.
+    // Once the worker has stopped, or when it runs on the caller's thread.
+    std::vector<std::int64_t> DroppedPackets() const;
 
 private:
     // One visit's frames as the decoder gave them, before the conversion for the outputs.
@@ -109,8 +116,6 @@ private:
     // Counts a refusal (code) of the stream's decoder: 0 when it is damage, dropped; else the
     // code, and the stream cannot be decoded further.
     int Refuse(std::size_t stream, int code);
-    // Logs how many packets of the stream were dropped as damage, if any.
-    void LogDropped(std::size_t stream) const;
     // Fails the batch with a decoding failure (code).
     static void Failed(FfDecodedBatch& batch, int code);
     int DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);

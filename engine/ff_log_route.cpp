@@ -187,6 +187,13 @@ bool Install(FfLogSink sink, FfComponentLogSink componentSink) {
     return true;
 }
 
+// The engine's own lines go without a receiver to stderr as FFmpeg's own lines do, unless
+// FFmpeg's level keeps errors quiet.
+bool EngineLinesHeard() {
+    return g_sink.load() || g_componentSink.load() ||
+           (g_ffUtil.IsLoaded() && g_ffUtil.av_log_get_level() >= kMostVerboseRouted);
+}
+
 }  // namespace
 
 bool RouteFfmpegLog(FfLogSink sink) { return Install(sink, nullptr); }
@@ -195,13 +202,17 @@ bool RouteFfmpegLogByComponent(FfComponentLogSink sink) { return Install(nullptr
 
 void FfLogFileError(const AVFormatContext* format, const std::string& text) {
     try {
-        // Without a receiver it goes to stderr as FFmpeg's own lines do, unless FFmpeg's level
-        // keeps errors quiet.
-        if (!g_sink.load() && !g_componentSink.load() &&
-            !(g_ffUtil.IsLoaded() && g_ffUtil.av_log_get_level() >= kMostVerboseRouted))
-            return;
+        if (!EngineLinesHeard()) return;
         const std::string file = SubjectOf(format);
         Write(kMostVerboseRouted, {}, file, Prefixed(file, text));
+    } catch (...) {
+        std::fputs("engine message lost\n", stderr);
+    }
+}
+
+void FfLogFileTally(const std::string& file, const std::string& text) {
+    try {
+        if (EngineLinesHeard()) Deliver(kMostVerboseRouted, {}, Prefixed(file, text));
     } catch (...) {
         std::fputs("engine message lost\n", stderr);
     }

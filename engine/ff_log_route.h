@@ -36,6 +36,11 @@ bool RouteFfmpegLogByComponent(FfComponentLogSink sink);
 // stderr unless FFmpeg's level keeps errors quiet. Any thread; nothing is thrown.
 void FfLogFileError(const AVFormatContext* format, const std::string& text);
 
+// The engine's account of what a work on the file that has ended left out (damaged packets
+// dropped, pictures left out), written after the work's own lines and their counts: as it is, as
+// no bound of the work holds it back. Delivered as FfLogFileError's lines are; any thread.
+void FfLogFileTally(const std::string& file, const std::string& text);
+
 // The route the graph hands to the filter libraries (SetFilterLibraryLogRoute): their lines and
 // FFmpeg's messages from them reach the sink installed above, or stderr while none is.
 const FilterLogRoute* FfmpegFilterLogRoute();

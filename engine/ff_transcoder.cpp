@@ -870,33 +870,38 @@ bool FfTranscoder::FlushEncoder(int output) {
     while (produced) {
         int result = EncodeFrame(nullptr, output, &produced);
         if (result < 0) {
-            SetError(result, "Flushing encoder failed");
+            SetError(result, AboutFile(output_.get(), "Flushing encoder failed"));
             return false;
         }
     }
     return true;
 }
 
-void FfTranscoder::ReportDroppedPictures(const FfOutputStream& stream) const {
-    if (stream.dropped_pictures == 0) return;
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%g", av_q2d(stream.encoder->framerate));
-    const bool one = stream.dropped_pictures == 1;
-    FfLogFileError(inputs_[static_cast<std::size_t>(stream.source_file)].format.get(),
-                   std::to_string(stream.dropped_pictures) +
-                       (one ? " picture came" : " pictures came") + " faster than the output's " +
-                       rate + " a second and " + (one ? "was" : "were") + " left out");
-}
-
 void FfTranscoder::Finish() {
+    // What the work left out of each source, for the log once the work has ended.
+    std::vector<std::pair<std::string, std::string>> tallies;
+    const auto tally = [this, &tallies](int file, std::int64_t count, const std::string& what) {
+        if (count > 0) {
+            tallies.emplace_back(FfLogFileOf(inputs_[static_cast<std::size_t>(file)].format.get()),
+                                 what + std::to_string(count));
+        }
+    };
     // Nothing more is decoded: the encoders take only what was handed over.
-    for (FfInputFile& input : inputs_) input.worker.reset();
+    for (std::size_t f = 0; f < inputs_.size(); ++f) {
+        FfDecodeWorker* worker = inputs_[f].worker.get();
+        if (!worker) continue;
+        worker->Stop();
+        const std::vector<std::int64_t> dropped = worker->DroppedPackets();
+        for (std::size_t s = 0; s < dropped.size(); ++s) {
+            tally(static_cast<int>(f), dropped[s],
+                  "damaged packets of stream " + std::to_string(s) + " dropped in all: ");
+        }
+        inputs_[f].worker.reset();
+    }
     for (const FfOutputStream& out : outputs_) {
-        if (out.dropped_frames == 0) continue;
-        FfLogFileError(inputs_[static_cast<std::size_t>(out.source_file)].format.get(),
-                       "sound frames of stream " + std::to_string(out.source_stream) +
-                           " that could not be converted dropped in all: " +
-                           std::to_string(out.dropped_frames));
+        tally(out.source_file, out.dropped_frames,
+              "sound frames of stream " + std::to_string(out.source_stream) +
+                  " that could not be converted dropped in all: ");
     }
     if (errorCode_ >= 0 && output_) {
         for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o)
@@ -904,18 +909,25 @@ void FfTranscoder::Finish() {
         if (errorCode_ >= 0) {
             int result = g_ffFormat.IsLoaded() ? g_ffFormat.av_write_trailer(output_.get())
                                                : kNotBound;
-            if (result < 0) SetError(result, "Write stream trailer failed");
+            if (result < 0)
+                SetError(result, AboutFile(output_.get(), "Write stream trailer failed"));
         }
         for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o) {
             progress_ = std::max(progress_, StreamEndSeconds(static_cast<int>(o)));
-            ReportDroppedPictures(outputs_[o]);
+            const FfOutputStream& out = outputs_[o];
+            char rate[32];
+            std::snprintf(rate, sizeof rate, "%g", av_q2d(out.encoder->framerate));
+            tally(out.source_file, out.dropped_pictures,
+                  std::string("pictures that came faster than the output's ") + rate +
+                      " a second left out in all: ");
         }
     }
     outputs_.clear();
     output_.reset();
     inputs_.clear();
-    // The work on the files has ended: the counts of their lines held back come now, before the
-    // caller's word on the result.
+    // The work on the files has ended: the counts of their lines held back come now, then what
+    // the work left out, before the caller's word on the result.
     for (const std::string& file : logFiles_) FlushFfmpegLogRepeats(file);
     logFiles_.clear();
+    for (const auto& [file, text] : tallies) FfLogFileTally(file, text);
 }

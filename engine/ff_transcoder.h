@@ -126,8 +126,6 @@ private:
     // damaged on the way.
     bool EndedShort(const FfInputFile& input, const FfDecodedBatch& end);
     double StreamEndSeconds(int output) const;
-    // The log says how many pictures of the stream were left out, if any.
-    void ReportDroppedPictures(const FfOutputStream& stream) const;
     bool EncodeWaitingFrames();
 
     // Encoder set-up (ff_transcoder_encoders.cpp): fills the output stream's new encoder

@@ -99,11 +99,8 @@ protected:
 
     // Converts the source as the MKV preset's streams would be, smaller and quicker to encode.
     Outcome ConvertToMkv(const std::filesystem::path& source, const std::string& name) {
-        Outcome run = Convert(source, dir.path() / name, Video("mpeg4", RateModeQuality, 3),
-                              Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
-        // The conversion's end ends the work on the source: the lines held back are logged.
-        FlushFfmpegLogRepeats(source.string());
-        return run;
+        return Convert(source, dir.path() / name, Video("mpeg4", RateModeQuality, 3),
+                       Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
     }
 
     static int soundZeroed_;
@@ -154,7 +151,7 @@ TEST_F(DamagedSourceTest, ALongDamagedStretchLeavesItsPlaceAndTheRestConverts) {
 
 TEST_F(DamagedSourceTest, PicturesThatFirstDecodeAfterTheProbeAreScaledFromTheirOwnFormat) {
     const std::filesystem::path source = Fixture("first pictures damaged.avi");
-    // The fixture does what the fault needs: the probe learns no pixel format.
+    // The probe learns no pixel format from the clip.
     FfInfo info;
     ASSERT_TRUE(info.Open(WideFromPath(source)));
     ASSERT_NE(info.FirstVideoStream(), nullptr);

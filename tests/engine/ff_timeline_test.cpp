@@ -198,9 +198,6 @@ TEST_F(FfTimelineTest, PicturesThatComeFasterThanTheOutputsRateAreLeftOutNotStre
         const PresetCase& c = FindPreset(preset);
         const std::filesystem::path target = dir.path() / ("out." + std::string(c.extension));
         Outcome run = Convert(clip, target, VideoOf(c), AudioOf(c), c.muxer);
-        // The work on the clip ends, as the encoding queue ends it: the next conversion's lines
-        // are its own.
-        FlushFfmpegLogRepeats(clip.string());
         ASSERT_EQ(run.errorCode, 0) << run.errorText;
         const SoundPlaces out = MeasureSound(target);
         EXPECT_NEAR(out.pictureEnd, out.soundEnd, 0.3) << out;
@@ -209,9 +206,9 @@ TEST_F(FfTimelineTest, PicturesThatComeFasterThanTheOutputsRateAreLeftOutNotStre
         // out, and the log says how many.
         const int pictures = DecodeEverything(target).videoFrames;
         EXPECT_NEAR(pictures, 100 + 25, 2);
-        const std::string line = clip.string() + ": " + std::to_string(175 - pictures) +
-                                 " pictures came faster than the output's 25 a second and were " +
-                                 "left out";
+        const std::string line = clip.string() +
+                                 ": pictures that came faster than the output's 25 a second " +
+                                 "left out in all: " + std::to_string(175 - pictures);
         std::lock_guard lock(test::g_logLinesMutex);
         EXPECT_TRUE(std::find(test::g_logLines.begin(), test::g_logLines.end(), line) !=
                     test::g_logLines.end())

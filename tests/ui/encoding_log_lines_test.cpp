@@ -186,9 +186,9 @@ TEST(EncodingLogLinesTest, ARunOfDamagedClipsKeepsEachTracksLinesAndNamesEveryFf
         if (named.find(L" more messages left out") != std::wstring::npos) ++leftOut;
     }
     EXPECT_EQ(runLines, expected);
-    // The fixture does what the fault needs: more lines about each source than the log keeps
-    // of one.
-    EXPECT_EQ(leftOut, static_cast<int>(tracks.size()));
+    // Three of the sources give more different lines than the log keeps about one; the zeroed
+    // sound's lines repeat one another and fold.
+    EXPECT_EQ(leftOut, 3);
 }
 
 }  // namespace
