@@ -20,6 +20,8 @@ public:
     static constexpr int kMostInARow = 250;
     // What a stream that cannot be decoded is said to be, after the source's name.
     static constexpr char kVerdict[] = "the source's data could not be decoded";
+    // What a decoder that failed for no fault of the data (memory ran out) is said to have done.
+    static constexpr char kFailed[] = "decoding failed";
 
     // FFmpeg's AVERROR(ENOMEM) (its codes for system errors are the negated errno values): no
     // fault of the data, and no later packet cures it.

@@ -21,8 +21,8 @@ void FreePacket(AVPacket* packet) {
 
 FfDecodeWorker::FfDecodeWorker(AVFormatContext* format, std::vector<AVCodecContext*> decoders,
                                std::vector<FfDecodeTarget> targets)
-    : format_(format), decoders_(std::move(decoders)), targets_(std::move(targets)),
-      refusals_(decoders_.size()) {}
+    : format_(format), logName_(FfLogFileOf(format)), decoders_(std::move(decoders)),
+      targets_(std::move(targets)), refusals_(decoders_.size()) {}
 
 FfDecodeWorker::~FfDecodeWorker() { Stop(); }
 
@@ -94,7 +94,7 @@ bool FfDecodeWorker::Push(std::deque<Item>& queue, std::size_t length, Item item
 void FfDecodeWorker::RunDecode() {
     try {
         // FFmpeg's messages from reading and decoding name the file, as those from opening it did.
-        FfLogSubject subject(FfLogFileOf(format_), /*endsWork=*/false);
+        FfLogSubject subject(logName_, /*endsWork=*/false);
         for (;;) {
             Decoded decoded = Decode();
             const bool last = decoded.batch.code < 0 || decoded.batch.finished;
@@ -112,7 +112,7 @@ void FfDecodeWorker::RunDecode() {
 
 void FfDecodeWorker::RunScale() {
     try {
-        FfLogSubject subject(FfLogFileOf(format_), /*endsWork=*/false);
+        FfLogSubject subject(logName_, /*endsWork=*/false);
         for (;;) {
             Decoded decoded;
             {
@@ -338,6 +338,6 @@ FfDecodedBatch FfDecodeWorker::Convert(Decoded decoded) {
 }
 
 FfDecodedBatch FfDecodeWorker::Visit() {
-    FfLogSubject subject(FfLogFileOf(format_), /*endsWork=*/false);
+    FfLogSubject subject(logName_, /*endsWork=*/false);
     return Convert(Decode());
 }

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -131,6 +132,8 @@ private:
     void Fail(int code, FfSourceStep step);
 
     AVFormatContext* format_;
+    // The file FFmpeg's messages from the worker's threads name.
+    const std::string logName_;
     std::vector<AVCodecContext*> decoders_;
     std::vector<FfDecodeTarget> targets_;
     std::shared_ptr<AVPacket> packet_;

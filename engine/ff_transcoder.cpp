@@ -62,16 +62,12 @@ void FreeDictionary(AVDictionary** dictionary) {
 constexpr char kFileProtocol[] = "file:";
 std::string LocalFileUrl(const std::string& path) { return kFileProtocol + path; }
 
-// The source's path as the user named it (an input opened elsewhere: its URL).
-std::string SourceName(const AVFormatContext* format) {
-    std::string url = format->url ? format->url : "";
-    return url.rfind(kFileProtocol, 0) == 0 ? url.substr(sizeof kFileProtocol - 1) : url;
-}
-
 // A failure's text about a file: its name (none for an input opened elsewhere without one), then
 // what failed.
 std::string AboutFile(const AVFormatContext* format, const std::string& what) {
-    const std::string name = SourceName(format);
+    // The path as the user named it, as the log names the file (an input opened elsewhere: its
+    // URL).
+    const std::string name = FfLogFileOf(format);
     return name.empty() ? what : name + ": " + what;
 }
 
@@ -80,11 +76,11 @@ std::string SourceFailure(const AVFormatContext* format, const FfDecodedBatch& f
     switch (failure.failed) {
     case FfSourceStep::Reading: return AboutFile(format, "the source could not be read");
     case FfSourceStep::ReadingOn: return AboutFile(format, "the source could not be read further");
-    case FfSourceStep::Decoding: return AboutFile(format, "decoding failed");
+    case FfSourceStep::Decoding: return AboutFile(format, DecodeRefusals::kFailed);
     case FfSourceStep::Data: return AboutFile(format, DecodeRefusals::kVerdict);
     case FfSourceStep::Scaling: return AboutFile(format, "the pictures could not be scaled");
     }
-    return AboutFile(format, "decoding failed");
+    return AboutFile(format, DecodeRefusals::kFailed);
 }
 
 // Of its stated length, what a source must reach to count as whole: the last packets' times may
@@ -245,7 +241,7 @@ bool FfTranscoder::OpenOutput(const std::wstring& path, std::shared_ptr<const Ff
         // Without a stream to convert FFmpeg refuses the output with a text about the target.
         std::string sources;
         for (const FfInputFile& input : inputs_)
-            sources += (sources.empty() ? "'" : ", '") + SourceName(input.format.get()) + "'";
+            sources += (sources.empty() ? "'" : ", '") + FfLogFileOf(input.format.get()) + "'";
         SetError(AVERROR_STREAM_NOT_FOUND,
                  sources.empty()
                      ? "No source file"
@@ -478,7 +474,7 @@ bool FfTranscoder::StartDecoding() {
                                                         std::move(targets));
         int result = input.worker->Start(pipeline_ == FfPipeline::Threaded);
         if (result < 0) {
-            SetError(result, AboutFile(input.format.get(), "decoding failed"));
+            SetError(result, AboutFile(input.format.get(), DecodeRefusals::kFailed));
             return false;
         }
     }
@@ -522,7 +518,8 @@ bool FfTranscoder::EndedShort(const FfInputFile& input, const FfDecodedBatch& en
     char text[64];
     std::snprintf(text, sizeof text, "%.1f s of its %.1f s", end.readSeconds, promised);
     SetError(AVERROR_INVALIDDATA,
-             SourceName(format) + ": the source is damaged or cut short: it ends after " + text);
+             AboutFile(format,
+                       std::string("the source is damaged or cut short: it ends after ") + text));
     return true;
 }
 

@@ -96,8 +96,9 @@ bool LavDecoder::Refuse(int code, std::string* error) {
         return true;
     }
     // Memory that ran out is no fault of the file's.
-    *error = DecodeRefusals::OutOfMemory(code) ? "decoding failed: " + AvErrorText(code)
-                                               : UndecodableText(code);
+    *error = DecodeRefusals::OutOfMemory(code)
+                 ? std::string(DecodeRefusals::kFailed) + ": " + AvErrorText(code)
+                 : UndecodableText(code);
     return false;
 }
 
