@@ -4,15 +4,22 @@
 
 #include <utility>
 
+namespace {
+
+constexpr AVRational kMicroseconds{1, AV_TIME_BASE};
+
+}  // namespace
+
 std::int64_t FfFrameTimestamp(const AVFrame& frame) {
     return frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
 }
 
 FfStreamTimeline::FfStreamTimeline(AVRational sourceBase) : base_(sourceBase) {}
 
-void FfStreamTimeline::KeepSoundInPlace(int rate, std::int64_t tolerance) {
-    rate_ = rate;
-    tolerance_ = tolerance;
+void FfStreamTimeline::KeepInPlace(const FfPlacing& placing,
+                                   std::shared_ptr<FfClockRestarts> restarts) {
+    placing_ = placing;
+    restarts_ = std::move(restarts);
 }
 
 void FfStreamTimeline::SetOrigin(std::int64_t ts, AVRational base) {
@@ -21,35 +28,70 @@ void FfStreamTimeline::SetOrigin(std::int64_t ts, AVRational base) {
 
 bool FfStreamTimeline::Since(const AVFrame& frame, std::int64_t* since) const {
     const std::int64_t ts = FfFrameTimestamp(frame);
-    return ts != AV_NOPTS_VALUE && origin_ != AV_NOPTS_VALUE &&
-           !__builtin_sub_overflow(ts, origin_, since);
+    if (ts == AV_NOPTS_VALUE || origin_ == AV_NOPTS_VALUE ||
+        __builtin_sub_overflow(ts, origin_, since)) {
+        return false;
+    }
+    const std::int64_t shift = restarts_ ? FfRescaleQRnd(restarts_->Shift(restartsMet_),
+                                                         kMicroseconds, base_)
+                                         : 0;
+    return !__builtin_add_overflow(*since, shift, since);
 }
 
 std::optional<std::int64_t> FfStreamTimeline::Expected(const AVFrame& frame) const {
     std::int64_t since = 0;
-    if (rate_ <= 0 || frame.sample_rate <= 0 || !Since(frame, &since)) return std::nullopt;
-    return FfRescaleQRnd(since, base_, AVRational{1, rate_});
+    if (!placing_ || (placing_->sound && frame.sample_rate <= 0) || !Since(frame, &since))
+        return std::nullopt;
+    return FfRescaleQRnd(since, base_, placing_->unit);
+}
+
+std::int64_t FfStreamTimeline::Length(const AVFrame& frame) const {
+    if (!placing_->sound) return 1;
+    return FfRescaleQRnd(frame.nb_samples, AVRational{1, frame.sample_rate}, placing_->unit);
+}
+
+bool FfStreamTimeline::Behind(std::int64_t expected, std::int64_t length,
+                              std::int64_t position) const {
+    return expected < position - placing_->tolerance && expected <= position - length;
+}
+
+void FfStreamTimeline::Restart(std::int64_t expected, std::int64_t written) {
+    const std::int64_t least = restarts_->Shift(restartsMet_) +
+                               FfRescaleQRnd(written - expected, placing_->unit, kMicroseconds);
+    restarts_->Meet(++restartsMet_, least);
 }
 
 void FfStreamTimeline::Add(std::shared_ptr<AVFrame> frame) { waiting_.push_back(std::move(frame)); }
 
-std::shared_ptr<AVFrame> FfStreamTimeline::Next(std::int64_t written, bool ending,
+std::shared_ptr<AVFrame> FfStreamTimeline::Next(std::int64_t written,
+                                                std::optional<std::int64_t> reached, bool ending,
                                                 FfAudioPlace* place) {
     *place = {};
     if (waiting_.empty()) return nullptr;
     const AVFrame& frame = *waiting_.front();
-    if (const std::optional<std::int64_t> expected = Expected(frame)) {
-        const std::int64_t length = FfRescaleQRnd(
-            frame.nb_samples, AVRational{1, frame.sample_rate}, AVRational{1, rate_});
-        std::optional<std::int64_t> next;
-        if (waiting_.size() > 1) {
-            // An untimed frame follows on where the sound stands, not from a jump.
-            next = Expected(*waiting_[1]).value_or(written + length);
+    const AVFrame* after = waiting_.size() > 1 ? waiting_[1].get() : nullptr;
+    std::optional<std::int64_t> expected = Expected(frame);
+    if (expected) {
+        const std::int64_t length = Length(frame);
+        if (restarts_ && reached && Behind(*expected, length, *reached)) {
+            // Gone back: the frames after it tell whether the clock started again.
+            if (!after && !ending) return nullptr;
+            const std::optional<std::int64_t> next = after ? Expected(*after) : std::nullopt;
+            if (next && *next >= *expected + length - placing_->tolerance &&
+                Behind(*next, Length(*after), *reached)) {
+                Restart(*expected, written);
+                expected = Expected(frame);
+            }
         }
-        *place = PlaceAudioFrame(*expected, written, length, tolerance_, next);
-        if (place->hold) {
-            if (!ending) return nullptr;
-            *place = {};
+        if (placing_->sound) {
+            std::optional<std::int64_t> next;
+            // An untimed frame follows on where the sound stands, not from a jump.
+            if (after) next = Expected(*after).value_or(written + length);
+            *place = PlaceAudioFrame(*expected, written, length, placing_->tolerance, next);
+            if (place->hold) {
+                if (!ending) return nullptr;
+                *place = {};
+            }
         }
     }
     std::shared_ptr<AVFrame> given = std::move(waiting_.front());

@@ -1,11 +1,15 @@
 #pragma once
 // Where one output stream's frames lie in time: the time zero it shares with the other output
-// streams of its source and, for sound that keeps its place beside pictures, where each sound
-// frame goes against the sound already written. A sound frame that jumps ahead waits for the next
-// one, which tells a gap in the source's sound (silence fills it) from a lone wrong timestamp (the
-// frame follows on). Owned by the output stream; used on the transcoder's thread only.
+// streams of its source, the restarts of the source's clock it has met, and where each frame goes
+// against what the stream has written. A frame that jumps ahead or back waits for the next one,
+// which tells the source's clock apart from a lone wrong timestamp: sound that goes on from a
+// frame ahead left a gap (silence fills it); frames that go on from one far behind follow a clock
+// that started again (the stream follows on, and the source's other streams with it); a frame the
+// next does not follow had a wrong time and follows on where the stream stands, or, a picture, is
+// left out. Owned by the output stream; used on the transcoder's thread only.
 
 #include "engine/ff_audio_placement.h"
+#include "engine/ff_clock_restarts.h"
 #include "engine/ff_libav.h"
 
 #include <cstdint>
@@ -17,39 +21,62 @@
 // it has neither.
 std::int64_t FfFrameTimestamp(const AVFrame& frame);
 
+// How the stream places its frames. Positions are counted in unit from the zero.
+struct FfPlacing {
+    // Samples at the output's rate, or ticks of the pictures' encoder.
+    AVRational unit{1, AV_TIME_BASE};
+    // Differences this small are left alone: timestamp jitter, codec delays, rounding.
+    std::int64_t tolerance = 0;
+    // Sound: a gap is filled and an overlap cut (PlaceAudioFrame). Pictures: each frame lasts one
+    // unit, and the caller places it.
+    bool sound = false;
+};
+
 class FfStreamTimeline {
 public:
     // The stream's frames carry timestamps in sourceBase.
     explicit FfStreamTimeline(AVRational sourceBase = AVRational{1, AV_TIME_BASE});
 
-    // Sound is placed by its timestamps, in samples at rate; differences within tolerance
-    // samples are left alone. Without it, sound runs on from its first frame.
-    void KeepSoundInPlace(int rate, std::int64_t tolerance);
+    // Frames are placed by their timestamps; restarts of the source's clock are shared with its
+    // other streams. Without it, frames run on from the first one, as they come.
+    void KeepInPlace(const FfPlacing& placing, std::shared_ptr<FfClockRestarts> restarts);
     // Sets the zero at ts (in base) unless one is set; an unknown ts sets nothing.
     void SetOrigin(std::int64_t ts, AVRational base);
     AVRational SourceBase() const { return base_; }
-    // The frame's time since the zero, in the source's time base. False when either is unknown,
-    // or when they lie too far apart to tell (a damaged file's timestamps).
+    // The frame's time since the zero in the source's time base, after the restarts of the clock
+    // the stream has met. False when the frame or the zero has no time, or when they lie too far
+    // apart to tell (a damaged file's timestamps).
     bool Since(const AVFrame& frame, std::int64_t* since) const;
 
-    // Sound: the next frame decoded, in the source's order. Frames wait here until Next gives
-    // them out: one at most, or a frame that jumped ahead and the one after it.
+    // The next frame decoded, in the source's order. Frames wait here until Next gives them out:
+    // one at most, or a frame that jumped and the one after it.
     void Add(std::shared_ptr<AVFrame> frame);
-    // The next frame to write and where it goes against the sound written so far (written, in
-    // samples at the rate set); null when none waits, or when the one that waits jumped ahead and
-    // the frame after it is still to come. ending: no frame comes after those added; every frame
-    // is then given out, one that jumped ahead following on where the sound stands, as nothing
-    // confirms its jump.
-    std::shared_ptr<AVFrame> Next(std::int64_t written, bool ending, FfAudioPlace* place);
+    // The next frame to write; null when none waits, or when the one that waits jumped and the
+    // frame after it is still to come. written: where what the stream wrote ends (in unit);
+    // reached: where the stream stood before its latest jump ahead, no later than written (a frame
+    // counts as gone back only when it lies behind it), none while the stream has written nothing.
+    // Sound comes with where it goes against written. ending: no frame comes after those added;
+    // every frame is then given out, one that jumped following on where the stream stands, as
+    // nothing confirms its jump.
+    std::shared_ptr<AVFrame> Next(std::int64_t written, std::optional<std::int64_t> reached,
+                                  bool ending, FfAudioPlace* place);
 
 private:
-    // Where the frame goes, in samples at the rate set; none when sound keeps no place here or
-    // the frame has no time.
+    // Where the frame goes, in unit; none when the stream keeps no place or the frame has no time.
     std::optional<std::int64_t> Expected(const AVFrame& frame) const;
+    // The frame's length in unit.
+    std::int64_t Length(const AVFrame& frame) const;
+    // A frame at expected lies wholly behind position, beyond the tolerance.
+    bool Behind(std::int64_t expected, std::int64_t length, std::int64_t position) const;
+    // The source's clock started again at the frame that waits first, at expected: it and those
+    // after it move on to written.
+    void Restart(std::int64_t expected, std::int64_t written);
 
     AVRational base_;
     std::int64_t origin_ = AV_NOPTS_VALUE;  // in base_
-    int rate_ = 0;                          // 0: sound keeps no place
-    std::int64_t tolerance_ = 0;
+    std::optional<FfPlacing> placing_;
+    std::shared_ptr<FfClockRestarts> restarts_;
+    // The restarts of the clock met so far.
+    std::size_t restartsMet_ = 0;
     std::deque<std::shared_ptr<AVFrame>> waiting_;
 };

@@ -4,6 +4,7 @@
 #include "app/text_convert.h"
 #include "engine/ff_api.h"
 #include "engine/ff_audio_placement.h"
+#include "engine/ff_clock_restarts.h"
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_log_route.h"
 #include "engine/ff_packet_timestamps.h"
@@ -116,6 +117,11 @@ int AudioChunk(const AVCodecContext* encoder) {
 // counts as a gap or an overlap: containers round timestamps to a millisecond, and codecs start a
 // few milliseconds off their stream's stated start.
 std::int64_t AudioTolerance(const AVCodecContext* encoder) { return encoder->sample_rate / 50; }
+
+// Ticks a picture may lie behind the tick after the last one written before its clock counts as
+// gone back: a picture is written at most a tick after its own time, so that one from a clock that
+// runs on lies at most a tick behind the last one written.
+constexpr std::int64_t kPictureTolerance = 2;
 
 // Appends samples in the encoder's format to the stream's FIFO.
 int WriteFifo(AVAudioFifo* fifo, const std::uint8_t* const* data, int count) {
@@ -356,8 +362,30 @@ void FfTranscoder::SetUpTimeline() {
             return out.encoder->codec_type == type;
         });
     };
-    // Only sound beside pictures has a place to keep; alone, either runs from its first frame.
-    if (!has(AVMEDIA_TYPE_VIDEO) || !has(AVMEDIA_TYPE_AUDIO)) return;
+    const bool pictures = has(AVMEDIA_TYPE_VIDEO);
+    for (std::size_t f = 0; f < inputs_.size(); ++f) {
+        // Only the formats that let a clock start again mid-file (transport and program streams
+        // joined end to end, chained Ogg) are read for restarts; in any other, timestamps that go
+        // back are wrong ones.
+        const AVInputFormat* demuxer = inputs_[f].format->iformat;
+        const auto restarts = demuxer && (demuxer->flags & AVFMT_TS_DISCONT)
+                                  ? std::make_shared<FfClockRestarts>()
+                                  : nullptr;
+        for (FfOutputStream& out : outputs_) {
+            if (out.source_file != static_cast<int>(f)) continue;
+            const AVCodecContext* encoder = out.encoder.get();
+            // Pictures always go by their timestamps; sound only has a place to keep beside
+            // pictures, and alone runs from its first frame.
+            if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+                out.timeline.KeepInPlace({encoder->time_base, kPictureTolerance, false}, restarts);
+            } else if (pictures) {
+                out.timeline.KeepInPlace(
+                    {AVRational{1, encoder->sample_rate}, AudioTolerance(encoder), true}, restarts);
+            }
+        }
+    }
+    // Alone, pictures or sound count from their first frame (StartTimeline).
+    if (!pictures || !has(AVMEDIA_TYPE_AUDIO)) return;
     for (std::size_t f = 0; f < inputs_.size(); ++f) {
         const AVFormatContext* format = inputs_[f].format.get();
         // The earliest stated start of the converted streams, not the first frame to arrive:
@@ -379,11 +407,7 @@ void FfTranscoder::SetUpTimeline() {
             }
         }
         for (FfOutputStream& out : outputs_) {
-            if (out.source_file != static_cast<int>(f)) continue;
-            out.timeline.SetOrigin(start, startBase);
-            if (out.encoder->codec_type == AVMEDIA_TYPE_AUDIO)
-                out.timeline.KeepSoundInPlace(out.encoder->sample_rate,
-                                              AudioTolerance(out.encoder.get()));
+            if (out.source_file == static_cast<int>(f)) out.timeline.SetOrigin(start, startBase);
         }
     }
 }
@@ -581,7 +605,7 @@ int FfTranscoder::EncodeFrame(const std::shared_ptr<AVFrame>& frame, int output,
     if (encoder->codec_type == AVMEDIA_TYPE_AUDIO) {
         result = PlaceAndEncodeAudio(packets, frame, output);
     } else if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
-        result = EncodeVideo(packets, frame.get(), output);
+        result = PlaceAndEncodeVideo(packets, frame, output);
     }
     if (result < 0) {
         FreePackets(packets);
@@ -705,12 +729,42 @@ int FfTranscoder::PlaceAndEncodeAudio(std::vector<AVPacket*>& packets,
     if (frame) stream.timeline.Add(frame);
     // Without a frame the stream ends: what waits on the timeline comes out before the drain.
     FfAudioPlace place;
-    while (const std::shared_ptr<AVFrame> next = stream.timeline.Next(WrittenSamples(stream),
-                                                                      /*ending=*/!frame, &place)) {
+    for (;;) {
+        const std::int64_t written = WrittenSamples(stream);
+        const std::shared_ptr<AVFrame> next = stream.timeline.Next(
+            written, written > 0 ? std::optional(written) : std::nullopt, /*ending=*/!frame,
+            &place);
+        if (!next) break;
         int result = EncodeAudio(packets, next.get(), place, output);
         if (result < 0) return result;
     }
     return frame ? 0 : EncodeAudio(packets, nullptr, {}, output);
+}
+
+int FfTranscoder::PlaceAndEncodeVideo(std::vector<AVPacket*>& packets,
+                                      const std::shared_ptr<AVFrame>& frame, int output) {
+    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
+    if (frame) stream.timeline.Add(frame);
+    FfAudioPlace unused;
+    for (;;) {
+        const std::int64_t last = stream.last_video_pts;
+        const std::int64_t before = stream.video_pts_before;
+        std::optional<std::int64_t> reached;
+        if (last != AV_NOPTS_VALUE) {
+            // A picture that jumped ahead of the one before it may have had a wrong time: the
+            // pictures after it are not taken for a clock gone back while they follow on from the
+            // one before.
+            reached = before != AV_NOPTS_VALUE && last - before > kPictureTolerance ? before + 1
+                                                                                    : last + 1;
+        }
+        const std::shared_ptr<AVFrame> next = stream.timeline.Next(
+            last == AV_NOPTS_VALUE ? stream.next_pts : last + 1, reached, /*ending=*/!frame,
+            &unused);
+        if (!next) break;
+        int result = EncodeVideo(packets, next.get(), output);
+        if (result < 0) return result;
+    }
+    return frame ? 0 : EncodeVideo(packets, nullptr, output);
 }
 
 int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame,
@@ -834,6 +888,7 @@ int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* scaled, 
         pts = stream.last_video_pts + 1;
     }
     scaled->pts = pts;
+    stream.video_pts_before = stream.last_video_pts;
     stream.last_video_pts = pts;
     stream.next_pts = pts + 1;
     return SendAndReceive(packets, stream, scaled);

@@ -105,14 +105,18 @@ private:
     // Encodes what the FIFO holds in whole chunks; draining, also the rest and the encoder's
     // delayed packets.
     int EncodeAudioChunks(std::vector<AVPacket*>& packets, FfOutputStream& stream, bool draining);
+    // The same for pictures: a picture that went back waits on the timeline for the next one.
+    int PlaceAndEncodeVideo(std::vector<AVPacket*>& packets, const std::shared_ptr<AVFrame>& frame,
+                            int output);
     int EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* frame, int output);
     int SendAndReceive(std::vector<AVPacket*>& packets, FfOutputStream& stream, AVFrame* frame);
     // Rescales the encoder's packets to the stream's time base and writes them; the packets are
     // freed. Their count, or the first failure.
     int WritePackets(std::vector<AVPacket*>& packets, int output);
     int WritePacket(AVPacket* packet, int output);
-    // Gives every output stream of each file the same time zero when the output carries sound and
-    // pictures, and its sound a place to keep.
+    // Places every output stream's pictures by their timestamps and, beside pictures, its sound,
+    // with the restarts of each source's clock shared by the source's streams; gives every output
+    // stream of each file the same time zero when the output carries sound and pictures.
     void SetUpTimeline();
     // Before the file's frames are encoded: the time zero of its output streams that have none.
     void StartTimeline(int file, const FfDecodedBatch& batch);

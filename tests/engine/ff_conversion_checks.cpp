@@ -233,6 +233,7 @@ Decoded DecodeEverything(const std::filesystem::path& file) {
         const AVCodecParameters* parameters = format->streams[s]->codecpar;
         const AVCodec* codec = g_ffCodec.avcodec_find_decoder(parameters->codec_id);
         decoders[s] = g_ffCodec.avcodec_alloc_context3(codec);
+        if (decoders[s]) decoders[s]->pkt_timebase = format->streams[s]->time_base;
         if (g_ffCodec.avcodec_parameters_to_context(decoders[s], parameters) < 0 ||
             g_ffCodec.avcodec_open2(decoders[s], codec, nullptr) < 0)
             ++decoded.failures;
@@ -242,8 +243,12 @@ Decoded DecodeEverything(const std::filesystem::path& file) {
     auto receive = [&](AVCodecContext* decoder) {
         int result = 0;
         while ((result = g_ffCodec.avcodec_receive_frame(decoder, frame)) >= 0) {
-            ++(decoder->codec_type == AVMEDIA_TYPE_VIDEO ? decoded.videoFrames
-                                                         : decoded.audioFrames);
+            const bool video = decoder->codec_type == AVMEDIA_TYPE_VIDEO;
+            ++(video ? decoded.videoFrames : decoded.audioFrames);
+            if (video && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+                decoded.pictureTimes.push_back(static_cast<double>(frame->best_effort_timestamp) *
+                                               av_q2d(decoder->pkt_timebase));
+            }
             g_ffUtil.av_frame_unref(frame);
         }
         if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) ++decoded.failures;

@@ -124,6 +124,9 @@ struct Decoded {
     int videoFrames = 0;
     int audioFrames = 0;
     int failures = 0;
+    // The pictures' presentation times in seconds, in the order they were decoded; a picture
+    // without a time has none here.
+    std::vector<double> pictureTimes;
 };
 Decoded DecodeEverything(const std::filesystem::path& file);
 

@@ -7,6 +7,7 @@
 #include "engine/ff_log_route.h"
 #include "tests/engine/ff_conversion_checks.h"
 #include "tests/engine/ff_test_libraries.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/packet_edit.h"
 #include "tests/support/temp_dir.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -136,38 +138,63 @@ std::filesystem::path BroadcastClip() {
     return test::Media::Make(clip);
 }
 
-TEST_F(FfTimelineTest, ALoneWrongSoundTimestampIsNotTakenForAGap) {
-    // One sound packet's presentation time 2 s late, amid the sound and at its very end: the
-    // sound after it stays in step, and the packet itself is kept where it belongs. Its output
-    // is then that of the clip with every timestamp right, packet for packet.
+TEST_F(FfTimelineTest, ALoneWrongTimestampIsTakenNeitherForAGapNorForARestartedClock) {
+    // One packet's presentation time 2 s off, in a transport stream, whose clock may start again
+    // mid-file: a sound packet late amid the sound or at its very end, or early amid it, is kept
+    // where it belongs and the sound after it stays in step; its output is then that of the clip
+    // with every timestamp right, packet for packet. Past a picture 2 s early, the pictures keep
+    // their places (FFmpeg's decoder then goes by the packets' decoding times, which here lie 2 s
+    // before the presentation times: the pictures' clock goes back for good).
     const std::filesystem::path source = BroadcastClip();
+    // Every packet's presentation time moves 2 s on, so that one can also lie 2 s early.
+    constexpr double kOn = 2.0;
     const std::filesystem::path clean = dir.path() / "clean.ts";
-    ASSERT_TRUE(EditPackets(source, clean, [](PacketToEdit&) {}));
     int soundPackets = 0;
-    ASSERT_TRUE(EditPackets(source, dir.path() / "count.ts",
-                            [&](PacketToEdit& p) { soundPackets += p.audio ? 1 : 0; }));
+    int pictures = 0;
+    ASSERT_TRUE(EditPackets(source, clean, [&](PacketToEdit& p) {
+        soundPackets += p.audio ? 1 : 0;
+        pictures += p.video ? 1 : 0;
+        p.MovePts(kOn);
+    }));
     const struct {
         const char* name;
+        bool picture;
         int packet;
-    } faults[] = {{"amid the sound", soundPackets / 3}, {"at its end", soundPackets - 1}};
+        double off;
+    } faults[] = {
+        {"a sound packet late amid the sound", false, soundPackets / 3, 2.0},
+        {"a sound packet late at its end", false, soundPackets - 1, 2.0},
+        {"a sound packet early amid the sound", false, soundPackets / 3, -2.0},
+        {"a picture early", true, pictures / 3, -2.0},
+    };
     for (const char* preset : {"MP4", "AVI", "MKV", "WebM"}) {
         const PresetCase& c = FindPreset(preset);
         const std::filesystem::path expected = dir.path() / ("clean." + std::string(c.extension));
         ASSERT_EQ(Convert(clean, expected, VideoOf(c), AudioOf(c), c.muxer).errorCode, 0);
         const SoundPlaces want = MeasureSound(expected);
+        const auto wantPackets = PacketDigests(expected);
         for (const auto& fault : faults) {
             SCOPED_TRACE(std::string(fault.name) + " as " + preset);
             const std::filesystem::path wrong = dir.path() / "wrong.ts";
             ASSERT_TRUE(EditPackets(source, wrong, [&](PacketToEdit& p) {
-                if (p.audio && p.number == fault.packet) p.MovePts(2.0);
+                const bool faulty = p.number == fault.packet && (fault.picture ? p.video : p.audio);
+                p.MovePts(kOn + (faulty ? fault.off : 0));
             }));
             const std::filesystem::path target = dir.path() / ("wrong." + std::string(c.extension));
             Outcome run = Convert(wrong, target, VideoOf(c), AudioOf(c), c.muxer);
             ASSERT_EQ(run.errorCode, 0) << run.errorText;
             const SoundPlaces got = MeasureSound(target);
             EXPECT_NEAR(got.soundEnd, want.soundEnd, 0.1) << got;
+            EXPECT_NEAR(got.pictureEnd, want.pictureEnd, 0.1) << got;
             EXPECT_NEAR(got.gapEnd - got.gapStart, 0, 0.1) << got;
-            EXPECT_EQ(PacketDigests(target), PacketDigests(expected));
+            const auto gotPackets = PacketDigests(target);
+            ASSERT_EQ(gotPackets.size(), 2u);
+            if (fault.picture) {
+                EXPECT_NEAR(gotPackets[0].first, wantPackets[0].first, 1);
+                EXPECT_EQ(gotPackets[1], wantPackets[1]);
+            } else {
+                EXPECT_EQ(gotPackets, wantPackets);
+            }
         }
     }
 }
@@ -215,6 +242,63 @@ TEST_F(FfTimelineTest, PicturesThatComeFasterThanTheOutputsRateAreLeftOutNotStre
             << "no line: " << line;
     }
     RouteFfmpegLog(nullptr);
+}
+
+TEST_F(FfTimelineTest, JoinedRecordingsKeepEveryPictureInStepWithTheSound) {
+    // Recordings joined end to end, as camera segments and broadcast captures are: each part's
+    // clock starts at the same time again. Every picture is kept, the second part's first one
+    // right after the first part's last, and the sound ends with the pictures.
+    const auto part = [](double seconds, const std::string& codecs) {
+        const std::string length = std::to_string(seconds);
+        return "-f lavfi -i testsrc2=size=160x120:rate=25:duration=" + length +
+               " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + length + " " +
+               codecs;
+    };
+    const std::string h264 = "-c:v libx264 -preset ultrafast -g 25 ";
+    const struct {
+        const char* name;
+        double first, second;
+        std::string codecs;  // and the muxer, to be followed by the path
+    } joins[] = {
+        {"transport streams, MPEG audio", 4, 3, h264 + "-c:a mp2 -f mpegts"},
+        {"transport streams, AAC", 3, 6, h264 + "-c:a aac -f mpegts"},
+        {"program streams", 4, 3, "-c:v mpeg2video -q:v 4 -c:a mp2 -f vob"},
+    };
+    for (const auto& join : joins) {
+        const std::filesystem::path clip = dir.path() / "joined";
+        {
+            std::ofstream out(clip, std::ios::binary);
+            for (double seconds : {join.first, join.second}) {
+                const std::filesystem::path piece = dir.path() / "part";
+                Make(part(seconds, join.codecs) + " '" + piece.string() + "'");
+                out << ReadFileBytes(piece);
+            }
+        }
+        const int pictures = static_cast<int>(25 * (join.first + join.second));
+        ASSERT_EQ(DecodeEverything(clip).videoFrames, pictures) << join.name;
+        for (const char* preset : {"MP4", "AVI", "MKV"}) {
+            SCOPED_TRACE(std::string(join.name) + " as " + preset);
+            const PresetCase& c = FindPreset(preset);
+            const std::filesystem::path target = dir.path() / ("out." + std::string(c.extension));
+            Outcome run = Convert(clip, target, VideoOf(c), AudioOf(c), c.muxer);
+            ASSERT_EQ(run.errorCode, 0) << run.errorText;
+            const Decoded out = DecodeEverything(target);
+            EXPECT_EQ(out.videoFrames, pictures);
+            std::vector<double> times = out.pictureTimes;
+            std::sort(times.begin(), times.end());
+            ASSERT_EQ(times.size(), static_cast<std::size_t>(pictures));
+            // From the second picture: AVI's decoders guess the first pictures' times from the
+            // order their packets come in, and give the second the third's time.
+            double widest = 0;
+            for (std::size_t i = 2; i < times.size(); ++i)
+                widest = std::max(widest, times[i] - times[i - 1]);
+            EXPECT_LT(widest, 1.5 / 25) << "a hole between pictures";
+            const SoundPlaces places = MeasureSound(target);
+            EXPECT_NEAR(places.pictureEnd, join.first + join.second, 0.1) << places;
+            EXPECT_NEAR(places.soundEnd, places.pictureEnd, 0.1) << places;
+            EXPECT_NEAR(places.gapEnd - places.gapStart, 0, 0.1) << places;
+        }
+    }
 }
 
 }  // namespace
