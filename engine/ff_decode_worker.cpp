@@ -22,7 +22,9 @@ void FreePacket(AVPacket* packet) {
 FfDecodeWorker::FfDecodeWorker(AVFormatContext* format, std::vector<AVCodecContext*> decoders,
                                std::vector<FfDecodeTarget> targets)
     : format_(format), logName_(FfLogFileOf(format)), decoders_(std::move(decoders)),
-      targets_(std::move(targets)), refusals_(decoders_.size()) {}
+      targets_(std::move(targets)), refusals_(decoders_.size()), leftOut_(decoders_.size()),
+      pictures_(std::any_of(targets_.begin(), targets_.end(),
+                            [](const FfDecodeTarget& t) { return t.scaler != nullptr; })) {}
 
 FfDecodeWorker::~FfDecodeWorker() { Stop(); }
 
@@ -178,7 +180,8 @@ int FfDecodeWorker::Refuse(std::size_t stream, int code) {
 std::vector<std::int64_t> FfDecodeWorker::DroppedPackets() const {
     std::vector<std::int64_t> dropped;
     dropped.reserve(refusals_.size());
-    for (const DecodeRefusals& refusals : refusals_) dropped.push_back(refusals.Dropped());
+    for (std::size_t s = 0; s < refusals_.size(); ++s)
+        dropped.push_back(leftOut_[s] ? 0 : refusals_[s].Dropped());
     return dropped;
 }
 
@@ -239,7 +242,7 @@ int FfDecodeWorker::DrainDecoders(FfDecodedBatch& batch,
     while (nextDrain_ < decoders_.size()) {
         std::size_t stream = nextDrain_++;
         AVCodecContext* decoder = decoders_[stream];
-        if (!decoder) continue;
+        if (!decoder || leftOut_[stream]) continue;
         batch.stream = static_cast<int>(stream);
         // Draining decodes what the decoder held back: that can find damage too.
         int result = FfSendPacket(decoder, nullptr);
@@ -304,9 +307,11 @@ FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
         }
         if (!endOfInput_) {
             const int stream = packet_->stream_index;
-            const bool mapped = std::any_of(
-                targets_.begin(), targets_.end(),
-                [stream](const FfDecodeTarget& t) { return t.stream == stream; });
+            const bool mapped = !leftOut_[static_cast<std::size_t>(stream)] &&
+                                std::any_of(targets_.begin(), targets_.end(),
+                                            [stream](const FfDecodeTarget& t) {
+                                                return t.stream == stream;
+                                            });
             result = mapped ? DecodePacket(batch, decoded.frames) : 0;
             FfPacketUnref(packet_.get());
             if (result < 0) Failed(batch, result);
@@ -319,10 +324,18 @@ FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
 }
 
 void FfDecodeWorker::Failed(FfDecodedBatch& batch, int code) {
-    batch.code = code;
     // Decoding fails for want of memory, or because the refusals' rule found a stream that
-    // cannot be decoded.
-    batch.failed = DecodeRefusals::OutOfMemory(code) ? FfSourceStep::Decoding : FfSourceStep::Data;
+    // cannot be decoded. Such sound beside pictures only leaves the output without it.
+    const bool outOfMemory = DecodeRefusals::OutOfMemory(code);
+    const auto stream = static_cast<std::size_t>(batch.stream);
+    if (!outOfMemory && pictures_ && batch.stream >= 0 && stream < decoders_.size() &&
+        decoders_[stream] && decoders_[stream]->codec_type == AVMEDIA_TYPE_AUDIO) {
+        leftOut_[stream] = true;
+        batch.soundLeftOut = code;
+        return;
+    }
+    batch.code = code;
+    batch.failed = outOfMemory ? FfSourceStep::Decoding : FfSourceStep::Data;
 }
 
 FfDecodedBatch FfDecodeWorker::Convert(Decoded decoded) {

@@ -59,6 +59,9 @@ struct FfDecodedBatch {
     double readSeconds = 0;
     // The stream the frames came from.
     int stream = -1;
+    // With the stream: its sound could not be decoded (code, FFmpeg's) and is left out, beside
+    // pictures that go on; no frame of it comes again. 0 otherwise.
+    int soundLeftOut = 0;
     // Per output stream fed by that stream, in output order: its frames in decoding order, ready
     // for its encoder. Empty when no frame came out.
     std::vector<std::pair<int, std::vector<std::shared_ptr<AVFrame>>>> outputs;
@@ -94,8 +97,8 @@ public:
     // Stops the threads, also while they wait for room in a queue, and waits for them; Next is
     // not called after it.
     void Stop();
-    // Per stream, as the decoders: the packets its decoder refused that were dropped as damage.
-    // Once the worker has stopped, or when it runs on the caller's thread.
+    // Per stream, as the decoders: the packets its decoder refused that were dropped as damage (0
+    // for a stream left out). Once the worker has stopped, or when it runs on the caller's thread.
     std::vector<std::int64_t> DroppedPackets() const;
 
 private:
@@ -117,8 +120,9 @@ private:
     // Counts a refusal (code) of the stream's decoder: 0 when it is damage, dropped; else the
     // code, and the stream cannot be decoded further.
     int Refuse(std::size_t stream, int code);
-    // Fails the batch with a decoding failure (code).
-    static void Failed(FfDecodedBatch& batch, int code);
+    // Fails the batch with a decoding failure (code), unless the batch's stream is sound that the
+    // failure leaves out beside the pictures.
+    void Failed(FfDecodedBatch& batch, int code);
     int DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     int DrainDecoders(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     int HandOut(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
@@ -144,8 +148,11 @@ private:
     std::size_t nextDrain_ = 0;
     // The demuxer's answers to be tried again since its last packet.
     ReadRetries retries_;
-    // Per stream, as decoders_: its decoder's refusals.
+    // Per stream, as decoders_: its decoder's refusals, and whether the stream is left out.
     std::vector<DecodeRefusals> refusals_;
+    std::vector<bool> leftOut_;
+    // The file's pictures are converted: sound that cannot be decoded is left out beside them.
+    bool pictures_ = false;
     // Kept by the decoding thread for the finished batch.
     int damagedPackets_ = 0;
     double readSeconds_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/ff_guarded_calls.h"
 
 #include "engine/ff_api.h"
+#include "engine/ff_log_route.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,20 @@ std::int64_t FfIoTell(AVIOContext* io) {
 
 void FfFrameFree(AVFrame* frame) {
     if (g_ffUtil.IsLoaded()) g_ffUtil.av_frame_free(&frame);
+}
+
+std::shared_ptr<AVCodecContext> FfNewNamedCodecContext(const AVCodec* codec,
+                                                       const std::string& file) {
+    AVCodecContext* context = g_ffCodec.IsLoaded() ? g_ffCodec.avcodec_alloc_context3(codec)
+                                                   : nullptr;
+    if (!context) return nullptr;
+    FfLogNameCodec(context, file);
+    // The codec's threads may still log while they are stopped: the name goes after the context.
+    return std::shared_ptr<AVCodecContext>(context, [](AVCodecContext* named) {
+        void* logTag = named->opaque;
+        g_ffCodec.avcodec_free_context(&named);
+        FfLogForgetCodec(logTag);
+    });
 }
 
 std::shared_ptr<AVFrame> FfNewFrame() {

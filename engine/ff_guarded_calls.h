@@ -22,6 +22,11 @@ int FfReadFrame(AVFormatContext* format, AVPacket* packet);
 // Where reading stands in the I/O context's file; -1 when libavformat is not bound or there is no
 // context.
 std::int64_t FfIoTell(AVIOContext* io);
+// A new codec context for the codec whose FFmpeg messages, also those of its own threads, name the
+// file (FfLogNameCodec); it frees itself and forgets the name. Null when libavcodec is not bound or
+// memory ran out.
+std::shared_ptr<AVCodecContext> FfNewNamedCodecContext(const AVCodec* codec,
+                                                       const std::string& file);
 // A new empty frame that frees itself; null when libavutil is not bound or memory ran out.
 std::shared_ptr<AVFrame> FfNewFrame();
 // The deleter of frames handed out by the library; nothing when libavutil is not bound.

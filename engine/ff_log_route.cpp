@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr int kMostVerboseRouted = 16;  // AV_LOG_ERROR
+// FFmpeg's own messages less severe than errors are not routed.
+constexpr int kMostVerboseRouted = kFfLogError;
 constexpr size_t kLineBytes = 10240;
 
 std::atomic<FfLogSink> g_sink{nullptr};
@@ -210,9 +211,9 @@ void FfLogFileError(const AVFormatContext* format, const std::string& text) {
     }
 }
 
-void FfLogFileTally(const std::string& file, const std::string& text) {
+void FfLogFileAccount(const std::string& file, const std::string& text, int level) {
     try {
-        if (EngineLinesHeard()) Deliver(kMostVerboseRouted, {}, Prefixed(file, text));
+        if (EngineLinesHeard()) Deliver(level, {}, Prefixed(file, text));
     } catch (...) {
         std::fputs("engine message lost\n", stderr);
     }
@@ -228,6 +229,11 @@ std::string FfLogFileOf(const AVFormatContext* format) {
     std::string_view name(format->url);
     if (name.substr(0, kFileScheme.size()) == kFileScheme) name.remove_prefix(kFileScheme.size());
     return std::string(name);
+}
+
+std::string FfAboutFile(const AVFormatContext* format, const std::string& what) {
+    const std::string name = FfLogFileOf(format);
+    return name.empty() ? what : name + ": " + what;
 }
 
 void FfLogNameCodec(AVCodecContext* context, const std::string& file) {

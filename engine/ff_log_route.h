@@ -36,10 +36,16 @@ bool RouteFfmpegLogByComponent(FfComponentLogSink sink);
 // stderr unless FFmpeg's level keeps errors quiet. Any thread; nothing is thrown.
 void FfLogFileError(const AVFormatContext* format, const std::string& text);
 
-// The engine's account of what a work on the file that has ended left out (damaged packets
-// dropped, pictures left out), written after the work's own lines and their counts: as it is, as
-// no bound of the work holds it back. Delivered as FfLogFileError's lines are; any thread.
-void FfLogFileTally(const std::string& file, const std::string& text);
+// FFmpeg's levels of the engine's own lines: a fault in the source or the work, and an ordinary
+// account of it.
+constexpr int kFfLogError = 16;  // AV_LOG_ERROR
+constexpr int kFfLogInfo = 32;   // AV_LOG_INFO
+
+// The engine's account of what a work on the file left out (a sound stream it could not decode,
+// and, once the work has ended, the tallies of damaged packets dropped and pictures left out):
+// delivered at once as it is, at that level, as no fold or bound of the work's lines holds it
+// back; with no sink installed, as FfLogFileError's lines are. Any thread; nothing is thrown.
+void FfLogFileAccount(const std::string& file, const std::string& text, int level = kFfLogError);
 
 // The route the graph hands to the filter libraries (SetFilterLibraryLogRoute): their lines and
 // FFmpeg's messages from them reach the sink installed above, or stderr while none is.
@@ -52,6 +58,10 @@ void FlushFfmpegLogRepeats(const std::string& file);
 // The file that FFmpeg's messages about the format context name: the one it reads or writes (its
 // URL without the file scheme); "" when it has no URL. Any thread.
 std::string FfLogFileOf(const AVFormatContext* format);
+
+// A text about the file a format context reads or writes, for failures and the log: its name
+// (FfLogFileOf), ": ", then what is said; what alone when the context has no name. Any thread.
+std::string FfAboutFile(const AVFormatContext* format, const std::string& what);
 
 // FFmpeg's messages about the codec context name the file, also those from the codec's own
 // threads, which log with copies of the context: the context's opaque field becomes a tag of the

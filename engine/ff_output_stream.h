@@ -2,6 +2,7 @@
 // One stream of the output file: where its frames come from, its encoder and what converts the
 // frames for it. Owned by FfTranscoder.
 
+#include "app/decode_refusals.h"
 #include "engine/ff_libav.h"
 #include "engine/ff_stream_timeline.h"
 #include "engine/swr_helper.h"
@@ -9,6 +10,15 @@
 
 #include <cstdint>
 #include <memory>
+
+// The shape of sound frames: what the converter is set up for or refused.
+struct FfAudioShape {
+    int format = -1;
+    int rate = 0;
+    int channels = 0;
+    std::uint64_t layout = 0;  // a native layout's mask; 0 for any other order
+    bool operator==(const FfAudioShape&) const = default;
+};
 
 struct FfOutputStream {
     int source_file = 0;
@@ -35,13 +45,16 @@ struct FfOutputStream {
     // otherwise), the frame format the stream is set up for, and the FIFO that cuts the
     // encoder's frames.
     std::shared_ptr<SwrHelper> resampler;
-    int audio_in_format = -1;
-    int audio_in_rate = 0;
-    std::uint64_t audio_in_layout = 0;
-    int audio_in_channels = 0;
+    FfAudioShape audio_in;
     bool resampler_drained = false;
-    // Audio only: frames of a shape the converter cannot take, dropped as damage.
-    std::int64_t dropped_frames = 0;
+    // Audio only: the frames the converter refused (a shape it cannot take is damage, dropped as
+    // a refused packet is, by the same rule), the last shape it refused, with its answer, so that
+    // it is not asked again for each frame of that shape, and whether the sound is left out (it
+    // could not be decoded or converted at all, beside pictures that go on).
+    DecodeRefusals conversions;
+    FfAudioShape refused_shape;
+    int refused_code = 0;
+    bool left_out = false;
     std::shared_ptr<AVAudioFifo> fifo;
     // Video only; used by the source's decode worker while the conversion runs.
     std::shared_ptr<SwsHelper> scaler;

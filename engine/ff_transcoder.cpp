@@ -21,18 +21,6 @@ namespace {
 // The result of a call whose library is not bound.
 constexpr int kNotBound = -1;
 
-void FreeCodecContext(AVCodecContext* context) {
-    if (g_ffCodec.IsLoaded()) g_ffCodec.avcodec_free_context(&context);
-}
-
-// A decoder's messages name its source until it is freed: its frame threads may still log while
-// they are stopped.
-void FreeDecoder(AVCodecContext* context) {
-    void* logTag = context ? context->opaque : nullptr;
-    FreeCodecContext(context);
-    FfLogForgetCodec(logTag);
-}
-
 void CloseInput(AVFormatContext* format) {
     if (g_ffFormat.IsLoaded()) g_ffFormat.avformat_close_input(&format);
 }
@@ -63,25 +51,16 @@ void FreeDictionary(AVDictionary** dictionary) {
 constexpr char kFileProtocol[] = "file:";
 std::string LocalFileUrl(const std::string& path) { return kFileProtocol + path; }
 
-// A failure's text about a file: its name (none for an input opened elsewhere without one), then
-// what failed.
-std::string AboutFile(const AVFormatContext* format, const std::string& what) {
-    // The path as the user named it, as the log names the file (an input opened elsewhere: its
-    // URL).
-    const std::string name = FfLogFileOf(format);
-    return name.empty() ? what : name + ": " + what;
-}
-
-// What failed in the work on a source, naming it.
-std::string SourceFailure(const AVFormatContext* format, const FfDecodedBatch& failure) {
+// What failed in the work on a source.
+std::string SourceStepFailure(const FfDecodedBatch& failure) {
     switch (failure.failed) {
-    case FfSourceStep::Reading: return AboutFile(format, "the source could not be read");
-    case FfSourceStep::ReadingOn: return AboutFile(format, "the source could not be read further");
-    case FfSourceStep::Decoding: return AboutFile(format, DecodeRefusals::kFailed);
-    case FfSourceStep::Data: return AboutFile(format, DecodeRefusals::kVerdict);
-    case FfSourceStep::Scaling: return AboutFile(format, "the pictures could not be scaled");
+    case FfSourceStep::Reading: return "the source could not be read";
+    case FfSourceStep::ReadingOn: return "the source could not be read further";
+    case FfSourceStep::Decoding: return DecodeRefusals::kFailed;
+    case FfSourceStep::Data: return DecodeRefusals::kVerdict;
+    case FfSourceStep::Scaling: return "the pictures could not be scaled";
     }
-    return AboutFile(format, DecodeRefusals::kFailed);
+    return DecodeRefusals::kFailed;
 }
 
 // Of its stated length, what a source must reach to count as whole: the last packets' times may
@@ -157,8 +136,8 @@ FfTranscoder::FfTranscoder(FfPipeline pipeline) : pipeline_(pipeline) {}
 
 FfTranscoder::~FfTranscoder() { Finish(); }
 
-std::string FfTranscoder::SourceText(int file, const std::string& what) const {
-    return AboutFile(inputs_[static_cast<std::size_t>(file)].format.get(), what);
+const AVFormatContext* FfTranscoder::Source(int file) const {
+    return inputs_[static_cast<std::size_t>(file)].format.get();
 }
 
 int FfTranscoder::SetError(int code, const std::string& message) {
@@ -261,6 +240,7 @@ bool FfTranscoder::OpenOutput(const std::wstring& path, std::shared_ptr<const Ff
 bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const std::string& path,
                                 const std::string& muxer) {
     if (errorCode_ < 0) return false;
+    const FfLogSubject subject = NameInLog();
     AVFormatContext* context = nullptr;
     int result = kNotBound;
     if (g_ffFormat.IsLoaded()) {
@@ -458,12 +438,12 @@ bool FfTranscoder::OpenDecoder(int file, int stream) {
         SetError(AVERROR_DECODER_NOT_FOUND, failure);
         return false;
     }
-    std::shared_ptr<AVCodecContext> context(g_ffCodec.avcodec_alloc_context3(decoder), FreeDecoder);
+    std::shared_ptr<AVCodecContext> context = FfNewNamedCodecContext(
+        decoder, FfLogFileOf(input.format.get()));
     if (!context) {
         SetError(AVERROR(ENOMEM), failure);
         return false;
     }
-    FfLogNameCodec(context.get(), FfLogFileOf(input.format.get()));
     int result = g_ffCodec.avcodec_parameters_to_context(context.get(), source->codecpar);
     if (result >= 0) {
         context->pkt_timebase = source->time_base;
@@ -498,22 +478,34 @@ bool FfTranscoder::StartDecoding() {
                                                         std::move(targets));
         int result = input.worker->Start(pipeline_ == FfPipeline::Threaded);
         if (result < 0) {
-            SetError(result, AboutFile(input.format.get(), DecodeRefusals::kFailed));
+            SetError(result, FfAboutFile(input.format.get(), DecodeRefusals::kFailed));
             return false;
         }
     }
     return true;
 }
 
+FfLogSubject FfTranscoder::NameInLog() const {
+    // The conversion reads on where the opening stopped: its work on the file ends in Finish.
+    return FfLogSubject(logFiles_.empty() ? std::string() : logFiles_.front(),
+                        /*endsWork=*/false);
+}
+
 bool FfTranscoder::Step() {
-    if (errorCode_ < 0 || !StartDecoding()) return false;
-    for (FfInputFile& input : inputs_) {
+    if (errorCode_ < 0) return false;
+    // The resampler's, the encoders' and the muxer's messages name the source too.
+    const FfLogSubject subject = NameInLog();
+    if (!StartDecoding()) return false;
+    for (std::size_t f = 0; f < inputs_.size(); ++f) {
+        FfInputFile& input = inputs_[f];
         if (input.finished || input.waiting.HasFrames()) continue;
         FfDecodedBatch batch = input.worker->Next();
         if (batch.code < 0) {
-            SetError(batch.code, SourceFailure(input.format.get(), batch));
+            SetError(batch.code, FfAboutFile(input.format.get(), SourceStepFailure(batch)));
             return false;
         }
+        if (batch.soundLeftOut < 0)
+            LeaveOutSound(static_cast<int>(f), batch.stream, batch.soundLeftOut, "decoded");
         if (batch.finished) {
             if (EndedShort(input, batch)) return false;
             input.finished = true;
@@ -542,8 +534,8 @@ bool FfTranscoder::EndedShort(const FfInputFile& input, const FfDecodedBatch& en
     char text[64];
     std::snprintf(text, sizeof text, "%.1f s of its %.1f s", end.readSeconds, promised);
     SetError(AVERROR_INVALIDDATA,
-             AboutFile(format,
-                       std::string("the source is damaged or cut short: it ends after ") + text));
+             FfAboutFile(format,
+                         std::string("the source is damaged or cut short: it ends after ") + text));
     return true;
 }
 
@@ -584,9 +576,9 @@ bool FfTranscoder::EncodeWaitingFrames() {
             bool produced = false;
             int result = EncodeFrame(frame, output, &produced);
             if (result < 0) {
-                SetError(result,
-                         AboutFile(input.format.get(), "output stream #" + std::to_string(output) +
-                                                           " could not be encoded"));
+                SetError(result, FfAboutFile(input.format.get(), "output stream #" +
+                                                                     std::to_string(output) +
+                                                                     " could not be encoded"));
                 return false;
             }
         }
@@ -662,30 +654,33 @@ int FfTranscoder::SendAndReceive(std::vector<AVPacket*>& packets, FfOutputStream
 }
 
 int FfTranscoder::PrepareAudioInput(FfOutputStream& stream, const AVFrame* frame) {
-    std::uint64_t layout = LayoutMask(frame->ch_layout);
-    int channels = frame->ch_layout.nb_channels;
-    if (frame->format == stream.audio_in_format && frame->sample_rate == stream.audio_in_rate &&
-        channels == stream.audio_in_channels && layout == stream.audio_in_layout) {
-        return 0;
-    }
+    const FfAudioShape shape{frame->format, frame->sample_rate, frame->ch_layout.nb_channels,
+                             LayoutMask(frame->ch_layout)};
+    if (shape == stream.audio_in) return 0;
+    // A shape refused once is refused again: the converter's set-up is not tried (and heard in
+    // the log) for each of its frames.
+    if (stream.refused_code < 0 && shape == stream.refused_shape) return stream.refused_code;
     // The source changed its format midway: convert from what the frames now carry. A frame
     // the converter cannot take leaves the stream as it was set up.
     const AVCodecContext* encoder = stream.encoder.get();
-    std::uint64_t encoderLayout = LayoutMask(encoder->ch_layout);
+    const FfAudioShape encoderShape{encoder->sample_fmt, encoder->sample_rate,
+                                    encoder->ch_layout.nb_channels, LayoutMask(encoder->ch_layout)};
     std::shared_ptr<SwrHelper> resampler;
-    if (frame->format != encoder->sample_fmt || frame->sample_rate != encoder->sample_rate ||
-        channels != encoder->ch_layout.nb_channels || layout != encoderLayout) {
-        int result = SwrHelper::Create(frame->format, layout, frame->sample_rate, channels,
-                                       encoder->sample_rate, encoder->ch_layout.nb_channels,
-                                       encoder->sample_fmt, encoderLayout, frame->nb_samples,
+    if (shape != encoderShape) {
+        int result = SwrHelper::Create(shape.format, shape.layout, shape.rate, shape.channels,
+                                       encoderShape.rate, encoderShape.channels,
+                                       encoderShape.format, encoderShape.layout, frame->nb_samples,
                                        std::nullopt, resampler);
-        if (result < 0) return result;
+        if (result < 0) {
+            if (!DecodeRefusals::OutOfMemory(result)) {
+                stream.refused_shape = shape;
+                stream.refused_code = result;
+            }
+            return result;
+        }
     }
     stream.resampler = std::move(resampler);
-    stream.audio_in_format = frame->format;
-    stream.audio_in_rate = frame->sample_rate;
-    stream.audio_in_channels = channels;
-    stream.audio_in_layout = layout;
+    stream.audio_in = shape;
     return 0;
 }
 
@@ -773,20 +768,24 @@ int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* fr
     if (!stream.fifo) return AVERROR(EINVAL);
 
     if (frame) {
+        if (stream.left_out) return 0;
+        stream.conversions.PacketSent();
         int result = PrepareAudioInput(stream, frame);
-        if (result < 0 && !DecodeRefusals::OutOfMemory(result)) {
+        if (result < 0) {
+            if (DecodeRefusals::OutOfMemory(result)) return result;
             // A frame of a shape no converter takes (a damaged packet's: dozens of channels, no
-            // rate) is damage, dropped as a refused packet is: the log names the first, and the
-            // count at the end.
-            if (++stream.dropped_frames == 1) {
+            // rate) is damage, dropped as a refused packet is: the log names the first of each
+            // stretch, and the count at the end.
+            if (!stream.conversions.Refused(result)) return SoundGivesNothing(output, result);
+            if (stream.conversions.InRow() == 1) {
                 FfLogFileError(
-                    inputs_[static_cast<std::size_t>(stream.source_file)].format.get(),
+                    Source(stream.source_file),
                     "a sound frame of stream " + std::to_string(stream.source_stream) +
                         " that could not be converted was dropped: " + FfErrorText(result));
             }
             return 0;
         }
-        if (result < 0) return result;
+        stream.conversions.FrameDecoded();
         if (place.silence > 0 &&
             (result = InsertSilence(packets, *frame, output, place.silence)) < 0) {
             return result;
@@ -913,7 +912,7 @@ int FfTranscoder::WritePacket(AVPacket* packet, int output) {
                            ? g_ffFormat.av_interleaved_write_frame(output_.get(), packet)
                            : kNotBound;
     // The output's failure, not the encoder's that asked for the write.
-    if (result < 0) SetError(result, AboutFile(output_.get(), "the output could not be written"));
+    if (result < 0) SetError(result, FfAboutFile(output_.get(), "the output could not be written"));
     return result;
 }
 
@@ -922,7 +921,7 @@ bool FfTranscoder::FlushEncoder(int output) {
     while (produced) {
         int result = EncodeFrame(nullptr, output, &produced);
         if (result < 0) {
-            SetError(result, AboutFile(output_.get(), "Flushing encoder failed"));
+            SetError(result, FfAboutFile(output_.get(), "the encoder could not be flushed"));
             return false;
         }
     }
@@ -930,13 +929,18 @@ bool FfTranscoder::FlushEncoder(int output) {
 }
 
 void FfTranscoder::Finish() {
+    const FfLogSubject subject = NameInLog();
     // What the work left out of each source, for the log once the work has ended.
-    std::vector<std::pair<std::string, std::string>> tallies;
-    const auto tally = [this, &tallies](int file, std::int64_t count, const std::string& what) {
-        if (count > 0) {
-            tallies.emplace_back(FfLogFileOf(inputs_[static_cast<std::size_t>(file)].format.get()),
-                                 what + std::to_string(count));
-        }
+    struct Tally {
+        std::string file;
+        std::string text;
+        int level;
+    };
+    std::vector<Tally> tallies;
+    const auto tally = [this, &tallies](int file, std::int64_t count, const std::string& what,
+                                        int level = kFfLogError) {
+        if (count > 0)
+            tallies.push_back({FfLogFileOf(Source(file)), what + std::to_string(count), level});
     };
     // Nothing more is decoded: the encoders take only what was handed over.
     for (std::size_t f = 0; f < inputs_.size(); ++f) {
@@ -950,28 +954,45 @@ void FfTranscoder::Finish() {
         }
         inputs_[f].worker.reset();
     }
-    for (const FfOutputStream& out : outputs_) {
-        tally(out.source_file, out.dropped_frames,
-              "sound frames of stream " + std::to_string(out.source_stream) +
-                  " that could not be converted dropped in all: ");
-    }
     if (errorCode_ >= 0 && output_) {
-        for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o)
-            FlushEncoder(static_cast<int>(o));
+        for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o) {
+            if (!FlushEncoder(static_cast<int>(o))) break;
+            // Sound none of whose frames could be converted, found once the last came.
+            FfOutputStream& out = outputs_[o];
+            const int refused = out.conversions.UndecodedAtEnd();
+            if (!out.left_out && refused < 0) SoundGivesNothing(static_cast<int>(o), refused);
+        }
+        if (errorCode_ >= 0 && leftOut_.code < 0 &&
+            std::none_of(outputs_.begin(), outputs_.end(), [](const FfOutputStream& out) {
+                return out.last_muxed_dts != AV_NOPTS_VALUE;
+            })) {
+            // Without its sound the output would hold nothing.
+            SetError(leftOut_.code, leftOut_.failure);
+        }
         if (errorCode_ >= 0) {
             int result = g_ffFormat.IsLoaded() ? g_ffFormat.av_write_trailer(output_.get())
                                                : kNotBound;
             if (result < 0)
-                SetError(result, AboutFile(output_.get(), "Write stream trailer failed"));
+                SetError(result, FfAboutFile(output_.get(), "the trailer could not be written"));
         }
-        for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o) {
+        for (std::size_t o = 0; o < outputs_.size() && errorCode_ >= 0; ++o)
             progress_ = std::max(progress_, StreamEndSeconds(static_cast<int>(o)));
-            const FfOutputStream& out = outputs_[o];
+    }
+    for (const FfOutputStream& out : outputs_) {
+        // An output whose set-up failed has no encoder, and nothing was left out of it.
+        if (!out.encoder) continue;
+        if (out.encoder->codec_type == AVMEDIA_TYPE_AUDIO && !out.left_out) {
+            tally(out.source_file, out.conversions.Dropped(),
+                  "sound frames of stream " + std::to_string(out.source_stream) +
+                      " that could not be converted dropped in all: ");
+        } else if (out.encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+            // A source whose rate rises past the output's: what any such source gives.
             char rate[32];
             std::snprintf(rate, sizeof rate, "%g", av_q2d(out.encoder->framerate));
             tally(out.source_file, out.dropped_pictures,
                   std::string("pictures that came faster than the output's ") + rate +
-                      " a second left out in all: ");
+                      " a second left out in all: ",
+                  kFfLogInfo);
         }
     }
     outputs_.clear();
@@ -981,5 +1002,36 @@ void FfTranscoder::Finish() {
     // the work left out, before the caller's word on the result.
     for (const std::string& file : logFiles_) FlushFfmpegLogRepeats(file);
     logFiles_.clear();
-    for (const auto& [file, text] : tallies) FfLogFileTally(file, text);
+    for (const Tally& t : tallies) FfLogFileAccount(t.file, t.text, t.level);
+}
+
+bool FfTranscoder::HasPictures() const {
+    return std::any_of(outputs_.begin(), outputs_.end(), [](const FfOutputStream& out) {
+        return out.encoder && out.encoder->codec_type == AVMEDIA_TYPE_VIDEO;
+    });
+}
+
+void FfTranscoder::LeaveOutSound(int file, int stream, int code, const std::string& how) {
+    FfLogFileAccount(FfLogFileOf(Source(file)), "the sound of stream " + std::to_string(stream) +
+                                                    " could not be " + how +
+                                                    " and was left out: " + FfErrorText(code));
+    for (FfOutputStream& out : outputs_) {
+        if (out.source_file == file && out.source_stream == stream) out.left_out = true;
+    }
+    if (leftOut_.code == 0) {
+        leftOut_.code = code;
+        leftOut_.failure = FfAboutFile(
+            Source(file),
+            how == "decoded" ? DecodeRefusals::kVerdict : "the source's sound could not be " + how);
+    }
+}
+
+int FfTranscoder::SoundGivesNothing(int output, int code) {
+    const FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
+    if (!HasPictures()) {
+        return SetError(code, FfAboutFile(Source(stream.source_file),
+                                          "the source's sound could not be converted"));
+    }
+    LeaveOutSound(stream.source_file, stream.source_stream, code, "converted");
+    return 0;
 }

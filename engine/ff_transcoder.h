@@ -18,6 +18,7 @@
 #include "engine/ff_audio_placement.h"
 #include "engine/ff_input_file.h"
 #include "engine/ff_libav.h"
+#include "engine/ff_log_route.h"
 #include "engine/ff_output_stream.h"
 #include "engine/ff_stream.h"
 #include "engine/ff_stream_audio.h"
@@ -91,8 +92,10 @@ public:
     double GetProgressSeconds() const { return progress_; }
 
 private:
-    // A failure's text naming the source file, then what failed.
-    std::string SourceText(int file, const std::string& what) const;
+    // The source file's demuxer.
+    const AVFormatContext* Source(int file) const;
+    // While it lives, FFmpeg's messages from this thread name the conversion's source.
+    FfLogSubject NameInLog() const;
     bool StartDecoding();
     // A video frame comes scaled for its encoder, and the encoder may mark it. A sound frame may
     // wait for the next one on its stream's timeline; none (the end) gives out what waits.
@@ -125,6 +128,13 @@ private:
     int InsertSilence(std::vector<AVPacket*>& packets, const AVFrame& like, int output,
                       std::int64_t samples);
     bool FlushEncoder(int output);
+    bool HasPictures() const;
+    // The source's sound stream could not be decoded or converted (how) at all (code, FFmpeg's):
+    // beside pictures it is left out, and the log says so.
+    void LeaveOutSound(int file, int stream, int code, const std::string& how);
+    // None of the output stream's sound could be converted (code): it is left out beside
+    // pictures, and fails the conversion alone. 0, or the failure's code.
+    int SoundGivesNothing(int output, int code);
     int PrepareAudioInput(FfOutputStream& stream, const AVFrame* frame);
     // Fails the run (true) when the source ended well before its stated length and was found
     // damaged on the way.
@@ -150,6 +160,11 @@ private:
     // Position i is stream i of the output context.
     std::vector<FfOutputStream> outputs_;
     std::shared_ptr<AVFormatContext> output_;
+    // The first sound left out, and how the conversion fails when nothing else was written.
+    struct {
+        int code = 0;
+        std::string failure;
+    } leftOut_;
     // The files FFmpeg's messages of this conversion name; Finish ends the work on them.
     std::vector<std::string> logFiles_;
 };

@@ -6,6 +6,7 @@
 #include "engine/ff_api.h"
 #include "engine/ff_encoder_rules.h"
 #include "engine/ff_guarded_calls.h"
+#include "engine/ff_log_route.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,15 +26,6 @@ const AVCodec* FindEncoder(const std::string& name) {
         return encoder;
     const AVCodecDescriptor* descriptor = g_ffCodec.avcodec_descriptor_get_by_name(name.c_str());
     return descriptor ? g_ffCodec.avcodec_find_encoder(descriptor->id) : nullptr;
-}
-
-void FreeCodecContext(AVCodecContext* context) {
-    if (g_ffCodec.IsLoaded()) g_ffCodec.avcodec_free_context(&context);
-}
-
-std::shared_ptr<AVCodecContext> NewEncoderContext(const AVCodec* encoder) {
-    AVCodecContext* context = g_ffCodec.avcodec_alloc_context3(encoder);
-    return context ? std::shared_ptr<AVCodecContext>(context, FreeCodecContext) : nullptr;
 }
 
 int SetLayoutMask(AVCodecContext* context, std::uint64_t mask) {
@@ -141,7 +133,7 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
     FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
     const AVCodec* encoder = FindEncoder(settings.codec_name);
     if (!encoder || !g_ffUtil.IsLoaded()) return nullptr;
-    stream.encoder = NewEncoderContext(encoder);
+    stream.encoder = FfNewNamedCodecContext(encoder, FfLogFileOf(Source(stream.source_file)));
     AVCodecContext* context = stream.encoder.get();
     if (!context || !SelectProfileByName(settings.profile, context, encoder)) return nullptr;
     EncoderOptions set(options);
@@ -149,8 +141,8 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
     // A container that states no picture size leaves it to the pictures; when the probe decoded
     // none, the output's size cannot be chosen before its header is written.
     if (decoder->width <= 0 || decoder->height <= 0) {
-        SetError(AVERROR_INVALIDDATA,
-                 SourceText(stream.source_file, "the size of the source's pictures is unknown"));
+        SetError(AVERROR_INVALIDDATA, FfAboutFile(Source(stream.source_file),
+                                                  "the size of the source's pictures is unknown"));
         return nullptr;
     }
     FfFrameSize size = FitFrameSize(settings.width, settings.height, decoder->width,
@@ -222,7 +214,8 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
         decoder->width, decoder->height, decoder->pix_fmt, context->width, context->height,
         context->pix_fmt, pipeline_ == FfPipeline::Threaded ? kScalingThreads : 1, stream.scaler);
     if (result < 0) {
-        SetError(result, SourceText(stream.source_file, "Cannot init rescaling"));
+        SetError(result, FfAboutFile(Source(stream.source_file),
+                                     "the pictures' scaler could not be set up"));
         return nullptr;
     }
 
@@ -248,7 +241,7 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/,
     FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
     const AVCodec* encoder = FindEncoder(settings.codec_name);
     if (!encoder || !g_ffUtil.IsLoaded()) return nullptr;
-    stream.encoder = NewEncoderContext(encoder);
+    stream.encoder = FfNewNamedCodecContext(encoder, FfLogFileOf(Source(stream.source_file)));
     AVCodecContext* context = stream.encoder.get();
     if (!context) return nullptr;
     context->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
@@ -343,17 +336,16 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/,
 
     std::uint64_t sourceLayout = LayoutMask(decoder->ch_layout);
     std::uint64_t layout = LayoutMask(context->ch_layout);
-    stream.audio_in_format = decoder->sample_fmt;
-    stream.audio_in_rate = decoder->sample_rate;
-    stream.audio_in_channels = decoder->ch_layout.nb_channels;
-    stream.audio_in_layout = sourceLayout;
+    stream.audio_in = {decoder->sample_fmt, decoder->sample_rate, decoder->ch_layout.nb_channels,
+                       sourceLayout};
     if (rate != decoder->sample_rate || sampleFormat != decoder->sample_fmt ||
         channels != decoder->ch_layout.nb_channels || layout != sourceLayout) {
         int result = SwrHelper::Create(decoder->sample_fmt, sourceLayout, decoder->sample_rate,
                                        decoder->ch_layout.nb_channels, rate, channels, sampleFormat,
                                        layout, 10000, std::nullopt, stream.resampler);
         if (result < 0) {
-            SetError(result, SourceText(stream.source_file, "Cannot init resampling"));
+            SetError(result, FfAboutFile(Source(stream.source_file),
+                                         "the sound's resampler could not be set up"));
             return nullptr;
         }
     }

@@ -83,8 +83,11 @@ void DeliverFfmpegLine(int level, const std::string& component, const std::strin
     }
     std::lock_guard lock(g_logMutex);
     if (!g_logSignal) return;
-    std::wstring text = level <= kFatalLevel ? L"Fatal: " : L"Error: ";
-    (*g_logSignal)(text + Utf8ToWide(line));
+    // The engine's ordinary accounts come as they are.
+    const wchar_t* prefix = level <= kFatalLevel   ? L"Fatal: "
+                            : level <= kFfLogError ? L"Error: "
+                                                   : L"";
+    (*g_logSignal)(prefix + Utf8ToWide(line));
 }
 
 // What the exception being handled says; called only inside a catch block.

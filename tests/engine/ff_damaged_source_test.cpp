@@ -209,16 +209,64 @@ TEST_F(DamagedSourceTest, ASourceNoneOfWhosePicturesDecodesFailsNamingIt) {
     }
 }
 
-// Stands in for the decoders' avcodec_receive_frame: the sound frame number kOddFrame comes with
-// forty channels of no known layout, as a damaged AAC packet can decode, a shape the converter
-// cannot mix down.
+TEST_F(DamagedSourceTest, SoundThatCannotBeDecodedIsLeftOutBesideThePictures) {
+    // Every sound packet turned to noise: in a short clip none of its frames decodes by its end;
+    // in a long one the decoder refuses more packets in a row than a stream may before its first
+    // frame. The pictures are written without the sound; alone, the sound fails the conversion.
+    const struct {
+        const char* name;
+        std::filesystem::path clean;
+    } sources[] = {
+        {"short", Media::Get("mp4_h264_aac_long")},
+        {"long", Media::Get("mkv_h264_aac_20s")},
+    };
+    for (const auto& source : sources) {
+        const std::filesystem::path noisy = dir.path() / (std::string(source.name) + ".mkv");
+        ASSERT_TRUE(EditPackets(source.clean, noisy, [](PacketToEdit& p) {
+            if (p.audio) p.Randomise();
+        }));
+        const int pictures = DecodeEverything(source.clean).videoFrames;
+        for (FfPipeline pipeline : {FfPipeline::Threaded, FfPipeline::OneThread}) {
+            SCOPED_TRACE(std::string(source.name) +
+                         (pipeline == FfPipeline::Threaded ? ", threaded" : ", one thread"));
+            {
+                std::lock_guard lock(g_logLinesMutex);
+                g_logLines.clear();
+            }
+            Outcome run = Convert(noisy, dir.path() / "out.mkv", Video("mpeg4", RateModeQuality, 3),
+                                  Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska", -1,
+                                  pipeline);
+            ASSERT_EQ(run.errorCode, 0) << run.errorText;
+            const Decoded output = DecodeEverything(dir.path() / "out.mkv");
+            EXPECT_EQ(output.videoFrames, pictures);
+            EXPECT_EQ(output.audioFrames, 0);
+            EXPECT_EQ(LinesWith(noisy.string() + ": the sound of stream 1 could not be decoded and "
+                                                 "was left out: ")
+                          .size(),
+                      1u);
+            // Not counted as damage besides.
+            EXPECT_TRUE(LinesWith("damaged packets of stream 1 dropped in all").empty());
+
+            run = Convert(noisy, dir.path() / "out.mka", Video("", RateModeQuality, 0),
+                          Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska", -1,
+                          pipeline);
+            EXPECT_EQ(run.errorCode, AVERROR_INVALIDDATA);
+            EXPECT_EQ(run.errorText.rfind(noisy.string() + ": " + DecodeRefusals::kVerdict, 0), 0u)
+                << run.errorText;
+        }
+    }
+}
+
+// Stands in for the decoders' avcodec_receive_frame: the sound frames that g_odd picks (by their
+// number, from 1) come with forty channels of no known layout, as a damaged AAC packet can decode,
+// a shape the converter cannot mix down.
 std::atomic<int> g_soundFrames{0};
-constexpr int kOddFrame = 100;
+bool (*g_odd)(int frame) = nullptr;
 int (*g_realReceive)(AVCodecContext*, AVFrame*) = nullptr;
 
-int ReceiveWithAnOddFrame(AVCodecContext* context, AVFrame* frame) {
+int ReceiveWithOddFrames(AVCodecContext* context, AVFrame* frame) {
     const int result = g_realReceive(context, frame);
-    if (result < 0 || context->codec_type != AVMEDIA_TYPE_AUDIO || ++g_soundFrames != kOddFrame)
+    if (result < 0 || context->codec_type != AVMEDIA_TYPE_AUDIO || !g_odd(++g_soundFrames))
         return result;
     const int format = frame->format;
     const int rate = frame->sample_rate;
@@ -238,25 +286,88 @@ int ReceiveWithAnOddFrame(AVCodecContext* context, AVFrame* frame) {
     return result;
 }
 
-TEST_F(DamagedSourceTest, ASoundFrameNoConverterTakesIsDroppedAsDamage) {
-    const std::filesystem::path source = Media::Get("mp4_h264_aac_long");
+// Converts the clip with the frames odd picks made odd; the sound frames decoded in all.
+Outcome ConvertWithOddFrames(const std::filesystem::path& source,
+                             const std::filesystem::path& target,
+                             std::shared_ptr<FfStreamVideo> video, bool (*odd)(int),
+                             int* soundFrames = nullptr) {
     g_realReceive = g_ffCodec.avcodec_receive_frame;
     g_soundFrames = 0;
-    g_ffCodec.avcodec_receive_frame = &ReceiveWithAnOddFrame;
-    Outcome run = ConvertToMkv(source, "out.mkv");
+    g_odd = odd;
+    g_ffCodec.avcodec_receive_frame = &ReceiveWithOddFrames;
+    Outcome run = Convert(source, target, std::move(video),
+                          Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
     g_ffCodec.avcodec_receive_frame = g_realReceive;
-    ASSERT_GT(g_soundFrames.load(), kOddFrame);
+    if (soundFrames) *soundFrames = g_soundFrames;
+    return run;
+}
+
+TEST_F(DamagedSourceTest, ASoundFrameNoConverterTakesIsDroppedAsDamage) {
+    // One such frame amid the sound, and one as its very last frame, which the conversion only
+    // reaches as it finishes: each is dropped, named once and counted.
+    const std::filesystem::path source = Media::Get("mp4_h264_aac_long");
+    int frames = 0;
+    ASSERT_EQ(ConvertWithOddFrames(
+                  source, dir.path() / "clean.mkv", Video("mpeg4", RateModeQuality, 3),
+                  [](int) { return false; }, &frames)
+                  .errorCode,
+              0);
+    static int last = 0;
+    last = frames;
+    ASSERT_GT(last, 100);
+    for (bool (*odd)(int) :
+         {+[](int frame) { return frame == 100; }, +[](int frame) { return frame == last; }}) {
+        {
+            std::lock_guard lock(g_logLinesMutex);
+            g_logLines.clear();
+        }
+        Outcome run = ConvertWithOddFrames(source, dir.path() / "out.mkv",
+                                           Video("mpeg4", RateModeQuality, 3), odd);
+        ASSERT_EQ(run.errorCode, 0) << run.errorText;
+        const SoundPlaces made = MeasureSound(dir.path() / "out.mkv");
+        EXPECT_NEAR(made.soundEnd, made.pictureEnd, 0.3) << made;
+        EXPECT_EQ(LinesWith(source.string() + ": a sound frame of stream 1 that could not be "
+                                              "converted was dropped: Invalid argument")
+                      .size(),
+                  1u);
+        EXPECT_EQ(LinesWith(source.string() + ": sound frames of stream 1 that could not be "
+                                              "converted dropped in all: 1")
+                      .size(),
+                  1u);
+    }
+}
+
+TEST_F(DamagedSourceTest, SoundThatCannotBeConvertedIsLeftOutBesideThePictures) {
+    // Every sound frame of a shape the converter cannot take: it is asked once, and every line of
+    // the conversion names the source; the pictures are written without the sound, and alone the
+    // sound fails the conversion.
+    const std::filesystem::path source = Media::Get("mp4_h264_aac_long");
+    const auto every = +[](int) { return true; };
+    Outcome run = ConvertWithOddFrames(source, dir.path() / "out.mkv",
+                                       Video("mpeg4", RateModeQuality, 3), every);
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
-    const SoundPlaces made = MeasureSound(dir.path() / "out.mkv");
-    EXPECT_NEAR(made.soundEnd, made.pictureEnd, 0.3) << made;
-    EXPECT_EQ(LinesWith(source.string() + ": a sound frame of stream 1 that could not be "
-                                          "converted was dropped: Invalid argument")
+    const Decoded output = DecodeEverything(dir.path() / "out.mkv");
+    EXPECT_EQ(output.videoFrames, DecodeEverything(source).videoFrames);
+    EXPECT_EQ(output.audioFrames, 0);
+    EXPECT_EQ(LinesWith(source.string() +
+                        ": the sound of stream 1 could not be converted and was left out: "
+                        "Invalid argument")
                   .size(),
               1u);
-    EXPECT_EQ(LinesWith(source.string() + ": sound frames of stream 1 that could not be converted "
-                                          "dropped in all: 1")
-                  .size(),
-              1u);
+    {
+        std::lock_guard lock(g_logLinesMutex);
+        ASSERT_FALSE(g_logLines.empty());
+        for (const std::string& line : g_logLines)
+            EXPECT_EQ(line.rfind(source.string() + ": ", 0), 0u) << line;
+    }
+    // The converter's own complaint, once.
+    EXPECT_EQ(LinesWith("Rematrix is needed").size(), 1u);
+
+    run = ConvertWithOddFrames(source, dir.path() / "out.mka", Video("", RateModeQuality, 0),
+                               every);
+    EXPECT_EQ(run.errorCode, AVERROR(EINVAL));
+    EXPECT_EQ(run.errorText,
+              source.string() + ": the source's sound could not be converted: Invalid argument");
 }
 
 }  // namespace

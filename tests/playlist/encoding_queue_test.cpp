@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -565,6 +566,29 @@ TEST_F(EncodingQueueTest, RepeatedFfmpegLinesAboutTheSourceAreWrittenOnceWithThe
               1)
         << resyncs[1];
     EXPECT_GE(more, 15u) << resyncs[1];
+}
+
+// Pictures left out as they came faster than the output's rate are what any source whose rate
+// rises gives: the log counts them as an ordinary line, not as an error.
+TEST_F(EncodingQueueTest, PicturesLeftOutForTheOutputsRateAreCountedAsAnOrdinaryLine) {
+    const fs::path rising = dir.path() / "rising.mkv";
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=96x64:rate=25:duration=2 "
+        "-f lavfi -i testsrc2=size=96x64:rate=75:duration=0.4 "
+        "-filter_complex \"[0:v][1:v]concat=n=2:v=1[v]\" -map \"[v]\" -fps_mode vfr "
+        "-c:v libx264 -preset ultrafast '" +
+        rising.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    queue->EncodeTracks({{1, Track(rising, {{MetaType::Title, L"rising"}})}}, nullptr, nullptr);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].succeeded) << results[0].message;
+    const std::wstring line = WideFromPath(rising) + L": pictures that came faster than the " +
+                              L"output's 25 a second left out in all: ";
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [&](const std::wstring& logged) { return logged.rfind(line, 0) == 0; }),
+              1)
+        << testing::PrintToString(logs);
 }
 
 TEST_F(EncodingQueueTest, AWriteFailureKeepsTheTargetAndRemovesTheTemporaryFile) {
