@@ -192,6 +192,34 @@ bool Beside(const std::string& database, const char* suffix) {
     return std::filesystem::exists(database + suffix, ec);
 }
 
+// Reads the file as it is, changing nothing and making no file. A write-ahead log is read through
+// its index, which is opened for reading only. Without both, the file alone is read (immutable: no
+// locks, no journal, no log), as a connection that heeds them would make the log and its index.
+// The file is the database itself, a link already followed.
+class ReadAsItIs {
+public:
+    explicit ReadAsItIs(const std::string& file)
+        : file_(file), logged_(Beside(file, "-wal") && Beside(file, "-shm")),
+          unfinished_(!logged_ && (Beside(file, "-journal") || Beside(file, "-wal"))) {}
+
+    // A journal, or a log without its index, lies beside the file: it may hold changes that this
+    // read misses.
+    bool Unfinished() const { return unfinished_; }
+
+    // An SQLite result code; *db, a connection for one thread at a time, is to be closed whatever
+    // the result.
+    int Open(sqlite3** db) const {
+        return sqlite3_open_v2(
+            (FileUri(file_) + (logged_ ? "?mode=ro&readonly_shm=1" : "?immutable=1")).c_str(), db,
+            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+
+private:
+    std::string file_;
+    bool logged_;
+    bool unfinished_;
+};
+
 // Looks at the file before anything opens it for writing: a writer would roll back the journal of
 // another program's unfinished change, or make an index beside its write-ahead log. Changes
 // nothing and makes no file. The file is the database itself, a link already followed.
@@ -208,17 +236,10 @@ Found Look(const std::string& file, std::string& reason) {
         return Found::Other;
     }
     if (info.st_size == 0) return Found::NewOrEmpty;
-    auto beside = [&](const char* suffix) { return Beside(file, suffix); };
-    // A write-ahead log is read through its index, which is opened for reading only. Without
-    // both, the file alone is read (immutable: no locks, no journal, no log), as a connection that
-    // heeds them would make the log and its index. The store makes its tables before its first
-    // change, so its own file shows them either way.
-    const bool logged = beside("-wal") && beside("-shm");
-    const bool unfinished = !logged && (beside("-journal") || beside("-wal"));
+    // The store makes its tables before its first change, so its own file shows them either way.
+    const ReadAsItIs read(file);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(
-        (FileUri(file) + (logged ? "?mode=ro&readonly_shm=1" : "?immutable=1")).c_str(), &db,
-        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    int rc = read.Open(&db);
     size_t objects = 0;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, kWriteWaitMs);
@@ -229,12 +250,12 @@ Found Look(const std::string& file, std::string& reason) {
     }
     sqlite3_close_v2(db);
     if (rc == SQLITE_OK) {
-        if (objects > 0 || !unfinished) return Found::Own;
+        if (objects > 0 || !read.Unfinished()) return Found::Own;
         reason = "it is empty, but a journal or log beside it may hold changes";
         return Found::Other;
     }
     // What is unreadable alone may be whole once its journal or log is applied.
-    return IsDamage(rc) && !unfinished ? Found::Damaged : Found::Other;
+    return IsDamage(rc) && !read.Unfinished() ? Found::Damaged : Found::Other;
 }
 
 class SqliteHive final : public RegistryHive {
@@ -260,14 +281,11 @@ public:
         // it is (immutable: nobody can change it without writing the folder).
         std::string folder = std::filesystem::path(file).parent_path().string();
         const bool folderWritable = ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
-        const bool logged = Beside(file, "-wal") && Beside(file, "-shm");
-        const bool unfinished = !logged && (Beside(file, "-journal") || Beside(file, "-wal"));
+        const ReadAsItIs read(file);
         std::error_code ec;
         int rc;
-        if (!folderWritable && !unfinished && std::filesystem::exists(file, ec)) {
-            rc = sqlite3_open_v2(
-                (FileUri(file) + (logged ? "?mode=ro&readonly_shm=1" : "?immutable=1")).c_str(),
-                &hive->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (!folderWritable && !read.Unfinished() && std::filesystem::exists(file, ec)) {
+            rc = read.Open(&hive->db_);
         } else {
             rc = sqlite3_open_v2(file.c_str(), &hive->db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,

@@ -44,9 +44,12 @@ private:
     int exceptions_;
 };
 
-// Tells a burst of removals: BulkRemove(true) at once and BulkRemove(false) when the burst's scope
-// ends, also when a slot throws meanwhile, so that a listener that holds its work back for the
-// burst (the list view, with its redrawing off) always hears the end.
+// Tells a burst of removals: BulkRemove(true) at once; when the burst's scope ends, the places of
+// what is left, the playing item, the count and BulkRemove(false). The whole end runs also when a
+// slot throws before or during it, so that the playing item and the count follow the list and a
+// listener that holds its work back for the burst (the list view, with its redrawing off) always
+// hears the end. The first exception goes on to the caller; later ones are dropped, as a second
+// one while the first travels would end the program.
 class ZoPlaylistMgr::RemovalBurst {
 public:
     explicit RemovalBurst(ZoPlaylistMgr& mgr) : mgr_(mgr), exceptions_(std::uncaught_exceptions()) {
@@ -55,16 +58,25 @@ public:
     RemovalBurst(const RemovalBurst&) = delete;
     RemovalBurst& operator=(const RemovalBurst&) = delete;
     ~RemovalBurst() noexcept(false) {
-        if (std::uncaught_exceptions() == exceptions_) {
-            mgr_.bulkRemove_(false);
-            return;
-        }
-        // The exception that ended the burst goes on; a second one, from a slot of the end, would
-        // end the program.
-        try {
-            mgr_.bulkRemove_(false);
-        } catch (...) {
-        }
+        std::exception_ptr failure;
+        auto step = [&failure](auto&& action) {
+            try {
+                action();
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        };
+        step([this] {
+            if (Playlist* active = mgr_.ActivePlaylist()) active->NumberItems();
+        });
+        step([this] { mgr_.UpdatePlayingItem(); });
+        step([this] {
+            // A slot may have changed the playlists; count what is active now.
+            Playlist* active = mgr_.ActivePlaylist();
+            mgr_.itemCountChanged_(active ? active->GetCount() : 0);
+        });
+        step([this] { mgr_.bulkRemove_(false); });
+        if (failure && std::uncaught_exceptions() == exceptions_) std::rethrow_exception(failure);
     }
 
 private:
@@ -328,11 +340,6 @@ void ZoPlaylistMgr::RemoveItems(const std::vector<PlaylistItemId>& ids) {
         list = ActivePlaylist();
         if (list && list->RemoveAt(list->FindIndexById(id))) itemRemoved_(id);
     }
-    Playlist* active = ActivePlaylist();
-    if (active) active->NumberItems();
-    UpdatePlayingItem();
-    active = ActivePlaylist();
-    itemCountChanged_(active ? active->GetCount() : 0);
 }
 
 void ZoPlaylistMgr::ClearActivePlaylist() {

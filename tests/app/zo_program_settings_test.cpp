@@ -294,7 +294,8 @@ TEST(SettingsFile, TheProgramKeepsItsHivesInItsConfigurationFolder) {
     UseMemoryRegistry();
 }
 
-// Settings that will not outlast the run were named on stderr only, before the log window listens.
+// Why the settings will not outlast the run is told in a line for the log window as well, not on
+// stderr alone, which is all there is before the window listens; a usable store gives no line.
 TEST(SettingsFile, SettingsThatWillNotBeKeptAreNamedForTheLogWindow) {
     enum class Made { Nothing, FolderInItsPlace, NoFolder };
     const struct {

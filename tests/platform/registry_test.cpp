@@ -344,10 +344,10 @@ void WriteDatabaseWithJournal(const std::filesystem::path& file, const char* sql
 
 }  // namespace
 
-// The store made its tables and switched the file to write-ahead logging before it looked at the
-// layout, so a database of another program was changed although the log said it was left alone.
-// Then it still opened the file for writing first, which rolled back another program's journal and
-// made an index beside its write-ahead log.
+// The store reads a file's layout without opening it for writing, and makes its tables or switches
+// it to write-ahead logging only after that: another program's database, with its journal or its
+// write-ahead log, keeps every byte and gets no index beside its log, as the log line says it is
+// left as it is. The store's own file is used as it is, and one made in part is completed.
 TEST(RegistryFile, ADatabaseOfAnotherLayoutKeepsItsBytesWhileTheStoresOwnIsUsedOrCompleted) {
     enum class Made {
         BySqlite,
@@ -463,8 +463,8 @@ TEST(RegistryFile, ADatabaseOfAnotherLayoutKeepsItsBytesWhileTheStoresOwnIsUsedO
                       std::string::npos)
                 << message;
             EXPECT_EQ(files(), before);
-            // Its program, opening it again, finds every row: the log was neither lost nor
-            // copied in by the store.
+            // Its program, opening it again, finds every row: the store neither loses the log nor
+            // copies it in.
             if (c.made == Made::LinkToSqliteWithLog) {
                 sqlite3* db = nullptr;
                 ASSERT_EQ(sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
@@ -551,9 +551,9 @@ std::int64_t CountValues(sqlite3* db) {
 
 }  // namespace
 
-// Another process holds the file's write lock: each write waited ten seconds on the window thread
-// and was lost. Now a write waits briefly, is read back at once, and reaches the file once the lock
-// is free, or when the store closes.
+// Another process holds the file's write lock: a write waits only briefly, as the window thread
+// may be the writer, is read back at once, and reaches the file once the lock is free, or when the
+// store closes.
 TEST(RegistryFile, WritesWhileAnotherProcessHoldsTheLockAreKeptAndWrittenLater) {
     test::TempDir dir;
     SetRegistryStorageFolder(dir.path().string());
@@ -568,7 +568,8 @@ TEST(RegistryFile, WritesWhileAnotherProcessHoldsTheLockAreKeptAndWrittenLater) 
         ASSERT_EQ(
             WriteDword(L"Software\\Held\\Sub", std::to_wstring(i).c_str(), static_cast<DWORD>(i)),
             ERROR_SUCCESS);
-    // A guard against the old wait of ten seconds a write, with room for a loaded machine.
+    // Each write waits a fraction of a second at most for the lock; a second a write leaves room
+    // for a loaded machine.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kWrites));
     for (int i = 0; i < kWrites; ++i)
         EXPECT_EQ(ReadDword(L"Software\\Held\\Sub", std::to_wstring(i).c_str()), i);
@@ -610,8 +611,9 @@ TEST(RegistryChild, DISABLED_ReadOnlyFile) {
     UseMemoryRegistry();
 }
 
-// A file in a folder the user cannot write was not read at all: the write-ahead log's files could
-// not be made beside it, and the run went on with defaults.
+// A file the user may only read, or one in a folder the user cannot write (where the write-ahead
+// log's files cannot be made), is read as it is: its settings hold, changes last for the run, and
+// the file keeps its bytes.
 TEST(RegistryFile, AStoreThatCanOnlyBeReadIsReadAndItsChangesLastForTheRun) {
     namespace fs = std::filesystem;
     const fs::perms readable = fs::perms::owner_read | fs::perms::group_read |

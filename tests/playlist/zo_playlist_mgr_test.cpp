@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,6 +76,16 @@ protected:
             ids.push_back(mgr->AddItem(std::make_shared<PlaylistItem>(), 0));
         log->Take();
         return ids;
+    }
+    // The active playlist's ids in their order, each with the place its entry tells.
+    std::vector<std::pair<PlaylistItemId, std::string>> Listed() {
+        std::vector<std::pair<PlaylistItemId, std::string>> listed;
+        for (std::int32_t i = 0; i < mgr->GetItemCount(); ++i) {
+            PlaylistItemId id = 0;
+            std::string place = mgr->GetItemAt(i, &id)->GetTech("pl_index_in_playlist", "?");
+            listed.emplace_back(id, place);
+        }
+        return listed;
     }
 
     test::ManagerEnvironment env;
@@ -149,20 +161,84 @@ TEST_F(PlaylistMgrTest, RemovingSeveralItemsIsOneBurstThatCountsThePlacesOnce) {
     EXPECT_EQ(log->Take(),
               (Lines{"BulkRemove on", "ItemRemoved " + Id(ids[3]), "ItemRemoved " + Id(ids[1]),
                      "PlayingItemChanged " + Id(ids[2]), "ItemCountChanged 3", "BulkRemove off"}));
-    std::vector<PlaylistItemId> left;
-    std::string places;
-    for (std::int32_t i = 0; i < mgr->GetItemCount(); ++i) {
-        PlaylistItemId id = 0;
-        places += mgr->GetItemAt(i, &id)->GetTech("pl_index_in_playlist", "?") + " ";
-        left.push_back(id);
-    }
-    EXPECT_EQ(left, (std::vector<PlaylistItemId>{ids[0], ids[2], ids[4]}));
-    EXPECT_EQ(places, "1 2 3 ");
+    EXPECT_EQ(Listed(), (std::vector<std::pair<PlaylistItemId, std::string>>{
+                            {ids[0], "1"}, {ids[2], "2"}, {ids[4], "3"}}));
 
     // Nothing there to remove: nothing announced.
     mgr->RemoveItems({ids[1], 424242});
     mgr->RemoveItems({});
     EXPECT_TRUE(log->Take().empty());
+}
+
+// A listener that throws breaks the burst off, and its exception goes on to the caller; the burst
+// still ends as it does otherwise, with the places, the playing item and the count of what is
+// left, also when the listeners of its end throw in turn.
+TEST_F(PlaylistMgrTest, ABurstThatAListenerBreaksOffStillReportsWhatIsLeft) {
+    const struct {
+        const char* what;
+        int throwAt;     // the removal whose listener throws, counted from 1; 0 for none
+        bool endThrows;  // the listeners of the playing item, the count and the burst's end throw
+        const char* caught;
+        std::vector<int> removed;  // places in ids, in the order of their removal
+    } cases[] = {
+        {"the first removal's listener throws", 1, false, "ItemRemoved", {3}},
+        {"the last removal's listener throws", 2, false, "ItemRemoved", {3, 1}},
+        {"the listeners of the end throw as well", 1, true, "ItemRemoved", {3}},
+        {"only the listeners of the end throw", 0, true, "PlayingItemChanged", {3, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mgr->ClearActivePlaylist();
+        auto ids = AddItems(5);
+        ASSERT_TRUE(mgr->SetPlayingItem(1, ids[3]));
+        log->Take();
+        auto fail = [](const std::string& signal) {
+            throw std::runtime_error(signal + " listener failed");
+        };
+        const auto at = boost::signals2::at_back;
+        int removals = 0;
+        std::vector<boost::signals2::scoped_connection> failing;
+        failing.emplace_back(mgr->ConnectItemRemoved(
+            [&](PlaylistItemId) {
+                if (++removals == c.throwAt) fail("ItemRemoved");
+            },
+            at));
+        if (c.endThrows) {
+            failing.emplace_back(mgr->ConnectPlayingItemChanged(
+                [&](const PlaylistItemPtr&, PlaylistItemId) { fail("PlayingItemChanged"); }, at));
+            failing.emplace_back(
+                mgr->ConnectItemCountChanged([&](std::int32_t) { fail("ItemCountChanged"); }, at));
+            failing.emplace_back(mgr->ConnectBulkRemove(
+                [&](bool on) {
+                    if (!on) fail("BulkRemove");
+                },
+                at));
+        }
+
+        std::string caught;
+        try {
+            mgr->RemoveItems({ids[1], ids[3]});
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+        EXPECT_EQ(caught, std::string(c.caught) + " listener failed");
+
+        std::vector<std::pair<PlaylistItemId, std::string>> left;
+        for (int i = 0; i < 5; ++i)
+            if (std::find(c.removed.begin(), c.removed.end(), i) == c.removed.end())
+                left.emplace_back(ids[i], std::to_string(left.size() + 1));
+        EXPECT_EQ(Listed(), left);
+        // The entry before the removed one plays; the listeners heard it and the count.
+        PlaylistItemId playing = 0;
+        EXPECT_NE(mgr->GetPlayingItem(&playing), nullptr);
+        EXPECT_EQ(playing, ids[2]);
+        Lines heard{"BulkRemove on"};
+        for (int i : c.removed) heard.push_back("ItemRemoved " + Id(ids[i]));
+        heard.push_back("PlayingItemChanged " + Id(ids[2]));
+        heard.push_back("ItemCountChanged " + std::to_string(left.size()));
+        heard.push_back("BulkRemove off");
+        EXPECT_EQ(log->Take(), heard);
+    }
 }
 
 TEST_F(PlaylistMgrTest, SettingTheItemThatPlaysAlreadyEmitsNothing) {
