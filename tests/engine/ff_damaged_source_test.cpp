@@ -303,8 +303,8 @@ Outcome ConvertWithOddFrames(const std::filesystem::path& source,
 }
 
 TEST_F(DamagedSourceTest, ASoundFrameNoConverterTakesIsDroppedAsDamage) {
-    // One such frame amid the sound, and one as its very last frame, which the conversion only
-    // reaches as it finishes: each is dropped, named once and counted.
+    // One such frame amid the sound, and one as its very last frame: each is dropped, named once
+    // and counted.
     const std::filesystem::path source = Media::Get("mp4_h264_aac_long");
     int frames = 0;
     ASSERT_EQ(ConvertWithOddFrames(
