@@ -281,14 +281,14 @@ TEST(PlaylistsFile, IdsAndIndexesFromTheFileAreCheckedBeforeUse) {
         EXPECT_EQ(IdsOf(data), c.expectedIds);
         EXPECT_EQ(data.activeIndex, c.expectedActive);
     }
-    // An empty file (what a failed write used to leave) is a message with playing index 0 and no
-    // playlists: nothing is loaded.
+    // An empty file (as an interrupted write by another program may leave) is a message with
+    // playing index 0 and no playlists: nothing is loaded.
     EXPECT_TRUE(ParsePlaylistsFile("", keepAll).playlists.empty());
 }
 
 // A damaged file whose playlists all repeat one id: the manager starts with each one given the
-// next free id in a single pass. The repair used to search from 1 for every playlist, which at
-// this size holds the start for hours.
+// next free id in a single pass, so that the start takes no longer at this size than the reading
+// does (a search from 1 for every playlist would hold it for hours).
 TEST(PlaylistsFile, ManyRepeatedIdsAreRepairedInOnePass) {
     constexpr std::uint32_t kCount = 100000;
     test::ManagerEnvironment env;
