@@ -130,6 +130,36 @@ std::int64_t WrittenSamples(const FfOutputStream& stream) {
            (stream.resampler ? stream.resampler->Pending() : 0);
 }
 
+// Where an output stream stands on its timeline (in samples of the output, or ticks of its
+// pictures): where what it wrote ends and, once it wrote something, where it stood before its
+// latest jump ahead.
+struct StreamStand {
+    std::int64_t written = 0;
+    std::optional<std::int64_t> reached;
+};
+
+StreamStand StandOf(const FfOutputStream& stream) {
+    StreamStand stand;
+    if (stream.encoder->codec_type == AVMEDIA_TYPE_AUDIO) {
+        // Sound that jumped ahead was confirmed as a gap and filled: it stands where it ends.
+        stand.written = WrittenSamples(stream);
+        if (stand.written > 0) stand.reached = stand.written;
+        return stand;
+    }
+    const std::int64_t last = stream.last_video_pts;
+    if (last == AV_NOPTS_VALUE) {
+        stand.written = stream.next_pts;
+        return stand;
+    }
+    stand.written = last + 1;
+    // A picture that jumped ahead of the one before it may have had a wrong time: the pictures
+    // after it are not taken for a clock gone back while they follow on from the one before.
+    const std::int64_t before = stream.video_pts_before;
+    stand.reached = before != AV_NOPTS_VALUE && last - before > kPictureTolerance ? before + 1
+                                                                                  : last + 1;
+    return stand;
+}
+
 }  // namespace
 
 FfTranscoder::FfTranscoder(FfPipeline pipeline) : pipeline_(pipeline) {}
@@ -594,11 +624,8 @@ int FfTranscoder::EncodeFrame(const std::shared_ptr<AVFrame>& frame, int output,
     AVCodecContext* encoder = out.encoder.get();
     std::vector<AVPacket*> packets;
     int result = AVERROR_UNKNOWN;
-    if (encoder->codec_type == AVMEDIA_TYPE_AUDIO) {
-        result = PlaceAndEncodeAudio(packets, frame, output);
-    } else if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
-        result = PlaceAndEncodeVideo(packets, frame, output);
-    }
+    if (encoder->codec_type == AVMEDIA_TYPE_AUDIO || encoder->codec_type == AVMEDIA_TYPE_VIDEO)
+        result = PlaceAndEncode(packets, frame, output);
     if (result < 0) {
         FreePackets(packets);
         return result;
@@ -718,48 +745,25 @@ int FfTranscoder::InsertSilence(std::vector<AVPacket*>& packets, const AVFrame& 
     return 0;
 }
 
-int FfTranscoder::PlaceAndEncodeAudio(std::vector<AVPacket*>& packets,
-                                      const std::shared_ptr<AVFrame>& frame, int output) {
+int FfTranscoder::PlaceAndEncode(std::vector<AVPacket*>& packets,
+                                 const std::shared_ptr<AVFrame>& frame, int output) {
     FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
+    const bool sound = stream.encoder->codec_type == AVMEDIA_TYPE_AUDIO;
     if (frame) stream.timeline.Add(frame);
     // Without a frame the stream ends: what waits on the timeline comes out before the drain.
     FfAudioPlace place;
     for (;;) {
-        const std::int64_t written = WrittenSamples(stream);
-        const std::shared_ptr<AVFrame> next = stream.timeline.Next(
-            written, written > 0 ? std::optional(written) : std::nullopt, /*ending=*/!frame,
-            &place);
+        const StreamStand stand = StandOf(stream);
+        const std::shared_ptr<AVFrame> next = stream.timeline.Next(stand.written, stand.reached,
+                                                                   /*ending=*/!frame, &place);
         if (!next) break;
-        int result = EncodeAudio(packets, next.get(), place, output);
+        int result = sound ? EncodeAudio(packets, next.get(), place, output)
+                           : EncodeVideo(packets, next.get(), output);
         if (result < 0) return result;
     }
-    return frame ? 0 : EncodeAudio(packets, nullptr, {}, output);
-}
-
-int FfTranscoder::PlaceAndEncodeVideo(std::vector<AVPacket*>& packets,
-                                      const std::shared_ptr<AVFrame>& frame, int output) {
-    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
-    if (frame) stream.timeline.Add(frame);
-    FfAudioPlace unused;
-    for (;;) {
-        const std::int64_t last = stream.last_video_pts;
-        const std::int64_t before = stream.video_pts_before;
-        std::optional<std::int64_t> reached;
-        if (last != AV_NOPTS_VALUE) {
-            // A picture that jumped ahead of the one before it may have had a wrong time: the
-            // pictures after it are not taken for a clock gone back while they follow on from the
-            // one before.
-            reached = before != AV_NOPTS_VALUE && last - before > kPictureTolerance ? before + 1
-                                                                                    : last + 1;
-        }
-        const std::shared_ptr<AVFrame> next = stream.timeline.Next(
-            last == AV_NOPTS_VALUE ? stream.next_pts : last + 1, reached, /*ending=*/!frame,
-            &unused);
-        if (!next) break;
-        int result = EncodeVideo(packets, next.get(), output);
-        if (result < 0) return result;
-    }
-    return frame ? 0 : EncodeVideo(packets, nullptr, output);
+    if (frame) return 0;
+    return sound ? EncodeAudio(packets, nullptr, {}, output)
+                 : EncodeVideo(packets, nullptr, output);
 }
 
 int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame,

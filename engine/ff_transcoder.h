@@ -97,20 +97,18 @@ private:
     // While it lives, FFmpeg's messages from this thread name the conversion's source.
     FfLogSubject NameInLog() const;
     bool StartDecoding();
-    // A video frame comes scaled for its encoder, and the encoder may mark it. A sound frame may
-    // wait for the next one on its stream's timeline; none (the end) gives out what waits.
+    // A video frame comes scaled for its encoder, and the encoder may mark it. A frame may wait
+    // for the next one on its stream's timeline; none (the end) gives out what waits.
     int EncodeFrame(const std::shared_ptr<AVFrame>& frame, int output, bool* produced);
-    // Hands the frame to the stream's timeline and encodes what it gives out, each at its place.
-    int PlaceAndEncodeAudio(std::vector<AVPacket*>& packets, const std::shared_ptr<AVFrame>& frame,
-                            int output);
+    // Hands the frame to the stream's timeline and encodes what it gives out, each at its place;
+    // none (the end) gives out what waits, then drains the encoder.
+    int PlaceAndEncode(std::vector<AVPacket*>& packets, const std::shared_ptr<AVFrame>& frame,
+                       int output);
     int EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame,
                     const FfAudioPlace& place, int output);
     // Encodes what the FIFO holds in whole chunks; draining, also the rest and the encoder's
     // delayed packets.
     int EncodeAudioChunks(std::vector<AVPacket*>& packets, FfOutputStream& stream, bool draining);
-    // The same for pictures: a picture that went back waits on the timeline for the next one.
-    int PlaceAndEncodeVideo(std::vector<AVPacket*>& packets, const std::shared_ptr<AVFrame>& frame,
-                            int output);
     int EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* frame, int output);
     int SendAndReceive(std::vector<AVPacket*>& packets, FfOutputStream& stream, AVFrame* frame);
     // Rescales the encoder's packets to the stream's time base and writes them; the packets are
