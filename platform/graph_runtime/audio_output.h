@@ -15,6 +15,9 @@ public:
     // Streaming thread. Blocks while the device's buffer is full; false when Interrupt ended the
     // wait, or the device failed (the bytes are then dropped).
     virtual bool Write(const BYTE* data, std::size_t size) = 0;
+    // As Write, for size bytes of silence: a stretch the stream has no sound for. Writes it in
+    // pieces, so that its length costs no memory.
+    virtual bool WriteSilence(std::size_t size) = 0;
     // Any thread: ends a waiting Write and makes further writes fail until Resume.
     virtual void Interrupt() = 0;
     virtual void Resume() = 0;

@@ -9,6 +9,7 @@ namespace {
 class NullAudioOutput final : public AudioOutput {
 public:
     bool Write(const BYTE*, std::size_t) override { return true; }
+    bool WriteSilence(std::size_t) override { return true; }
     void Interrupt() override {}
     void Resume() override {}
     void SetPlaying(bool) override {}

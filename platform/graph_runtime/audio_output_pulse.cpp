@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "platform/graph_runtime/audio_output.h"
 
@@ -27,6 +28,8 @@ constexpr pa_usec_t kAnswerTimeoutUs = 1000000;
 // there: a sink waking from idle may take seconds before its first request, a stopped server never
 // answers.
 constexpr pa_usec_t kQuietBeforeAskingUs = 250000;
+// The most silence handed to the server at once: a long stretch goes in pieces of this.
+constexpr std::size_t kSilencePiece = 16384;
 
 bool SampleSpecOf(const WAVEFORMATEX& format, pa_sample_spec* spec) {
     bool integer = format.wFormatTag == WAVE_FORMAT_PCM;
@@ -79,7 +82,8 @@ public:
     // False when no server answers or the stream cannot be made; the object is then unusable.
     bool Open(const pa_sample_spec& spec);
 
-    bool Write(const BYTE* data, std::size_t size) override;
+    bool Write(const BYTE* data, std::size_t size) override { return Send(data, size); }
+    bool WriteSilence(std::size_t size) override { return Send(nullptr, size); }
     void Interrupt() override;
     void Resume() override;
     void SetPlaying(bool playing) override;
@@ -89,6 +93,8 @@ public:
     REFERENCE_TIME Lead() const override { return lost_ ? silent_->Lead() : kLead; }
 
 private:
+    // What Write and WriteSilence do: data, or silence when it is null.
+    bool Send(const BYTE* data, std::size_t size);
     // Main loop locked: waits until the operation ran.
     void Finish(pa_operation* operation);
     // Main loop locked: true once the server failed or stopped answering; it is then given up.
@@ -103,6 +109,7 @@ private:
     std::atomic<bool> lost_{false};  // set under the main loop's lock, never cleared
     const std::unique_ptr<AudioOutput> silent_ = MakeNullAudioOutput();
     uint8_t channels_ = 0;
+    std::vector<BYTE> silence_;  // whole frames of silence in the stream's format
 };
 
 PulseAudioOutput::~PulseAudioOutput() {
@@ -183,6 +190,9 @@ bool PulseAudioOutput::Open(const pa_sample_spec& spec) {
         ready = false;
     }
     channels_ = spec.channels;
+    const std::size_t frame = pa_frame_size(&spec);
+    // Unsigned 8-bit samples are silent at their middle value.
+    silence_.assign(kSilencePiece / frame * frame, spec.format == PA_SAMPLE_U8 ? 0x80 : 0);
     pa_threaded_mainloop_unlock(loop_);
     return ready;
 }
@@ -212,7 +222,7 @@ void PulseAudioOutput::Finish(pa_operation* operation) {
     pa_operation_unref(operation);
 }
 
-bool PulseAudioOutput::Write(const BYTE* data, std::size_t size) {
+bool PulseAudioOutput::Send(const BYTE* data, std::size_t size) {
     pa_threaded_mainloop_lock(loop_);
     bool ok = true;
     // Corked, the server asks for nothing and the write waits for Play or an interrupt.
@@ -241,11 +251,17 @@ bool PulseAudioOutput::Write(const BYTE* data, std::size_t size) {
         }
         deadline = 0;
         std::size_t chunk = std::min(writable, size);
-        if (pa_stream_write(stream_, data, chunk, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+        if (!data) {
+            chunk = std::min(chunk, silence_.size());
+        }
+        if (pa_stream_write(stream_, data ? data : silence_.data(), chunk, nullptr, 0,
+                            PA_SEEK_RELATIVE) < 0) {
             mute_ = true;
             continue;
         }
-        data += chunk;
+        if (data) {
+            data += chunk;
+        }
         size -= chunk;
     }
     pa_threaded_mainloop_unlock(loop_);

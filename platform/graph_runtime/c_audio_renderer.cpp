@@ -12,9 +12,24 @@ namespace {
 // How far the clock moves towards the heard position per buffer written: small steps, so that
 // the video following the clock never jumps...
 constexpr REFERENCE_TIME kSlewStep = 2 * MILLISECONDS;
-// ...unless it is this far off (the sound starts late, a buffer ran dry): then it is set at once;
+// ...unless it is this far off (the server starts late, a buffer ran dry): then it is set at once;
 // a clock set back holds still until it is right again.
 constexpr REFERENCE_TIME kResyncError = 200 * MILLISECONDS;
+// A sample that starts later than the sound written ends by no more than this follows on at once:
+// containers round their times and decoders jitter, and silence that short only breaks the sound
+// up. The clock's slew takes up the difference; gaps that add up are filled once they pass it.
+constexpr REFERENCE_TIME kLongestClosedGap = 40 * MILLISECONDS;
+
+// Whole frames of the format in a stretch of time, in two parts so that no length overflows.
+std::size_t BytesOf(REFERENCE_TIME duration, const WAVEFORMATEX& wave) {
+    auto frames = static_cast<std::size_t>(duration / UNITS) * wave.nSamplesPerSec +
+                  static_cast<std::size_t>(duration % UNITS * wave.nSamplesPerSec / UNITS);
+    return frames * wave.nBlockAlign;
+}
+
+REFERENCE_TIME DurationOf(std::size_t bytes, const WAVEFORMATEX& wave) {
+    return static_cast<REFERENCE_TIME>(bytes / wave.nBlockAlign) * UNITS / wave.nSamplesPerSec;
+}
 
 }  // namespace
 
@@ -92,6 +107,7 @@ void CAudioRenderer::OnStartStreaming() {
         output_ = output;
     }
     output->SetVolume(volume_);
+    restart_ = true;
 }
 
 REFERENCE_TIME CAudioRenderer::RenderAhead() {
@@ -118,6 +134,8 @@ void CAudioRenderer::OnResume() {
 }
 
 void CAudioRenderer::OnFlush() {
+    // The next sample starts a segment: its time counts from the stream's start again.
+    restart_ = true;
     if (std::shared_ptr<AudioOutput> output = Output()) {
         output->Flush();
     }
@@ -150,13 +168,20 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
     if (!output || FAILED(sample->GetPointer(&data)) || !data) {
         return S_OK;
     }
+    if (restart_.exchange(false)) {
+        writtenEnd_ = 0;
+    }
     REFERENCE_TIME start = 0;
     REFERENCE_TIME stop = 0;
     bool timed = sample->GetTime(&start, &stop) == S_OK;
     long length = std::clamp(sample->GetActualDataLength(), 0L, sample->GetSize());
-    if (length <= 0 || !output->Write(data, static_cast<std::size_t>(length))) {
+    const auto& wave = *reinterpret_cast<const WAVEFORMATEX*>(
+        InputPin()->CurrentMediaType().pbFormat);
+    if (length <= 0 || (timed && !WriteSilenceUntil(*output, wave, start)) ||
+        !output->Write(data, static_cast<std::size_t>(length))) {
         return S_OK;
     }
+    writtenEnd_ += DurationOf(static_cast<std::size_t>(length), wave);
     REFERENCE_TIME now = StreamTimeNow();
     REFERENCE_TIME latency = 0;
     if (!timed || now < 0) {
@@ -170,6 +195,21 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
     // The silent output plays each piece at its time, or at once when it came late.
     heardAt_ = std::max(now, start);
     return S_OK;
+}
+
+bool CAudioRenderer::WriteSilenceUntil(AudioOutput& output, const WAVEFORMATEX& wave,
+                                       REFERENCE_TIME start) {
+    if (start < writtenEnd_) {
+        // Sound that goes back in time follows on; the clock follows its times as ever.
+        writtenEnd_ = start;
+        return true;
+    }
+    if (start - writtenEnd_ <= kLongestClosedGap) {
+        return true;
+    }
+    std::size_t bytes = BytesOf(start - writtenEnd_, wave);
+    writtenEnd_ = start;
+    return output.WriteSilence(bytes);
 }
 
 void CAudioRenderer::FollowOutput(REFERENCE_TIME writtenUpTo, REFERENCE_TIME latency) {

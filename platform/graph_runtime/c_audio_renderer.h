@@ -1,7 +1,9 @@
 #pragma once
 // The audio renderer (CLSID_DSoundRender): plays integer PCM through the sound server, or through
 // the silent output paced by the clock when there is none. It is the graph's reference clock:
-// steady time, slewed towards what the sound server reports as heard.
+// steady time, slewed towards what the sound server reports as heard. A stretch of stream time
+// without sound (a hole in the times, sound that starts late) is played as silence, so that the
+// clock goes on in real time through it.
 
 #include <atomic>
 #include <memory>
@@ -49,6 +51,9 @@ private:
     void FollowOutput(REFERENCE_TIME writtenUpTo, REFERENCE_TIME latency);
     // Streaming thread: a sample of another format opens an output for it.
     void ChangeFormat(IMediaSample* sample);
+    // Streaming thread: writes silence from where the sound written ends up to start, when that is
+    // later; false when the output was interrupted.
+    bool WriteSilenceUntil(AudioOutput& output, const WAVEFORMATEX& wave, REFERENCE_TIME start);
     std::shared_ptr<AudioOutput> Output();
 
     // Made when streaming starts, or by the streaming thread for a new format; a user holds its
@@ -60,6 +65,10 @@ private:
     alignas(8) WAVEFORMATEXTENSIBLE format_{};
     std::atomic<long> volume_{0};
     REFERENCE_TIME heardAt_ = -1;  // streaming thread: the stream time the last sample plays at
+    // Streaming thread: the stream time the sound written so far ends at, counted in its bytes;
+    // back to the stream's start when streaming starts or a flush asks for it (restart_).
+    REFERENCE_TIME writtenEnd_ = 0;
+    std::atomic<bool> restart_{true};
     std::atomic<REFERENCE_TIME> offset_{0};  // added to steady time
     std::atomic<REFERENCE_TIME> lastTime_{0};
 };

@@ -98,6 +98,11 @@ void TestSourcePin::Push() {
             DeliverEndOfStream();
             break;
         }
+        const REFERENCE_TIME mediaTime = sample * UNITS / o.sampleRate;
+        if (mediaTime >= o.holeStart && mediaTime < o.holeStop) {
+            sample += o.samplesPerBuffer;
+            continue;
+        }
         IMediaSample* buffer = nullptr;
         if (FAILED(GetDeliveryBuffer(&buffer, nullptr, nullptr, 0))) {
             break;

@@ -38,6 +38,9 @@ struct TestSourceOptions {
     int samplesPerBuffer = 80;
     long buffers = 4;
     REFERENCE_TIME duration = 2 * UNITS;
+    // Media times in [holeStart, holeStop) get no buffers: the times of the next one jump.
+    REFERENCE_TIME holeStart = 0;
+    REFERENCE_TIME holeStop = 0;
     bool holdUntilReleased = false;  // the first sample waits for ReleaseGate
     CLSID clsid = CLSID_TestSource;
 };

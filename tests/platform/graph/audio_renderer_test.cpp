@@ -9,8 +9,12 @@
 #include <cstdlib>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "platform/graph_runtime/audio_output.h"
+#include "platform/graph_runtime/c_base_renderer.h"
 #include "tests/graph_support/test_clock.h"
 #include "tests/graph_support/test_push_source.h"
 #include "tests/platform/graph/graph_fixture.h"
@@ -18,7 +22,40 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
+REELSMITH_GUID(CLSID_TestPictureRenderer, 0x5A1E0031, 0x1111, 0x4222, 0x83, 0x33, 0x44, 0x44, 0x55,
+               0x55, 0x66, 0x91);
+
 namespace {
+
+// Stands for the video renderer: shows each sample when the graph's clock reaches its time, and
+// notes the wall time it did.
+class PictureRenderer final : public CBaseRenderer {
+public:
+    struct Shown {
+        REFERENCE_TIME start;
+        std::chrono::steady_clock::time_point at;
+    };
+
+    PictureRenderer() : CBaseRenderer(L"picture renderer", nullptr, CLSID_TestPictureRenderer) {}
+
+    HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
+    HRESULT DoRenderSample(IMediaSample* sample) override {
+        REFERENCE_TIME start = 0;
+        REFERENCE_TIME stop = 0;
+        sample->GetTime(&start, &stop);
+        std::lock_guard lock(mutex_);
+        shown_.push_back({start, std::chrono::steady_clock::now()});
+        return S_OK;
+    }
+    std::vector<Shown> Pictures() {
+        std::lock_guard lock(mutex_);
+        return shown_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Shown> shown_;  // guarded by mutex_
+};
 
 // True once pred holds; false when the hang guard passed first.
 template <typename Pred>
@@ -46,6 +83,21 @@ struct AudioChain {
         control = Query<IMediaControl>(graph.Get());
         Query<IRenderedSamples>(renderer.Get())->Record(TRUE);
     }
+    // A picture every 40 ms for the length, beside the sound, on the graph's clock.
+    PictureRenderer* AddPictures(REFERENCE_TIME duration) {
+        TestSourceOptions options;
+        options.samplesPerBuffer = options.sampleRate / 25;
+        options.duration = duration;
+        pictureSource = new TestPushSource(options);
+        pictureSourceRef = ComPtr<IBaseFilter>(pictureSource);
+        pictures = new PictureRenderer;
+        picturesRef = ComPtr<IBaseFilter>(pictures);
+        graph->AddFilter(pictureSource, L"picture source");
+        graph->AddFilter(pictures, L"picture renderer");
+        EXPECT_EQ(graph->ConnectDirect(pictureSource->Output(), pictures->InputPin(), nullptr),
+                  S_OK);
+        return pictures;
+    }
     long Rendered() {
         long count = 0;
         RenderedSample sample{};
@@ -68,6 +120,10 @@ struct AudioChain {
     ComPtr<IBaseFilter> sourceRef;
     ComPtr<IBaseFilter> renderer;
     ComPtr<IMediaControl> control;
+    TestPushSource* pictureSource = nullptr;
+    ComPtr<IBaseFilter> pictureSourceRef;
+    PictureRenderer* pictures = nullptr;
+    ComPtr<IBaseFilter> picturesRef;
 };
 
 TEST(AudioRenderer, IsTheGraphsClockAndMovesOnlyForward) {
@@ -247,6 +303,95 @@ TEST(AudioRenderer, ASoundServerThatStopsAnsweringMidStreamLeavesTheSilentOutput
         << "the stop waited on the server";
     EXPECT_EQ(stopped.get(), S_OK);
     EXPECT_NE(server.StopAndReadLog().find("Native client"), std::string::npos);
+}
+
+// Sound with no samples for a stretch of its times, played through a sound server: the stretch is
+// heard as silence, so the renderer's clock, the graph's, keeps real time through it and each
+// picture inside is shown at its time, not as soon as the sound after the stretch is written.
+TEST(AudioRenderer, AStretchWithoutSoundPlaysInRealTime) {
+    if (!test::PrivateSoundServer::Installed()) {
+        GTEST_SKIP() << "no sound server program here";
+    }
+    struct Case {
+        const char* name;
+        REFERENCE_TIME duration;
+        REFERENCE_TIME holeStart;  // media times without sound
+        REFERENCE_TIME holeStop;
+        REFERENCE_TIME seekTo;  // 0: played from the start
+    };
+    const Case cases[] = {
+        {"a hole in the middle", 5 * UNITS, 1 * UNITS, 4 * UNITS, 0},
+        {"sound that starts late", 4 * UNITS, 0, 3 * UNITS, 0},
+        {"a seek into the hole", 5 * UNITS, 1 * UNITS, 4 * UNITS, 2 * UNITS},
+    };
+    constexpr REFERENCE_TIME kFrame = 40 * MILLISECONDS;
+    test::PrivateSoundServer server;
+    ASSERT_TRUE(server.ready());
+    // The server's null sink works two seconds ahead while no stream asks it for less, and plays a
+    // new stream only once those have passed. A stream it played, held open, keeps it close: its
+    // write returns once the server takes more than the stream's buffer holds.
+    const CMediaType pcm = MakePcmType();
+    std::unique_ptr<AudioOutput> keeper = OpenPulseAudioOutput(
+        *reinterpret_cast<const WAVEFORMATEX*>(pcm.pbFormat));
+    ASSERT_TRUE(keeper);
+    keeper->SetPlaying(true);
+    ASSERT_TRUE(keeper->WriteSilence(8000));  // half a second
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSourceOptions sound;
+        sound.duration = c.duration;
+        sound.holeStart = c.holeStart;
+        sound.holeStop = c.holeStop;
+        AudioChain chain(sound, std::getenv("PULSE_SERVER"));
+        PictureRenderer* pictures = chain.AddPictures(c.duration);
+        OAFilterState state = -1;
+        ASSERT_TRUE(SUCCEEDED(chain.control->Pause()));
+        ASSERT_EQ(chain.control->GetState(60000, &state), S_OK);
+        if (c.seekTo > 0) {
+            LONGLONG target = c.seekTo;
+            ASSERT_EQ(Query<IMediaSeeking>(chain.graph.Get())
+                          ->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                         AM_SEEKING_NoPositioning),
+                      S_OK);
+            ASSERT_EQ(chain.control->GetState(60000, &state), S_OK);
+        }
+        // Cued: the stream starts no earlier than this.
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(chain.control->Run(), S_OK);
+        long code = 0;
+        ASSERT_EQ(Query<IMediaEventEx>(chain.graph.Get())->WaitForCompletion(60000, &code), S_OK);
+        const auto ran = std::chrono::steady_clock::now() - started;
+        chain.control->Stop();
+
+        const REFERENCE_TIME length = c.duration - c.seekTo;
+        EXPECT_NEAR(std::chrono::duration<double>(ran).count(), static_cast<double>(length) / UNITS,
+                    0.1 * static_cast<double>(length) / UNITS);
+        // Shown no earlier than a picture before its time after the start.
+        int inHole = 0;
+        int early = 0;
+        REFERENCE_TIME earliest = 0;  // how early the earliest was
+        REFERENCE_TIME earliestAt = 0;
+        for (const PictureRenderer::Shown& p : pictures->Pictures()) {
+            // Times count from the seek's target.
+            const REFERENCE_TIME media = c.seekTo + p.start;
+            if (media < c.holeStart || media >= c.holeStop) {
+                continue;
+            }
+            ++inHole;
+            const REFERENCE_TIME shown =
+                std::chrono::duration_cast<std::chrono::microseconds>(p.at - started).count() * 10;
+            if (shown < p.start - kFrame) {
+                ++early;
+                if (p.start - shown > earliest) {
+                    earliest = p.start - shown;
+                    earliestAt = media;
+                }
+            }
+        }
+        EXPECT_EQ(early, 0) << "the picture at " << earliestAt / MILLISECONDS << " ms was shown "
+                            << earliest / MILLISECONDS << " ms early";
+        EXPECT_EQ(inHole, (c.holeStop - std::max(c.holeStart, c.seekTo)) / kFrame);
+    }
 }
 
 }  // namespace
