@@ -1,14 +1,12 @@
 #include "engine/ff_audio_placement.h"
 
 FfAudioPlace PlaceAudioFrame(std::int64_t expected, std::int64_t written, std::int64_t frameSamples,
-                             std::int64_t tolerance, std::optional<std::int64_t> next) {
+                             std::int64_t tolerance, JumpVerdict ahead) {
     FfAudioPlace place;
     if (expected > written + tolerance) {
-        std::int64_t after = 0;
-        if (!next) {
+        if (ahead == JumpVerdict::Undecided) {
             place.hold = true;
-        } else if (!__builtin_sub_overflow(*next, expected, &after) &&
-                   after >= frameSamples - tolerance) {
+        } else if (ahead == JumpVerdict::Jumped) {
             place.silence = expected - written;
         }
     } else if (expected < written - tolerance) {

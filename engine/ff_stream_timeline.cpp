@@ -3,10 +3,14 @@
 #include "engine/ff_guarded_calls.h"
 
 #include <utility>
+#include <vector>
 
 namespace {
 
 constexpr AVRational kMicroseconds{1, AV_TIME_BASE};
+// How long sound must go on from a frame whose time jumped before the jump is followed: longer than
+// the frames one header's time covers.
+constexpr std::int64_t kJumpSpanUs = AV_TIME_BASE;
 
 }  // namespace
 
@@ -47,7 +51,21 @@ std::optional<std::int64_t> FfStreamTimeline::Expected(const AVFrame& frame) con
 
 std::int64_t FfStreamTimeline::Length(const AVFrame& frame) const {
     if (!placing_->sound) return 1;
+    if (frame.sample_rate <= 0) return 0;
     return FfRescaleQRnd(frame.nb_samples, AVRational{1, frame.sample_rate}, placing_->unit);
+}
+
+JumpVerdict FfStreamTimeline::Judge(std::int64_t expected, std::int64_t from, bool ending) const {
+    std::vector<TimedFrame> frames;
+    frames.reserve(waiting_.size());
+    for (const auto& frame : waiting_) frames.push_back({Expected(*frame), Length(*frame)});
+    frames.front().start = expected;
+    // Sound: a wrong time covers the frames of one header, a fraction of a second of them.
+    // Pictures: a wrong time is a picture's own; the next one tells.
+    const std::int64_t span = placing_->sound
+                                  ? FfRescaleQRnd(kJumpSpanUs, kMicroseconds, placing_->unit)
+                                  : 2;
+    return JudgeJump(frames, from, span, ending);
 }
 
 bool FfStreamTimeline::Behind(std::int64_t expected, std::int64_t length,
@@ -55,10 +73,13 @@ bool FfStreamTimeline::Behind(std::int64_t expected, std::int64_t length,
     return expected < position - placing_->tolerance && expected <= position - length;
 }
 
-void FfStreamTimeline::Restart(std::int64_t expected, std::int64_t written) {
+bool FfStreamTimeline::Restart(std::int64_t expected, std::int64_t written) {
+    std::int64_t back = 0;
+    if (__builtin_sub_overflow(written, expected, &back)) return false;
     const std::int64_t least = restarts_->Shift(restartsMet_) +
-                               FfRescaleQRnd(written - expected, placing_->unit, kMicroseconds);
+                               FfRescaleQRnd(back, placing_->unit, kMicroseconds);
     restarts_->Meet(++restartsMet_, least);
+    return true;
 }
 
 void FfStreamTimeline::Add(std::shared_ptr<AVFrame> frame) { waiting_.push_back(std::move(frame)); }
@@ -69,29 +90,23 @@ std::shared_ptr<AVFrame> FfStreamTimeline::Next(std::int64_t written,
     *place = {};
     if (waiting_.empty()) return nullptr;
     const AVFrame& frame = *waiting_.front();
-    const AVFrame* after = waiting_.size() > 1 ? waiting_[1].get() : nullptr;
     std::optional<std::int64_t> expected = Expected(frame);
     if (expected) {
         const std::int64_t length = Length(frame);
         if (restarts_ && reached && Behind(*expected, length, *reached)) {
             // Gone back: the frames after it tell whether the clock started again.
-            if (!after && !ending) return nullptr;
-            const std::optional<std::int64_t> next = after ? Expected(*after) : std::nullopt;
-            if (next && *next >= *expected + length - placing_->tolerance &&
-                Behind(*next, Length(*after), *reached)) {
-                Restart(*expected, written);
+            const JumpVerdict verdict = Judge(*expected, *reached, ending);
+            if (verdict == JumpVerdict::Undecided) return nullptr;
+            if (verdict == JumpVerdict::Jumped && Restart(*expected, written))
                 expected = Expected(frame);
-            }
         }
         if (placing_->sound) {
-            std::optional<std::int64_t> next;
-            // An untimed frame follows on where the sound stands, not from a jump.
-            if (after) next = Expected(*after).value_or(written + length);
-            *place = PlaceAudioFrame(*expected, written, length, placing_->tolerance, next);
-            if (place->hold) {
-                if (!ending) return nullptr;
-                *place = {};
-            }
+            // Ahead: the frames after it tell a gap from a wrong time.
+            const JumpVerdict ahead = *expected > written + placing_->tolerance
+                                          ? Judge(*expected, written, ending)
+                                          : JumpVerdict::Wrong;
+            *place = PlaceAudioFrame(*expected, written, length, placing_->tolerance, ahead);
+            if (place->hold) return nullptr;
         }
     }
     std::shared_ptr<AVFrame> given = std::move(waiting_.front());

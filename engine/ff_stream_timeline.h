@@ -1,13 +1,15 @@
 #pragma once
 // Where one output stream's frames lie in time: the time zero it shares with the other output
 // streams of its source, the restarts of the source's clock it has met, and where each frame goes
-// against what the stream has written. A frame that jumps ahead or back waits for the next one,
-// which tells the source's clock apart from a lone wrong timestamp: sound that goes on from a
-// frame ahead left a gap (silence fills it); frames that go on from one far behind follow a clock
-// that started again (the stream follows on, and the source's other streams with it); a frame the
-// next does not follow had a wrong time and follows on where the stream stands, or, a picture, is
-// left out. Owned by the output stream; used on the transcoder's thread only.
+// against what the stream has written. A frame that jumps ahead or back waits for those after it,
+// which tell the source's clock apart from a wrong timestamp: sound that goes on from a frame ahead
+// left a gap (silence fills it); frames that go on from one far behind (sound for a second, as a
+// wrong time covers the frames of one header; the next picture) follow a clock that started again
+// (the stream follows on, and the source's other streams with it); a frame they do not follow had
+// a wrong time and follows on where the stream stands, or, a picture, is left out. Owned by the
+// output stream; used on the transcoder's thread only.
 
+#include "app/time_jump.h"
 #include "engine/ff_audio_placement.h"
 #include "engine/ff_clock_restarts.h"
 #include "engine/ff_libav.h"
@@ -49,7 +51,7 @@ public:
     bool Since(const AVFrame& frame, std::int64_t* since) const;
 
     // The next frame decoded, in the source's order. Frames wait here until Next gives them out:
-    // one at most, or a frame that jumped and the one after it.
+    // one at most, or a frame that jumped and those after it that tell.
     void Add(std::shared_ptr<AVFrame> frame);
     // The next frame to write; null when none waits, or when the one that waits jumped and the
     // frame after it is still to come. written: where what the stream wrote ends (in unit);
@@ -66,11 +68,15 @@ private:
     std::optional<std::int64_t> Expected(const AVFrame& frame) const;
     // The frame's length in unit.
     std::int64_t Length(const AVFrame& frame) const;
+    // The frame that waits first jumped to expected from where its stream stood (from): whether
+    // the frames after it go on from it (sound for a second, the next picture), go on from where
+    // the stream stood, or have not told yet.
+    JumpVerdict Judge(std::int64_t expected, std::int64_t from, bool ending) const;
     // A frame at expected lies wholly behind position, beyond the tolerance.
     bool Behind(std::int64_t expected, std::int64_t length, std::int64_t position) const;
     // The source's clock started again at the frame that waits first, at expected: it and those
-    // after it move on to written.
-    void Restart(std::int64_t expected, std::int64_t written);
+    // after it move on to written. False when they lie too far apart to tell.
+    bool Restart(std::int64_t expected, std::int64_t written);
 
     AVRational base_;
     std::int64_t origin_ = AV_NOPTS_VALUE;  // in base_

@@ -101,42 +101,38 @@ TEST(FfPacketTimestamps, RaisesDtsAndKeepsPtsAtOrAboveIt) {
     }
 }
 
-TEST(FfAudioPlacement, FillsGapsTheSoundGoesOnFromAndCutsOverlapsBeyondTheTolerance) {
+TEST(FfAudioPlacement, FillsGapsTheSoundJumpedToAndCutsOverlapsBeyondTheTolerance) {
     // 48000 Hz: a tolerance of 20 ms, frames of 1024 samples.
     constexpr std::int64_t tolerance = 960, frame = 1024;
     constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
-    const std::optional<std::int64_t> none;
+    constexpr JumpVerdict jumped = JumpVerdict::Jumped, wrong = JumpVerdict::Wrong,
+                          untold = JumpVerdict::Undecided;
     struct Case {
         const char* name;
         std::int64_t expected, written;
-        std::optional<std::int64_t> next;  // where the frame after it goes
+        JumpVerdict ahead;  // what the frames after it tell
         std::int64_t silence, skip;
         bool hold;
     };
     const Case cases[] = {
-        {"in place", 48000, 48000, none, 0, 0, false},
-        {"late by the tolerance", 48960, 48000, none, 0, 0, false},
-        {"early by the tolerance", 47040, 48000, none, 0, 0, false},
-        {"a jump, nothing after it yet", 120000, 48000, none, 0, 0, true},
-        {"a gap the sound goes on from", 120000, 48000, 120000 + frame, 72000, 0, false},
-        {"a gap, the next frame early by the tolerance", 120000, 48000, 120000 + frame - tolerance,
-         72000, 0, false},
-        {"a gap, the next frame jumping further", 120000, 48000, 480000, 72000, 0, false},
-        {"a late start", 48000, 0, 48000 + frame, 48000, 0, false},
-        {"a lone wrong timestamp", 120000, 48000, 48000 + frame, 0, 0, false},
-        {"the next frame back inside the jumped one", 120000, 48000, 120000 + frame - tolerance - 1,
-         0, 0, false},
-        {"overlapping part of the frame", 47000, 48000, none, 0, 1000, false},
-        {"behind its whole length", 48000 - frame, 48000, none, 0, 0, false},
-        {"far past anything, nothing after it yet", most, 48000, none, 0, 0, true},
-        {"far past anything, the next frame in place", most, 48000, 48000 + frame, 0, 0, false},
-        {"a jump, the next frame far behind anything", 120000, 48000, least, 0, 0, false},
-        {"far behind anything", least, 48000, none, 0, 0, false},
+        {"in place", 48000, 48000, untold, 0, 0, false},
+        {"late by the tolerance", 48960, 48000, untold, 0, 0, false},
+        {"early by the tolerance", 47040, 48000, untold, 0, 0, false},
+        {"a jump, not told yet", 120000, 48000, untold, 0, 0, true},
+        {"a gap the sound jumped to", 120000, 48000, jumped, 72000, 0, false},
+        {"a late start", 48000, 0, jumped, 48000, 0, false},
+        {"a wrong timestamp", 120000, 48000, wrong, 0, 0, false},
+        {"overlapping part of the frame", 47000, 48000, untold, 0, 1000, false},
+        {"behind its whole length", 48000 - frame, 48000, untold, 0, 0, false},
+        {"far past anything, not told yet", most, 48000, untold, 0, 0, true},
+        {"far past anything, a wrong timestamp", most, 48000, wrong, 0, 0, false},
+        {"far behind anything", least, 48000, untold, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FfAudioPlace place = PlaceAudioFrame(c.expected, c.written, frame, tolerance, c.next);
+        const FfAudioPlace place = PlaceAudioFrame(c.expected, c.written, frame, tolerance,
+                                                   c.ahead);
         EXPECT_EQ(place.silence, c.silence);
         EXPECT_EQ(place.skip, c.skip);
         EXPECT_EQ(place.hold, c.hold);

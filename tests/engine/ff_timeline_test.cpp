@@ -10,6 +10,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/packet_edit.h"
+#include "tests/support/pes_times.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -138,48 +139,40 @@ std::filesystem::path BroadcastClip() {
     return test::Media::Make(clip);
 }
 
-TEST_F(FfTimelineTest, ALoneWrongTimestampIsTakenNeitherForAGapNorForARestartedClock) {
-    // One packet's presentation time 2 s off, in a transport stream, whose clock may start again
-    // mid-file: a sound packet late amid the sound or at its very end, or early amid it, is kept
-    // where it belongs and the sound after it stays in step; its output is then that of the clip
-    // with every timestamp right, packet for packet. Past a picture 2 s early, the pictures keep
-    // their places (FFmpeg's decoder then goes by the packets' decoding times, which here lie 2 s
-    // before the presentation times: the pictures' clock goes back for good).
+TEST_F(FfTimelineTest, AWrongTimeIsTakenNeitherForAGapNorForARestartedClock) {
+    // One PES header's time 2 s off in a transport stream, whose clock may start again mid-file:
+    // every frame the header covers comes at the wrong time. Sound late or early amid the sound,
+    // or late at its very end, is kept where it belongs and the sound after it stays in step: the
+    // output is that of the clip with every time right, packet for packet. A picture 2 s early is
+    // left out, and the pictures and sound after it keep their places.
     const std::filesystem::path source = BroadcastClip();
-    // Every packet's presentation time moves 2 s on, so that one can also lie 2 s early.
-    constexpr double kOn = 2.0;
-    const std::filesystem::path clean = dir.path() / "clean.ts";
-    int soundPackets = 0;
-    int pictures = 0;
-    ASSERT_TRUE(EditPackets(source, clean, [&](PacketToEdit& p) {
-        soundPackets += p.audio ? 1 : 0;
-        pictures += p.video ? 1 : 0;
-        p.MovePts(kOn);
-    }));
+    const int soundHeaders = CountPesHeaders(source, /*sound=*/true);
+    const int pictureHeaders = CountPesHeaders(source, /*sound=*/false);
+    ASSERT_GT(soundHeaders, 10);
+    ASSERT_GT(pictureHeaders, 10);
     const struct {
         const char* name;
-        bool picture;
-        int packet;
+        bool sound;
+        int header;
         double off;
     } faults[] = {
-        {"a sound packet late amid the sound", false, soundPackets / 3, 2.0},
-        {"a sound packet late at its end", false, soundPackets - 1, 2.0},
-        {"a sound packet early amid the sound", false, soundPackets / 3, -2.0},
-        {"a picture early", true, pictures / 3, -2.0},
+        {"sound late amid the sound", true, soundHeaders / 3, 2.0},
+        {"sound early amid the sound", true, soundHeaders / 3, -2.0},
+        {"sound late at its end", true, soundHeaders - 1, 2.0},
+        {"a picture early", false, pictureHeaders / 3, -2.0},
     };
     for (const char* preset : {"MP4", "AVI", "MKV", "WebM"}) {
         const PresetCase& c = FindPreset(preset);
         const std::filesystem::path expected = dir.path() / ("clean." + std::string(c.extension));
-        ASSERT_EQ(Convert(clean, expected, VideoOf(c), AudioOf(c), c.muxer).errorCode, 0);
+        ASSERT_EQ(Convert(source, expected, VideoOf(c), AudioOf(c), c.muxer).errorCode, 0);
         const SoundPlaces want = MeasureSound(expected);
         const auto wantPackets = PacketDigests(expected);
         for (const auto& fault : faults) {
             SCOPED_TRACE(std::string(fault.name) + " as " + preset);
             const std::filesystem::path wrong = dir.path() / "wrong.ts";
-            ASSERT_TRUE(EditPackets(source, wrong, [&](PacketToEdit& p) {
-                const bool faulty = p.number == fault.packet && (fault.picture ? p.video : p.audio);
-                p.MovePts(kOn + (faulty ? fault.off : 0));
-            }));
+            std::filesystem::copy_file(source, wrong,
+                                       std::filesystem::copy_options::overwrite_existing);
+            ASSERT_TRUE(MovePesTimes(wrong, fault.sound, fault.header, fault.off));
             const std::filesystem::path target = dir.path() / ("wrong." + std::string(c.extension));
             Outcome run = Convert(wrong, target, VideoOf(c), AudioOf(c), c.muxer);
             ASSERT_EQ(run.errorCode, 0) << run.errorText;
@@ -189,11 +182,11 @@ TEST_F(FfTimelineTest, ALoneWrongTimestampIsTakenNeitherForAGapNorForARestartedC
             EXPECT_NEAR(got.gapEnd - got.gapStart, 0, 0.1) << got;
             const auto gotPackets = PacketDigests(target);
             ASSERT_EQ(gotPackets.size(), 2u);
-            if (fault.picture) {
-                EXPECT_NEAR(gotPackets[0].first, wantPackets[0].first, 1);
-                EXPECT_EQ(gotPackets[1], wantPackets[1]);
-            } else {
+            if (fault.sound) {
                 EXPECT_EQ(gotPackets, wantPackets);
+            } else {
+                EXPECT_EQ(gotPackets[0].first, wantPackets[0].first - 1);
+                EXPECT_EQ(gotPackets[1], wantPackets[1]);
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "platform/graph_runtime/vmr9_interfaces.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_clock.h"
+#include "tests/support/pes_times.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
@@ -86,6 +87,47 @@ TEST_F(PlaybackTest, PlaysEachClipToTheEndWithEveryFrameAndAllTheSound) {
         }
         if (p.audioRenderer) {
             ExpectAllTheSound(Rendered(p.audioRenderer.Get()), path);
+        }
+    }
+}
+
+TEST_F(PlaybackTest, AWrongSoundTimeFollowsOnAndAJumpOfTheSourcesTimesIsFollowed) {
+    // A transport stream with one sound header's time 2 s late or 2 s early, so that the frames
+    // it covers come at the wrong time, and one whose sound's times jump 2 s on for good, as over a
+    // hole: a wrong time plays on with no gap, a jump leaves its place.
+    const std::filesystem::path source = test::Media::Get("ts_first_program");
+    const int headers = test::CountPesHeaders(source, /*sound=*/true);
+    ASSERT_GT(headers, 10);
+    const int wrong = headers / 3;
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        double off;
+        bool forGood;
+    } cases[] = {{"late", 2.0, false}, {"early", -2.0, false}, {"jump", 2.0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path clip = dir.path() / (std::string(c.name) + ".ts");
+        std::filesystem::copy_file(source, clip);
+        for (int header = wrong; header < (c.forGood ? headers : wrong + 1); ++header)
+            ASSERT_TRUE(test::MovePesTimes(clip, /*sound=*/true, header, c.off));
+        Playback p = BuildPlayback(clip, {.clock = false});
+        ASSERT_TRUE(p.audioRenderer);
+        ASSERT_EQ(p.control->Run(), S_OK);
+        ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+        p.control->Stop();
+        const std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
+        ASSERT_FALSE(sound.empty());
+        std::vector<REFERENCE_TIME> jumps;
+        for (std::size_t i = 1; i < sound.size(); ++i) {
+            if (std::llabs(sound[i].start - sound[i - 1].stop) > kMs)
+                jumps.push_back(sound[i].start - sound[i - 1].stop);
+        }
+        if (!c.forGood) {
+            EXPECT_TRUE(jumps.empty()) << testing::PrintToString(jumps);
+        } else {
+            ASSERT_EQ(jumps.size(), 1u) << testing::PrintToString(jumps);
+            EXPECT_NEAR(static_cast<double>(jumps[0]), 2.0 * UNITS, 30.0 * kMs);
         }
     }
 }
