@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-std::int64_t FfClockRestarts::Meet(std::size_t n, std::int64_t least) {
-    if (n == 0) return 0;
+void FfClockRestarts::Meet(std::size_t n, std::int64_t least) {
+    if (n == 0) return;
     if (shifts_.size() < n) shifts_.resize(n, least);
-    std::int64_t& shift = shifts_[n - 1];
-    shift = std::max(shift, least);
-    return shift;
+    shifts_[n - 1] = std::max(shifts_[n - 1], least);
 }
 
 std::int64_t FfClockRestarts::Shift(std::size_t n) const {

@@ -13,8 +13,8 @@
 class FfClockRestarts {
 public:
     // Restart number n (from 1, in the order a stream meets them) moves the timestamps after it
-    // on by at least least (microseconds); how far it moves them now.
-    std::int64_t Meet(std::size_t n, std::int64_t least);
+    // on by at least least (microseconds).
+    void Meet(std::size_t n, std::int64_t least);
     // How far restart n moves the timestamps after it, in microseconds; 0 for n == 0 (before any
     // restart) and for a restart no stream has met.
     std::int64_t Shift(std::size_t n) const;

@@ -367,12 +367,7 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
 }
 
 void FfTranscoder::SetUpTimeline() {
-    const auto has = [this](AVMediaType type) {
-        return std::any_of(outputs_.begin(), outputs_.end(), [type](const FfOutputStream& out) {
-            return out.encoder->codec_type == type;
-        });
-    };
-    const bool pictures = has(AVMEDIA_TYPE_VIDEO);
+    const bool pictures = Carries(AVMEDIA_TYPE_VIDEO);
     for (std::size_t f = 0; f < inputs_.size(); ++f) {
         // Only the formats that let a clock start again mid-file (transport and program streams
         // joined end to end, chained Ogg) are read for restarts; in any other, timestamps that go
@@ -395,7 +390,7 @@ void FfTranscoder::SetUpTimeline() {
         }
     }
     // Alone, pictures or sound count from their first frame (StartTimeline).
-    if (!pictures || !has(AVMEDIA_TYPE_AUDIO)) return;
+    if (!pictures || !Carries(AVMEDIA_TYPE_AUDIO)) return;
     for (std::size_t f = 0; f < inputs_.size(); ++f) {
         const AVFormatContext* format = inputs_[f].format.get();
         // The earliest stated start of the converted streams, not the first frame to arrive:
@@ -535,7 +530,8 @@ bool FfTranscoder::Step() {
             return false;
         }
         if (batch.soundLeftOut < 0)
-            LeaveOutSound(static_cast<int>(f), batch.stream, batch.soundLeftOut, "decoded");
+            LeaveOutSound(static_cast<int>(f), batch.stream, batch.soundLeftOut, "decoded",
+                          DecodeRefusals::kVerdict);
         if (batch.finished) {
             if (EndedShort(input, batch)) return false;
             input.finished = true;
@@ -1009,13 +1005,14 @@ void FfTranscoder::Finish() {
     for (const Tally& t : tallies) FfLogFileAccount(t.file, t.text, t.level);
 }
 
-bool FfTranscoder::HasPictures() const {
-    return std::any_of(outputs_.begin(), outputs_.end(), [](const FfOutputStream& out) {
-        return out.encoder && out.encoder->codec_type == AVMEDIA_TYPE_VIDEO;
+bool FfTranscoder::Carries(AVMediaType type) const {
+    return std::any_of(outputs_.begin(), outputs_.end(), [type](const FfOutputStream& out) {
+        return out.encoder && out.encoder->codec_type == type;
     });
 }
 
-void FfTranscoder::LeaveOutSound(int file, int stream, int code, const std::string& how) {
+void FfTranscoder::LeaveOutSound(int file, int stream, int code, const char* how,
+                                 const char* failure) {
     FfLogFileAccount(FfLogFileOf(Source(file)), "the sound of stream " + std::to_string(stream) +
                                                     " could not be " + how +
                                                     " and was left out: " + FfErrorText(code));
@@ -1024,18 +1021,15 @@ void FfTranscoder::LeaveOutSound(int file, int stream, int code, const std::stri
     }
     if (leftOut_.code == 0) {
         leftOut_.code = code;
-        leftOut_.failure = FfAboutFile(
-            Source(file),
-            how == "decoded" ? DecodeRefusals::kVerdict : "the source's sound could not be " + how);
+        leftOut_.failure = FfAboutFile(Source(file), failure);
     }
 }
 
 int FfTranscoder::SoundGivesNothing(int output, int code) {
+    constexpr char kUnconvertible[] = "the source's sound could not be converted";
     const FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
-    if (!HasPictures()) {
-        return SetError(code, FfAboutFile(Source(stream.source_file),
-                                          "the source's sound could not be converted"));
-    }
-    LeaveOutSound(stream.source_file, stream.source_stream, code, "converted");
+    if (!Carries(AVMEDIA_TYPE_VIDEO))
+        return SetError(code, FfAboutFile(Source(stream.source_file), kUnconvertible));
+    LeaveOutSound(stream.source_file, stream.source_stream, code, "converted", kUnconvertible);
     return 0;
 }

@@ -126,10 +126,12 @@ private:
     int InsertSilence(std::vector<AVPacket*>& packets, const AVFrame& like, int output,
                       std::int64_t samples);
     bool FlushEncoder(int output);
-    bool HasPictures() const;
+    // Some output stream is of that type.
+    bool Carries(AVMediaType type) const;
     // The source's sound stream could not be decoded or converted (how) at all (code, FFmpeg's):
-    // beside pictures it is left out, and the log says so.
-    void LeaveOutSound(int file, int stream, int code, const std::string& how);
+    // beside pictures it is left out, and the log says so. failure: what the conversion fails with
+    // when nothing else reaches the output.
+    void LeaveOutSound(int file, int stream, int code, const char* how, const char* failure);
     // None of the output stream's sound could be converted (code): it is left out beside
     // pictures, and fails the conversion alone. 0, or the failure's code.
     int SoundGivesNothing(int output, int code);

@@ -134,6 +134,8 @@ HRESULT CLavAudioDecoder::DeliverFrame(AVFrame* frame) {
 
 HRESULT CLavAudioDecoder::PlaceHeld(bool ending) {
     while (!held_.empty()) {
+        // A frame after a wrong time may go on from where the sound stands again.
+        bool follow = true;
         if (Jumps(*held_.front())) {
             std::vector<TimedFrame> frames;
             frames.reserve(held_.size());
@@ -147,14 +149,9 @@ HRESULT CLavAudioDecoder::PlaceHeld(bool ending) {
                 return S_OK;
             }
             // A wrong time follows on where the sound stands.
-            HRESULT hr = Place(held_.front().get(), verdict == JumpVerdict::Jumped);
-            held_.pop_front();
-            if (FAILED(hr)) {
-                return hr;
-            }
-            continue;
+            follow = verdict == JumpVerdict::Jumped;
         }
-        HRESULT hr = Place(held_.front().get(), /*followJump=*/true);
+        HRESULT hr = Place(held_.front().get(), follow);
         held_.pop_front();
         if (FAILED(hr)) {
             return hr;
@@ -165,8 +162,7 @@ HRESULT CLavAudioDecoder::PlaceHeld(bool ending) {
 
 HRESULT CLavAudioDecoder::Place(AVFrame* frame, bool followJump) {
     const REFERENCE_TIME pts = frame->best_effort_timestamp;
-    if (next_ == AV_NOPTS_VALUE ||
-        (followJump && pts != AV_NOPTS_VALUE && std::llabs(pts - next_) > kResync)) {
+    if (next_ == AV_NOPTS_VALUE || (followJump && Jumps(*frame))) {
         // A start, or a jump in the source: what the resampler held belongs to the old times.
         resampler_.reset();
         next_ = pts != AV_NOPTS_VALUE ? pts : 0;
