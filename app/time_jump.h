@@ -1,11 +1,12 @@
 #pragma once
 // Whether a frame whose time jumped from where its stream stands follows the source's times or had
 // a wrong time. A stream's times jump for good where a recording was joined to another or its clock
-// starts again, and where its sound has a gap; a wrong time (a damaged or faulty header) comes with
-// the frames it covers, the sound of a fraction of a second, after which the times go back to
-// where they were. So the frames after the one that jumped tell: the jump is followed once they go
-// on from it, not from where the stream stood, for a span longer than a wrong time covers. The
-// conversion's timelines and the preview's sound decoder keep this one rule. Pure; any thread.
+// starts again, and where its sound or pictures have a gap; a wrong time (a damaged or faulty
+// header) comes with the frames it covers, the sound of a fraction of a second, after which the
+// times go back to where they were. So the frames after the one that jumped tell: the jump is
+// followed once they go on from it, not from where the stream stood, for a span longer than a wrong
+// time covers. The source's clock (app/source_clock.h) keeps this rule for every stream. Pure; any
+// thread.
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +21,8 @@ struct TimedFrame {
 enum class JumpVerdict {
     // The frames after it go on from it long enough: the source's times jumped.
     Jumped,
-    // One of them goes on from where the stream stood: its time was wrong.
+    // One of them goes on from where the stream stood, or none confirms the jump: its time was
+    // wrong.
     Wrong,
     // Not told yet: more frames are to come.
     Undecided,
@@ -28,10 +30,10 @@ enum class JumpVerdict {
 
 // frames: the one that jumped (it has a time), then those after it, in order. from: where the
 // stream stood, the start the frame would have had without the jump. span: how long the frames
-// must go on from it, counted in their lengths from its start, the frame itself and at least one
-// after it. ending: no frame comes after these; frames that all went on from it, however short,
-// then follow the jump, and a frame with none after it had a wrong time, as nothing confirms its
-// jump. A frame without a time tells nothing.
+// must go on from it, counted from its start to the end of a timed frame after it that goes on
+// from it. A frame without a time tells nothing and confirms nothing, but its length counts where
+// the frames after it lie. ending: no frame comes after these; a jump they did not confirm for the
+// span, however well they went on from it, is then a wrong time.
 inline JumpVerdict JudgeJump(const std::vector<TimedFrame>& frames, std::int64_t from,
                              std::int64_t span, bool ending) {
     if (frames.empty() || !frames.front().start) return JumpVerdict::Wrong;
@@ -45,10 +47,9 @@ inline JumpVerdict JudgeJump(const std::vector<TimedFrame>& frames, std::int64_t
             // Nearer where the stream would stand without the jump than where it took it.
             if (distance(*start, from + covered) < distance(*start, jumpedTo + covered))
                 return JumpVerdict::Wrong;
+            if (covered + frames[i].length >= span) return JumpVerdict::Jumped;
         }
         covered += frames[i].length;
-        if (covered >= span) return JumpVerdict::Jumped;
     }
-    if (!ending) return JumpVerdict::Undecided;
-    return frames.size() > 1 ? JumpVerdict::Jumped : JumpVerdict::Wrong;
+    return ending ? JumpVerdict::Wrong : JumpVerdict::Undecided;
 }

@@ -1,0 +1,371 @@
+#include "app/source_clock.h"
+
+#include "app/time_jump.h"
+
+#include <algorithm>
+
+namespace {
+
+// How long the packets after a jump must go on from it before it is followed: longer than the
+// frames one header's wrong time covers and than a short splice of another recording, so that
+// every stream of a source tells such a stretch alike.
+constexpr double kSpan = 1.0;
+// A jump ahead beyond this, where the clock may start again, is the clock's, not a gap.
+constexpr double kBound = 10.0;
+// Sound this near where its stream stands did not jump: container rounding, codec delays.
+constexpr double kSoundTolerance = 0.02;
+// Pictures within half a picture more than their own length; 60 ms when their length is unknown.
+constexpr double kPictureLengths = 1.5;
+constexpr double kPictureTolerance = 0.06;
+// A stream that gave no packet while another read this much was absent, and is expected about
+// where that reading brought it, within the slack (the streams of a file are stored that far
+// apart at most).
+constexpr double kAbsent = 0.5;
+constexpr double kAbsentSlack = 0.5;
+// A stream's first packet this far behind where the source stands belongs to a clock that started
+// again.
+constexpr double kFirstSlack = 1.0;
+// When the other streams read this much past a span while a jump waits, the stream that jumped has
+// no more packets for now: its own end ends the wait.
+constexpr double kLinger = 0.5;
+// Another stream jumping as far, within this, shows a hole in the whole source.
+constexpr double kShared = 0.25;
+// At most this many packets wait for a jump to be told; then it is told with what came.
+constexpr std::size_t kMostWaiting = 4096;
+// Times beyond this are damage: they tell nothing.
+constexpr std::int64_t kFarthest = std::int64_t{1} << 60;
+
+std::int64_t Distance(std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; }
+
+}  // namespace
+
+SourceClock::SourceClock(ClockSettings settings) : settings_(settings) {}
+
+std::int64_t SourceClock::Seconds(double seconds) const {
+    return static_cast<std::int64_t>(seconds * static_cast<double>(settings_.second));
+}
+
+void SourceClock::Add(const ClockPacket& packet) {
+    entries_.push_back({packet, {}});
+    Advance();
+}
+
+void SourceClock::End() {
+    ended_ = true;
+    Advance();
+}
+
+ClockPlacement SourceClock::Take() {
+    const ClockPlacement placement = entries_.front().placement;
+    entries_.pop_front();
+    --decided_;
+    return placement;
+}
+
+void SourceClock::Restart(std::int64_t shift) {
+    entries_.clear();
+    decided_ = 0;
+    ended_ = false;
+    streams_.clear();
+    shift_ = shift;
+    now_.reset();
+    end_.reset();
+}
+
+void SourceClock::Advance() {
+    while (decided_ < entries_.size() && Decide(decided_)) ++decided_;
+}
+
+SourceClock::Stream& SourceClock::StreamOf(int id, ClockKind kind) {
+    for (Stream& stream : streams_) {
+        if (stream.id == id) return stream;
+    }
+    Stream& made = streams_.emplace_back();
+    made.id = id;
+    made.kind = kind;
+    return made;
+}
+
+const SourceClock::Stream* SourceClock::FindStream(int id) const {
+    for (const Stream& stream : streams_) {
+        if (stream.id == id) return &stream;
+    }
+    return nullptr;
+}
+
+std::optional<std::int64_t> SourceClock::JudgedTime(const ClockPacket& packet) const {
+    std::optional<std::int64_t> time = packet.dts;
+    // Sound is not reordered: its presentation time serves where it states no decoding time.
+    if (!time && packet.kind == ClockKind::Sound) time = packet.pts;
+    if (time && (*time > kFarthest || *time < -kFarthest)) return std::nullopt;
+    return time;
+}
+
+std::int64_t SourceClock::LengthOf(const Stream& stream, const ClockPacket& packet) const {
+    return packet.duration > 0 && packet.duration < kFarthest ? packet.duration : stream.length;
+}
+
+std::optional<SourceClock::Expectation> SourceClock::Expect(const Stream& stream) const {
+    if (!stream.next) return std::nullopt;
+    // How much another stream read since this one's latest packet.
+    std::int64_t without = 0;
+    for (std::size_t slot = 0; slot < streams_.size(); ++slot) {
+        const Stream& other = streams_[slot];
+        if (&other == &stream || other.kind == ClockKind::Other) continue;
+        const std::int64_t before = slot < stream.othersAt.size() ? stream.othersAt[slot] : 0;
+        without = std::max(without, other.read - before);
+    }
+    if (without > Seconds(kAbsent)) return Expectation{*stream.next + without, true};
+    return Expectation{*stream.next, false};
+}
+
+bool SourceClock::Near(const Stream& stream, std::int64_t difference, std::int64_t length,
+                       bool absent) const {
+    if (absent) return Distance(difference, 0) <= Seconds(kAbsentSlack);
+    if (stream.kind == ClockKind::Sound) {
+        const std::int64_t tolerance = Seconds(kSoundTolerance);
+        // Overlapping what came before by less than its own length is no jump: the frames'
+        // placing cuts what overlaps.
+        return difference <= tolerance && difference >= -std::max(tolerance, length);
+    }
+    const std::int64_t reach =
+        length > 0 ? static_cast<std::int64_t>(static_cast<double>(length) * kPictureLengths)
+                   : Seconds(kPictureTolerance);
+    return Distance(difference, 0) <= reach;
+}
+
+bool SourceClock::Decide(std::size_t index) {
+    const ClockPacket& packet = entries_[index].packet;
+    if (packet.kind == ClockKind::Other) {
+        entries_[index].placement = {shift_, false};
+        return true;
+    }
+    const std::optional<std::int64_t> raw = JudgedTime(packet);
+    if (!raw) {
+        PlaceUntimed(index);
+        return true;
+    }
+    const std::int64_t time = *raw + shift_;
+    const Stream* stream = FindStream(packet.stream);
+    const Verdict verdict = stream && stream->next ? DecideTimed(index, time)
+                                                   : DecideFirst(index, time);
+    switch (verdict.kind) {
+    case Verdict::Undecided: return false;
+    case Verdict::Placed: Place(index, time, /*wrong=*/false); return true;
+    case Verdict::Gap: {
+        const std::int64_t from = FindStream(packet.stream)->next.value_or(time);
+        Place(index, time, /*wrong=*/false);
+        StreamOf(packet.stream, packet.kind).jump = Jump{from, time, placements_};
+        return true;
+    }
+    case Verdict::Wrong: Place(index, verdict.at, /*wrong=*/true); return true;
+    case Verdict::Jumped: {
+        // The source's clock started again: from here on its times move so that the new clock's
+        // earliest packet starts where the source's furthest stream ended.
+        const std::int64_t stand = end_ ? std::max(*end_, verdict.stand) : verdict.stand;
+        const std::int64_t by = stand - verdict.at;
+        shift_ += by;
+        ++breaks_;
+        Place(index, time + by, /*wrong=*/false);
+        return true;
+    }
+    }
+    return false;
+}
+
+SourceClock::Verdict SourceClock::DecideTimed(std::size_t index, std::int64_t time) {
+    const ClockPacket& packet = entries_[index].packet;
+    const Stream& stream = *FindStream(packet.stream);
+    const Expectation expected = *Expect(stream);
+    const std::int64_t difference = time - expected.at;
+    if (Near(stream, difference, LengthOf(stream, packet), expected.absent))
+        return {Verdict::Placed};
+    const bool clock = settings_.breaks && (difference < 0 || difference > Seconds(kBound));
+    return Judge(index, time, expected.at, clock);
+}
+
+SourceClock::Verdict SourceClock::DecideFirst(std::size_t index, std::int64_t time) {
+    const ClockPacket& packet = entries_[index].packet;
+    const Stream& stream = StreamOf(packet.stream, packet.kind);
+    const std::int64_t length = LengthOf(stream, packet);
+    // The stream's next packet tells whether its first one's time was wrong...
+    if (length > 0) {
+        std::int64_t covered = length;
+        std::optional<std::int64_t> follower;
+        for (std::size_t j = index + 1; j < entries_.size() && !follower; ++j) {
+            const ClockPacket& next = entries_[j].packet;
+            if (next.stream != packet.stream) continue;
+            if (const std::optional<std::int64_t> at = JudgedTime(next)) {
+                follower = *at + shift_;
+            } else {
+                covered += LengthOf(stream, next);
+            }
+        }
+        if (!follower && !ended_ && entries_.size() < kMostWaiting && !EndedAfter(index))
+            return {Verdict::Undecided};
+        if (follower && !Near(stream, *follower - (time + covered), length, false))
+            return {Verdict::Wrong, *follower - covered};
+    }
+    // ...and where the source stands whether its clock started again before it.
+    if (settings_.breaks && now_ &&
+        (time < *now_ - Seconds(kFirstSlack) || time > *now_ + Seconds(kBound))) {
+        return Judge(index, time, *now_, /*clock=*/true);
+    }
+    return {Verdict::Placed};
+}
+
+SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, std::int64_t from,
+                                        bool clock) {
+    const ClockPacket& packet = entries_[index].packet;
+    const std::int64_t jump = time - from;
+    const std::int64_t span = Seconds(kSpan);
+    const std::int64_t linger = span + Seconds(kLinger);
+    // Where each other stream met on the way is expected on the old clock, whether it went over to
+    // the new one, and how much it read on the old one since.
+    struct Met {
+        int id = 0;
+        std::optional<std::int64_t> expected;
+        bool over = false;
+        std::int64_t stayed = 0;
+    };
+    std::vector<Met> met;
+    const auto meet = [&](int id) -> Met& {
+        for (Met& m : met) {
+            if (m.id == id) return m;
+        }
+        Met& m = met.emplace_back();
+        m.id = id;
+        const Stream* stream = FindStream(id);
+        const std::optional<Expectation> expectation = stream ? Expect(*stream) : std::nullopt;
+        m.expected = expectation ? std::optional(expectation->at) : now_;
+        return m;
+    };
+    const auto presented = [this](const ClockPacket& p, std::int64_t judged) {
+        const std::optional<std::int64_t> pts = p.pts;
+        return pts && *pts <= kFarthest && *pts >= -kFarthest ? *pts + shift_ : judged;
+    };
+    const Stream& own = *FindStream(packet.stream);
+    // The stream's own packets tell by the one rule; the others show whether the source jumped.
+    std::vector<TimedFrame> frames{{time, LengthOf(own, packet)}};
+    std::int64_t earliest = presented(packet, time);
+    std::int64_t newEnd = time + frames.front().length;
+    std::int64_t stand = end_ ? *end_ : from;
+    const auto jumped = [&]() -> Verdict {
+        return clock ? Verdict{Verdict::Jumped, earliest, stand} : Verdict{Verdict::Gap};
+    };
+    if (!clock) {
+        // Another stream jumped alike since this one's packet before: a hole in the whole source,
+        // however short what follows it.
+        for (const Stream& other : streams_) {
+            if (&other != &own && other.jump && other.jump->at > own.placedAt &&
+                Distance(other.jump->to - other.jump->from, jump) <= Seconds(kShared) &&
+                Distance(other.jump->to, time) <= Seconds(kShared)) {
+                return {Verdict::Gap};
+            }
+        }
+    }
+    for (std::size_t j = index + 1; j < entries_.size(); ++j) {
+        const ClockPacket& next = entries_[j].packet;
+        if (next.kind == ClockKind::Other) continue;
+        const std::optional<std::int64_t> raw = JudgedTime(next);
+        const std::optional<std::int64_t> at =
+            raw ? std::optional<std::int64_t>(*raw + shift_) : std::nullopt;
+        if (next.stream == packet.stream) {
+            frames.push_back({at, LengthOf(own, next)});
+            switch (JudgeJump(frames, from, span, /*ending=*/false)) {
+            case JumpVerdict::Wrong: return {Verdict::Wrong, from};
+            case JumpVerdict::Jumped: return jumped();
+            case JumpVerdict::Undecided: break;
+            }
+            if (at) {
+                earliest = std::min(earliest, presented(next, *at));
+                newEnd = std::max(newEnd, *at + frames.back().length);
+            }
+            continue;
+        }
+        Met& m = meet(next.stream);
+        const Stream* stream = FindStream(next.stream);
+        const std::int64_t length = stream ? LengthOf(*stream, next) : next.duration;
+        if (!at || !m.expected) {
+            if (m.expected) *m.expected += length;
+            continue;
+        }
+        const std::int64_t off = *at - *m.expected;
+        if (Distance(off, jump) < Distance(off, 0)) {
+            m.over = true;
+            // Another stream jumped alike: a hole in the whole source, however short what follows.
+            if (!clock && Distance(off, jump) <= Seconds(kShared)) return {Verdict::Gap};
+            earliest = std::min(earliest, presented(next, *at));
+            newEnd = std::max(newEnd, *at + length);
+            m.expected = *at - jump + length;
+            if (clock && newEnd - time >= span) return jumped();
+        } else {
+            m.expected = *at + length;
+            if (!clock) continue;
+            // Back on the old clock after the new one: the jump was a wrong time, or a stretch of
+            // another clock too short to follow.
+            if (m.over) return {Verdict::Wrong, from};
+            stand = std::max(stand, presented(next, *at) + length);
+            // Another stream reading on well past the span on the old clock: the source's clock
+            // did not jump.
+            if ((m.stayed += length) >= linger) return {Verdict::Wrong, from};
+        }
+    }
+    if (ended_ || entries_.size() >= kMostWaiting || EndedAfter(index)) return {Verdict::Wrong, from};
+    return {Verdict::Undecided};
+}
+
+bool SourceClock::EndedAfter(std::size_t index) const {
+    const int id = entries_[index].packet.stream;
+    const std::int64_t linger = Seconds(kSpan) + Seconds(kLinger);
+    std::vector<std::pair<int, std::int64_t>> read;
+    for (std::size_t j = index + 1; j < entries_.size(); ++j) {
+        const ClockPacket& next = entries_[j].packet;
+        if (next.stream == id || next.kind == ClockKind::Other) continue;
+        const Stream* stream = FindStream(next.stream);
+        const std::int64_t length = stream ? LengthOf(*stream, next) : next.duration;
+        auto it = std::find_if(read.begin(), read.end(),
+                               [&](const auto& r) { return r.first == next.stream; });
+        if (it == read.end()) it = read.insert(read.end(), {next.stream, 0});
+        if ((it->second += length) >= linger) return true;
+    }
+    return false;
+}
+
+void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong) {
+    Entry& entry = entries_[index];
+    const ClockPacket& packet = entry.packet;
+    const std::int64_t raw = *JudgedTime(packet);
+    entry.placement = {time - raw, wrong};
+    Stream& stream = StreamOf(packet.stream, packet.kind);
+    if (packet.duration > 0 && packet.duration < kFarthest) {
+        stream.length = packet.duration;
+    } else if (stream.last && time > *stream.last && time - *stream.last < Seconds(kSpan)) {
+        // A packet that states no length lasts as long as the one before it did, until it.
+        stream.length = time - *stream.last;
+    }
+    stream.last = time;
+    const std::int64_t length = LengthOf(stream, packet);
+    stream.next = time + length;
+    stream.read += length;
+    const std::optional<std::int64_t> pts = packet.pts;
+    const std::int64_t shown = pts && *pts <= kFarthest && *pts >= -kFarthest
+                                   ? *pts + entry.placement.shift
+                                   : time;
+    now_ = now_ ? std::max(*now_, time) : time;
+    end_ = end_ ? std::max(*end_, shown + length) : shown + length;
+    stream.placedAt = ++placements_;
+    stream.othersAt.resize(streams_.size());
+    for (std::size_t slot = 0; slot < streams_.size(); ++slot)
+        stream.othersAt[slot] = streams_[slot].read;
+}
+
+void SourceClock::PlaceUntimed(std::size_t index) {
+    Entry& entry = entries_[index];
+    entry.placement = {shift_, false};
+    Stream& stream = StreamOf(entry.packet.stream, entry.packet.kind);
+    const std::int64_t length = LengthOf(stream, entry.packet);
+    if (stream.next) *stream.next += length;
+    stream.read += length;
+    stream.placedAt = ++placements_;
+}

@@ -1,0 +1,296 @@
+#include "app/source_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kSecond = 1'000'000;
+constexpr std::int64_t kPicture = 40'000;  // 25 a second
+constexpr std::int64_t kSound = 24'000;    // MPEG audio frames at 48 kHz
+constexpr int kPictures = 0;
+constexpr int kSoundStream = 1;
+
+std::int64_t Us(double seconds) { return std::llround(seconds * kSecond); }
+
+using Stretches = std::vector<std::pair<double, double>>;
+
+// A part of a source: where its pictures and sound lie in its own time (from 0), and where its
+// clock stands at its time 0.
+struct Part {
+    Stretches pictures;
+    Stretches sound;
+    double clock = 0;
+    // At equal times the sound is stored first.
+    bool soundFirst = false;
+};
+
+// A packet of a made source and where it belongs on the true timeline, which runs on from the first
+// part's clock: each part right after the one before, from where the furthest of its streams
+// ended.
+struct Made {
+    ClockPacket packet;
+    std::int64_t belongs = 0;
+};
+
+std::vector<Made> Source(const std::vector<Part>& parts) {
+    std::vector<Made> all;
+    std::int64_t start = parts.empty() ? 0 : Us(parts.front().clock);
+    for (const Part& part : parts) {
+        std::vector<Made> made;
+        std::int64_t extent = 0;
+        const auto add = [&](int stream, ClockKind kind, const Stretches& stretches,
+                             std::int64_t length) {
+            for (const auto& [from, to] : stretches) {
+                for (std::int64_t t = Us(from); t + length <= Us(to); t += length) {
+                    const std::int64_t raw = Us(part.clock) + t;
+                    made.push_back({{stream, kind, raw, raw, length}, start + t});
+                }
+                extent = std::max(extent, (Us(to) - Us(from)) / length * length + Us(from));
+            }
+        };
+        if (part.soundFirst) add(kSoundStream, ClockKind::Sound, part.sound, kSound);
+        add(kPictures, ClockKind::Pictures, part.pictures, kPicture);
+        if (!part.soundFirst) add(kSoundStream, ClockKind::Sound, part.sound, kSound);
+        // A file stores its streams' packets in the order of their times.
+        std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+            return *a.packet.dts < *b.packet.dts;
+        });
+        all.insert(all.end(), made.begin(), made.end());
+        start += extent;
+    }
+    return all;
+}
+
+// The number-th packet of the stream.
+Made& PacketOf(std::vector<Made>& source, int stream, int number) {
+    for (Made& made : source) {
+        if (made.packet.stream == stream && number-- == 0) return made;
+    }
+    throw std::out_of_range("no such packet");
+}
+
+void MoveTime(Made& made, double seconds) {
+    *made.packet.pts += Us(seconds);
+    *made.packet.dts += Us(seconds);
+}
+
+// Each packet's time once the clock placed it, in file order.
+struct Placed {
+    std::vector<std::int64_t> times;
+    std::vector<bool> wrong;
+    int breaks = 0;
+};
+
+Placed Clock(const std::vector<Made>& source, bool breaks) {
+    SourceClock clock({kSecond, breaks});
+    Placed placed;
+    const auto take = [&] {
+        while (clock.Ready()) {
+            const ClockPlacement p = clock.Take();
+            placed.times.push_back(*source[placed.times.size()].packet.dts + p.shift);
+            placed.wrong.push_back(p.wrongTime);
+        }
+    };
+    for (const Made& made : source) {
+        clock.Add(made.packet);
+        take();
+    }
+    clock.End();
+    take();
+    EXPECT_EQ(clock.Waiting(), 0u);
+    placed.breaks = clock.Breaks();
+    return placed;
+}
+
+// Every packet where it belongs, within a microsecond of rounding.
+void ExpectInPlace(const std::vector<Made>& source, const Placed& placed) {
+    ASSERT_EQ(placed.times.size(), source.size());
+    int misplaced = 0;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (std::llabs(placed.times[i] - source[i].belongs) > 1 && misplaced++ < 5) {
+            ADD_FAILURE() << "packet " << i << " of stream " << source[i].packet.stream
+                          << " at " << placed.times[i] << ", belongs at " << source[i].belongs;
+        }
+    }
+    EXPECT_EQ(misplaced, 0);
+}
+
+int Wrong(const Placed& placed) {
+    return static_cast<int>(std::count(placed.wrong.begin(), placed.wrong.end(), true));
+}
+
+const Stretches kWhole3{{0, 3}};
+// Lengths that whole pictures and whole sound frames fill alike.
+const Stretches kWhole2{{0, 2.04}};
+const Stretches kNone{};
+
+TEST(SourceClock, AClockThatStartsAgainIsFollowedOnByEveryStreamAlike) {
+    struct Case {
+        const char* name;
+        std::vector<Part> parts;
+        int breaks;
+    };
+    const Case cases[] = {
+        {"a continuous source", {{kWhole3, kWhole3}}, 0},
+        {"two parts, each from 0", {{kWhole3, kWhole3}, {kWhole2, kWhole2}}, 1},
+        {"three parts, each from 1.4 s", {{kWhole3, kWhole3, 1.4}, {kWhole2, kWhole2, 1.4},
+                                           {kWhole3, kWhole3, 1.4}}, 2},
+        {"the sound first at the join", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 0, true}}, 1},
+        // The part without sound keeps its place: the third part's sound comes after it.
+        {"a middle part without sound",
+         {{kWhole3, kWhole3}, {kWhole2, kNone}, {kWhole3, kWhole3, 0, true}}, 2},
+        {"a first part without sound", {{kWhole3, kNone}, {kWhole3, kWhole3, 0, true}}, 1},
+        {"a middle part without pictures",
+         {{kWhole3, kWhole3}, {kNone, kWhole2}, {kWhole3, kWhole3}}, 2},
+        // The next part follows the furthest stream: pictures and sound stay as they were.
+        {"sound running past the pictures at the join",
+         {{kWhole3, {{0, 3.48}}}, {kWhole2, kWhole2}}, 1},
+        {"pictures running past the sound at the join",
+         {{kWhole3, {{0, 2.52}}}, {kWhole2, kWhole2}}, 1},
+        {"a late sound start in the second part", {{kWhole3, kWhole3}, {kWhole2, {{0.6, 2.04}}}},
+         1},
+        {"a clock far ahead in the second part",
+         {{kWhole3, kWhole3}, {kWhole2, kWhole2, 3600}}, 1},
+        {"a clock 20 s ahead", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 23}}, 1},
+        {"a clock far back", {{kWhole3, kWhole3, 5000}, {kWhole2, kWhole2}}, 1},
+        // A real hole of both streams, and one of the sound alone, are kept.
+        {"a hole", {{{{0, 0.96}, {3, 3.96}}, {{0, 0.96}, {3, 3.96}}}}, 0},
+        {"a hole, the sound first after it",
+         {{{{0, 0.96}, {3, 3.96}}, {{0, 0.96}, {3, 3.96}}, 0, true}}, 0},
+        {"a hole in the sound", {{kWhole3, {{0, 0.96}, {2.52, 3}}}}, 0},
+        {"pictures missing for 0.4 s", {{{{0, 0.2}, {0.6, 3}}, kWhole3}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Made> source = Source(c.parts);
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(placed.breaks, c.breaks);
+        EXPECT_EQ(Wrong(placed), 0);
+    }
+}
+
+TEST(SourceClock, AFormatWhoseClockCannotStartAgainKeepsItsTimes) {
+    // Time that goes back is left to the placing of the frames, and a jump ahead is a gap.
+    std::vector<Made> source = Source({{kWhole3, kWhole3}, {kWhole2, kWhole2, 20}});
+    for (Made& made : source) made.belongs = *made.packet.dts;
+    const Placed placed = Clock(source, /*breaks=*/false);
+    ExpectInPlace(source, placed);
+    EXPECT_EQ(placed.breaks, 0);
+}
+
+TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
+    struct Fault {
+        int stream;
+        int number;   // of the stream's packets
+        int packets;  // one header's time covers this many
+        double seconds;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Fault> faults;
+    };
+    const int lastSound = static_cast<int>(Us(3) / kSound) - 1;
+    const int lastPicture = static_cast<int>(Us(3) / kPicture) - 1;
+    const Case cases[] = {
+        {"sound 2 s late amid the sound", {{kSoundStream, 40, 2, 2}}},
+        {"sound 2 s early amid the sound", {{kSoundStream, 40, 2, -2}}},
+        {"sound 0.1 s late", {{kSoundStream, 40, 2, 0.1}}},
+        {"sound 600 s late", {{kSoundStream, 40, 2, 600}}},
+        {"sound 600 s early", {{kSoundStream, 40, 2, -600}}},
+        {"the last sound 2 s late", {{kSoundStream, lastSound - 1, 2, 2}}},
+        {"the last sound 600 s late", {{kSoundStream, lastSound - 1, 2, 600}}},
+        {"the first sound 2 s late", {{kSoundStream, 0, 1, 2}}},
+        {"the first sound 0.5 s early", {{kSoundStream, 0, 1, -0.5}}},
+        {"a picture 2 s late", {{kPictures, 30, 1, 2}}},
+        {"a picture 2 s early", {{kPictures, 30, 1, -2}}},
+        {"a picture 0.1 s early", {{kPictures, 30, 1, -0.1}}},
+        {"the last picture 600 s late", {{kPictures, lastPicture, 1, 600}}},
+        {"the first picture 2 s late", {{kPictures, 0, 1, 2}}},
+        {"a picture and a sound header", {{kPictures, 30, 1, 5}, {kSoundStream, 60, 2, -5}}},
+    };
+    for (const bool breaks : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (breaks ? " (clock may start again)" : ""));
+            std::vector<Made> source = Source({{kWhole3, kWhole3}});
+            int moved = 0;
+            for (const Fault& fault : c.faults) {
+                for (int i = 0; i < fault.packets; ++i) {
+                    MoveTime(PacketOf(source, fault.stream, fault.number + i), fault.seconds);
+                    ++moved;
+                }
+            }
+            const Placed placed = Clock(source, breaks);
+            ExpectInPlace(source, placed);
+            EXPECT_EQ(placed.breaks, 0);
+            EXPECT_EQ(Wrong(placed), moved);
+        }
+    }
+}
+
+TEST(SourceClock, AShortStretchOfAnotherClockFollowsOnInEveryStream) {
+    // A splice: 0.36 s of another recording, whose clock stands elsewhere, between two stretches
+    // of one clock, which runs on across it. Pictures and sound tell it alike: every packet of it
+    // follows on.
+    for (const double other : {500.0, 0.5, -3.0}) {
+        SCOPED_TRACE(other);
+        const std::vector<Made> source =
+            Source({{kWhole2, kWhole2}, {{{0, 0.36}}, {{0, 0.36}}, other}, {kWhole2, kWhole2, 2.4}});
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(placed.breaks, 0);
+        EXPECT_EQ(Wrong(placed), 9 + 15);
+    }
+}
+
+TEST(SourceClock, PacketsWithoutTimesAndOtherStreamsGoWithTheSource) {
+    std::vector<Made> source = Source({{kWhole3, kWhole3}, {kWhole2, kWhole2}});
+    // Subtitles, shifted with the source and never judged; sound packets that state no time.
+    source.insert(source.begin() + 10, Made{{7, ClockKind::Other, Us(100), Us(100), 0}, Us(100)});
+    for (int n : {10, 11, 100}) {
+        Made& made = PacketOf(source, kSoundStream, n);
+        made.packet.pts.reset();
+        made.packet.dts.reset();
+    }
+    SourceClock clock({kSecond, true});
+    std::vector<ClockPlacement> placements;
+    for (const Made& made : source) {
+        clock.Add(made.packet);
+        while (clock.Ready()) placements.push_back(clock.Take());
+    }
+    clock.End();
+    while (clock.Ready()) placements.push_back(clock.Take());
+    ASSERT_EQ(placements.size(), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (source[i].packet.dts) {
+            EXPECT_EQ(*source[i].packet.dts + placements[i].shift, source[i].belongs) << i;
+        }
+    }
+    EXPECT_EQ(clock.Breaks(), 1);
+}
+
+TEST(SourceClock, ASeekStartsTheStreamsAfreshAtTheShiftItGives) {
+    const std::vector<Made> source = Source({{kWhole3, kWhole3}, {kWhole3, kWhole3}});
+    SourceClock clock({kSecond, true});
+    for (std::size_t i = 0; i < source.size() / 4; ++i) clock.Add(source[i].packet);
+    // Reading starts again in the second part, whose times the timeline moves 3 s on.
+    clock.Restart(Us(3));
+    std::vector<std::int64_t> placed;
+    const std::size_t from = source.size() / 2 + 10;
+    for (std::size_t i = from; i < source.size(); ++i) {
+        clock.Add(source[i].packet);
+        while (clock.Ready()) placed.push_back(*source[from + placed.size()].packet.dts + clock.Take().shift);
+    }
+    clock.End();
+    while (clock.Ready()) placed.push_back(*source[from + placed.size()].packet.dts + clock.Take().shift);
+    ASSERT_EQ(placed.size(), source.size() - from);
+    for (std::size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i], source[from + i].belongs);
+}
+
+}  // namespace
