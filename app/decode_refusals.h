@@ -4,20 +4,25 @@
 // plain -1, and a frame-threaded one reports it on a later receive. Such a packet is dropped and
 // the stream decodes on from the next one. Once a stream has given a frame, every refusal is
 // damage however many come: a long damaged stretch of a playable file leaves a gap, not a failed
-// file. Only what no later packet can cure ends the stream: memory ran out, the decoder refused
-// many packets in a row before the stream's first frame, or it gave no frame at all by the
-// stream's end. The conversion's decoding and the preview's decoders keep this one rule, one
-// counter per decoder.
+// file. Only what no later packet can cure ends the stream: memory ran out, or it gave no frame at
+// all by the stream's end. A conversion reads every stream to its end and keeps what decodes (a
+// recording whose first seconds are damaged keeps the rest); a preview, which must show something
+// soon, also gives up on a stream that refused many packets in a row before its first frame. The
+// conversion's decoding and the preview's decoders keep this one rule, one counter per decoder.
 
 #include <cerrno>
 #include <cstdint>
 
 class DecodeRefusals {
 public:
-    // Refusals in a row before the stream's first frame after which it counts as undecodable:
-    // ten seconds of pictures at 25 a second, six of AAC sound. A stream none of whose packets
-    // decodes fails that early, not after its whole file was read.
+    // Refusals in a row before the stream's first frame after which a preview counts it as
+    // undecodable: ten seconds of pictures at 25 a second, six of AAC sound. A stream none of whose
+    // packets decodes fails that early in a preview, not after its whole file was played.
     static constexpr int kMostInARow = 250;
+
+    // untilTheEnd: the stream counts as undecodable only once it gave no frame by its end, however
+    // many refusals come before its first frame.
+    explicit DecodeRefusals(bool untilTheEnd = false) : untilTheEnd_(untilTheEnd) {}
     // What a stream that cannot be decoded is said to be, after the source's name.
     static constexpr char kVerdict[] = "the source's data could not be decoded";
     // What a decoder that failed for no fault of the data (memory ran out) is said to have done.
@@ -39,7 +44,8 @@ public:
     // further (see OutOfMemory for why).
     bool Refused(int code) {
         lastCode_ = code;
-        if (OutOfMemory(code) || (++inRow_ > kMostInARow && !decoded_)) return false;
+        if (OutOfMemory(code) || (++inRow_ > kMostInARow && !decoded_ && !untilTheEnd_))
+            return false;
         ++dropped_;
         return true;
     }
@@ -61,6 +67,7 @@ public:
 private:
     // FFmpeg's AVERROR_INVALIDDATA.
     static constexpr int kInvalidData = -1094995529;
+    bool untilTheEnd_ = false;
     // Counted past any int: a stream that decodes bears refusals without bound.
     std::int64_t inRow_ = 0;
     int lastCode_ = 0;

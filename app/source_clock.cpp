@@ -18,10 +18,13 @@ constexpr double kSoundTolerance = 0.02;
 constexpr double kPictureLengths = 1.5;
 constexpr double kPictureTolerance = 0.06;
 // A stream that gave no packet while another read this much was absent, and is expected about
-// where that reading brought it, within the slack (the streams of a file are stored that far
-// apart at most).
-constexpr double kAbsent = 0.5;
+// where that reading brought it, within the slack: files store their streams in stretches of up
+// to about half a second each.
+constexpr double kAbsent = 1.0;
 constexpr double kAbsentSlack = 0.5;
+// Another stream that reads this much on the old clock after a stream's clock jumped stays on it:
+// the jump was that stream's alone. Less is what the file stored of it before the jump.
+constexpr double kStays = 1.0;
 // A stream's first packet this far behind where the source stands belongs to a clock that started
 // again.
 constexpr double kFirstSlack = 1.0;
@@ -30,6 +33,12 @@ constexpr double kFirstSlack = 1.0;
 constexpr double kLinger = 0.5;
 // Another stream jumping as far, within this, shows a hole in the whole source.
 constexpr double kShared = 0.25;
+// Streams whose new clock would start less than this apart from where each ended follow on from
+// themselves.
+constexpr double kJoinSlack = 0.05;
+// A packet stored this near where its stream's packets are stored against the others' is no wrong
+// time.
+constexpr double kLagSlack = 0.1;
 // At most this many packets wait for a jump to be told; then it is told with what came.
 constexpr std::size_t kMostWaiting = 4096;
 // Times beyond this are damage: they tell nothing.
@@ -105,6 +114,15 @@ std::int64_t SourceClock::LengthOf(const Stream& stream, const ClockPacket& pack
     return packet.duration > 0 && packet.duration < kFarthest ? packet.duration : stream.length;
 }
 
+std::optional<std::int64_t> SourceClock::OthersNow(const Stream& stream) const {
+    std::optional<std::int64_t> now;
+    for (const Stream& other : streams_) {
+        if (&other == &stream || other.kind == ClockKind::Other || !other.last) continue;
+        now = now ? std::max(*now, *other.last) : *other.last;
+    }
+    return now;
+}
+
 std::optional<SourceClock::Expectation> SourceClock::Expect(const Stream& stream) const {
     if (!stream.next) return std::nullopt;
     // How much another stream read since this one's latest packet.
@@ -162,8 +180,7 @@ bool SourceClock::Decide(std::size_t index) {
     case Verdict::Jumped: {
         // The source's clock started again: from here on its times move so that the new clock's
         // earliest packet starts where the source's furthest stream ended.
-        const std::int64_t stand = end_ ? std::max(*end_, verdict.stand) : verdict.stand;
-        const std::int64_t by = stand - verdict.at;
+        const std::int64_t by = verdict.at;
         shift_ += by;
         ++breaks_;
         Place(index, time + by, /*wrong=*/false);
@@ -219,7 +236,6 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
     const ClockPacket& packet = entries_[index].packet;
     const std::int64_t jump = time - from;
     const std::int64_t span = Seconds(kSpan);
-    const std::int64_t linger = span + Seconds(kLinger);
     // Where each other stream met on the way is expected on the old clock, whether it went over to
     // the new one, and how much it read on the old one since.
     struct Met {
@@ -227,6 +243,9 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
         std::optional<std::int64_t> expected;
         bool over = false;
         std::int64_t stayed = 0;
+        // Where its packets on the old clock end and those on the new one start, as shown.
+        std::optional<std::int64_t> end;
+        std::optional<std::int64_t> first;
     };
     std::vector<Met> met;
     const auto meet = [&](int id) -> Met& {
@@ -238,21 +257,17 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
         const Stream* stream = FindStream(id);
         const std::optional<Expectation> expectation = stream ? Expect(*stream) : std::nullopt;
         m.expected = expectation ? std::optional(expectation->at) : now_;
+        if (stream) m.end = stream->end;
         return m;
+    };
+    const auto earlier = [](std::optional<std::int64_t>& value, std::int64_t t) {
+        value = value ? std::min(*value, t) : t;
     };
     const auto presented = [this](const ClockPacket& p, std::int64_t judged) {
         const std::optional<std::int64_t> pts = p.pts;
         return pts && *pts <= kFarthest && *pts >= -kFarthest ? *pts + shift_ : judged;
     };
     const Stream& own = *FindStream(packet.stream);
-    // The stream's own packets tell by the one rule; the others show whether the source jumped.
-    std::vector<TimedFrame> frames{{time, LengthOf(own, packet)}};
-    std::int64_t earliest = presented(packet, time);
-    std::int64_t newEnd = time + frames.front().length;
-    std::int64_t stand = end_ ? *end_ : from;
-    const auto jumped = [&]() -> Verdict {
-        return clock ? Verdict{Verdict::Jumped, earliest, stand} : Verdict{Verdict::Gap};
-    };
     if (!clock) {
         // Another stream jumped alike since this one's packet before: a hole in the whole source,
         // however short what follows it.
@@ -264,6 +279,40 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
             }
         }
     }
+    // The stream's own packets tell a jump from a wrong time by the one rule. Whether its clock's
+    // jump is the source's, the other streams show: they go over to the new clock with it (a few
+    // packets of the old one may still come, as the file stores its streams a little apart), or
+    // they read on on the old one, and the stream alone keeps other times.
+    std::vector<TimedFrame> frames{{time, LengthOf(own, packet)}};
+    Met& ownMet = meet(packet.stream);
+    ownMet.over = true;
+    ownMet.first = presented(packet, time);
+    std::int64_t earliest = *ownMet.first;
+    std::int64_t stand = end_ ? *end_ : from;
+    bool followed = false;
+    // The source's clock jumped: the new clock's earliest packet goes where the source's furthest
+    // stream ended. Streams that stood a fraction of a picture apart each follow on from themselves
+    // instead (rounding, not the source's shape), so that no picture is doubled or left out there.
+    const auto jumped = [&]() -> Verdict {
+        const std::int64_t by = stand - earliest;
+        std::optional<std::int64_t> own;
+        for (const Met& m : met) {
+            if (m.over && m.end && m.first && (!own || *m.end - *m.first > *own))
+                own = *m.end - *m.first;
+        }
+        return {Verdict::Jumped, own && by - *own <= Seconds(kJoinSlack) ? *own : by};
+    };
+    const auto told = [&](bool ending) -> std::optional<Verdict> {
+        if (!clock) return std::nullopt;
+        bool waiting = false;
+        for (const Met& m : met) {
+            if (m.over) continue;
+            if (m.stayed >= Seconds(kStays)) return Verdict{Verdict::Placed};
+            waiting = true;
+        }
+        if (waiting && !ending) return std::nullopt;
+        return jumped();
+    };
     for (std::size_t j = index + 1; j < entries_.size(); ++j) {
         const ClockPacket& next = entries_[j].packet;
         if (next.kind == ClockKind::Other) continue;
@@ -272,47 +321,71 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
             raw ? std::optional<std::int64_t>(*raw + shift_) : std::nullopt;
         if (next.stream == packet.stream) {
             frames.push_back({at, LengthOf(own, next)});
-            switch (JudgeJump(frames, from, span, /*ending=*/false)) {
-            case JumpVerdict::Wrong: return {Verdict::Wrong, from};
-            case JumpVerdict::Jumped: return jumped();
-            case JumpVerdict::Undecided: break;
-            }
             if (at) {
                 earliest = std::min(earliest, presented(next, *at));
-                newEnd = std::max(newEnd, *at + frames.back().length);
+                earlier(meet(next.stream).first, presented(next, *at));
             }
-            continue;
-        }
-        Met& m = meet(next.stream);
-        const Stream* stream = FindStream(next.stream);
-        const std::int64_t length = stream ? LengthOf(*stream, next) : next.duration;
-        if (!at || !m.expected) {
-            if (m.expected) *m.expected += length;
-            continue;
-        }
-        const std::int64_t off = *at - *m.expected;
-        if (Distance(off, jump) < Distance(off, 0)) {
-            m.over = true;
-            // Another stream jumped alike: a hole in the whole source, however short what follows.
-            if (!clock && Distance(off, jump) <= Seconds(kShared)) return {Verdict::Gap};
-            earliest = std::min(earliest, presented(next, *at));
-            newEnd = std::max(newEnd, *at + length);
-            m.expected = *at - jump + length;
-            if (clock && newEnd - time >= span) return jumped();
+            if (followed) continue;
+            switch (JudgeJump(frames, from, span, /*ending=*/false)) {
+            case JumpVerdict::Wrong: return {Verdict::Wrong, from};
+            case JumpVerdict::Jumped:
+                if (!clock) return {Verdict::Gap};
+                followed = true;
+                break;
+            case JumpVerdict::Undecided: break;
+            }
         } else {
-            m.expected = *at + length;
-            if (!clock) continue;
-            // Back on the old clock after the new one: the jump was a wrong time, or a stretch of
-            // another clock too short to follow.
-            if (m.over) return {Verdict::Wrong, from};
-            stand = std::max(stand, presented(next, *at) + length);
-            // Another stream reading on well past the span on the old clock: the source's clock
-            // did not jump.
-            if ((m.stayed += length) >= linger) return {Verdict::Wrong, from};
+            Met& m = meet(next.stream);
+            const Stream* stream = FindStream(next.stream);
+            const std::int64_t length = stream ? LengthOf(*stream, next) : next.duration;
+            if (!at || !m.expected) {
+                if (m.expected) *m.expected += length;
+                continue;
+            }
+            const std::int64_t off = *at - *m.expected;
+            if (Distance(off, jump) < Distance(off, 0)) {
+                m.over = true;
+                // Another stream jumped alike: a hole in the whole source, however short what
+                // follows.
+                if (!clock && Distance(off, jump) <= Seconds(kShared)) return {Verdict::Gap};
+                earliest = std::min(earliest, presented(next, *at));
+                earlier(m.first, presented(next, *at));
+                m.expected = *at - jump + length;
+            } else {
+                // Back on the old clock after the new one: the jump was a wrong time, or a
+                // stretch of another clock too short to follow.
+                if (m.over && !followed) return {Verdict::Wrong, from};
+                if (!m.over) {
+                    const std::int64_t end = presented(next, *at) + length;
+                    stand = std::max(stand, end);
+                    m.end = m.end ? std::max(*m.end, end) : end;
+                    m.stayed += length;
+                }
+                m.expected = *at + length;
+            }
+        }
+        if (followed) {
+            if (const std::optional<Verdict> verdict = told(/*ending=*/false)) return *verdict;
         }
     }
-    if (ended_ || entries_.size() >= kMostWaiting || EndedAfter(index)) return {Verdict::Wrong, from};
-    return {Verdict::Undecided};
+    const bool ending = ended_ || entries_.size() >= kMostWaiting || EndedAfter(index);
+    if (!ending) return {Verdict::Undecided};
+    if (followed) return *told(/*ending=*/true);
+    if (!clock) {
+        // The stream ended or paused before its packets could tell. Where the file stores the
+        // packet tells then: beside the other streams' packets of about its time (less the way
+        // the file stores this stream apart from them), which a wrong time is not.
+        const std::optional<std::int64_t> others = OthersNow(own);
+        if (own.lag && others && Distance(*others - time, *own.lag) <= Seconds(kLagSlack))
+            return {Verdict::Gap};
+        return {Verdict::Wrong, from};
+    }
+    // Nothing confirmed the jump for a span: a wrong time, unless the source's other streams went
+    // over to the new clock with it.
+    if (clock && std::any_of(met.begin(), met.end(),
+                             [&](const Met& m) { return m.over && m.id != packet.stream; }))
+        return jumped();
+    return {Verdict::Wrong, from};
 }
 
 bool SourceClock::EndedAfter(std::size_t index) const {
@@ -354,7 +427,9 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong) {
                                    : time;
     now_ = now_ ? std::max(*now_, time) : time;
     end_ = end_ ? std::max(*end_, shown + length) : shown + length;
+    stream.end = stream.end ? std::max(*stream.end, shown + length) : shown + length;
     stream.placedAt = ++placements_;
+    if (const std::optional<std::int64_t> others = OthersNow(stream)) stream.lag = *others - time;
     stream.othersAt.resize(streams_.size());
     for (std::size_t slot = 0; slot < streams_.size(); ++slot)
         stream.othersAt[slot] = streams_[slot].read;
@@ -362,7 +437,10 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong) {
 
 void SourceClock::PlaceUntimed(std::size_t index) {
     Entry& entry = entries_[index];
-    entry.placement = {shift_, false};
+    const auto far = [](const std::optional<std::int64_t>& t) {
+        return t && (*t > kFarthest || *t < -kFarthest);
+    };
+    entry.placement = {shift_, false, far(entry.packet.pts) || far(entry.packet.dts)};
     Stream& stream = StreamOf(entry.packet.stream, entry.packet.kind);
     const std::int64_t length = LengthOf(stream, entry.packet);
     if (stream.next) *stream.next += length;

@@ -52,6 +52,9 @@ struct ClockPlacement {
     std::int64_t shift = 0;
     // Its own time was wrong and the shift puts it where its stream's packets say.
     bool wrongTime = false;
+    // Its times lie beyond any clock (damage): they tell nothing and are to be dropped, so that
+    // it follows on.
+    bool timeless = false;
 };
 
 class SourceClock {
@@ -97,8 +100,12 @@ private:
         std::optional<std::int64_t> next;
         // Its packets' usual length, from the latest that stated one.
         std::int64_t length = 0;
-        // The start of its latest timed packet.
+        // The start of its latest timed packet, and where its packets shown so far end.
         std::optional<std::int64_t> last;
+        std::optional<std::int64_t> end;
+        // How far the other streams' latest packets lay past its latest when that was placed: how
+        // the file stores it apart from them.
+        std::optional<std::int64_t> lag;
         // Of its packets so far, their lengths summed.
         std::int64_t read = 0;
         // The other streams' read when its latest packet was placed, by slot.
@@ -116,10 +123,8 @@ private:
     struct Verdict {
         // Placed: where its time puts it; Gap: there too, after a gap in its stream.
         enum { Placed, Gap, Wrong, Jumped, Undecided } kind = Undecided;
-        // Wrong: where the packet goes. Jumped (the clock): the earliest start of the new clock's
-        // packets and the end of what came before on the old one.
+        // Wrong: where the packet goes. Jumped (the clock): how far the new clock's times move.
         std::int64_t at = 0;
-        std::int64_t stand = 0;
     };
 
     void Advance();
@@ -141,6 +146,8 @@ private:
     Stream& StreamOf(int id, ClockKind kind);
     const Stream* FindStream(int id) const;
     std::optional<Expectation> Expect(const Stream& stream) const;
+    // The latest start the other streams' packets reached.
+    std::optional<std::int64_t> OthersNow(const Stream& stream) const;
     std::optional<std::int64_t> JudgedTime(const ClockPacket& packet) const;
     std::int64_t LengthOf(const Stream& stream, const ClockPacket& packet) const;
     // The most a difference from where the stream stands may be and count as no jump.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -17,12 +18,32 @@ void FreePacket(AVPacket* packet) {
     if (g_ffCodec.IsLoaded()) g_ffCodec.av_packet_free(&packet);
 }
 
+constexpr AVRational kMicroseconds{1, AV_TIME_BASE};
+
+std::optional<std::int64_t> Microseconds(std::int64_t value, AVRational base) {
+    if (value == AV_NOPTS_VALUE) return std::nullopt;
+    return FfRescaleQ(value, base, kMicroseconds);
+}
+
+ClockKind KindOf(const AVStream& stream) {
+    // A cover picture is one still, not a stream of pictures.
+    if (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) return ClockKind::Other;
+    switch (stream.codecpar->codec_type) {
+    case AVMEDIA_TYPE_VIDEO: return ClockKind::Pictures;
+    case AVMEDIA_TYPE_AUDIO: return ClockKind::Sound;
+    default: return ClockKind::Other;
+    }
+}
+
 }  // namespace
 
 FfDecodeWorker::FfDecodeWorker(AVFormatContext* format, std::vector<AVCodecContext*> decoders,
                                std::vector<FfDecodeTarget> targets)
     : format_(format), logName_(FfLogFileOf(format)), decoders_(std::move(decoders)),
-      targets_(std::move(targets)), refusals_(decoders_.size()), leftOut_(decoders_.size()),
+      targets_(std::move(targets)),
+      clock_({AV_TIME_BASE, format->iformat && (format->iformat->flags & AVFMT_TS_DISCONT)}),
+      wrongTimes_(decoders_.size()),
+      refusals_(decoders_.size(), DecodeRefusals(/*untilTheEnd=*/true)), leftOut_(decoders_.size()),
       pictures_(std::any_of(targets_.begin(), targets_.end(),
                             [](const FfDecodeTarget& t) { return t.scaler != nullptr; })) {}
 
@@ -217,19 +238,19 @@ void FfDecodeWorker::NotePacket() {
 }
 
 int FfDecodeWorker::DecodePacket(FfDecodedBatch& batch,
-                                 std::vector<std::shared_ptr<AVFrame>>& frames) {
-    const AVPacket* packet = packet_.get();
-    batch.stream = packet->stream_index;
-    const auto stream = static_cast<std::size_t>(packet->stream_index);
+                                 std::vector<std::shared_ptr<AVFrame>>& frames,
+                                 const AVPacket& packet) {
+    batch.stream = packet.stream_index;
+    const auto stream = static_cast<std::size_t>(packet.stream_index);
     AVCodecContext* decoder = decoders_[stream];
-    if (!decoder || packet->size <= 0) return 0;
+    if (!decoder || packet.size <= 0) return 0;
     refusals_[stream].PacketSent();
-    int result = FfSendPacket(decoder, packet);
+    int result = FfSendPacket(decoder, &packet);
     if (result == AVERROR(EAGAIN)) {
         // The decoder holds frames from before (left there by a damaged packet): take them first.
         result = ReceiveFrames(stream, frames);
         if (result < 0) return result;
-        result = FfSendPacket(decoder, packet);
+        result = FfSendPacket(decoder, &packet);
     }
     // A packet the decoder refuses is dropped; frames it let out before are kept.
     if (result < 0 && (result = Refuse(stream, result)) < 0) return result;
@@ -288,9 +309,10 @@ int FfDecodeWorker::HandOut(FfDecodedBatch& batch, std::vector<std::shared_ptr<A
 FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
     Decoded decoded;
     FfDecodedBatch& batch = decoded.batch;
-    int result = 0;
-    if (!endOfInput_) {
-        result = ReadPacket();
+    // A packet the source's clock placed is decoded first; else the next one is read, and waits
+    // for its place.
+    if (!clock_.Ready() && !endOfInput_) {
+        const int result = ReadPacket();
         if (result == AVERROR(EAGAIN)) {
             // The demuxer skipped damage and has no packet yet (FFmpeg 5.1's transport stream
             // answers so for each 64 KiB without a sync byte): the next visit reads on.
@@ -306,21 +328,58 @@ FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
             return decoded;
         }
         if (!endOfInput_) {
-            const int stream = packet_->stream_index;
-            const bool mapped = !leftOut_[static_cast<std::size_t>(stream)] &&
-                                std::any_of(targets_.begin(), targets_.end(),
-                                            [stream](const FfDecodeTarget& t) {
-                                                return t.stream == stream;
-                                            });
-            result = mapped ? DecodePacket(batch, decoded.frames) : 0;
-            FfPacketUnref(packet_.get());
-            if (result < 0) Failed(batch, result);
+            Hold();
             return decoded;
         }
+        clock_.End();
     }
-    result = DrainDecoders(batch, decoded.frames);
+    const int result = clock_.Ready() ? DecodeHeld(batch, decoded.frames)
+                                      : DrainDecoders(batch, decoded.frames);
     if (result < 0) Failed(batch, result);
     return decoded;
+}
+
+void FfDecodeWorker::Hold() {
+    AVPacket* packet = packet_.get();
+    const int stream = packet->stream_index;
+    const bool taken = packet->size > 0 && stream >= 0 &&
+                       static_cast<std::size_t>(stream) < decoders_.size() &&
+                       !leftOut_[static_cast<std::size_t>(stream)] &&
+                       std::any_of(targets_.begin(), targets_.end(),
+                                   [stream](const FfDecodeTarget& t) { return t.stream == stream; });
+    AVPacket* held = taken ? g_ffCodec.av_packet_alloc() : nullptr;
+    if (!held) {
+        // Without room for it the packet is lost as a damaged one is; the stream decodes on.
+        FfPacketUnref(packet);
+        return;
+    }
+    g_ffCodec.av_packet_move_ref(held, packet);
+    held_.emplace_back(held, FreePacket);
+    const AVStream& source = *format_->streams[stream];
+    ClockPacket times{stream, KindOf(source), Microseconds(held->pts, source.time_base),
+                      Microseconds(held->dts, source.time_base), 0};
+    if (held->duration > 0)
+        times.duration = FfRescaleQ(held->duration, source.time_base, kMicroseconds);
+    clock_.Add(times);
+}
+
+int FfDecodeWorker::DecodeHeld(FfDecodedBatch& batch,
+                               std::vector<std::shared_ptr<AVFrame>>& frames) {
+    const ClockPlacement placement = clock_.Take();
+    const std::shared_ptr<AVPacket> packet = std::move(held_.front());
+    held_.pop_front();
+    const auto stream = static_cast<std::size_t>(packet->stream_index);
+    if (placement.timeless) {
+        packet->pts = AV_NOPTS_VALUE;
+        packet->dts = AV_NOPTS_VALUE;
+    } else if (placement.shift != 0) {
+        const std::int64_t by =
+            FfRescaleQ(placement.shift, kMicroseconds, format_->streams[stream]->time_base);
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts += by;
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts += by;
+    }
+    if (placement.wrongTime) ++wrongTimes_[stream];
+    return DecodePacket(batch, frames, *packet);
 }
 
 void FfDecodeWorker::Failed(FfDecodedBatch& batch, int code) {

@@ -1,12 +1,16 @@
 #pragma once
 // Reads and decodes one source file of a conversion ahead of the encoders, on a thread of its
-// own, and scales the pictures for the video outputs on a second thread that follows it. The
-// transcoder takes the results in the order the file gives them, one visit of the source at a
-// time, so the encoders see the same frames in the same order as when everything ran on one
-// thread.
+// own, and scales the pictures for the video outputs on a second thread that follows it. Between
+// reading and decoding, the source's clock (app/source_clock.h) places each packet of the converted
+// streams on the source's one timeline: a clock that started again, a wrong time and a gap are
+// told there once for all its streams, and the decoders get the packets with their times in
+// place. The transcoder takes the results in the order the file gives them, one visit of the
+// source at a time, so the encoders see the same frames in the same order as when everything ran
+// on one thread.
 
 #include "app/decode_refusals.h"
 #include "app/read_retries.h"
+#include "app/source_clock.h"
 #include "engine/ff_libav.h"
 #include "engine/sws_helper.h"
 
@@ -100,6 +104,9 @@ public:
     // Per stream, as the decoders: the packets its decoder refused that were dropped as damage (0
     // for a stream left out). Once the worker has stopped, or when it runs on the caller's thread.
     std::vector<std::int64_t> DroppedPackets() const;
+    // Per stream, as the decoders: the packets whose time was wrong, put in place. As
+    // DroppedPackets.
+    std::vector<std::int64_t> WrongTimes() const { return wrongTimes_; }
 
 private:
     // One visit's frames as the decoder gave them, before the conversion for the outputs.
@@ -115,6 +122,11 @@ private:
     int ReadPacket();
     // Counts damage and the time read for the packet in packet_.
     void NotePacket();
+    // The packet in packet_ waits for the source's clock to place it, when an output takes its
+    // stream; else it is dropped.
+    void Hold();
+    // Decodes the first packet the clock placed.
+    int DecodeHeld(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     // Appends what the stream's decoder has ready to the frames.
     int ReceiveFrames(std::size_t stream, std::vector<std::shared_ptr<AVFrame>>& frames);
     // Counts a refusal (code) of the stream's decoder: 0 when it is damage, dropped; else the
@@ -123,7 +135,8 @@ private:
     // Fails the batch with a decoding failure (code), unless the batch's stream is sound that the
     // failure leaves out beside the pictures.
     void Failed(FfDecodedBatch& batch, int code);
-    int DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
+    int DecodePacket(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames,
+                     const AVPacket& packet);
     int DrainDecoders(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     int HandOut(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     // The decoding thread's loop; with scaleApart_ it leaves the conversion to RunScale, which
@@ -148,6 +161,10 @@ private:
     std::size_t nextDrain_ = 0;
     // The demuxer's answers to be tried again since its last packet.
     ReadRetries retries_;
+    // The source's clock, in microseconds, and the packets it has not given out yet, in its order.
+    SourceClock clock_;
+    std::deque<std::shared_ptr<AVPacket>> held_;
+    std::vector<std::int64_t> wrongTimes_;
     // Per stream, as decoders_: its decoder's refusals, and whether the stream is left out.
     std::vector<DecodeRefusals> refusals_;
     std::vector<bool> leftOut_;

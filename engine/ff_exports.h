@@ -21,7 +21,7 @@
     X(avcodec_close) X(avcodec_is_open) X(avcodec_send_packet) X(avcodec_receive_frame)          \
     X(avcodec_send_frame) X(avcodec_receive_packet) X(avcodec_find_encoder)                      \
     X(avcodec_find_encoder_by_name) X(avcodec_flush_buffers) X(av_get_audio_frame_duration)      \
-    X(av_packet_alloc) X(av_packet_free) X(av_packet_unref)
+    X(av_packet_alloc) X(av_packet_free) X(av_packet_unref) X(av_packet_move_ref)
 
 #define FF_UTIL_EXPORTS(X)                                                                       \
     X(av_malloc) X(av_mallocz) X(av_strdup) X(av_free) X(av_freep) X(av_frame_alloc)             \

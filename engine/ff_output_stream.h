@@ -23,16 +23,14 @@ struct FfAudioShape {
 struct FfOutputStream {
     int source_file = 0;
     int source_stream = 0;
-    // Where the stream's frames lie in time: its zero and the restarts of its clock, shared with
-    // the source's other output streams, and the place its frames keep.
+    // Where the stream's frames lie in time: its zero, shared with the source's other output
+    // streams, and the place its frames keep.
     FfStreamTimeline timeline;
     // Timestamp in the encoder's time base for the next frame that has none of its own
     // (video) or for the next audio frame.
     std::int64_t next_pts = 0;
     // The last video pts handed to the encoder; timestamps must rise strictly.
     std::int64_t last_video_pts = AV_NOPTS_VALUE;
-    // The video pts handed to the encoder before the last one.
-    std::int64_t video_pts_before = AV_NOPTS_VALUE;
     // Video only: pictures left out, as they came faster than the output's frame rate.
     int dropped_pictures = 0;
     std::int64_t last_muxed_dts = AV_NOPTS_VALUE;
@@ -51,7 +49,7 @@ struct FfOutputStream {
     // a refused packet is, by the same rule), the last shape it refused, with its answer, so that
     // it is not asked again for each frame of that shape, and whether the sound is left out (it
     // could not be decoded or converted at all, beside pictures that go on).
-    DecodeRefusals conversions;
+    DecodeRefusals conversions{/*untilTheEnd=*/true};
     FfAudioShape refused_shape;
     int refused_code = 0;
     bool left_out = false;

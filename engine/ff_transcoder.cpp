@@ -4,7 +4,6 @@
 #include "app/text_convert.h"
 #include "engine/ff_api.h"
 #include "engine/ff_audio_placement.h"
-#include "engine/ff_clock_restarts.h"
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_log_route.h"
 #include "engine/ff_packet_timestamps.h"
@@ -71,10 +70,6 @@ std::string StreamName(int file, int stream) {
     return std::to_string(file) + ":" + std::to_string(stream);
 }
 
-std::uint64_t LayoutMask(const AVChannelLayout& layout) {
-    return layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
-}
-
 // Decoding ahead on a thread of its own, a decoder keeps up with the encoders on half the cores;
 // each frame thread past that holds a picture-sized context more and takes a core from them. The
 // same count in either pipeline: frame threads hold frames back by as many packets, which decides
@@ -83,82 +78,10 @@ std::string DecoderThreads() {
     return std::to_string(std::max(1u, std::thread::hardware_concurrency() / 2));
 }
 
-// Samples per frame the audio encoder takes.
-int AudioChunk(const AVCodecContext* encoder) {
-    int chunk = (encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
-                    ? encoder->sample_rate / 50
-                    : encoder->frame_size;
-    // An encoder that names no frame size would otherwise never be fed.
-    return chunk > 0 ? chunk : std::max(1, encoder->sample_rate / 50);
-}
-
 // How far a sound frame's timestamp may stray from where the sound written so far ends before it
 // counts as a gap or an overlap: containers round timestamps to a millisecond, and codecs start a
 // few milliseconds off their stream's stated start.
 std::int64_t AudioTolerance(const AVCodecContext* encoder) { return encoder->sample_rate / 50; }
-
-// Ticks a picture may lie behind the tick after the last one written before its clock counts as
-// gone back: a picture is written at most a tick after its own time, so that one from a clock that
-// runs on lies at most a tick behind the last one written.
-constexpr std::int64_t kPictureTolerance = 2;
-
-// Appends samples in the encoder's format to the stream's FIFO.
-int WriteFifo(AVAudioFifo* fifo, const std::uint8_t* const* data, int count) {
-    if (count <= 0) return 0;
-    int result = g_ffUtil.av_audio_fifo_realloc(fifo, g_ffUtil.av_audio_fifo_size(fifo) + count);
-    if (result < 0) return result;
-    int written = g_ffUtil.av_audio_fifo_write(
-        fifo, reinterpret_cast<void**>(const_cast<std::uint8_t**>(data)), count);
-    if (written < count) return written < 0 ? written : AVERROR(ENOMEM);
-    return 0;
-}
-
-// Appends samples in the source's format, converted when the encoder takes another.
-int StoreAudio(FfOutputStream& stream, const std::uint8_t* const* data, int count) {
-    if (stream.resampler) {
-        count = stream.resampler->Convert(data, count);
-        if (count < 0) return count;
-        data = stream.resampler->Output();
-    }
-    return WriteFifo(stream.fifo.get(), data, count);
-}
-
-// Samples of the output the stream's sound has reached: sent to the encoder, waiting for it, and
-// held back by the converter.
-std::int64_t WrittenSamples(const FfOutputStream& stream) {
-    return stream.next_pts + (stream.fifo ? g_ffUtil.av_audio_fifo_size(stream.fifo.get()) : 0) +
-           (stream.resampler ? stream.resampler->Pending() : 0);
-}
-
-// Where an output stream stands on its timeline (in samples of the output, or ticks of its
-// pictures): where what it wrote ends and, once it wrote something, where it stood before its
-// latest jump ahead.
-struct StreamStand {
-    std::int64_t written = 0;
-    std::optional<std::int64_t> reached;
-};
-
-StreamStand StandOf(const FfOutputStream& stream) {
-    StreamStand stand;
-    if (stream.encoder->codec_type == AVMEDIA_TYPE_AUDIO) {
-        // Sound that jumped ahead was confirmed as a gap and filled: it stands where it ends.
-        stand.written = WrittenSamples(stream);
-        if (stand.written > 0) stand.reached = stand.written;
-        return stand;
-    }
-    const std::int64_t last = stream.last_video_pts;
-    if (last == AV_NOPTS_VALUE) {
-        stand.written = stream.next_pts;
-        return stand;
-    }
-    stand.written = last + 1;
-    // A picture that jumped ahead of the one before it may have had a wrong time: the pictures
-    // after it are not taken for a clock gone back while they follow on from the one before.
-    const std::int64_t before = stream.video_pts_before;
-    stand.reached = before != AV_NOPTS_VALUE && last - before > kPictureTolerance ? before + 1
-                                                                                  : last + 1;
-    return stand;
-}
 
 }  // namespace
 
@@ -368,25 +291,15 @@ bool FfTranscoder::CreateOutput(const std::vector<FfStreamMapEntry>& map, const 
 
 void FfTranscoder::SetUpTimeline() {
     const bool pictures = Carries(AVMEDIA_TYPE_VIDEO);
-    for (std::size_t f = 0; f < inputs_.size(); ++f) {
-        // Only the formats that let a clock start again mid-file (transport and program streams
-        // joined end to end, chained Ogg) are read for restarts; in any other, timestamps that go
-        // back are wrong ones.
-        const AVInputFormat* demuxer = inputs_[f].format->iformat;
-        const auto restarts = demuxer && (demuxer->flags & AVFMT_TS_DISCONT)
-                                  ? std::make_shared<FfClockRestarts>()
-                                  : nullptr;
-        for (FfOutputStream& out : outputs_) {
-            if (out.source_file != static_cast<int>(f)) continue;
-            const AVCodecContext* encoder = out.encoder.get();
-            // Pictures always go by their timestamps; sound only has a place to keep beside
-            // pictures, and alone runs from its first frame.
-            if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
-                out.timeline.KeepInPlace({encoder->time_base, kPictureTolerance, false}, restarts);
-            } else if (pictures) {
-                out.timeline.KeepInPlace(
-                    {AVRational{1, encoder->sample_rate}, AudioTolerance(encoder), true}, restarts);
-            }
+    for (FfOutputStream& out : outputs_) {
+        const AVCodecContext* encoder = out.encoder.get();
+        // Pictures always go by their timestamps; sound only has a place to keep beside
+        // pictures, and alone runs from its first frame.
+        if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+            out.timeline.KeepInPlace({encoder->time_base, 0, false});
+        } else if (pictures) {
+            out.timeline.KeepInPlace(
+                {AVRational{1, encoder->sample_rate}, AudioTolerance(encoder), true});
         }
     }
     // Alone, pictures or sound count from their first frame (StartTimeline).
@@ -656,243 +569,6 @@ int FfTranscoder::WritePackets(std::vector<AVPacket*>& packets, int output) {
     return count;
 }
 
-int FfTranscoder::SendAndReceive(std::vector<AVPacket*>& packets, FfOutputStream& stream,
-                                 AVFrame* frame) {
-    AVCodecContext* encoder = stream.encoder.get();
-    if (frame || !stream.draining) {
-        int result = g_ffCodec.avcodec_send_frame(encoder, frame);
-        if (!frame) stream.draining = true;
-        if (result < 0 && result != AVERROR_EOF) return result;
-    }
-    for (;;) {
-        AVPacket* packet = g_ffCodec.av_packet_alloc();
-        if (!packet) return AVERROR(ENOMEM);
-        int result = g_ffCodec.avcodec_receive_packet(encoder, packet);
-        if (result < 0) {
-            g_ffCodec.av_packet_free(&packet);
-            return result == AVERROR(EAGAIN) || result == AVERROR_EOF ? 0 : result;
-        }
-        packets.push_back(packet);
-    }
-}
-
-int FfTranscoder::PrepareAudioInput(FfOutputStream& stream, const AVFrame* frame) {
-    const FfAudioShape shape{frame->format, frame->sample_rate, frame->ch_layout.nb_channels,
-                             LayoutMask(frame->ch_layout)};
-    if (shape == stream.audio_in) return 0;
-    // A shape refused once is refused again: the converter's set-up is not tried (and heard in
-    // the log) for each of its frames.
-    if (stream.refused_code < 0 && shape == stream.refused_shape) return stream.refused_code;
-    // The source changed its format midway: convert from what the frames now carry. A frame
-    // the converter cannot take leaves the stream as it was set up.
-    const AVCodecContext* encoder = stream.encoder.get();
-    const FfAudioShape encoderShape{encoder->sample_fmt, encoder->sample_rate,
-                                    encoder->ch_layout.nb_channels, LayoutMask(encoder->ch_layout)};
-    std::shared_ptr<SwrHelper> resampler;
-    if (shape != encoderShape) {
-        int result = SwrHelper::Create(shape.format, shape.layout, shape.rate, shape.channels,
-                                       encoderShape.rate, encoderShape.channels,
-                                       encoderShape.format, encoderShape.layout, frame->nb_samples,
-                                       std::nullopt, resampler);
-        if (result < 0) {
-            if (!DecodeRefusals::OutOfMemory(result)) {
-                stream.refused_shape = shape;
-                stream.refused_code = result;
-            }
-            return result;
-        }
-    }
-    stream.resampler = std::move(resampler);
-    stream.audio_in = shape;
-    return 0;
-}
-
-int FfTranscoder::InsertSilence(std::vector<AVPacket*>& packets, const AVFrame& like, int output,
-                                std::int64_t samples) {
-    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
-    // In the source's format, through the converter, so that the samples it holds back come
-    // out before the silence.
-    std::int64_t remaining = FfRescaleQRnd(samples, AVRational{1, stream.encoder->sample_rate},
-                                           AVRational{1, like.sample_rate});
-    if (remaining <= 0) return 0;
-    std::shared_ptr<AVFrame> silence = FfNewFrame();
-    if (!silence) return AVERROR(ENOMEM);
-    // A piece at a time, each encoded and written before the next: a long gap never sits in
-    // memory.
-    silence->nb_samples = static_cast<int>(
-        std::min<std::int64_t>(remaining, AudioChunk(stream.encoder.get())));
-    silence->format = like.format;
-    silence->sample_rate = like.sample_rate;
-    int result = g_ffUtil.av_channel_layout_copy(&silence->ch_layout, &like.ch_layout);
-    if (result < 0 || (result = g_ffUtil.av_frame_get_buffer(silence.get(), 0)) < 0) return result;
-    result = g_ffUtil.av_samples_set_silence(silence->extended_data, 0, silence->nb_samples,
-                                             like.ch_layout.nb_channels,
-                                             static_cast<AVSampleFormat>(like.format));
-    if (result < 0) return result;
-    while (remaining > 0) {
-        const int count = static_cast<int>(std::min<std::int64_t>(remaining, silence->nb_samples));
-        if ((result = StoreAudio(stream, silence->extended_data, count)) < 0 ||
-            (result = EncodeAudioChunks(packets, stream, /*draining=*/false)) < 0 ||
-            (result = WritePackets(packets, output)) < 0) {
-            return result;
-        }
-        remaining -= count;
-    }
-    return 0;
-}
-
-int FfTranscoder::PlaceAndEncode(std::vector<AVPacket*>& packets,
-                                 const std::shared_ptr<AVFrame>& frame, int output) {
-    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
-    const bool sound = stream.encoder->codec_type == AVMEDIA_TYPE_AUDIO;
-    if (frame) stream.timeline.Add(frame);
-    // Without a frame the stream ends: what waits on the timeline comes out before the drain.
-    FfAudioPlace place;
-    for (;;) {
-        const StreamStand stand = StandOf(stream);
-        const std::shared_ptr<AVFrame> next = stream.timeline.Next(stand.written, stand.reached,
-                                                                   /*ending=*/!frame, &place);
-        if (!next) break;
-        int result = sound ? EncodeAudio(packets, next.get(), place, output)
-                           : EncodeVideo(packets, next.get(), output);
-        if (result < 0) return result;
-    }
-    if (frame) return 0;
-    return sound ? EncodeAudio(packets, nullptr, {}, output)
-                 : EncodeVideo(packets, nullptr, output);
-}
-
-int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame,
-                              const FfAudioPlace& place, int output) {
-    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
-    if (!stream.fifo) return AVERROR(EINVAL);
-
-    if (frame) {
-        if (stream.left_out) return 0;
-        stream.conversions.PacketSent();
-        int result = PrepareAudioInput(stream, frame);
-        if (result < 0) {
-            if (DecodeRefusals::OutOfMemory(result)) return result;
-            // A frame of a shape no converter takes (a damaged packet's: dozens of channels, no
-            // rate) is damage, dropped as a refused packet is: the log names the first of each
-            // stretch, and the count at the end.
-            if (!stream.conversions.Refused(result)) return SoundGivesNothing(output, result);
-            if (stream.conversions.InRow() == 1) {
-                FfLogFileError(
-                    Source(stream.source_file),
-                    "a sound frame of stream " + std::to_string(stream.source_stream) +
-                        " that could not be converted was dropped: " + FfErrorText(result));
-            }
-            return 0;
-        }
-        stream.conversions.FrameDecoded();
-        if (place.silence > 0 &&
-            (result = InsertSilence(packets, *frame, output, place.silence)) < 0) {
-            return result;
-        }
-        const std::uint8_t* const* data = frame->extended_data;
-        int count = frame->nb_samples;
-        std::vector<const std::uint8_t*> trimmed;
-        if (place.skip > 0) {
-            // What overlaps the sound already written is cut from the frame's start.
-            const int skip = static_cast<int>(std::min<std::int64_t>(
-                count, FfRescaleQRnd(place.skip, AVRational{1, stream.encoder->sample_rate},
-                                     AVRational{1, frame->sample_rate})));
-            const auto format = static_cast<AVSampleFormat>(frame->format);
-            const bool planar = g_ffUtil.av_sample_fmt_is_planar(format) != 0;
-            const int channels = frame->ch_layout.nb_channels;
-            const std::size_t offset = static_cast<std::size_t>(skip) *
-                                       static_cast<std::size_t>(
-                                           g_ffUtil.av_get_bytes_per_sample(format)) *
-                                       static_cast<std::size_t>(planar ? 1 : channels);
-            for (int p = 0; p < (planar ? channels : 1); ++p) trimmed.push_back(data[p] + offset);
-            data = trimmed.data();
-            count -= skip;
-        }
-        if ((result = StoreAudio(stream, data, count)) < 0) return result;
-    } else if (stream.resampler && !stream.resampler_drained) {
-        // The converter keeps a few samples back until it sees the end.
-        stream.resampler_drained = true;
-        int count = stream.resampler->Convert(nullptr, 0);
-        if (count < 0) return count;
-        int result = WriteFifo(stream.fifo.get(), stream.resampler->Output(), count);
-        if (result < 0) return result;
-    }
-    return EncodeAudioChunks(packets, stream, /*draining=*/!frame);
-}
-
-int FfTranscoder::EncodeAudioChunks(std::vector<AVPacket*>& packets, FfOutputStream& stream,
-                                    bool draining) {
-    AVCodecContext* encoder = stream.encoder.get();
-    AVAudioFifo* fifo = stream.fifo.get();
-    const int chunk = AudioChunk(encoder);
-    for (;;) {
-        int available = g_ffUtil.av_audio_fifo_size(fifo);
-        if (!draining && available < chunk) return 0;
-        std::size_t before = packets.size();
-        int result = 0;
-        if (available > 0) {
-            int count = std::min(chunk, available);
-            std::shared_ptr<AVFrame> chunkFrame = FfNewFrame();
-            if (!chunkFrame) return AVERROR(ENOMEM);
-            chunkFrame->nb_samples = count;
-            chunkFrame->format = encoder->sample_fmt;
-            chunkFrame->sample_rate = encoder->sample_rate;
-            if ((result = g_ffUtil.av_channel_layout_copy(&chunkFrame->ch_layout,
-                                                          &encoder->ch_layout)) < 0 ||
-                (result = g_ffUtil.av_frame_get_buffer(chunkFrame.get(), 0)) < 0) {
-                return result;
-            }
-            int read = g_ffUtil.av_audio_fifo_read(fifo, reinterpret_cast<void**>(chunkFrame->data),
-                                                   count);
-            if (read < count) return read < 0 ? read : AVERROR_UNKNOWN;
-            chunkFrame->pts = stream.next_pts;
-            stream.next_pts += count;
-            result = SendAndReceive(packets, stream, chunkFrame.get());
-        } else {
-            result = SendAndReceive(packets, stream, nullptr);
-        }
-        if (result < 0) return result;
-        if (draining && available == 0 && packets.size() == before) return 0;
-    }
-}
-
-int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* scaled, int output) {
-    FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
-    if (!scaled) return SendAndReceive(packets, stream, nullptr);
-
-    AVCodecContext* encoder = stream.encoder.get();
-    // The decoder's picture type would force the encoder's choice of frame type.
-    scaled->pict_type = AV_PICTURE_TYPE_NONE;
-    // The picture was scaled to the encoder's frame; its pixels have the encoder's shape now.
-    scaled->sample_aspect_ratio = encoder->sample_aspect_ratio;
-    if (encoder->flags & AV_CODEC_FLAG_QSCALE) scaled->quality = encoder->global_quality;
-
-    // The source's own timestamps keep a variable frame rate and the place against the audio.
-    std::int64_t pts = stream.next_pts;
-    const AVRational sourceBase = stream.timeline.SourceBase();
-    std::int64_t since = 0;
-    const bool timed = stream.timeline.Since(*scaled, &since);
-    if (timed) pts = FfRescaleQRnd(since, sourceBase, encoder->time_base);
-    if (stream.last_video_pts != AV_NOPTS_VALUE && pts <= stream.last_video_pts) {
-        // Its tick is taken. The next one is at most a tick past a picture no earlier than the
-        // last one written, which absorbs jitter; a picture earlier than that came faster than
-        // the output's frame rate, and a later tick would push it and those after it out of
-        // step with the sound.
-        if (timed && g_ffUtil.av_compare_ts(since, sourceBase, stream.last_video_pts,
-                                            encoder->time_base) < 0) {
-            ++stream.dropped_pictures;
-            return 0;
-        }
-        pts = stream.last_video_pts + 1;
-    }
-    scaled->pts = pts;
-    stream.video_pts_before = stream.last_video_pts;
-    stream.last_video_pts = pts;
-    stream.next_pts = pts + 1;
-    return SendAndReceive(packets, stream, scaled);
-}
-
 int FfTranscoder::WritePacket(AVPacket* packet, int output) {
     FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
     const AVOutputFormat* format = output_->oformat;
@@ -948,9 +624,13 @@ void FfTranscoder::Finish() {
         if (!worker) continue;
         worker->Stop();
         const std::vector<std::int64_t> dropped = worker->DroppedPackets();
+        const std::vector<std::int64_t> wrong = worker->WrongTimes();
         for (std::size_t s = 0; s < dropped.size(); ++s) {
             tally(static_cast<int>(f), dropped[s],
                   "damaged packets of stream " + std::to_string(s) + " dropped in all: ");
+            tally(static_cast<int>(f), wrong[s],
+                  "packets of stream " + std::to_string(s) +
+                      " with a wrong time put in place in all: ");
         }
         inputs_[f].worker.reset();
     }

@@ -25,6 +25,7 @@
 #include "engine/ff_stream_video.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ public:
     // Converts a little more. True: call again; false: the sources are done (every frame
     // encoded) or a failure happened (GetErrorCode() < 0).
     bool Step();
+    // Long work within a step (the silence that fills a long gap) ends early once stopping answers
+    // true, on the stepping thread; the caller then ends the run.
+    void StopWhen(std::function<bool()> stopping) { stopping_ = std::move(stopping); }
     // Drains the encoders and writes the trailer unless a failure happened; then closes the
     // output and the sources in every case. A second call does nothing.
     void Finish();
@@ -100,8 +104,8 @@ private:
     // A video frame comes scaled for its encoder, and the encoder may mark it. A frame may wait
     // for the next one on its stream's timeline; none (the end) gives out what waits.
     int EncodeFrame(const std::shared_ptr<AVFrame>& frame, int output, bool* produced);
-    // Hands the frame to the stream's timeline and encodes what it gives out, each at its place;
-    // none (the end) gives out what waits, then drains the encoder.
+    // Encodes the frame at the place its stream's timeline gives it (ff_transcoder_placing.cpp);
+    // none (the end) drains the encoder.
     int PlaceAndEncode(std::vector<AVPacket*>& packets, const std::shared_ptr<AVFrame>& frame,
                        int output);
     int EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* frame,
@@ -115,9 +119,9 @@ private:
     // freed. Their count, or the first failure.
     int WritePackets(std::vector<AVPacket*>& packets, int output);
     int WritePacket(AVPacket* packet, int output);
-    // Places every output stream's pictures by their timestamps and, beside pictures, its sound,
-    // with the restarts of each source's clock shared by the source's streams; gives every output
-    // stream of each file the same time zero when the output carries sound and pictures.
+    // Places every output stream's pictures by their timestamps and, beside pictures, its sound;
+    // gives every output stream of each file the same time zero when the output carries sound and
+    // pictures.
     void SetUpTimeline();
     // Before the file's frames are encoded: the time zero of its output streams that have none.
     void StartTimeline(int file, const FfDecodedBatch& batch);
@@ -153,6 +157,7 @@ private:
                                      const FfStreamAudio& settings);
 
     const FfPipeline pipeline_;
+    std::function<bool()> stopping_;
     int errorCode_ = 0;
     std::string errorText_;
     double progress_ = 0;

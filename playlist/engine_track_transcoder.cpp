@@ -13,6 +13,9 @@ public:
                                       std::make_shared<const FfStreamAudio>(audio), muxer);
     }
     bool Step() override { return transcoder_.Step(); }
+    void StopWhen(std::function<bool()> stopping) override {
+        transcoder_.StopWhen(std::move(stopping));
+    }
     void Finish() override { transcoder_.Finish(); }
     int GetErrorCode() const override { return transcoder_.GetErrorCode(); }
     std::string GetErrorText() const override { return transcoder_.GetErrorText(); }

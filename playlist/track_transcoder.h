@@ -18,6 +18,9 @@ public:
                             const FfStreamAudio& audio, const std::string& muxer) = 0;
     // True: call again. False: the input is finished, or a failure (negative error code).
     virtual bool Step() = 0;
+    // Long work within a step ends early once stopping answers true (asked on the stepping
+    // thread); the caller then ends the run.
+    virtual void StopWhen(std::function<bool()> stopping) = 0;
     // Flushes, writes the trailer and closes the files; a second call does nothing.
     virtual void Finish() = 0;
     virtual int GetErrorCode() const = 0;

@@ -395,7 +395,8 @@ void VideoEncodingMgr::Impl::ConvertInto(ZoTempPath& temporary) {
             record_.message = L"Could not init audio settings";
         } else if (!(transcoder = factory_ ? factory_() : nullptr)) {
             record_.message = Text(11471, L"Processing error");
-        } else if (!transcoder->OpenInput(source)) {
+        } else if (transcoder->StopWhen([this] { return StopRequested(); });
+                   !transcoder->OpenInput(source)) {
             record_.message = Text(11462, L"Error opening source file") + L" '" + source + L"'";
         } else if (!transcoder->OpenOutput(temporary.GetPath(), video, audio, file.format_name)) {
             record_.message = Text(11469, L"Error creating output file");

@@ -49,7 +49,7 @@ bool LavDecoder::Open(const AVCodecParameters& params, std::string* error, int t
 }
 
 void LavDecoder::Close() {
-    refusals_ = {};
+    refusals_ = DecodeRefusals();
     context_.reset();
     frame_.reset();
     logName_.Forget();

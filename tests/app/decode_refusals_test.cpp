@@ -29,6 +29,7 @@ TEST(DecodeRefusals, RefusedPacketsAreDamageUntilNoLaterPacketCanCureThem) {
         int dropped;   // refusals borne as damage before the first that ends the stream
         bool ends;     // a refusal ended the stream
         int atTheEnd;  // UndecodedAtEnd() after the answers
+        bool untilTheEnd = false;  // a conversion's rule
     } cases[] = {
         {"one damaged packet", {{kFrame, 3}, {kNotPermitted, 1}, {kFrame, 3}}, 1, false, 0},
         {"many in a row before the first frame",
@@ -63,10 +64,24 @@ TEST(DecodeRefusals, RefusedPacketsAreDamageUntilNoLaterPacketCanCureThem) {
          false,
          kNotPermitted},
         {"nothing came", {}, 0, false, 0},
+        // A conversion reads on: what decodes after a damaged start is kept.
+        {"many in a row before the first frame, until the end",
+         {{kInvalidData, 3 * kMost}, {kFrame, 1}},
+         3 * kMost,
+         false,
+         0,
+         true},
+        {"none decoded by the end, until the end",
+         {{kInvalidData, 3 * kMost}},
+         3 * kMost,
+         false,
+         kInvalidData,
+         true},
+        {"out of memory, until the end", {{kOutOfMemory, 1}}, 0, true, kOutOfMemory, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DecodeRefusals refusals;
+        DecodeRefusals refusals(c.untilTheEnd);
         int dropped = 0;
         bool ended = false;
         for (const Answers& a : c.answers) {

@@ -210,15 +210,13 @@ TEST_F(DamagedSourceTest, ASourceNoneOfWhosePicturesDecodesFailsNamingIt) {
 }
 
 TEST_F(DamagedSourceTest, SoundThatCannotBeDecodedIsLeftOutBesideThePictures) {
-    // Every sound packet turned to noise: in a short clip none of its frames decodes by its end;
-    // in a long one the decoder refuses more packets in a row than a stream may before its first
-    // frame. The pictures are written without the sound; alone, the sound fails the conversion.
+    // Every sound packet turned to noise: none of its frames decodes by its end. The pictures are
+    // written without the sound; alone, the sound fails the conversion.
     const struct {
         const char* name;
         std::filesystem::path clean;
     } sources[] = {
         {"short", Media::Get("mp4_h264_aac_long")},
-        {"long", Media::Get("mkv_h264_aac_20s")},
     };
     for (const auto& source : sources) {
         const std::filesystem::path noisy = dir.path() / (std::string(source.name) + ".mkv");
@@ -254,6 +252,40 @@ TEST_F(DamagedSourceTest, SoundThatCannotBeDecodedIsLeftOutBesideThePictures) {
             EXPECT_EQ(run.errorText.rfind(noisy.string() + ": " + DecodeRefusals::kVerdict, 0), 0u)
                 << run.errorText;
         }
+    }
+}
+
+TEST_F(DamagedSourceTest, SoundThatDecodesAfterADamagedStartIsKeptInStep) {
+    // The first ten seconds of a twenty-second clip's sound destroyed: the decoder refuses far
+    // more packets in a row than it ever decodes there. What decodes after them is kept, in step
+    // with the pictures beside them, and alone.
+    const std::filesystem::path clean = Media::Get("mkv_h264_aac_20s");
+    const int pictures = DecodeEverything(clean).videoFrames;
+    const struct {
+        const char* name;
+        void (*spoil)(PacketToEdit&);
+    } damages[] = {
+        {"zeroed", [](PacketToEdit& p) { p.Zero(); }},
+        {"noise", [](PacketToEdit& p) { p.Randomise(); }},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        const std::filesystem::path spoilt = dir.path() / "spoilt.mkv";
+        ASSERT_TRUE(EditPackets(clean, spoilt, [&](PacketToEdit& p) {
+            if (p.audio && p.seconds < 10) damage.spoil(p);
+        }));
+        Outcome run = Convert(spoilt, dir.path() / "out.mkv", Video("mpeg4", RateModeQuality, 3),
+                              Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska");
+        ASSERT_EQ(run.errorCode, 0) << run.errorText;
+        EXPECT_EQ(DecodeEverything(dir.path() / "out.mkv").videoFrames, pictures);
+        const SoundPlaces places = MeasureSound(dir.path() / "out.mkv");
+        EXPECT_NEAR(places.onset, 10, 0.1) << places;
+        EXPECT_NEAR(places.soundEnd, 20, 0.1) << places;
+
+        run = Convert(spoilt, dir.path() / "out.mp3", Video("", RateModeQuality, 0),
+                      Audio("libmp3lame", RateModeQuality, 2, "fltp"), "mp3");
+        ASSERT_EQ(run.errorCode, 0) << run.errorText;
+        EXPECT_NEAR(ProbeDuration(dir.path() / "out.mp3"), 10, 0.1);
     }
 }
 

@@ -101,41 +101,30 @@ TEST(FfPacketTimestamps, RaisesDtsAndKeepsPtsAtOrAboveIt) {
     }
 }
 
-TEST(FfAudioPlacement, FillsGapsTheSoundJumpedToAndCutsOverlapsBeyondTheTolerance) {
+TEST(FfAudioPlacement, FillsGapsAndCutsOverlapsBeyondTheTolerance) {
     // 48000 Hz: a tolerance of 20 ms, frames of 1024 samples.
     constexpr std::int64_t tolerance = 960, frame = 1024;
-    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
-    constexpr JumpVerdict jumped = JumpVerdict::Jumped, wrong = JumpVerdict::Wrong,
-                          untold = JumpVerdict::Undecided;
     struct Case {
         const char* name;
         std::int64_t expected, written;
-        JumpVerdict ahead;  // what the frames after it tell
         std::int64_t silence, skip;
-        bool hold;
     };
     const Case cases[] = {
-        {"in place", 48000, 48000, untold, 0, 0, false},
-        {"late by the tolerance", 48960, 48000, untold, 0, 0, false},
-        {"early by the tolerance", 47040, 48000, untold, 0, 0, false},
-        {"a jump, not told yet", 120000, 48000, untold, 0, 0, true},
-        {"a gap the sound jumped to", 120000, 48000, jumped, 72000, 0, false},
-        {"a late start", 48000, 0, jumped, 48000, 0, false},
-        {"a wrong timestamp", 120000, 48000, wrong, 0, 0, false},
-        {"overlapping part of the frame", 47000, 48000, untold, 0, 1000, false},
-        {"behind its whole length", 48000 - frame, 48000, untold, 0, 0, false},
-        {"far past anything, not told yet", most, 48000, untold, 0, 0, true},
-        {"far past anything, a wrong timestamp", most, 48000, wrong, 0, 0, false},
-        {"far behind anything", least, 48000, untold, 0, 0, false},
+        {"in place", 48000, 48000, 0, 0},
+        {"late by the tolerance", 48960, 48000, 0, 0},
+        {"early by the tolerance", 47040, 48000, 0, 0},
+        {"a gap", 120000, 48000, 72000, 0},
+        {"a late start", 48000, 0, 48000, 0},
+        {"overlapping part of the frame", 47000, 48000, 0, 1000},
+        {"behind its whole length", 48000 - frame, 48000, 0, 0},
+        {"far behind anything", least, 48000, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FfAudioPlace place = PlaceAudioFrame(c.expected, c.written, frame, tolerance,
-                                                   c.ahead);
+        const FfAudioPlace place = PlaceAudioFrame(c.expected, c.written, frame, tolerance);
         EXPECT_EQ(place.silence, c.silence);
         EXPECT_EQ(place.skip, c.skip);
-        EXPECT_EQ(place.hold, c.hold);
     }
 }
 

@@ -140,11 +140,10 @@ std::filesystem::path BroadcastClip() {
 }
 
 TEST_F(FfTimelineTest, AWrongTimeIsTakenNeitherForAGapNorForARestartedClock) {
-    // One PES header's time 2 s off in a transport stream, whose clock may start again mid-file:
-    // every frame the header covers comes at the wrong time. Sound late or early amid the sound,
-    // or late at its very end, is kept where it belongs and the sound after it stays in step: the
-    // output is that of the clip with every time right, packet for packet. A picture 2 s early is
-    // left out, and the pictures and sound after it keep their places.
+    // One PES header's time off in a transport stream, whose clock may start again mid-file: every
+    // frame the header covers comes at the wrong time. Sound or a picture late or early, amid the
+    // stream or at its very end, is put where it belongs and what comes after it stays in step:
+    // the output is that of the clip with every time right, packet for packet.
     const std::filesystem::path source = BroadcastClip();
     const int soundHeaders = CountPesHeaders(source, /*sound=*/true);
     const int pictureHeaders = CountPesHeaders(source, /*sound=*/false);
@@ -159,7 +158,10 @@ TEST_F(FfTimelineTest, AWrongTimeIsTakenNeitherForAGapNorForARestartedClock) {
         {"sound late amid the sound", true, soundHeaders / 3, 2.0},
         {"sound early amid the sound", true, soundHeaders / 3, -2.0},
         {"sound late at its end", true, soundHeaders - 1, 2.0},
+        {"sound far late at its end", true, soundHeaders - 1, 600.0},
         {"a picture early", false, pictureHeaders / 3, -2.0},
+        {"a picture late", false, pictureHeaders / 3, 2.0},
+        {"the last picture late", false, pictureHeaders - 1, 2.0},
     };
     for (const char* preset : {"MP4", "AVI", "MKV", "WebM"}) {
         const PresetCase& c = FindPreset(preset);
@@ -180,14 +182,7 @@ TEST_F(FfTimelineTest, AWrongTimeIsTakenNeitherForAGapNorForARestartedClock) {
             EXPECT_NEAR(got.soundEnd, want.soundEnd, 0.1) << got;
             EXPECT_NEAR(got.pictureEnd, want.pictureEnd, 0.1) << got;
             EXPECT_NEAR(got.gapEnd - got.gapStart, 0, 0.1) << got;
-            const auto gotPackets = PacketDigests(target);
-            ASSERT_EQ(gotPackets.size(), 2u);
-            if (fault.sound) {
-                EXPECT_EQ(gotPackets, wantPackets);
-            } else {
-                EXPECT_EQ(gotPackets[0].first, wantPackets[0].first - 1);
-                EXPECT_EQ(gotPackets[1], wantPackets[1]);
-            }
+            EXPECT_EQ(PacketDigests(target), wantPackets);
         }
     }
 }

@@ -527,10 +527,10 @@ TEST_F(FfTranscoderTest, RefusedPacketsEndARunOnlyWhenAStreamNeverDecodes) {
         {"a short source refused whole", "mp4_h264_aac", AVERROR(EPERM), 0,
          ": the source's data could not be decoded: Operation not permitted", 1,
          DecodeRefusals::kMostInARow},
-        // Far longer: one stream's refusals in a row end it, long before the file's end.
+        // However long, a stream is read to its end, so that what decodes after a damaged start
+        // is kept: one that gave nothing by its end fails the run.
         {"a long source refused whole", "mp4_h264_aac_30s", AVERROR(EPERM), 0,
-         ": the source's data could not be decoded: Operation not permitted",
-         DecodeRefusals::kMostInARow + 1, 2 * (DecodeRefusals::kMostInARow + 1)},
+         ": the source's data could not be decoded: Operation not permitted", 2000, 3000},
         // Streams that decoded bear any number of refusals: the run reads the whole file.
         {"a long source refused after its start", "mp4_h264_aac_30s", AVERROR(EPERM), 30, "",
          4 * DecodeRefusals::kMostInARow, 3000},

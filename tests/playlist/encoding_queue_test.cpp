@@ -529,6 +529,7 @@ public:
         return true;
     }
     bool Step() override { return false; }
+    void StopWhen(std::function<bool()>) override {}
     void Finish() override {
         code_ = -28;
         text_ = "Error writing trailer: No space left on device";

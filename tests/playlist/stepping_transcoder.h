@@ -23,6 +23,9 @@ public:
                     const FfStreamAudio& audio, const std::string& muxer) override {
         return inner_->OpenOutput(path, video, audio, muxer);
     }
+    void StopWhen(std::function<bool()> stopping) override {
+        inner_->StopWhen(std::move(stopping));
+    }
     bool Step() override {
         bool more = inner_->Step();
         onStep_(++steps_);
