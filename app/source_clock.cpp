@@ -146,9 +146,9 @@ bool SourceClock::Near(const Stream& stream, std::int64_t difference, std::int64
         // placing cuts what overlaps.
         return difference <= tolerance && difference >= -std::max(tolerance, length);
     }
-    const std::int64_t reach =
-        length > 0 ? static_cast<std::int64_t>(static_cast<double>(length) * kPictureLengths)
-                   : Seconds(kPictureTolerance);
+    const std::int64_t reach = length > 0 ? static_cast<std::int64_t>(static_cast<double>(length) *
+                                                                      kPictureLengths)
+                                          : Seconds(kPictureTolerance);
     return Distance(difference, 0) <= reach;
 }
 
@@ -317,8 +317,8 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
         const ClockPacket& next = entries_[j].packet;
         if (next.kind == ClockKind::Other) continue;
         const std::optional<std::int64_t> raw = JudgedTime(next);
-        const std::optional<std::int64_t> at =
-            raw ? std::optional<std::int64_t>(*raw + shift_) : std::nullopt;
+        const std::optional<std::int64_t> at = raw ? std::optional<std::int64_t>(*raw + shift_)
+                                                   : std::nullopt;
         if (next.stream == packet.stream) {
             frames.push_back({at, LengthOf(own, next)});
             if (at) {

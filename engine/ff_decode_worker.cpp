@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -345,8 +345,9 @@ void FfDecodeWorker::Hold() {
     const bool taken = packet->size > 0 && stream >= 0 &&
                        static_cast<std::size_t>(stream) < decoders_.size() &&
                        !leftOut_[static_cast<std::size_t>(stream)] &&
-                       std::any_of(targets_.begin(), targets_.end(),
-                                   [stream](const FfDecodeTarget& t) { return t.stream == stream; });
+                       std::any_of(
+                           targets_.begin(), targets_.end(),
+                           [stream](const FfDecodeTarget& t) { return t.stream == stream; });
     AVPacket* held = taken ? g_ffCodec.av_packet_alloc() : nullptr;
     if (!held) {
         // Without room for it the packet is lost as a damaged one is; the stream decodes on.
@@ -373,8 +374,8 @@ int FfDecodeWorker::DecodeHeld(FfDecodedBatch& batch,
         packet->pts = AV_NOPTS_VALUE;
         packet->dts = AV_NOPTS_VALUE;
     } else if (placement.shift != 0) {
-        const std::int64_t by =
-            FfRescaleQ(placement.shift, kMicroseconds, format_->streams[stream]->time_base);
+        const std::int64_t by = FfRescaleQ(placement.shift, kMicroseconds,
+                                           format_->streams[stream]->time_base);
         if (packet->pts != AV_NOPTS_VALUE) packet->pts += by;
         if (packet->dts != AV_NOPTS_VALUE) packet->dts += by;
     }

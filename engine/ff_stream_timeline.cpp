@@ -20,10 +20,9 @@ bool FfStreamTimeline::Since(const AVFrame& frame, std::int64_t* since) const {
 
 FfAudioPlace FfStreamTimeline::PlaceSound(const AVFrame& frame, std::int64_t written) const {
     std::int64_t since = 0;
-    if (!placing_ || !placing_->sound || frame.sample_rate <= 0 || !Since(frame, &since))
-        return {};
+    if (!placing_ || !placing_->sound || frame.sample_rate <= 0 || !Since(frame, &since)) return {};
     const std::int64_t expected = FfRescaleQRnd(since, base_, placing_->unit);
-    const std::int64_t length =
-        FfRescaleQRnd(frame.nb_samples, AVRational{1, frame.sample_rate}, placing_->unit);
+    const std::int64_t length = FfRescaleQRnd(frame.nb_samples, AVRational{1, frame.sample_rate},
+                                              placing_->unit);
     return PlaceAudioFrame(expected, written, length, placing_->tolerance);
 }

@@ -151,8 +151,8 @@ int FfTranscoder::PlaceAndEncode(std::vector<AVPacket*>& packets,
     if (stream.encoder->codec_type == AVMEDIA_TYPE_VIDEO)
         return EncodeVideo(packets, frame.get(), output);
     // Without a frame the stream ends: the encoder is drained.
-    const FfAudioPlace place =
-        frame ? stream.timeline.PlaceSound(*frame, WrittenSamples(stream)) : FfAudioPlace{};
+    const FfAudioPlace place = frame ? stream.timeline.PlaceSound(*frame, WrittenSamples(stream))
+                                     : FfAudioPlace{};
     return EncodeAudio(packets, frame.get(), place, output);
 }
 

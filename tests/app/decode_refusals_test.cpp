@@ -26,9 +26,9 @@ TEST(DecodeRefusals, RefusedPacketsAreDamageUntilNoLaterPacketCanCureThem) {
     const struct {
         const char* name;
         std::vector<Answers> answers;
-        int dropped;   // refusals borne as damage before the first that ends the stream
-        bool ends;     // a refusal ended the stream
-        int atTheEnd;  // UndecodedAtEnd() after the answers
+        int dropped;               // refusals borne as damage before the first that ends the stream
+        bool ends;                 // a refusal ended the stream
+        int atTheEnd;              // UndecodedAtEnd() after the answers
         bool untilTheEnd = false;  // a conversion's rule
     } cases[] = {
         {"one damaged packet", {{kFrame, 3}, {kNotPermitted, 1}, {kFrame, 3}}, 1, false, 0},

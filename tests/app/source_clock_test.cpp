@@ -114,8 +114,8 @@ void ExpectInPlace(const std::vector<Made>& source, const Placed& placed) {
     int misplaced = 0;
     for (std::size_t i = 0; i < source.size(); ++i) {
         if (std::llabs(placed.times[i] - source[i].belongs) > 1 && misplaced++ < 5) {
-            ADD_FAILURE() << "packet " << i << " of stream " << source[i].packet.stream
-                          << " at " << placed.times[i] << ", belongs at " << source[i].belongs;
+            ADD_FAILURE() << "packet " << i << " of stream " << source[i].packet.stream << " at "
+                          << placed.times[i] << ", belongs at " << source[i].belongs;
         }
     }
     EXPECT_EQ(misplaced, 0);
@@ -139,30 +139,36 @@ TEST(SourceClock, AClockThatStartsAgainIsFollowedOnByEveryStreamAlike) {
     const Case cases[] = {
         {"a continuous source", {{kWhole3, kWhole3}}, 0},
         {"two parts, each from 0", {{kWhole3, kWhole3}, {kWhole2, kWhole2}}, 1},
-        {"three parts, each from 1.4 s", {{kWhole3, kWhole3, 1.4}, {kWhole2, kWhole2, 1.4},
-                                           {kWhole3, kWhole3, 1.4}}, 2},
+        {"three parts, each from 1.4 s",
+         {{kWhole3, kWhole3, 1.4}, {kWhole2, kWhole2, 1.4}, {kWhole3, kWhole3, 1.4}},
+         2},
         {"the sound first at the join", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 0, true}}, 1},
         // The part without sound keeps its place: the third part's sound comes after it.
         {"a middle part without sound",
-         {{kWhole3, kWhole3}, {kWhole2, kNone}, {kWhole3, kWhole3, 0, true}}, 2},
+         {{kWhole3, kWhole3}, {kWhole2, kNone}, {kWhole3, kWhole3, 0, true}},
+         2},
         {"a first part without sound", {{kWhole3, kNone}, {kWhole3, kWhole3, 0, true}}, 1},
         {"a middle part without pictures",
-         {{kWhole3, kWhole3}, {kNone, kWhole2}, {kWhole3, kWhole3}}, 2},
+         {{kWhole3, kWhole3}, {kNone, kWhole2}, {kWhole3, kWhole3}},
+         2},
         // The next part follows the furthest stream: pictures and sound stay as they were.
         {"sound running past the pictures at the join",
-         {{kWhole3, {{0, 3.48}}}, {kWhole2, kWhole2}}, 1},
-        {"pictures running past the sound at the join",
-         {{kWhole3, {{0, 2.52}}}, {kWhole2, kWhole2}}, 1},
-        {"a late sound start in the second part", {{kWhole3, kWhole3}, {kWhole2, {{0.6, 2.04}}}},
+         {{kWhole3, {{0, 3.48}}}, {kWhole2, kWhole2}},
          1},
-        {"a clock far ahead in the second part",
-         {{kWhole3, kWhole3}, {kWhole2, kWhole2, 3600}}, 1},
+        {"pictures running past the sound at the join",
+         {{kWhole3, {{0, 2.52}}}, {kWhole2, kWhole2}},
+         1},
+        {"a late sound start in the second part",
+         {{kWhole3, kWhole3}, {kWhole2, {{0.6, 2.04}}}},
+         1},
+        {"a clock far ahead in the second part", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 3600}}, 1},
         {"a clock 20 s ahead", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 23}}, 1},
         {"a clock far back", {{kWhole3, kWhole3, 5000}, {kWhole2, kWhole2}}, 1},
         // A real hole of both streams, and one of the sound alone, are kept.
         {"a hole", {{{{0, 0.96}, {3, 3.96}}, {{0, 0.96}, {3, 3.96}}}}, 0},
         {"a hole, the sound first after it",
-         {{{{0, 0.96}, {3, 3.96}}, {{0, 0.96}, {3, 3.96}}, 0, true}}, 0},
+         {{{{0, 0.96}, {3, 3.96}}, {{0, 0.96}, {3, 3.96}}, 0, true}},
+         0},
         {"a hole in the sound", {{kWhole3, {{0, 0.96}, {2.52, 3}}}}, 0},
         {"pictures missing for 0.4 s", {{{{0, 0.2}, {0.6, 3}}, kWhole3}}, 0},
     };
@@ -240,8 +246,8 @@ TEST(SourceClock, AShortStretchOfAnotherClockFollowsOnInEveryStream) {
     // follows on.
     for (const double other : {500.0, 0.5, -3.0}) {
         SCOPED_TRACE(other);
-        const std::vector<Made> source =
-            Source({{kWhole2, kWhole2}, {{{0, 0.36}}, {{0, 0.36}}, other}, {kWhole2, kWhole2, 2.4}});
+        const std::vector<Made> source = Source(
+            {{kWhole2, kWhole2}, {{{0, 0.36}}, {{0, 0.36}}, other}, {kWhole2, kWhole2, 2.4}});
         const Placed placed = Clock(source, /*breaks=*/true);
         ExpectInPlace(source, placed);
         EXPECT_EQ(placed.breaks, 0);
@@ -285,10 +291,12 @@ TEST(SourceClock, ASeekStartsTheStreamsAfreshAtTheShiftItGives) {
     const std::size_t from = source.size() / 2 + 10;
     for (std::size_t i = from; i < source.size(); ++i) {
         clock.Add(source[i].packet);
-        while (clock.Ready()) placed.push_back(*source[from + placed.size()].packet.dts + clock.Take().shift);
+        while (clock.Ready())
+            placed.push_back(*source[from + placed.size()].packet.dts + clock.Take().shift);
     }
     clock.End();
-    while (clock.Ready()) placed.push_back(*source[from + placed.size()].packet.dts + clock.Take().shift);
+    while (clock.Ready())
+        placed.push_back(*source[from + placed.size()].packet.dts + clock.Take().shift);
     ASSERT_EQ(placed.size(), source.size() - from);
     for (std::size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i], source[from + i].belongs);
 }
