@@ -39,6 +39,9 @@ constexpr double kJoinSlack = 0.05;
 // A packet stored this near where its stream's packets are stored against the others' is no wrong
 // time.
 constexpr double kLagSlack = 0.1;
+// Pictures that state no decoding time are judged on their presentation times, which their
+// decoding order puts this far around each other.
+constexpr double kReorder = 0.5;
 // At most this many packets wait for a jump to be told; then it is told with what came.
 constexpr std::size_t kMostWaiting = 4096;
 // Times beyond this are damage: they tell nothing.
@@ -77,6 +80,7 @@ void SourceClock::Restart(std::int64_t shift) {
     ended_ = false;
     streams_.clear();
     shift_ = shift;
+    previousShift_ = shift;
     now_.reset();
     end_.reset();
 }
@@ -103,11 +107,13 @@ const SourceClock::Stream* SourceClock::FindStream(int id) const {
 }
 
 std::optional<std::int64_t> SourceClock::JudgedTime(const ClockPacket& packet) const {
-    std::optional<std::int64_t> time = packet.dts;
-    // Sound is not reordered: its presentation time serves where it states no decoding time.
-    if (!time && packet.kind == ClockKind::Sound) time = packet.pts;
+    const std::optional<std::int64_t> time = packet.dts ? packet.dts : packet.pts;
     if (time && (*time > kFarthest || *time < -kFarthest)) return std::nullopt;
     return time;
+}
+
+bool SourceClock::Reordered(const ClockPacket& packet) {
+    return packet.kind == ClockKind::Pictures && !packet.dts;
 }
 
 std::int64_t SourceClock::LengthOf(const Stream& stream, const ClockPacket& packet) const {
@@ -138,8 +144,9 @@ std::optional<SourceClock::Expectation> SourceClock::Expect(const Stream& stream
 }
 
 bool SourceClock::Near(const Stream& stream, std::int64_t difference, std::int64_t length,
-                       bool absent) const {
+                       bool absent, bool reordered) const {
     if (absent) return Distance(difference, 0) <= Seconds(kAbsentSlack);
+    if (reordered && Distance(difference, 0) <= Seconds(kReorder)) return true;
     if (stream.kind == ClockKind::Sound) {
         const std::int64_t tolerance = Seconds(kSoundTolerance);
         // Overlapping what came before by less than its own length is no jump: the frames'
@@ -176,11 +183,12 @@ bool SourceClock::Decide(std::size_t index) {
         StreamOf(packet.stream, packet.kind).jump = Jump{from, time, placements_};
         return true;
     }
-    case Verdict::Wrong: Place(index, verdict.at, /*wrong=*/true); return true;
+    case Verdict::Wrong: Place(index, verdict.at, /*wrong=*/!verdict.late); return true;
     case Verdict::Jumped: {
         // The source's clock started again: from here on its times move so that the new clock's
         // earliest packet starts where the source's furthest stream ended.
         const std::int64_t by = verdict.at;
+        previousShift_ = shift_;
         shift_ += by;
         ++breaks_;
         Place(index, time + by, /*wrong=*/false);
@@ -195,8 +203,14 @@ SourceClock::Verdict SourceClock::DecideTimed(std::size_t index, std::int64_t ti
     const Stream& stream = *FindStream(packet.stream);
     const Expectation expected = *Expect(stream);
     const std::int64_t difference = time - expected.at;
-    if (Near(stream, difference, LengthOf(stream, packet), expected.absent))
+    if (Near(stream, difference, LengthOf(stream, packet), expected.absent, Reordered(packet)))
         return {Verdict::Placed};
+    // A packet of the clock before the latest jump, which the file stored after the jump's place:
+    // it goes where that clock puts it.
+    if (breaks_ > 0 && Near(stream, difference - (shift_ - previousShift_),
+                            LengthOf(stream, packet), expected.absent, Reordered(packet))) {
+        return {Verdict::Wrong, time - (shift_ - previousShift_), /*late=*/true};
+    }
     const bool clock = settings_.breaks && (difference < 0 || difference > Seconds(kBound));
     return Judge(index, time, expected.at, clock);
 }
@@ -220,7 +234,8 @@ SourceClock::Verdict SourceClock::DecideFirst(std::size_t index, std::int64_t ti
         }
         if (!follower && !ended_ && entries_.size() < kMostWaiting && !EndedAfter(index))
             return {Verdict::Undecided};
-        if (follower && !Near(stream, *follower - (time + covered), length, false))
+        if (follower &&
+            !Near(stream, *follower - (time + covered), length, false, Reordered(packet)))
             return {Verdict::Wrong, *follower - covered};
     }
     // ...and where the source stands whether its clock started again before it.
@@ -291,16 +306,23 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
     std::int64_t stand = end_ ? *end_ : from;
     bool followed = false;
     // The source's clock jumped: the new clock's earliest packet goes where the source's furthest
-    // stream ended. Streams that stood a fraction of a picture apart each follow on from themselves
-    // instead (rounding, not the source's shape), so that no picture is doubled or left out there.
+    // stream ended. Streams that stood a fraction of a picture apart (rounding, not the source's
+    // shape) follow on from themselves instead, the pictures exactly, so that no picture is
+    // doubled or left out there; the sound's placing takes the few milliseconds.
     const auto jumped = [&]() -> Verdict {
         const std::int64_t by = stand - earliest;
-        std::optional<std::int64_t> own;
+        std::optional<std::int64_t> most;
+        std::optional<std::int64_t> pictures;
         for (const Met& m : met) {
-            if (m.over && m.end && m.first && (!own || *m.end - *m.first > *own))
-                own = *m.end - *m.first;
+            if (!m.over || !m.end || !m.first) continue;
+            const std::int64_t own = *m.end - *m.first;
+            most = most ? std::max(*most, own) : own;
+            const Stream* stream = FindStream(m.id);
+            if (stream && stream->kind == ClockKind::Pictures) pictures = own;
         }
-        return {Verdict::Jumped, own && by - *own <= Seconds(kJoinSlack) ? *own : by};
+        const std::int64_t slack = Seconds(kJoinSlack);
+        if (!most || by - *most > slack) return {Verdict::Jumped, by};
+        return {Verdict::Jumped, pictures && *most - *pictures <= slack ? *pictures : *most};
     };
     const auto told = [&](bool ending) -> std::optional<Verdict> {
         if (!clock) return std::nullopt;
@@ -351,7 +373,7 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
                 earliest = std::min(earliest, presented(next, *at));
                 earlier(m.first, presented(next, *at));
                 m.expected = *at - jump + length;
-            } else {
+            } else if (Distance(off, 0) <= Seconds(kAbsentSlack)) {
                 // Back on the old clock after the new one: the jump was a wrong time, or a
                 // stretch of another clock too short to follow.
                 if (m.over && !followed) return {Verdict::Wrong, from};
@@ -411,15 +433,18 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong) {
     const std::int64_t raw = *JudgedTime(packet);
     entry.placement = {time - raw, wrong};
     Stream& stream = StreamOf(packet.stream, packet.kind);
+    const bool reordered = Reordered(packet);
     if (packet.duration > 0 && packet.duration < kFarthest) {
         stream.length = packet.duration;
-    } else if (stream.last && time > *stream.last && time - *stream.last < Seconds(kSpan)) {
+    } else if (!reordered && stream.last && time > *stream.last &&
+               time - *stream.last < Seconds(kSpan)) {
         // A packet that states no length lasts as long as the one before it did, until it.
         stream.length = time - *stream.last;
     }
-    stream.last = time;
     const std::int64_t length = LengthOf(stream, packet);
-    stream.next = time + length;
+    // Pictures in their decoding order go on from the latest one shown so far.
+    stream.next = reordered && stream.next ? std::max(*stream.next, time + length) : time + length;
+    stream.last = reordered && stream.last ? std::max(*stream.last, time) : time;
     stream.read += length;
     const std::optional<std::int64_t> pts = packet.pts;
     const std::int64_t shown = pts && *pts <= kFarthest && *pts >= -kFarthest

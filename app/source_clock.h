@@ -29,8 +29,10 @@ enum class ClockKind {
     Other,
 };
 
-// A packet's times, in the clock's unit; the decoding time is what is judged (the presentation
-// time of sound, which is not reordered, when it has none).
+// A packet's times, in the clock's unit; the decoding time is what is judged, else the
+// presentation time (pictures' only within half a second: their decoding reorders them). Give
+// pictures' decoding times only where the file states them: a demuxer's guesses from the
+// presentation times follow a wrong one astray.
 struct ClockPacket {
     int stream = 0;
     ClockKind kind = ClockKind::Other;
@@ -125,6 +127,8 @@ private:
         enum { Placed, Gap, Wrong, Jumped, Undecided } kind = Undecided;
         // Wrong: where the packet goes. Jumped (the clock): how far the new clock's times move.
         std::int64_t at = 0;
+        // Wrong: the packet is no wrong time but a late one of the clock before the latest jump.
+        bool late = false;
     };
 
     void Advance();
@@ -149,10 +153,12 @@ private:
     // The latest start the other streams' packets reached.
     std::optional<std::int64_t> OthersNow(const Stream& stream) const;
     std::optional<std::int64_t> JudgedTime(const ClockPacket& packet) const;
+    // Judged on a presentation time that decoding reorders.
+    static bool Reordered(const ClockPacket& packet);
     std::int64_t LengthOf(const Stream& stream, const ClockPacket& packet) const;
     // The most a difference from where the stream stands may be and count as no jump.
-    bool Near(const Stream& stream, std::int64_t difference, std::int64_t length,
-              bool absent) const;
+    bool Near(const Stream& stream, std::int64_t difference, std::int64_t length, bool absent,
+              bool reordered) const;
     // The packet at index goes to time on the timeline.
     void Place(std::size_t index, std::int64_t time, bool wrong);
     void PlaceUntimed(std::size_t index);
@@ -165,6 +171,8 @@ private:
     bool ended_ = false;
     std::vector<Stream> streams_;
     std::int64_t shift_ = 0;
+    // The shift before the latest jump of the clock.
+    std::int64_t previousShift_ = 0;
     int breaks_ = 0;
     // The latest start and end any packet of pictures or sound reached on the timeline.
     std::optional<std::int64_t> now_;

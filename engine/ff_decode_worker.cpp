@@ -41,8 +41,8 @@ FfDecodeWorker::FfDecodeWorker(AVFormatContext* format, std::vector<AVCodecConte
                                std::vector<FfDecodeTarget> targets)
     : format_(format), logName_(FfLogFileOf(format)), decoders_(std::move(decoders)),
       targets_(std::move(targets)),
-      clock_({AV_TIME_BASE, format->iformat && (format->iformat->flags & AVFMT_TS_DISCONT)}),
-      wrongTimes_(decoders_.size()),
+      clockBreaks_(format->iformat && (format->iformat->flags & AVFMT_TS_DISCONT)),
+      clock_({AV_TIME_BASE, clockBreaks_}), wrongTimes_(decoders_.size()),
       refusals_(decoders_.size(), DecodeRefusals(/*untilTheEnd=*/true)), leftOut_(decoders_.size()),
       pictures_(std::any_of(targets_.begin(), targets_.end(),
                             [](const FfDecodeTarget& t) { return t.scaler != nullptr; })) {}
@@ -357,8 +357,12 @@ void FfDecodeWorker::Hold() {
     g_ffCodec.av_packet_move_ref(held, packet);
     held_.emplace_back(held, FreePacket);
     const AVStream& source = *format_->streams[stream];
-    ClockPacket times{stream, KindOf(source), Microseconds(held->pts, source.time_base),
+    const ClockKind kind = KindOf(source);
+    ClockPacket times{stream, kind, Microseconds(held->pts, source.time_base),
                       Microseconds(held->dts, source.time_base), 0};
+    // Only the formats whose clock may start again store their pictures' decoding times (PES
+    // headers); elsewhere the demuxer guesses them from the presentation times.
+    if (kind == ClockKind::Pictures && !clockBreaks_) times.dts.reset();
     if (held->duration > 0)
         times.duration = FfRescaleQ(held->duration, source.time_base, kMicroseconds);
     clock_.Add(times);

@@ -162,6 +162,8 @@ private:
     // The demuxer's answers to be tried again since its last packet.
     ReadRetries retries_;
     // The source's clock, in microseconds, and the packets it has not given out yet, in its order.
+    // The file's format lets its clock start again mid-file.
+    bool clockBreaks_ = false;
     SourceClock clock_;
     std::deque<std::shared_ptr<AVPacket>> held_;
     std::vector<std::int64_t> wrongTimes_;

@@ -75,6 +75,10 @@ private:
     int result_ = 0;
 };
 
+// The shape an output takes of a sound stream whose shape the probe did not learn.
+constexpr int kUnknownSourceRate = 48000;
+constexpr int kUnknownSourceChannels = 2;
+
 }  // namespace
 
 bool SelectProfileByName(const std::string& name, AVCodecContext* context, const AVCodec* encoder) {
@@ -248,12 +252,20 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/,
     if (!SelectProfileByName(settings.profile, context, encoder)) return nullptr;
     EncoderOptions set(options);
 
-    int rate = settings.sample_rate != 0 ? settings.sample_rate : decoder->sample_rate;
+    // A stream that first appears late in its file (after the clock of a joined recording started
+    // again) is unknown to the probe: it gets a common shape, and the converter is set up from its
+    // first frame.
+    const bool known = decoder->sample_rate > 0 && decoder->ch_layout.nb_channels > 0 &&
+                       decoder->sample_fmt != AV_SAMPLE_FMT_NONE;
+    int rate = settings.sample_rate != 0 ? settings.sample_rate
+                                         : (known ? decoder->sample_rate : kUnknownSourceRate);
     rate = NearestSampleRate(rate, encoder->supported_samplerates);
     if (output_->oformat->name && std::strcmp(output_->oformat->name, "flv") == 0)
         rate = FlvSampleRate(rate);
 
-    int channels = settings.channels != 0 ? settings.channels : decoder->ch_layout.nb_channels;
+    int channels = settings.channels != 0
+                       ? settings.channels
+                       : (known ? decoder->ch_layout.nb_channels : kUnknownSourceChannels);
     channels = SupportedChannels(channels, encoder->ch_layouts);
     SetDefaultLayout(context, channels);
 
@@ -338,8 +350,8 @@ const AVCodec* FfTranscoder::SetupAudioEncoder(const AVStream* /*input*/,
     std::uint64_t layout = LayoutMask(context->ch_layout);
     stream.audio_in = {decoder->sample_fmt, decoder->sample_rate, decoder->ch_layout.nb_channels,
                        sourceLayout};
-    if (rate != decoder->sample_rate || sampleFormat != decoder->sample_fmt ||
-        channels != decoder->ch_layout.nb_channels || layout != sourceLayout) {
+    if (known && (rate != decoder->sample_rate || sampleFormat != decoder->sample_fmt ||
+                  channels != decoder->ch_layout.nb_channels || layout != sourceLayout)) {
         int result = SwrHelper::Create(decoder->sample_fmt, sourceLayout, decoder->sample_rate,
                                        decoder->ch_layout.nb_channels, rate, channels, sampleFormat,
                                        layout, 10000, std::nullopt, stream.resampler);

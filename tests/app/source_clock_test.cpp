@@ -240,6 +240,53 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
     }
 }
 
+TEST(SourceClock, PicturesWithoutDecodingTimesAreJudgedOnTheirReorderedPresentationTimes) {
+    // As a container that stores presentation times only gives them: in decoding order, each
+    // picture before the two it is shown after.
+    std::vector<Made> source = Source({{kWhole3, kWhole3}});
+    std::vector<Made> pictures;
+    for (const Made& made : source) {
+        if (made.packet.stream == kPictures) pictures.push_back(made);
+    }
+    for (std::size_t i = 1; i + 2 < pictures.size(); i += 3) {
+        std::swap(pictures[i], pictures[i + 2]);
+        std::swap(pictures[i + 1], pictures[i + 2]);
+    }
+    std::size_t next = 0;
+    for (Made& made : source) {
+        if (made.packet.stream != kPictures) continue;
+        made = pictures[next++];
+        made.packet.dts.reset();
+    }
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "one 2 s late" : "in order");
+        std::vector<Made> faulty = source;
+        if (late) *PacketOf(faulty, kPictures, 31).packet.pts += Us(2);
+        SourceClock clock({kSecond, false});
+        std::vector<ClockPlacement> placements;
+        for (const Made& made : faulty) {
+            clock.Add(made.packet);
+            while (clock.Ready()) placements.push_back(clock.Take());
+        }
+        clock.End();
+        while (clock.Ready()) placements.push_back(clock.Take());
+        ASSERT_EQ(placements.size(), faulty.size());
+        int wrong = 0;
+        for (std::size_t i = 0; i < faulty.size(); ++i) {
+            if (placements[i].wrongTime) {
+                ++wrong;
+                EXPECT_EQ(faulty[i].packet.stream, kPictures);
+                EXPECT_LE(
+                    std::llabs(*faulty[i].packet.pts + placements[i].shift - faulty[i].belongs),
+                    3 * kPicture);
+            } else {
+                EXPECT_EQ(placements[i].shift, 0) << i;
+            }
+        }
+        EXPECT_EQ(wrong, late ? 1 : 0);
+    }
+}
+
 TEST(SourceClock, AShortStretchOfAnotherClockFollowsOnInEveryStream) {
     // A splice: 0.36 s of another recording, whose clock stands elsewhere, between two stretches
     // of one clock, which runs on across it. Pictures and sound tell it alike: every packet of it
