@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -220,6 +221,73 @@ bool StepTheClock(const Playback& p, TestClock* clock, const std::function<bool(
         }
         clock->Set(next);
     }
+}
+
+TEST_F(PlaybackTest, AJoinedRecordingPlaysItsPartsOneAfterTheOtherAndSeeksIntoTheSecond) {
+    // Two recordings joined end to end, each one's clock from the same time: the second plays on
+    // from where the first stood, its length is theirs together, and a seek past the first lands
+    // in the second.
+    test::TempDir dir;
+    const std::filesystem::path clip = dir.path() / "joined.ts";
+    {
+        std::ofstream out(clip, std::ios::binary);
+        for (const char* tone : {"440", "880"}) {
+            const std::filesystem::path part = dir.path() / "part.ts";
+            const std::string command =
+                std::string(
+                    "ffmpeg -nostdin -v error -y -f lavfi -i "
+                    "testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i "
+                    "sine=frequency=") +
+                tone +
+                ":sample_rate=48000:duration=3 -c:v libx264 -preset ultrafast -g 25 -c:a mp2 "
+                "-f mpegts '" +
+                part.string() + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            std::ifstream in(part, std::ios::binary);
+            out << in.rdbuf();
+        }
+    }
+    Playback p = BuildPlayback(clip, {.clock = false});
+    ASSERT_TRUE(p.videoRenderer && p.audioRenderer);
+    // The length comes once the file was read through, beside the playing.
+    LONGLONG duration = 0;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return SUCCEEDED(p.seeking->GetDuration(&duration)) && duration > 4 * UNITS; },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
+    EXPECT_NEAR(static_cast<double>(duration), 6.0 * UNITS, 0.1 * UNITS);
+
+    p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
+    p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
+    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+    ASSERT_EQ(p.control->Stop(), S_OK);
+    std::vector<RenderedSample> frames = Rendered(p.videoRenderer.Get());
+    std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
+    ASSERT_EQ(frames.size(), 150u);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(frames[i].start - frames[i - 1].start), 40.0 * kMs, kMs)
+            << "frame " << i;
+    ASSERT_FALSE(sound.empty());
+    for (std::size_t i = 1; i < sound.size(); ++i)
+        EXPECT_LE(std::llabs(sound[i].start - sound[i - 1].stop), 20 * kMs) << "buffer " << i;
+    EXPECT_NEAR(static_cast<double>(sound.back().stop), 6.0 * UNITS, 0.1 * UNITS);
+
+    // 4.5 s is 1.5 s into the second part: a second and a half of pictures to the end (the first
+    // part's 1.5 s would leave four and a half).
+    LONGLONG target = 45 * UNITS / 10;
+    ASSERT_EQ(p.control->Pause(), S_OK);
+    ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                      AM_SEEKING_NoPositioning),
+              S_OK);
+    p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
+    p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
+    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+    p.control->Stop();
+    frames = SinceTheLastSeek(Rendered(p.videoRenderer.Get()));
+    EXPECT_NEAR(static_cast<double>(frames.size()), 37.5, 1.0);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NEAR(static_cast<double>(frames.back().stop), 1.5 * UNITS, 0.05 * UNITS);
 }
 
 TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync) {

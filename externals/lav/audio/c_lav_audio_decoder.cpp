@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/time_jump.h"
 #include "externals/lav/lav_media_types.h"
 #include "platform/graph/c_mem_allocator.h"
 #include "platform/graph/c_transform_input_pin.h"
@@ -14,11 +13,8 @@ namespace {
 
 constexpr long kBuffers = 8;
 constexpr int kMostChannels = 8;
-// The source's times are followed only when they leave the running count by more than this...
+// The source's times are followed only when they leave the running count by more than this.
 constexpr REFERENCE_TIME kResync = 40 * MILLISECONDS;
-// ...and the frames after the one that left it go on from it for this long: longer than the frames
-// one header's wrong time covers.
-constexpr REFERENCE_TIME kJumpSpan = UNITS;
 
 }  // namespace
 
@@ -92,18 +88,13 @@ HRESULT CLavAudioDecoder::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
 
 void CLavAudioDecoder::ResetStream() {
     resampler_.reset();
-    held_.clear();
     next_ = AV_NOPTS_VALUE;
     discontinuity_ = true;
 }
 
-void CLavAudioDecoder::ReleaseStream() {
-    resampler_.reset();
-    held_.clear();
-}
+void CLavAudioDecoder::ReleaseStream() { resampler_.reset(); }
 
 void CLavAudioDecoder::OnDrained() {
-    PlaceHeld(/*ending=*/true);
     if (resampler_ && next_ != AV_NOPTS_VALUE) {
         Convert(nullptr, 0);
     }
@@ -119,52 +110,10 @@ HRESULT CLavAudioDecoder::DeliverFrame(AVFrame* frame) {
     if (frame->nb_samples <= 0 || frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0) {
         return S_OK;
     }
-    if (held_.empty() && !Jumps(*frame)) {
-        return Place(frame, /*followJump=*/true);
-    }
-    // Held until the frames after the one that jumped tell a jump of the source's times from a
-    // wrong one.
-    AvFramePtr copy(av_frame_clone(frame));
-    if (!copy) {
-        return E_OUTOFMEMORY;
-    }
-    held_.push_back(std::move(copy));
-    return PlaceHeld(/*ending=*/false);
-}
-
-HRESULT CLavAudioDecoder::PlaceHeld(bool ending) {
-    while (!held_.empty()) {
-        // A frame after a wrong time may go on from where the sound stands again.
-        bool follow = true;
-        if (Jumps(*held_.front())) {
-            std::vector<TimedFrame> frames;
-            frames.reserve(held_.size());
-            for (const AvFramePtr& frame : held_) {
-                const REFERENCE_TIME pts = frame->best_effort_timestamp;
-                frames.push_back({pts != AV_NOPTS_VALUE ? std::optional(pts) : std::nullopt,
-                                  av_rescale(frame->nb_samples, UNITS, frame->sample_rate)});
-            }
-            const JumpVerdict verdict = JudgeJump(frames, next_, kJumpSpan, ending);
-            if (verdict == JumpVerdict::Undecided) {
-                return S_OK;
-            }
-            // A wrong time follows on where the sound stands.
-            follow = verdict == JumpVerdict::Jumped;
-        }
-        HRESULT hr = Place(held_.front().get(), follow);
-        held_.pop_front();
-        if (FAILED(hr)) {
-            return hr;
-        }
-    }
-    return S_OK;
-}
-
-HRESULT CLavAudioDecoder::Place(AVFrame* frame, bool followJump) {
-    const REFERENCE_TIME pts = frame->best_effort_timestamp;
-    if (next_ == AV_NOPTS_VALUE || (followJump && Jumps(*frame))) {
+    if (next_ == AV_NOPTS_VALUE || Jumps(*frame)) {
         // A start, or a jump in the source: what the resampler held belongs to the old times.
         resampler_.reset();
+        const REFERENCE_TIME pts = frame->best_effort_timestamp;
         next_ = pts != AV_NOPTS_VALUE ? pts : 0;
     }
     if (!resampler_ || frame->format != inFormat_ || frame->sample_rate != inRate_ ||

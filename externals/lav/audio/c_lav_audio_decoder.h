@@ -1,12 +1,11 @@
 #pragma once
 // The audio decoder: FFmpeg decoding, resampled by swresample to interleaved 16-bit PCM at the
 // stream's rate and channel count (a stream that changes its format on the way keeps the output's).
-// Times run on from sample counts and follow the source only where it jumps: a frame whose time
-// jumped waits with those after it, and the jump is followed once they go on from it
-// (app/time_jump.h); a wrong time follows on. Audio before the segment's start (decoded after a
-// seek) is cut off.
+// Times run on from sample counts and follow the source only where it jumps, which the splitter's
+// clock has judged before (a wrong time put in place, a clock that started again followed on): a
+// jump left is a gap, which the renderer plays as silence. Audio before the segment's start
+// (decoded after a seek) is cut off.
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -37,11 +36,6 @@ protected:
 private:
     // The frame's time leaves the running count.
     bool Jumps(const AVFrame& frame) const;
-    // Converts the frame and delivers it from next_ on, or from its own time when it jumped from
-    // there and followJump.
-    HRESULT Place(AVFrame* frame, bool followJump);
-    // Places the frames held, as far as those after a jump tell it (all of them when ending).
-    HRESULT PlaceHeld(bool ending);
     // Converts count samples of input (null: what the resampler still holds) and delivers them
     // from next_ on.
     HRESULT Convert(const uint8_t* const* input, int count);
@@ -57,8 +51,5 @@ private:
     AVChannelLayout inLayout_{};
     std::vector<uint8_t> pcm_;
     REFERENCE_TIME next_ = AV_NOPTS_VALUE;  // the start of the next sample delivered
-    // A frame whose time jumped from next_ and those after it, until they tell whether to follow
-    // the jump.
-    std::deque<AvFramePtr> held_;
     bool discontinuity_ = true;
 };

@@ -53,6 +53,8 @@ CLavSplitter::~CLavSplitter() {
     outputs_.clear();
     retired_.clear();
     input_.reset();
+    // The scan reads the file until it is stopped.
+    scan_.reset();
     demuxer_.reset();
     if (fd_ >= 0) {
         ::close(fd_);
@@ -112,22 +114,27 @@ HRESULT CLavSplitter::Load(LPCWSTR file, const AM_MEDIA_TYPE*) {
     }
     const int64_t size = ::lseek(fd, 0, SEEK_END);
     fd_ = fd;
-    HRESULT hr = OpenDemuxer(
-        WideToUtf8(file), size, [fd](int64_t position, uint8_t* buffer, int count) {
-            for (;;) {
-                ssize_t n = ::pread(fd, buffer, static_cast<size_t>(count), position);
-                if (n >= 0) {
-                    return static_cast<int>(n);
-                }
-                if (errno != EINTR) {
-                    return AVERROR(errno);
-                }
+    // pread reads at a position of its own: the scan of the timeline reads beside the streaming.
+    const LavReadAt read = [fd](int64_t position, uint8_t* buffer, int count) {
+        for (;;) {
+            ssize_t n = ::pread(fd, buffer, static_cast<size_t>(count), position);
+            if (n >= 0) {
+                return static_cast<int>(n);
             }
-        });
+            if (errno != EINTR) {
+                return AVERROR(errno);
+            }
+        }
+    };
+    const std::string name = WideToUtf8(file);
+    HRESULT hr = OpenDemuxer(name, size, read);
     if (FAILED(hr)) {
         ::close(fd_);
         fd_ = -1;
         return hr;
+    }
+    if (LavClockSettings(*demuxer_->Format()).breaks && demuxer_->Seekable()) {
+        scan_ = std::make_unique<LavClockScan>(name, size, read);
     }
     file_.Set(file);
     return S_OK;
@@ -183,6 +190,7 @@ void CLavSplitter::CloseReader() {
         outputs_.clear();
     }
     pinOfStream_.clear();
+    clockStreams_.reset();
     demuxer_.reset();
     reader_.Reset();
     IncrementPinVersion();
@@ -196,6 +204,7 @@ HRESULT CLavSplitter::OpenDemuxer(const std::string& name, int64_t size, LavRead
         return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
     }
     demuxer_ = std::move(demuxer);
+    clockStreams_ = std::make_unique<LavClockStreams>(*demuxer_->Format());
     subject_ = name;
     segmentStart_ = 0;
     segmentStop_ = -1;
@@ -258,7 +267,13 @@ void CLavSplitter::MakePins() {
 
 bool CLavSplitter::CanSeek() { return demuxer_ && demuxer_->Seekable(); }
 
-REFERENCE_TIME CLavSplitter::Duration() { return demuxer_ ? demuxer_->Duration() : -1; }
+REFERENCE_TIME CLavSplitter::Duration() {
+    // A joined recording lasts its parts together; the demuxer knows its times only.
+    if (const REFERENCE_TIME scanned = scan_ ? scan_->Duration() : -1; scanned > 0) {
+        return scanned;
+    }
+    return demuxer_ ? demuxer_->Duration() : -1;
+}
 
 HRESULT CLavSplitter::Pause() {
     CAutoLock lock(&lock_);
@@ -289,7 +304,7 @@ HRESULT CLavSplitter::SeekTo(const CLavSplitterOutputPin* caller, REFERENCE_TIME
     if (!demuxer_) {
         return VFW_E_NOT_CONNECTED;
     }
-    REFERENCE_TIME duration = demuxer_->Duration();
+    REFERENCE_TIME duration = Duration();
     start = std::max<REFERENCE_TIME>(0, duration > 0 ? std::min(start, duration) : start);
     stop = stop >= 0 && stop < duration ? stop : -1;
     // One seek of the graph reaches every connected pin (through each renderer and each input of
@@ -333,9 +348,19 @@ void CLavSplitter::StartStreaming(bool seek) {
     if (!demuxer_) {
         return;
     }
+    REFERENCE_TIME shift = 0;
     if (seek) {
-        demuxer_->Seek(segmentStart_);
+        const std::optional<LavClockScan::Point> place = scan_ ? scan_->PlaceOf(segmentStart_)
+                                                               : std::nullopt;
+        if (place && demuxer_->SeekToPosition(place->position)) {
+            shift = place->shift;
+        } else {
+            demuxer_->Seek(segmentStart_);
+        }
     }
+    clock_ = std::make_unique<SourceClock>(LavClockSettings(*demuxer_->Format()));
+    clock_->Restart(shift);
+    held_.clear();
     seekOnStart_ = true;
     std::vector<CLavSplitterOutputPin*> pins = StreamingPins();
     {
@@ -467,9 +492,14 @@ void CLavSplitter::DemuxPackets() {
             continue;
         }
         if (result < 0) {
-            // The end, or a file that cannot be read further: every stream ends here.
+            // The end, or a file that cannot be read further: every stream ends here, after what
+            // the clock still holds.
             if (result != AVERROR_EOF) {
                 LavLogError(kLavSplitter, subject_, "reading stopped: " + AvErrorText(result));
+            }
+            clock_->End();
+            if (!HandOut()) {
+                return;
             }
             std::lock_guard queue(queueMutex_);
             if (result == AVERROR_EOF) {
@@ -480,34 +510,59 @@ void CLavSplitter::DemuxPackets() {
             return;
         }
         retries.PacketRead();
-        CLavSplitterOutputPin* pin =
-            packet->stream_index >= 0 &&
-                    packet->stream_index < static_cast<int>(pinOfStream_.size())
-                ? pinOfStream_[static_cast<std::size_t>(packet->stream_index)]
-                : nullptr;
-        std::unique_lock queue(queueMutex_);
-        if (!pin || pin->finished) {
+        const std::optional<ClockPacket> times = clockStreams_->Times(*packet);
+        if (!times) {
             av_packet_unref(packet.get());
             continue;
         }
-        queueChanged_.wait(queue, [&] { return stopping_ || pin->finished || !MustWait(pin); });
-        if (stopping_) {
+        AvPacketPtr held(av_packet_alloc());
+        if (!held) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        av_packet_move_ref(held.get(), packet.get());
+        held_.push_back(std::move(held));
+        clock_->Add(*times);
+        if (!HandOut()) {
             return;
         }
-        if (pin->finished) {
-            av_packet_unref(packet.get());
-            continue;
-        }
-        AvPacketPtr queued(av_packet_alloc());
-        if (!queued) {
-            av_packet_unref(packet.get());
-            continue;
-        }
-        av_packet_move_ref(queued.get(), packet.get());
-        pin->queuedBytes += static_cast<std::size_t>(queued->size);
-        pin->queue.push_back(std::move(queued));
-        queueChanged_.notify_all();
     }
+}
+
+bool CLavSplitter::HandOut() {
+    while (clock_->Ready()) {
+        const ClockPlacement placement = clock_->Take();
+        AvPacketPtr packet = std::move(held_.front());
+        held_.pop_front();
+        clockStreams_->Apply(placement, *packet);
+        if (!Queue(std::move(packet))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CLavSplitter::Queue(AvPacketPtr packet) {
+    CLavSplitterOutputPin* pin = packet->stream_index >= 0 &&
+                                         packet->stream_index <
+                                             static_cast<int>(pinOfStream_.size())
+                                     ? pinOfStream_[static_cast<std::size_t>(packet->stream_index)]
+                                     : nullptr;
+    std::unique_lock queue(queueMutex_);
+    if (!pin || pin->finished) {
+        return true;
+    }
+    queueChanged_.wait(queue, [&] { return stopping_ || pin->finished || !MustWait(pin); });
+    if (stopping_) {
+        return false;
+    }
+    if (pin->finished) {
+        return true;
+    }
+    pin->queuedBytes += static_cast<std::size_t>(packet->size);
+    pin->queue.push_back(std::move(packet));
+    queueChanged_.notify_all();
+    return true;
 }
 
 bool CLavSplitter::NextPacket(CLavSplitterOutputPin* pin, AvPacketPtr* packet) {

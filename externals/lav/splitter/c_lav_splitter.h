@@ -4,19 +4,27 @@
 // it pulls the bytes of a connected async reader (pins made when its input connects).
 //
 // Streaming: one demuxing thread fills a queue per connected pin, one thread per connected pin
-// delivers from it. A queue that is full holds the demuxer back only while every other pin still
-// has packets, so streams stored far apart never starve each other. Seeking (any output pin's
-// IMediaSeeking) flushes every pin and starts a new segment at the target; a stop and a new start
-// play the segment from its beginning again.
+// delivers from it. Between them the source's clock (app/source_clock.h) places every packet on
+// the one timeline the file's streams share, so that a recording joined from parts plays them one
+// after the other and a wrong time is put in place, as a conversion of the file does. A queue
+// that is full holds the demuxer back only while every other pin still has packets, so streams
+// stored far apart never starve each other. Seeking (any output pin's IMediaSeeking) flushes
+// every pin and starts a new segment at the target; a stop and a new start play the segment from
+// its beginning again. In a file whose clock may start again, the timeline's length and the
+// places seeks start from come from a scan of the whole file (lav_clock_scan.h).
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/source_clock.h"
+#include "externals/lav/splitter/lav_clock_packet.h"
+#include "externals/lav/splitter/lav_clock_scan.h"
 #include "externals/lav/splitter/lav_demuxer.h"
 #include "platform/graph/c_base_filter.h"
 #include "platform/graph/com_ptr.h"
@@ -101,6 +109,9 @@ private:
     void StopStreaming();
     void DemuxLoop();
     void DemuxPackets();
+    // Hands the packets the clock placed to their pins' queues. False when streaming stops.
+    bool HandOut();
+    bool Queue(AvPacketPtr packet);
     // Ends every stream with a failure; queue lock held.
     void FailLocked(HRESULT hr);
     // Marks every stream ended and wakes its thread; queue lock held.
@@ -125,6 +136,14 @@ private:
     // Pins of an earlier input connection: kept, disconnected, until the filter goes.
     std::vector<std::unique_ptr<CLavSplitterOutputPin>> retired_;
     std::unique_ptr<LavDemuxer> demuxer_;  // changed under lock_ while stopped
+    // What the clock is told of the demuxer's packets; set with demuxer_.
+    std::unique_ptr<LavClockStreams> clockStreams_;
+    // The timeline of a loaded file whose clock may start again; set with demuxer_ by Load.
+    std::unique_ptr<LavClockScan> scan_;
+    // The demuxing thread's, made by StartStreaming: the clock and the packets it has not placed
+    // yet, in its order.
+    std::unique_ptr<SourceClock> clock_;
+    std::deque<AvPacketPtr> held_;
     std::vector<CLavSplitterOutputPin*>
         pinOfStream_;              // by stream index; null for streams without one
     SourceFileName file_;          // the file Load opened

@@ -113,3 +113,7 @@ bool LavDemuxer::Seek(REFERENCE_TIME time) {
     }
     return avformat_seek_file(format_, -1, INT64_MIN, target, INT64_MAX, 0) >= 0;
 }
+
+bool LavDemuxer::SeekToPosition(int64_t position) {
+    return av_seek_frame(format_, -1, position, AVSEEK_FLAG_BYTE) >= 0;
+}

@@ -44,6 +44,8 @@ public:
     // Puts reading before the key frames at or before time (media time: 100 ns units from the
     // container's start). False when the container cannot seek.
     bool Seek(REFERENCE_TIME time);
+    // Puts reading at a packet's position in the file. False when the container cannot seek so.
+    bool SeekToPosition(int64_t position);
     // 100 ns units, as known when opened; -1 when unknown.
     REFERENCE_TIME Duration() const { return duration_; }
     // The container's start, subtracted from every packet time so media time starts at 0.
