@@ -12,6 +12,7 @@
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/held_fifo.h"
+#include "tests/support/packet_edit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -417,6 +418,29 @@ TEST_F(FfTranscoderTest, CancellingBetweenStepsClosesEverything) {
     double duration = ProbeDuration(target);
     EXPECT_GT(duration, 0);
     EXPECT_LT(duration, 0.9);
+}
+
+TEST_F(FfTranscoderTest, AStopCutsTheSilenceOfALongGapShort) {
+    // An hour without sound or pictures in a file whose clock runs through: a real gap, kept as
+    // silence a piece at a time. A stop asked for meanwhile ends the silence, so that the caller
+    // can end the run at once instead of after an hour of silence was encoded.
+    const std::filesystem::path gap = dir.path() / "gap.mkv";
+    ASSERT_TRUE(test::EditPackets(test::Media::Get("mp4_h264_aac"), gap, [](test::PacketToEdit& p) {
+        if (p.seconds >= 0.5) p.MovePts(3600);
+    }));
+    FfTranscoder transcoder;
+    std::atomic<int> asked{0};
+    transcoder.StopWhen([&] { return ++asked > 0; });
+    ASSERT_TRUE(transcoder.OpenInput(WideFromPath(gap)));
+    ASSERT_TRUE(transcoder.OpenOutput(dir.Wide("out.mkv"), Video("mpeg4", RateModeQuality, 3),
+                                      Audio("libmp3lame", RateModeQuality, 2, "fltp"), "matroska"));
+    while (transcoder.Step()) {
+    }
+    transcoder.Finish();
+    ASSERT_EQ(transcoder.GetErrorCode(), 0) << transcoder.GetErrorText();
+    EXPECT_GT(asked.load(), 0);
+    const test::SoundPlaces places = test::MeasureSound(dir.path() / "out.mkv");
+    EXPECT_LT(places.soundEnd, 60) << places;
 }
 
 TEST_F(FfTranscoderTest, ProgressNeverGoesBackAndEndsAtTheSourceDuration) {

@@ -41,7 +41,8 @@ LavClockStreams::LavClockStreams(const AVFormatContext& format)
 }
 
 std::optional<ClockPacket> LavClockStreams::Times(const AVPacket& packet) const {
-    if (packet.stream_index < 0 || static_cast<std::size_t>(packet.stream_index) >= streams_.size()) {
+    if (packet.stream_index < 0 ||
+        static_cast<std::size_t>(packet.stream_index) >= streams_.size()) {
         return std::nullopt;
     }
     const Stream& stream = streams_[static_cast<std::size_t>(packet.stream_index)];
@@ -68,8 +69,8 @@ void LavClockStreams::Apply(const ClockPlacement& placement, AVPacket& packet) c
         static_cast<std::size_t>(packet.stream_index) >= streams_.size()) {
         return;
     }
-    const int64_t by =
-        FromReferenceTime(placement.shift, streams_[static_cast<std::size_t>(packet.stream_index)].base);
+    const int64_t by = FromReferenceTime(
+        placement.shift, streams_[static_cast<std::size_t>(packet.stream_index)].base);
     if (packet.pts != AV_NOPTS_VALUE) {
         packet.pts += by;
     }
