@@ -80,6 +80,20 @@ void MoveTime(Made& made, double seconds) {
     *made.packet.dts += Us(seconds);
 }
 
+// Where the clock placed each packet, in file order, taken as soon as it was ready.
+std::vector<ClockPlacement> PlaceAll(SourceClock& clock, const std::vector<Made>& source) {
+    std::vector<ClockPlacement> placements;
+    for (const Made& made : source) {
+        clock.Add(made.packet);
+        while (clock.Ready()) placements.push_back(clock.Take());
+    }
+    clock.End();
+    while (clock.Ready()) placements.push_back(clock.Take());
+    EXPECT_EQ(clock.Waiting(), 0u);
+    EXPECT_EQ(placements.size(), source.size());
+    return placements;
+}
+
 // Each packet's time once the clock placed it, in file order.
 struct Placed {
     std::vector<std::int64_t> times;
@@ -90,20 +104,11 @@ struct Placed {
 Placed Clock(const std::vector<Made>& source, bool breaks) {
     SourceClock clock({kSecond, breaks});
     Placed placed;
-    const auto take = [&] {
-        while (clock.Ready()) {
-            const ClockPlacement p = clock.Take();
-            placed.times.push_back(*source[placed.times.size()].packet.dts + p.shift);
-            placed.wrong.push_back(p.wrongTime);
-        }
-    };
-    for (const Made& made : source) {
-        clock.Add(made.packet);
-        take();
+    const std::vector<ClockPlacement> placements = PlaceAll(clock, source);
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        placed.times.push_back(*source[i].packet.dts + placements[i].shift);
+        placed.wrong.push_back(placements[i].wrongTime);
     }
-    clock.End();
-    take();
-    EXPECT_EQ(clock.Waiting(), 0u);
     placed.breaks = clock.Breaks();
     return placed;
 }
@@ -263,13 +268,7 @@ TEST(SourceClock, PicturesWithoutDecodingTimesAreJudgedOnTheirReorderedPresentat
         std::vector<Made> faulty = source;
         if (late) *PacketOf(faulty, kPictures, 31).packet.pts += Us(2);
         SourceClock clock({kSecond, false});
-        std::vector<ClockPlacement> placements;
-        for (const Made& made : faulty) {
-            clock.Add(made.packet);
-            while (clock.Ready()) placements.push_back(clock.Take());
-        }
-        clock.End();
-        while (clock.Ready()) placements.push_back(clock.Take());
+        const std::vector<ClockPlacement> placements = PlaceAll(clock, faulty);
         ASSERT_EQ(placements.size(), faulty.size());
         int wrong = 0;
         for (std::size_t i = 0; i < faulty.size(); ++i) {
@@ -311,17 +310,17 @@ TEST(SourceClock, PacketsWithoutTimesAndOtherStreamsGoWithTheSource) {
         made.packet.pts.reset();
         made.packet.dts.reset();
     }
+    // And a sound packet whose times lie beyond any clock (damage): they are to be dropped.
+    Made& far = PacketOf(source, kSoundStream, 50);
+    *far.packet.pts = *far.packet.dts = std::int64_t{1} << 62;
     SourceClock clock({kSecond, true});
-    std::vector<ClockPlacement> placements;
-    for (const Made& made : source) {
-        clock.Add(made.packet);
-        while (clock.Ready()) placements.push_back(clock.Take());
-    }
-    clock.End();
-    while (clock.Ready()) placements.push_back(clock.Take());
+    const std::vector<ClockPlacement> placements = PlaceAll(clock, source);
     ASSERT_EQ(placements.size(), source.size());
     for (std::size_t i = 0; i < source.size(); ++i) {
-        if (source[i].packet.dts) {
+        if (&source[i] == &far) {
+            EXPECT_TRUE(placements[i].timeless);
+        } else if (source[i].packet.dts) {
+            EXPECT_FALSE(placements[i].timeless);
             EXPECT_EQ(*source[i].packet.dts + placements[i].shift, source[i].belongs) << i;
         }
     }
