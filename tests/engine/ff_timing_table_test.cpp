@@ -1,0 +1,147 @@
+// The table of timing faults through the conversion: each case's source (tests/support/
+// timing_faults.h) converted as the encoding queue converts it, and the output held against the
+// source's true timeline. REELSMITH_TIMING_CASES=N adds N drawn cases to the fixed ones.
+
+#include "engine/ff_api.h"
+#include "tests/engine/ff_conversion_checks.h"
+#include "tests/engine/ff_test_libraries.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/timing_checks.h"
+#include "tests/support/timing_faults.h"
+#include "tests/support/timing_file_measure.h"
+#include "tests/support/timing_source.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace test;
+
+// How far from its place the output may put anything.
+constexpr double kTolerance = 0.1;
+// Sound kept for measuring past the source's content: an output that runs on further only
+// needs its end.
+constexpr double kKeptPastContent = 20;
+// The processor time a conversion of a case may take: five times what the longest needs (under
+// a second), so that only one that runs away (a jump of the clock filled with a day of silence)
+// meets it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr rlim_t kConversionCpuSeconds = 30;
+#else
+constexpr rlim_t kConversionCpuSeconds = 5;
+#endif
+
+struct BoundedOutcome {
+    std::string ended;  // empty when the conversion ended by itself, else how it was ended
+    int errorCode = 0;
+    std::string errorText;
+};
+
+// Converts in a child process of its own under the processor time bound; the child tells the
+// outcome through a pipe.
+BoundedOutcome ConvertBounded(const std::filesystem::path& source,
+                              const std::filesystem::path& target, const PresetCase& preset) {
+    BoundedOutcome outcome;
+    int ends[2];
+    if (pipe(ends) != 0) {
+        outcome.ended = "no pipe to the conversion's process";
+        return outcome;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        const rlimit cpu{kConversionCpuSeconds, kConversionCpuSeconds + 1};
+        const rlimit core{0, 0};
+        setrlimit(RLIMIT_CPU, &cpu);
+        setrlimit(RLIMIT_CORE, &core);
+        std::string told;
+        try {
+            const Outcome run = Convert(source, target, VideoOf(preset), AudioOf(preset),
+                                        preset.muxer);
+            told = std::to_string(run.errorCode) + "\n" + run.errorText;
+        } catch (const std::exception& e) {
+            told = "-1\nan exception: " + std::string(e.what());
+        }
+        for (std::size_t at = 0; at < told.size();) {
+            const ssize_t wrote = write(ends[1], told.data() + at, told.size() - at);
+            if (wrote <= 0) break;
+            at += static_cast<std::size_t>(wrote);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    if (child < 0) {
+        close(ends[0]);
+        outcome.ended = "no process for the conversion";
+        return outcome;
+    }
+    std::string told;
+    char buffer[512];
+    for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, static_cast<std::size_t>(got));
+    close(ends[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    const std::size_t line = told.find('\n');
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && line != std::string::npos) {
+        outcome.errorCode = std::stoi(told.substr(0, line));
+        outcome.errorText = told.substr(line + 1);
+    } else if (WIFSIGNALED(status) &&
+               (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) {
+        outcome.ended = "it ran past " + std::to_string(kConversionCpuSeconds) +
+                        " s of processor time";
+    } else {
+        outcome.ended = "its process ended abnormally (status " + std::to_string(status) + ")";
+    }
+    return outcome;
+}
+
+class TimingTableConversion : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(BindSystemFfmpeg());
+        g_ffUtil.av_log_set_level(AV_LOG_QUIET);
+    }
+    TempDir dir;
+};
+
+TEST_P(TimingTableConversion, KeepsTheSourcesTimeline) {
+    const TimingCase c = TimingCaseAt(GetParam());
+    const std::string name = c.Describe();
+    TimingSource source;
+    try {
+        source = MakeTimingSource(c, dir.path());
+    } catch (const std::runtime_error& e) {
+        FAIL() << name << ": " << e.what();
+    }
+    const PresetCase& preset = FindPreset(c.output);
+    const std::filesystem::path target = dir.path() / ("out." + std::string(preset.extension));
+    const BoundedOutcome run = ConvertBounded(source.file, target, preset);
+    ASSERT_EQ(run.ended, "") << name << ": the conversion did not end: " << run.ended;
+    ASSERT_EQ(run.errorCode, 0) << name << ": the conversion failed: " << run.errorText;
+
+    TimingMeasure measure(source.truth.length + kKeptPastContent);
+    std::string error;
+    ASSERT_TRUE(MeasureTimingFile(target, /*fromStart=*/false, &measure, &error)) << error;
+    std::string faults;
+    for (const std::string& line : CheckTiming(source.truth, measure, kTolerance))
+        faults += "\n  " + line;
+    EXPECT_TRUE(faults.empty()) << name << ", converted:" << faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimingTableConversion,
+                         ::testing::Range(0, FixedTimingCaseCount() + ExtraTimingCaseCount()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return TimingCaseAt(info.param).Name();
+                         });
+
+}  // namespace
