@@ -51,6 +51,18 @@ std::int64_t Distance(std::int64_t a, std::int64_t b) { return a > b ? a - b : b
 
 }  // namespace
 
+std::optional<std::size_t> TimelineStart(const std::vector<std::optional<std::int64_t>>& starts,
+                                         std::optional<std::int64_t> firstRead,
+                                         std::int64_t second) {
+    std::optional<std::size_t> earliest;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::optional<std::int64_t> start = starts[i];
+        if (!start || (firstRead && *start < *firstRead - second)) continue;
+        if (!earliest || *start < *starts[*earliest]) earliest = i;
+    }
+    return earliest;
+}
+
 SourceClock::SourceClock(ClockSettings settings) : settings_(settings) {}
 
 std::int64_t SourceClock::Seconds(double seconds) const {
@@ -96,6 +108,7 @@ SourceClock::Stream& SourceClock::StreamOf(int id, ClockKind kind) {
     Stream& made = streams_.emplace_back();
     made.id = id;
     made.kind = kind;
+    made.shift = shift_;
     return made;
 }
 
@@ -110,6 +123,16 @@ std::optional<std::int64_t> SourceClock::JudgedTime(const ClockPacket& packet) c
     const std::optional<std::int64_t> time = packet.dts ? packet.dts : packet.pts;
     if (time && (*time > kFarthest || *time < -kFarthest)) return std::nullopt;
     return time;
+}
+
+std::int64_t SourceClock::Unwrapped(const ClockPacket& packet, std::int64_t time,
+                                    std::int64_t reference) {
+    if (packet.wrap <= 0 || packet.wrap > kFarthest) return time;
+    std::int64_t best = time;
+    for (const std::int64_t t : {time - packet.wrap, time + packet.wrap}) {
+        if (Distance(t, reference) < Distance(best, reference)) best = t;
+    }
+    return best;
 }
 
 bool SourceClock::Reordered(const ClockPacket& packet) {
@@ -170,8 +193,13 @@ bool SourceClock::Decide(std::size_t index) {
         PlaceUntimed(index);
         return true;
     }
-    const std::int64_t time = *raw + shift_;
     const Stream* stream = FindStream(packet.stream);
+    std::int64_t time = *raw + shift_;
+    if (const std::optional<Expectation> expected = stream ? Expect(*stream) : std::nullopt) {
+        time = Unwrapped(packet, time, expected->at);
+    } else if (now_) {
+        time = Unwrapped(packet, time, *now_);
+    }
     const Verdict verdict = stream && stream->next ? DecideTimed(index, time)
                                                    : DecideFirst(index, time);
     switch (verdict.kind) {
@@ -202,15 +230,16 @@ SourceClock::Verdict SourceClock::DecideTimed(std::size_t index, std::int64_t ti
     const ClockPacket& packet = entries_[index].packet;
     const Stream& stream = *FindStream(packet.stream);
     const Expectation expected = *Expect(stream);
-    const std::int64_t difference = time - expected.at;
-    if (Near(stream, difference, LengthOf(stream, packet), expected.absent, Reordered(packet)))
-        return {Verdict::Placed};
-    // A packet of the clock before the latest jump, which the file stored after the jump's place:
-    // it goes where that clock puts it.
-    if (breaks_ > 0 && Near(stream, difference - (shift_ - previousShift_),
-                            LengthOf(stream, packet), expected.absent, Reordered(packet))) {
-        return {Verdict::Wrong, time - (shift_ - previousShift_), /*late=*/true};
+    const std::int64_t length = LengthOf(stream, packet);
+    // A packet of the clock the stream was on before the source's clock jumped, which the file
+    // stored (or the demuxer gave out) after the jump's place: it goes on where that clock puts it.
+    if (stream.shift != shift_ && Near(stream, time - (shift_ - stream.shift) - *stream.next,
+                                       length, false, Reordered(packet))) {
+        return {Verdict::Wrong, time - (shift_ - stream.shift), /*late=*/true};
     }
+    const std::int64_t difference = time - expected.at;
+    if (Near(stream, difference, length, expected.absent, Reordered(packet)))
+        return {Verdict::Placed};
     const bool clock = settings_.breaks && (difference < 0 || difference > Seconds(kBound));
     return Judge(index, time, expected.at, clock);
 }
@@ -219,24 +248,48 @@ SourceClock::Verdict SourceClock::DecideFirst(std::size_t index, std::int64_t ti
     const ClockPacket& packet = entries_[index].packet;
     const Stream& stream = StreamOf(packet.stream, packet.kind);
     const std::int64_t length = LengthOf(stream, packet);
-    // The stream's next packet tells whether its first one's time was wrong...
+    // The stream's packets after its first one tell whether its time was wrong (with those of the
+    // same header, which share it): they go on from it for a span, or they go on from elsewhere.
     if (length > 0) {
+        const bool ending = ended_ || entries_.size() >= kMostWaiting || EndedAfter(index);
         std::int64_t covered = length;
-        std::optional<std::int64_t> follower;
-        for (std::size_t j = index + 1; j < entries_.size() && !follower; ++j) {
+        // From the first packet that does not go on from it: the run the stream went on with.
+        std::vector<TimedFrame> run;
+        std::int64_t runFrom = 0;
+        for (std::size_t j = index + 1; j < entries_.size(); ++j) {
             const ClockPacket& next = entries_[j].packet;
             if (next.stream != packet.stream) continue;
-            if (const std::optional<std::int64_t> at = JudgedTime(next)) {
-                follower = *at + shift_;
+            const std::optional<std::int64_t> raw = JudgedTime(next);
+            const std::optional<std::int64_t> at =
+                raw ? std::optional<std::int64_t>(Unwrapped(
+                          next, *raw + shift_, run.empty() ? time + covered : *run.front().start))
+                    : std::nullopt;
+            if (run.empty()) {
+                if (at && !Near(stream, *at - (time + covered), length, false, Reordered(packet))) {
+                    run.push_back({at, LengthOf(stream, next)});
+                    runFrom = covered;
+                } else if (covered >= Seconds(kSpan)) {
+                    break;
+                }
             } else {
-                covered += LengthOf(stream, next);
+                run.push_back({at, LengthOf(stream, next)});
+            }
+            covered += LengthOf(stream, next);
+        }
+        if (run.empty() && covered < Seconds(kSpan) && !ending) return {Verdict::Undecided};
+        if (!run.empty()) {
+            // The run going on from its own first packet, not from the first one's times: those
+            // were wrong.
+            switch (JudgeJump(run, time + runFrom, Seconds(kSpan), ending)) {
+            case JumpVerdict::Jumped:
+                // Unless another stream jumps alike there: a hole in the whole source, after the
+                // first packets, follows them.
+                if (OtherJumpsAlike(index, time + runFrom, *run.front().start)) break;
+                return {Verdict::Wrong, *run.front().start - runFrom};
+            case JumpVerdict::Undecided: return {Verdict::Undecided};
+            case JumpVerdict::Wrong: break;
             }
         }
-        if (!follower && !ended_ && entries_.size() < kMostWaiting && !EndedAfter(index))
-            return {Verdict::Undecided};
-        if (follower &&
-            !Near(stream, *follower - (time + covered), length, false, Reordered(packet)))
-            return {Verdict::Wrong, *follower - covered};
     }
     // ...and where the source stands whether its clock started again before it.
     if (settings_.breaks && now_ &&
@@ -278,9 +331,11 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
     const auto earlier = [](std::optional<std::int64_t>& value, std::int64_t t) {
         value = value ? std::min(*value, t) : t;
     };
+    // Where a packet placed at judged shows.
     const auto presented = [this](const ClockPacket& p, std::int64_t judged) {
         const std::optional<std::int64_t> pts = p.pts;
-        return pts && *pts <= kFarthest && *pts >= -kFarthest ? *pts + shift_ : judged;
+        return pts && *pts <= kFarthest && *pts >= -kFarthest ? *pts + (judged - *JudgedTime(p))
+                                                              : judged;
     };
     const Stream& own = *FindStream(packet.stream);
     if (!clock) {
@@ -335,14 +390,17 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
         if (waiting && !ending) return std::nullopt;
         return jumped();
     };
+    std::int64_t ownCovered = frames.front().length;
     for (std::size_t j = index + 1; j < entries_.size(); ++j) {
         const ClockPacket& next = entries_[j].packet;
         if (next.kind == ClockKind::Other) continue;
         const std::optional<std::int64_t> raw = JudgedTime(next);
-        const std::optional<std::int64_t> at = raw ? std::optional<std::int64_t>(*raw + shift_)
-                                                   : std::nullopt;
         if (next.stream == packet.stream) {
+            const std::optional<std::int64_t> at =
+                raw ? std::optional<std::int64_t>(Unwrapped(next, *raw + shift_, time + ownCovered))
+                    : std::nullopt;
             frames.push_back({at, LengthOf(own, next)});
+            ownCovered += frames.back().length;
             if (at) {
                 earliest = std::min(earliest, presented(next, *at));
                 earlier(meet(next.stream).first, presented(next, *at));
@@ -360,12 +418,18 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
             Met& m = meet(next.stream);
             const Stream* stream = FindStream(next.stream);
             const std::int64_t length = stream ? LengthOf(*stream, next) : next.duration;
-            if (!at || !m.expected) {
+            if (!raw || !m.expected) {
                 if (m.expected) *m.expected += length;
                 continue;
             }
+            // As the old clock or as the new one puts it, a wrap period apart where it lies nearer.
+            const std::int64_t old = Unwrapped(next, *raw + shift_, *m.expected);
+            const std::int64_t moved = Unwrapped(next, *raw + shift_, *m.expected + jump);
+            const bool jumpedToo = Distance(moved - *m.expected, jump) <
+                                   Distance(old - *m.expected, 0);
+            const std::optional<std::int64_t> at = jumpedToo ? moved : old;
             const std::int64_t off = *at - *m.expected;
-            if (Distance(off, jump) < Distance(off, 0)) {
+            if (jumpedToo) {
                 m.over = true;
                 // Another stream jumped alike: a hole in the whole source, however short what
                 // follows.
@@ -410,6 +474,34 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
     return {Verdict::Wrong, from};
 }
 
+bool SourceClock::OtherJumpsAlike(std::size_t index, std::int64_t from, std::int64_t to) const {
+    const int id = entries_[index].packet.stream;
+    const std::int64_t shared = Seconds(kShared);
+    // Where each other stream's packets met so far end.
+    std::vector<std::pair<int, std::int64_t>> ends;
+    for (std::size_t j = index + 1; j < entries_.size(); ++j) {
+        const ClockPacket& next = entries_[j].packet;
+        const std::optional<std::int64_t> raw = JudgedTime(next);
+        if (next.stream == id || next.kind == ClockKind::Other || !raw || Reordered(next)) continue;
+        const std::int64_t at = *raw + shift_;
+        const Stream* stream = FindStream(next.stream);
+        const std::int64_t length = stream ? LengthOf(*stream, next) : next.duration;
+        auto end = std::find_if(ends.begin(), ends.end(),
+                                [&](const auto& e) { return e.first == next.stream; });
+        if (end == ends.end()) {
+            ends.push_back({next.stream, at + length});
+            continue;
+        }
+        const std::int64_t jumped = at - end->second;
+        if (Distance(at, to) <= shared && Distance(jumped, to - from) <= shared &&
+            Distance(jumped, to - from) < Distance(jumped, 0)) {
+            return true;
+        }
+        end->second = at + length;
+    }
+    return false;
+}
+
 bool SourceClock::EndedAfter(std::size_t index) const {
     const int id = entries_[index].packet.stream;
     const std::int64_t linger = Seconds(kSpan) + Seconds(kLinger);
@@ -433,6 +525,8 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong) {
     const std::int64_t raw = *JudgedTime(packet);
     entry.placement = {time - raw, wrong};
     Stream& stream = StreamOf(packet.stream, packet.kind);
+    // The clock the stream is on: a packet put in place keeps it where it was.
+    if (!wrong) stream.shift = entry.placement.shift;
     const bool reordered = Reordered(packet);
     if (packet.duration > 0 && packet.duration < kFarthest) {
         stream.length = packet.duration;

@@ -40,6 +40,11 @@ struct ClockPacket {
     std::optional<std::int64_t> dts;
     // 0 when the packet does not say.
     std::int64_t duration = 0;
+    // The period after which the file's times of its stream start over (2^33 ticks of a transport
+    // stream's 90 kHz clock), or 0. A demuxer unwraps each stream's times on its own, so that a
+    // stream whose times lie just below the turn where its clock starts again comes a whole
+    // period away from the others.
+    std::int64_t wrap = 0;
 };
 
 struct ClockSettings {
@@ -58,6 +63,15 @@ struct ClockPlacement {
     // it follows on.
     bool timeless = false;
 };
+
+// Of a source's streams' stated starts (the times of their first packets), the one its timeline
+// starts at: the earliest, leaving out those that lie more than a second before the time of the
+// first packet read. A stream that first appears after the source's clock started again states
+// its start on the later clock. None when no start qualifies. One unit for all; second: units a
+// second.
+std::optional<std::size_t> TimelineStart(const std::vector<std::optional<std::int64_t>>& starts,
+                                         std::optional<std::int64_t> firstRead,
+                                         std::int64_t second);
 
 class SourceClock {
 public:
@@ -114,6 +128,8 @@ private:
         std::vector<std::int64_t> othersAt;
         // The placements so far when its latest packet was placed.
         std::uint64_t placedAt = 0;
+        // The shift of the clock its latest packet in place was on.
+        std::int64_t shift = 0;
         std::optional<Jump> jump;
     };
     // Where a stream's next packet is expected.
@@ -146,6 +162,8 @@ private:
     // The packets that wait show that the stream of the one at index has no more for now: the other
     // streams read on well past a span, or no more packets come.
     bool EndedAfter(std::size_t index) const;
+    // Another stream's packets after the one at index jump from about from to about to.
+    bool OtherJumpsAlike(std::size_t index, std::int64_t from, std::int64_t to) const;
 
     Stream& StreamOf(int id, ClockKind kind);
     const Stream* FindStream(int id) const;
@@ -153,6 +171,9 @@ private:
     // The latest start the other streams' packets reached.
     std::optional<std::int64_t> OthersNow(const Stream& stream) const;
     std::optional<std::int64_t> JudgedTime(const ClockPacket& packet) const;
+    // The time, or the time a wrap period away, whichever lies nearest reference.
+    static std::int64_t Unwrapped(const ClockPacket& packet, std::int64_t time,
+                                  std::int64_t reference);
     // Judged on a presentation time that decoding reorders.
     static bool Reordered(const ClockPacket& packet);
     std::int64_t LengthOf(const Stream& stream, const ClockPacket& packet) const;

@@ -278,6 +278,7 @@ int FfDecodeWorker::DrainDecoders(FfDecodedBatch& batch,
     batch.finished = true;
     batch.damagedPackets = damagedPackets_;
     batch.readSeconds = readSeconds_;
+    batch.clockBreaks = clock_.Breaks();
     return 0;
 }
 
@@ -357,6 +358,11 @@ void FfDecodeWorker::Hold() {
     g_ffCodec.av_packet_move_ref(held, packet);
     held_.emplace_back(held, FreePacket);
     const AVStream& source = *format_->streams[stream];
+    if (!readAny_) {
+        readAny_ = true;
+        const std::int64_t time = held->pts != AV_NOPTS_VALUE ? held->pts : held->dts;
+        firstRead_ = Microseconds(time, source.time_base);
+    }
     const ClockKind kind = KindOf(source);
     ClockPacket times{stream, kind, Microseconds(held->pts, source.time_base),
                       Microseconds(held->dts, source.time_base), 0};
@@ -365,6 +371,9 @@ void FfDecodeWorker::Hold() {
     if (kind == ClockKind::Pictures && !clockBreaks_) times.dts.reset();
     if (held->duration > 0)
         times.duration = FfRescaleQ(held->duration, source.time_base, kMicroseconds);
+    if (source.pts_wrap_bits > 0 && source.pts_wrap_bits < 63)
+        times.wrap = FfRescaleQ(std::int64_t{1} << source.pts_wrap_bits, source.time_base,
+                                kMicroseconds);
     clock_.Add(times);
 }
 

@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -61,6 +62,8 @@ struct FfDecodedBatch {
     // file's start.
     int damagedPackets = 0;
     double readSeconds = 0;
+    // With finished: the times the source's clock started again or jumped.
+    int clockBreaks = 0;
     // The stream the frames came from.
     int stream = -1;
     // With the stream: its sound could not be decoded (code, FFmpeg's) and is left out, beside
@@ -107,6 +110,9 @@ public:
     // Per stream, as the decoders: the packets whose time was wrong, put in place. As
     // DroppedPackets.
     std::vector<std::int64_t> WrongTimes() const { return wrongTimes_; }
+    // The time (microseconds, as the file states it) of the first packet of a converted stream,
+    // once a visit gave a result after it was read; none when it had no time.
+    std::optional<std::int64_t> FirstRead() const { return firstRead_; }
 
 private:
     // One visit's frames as the decoder gave them, before the conversion for the outputs.
@@ -167,6 +173,8 @@ private:
     SourceClock clock_;
     std::deque<std::shared_ptr<AVPacket>> held_;
     std::vector<std::int64_t> wrongTimes_;
+    std::optional<std::int64_t> firstRead_;
+    bool readAny_ = false;
     // Per stream, as decoders_: its decoder's refusals, and whether the stream is left out.
     std::vector<DecodeRefusals> refusals_;
     std::vector<bool> leftOut_;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 FfFrameSize FitFrameSize(int boxWidth, int boxHeight, int srcWidth, int srcHeight, int zoom) {
     FfFrameSize size{srcWidth, srcHeight};
@@ -99,4 +100,8 @@ int PreferredSampleFormat(int wanted, const AVSampleFormat* supported) {
         if (listed(format)) return format;
     }
     return -1;
+}
+
+bool CountsPicturesFromTheStart(const char* muxer) {
+    return muxer && std::strcmp(muxer, "avi") == 0;
 }

@@ -28,6 +28,9 @@ int NearestSampleRate(int wanted, const int* supported);
 
 // The FLV muxer only takes 11025, 22050 and 44100 Hz.
 int FlvSampleRate(int rate);
+// The muxer counts each stream's pictures from the file's start (AVI): it has no time at which a
+// stream starts, and fills only the gaps after a stream's first picture.
+bool CountsPicturesFromTheStart(const char* muxer);
 
 // The video encoder's bit rate in bit/s: the value as it stands in constant bit rate mode (the
 // track's settings carry bit/s there); average bit rate mode carries kbit/s.

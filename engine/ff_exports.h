@@ -39,7 +39,7 @@
     X(av_strerror) X(av_log_get_level) X(av_log_set_level) X(av_log_set_callback)                \
     X(av_default_get_category) X(av_log_format_line) X(av_int_list_length_for_size)        \
     X(av_frame_ref) X(av_dict_free) X(av_buffer_pool_init) X(av_buffer_pool_get)                 \
-    X(av_buffer_pool_uninit) X(av_compare_ts)
+    X(av_buffer_pool_uninit) X(av_compare_ts) X(av_image_fill_black)
 
 #define FF_RESAMPLE_EXPORTS(X) \
     X(swr_alloc) X(swr_alloc_set_opts2) X(swr_init) X(swr_free) X(swr_convert) X(swr_get_delay) \

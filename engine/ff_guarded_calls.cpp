@@ -103,6 +103,15 @@ int FfDictSet(AVDictionary** dictionary, const char* key, const char* value) {
     return g_ffUtil.IsLoaded() ? g_ffUtil.av_dict_set(dictionary, key, value, 0) : 0;
 }
 
+int FfOpenInput(AVFormatContext** format, const char* url) {
+    if (!g_ffFormat.IsLoaded()) return -1;
+    AVDictionary* options = nullptr;
+    FfDictSet(&options, "scan_all_pmts", "1");
+    const int result = g_ffFormat.avformat_open_input(format, url, nullptr, &options);
+    if (g_ffUtil.IsLoaded()) g_ffUtil.av_dict_free(&options);
+    return result;
+}
+
 int FfGetSampleFmt(const char* name) {
     if (!name) return -1;
     if (g_ffUtil.IsLoaded()) return g_ffUtil.av_get_sample_fmt(name);

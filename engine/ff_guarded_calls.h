@@ -44,6 +44,10 @@ std::int64_t FfRescaleDelta(AVRational inTb, std::int64_t inTs, AVRational fsTb,
                             std::int64_t* last, AVRational outTb);
 // Sets with flags 0; 0 when libavutil is not bound.
 int FfDictSet(AVDictionary** dictionary, const char* key, const char* value);
+// avformat_open_input as the ffmpeg programs open a file: the streams a transport stream announces
+// after its start (a recording joined to one without them) are looked for too. FFmpeg's code, or
+// -1 when libavformat is not bound; the context is freed on failure.
+int FfOpenInput(AVFormatContext** format, const char* url);
 // When libavutil is not bound, a built-in table of the formats the presets use answers; -1 for
 // any other name or none.
 int FfGetSampleFmt(const char* name);

@@ -191,7 +191,7 @@ bool FfInfo::Read(AVIOContext* io) {
 
     ProbeInput input;
     // On failure FFmpeg frees the context itself.
-    if (g_ffFormat.avformat_open_input(&format, nullptr, nullptr, nullptr) < 0) return false;
+    if (FfOpenInput(&format, nullptr) < 0) return false;
     input.format() = format;
     if (g_ffFormat.avformat_find_stream_info(format, nullptr) < 0) return false;
     // The stream search may end early without an error when interrupted.

@@ -19,6 +19,8 @@ struct FfInputFile {
     FfDecodedBatch waiting;
     // Every packet was read and every decoder gave up its last frames.
     bool finished = false;
+    // The time zero of its output streams is set.
+    bool started = false;
     // Started by the first step; from then on only it touches the demuxer and the decoders.
     std::unique_ptr<FfDecodeWorker> worker;
 };

@@ -120,8 +120,7 @@ bool FfTranscoder::OpenInput(const std::wstring& path) {
     logFiles_.push_back(name);
     FfLogSubject subject(name, /*endsWork=*/false);
     AVFormatContext* format = nullptr;
-    int result = g_ffFormat.avformat_open_input(&format, LocalFileUrl(name).c_str(), nullptr,
-                                                nullptr);
+    int result = FfOpenInput(&format, LocalFileUrl(name).c_str());
     if (result < 0) {
         SetError(result, "Cannot open input file");
         return false;
@@ -302,39 +301,41 @@ void FfTranscoder::SetUpTimeline() {
                 {AVRational{1, encoder->sample_rate}, AudioTolerance(encoder), true});
         }
     }
-    // Alone, pictures or sound count from their first frame (StartTimeline).
-    if (!pictures || !Carries(AVMEDIA_TYPE_AUDIO)) return;
-    for (std::size_t f = 0; f < inputs_.size(); ++f) {
-        const AVFormatContext* format = inputs_[f].format.get();
-        // The earliest stated start of the converted streams, not the first frame to arrive:
-        // sound decoded ahead may reach the encoders before the first picture.
-        // Kept in the earliest stream's own time base, so that its streams' zero is exact.
-        std::int64_t start = format->start_time;
-        AVRational startBase{1, AV_TIME_BASE};
-        std::int64_t earliest = AV_NOPTS_VALUE;  // in microseconds, of the streams
-        for (const FfOutputStream& out : outputs_) {
-            if (out.source_file != static_cast<int>(f)) continue;
-            const AVStream* source = format->streams[out.source_stream];
-            if (source->start_time == AV_NOPTS_VALUE) continue;
-            const std::int64_t at = FfRescaleQRnd(source->start_time, source->time_base,
-                                                  AVRational{1, AV_TIME_BASE});
-            if (earliest == AV_NOPTS_VALUE || at < earliest) {
-                earliest = at;
-                start = source->start_time;
-                startBase = source->time_base;
-            }
-        }
-        for (FfOutputStream& out : outputs_) {
-            if (out.source_file == static_cast<int>(f)) out.timeline.SetOrigin(start, startBase);
-        }
-    }
 }
 
 void FfTranscoder::StartTimeline(int file, const FfDecodedBatch& batch) {
-    // A source that states no start counts from the first timestamp of its frames to arrive; the
-    // zero of one that does was set before.
-    const AVRational base =
-        inputs_[static_cast<std::size_t>(file)].format->streams[batch.stream]->time_base;
+    FfInputFile& input = inputs_[static_cast<std::size_t>(file)];
+    if (input.started) return;
+    input.started = true;
+    const AVFormatContext* format = input.format.get();
+    if (Carries(AVMEDIA_TYPE_VIDEO) && Carries(AVMEDIA_TYPE_AUDIO)) {
+        // The earliest stated start of the converted streams, not the first frame to arrive:
+        // sound decoded ahead may reach the encoders before the first picture. Kept in that
+        // stream's own time base, so that its streams' zero is exact.
+        std::vector<std::optional<std::int64_t>> starts;
+        std::vector<const AVStream*> streams;
+        for (const FfOutputStream& out : outputs_) {
+            if (out.source_file != file) continue;
+            const AVStream* source = format->streams[out.source_stream];
+            streams.push_back(source);
+            starts.push_back(
+                source->start_time == AV_NOPTS_VALUE
+                    ? std::nullopt
+                    : std::optional(FfRescaleQRnd(source->start_time, source->time_base,
+                                                  AVRational{1, AV_TIME_BASE})));
+        }
+        if (const std::optional<std::size_t> first = TimelineStart(
+                starts, input.worker->FirstRead(), AV_TIME_BASE)) {
+            for (FfOutputStream& out : outputs_) {
+                if (out.source_file == file)
+                    out.timeline.SetOrigin(streams[*first]->start_time, streams[*first]->time_base);
+            }
+            return;
+        }
+    }
+    // Alone, pictures or sound count from their first frame; so does a source that states no
+    // start: from the first timestamp of its frames to arrive.
+    const AVRational base = format->streams[batch.stream]->time_base;
     for (const auto& frame : batch.outputs.front().second) {
         const std::int64_t ts = FfFrameTimestamp(*frame);
         if (ts == AV_NOPTS_VALUE) continue;
@@ -465,8 +466,11 @@ bool FfTranscoder::Step() {
 bool FfTranscoder::EndedShort(const FfInputFile& input, const FfDecodedBatch& end) {
     // A file still being copied, or one whose share dropped, reads to a premature end: damaged
     // packets at the cut, and far less time than its header promised. Its output would be a part.
+    // A file whose clock started again states no length to hold it to: its demuxer measures it
+    // on times each of its parts holds over again.
     const AVFormatContext* format = input.format.get();
-    if (end.damagedPackets == 0 || format->duration == AV_NOPTS_VALUE || format->duration <= 0)
+    if (end.damagedPackets == 0 || end.clockBreaks > 0 || format->duration == AV_NOPTS_VALUE ||
+        format->duration <= 0)
         return false;
     const double promised = static_cast<double>(format->duration) / AV_TIME_BASE;
     if (end.readSeconds >= promised * kWholeShare) return false;

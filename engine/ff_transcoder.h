@@ -114,16 +114,17 @@ private:
     // delayed packets.
     int EncodeAudioChunks(std::vector<AVPacket*>& packets, FfOutputStream& stream, bool draining);
     int EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* frame, int output);
+    // A black picture at the output's start, in the encoder's shape.
+    int EncodeBlackPicture(std::vector<AVPacket*>& packets, FfOutputStream& stream);
     int SendAndReceive(std::vector<AVPacket*>& packets, FfOutputStream& stream, AVFrame* frame);
     // Rescales the encoder's packets to the stream's time base and writes them; the packets are
     // freed. Their count, or the first failure.
     int WritePackets(std::vector<AVPacket*>& packets, int output);
     int WritePacket(AVPacket* packet, int output);
-    // Places every output stream's pictures by their timestamps and, beside pictures, its sound;
-    // gives every output stream of each file the same time zero when the output carries sound and
-    // pictures.
+    // Places every output stream's pictures by their timestamps and, beside pictures, its sound.
     void SetUpTimeline();
-    // Before the file's frames are encoded: the time zero of its output streams that have none.
+    // Before the file's first frames are encoded: the time zero of its output streams, the same
+    // for all when the output carries sound and pictures.
     void StartTimeline(int file, const FfDecodedBatch& batch);
     // Encodes and writes that much silence (samples of the output) in the format of the frame
     // that follows it.

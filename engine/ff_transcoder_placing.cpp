@@ -7,6 +7,7 @@
 #include "app/decode_refusals.h"
 #include "engine/ff_api.h"
 #include "engine/ff_audio_placement.h"
+#include "engine/ff_encoder_rules.h"
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_log_route.h"
 
@@ -280,8 +281,38 @@ int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* scaled, 
         }
         pts = stream.last_video_pts + 1;
     }
+    if (stream.last_video_pts == AV_NOPTS_VALUE && timed &&
+        g_ffUtil.av_compare_ts(since, sourceBase, 1, encoder->time_base) >= 0 &&
+        CountsPicturesFromTheStart(output_->oformat->name)) {
+        // Such a container would show the first picture at its start: pictures that start a
+        // picture or more late follow a black one that stands until them.
+        const int result = EncodeBlackPicture(packets, stream);
+        if (result < 0) return result;
+    }
     scaled->pts = pts;
     stream.last_video_pts = pts;
     stream.next_pts = pts + 1;
     return SendAndReceive(packets, stream, scaled);
+}
+
+int FfTranscoder::EncodeBlackPicture(std::vector<AVPacket*>& packets, FfOutputStream& stream) {
+    const AVCodecContext* encoder = stream.encoder.get();
+    std::shared_ptr<AVFrame> black = FfNewFrame();
+    if (!black) return AVERROR(ENOMEM);
+    black->width = encoder->width;
+    black->height = encoder->height;
+    black->format = encoder->pix_fmt;
+    black->sample_aspect_ratio = encoder->sample_aspect_ratio;
+    int result = g_ffUtil.av_frame_get_buffer(black.get(), 0);
+    if (result < 0) return result;
+    ptrdiff_t linesizes[4] = {};
+    for (int plane = 0; plane < 4; ++plane) linesizes[plane] = black->linesize[plane];
+    result = g_ffUtil.av_image_fill_black(black->data, linesizes, encoder->pix_fmt,
+                                          encoder->color_range, encoder->width, encoder->height);
+    if (result < 0) return result;
+    if (encoder->flags & AV_CODEC_FLAG_QSCALE) black->quality = encoder->global_quality;
+    black->pts = 0;
+    stream.last_video_pts = 0;
+    stream.next_pts = 1;
+    return SendAndReceive(packets, stream, black.get());
 }

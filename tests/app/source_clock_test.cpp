@@ -171,6 +171,7 @@ TEST(SourceClock, AClockThatStartsAgainIsFollowedOnByEveryStreamAlike) {
         {"a clock far back", {{kWhole3, kWhole3, 5000}, {kWhole2, kWhole2}}, 1},
         // A real hole of both streams, and one of the sound alone, are kept.
         {"a hole", {{{{0, 0.96}, {3, 3.96}}, {{0, 0.96}, {3, 3.96}}}}, 0},
+        {"a hole right after the start", {{{{0, 0.4}, {2, 3}}, {{0, 0.384}, {2.016, 3}}}}, 0},
         {"a hole, the sound first after it",
          {{{{0, 0.96}, {3, 3.96}}, {{0, 0.96}, {3, 3.96}}, 0, true}},
          0},
@@ -218,6 +219,8 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
         {"the last sound 2 s late", {{kSoundStream, lastSound - 1, 2, 2}}},
         {"the last sound 600 s late", {{kSoundStream, lastSound - 1, 2, 600}}},
         {"the first sound 2 s late", {{kSoundStream, 0, 1, 2}}},
+        {"the first sound header 0.28 s late", {{kSoundStream, 0, 2, 0.28}}},
+        {"the first sound header 3 s early", {{kSoundStream, 0, 3, -3}}},
         {"the first sound 0.5 s early", {{kSoundStream, 0, 1, -0.5}}},
         {"a picture 2 s late", {{kPictures, 30, 1, 2}}},
         {"a picture 2 s early", {{kPictures, 30, 1, -2}}},

@@ -403,13 +403,14 @@ std::vector<std::string> OpenFileLinks() {
 }
 
 TEST_F(FfTranscoderTest, CancellingBetweenStepsClosesEverything) {
-    const std::filesystem::path source = test::Media::Get("mp4_h264_aac");
+    // Midway through four seconds: a step reads or decodes one packet.
+    const std::filesystem::path source = test::Media::Get("mp4_h264_aac_long");
     const std::filesystem::path target = dir.path() / "cancelled.mkv";
     Outcome run = Convert(source, target, Video("libx264", RateModeQuality, 20),
                           Audio("libvorbis", RateModeQuality, 5, "fltp"), "matroska",
-                          /*maxSteps=*/20);
+                          /*maxSteps=*/300);
     ASSERT_EQ(run.errorCode, 0) << run.errorText;
-    EXPECT_EQ(run.steps, 20);
+    EXPECT_EQ(run.steps, 300);
     for (const std::string& link : OpenFileLinks()) {
         EXPECT_EQ(link.find(target.string()), std::string::npos);
         EXPECT_EQ(link.find(source.string()), std::string::npos);
@@ -417,7 +418,7 @@ TEST_F(FfTranscoderTest, CancellingBetweenStepsClosesEverything) {
     // The trailer was written: the part converted so far is a readable file.
     double duration = ProbeDuration(target);
     EXPECT_GT(duration, 0);
-    EXPECT_LT(duration, 0.9);
+    EXPECT_LT(duration, 3.5);
 }
 
 TEST_F(FfTranscoderTest, AStopCutsTheSilenceOfALongGapShort) {
@@ -772,7 +773,10 @@ TEST_F(FfTranscoderTest, TheThreadedPipelineWritesTheSamePacketsAsOneThread) {
          "matroska", "mkv", 3},
     };
     for (const auto& c : cases) {
-        for (int maxSteps : {-1, 40}) {
+        // The whole conversion, then one stopped three quarters of its steps in.
+        int allSteps = 0;
+        for (int round = 0; round < 2; ++round) {
+            const int maxSteps = round == 0 ? -1 : allSteps * 3 / 4;
             SCOPED_TRACE(std::string(c.source) + ", steps " + std::to_string(maxSteps));
             const std::filesystem::path source = test::Media::Get(c.source);
             const std::filesystem::path threaded = dir.path() /
@@ -787,6 +791,8 @@ TEST_F(FfTranscoderTest, TheThreadedPipelineWritesTheSamePacketsAsOneThread) {
             ASSERT_EQ(b.errorCode, 0) << b.errorText;
             if (maxSteps > 0) {
                 EXPECT_EQ(a.steps, maxSteps);
+            } else {
+                allSteps = a.steps;
             }
             EXPECT_EQ(a.steps, b.steps);
             EXPECT_EQ(a.progress, b.progress);

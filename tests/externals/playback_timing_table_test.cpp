@@ -101,8 +101,8 @@ void MeasurePictures(TestSink* sink, TimingMeasure* measure) {
         // The sink keeps a sample's bytes in its PCM words; an I420 picture's luma comes first.
         const auto* luma = reinterpret_cast<const std::uint8_t*>(s.pcm.data());
         const bool whole = s.pcm.size() * 2 >= static_cast<std::size_t>(width) * height;
-        measure->AddPicture(static_cast<double>(s.start) / UNITS,
-                            whole ? ReadPictureMark(luma, width, height, width) : std::nullopt);
+        measure->AddPicture(static_cast<double>(s.start) / UNITS, whole ? luma : nullptr, width,
+                            height, width);
     }
 }
 

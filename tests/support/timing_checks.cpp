@@ -119,7 +119,7 @@ void CheckPictures(const TimingTruth& truth, const TimingMeasure& measure, doubl
     int unreadable = 0;
     for (const MeasuredPicture& p : measure.pictures) {
         if (!p.mark) {
-            ++unreadable;
+            if (!p.black) ++unreadable;
             continue;
         }
         auto [at, added] = shown.emplace(*p.mark, p.time);

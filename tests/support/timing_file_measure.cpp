@@ -115,10 +115,8 @@ bool MeasureTimingFile(const std::filesystem::path& file, bool fromStart, Timing
             if (which == 0) {
                 if (ts != AV_NOPTS_VALUE) {
                     const std::uint8_t* luma = Luma(*frame);
-                    measure->AddPicture(static_cast<double>(ts) * base - origin,
-                                        luma ? ReadPictureMark(luma, frame->width, frame->height,
-                                                               frame->linesize[0])
-                                             : std::nullopt);
+                    measure->AddPicture(static_cast<double>(ts) * base - origin, luma, frame->width,
+                                        frame->height, frame->linesize[0]);
                 }
             } else {
                 // A frame without a time follows on.

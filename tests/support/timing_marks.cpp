@@ -96,23 +96,31 @@ void DrawPictureMark(PictureMark mark, std::uint8_t* luma, int width, int height
     }
 }
 
+namespace {
+
+// The mean of the middle half of a block, away from edges that coding and scaling blur.
+long BlockMean(const std::uint8_t* luma, int width, int height, int stride, int row, int column) {
+    const int x0 = column * width / kGrid, x1 = (column + 1) * width / kGrid;
+    const int y0 = row * height / kGrid, y1 = (row + 1) * height / kGrid;
+    long sum = 0, count = 0;
+    for (int y = y0 + (y1 - y0) / 4; y < y1 - (y1 - y0) / 4; ++y) {
+        for (int x = x0 + (x1 - x0) / 4; x < x1 - (x1 - x0) / 4; ++x) {
+            sum += luma[y * stride + x];
+            ++count;
+        }
+    }
+    return sum / std::max(count, 1L);
+}
+
+}  // namespace
+
 std::optional<PictureMark> ReadPictureMark(const std::uint8_t* luma, int width, int height,
                                            int stride) {
     if (width < kGrid * 4 || height < kGrid * 4) return std::nullopt;
     int code = 0;
     for (int row = 0; row < kGrid; ++row) {
         for (int column = 0; column < kGrid; ++column) {
-            // The middle half of the block, away from edges that coding and scaling blur.
-            const int x0 = column * width / kGrid, x1 = (column + 1) * width / kGrid;
-            const int y0 = row * height / kGrid, y1 = (row + 1) * height / kGrid;
-            long sum = 0, count = 0;
-            for (int y = y0 + (y1 - y0) / 4; y < y1 - (y1 - y0) / 4; ++y) {
-                for (int x = x0 + (x1 - x0) / 4; x < x1 - (x1 - x0) / 4; ++x) {
-                    sum += luma[y * stride + x];
-                    ++count;
-                }
-            }
-            const long mean = sum / std::max(count, 1L);
+            const long mean = BlockMean(luma, width, height, stride, row, column);
             if (mean > kDarkest && mean < kLightest) return std::nullopt;
             if (mean >= kLightest) code |= 1 << (row * kGrid + column);
         }
@@ -169,6 +177,16 @@ std::vector<SoundWindow> ReadSoundMarks(const std::vector<float>& samples, int r
         windows.push_back(window);
     }
     return windows;
+}
+
+bool IsBlackPicture(const std::uint8_t* luma, int width, int height, int stride) {
+    if (width < kGrid * 4 || height < kGrid * 4) return false;
+    for (int row = 0; row < kGrid; ++row) {
+        for (int column = 0; column < kGrid; ++column) {
+            if (BlockMean(luma, width, height, stride, row, column) > kDarkest) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace test

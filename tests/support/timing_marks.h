@@ -34,6 +34,9 @@ void DrawPictureMark(PictureMark mark, std::uint8_t* luma, int width, int height
 // is not one of the marked ones, or damaged).
 std::optional<PictureMark> ReadPictureMark(const std::uint8_t* luma, int width, int height,
                                            int stride);
+// Every block of the plane is dark: a black picture, which the converter writes where a container
+// cannot start its pictures late, not a damaged mark.
+bool IsBlackPicture(const std::uint8_t* luma, int width, int height, int stride);
 
 // The marked sound as samples: the tones of a part at a quarter second, phase continuous from one
 // call to the next.

@@ -6,8 +6,15 @@
 
 namespace test {
 
-void TimingMeasure::AddPicture(double time, std::optional<PictureMark> mark) {
-    pictures.push_back({time, mark});
+void TimingMeasure::AddPicture(double time, std::optional<PictureMark> mark, bool black) {
+    pictures.push_back({time, mark, black});
+}
+
+void TimingMeasure::AddPicture(double time, const std::uint8_t* luma, int width, int height,
+                               int stride) {
+    const std::optional<PictureMark> mark = luma ? ReadPictureMark(luma, width, height, stride)
+                                                 : std::nullopt;
+    AddPicture(time, mark, luma && !mark && IsBlackPicture(luma, width, height, stride));
 }
 
 bool TimingMeasure::AddSound(double at, const float* samples, std::size_t count, std::size_t stride,

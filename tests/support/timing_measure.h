@@ -14,6 +14,7 @@ namespace test {
 struct MeasuredPicture {
     double time = 0;
     std::optional<PictureMark> mark;  // none: the picture carries no readable mark
+    bool black = false;               // a black picture, which carries none
 };
 
 class TimingMeasure {
@@ -25,7 +26,9 @@ public:
     // Pictures in the order they came.
     std::vector<MeasuredPicture> pictures;
 
-    void AddPicture(double time, std::optional<PictureMark> mark);
+    void AddPicture(double time, std::optional<PictureMark> mark, bool black = false);
+    // A picture from its 8-bit luma plane (null: none could be read).
+    void AddPicture(double time, const std::uint8_t* luma, int width, int height, int stride);
     // Lays count samples (every stride-th of samples) at rate from time at, over what lay there.
     // The rate of the first call holds for the whole; a later rate that differs is refused.
     bool AddSound(double at, const float* samples, std::size_t count, std::size_t stride, int rate);

@@ -25,6 +25,9 @@ LavClockStreams::LavClockStreams(const AVFormatContext& format)
         const AVStream* stream = format.streams[i];
         Stream s;
         s.base = stream->time_base;
+        if (stream->pts_wrap_bits > 0 && stream->pts_wrap_bits < 63) {
+            s.wrap = ToReferenceTime(int64_t{1} << stream->pts_wrap_bits, stream->time_base);
+        }
         // A cover picture is one still, not a stream of pictures.
         if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
             s.kind = ClockKind::Other;
@@ -56,6 +59,7 @@ std::optional<ClockPacket> LavClockStreams::Times(const AVPacket& packet) const 
     if (packet.duration > 0) {
         times.duration = ToReferenceTime(packet.duration, stream.base);
     }
+    times.wrap = stream.wrap;
     return times;
 }
 

@@ -28,6 +28,7 @@ private:
     struct Stream {
         ClockKind kind = ClockKind::Other;
         AVRational base{1, 1};
+        int64_t wrap = 0;
     };
     std::vector<Stream> streams_;
     int pictures_ = -1;

@@ -1,6 +1,10 @@
 #include "externals/lav/splitter/lav_demuxer.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "app/source_clock.h"
 
 namespace {
 
@@ -72,6 +76,9 @@ bool LavDemuxer::Open(const std::string& name, int64_t size, LavReadAt read, std
     logName_.Name(format_, kLavSplitter, name);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // As the ffmpeg programs open a file: the streams a transport stream announces after its
+    // start (a recording joined to one without them) are looked for too.
+    av_dict_set(&options, "scan_all_pmts", "1", 0);
     int result = avformat_open_input(&format_, name.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0) {
@@ -83,9 +90,7 @@ bool LavDemuxer::Open(const std::string& name, int64_t size, LavReadAt read, std
         *error = name + ": " + AvErrorText(result);
         return false;
     }
-    startOffset_ = format_->start_time == AV_NOPTS_VALUE
-                       ? 0
-                       : ToReferenceTime(format_->start_time, AV_TIME_BASE_Q);
+    startOffset_ = StartOf();
     // Kept as they are now: other threads ask for them while the demuxing thread reads on.
     if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
         duration_ = ToReferenceTime(format_->duration, AV_TIME_BASE_Q);
@@ -100,13 +105,53 @@ bool LavDemuxer::Open(const std::string& name, int64_t size, LavReadAt read, std
     return true;
 }
 
-int LavDemuxer::Read(AVPacket* packet) { return av_read_frame(format_, packet); }
+REFERENCE_TIME LavDemuxer::StartOf() {
+    // The first packet tells which streams' stated starts lie on the timeline's first clock; it
+    // is the first Read's.
+    AvPacketPtr first(av_packet_alloc());
+    std::optional<int64_t> firstTime;
+    if (first && av_read_frame(format_, first.get()) >= 0) {
+        const AVStream* stream = format_->streams[first->stream_index];
+        const int64_t time = first->pts != AV_NOPTS_VALUE ? first->pts : first->dts;
+        if (time != AV_NOPTS_VALUE) {
+            firstTime = ToReferenceTime(time, stream->time_base);
+        }
+        pending_ = std::move(first);
+    }
+    std::vector<std::optional<int64_t>> starts;
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+        const AVStream* stream = format_->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        const bool timed = (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) &&
+                           !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+                           stream->start_time != AV_NOPTS_VALUE;
+        starts.push_back(timed
+                             ? std::optional(ToReferenceTime(stream->start_time, stream->time_base))
+                             : std::nullopt);
+    }
+    if (const std::optional<std::size_t> start = TimelineStart(starts, firstTime, UNITS)) {
+        return *starts[*start];
+    }
+    return format_->start_time == AV_NOPTS_VALUE
+               ? 0
+               : ToReferenceTime(format_->start_time, AV_TIME_BASE_Q);
+}
+
+int LavDemuxer::Read(AVPacket* packet) {
+    if (pending_) {
+        av_packet_move_ref(packet, pending_.get());
+        pending_.reset();
+        return 0;
+    }
+    return av_read_frame(format_, packet);
+}
 
 int64_t LavDemuxer::Position() const {
     return format_ && format_->pb ? avio_tell(format_->pb) : -1;
 }
 
 bool LavDemuxer::Seek(REFERENCE_TIME time) {
+    pending_.reset();
     int64_t target = FromReferenceTime(time + startOffset_, AV_TIME_BASE_Q);
     if (av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD) >= 0) {
         return true;
@@ -115,5 +160,6 @@ bool LavDemuxer::Seek(REFERENCE_TIME time) {
 }
 
 bool LavDemuxer::SeekToPosition(int64_t position) {
+    pending_.reset();
     return av_seek_frame(format_, -1, position, AVSEEK_FLAG_BYTE) >= 0;
 }

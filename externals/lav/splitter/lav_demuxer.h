@@ -48,12 +48,15 @@ public:
     bool SeekToPosition(int64_t position);
     // 100 ns units, as known when opened; -1 when unknown.
     REFERENCE_TIME Duration() const { return duration_; }
-    // The container's start, subtracted from every packet time so media time starts at 0.
+    // The timeline's start, subtracted from every packet time so media time starts at 0: the
+    // earliest stated start of the streams on the clock of the file's first packet.
     REFERENCE_TIME StartOffset() const { return startOffset_; }
     bool Seekable() const { return seekable_; }
 
 private:
     static int ReadPacket(void* opaque, uint8_t* buffer, int size);
+    // Reads the first packet (kept for the first Read) and gives the timeline's start.
+    REFERENCE_TIME StartOf();
     static int64_t SeekTo(void* opaque, int64_t offset, int whence);
 
     LavLogName logName_;  // names format_'s messages
@@ -66,4 +69,6 @@ private:
     REFERENCE_TIME duration_ = -1;
     bool seekable_ = false;
     std::vector<LavChapter> chapters_;
+    // The packet read while opening, for the first Read.
+    AvPacketPtr pending_;
 };
