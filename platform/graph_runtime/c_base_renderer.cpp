@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -115,7 +116,7 @@ HRESULT CBaseRenderer::Pause() {
             ready_ = !pin_->IsConnected();
             ended_ = false;
             signalled_ = false;
-            renderedAny_ = false;
+            newSegment_ = true;
             lastStopKnown_ = false;
         }
         OnResume();
@@ -219,6 +220,7 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
     if (timed != S_OK) {
         stop = start;
     }
+    bool segmentStart = false;
     {
         std::unique_lock lock(mutex_);
         if (flushing_ || m_State == State_Stopped) {
@@ -246,9 +248,16 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
         if (!WaitUntilDue(lock, hasTime, start - RenderAhead())) {
             return S_FALSE;
         }
+        // Taken here, not once the lock is left: a sample that was due before a flush and is
+        // rendered after it belongs to the segment the flush ended.
+        segmentStart = std::exchange(newSegment_, false);
     }
     REFERENCE_TIME presented = StreamTimeNow();
     REFERENCE_TIME limit = LateLimit();
+    if (segmentStart) {
+        renderedAny_ = false;
+        OnSegmentStart();
+    }
     if (limit > 0 && hasTime && presented >= 0 && presented - start > limit && renderedAny_ &&
         start - lastRendered_ < kLongestSkip) {
         return S_OK;
@@ -285,7 +294,7 @@ HRESULT CBaseRenderer::BeginFlush() {
     {
         std::lock_guard lock(mutex_);
         flushing_ = true;
-        renderedAny_ = false;
+        newSegment_ = true;
         ended_ = false;
         signalled_ = false;
         ready_ = false;
