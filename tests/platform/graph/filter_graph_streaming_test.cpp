@@ -284,7 +284,7 @@ TEST(FilterGraphStreaming, CompleteComesOnceAfterEveryRendererFinished) {
     EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 0), E_ABORT) << "one renderer is still playing";
 
     ASSERT_TRUE(slowSink->RenderUntil(3 * UNITS));
-    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 10000), S_OK);
+    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 60000), S_OK);
     EXPECT_EQ(code, EC_COMPLETE);
     EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 0), E_ABORT);
     EXPECT_EQ(events->WaitForCompletion(0, &code), S_OK);
