@@ -256,11 +256,20 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
     REFERENCE_TIME limit = LateLimit();
     if (segmentStart) {
         renderedAny_ = false;
+        keptTime_ = false;
         OnSegmentStart();
     }
-    if (limit > 0 && hasTime && presented >= 0 && presented - start > limit && renderedAny_ &&
-        start - lastRendered_ < kLongestSkip) {
+    const bool late = limit > 0 && hasTime && presented >= 0 && presented - start > limit;
+    // Right after a start the decoders come on behind the first sample the pause held: what they
+    // bring late then is shown, until the renderer kept time once or a second of it went by.
+    const bool catchingUp = keptTime_ || start - segmentFirst_ >= kLongestSkip;
+    if (late && renderedAny_ && catchingUp && start - lastRendered_ < kLongestSkip) {
         return S_OK;
+    }
+    if (!renderedAny_) {
+        segmentFirst_ = start;
+    } else if (!late) {
+        keptTime_ = true;
     }
     lastRendered_ = start;
     renderedAny_ = true;

@@ -76,7 +76,9 @@ public:
     // heard at, given the stream time it was rendered at (-1 without a clock).
     virtual REFERENCE_TIME PresentedAt(REFERENCE_TIME rendered) { return rendered; }
     // A sample found later than this when due is dropped to catch up (0: none is), though never
-    // all of them: one is rendered at least every second of stream time.
+    // all of them: one is rendered at least every second of stream time. Right after a segment's
+    // start none is, until one after its first was in time or a second went by: the pipeline
+    // upstream comes on only once the first sample, held while paused, is rendered.
     virtual REFERENCE_TIME LateLimit() { return 0; }
     // Streaming thread, before the first sample of a segment (streaming started, or a flush came)
     // is rendered or dropped: what the renderer keeps of the stream so far starts again. Decided
@@ -132,6 +134,8 @@ private:
     bool lastStopKnown_ = false;       // guarded by mutex_
     REFERENCE_TIME lastRendered_ = 0;  // streaming thread; the start of the last sample rendered
     bool renderedAny_ = false;         // streaming thread; in this segment
+    REFERENCE_TIME segmentFirst_ = 0;  // streaming thread; the start of its first sample rendered
+    bool keptTime_ = false;  // streaming thread; a sample after the first was rendered in time
     std::atomic<REFERENCE_TIME> streamStart_{0};  // reference time of stream time 0 (Run)
 
     std::mutex logMutex_;

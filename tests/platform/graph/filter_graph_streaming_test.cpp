@@ -73,7 +73,8 @@ TEST(FilterGraphStreaming, GetStateReportsTheTargetWhileAChangeIsPending) {
     TestSinkOptions sinkOptions;
     sinkOptions.prerollRequired = true;
     Chain chain(sourceOptions, sinkOptions);
-    ASSERT_EQ(chain.control->Run(), S_OK);
+    // The run waits for the sink's first sample, the caller for a moment only.
+    ASSERT_EQ(chain.control->Run(), S_FALSE);
     HRESULT hr = S_OK;
     EXPECT_EQ(StateOf(chain.control.Get(), &hr, 0), State_Running);
     EXPECT_EQ(hr, VFW_S_STATE_INTERMEDIATE);
