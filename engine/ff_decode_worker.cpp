@@ -189,11 +189,14 @@ int FfDecodeWorker::Refuse(std::size_t stream, int code) {
     if (!refusals_[stream].Refused(code)) return code;
     ++damagedPackets_;
     // Not every decoder says why it refused a packet: the log names the first of each damaged
-    // stretch, and the transcoder the stream's count when the work ends. A line per packet would
+    // stretch (the stream's first past the bound on the file's lines), and the transcoder the
+    // stream's count when the work ends. A line per packet would
     // only alternate with the decoder's own about the same packets.
     if (refusals_[stream].InRow() == 1) {
-        FfLogFileError(format_, "a damaged packet of stream " + std::to_string(stream) +
-                                    " was dropped: " + FfErrorText(code));
+        FfLogFileError(format_,
+                       "a damaged packet of stream " + std::to_string(stream) +
+                           " was dropped: " + FfErrorText(code),
+                       refusals_[stream].Dropped() == 1 ? FfLogBound::kPassed : FfLogBound::kKept);
     }
     return 0;
 }

@@ -56,7 +56,7 @@ std::shared_ptr<AVCodecContext> FfNewNamedCodecContext(const AVCodec* codec,
     // The codec's threads may still log while they are stopped: the name goes after the context.
     return std::shared_ptr<AVCodecContext>(context, [](AVCodecContext* named) {
         void* logTag = named->opaque;
-        g_ffCodec.avcodec_free_context(&named);
+        if (g_ffCodec.IsLoaded()) g_ffCodec.avcodec_free_context(&named);
         FfLogForgetCodec(logTag);
     });
 }

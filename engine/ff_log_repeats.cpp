@@ -1,7 +1,5 @@
 #include "engine/ff_log_repeats.h"
 
-#include <algorithm>
-
 namespace {
 
 // Files whose last line is kept at once. Their work ends with a flush; one whose end nobody
@@ -15,7 +13,8 @@ std::string Times(std::uint64_t count, const char* one, const char* many) {
 }  // namespace
 
 std::vector<LogRepeats::Line> LogRepeats::Take(int level, const std::string& component,
-                                               const std::string& file, const std::string& text) {
+                                               const std::string& file, const std::string& text,
+                                               bool bounded) {
     std::vector<Line> lines;
     std::lock_guard lock(mutex_);
     auto entry = last_.find(Key(file, component));
@@ -23,7 +22,7 @@ std::vector<LogRepeats::Line> LogRepeats::Take(int level, const std::string& com
         if (last_.size() >= kMostFiles) {
             while (!last_.empty()) EndEntry(last_.begin(), lines);
         }
-        last_.emplace(Key(file, component), Last{level, text, 0, 1, 0, level});
+        last_.emplace(Key(file, component), Last{level, text, 0, 1, 0});
         lines.push_back({level, component, text});
         return lines;
     }
@@ -34,11 +33,10 @@ std::vector<LogRepeats::Line> LogRepeats::Take(int level, const std::string& com
     }
     // The line and, before it, the count of the last one's repeats.
     const std::uint64_t needed = last.repeats > 0 ? 2 : 1;
-    if (last.written + needed > kMostLines) {
+    if (bounded && last.written + needed > kMostLines) {
         // FFmpeg's lines about a damaged file differ from packet to packet; past the bound they
         // would push the runs' own lines out of the log.
         ++last.leftOut;
-        last.leftOutLevel = std::min(last.leftOutLevel, level);
         return lines;
     }
     if (last.repeats > 0) {
@@ -89,7 +87,7 @@ void LogRepeats::EndEntry(std::map<Key, Last>::iterator entry, std::vector<Line>
     }
     if (last.leftOut > 0) {
         lines.push_back(
-            {last.leftOutLevel, component,
+            {kCountLevel, component,
              (file.empty() ? std::string() : file + ": ") +
                  Times(last.leftOut, " more message left out", " more messages left out")});
     }

@@ -6,7 +6,8 @@
 // - A line that repeats the last one written is only counted; one line with that count is written
 //   when a different line about the file comes or the work ends.
 // - Past kMostLines lines written, a different line is only counted too; one line with that count
-//   ("<file>: N more messages left out") is written when the work ends.
+//   ("<file>: N more messages left out", at kCountLevel) is written when the work ends. A line
+//   taken as unbounded is written past it all the same.
 // Safe from any thread; the caller writes the lines handed back, in their order.
 
 #include <cstddef>
@@ -22,6 +23,9 @@ public:
     // Lines about one file from one component written in one work, count lines included; the
     // work's end may add the last line's count and the count of those left out.
     static constexpr std::uint64_t kMostLines = 20;
+    // FFmpeg's AV_LOG_INFO: the count of the lines left out is an account, not a fault, whatever
+    // the lines it counts were.
+    static constexpr int kCountLevel = 32;
 
     struct Line {
         int level;
@@ -31,9 +35,10 @@ public:
 
     // The lines to write for this one from the component about the file (text names the file
     // already): none when it repeats the last one or is left out, else the count of the last
-    // one's repeats, if any, and the line.
+    // one's repeats, if any, and the line. An unbounded line is never left out; it counts towards
+    // the bound as any other.
     std::vector<Line> Take(int level, const std::string& component, const std::string& file,
-                           const std::string& text);
+                           const std::string& text, bool bounded = true);
     // The count lines of every file, of the file from every component, or of the file from the
     // component; those files are forgotten and start afresh.
     std::vector<Line> End();
@@ -47,9 +52,8 @@ private:
         std::uint64_t repeats;
         // Lines written in this work, count lines included.
         std::uint64_t written;
-        // Different lines past the bound, and the most severe level among them.
+        // Different lines past the bound.
         std::uint64_t leftOut;
-        int leftOutLevel;
     };
     using Key = std::pair<std::string, std::string>;  // the file, the component
 

@@ -20,6 +20,7 @@ namespace {
 // FFmpeg's own messages less severe than errors are not routed.
 constexpr int kMostVerboseRouted = kFfLogError;
 constexpr size_t kLineBytes = 10240;
+static_assert(LogRepeats::kCountLevel == kFfLogInfo);
 
 std::atomic<FfLogSink> g_sink{nullptr};
 std::atomic<FfComponentLogSink> g_componentSink{nullptr};
@@ -86,9 +87,11 @@ void DeliverAll(const std::vector<LogRepeats::Line>& lines) {
 // A line about a file goes through the repeats of that file. One that names no file has no end of
 // work at which its count would be written, so it is written as it is.
 void Write(int level, const std::string& component, const std::string& file,
-           const std::string& line) {
+           const std::string& line, FfLogBound bound = FfLogBound::kKept) {
     if (file.empty()) Deliver(level, component, line);
-    else DeliverAll(g_repeats.Take(level, component, file, line));
+    else
+        DeliverAll(g_repeats.Take(level, component, file, line,
+                                  /*bounded=*/bound == FfLogBound::kKept));
 }
 
 // Writes the count lines of the file's repeats; nothing is thrown.
@@ -201,11 +204,11 @@ bool RouteFfmpegLog(FfLogSink sink) { return Install(sink, nullptr); }
 
 bool RouteFfmpegLogByComponent(FfComponentLogSink sink) { return Install(nullptr, sink); }
 
-void FfLogFileError(const AVFormatContext* format, const std::string& text) {
+void FfLogFileError(const AVFormatContext* format, const std::string& text, FfLogBound bound) {
     try {
         if (!EngineLinesHeard()) return;
         const std::string file = SubjectOf(format);
-        Write(kMostVerboseRouted, {}, file, Prefixed(file, text));
+        Write(kMostVerboseRouted, {}, file, Prefixed(file, text), bound);
     } catch (...) {
         std::fputs("engine message lost\n", stderr);
     }

@@ -14,7 +14,8 @@ struct AVFormatContext;
 // names the file on the logging thread, else for a message of a format context with a URL (the
 // file it reads or writes). The lines about a file are folded (engine/ff_log_repeats.h): repeats
 // of a line come once, then "<line> (repeated N more times)", and past a bound further lines come
-// as one count, once a different line about the file comes or the work on it ends
+// as one count (an ordinary line, kFfLogInfo), once a different line about the file comes or the
+// work on it ends
 // (FlushFfmpegLogRepeats, the end of its FfLogSubject, a named context's forgetting). Called on
 // whichever thread FFmpeg logs from; an exception it throws is caught there (and reported on
 // stderr).
@@ -31,10 +32,17 @@ using FfComponentLogSink = void (*)(int level, const std::string& component,
 bool RouteFfmpegLog(FfLogSink sink);
 bool RouteFfmpegLogByComponent(FfComponentLogSink sink);
 
+// Whether the bound on the lines about a file may hold an engine line back. The first line of its
+// kind about a stream (its first damaged packet, its first sound frame that could not be
+// converted) passes it, so that the user hears of that damage however many lines FFmpeg wrote
+// about the file before; the lines of later damaged stretches keep to it, as FFmpeg's lines do.
+enum class FfLogBound { kKept, kPassed };
+
 // The engine's own error line about the file a demuxer reads, delivered as FFmpeg's messages
 // about it are: "<file>: " in front, its repeats folded, to the sink installed; with none, to
 // stderr unless FFmpeg's level keeps errors quiet. Any thread; nothing is thrown.
-void FfLogFileError(const AVFormatContext* format, const std::string& text);
+void FfLogFileError(const AVFormatContext* format, const std::string& text,
+                    FfLogBound bound = FfLogBound::kKept);
 
 // FFmpeg's levels of the engine's own lines: a fault in the source or the work, and an ordinary
 // account of it.

@@ -176,7 +176,8 @@ int FfTranscoder::EncodeAudio(std::vector<AVPacket*>& packets, const AVFrame* fr
                 FfLogFileError(
                     Source(stream.source_file),
                     "a sound frame of stream " + std::to_string(stream.source_stream) +
-                        " that could not be converted was dropped: " + FfErrorText(result));
+                        " that could not be converted was dropped: " + FfErrorText(result),
+                    stream.conversions.Dropped() == 1 ? FfLogBound::kPassed : FfLogBound::kKept);
             }
             return 0;
         }

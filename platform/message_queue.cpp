@@ -7,6 +7,7 @@
 #include "platform/win_sync.h"
 #include "platform/window_core_state.h"
 #include "platform/window_sharing_internal.h"
+#include "platform/window_view.h"
 
 #include <algorithm>
 
@@ -232,6 +233,15 @@ using namespace wincore;
 void SetMessageWaiterFactory(MessageWaiterFactory factory) {
     std::lock_guard lock(g_factoryLock);
     g_factory = std::move(factory);
+}
+
+bool InputQueued() {
+    auto queue = t_queue.queue;
+    if (!queue) return false;
+    std::lock_guard lock(queue->mutex);
+    return std::any_of(queue->posted.begin(), queue->posted.end(), [](const MSG& m) {
+        return IsKeyboard(m.message) || m.message == WM_HELDINPUT;
+    });
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

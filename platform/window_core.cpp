@@ -685,6 +685,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENUKEY:
         PostMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(-1, -1));
         return 0;
+    case WM_HELDINPUT:
+        if (IWindowView* view = g_view.load()) view->HeldInputDue(hwnd, lParam);
+        return 0;
     case WM_CONTEXTMENU:
         // A child that does not show a menu itself lets its parent decide.
         if ((GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) && GetParent(hwnd))

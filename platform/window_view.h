@@ -12,6 +12,16 @@
 // while they were handled (a list's selection notice), not before.
 constexpr UINT WM_CONTEXTMENUKEY = 0x03F0;
 
+// Posted by a display backend to a window for pointer input it held back while input the user gave
+// before it still waited in the thread's queue (a key the message loop has not handed on yet):
+// the default procedure hands it back (IWindowView::HeldInputDue, with the lParam), so that the
+// window gets its input in the order the user gave it.
+constexpr UINT WM_HELDINPUT = 0x03F1;
+
+// Whether the calling thread's queue still holds input for its windows: a keyboard message or a
+// WM_HELDINPUT not retrieved yet.
+bool InputQueued();
+
 class IWindowView {
 public:
     // After WM_NCCREATE accepted the window and before WM_CREATE, so children made in WM_CREATE
@@ -31,6 +41,8 @@ public:
     // The default procedure got a press on the caption of a top-level window: move it with the
     // pointer while the left button stays down.
     virtual void CaptionPressed(HWND) {}
+    // The default procedure got WM_HELDINPUT: the input the backend held comes due.
+    virtual void HeldInputDue(HWND, LPARAM) {}
 
 protected:
     ~IWindowView() = default;

@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -60,6 +61,16 @@ public:
     }
 
 protected:
+    // A right press below the rows selects none at once, as a left one does. Qt would wait for
+    // the release, but the press has asked for the context menu by then, and a menu that opens
+    // before the release arrives takes it: the menu would act on rows the user let go of.
+    void mousePressEvent(QMouseEvent* e) override {
+        const Qt::KeyboardModifiers extending = Qt::ShiftModifier | Qt::ControlModifier;
+        if (e->button() == Qt::RightButton && !(e->modifiers() & extending) &&
+            selectionMode() == ExtendedSelection && !indexAt(e->position().toPoint()).isValid())
+            clearSelection();
+        QTreeWidget::mousePressEvent(e);
+    }
     bool viewportEvent(QEvent* e) override {
         const bool handled = QTreeWidget::viewportEvent(e);
         if (e->type() == QEvent::Resize && viewportResized) viewportResized();

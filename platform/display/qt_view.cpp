@@ -53,6 +53,15 @@ struct PendingKey {
     std::unique_ptr<QKeyEvent> event;
 };
 
+// Pointer input for a control held back behind input queued before it.
+struct HeldInput {
+    std::uint32_t number = 0;
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+};
+// Input held for a window that went away never comes due: past this many the oldest is forgotten.
+constexpr std::size_t kMostHeldInput = 256;
+
 struct ViewState {
     bool active = false;
     QThread* uiThread = nullptr;
@@ -61,6 +70,8 @@ struct ViewState {
     std::map<HWND, QPainter*> painters;
     std::deque<PendingKey> pendingKeys;  // oldest first, bounded
     std::uint32_t nextKey = 1;
+    std::deque<HeldInput> heldInput;  // oldest first, bounded
+    std::uint32_t nextHeld = 1;
     bool replaying = false;
     Qt::KeyboardModifiers modifiers;
     HWND focus = nullptr;
@@ -331,6 +342,35 @@ bool RefusedByDisabledWindow(HWND hwnd, QEvent::Type type) {
     return true;
 }
 
+// A control's widget gets pointer input from Qt at once, while the keys typed before it wait in the
+// thread's queue until the message loop hands them on (so that accelerators and dialogs see them):
+// a click would overtake them (a right click below the rows landing before the Ctrl+A typed ahead
+// of it). While input waits there, pointer input waits behind it and comes back with WM_HELDINPUT.
+// The core's own windows post their mouse messages anyway; moves without a button change nothing.
+bool HoldBehindQueuedInput(QObject* receiver, QWidget* widget, HWND hwnd, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel: break;
+    case QEvent::MouseMove:
+        if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) break;
+        return false;
+    default: return false;
+    }
+    if (dynamic_cast<WindowWidget*>(widget) || !InputQueued()) return false;
+    if (S().heldInput.size() >= kMostHeldInput) S().heldInput.pop_front();
+    HeldInput held;
+    held.number = S().nextHeld++;
+    if (held.number == 0) held.number = S().nextHeld++;
+    held.receiver = receiver;
+    held.event.reset(event->clone());
+    const LPARAM number = held.number;
+    S().heldInput.push_back(std::move(held));
+    PostMessageW(hwnd, WM_HELDINPUT, 0, number);
+    return true;
+}
+
 // The keyboard's way to ask for a context menu: the Menu key, or Shift+F10.
 bool IsContextMenuKey(const QKeyEvent& key) {
     const Qt::KeyboardModifiers mods = key.modifiers() &
@@ -353,6 +393,8 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         HWND hwnd = widget ? HwndOf(widget) : nullptr;
         if (input && hwnd && RefusedByDisabledWindow(hwnd, type)) return true;
+        if (input && hwnd && !S().replaying && HoldBehindQueuedInput(watched, widget, hwnd, event))
+            return true;
         // A disabled window that the desktop activates (from its task list, or by restoring it)
         // hands the activation on, so that the keys go to the dialog that waits for them.
         if (type == QEvent::WindowActivate) {
@@ -518,6 +560,20 @@ public:
         record.widget = widget;
         S().records[hwnd] = record;
         if (style & WS_VISIBLE) widget->show();
+    }
+
+    void HeldInputDue(HWND, LPARAM lParam) override {
+        auto& held = S().heldInput;
+        auto it = std::find_if(held.begin(), held.end(), [lParam](const HeldInput& h) {
+            return h.number == static_cast<std::uint32_t>(lParam);
+        });
+        if (it == held.end()) return;
+        HeldInput input = std::move(*it);
+        held.erase(it);
+        if (!input.receiver) return;
+        const bool replaying = std::exchange(S().replaying, true);
+        QCoreApplication::sendEvent(input.receiver, input.event.get());
+        S().replaying = replaying;
     }
 
     void Destroyed(HWND hwnd) override {

@@ -107,7 +107,6 @@ void CAudioRenderer::OnStartStreaming() {
         output_ = output;
     }
     output->SetVolume(volume_);
-    restart_ = true;
 }
 
 REFERENCE_TIME CAudioRenderer::RenderAhead() {
@@ -134,8 +133,6 @@ void CAudioRenderer::OnResume() {
 }
 
 void CAudioRenderer::OnFlush() {
-    // The next sample starts a segment: its time counts from the stream's start again.
-    restart_ = true;
     if (std::shared_ptr<AudioOutput> output = Output()) {
         output->Flush();
     }
@@ -167,9 +164,6 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
     heardAt_ = -1;
     if (!output || FAILED(sample->GetPointer(&data)) || !data) {
         return S_OK;
-    }
-    if (restart_.exchange(false)) {
-        writtenEnd_ = 0;
     }
     REFERENCE_TIME start = 0;
     REFERENCE_TIME stop = 0;

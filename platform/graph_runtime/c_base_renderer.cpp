@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -115,7 +116,7 @@ HRESULT CBaseRenderer::Pause() {
             ready_ = !pin_->IsConnected();
             ended_ = false;
             signalled_ = false;
-            renderedAny_ = false;
+            newSegment_ = true;
             lastStopKnown_ = false;
         }
         OnResume();
@@ -219,6 +220,7 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
     if (timed != S_OK) {
         stop = start;
     }
+    bool segmentStart = false;
     {
         std::unique_lock lock(mutex_);
         if (flushing_ || m_State == State_Stopped) {
@@ -246,12 +248,28 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
         if (!WaitUntilDue(lock, hasTime, start - RenderAhead())) {
             return S_FALSE;
         }
+        // Taken here, not once the lock is left: a sample that was due before a flush and is
+        // rendered after it belongs to the segment the flush ended.
+        segmentStart = std::exchange(newSegment_, false);
     }
     REFERENCE_TIME presented = StreamTimeNow();
     REFERENCE_TIME limit = LateLimit();
-    if (limit > 0 && hasTime && presented >= 0 && presented - start > limit && renderedAny_ &&
-        start - lastRendered_ < kLongestSkip) {
+    if (segmentStart) {
+        renderedAny_ = false;
+        keptTime_ = false;
+        OnSegmentStart();
+    }
+    const bool late = limit > 0 && hasTime && presented >= 0 && presented - start > limit;
+    // Right after a start the decoders come on behind the first sample the pause held: what they
+    // bring late then is shown, until the renderer kept time once or a second of it went by.
+    const bool catchingUp = keptTime_ || start - segmentFirst_ >= kLongestSkip;
+    if (late && renderedAny_ && catchingUp && start - lastRendered_ < kLongestSkip) {
         return S_OK;
+    }
+    if (!renderedAny_) {
+        segmentFirst_ = start;
+    } else if (!late) {
+        keptTime_ = true;
     }
     lastRendered_ = start;
     renderedAny_ = true;
@@ -285,7 +303,7 @@ HRESULT CBaseRenderer::BeginFlush() {
     {
         std::lock_guard lock(mutex_);
         flushing_ = true;
-        renderedAny_ = false;
+        newSegment_ = true;
         ended_ = false;
         signalled_ = false;
         ready_ = false;

@@ -76,8 +76,14 @@ public:
     // heard at, given the stream time it was rendered at (-1 without a clock).
     virtual REFERENCE_TIME PresentedAt(REFERENCE_TIME rendered) { return rendered; }
     // A sample found later than this when due is dropped to catch up (0: none is), though never
-    // all of them: one is rendered at least every second of stream time.
+    // all of them: one is rendered at least every second of stream time. Right after a segment's
+    // start none is, until one after its first was in time or a second went by: the pipeline
+    // upstream comes on only once the first sample, held while paused, is rendered.
     virtual REFERENCE_TIME LateLimit() { return 0; }
+    // Streaming thread, before the first sample of a segment (streaming started, or a flush came)
+    // is rendered or dropped: what the renderer keeps of the stream so far starts again. Decided
+    // under the renderer's waits, so a sample that left them before the flush never counts.
+    virtual void OnSegmentStart() {}
     // Hooks of the state and the stream, called without the renderer's waits held. OnInterrupt
     // ends a blocking DoRenderSample (a flush or a stop began); OnResume allows it again.
     virtual void OnStartStreaming() {}
@@ -117,16 +123,19 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool ready_ = false;      // guarded by mutex_; paused with a first sample or an end of stream
-    bool ended_ = false;      // guarded by mutex_; the end of the stream arrived
-    bool flushing_ = false;   // guarded by mutex_
-    bool signalled_ = false;  // guarded by mutex_; EC_COMPLETE sent for the end of the stream
-    bool waiting_ = false;    // guarded by mutex_; running, waiting on the clock for waitingFor_
+    bool ready_ = false;       // guarded by mutex_; paused with a first sample or an end of stream
+    bool ended_ = false;       // guarded by mutex_; the end of the stream arrived
+    bool flushing_ = false;    // guarded by mutex_
+    bool signalled_ = false;   // guarded by mutex_; EC_COMPLETE sent for the end of the stream
+    bool newSegment_ = false;  // guarded by mutex_; no sample of the segment was due yet
+    bool waiting_ = false;     // guarded by mutex_; running, waiting on the clock for waitingFor_
     REFERENCE_TIME waitingFor_ = 0;    // guarded by mutex_; a clock time
     REFERENCE_TIME lastStop_ = 0;      // guarded by mutex_; the end of the last sample received
     bool lastStopKnown_ = false;       // guarded by mutex_
     REFERENCE_TIME lastRendered_ = 0;  // streaming thread; the start of the last sample rendered
-    std::atomic<bool> renderedAny_{false};        // since streaming started or the last flush
+    bool renderedAny_ = false;         // streaming thread; in this segment
+    REFERENCE_TIME segmentFirst_ = 0;  // streaming thread; the start of its first sample rendered
+    bool keptTime_ = false;  // streaming thread; a sample after the first was rendered in time
     std::atomic<REFERENCE_TIME> streamStart_{0};  // reference time of stream time 0 (Run)
 
     std::mutex logMutex_;

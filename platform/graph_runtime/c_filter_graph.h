@@ -11,6 +11,7 @@
 // GraphConnector connects and reconnects; CGraphBasicForwarding (IBasicAudio and IBasicVideo)
 // and CGraphListing (IPersistStream) answer as parts of this object.
 
+#include <thread>
 #include <vector>
 
 #include "platform/graph/c_crit_sec.h"
@@ -117,9 +118,15 @@ private:
     // Filters with a connected input and no output pin.
     std::vector<ComPtr<IBaseFilter>> Renderers();
     HRESULT PauseFilters();
-    // Without the graph's lock: until every filter has finished changing state, or a timeout.
-    void WaitUntilCued();
+    // Without the graph's lock: until every filter has finished changing state (true), or a
+    // timeout.
+    bool WaitUntilCued(DWORD timeoutMs);
     HRESULT RunFilters(REFERENCE_TIME base);
+    // The graph's lock held, paused: stream time goes on from now, every filter runs.
+    HRESULT StartRunning();
+    // The cue watcher's thread: once the renderers hold their first samples, starts the run that
+    // waited for them, unless a stop or a pause came first.
+    void RunWhenCued();
     HRESULT ChooseClock();
     REFERENCE_TIME ClockNow();
     REFERENCE_TIME StreamTime();
@@ -135,7 +142,10 @@ private:
     REFERENCE_TIME base_ = 0;             // guarded by lock_; clock time of stream time 0
     REFERENCE_TIME pausedAt_ = 0;         // guarded by lock_; stream time when paused
     REFERENCE_TIME segmentStart_ = 0;     // guarded by lock_; media time of stream time 0
-    ComPtr<IUnknown> site_;               // guarded by lock_
+    bool runPending_ = false;  // guarded by lock_; Run came before the renderers were cued
+    bool watching_ = false;    // guarded by lock_; cueWatcher_ has not ended
+    std::thread cueWatcher_;   // started under lock_; joined by Run (once ended) and Stop
+    ComPtr<IUnknown> site_;    // guarded by lock_
     GraphConnector connector_{*this};
     // Parts of this object, aggregated as CUnknown aggregates: made with its owner as their outer
     // object, so their interfaces count references on it and answer QueryInterface as it does.

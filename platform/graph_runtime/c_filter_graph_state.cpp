@@ -15,9 +15,12 @@
 
 namespace {
 
-// How long Run waits for the renderers to hold their first samples before it starts the clock
-// anyway: Run is called on the window thread, which a slow source must hold for a moment at most.
+// How long Run waits for the renderers to hold their first samples: Run is called on the window
+// thread, which a slow source must hold for a moment at most. Past it, the clock starts from the
+// cue watcher's thread once they hold them, so that no stream begins late.
 constexpr DWORD kCueTimeoutMs = 500;
+// How often the cue watcher looks whether the run it waits to start was called off.
+constexpr DWORD kCueWatchStepMs = 20;
 
 }  // namespace
 
@@ -134,14 +137,58 @@ HRESULT CFilterGraph::RunFilters(REFERENCE_TIME base) {
 
 HRESULT CFilterGraph::Run() { return Run(REFERENCE_TIME{0}); }
 
-void CFilterGraph::WaitUntilCued() {
+bool CFilterGraph::WaitUntilCued(DWORD timeoutMs) {
     assert(!lock_.HeldByThisThread());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCueTimeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool cued = true;
     for (const ComPtr<IBaseFilter>& f : Snapshot()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         FILTER_STATE state;
-        f->GetState(static_cast<DWORD>(std::max<long long>(0, left.count())), &state);
+        if (f->GetState(static_cast<DWORD>(std::max<long long>(0, left.count())), &state) ==
+            VFW_S_STATE_INTERMEDIATE)
+            cued = false;
+    }
+    return cued;
+}
+
+HRESULT CFilterGraph::StartRunning() {
+    assert(lock_.HeldByThisThread());
+    base_ = ClockNow() - pausedAt_;
+    state_ = State_Running;
+    HRESULT hr = RunFilters(base_);
+    if (FAILED(hr)) {
+        Stop();
+    }
+    return hr;
+}
+
+void CFilterGraph::RunWhenCued() {
+    try {
+        for (;;) {
+            {
+                CAutoLock lock(&lock_);
+                if (!runPending_ || state_ != State_Paused) {
+                    runPending_ = false;
+                    watching_ = false;
+                    return;
+                }
+            }
+            if (WaitUntilCued(kCueWatchStepMs)) {
+                break;
+            }
+        }
+        CAutoLock lock(&lock_);
+        watching_ = false;
+        if (runPending_ && state_ == State_Paused) {
+            runPending_ = false;
+            StartRunning();
+        }
+    } catch (...) {
+        // Out of memory: the run stays paused, as a stop or a pause would leave it.
+        CAutoLock lock(&lock_);
+        runPending_ = false;
+        watching_ = false;
     }
 }
 
@@ -160,22 +207,37 @@ HRESULT CFilterGraph::Run(REFERENCE_TIME) {
     }
     // The clock starts once the renderers hold their first samples, so that no stream begins late;
     // waited for without the graph's lock.
-    WaitUntilCued();
+    const bool cued = WaitUntilCued(kCueTimeoutMs);
     CAutoLock lock(&lock_);
     if (state_ != State_Paused) {
         return state_ == State_Running ? S_OK : VFW_E_WRONG_STATE;
     }
-    base_ = ClockNow() - pausedAt_;
-    state_ = State_Running;
-    HRESULT hr = RunFilters(base_);
-    if (FAILED(hr)) {
-        Stop();
+    if (cued) {
+        runPending_ = false;
+        return StartRunning();
     }
-    return hr;
+    // Still on their way: the cue watcher starts the run when they are there, and the window
+    // thread goes on meanwhile.
+    runPending_ = true;
+    if (!watching_) {
+        if (cueWatcher_.joinable()) {
+            cueWatcher_.join();  // it has ended: watching_ went false under the lock
+        }
+        try {
+            cueWatcher_ = std::thread([this] { RunWhenCued(); });
+        } catch (...) {
+            // No thread to wait with: the clock starts now, as the renderers are.
+            runPending_ = false;
+            return StartRunning();
+        }
+        watching_ = true;
+    }
+    return S_FALSE;
 }
 
 HRESULT CFilterGraph::Pause() {
     CAutoLock lock(&lock_);
+    runPending_ = false;
     if (state_ == State_Paused) {
         return S_OK;
     }
@@ -199,10 +261,14 @@ HRESULT CFilterGraph::Pause() {
 
 HRESULT CFilterGraph::Stop() {
     std::vector<ComPtr<IBaseFilter>> filters;
+    std::thread watcher;
     {
         CAutoLock lock(&lock_);
         state_ = State_Stopped;
         pausedAt_ = 0;
+        runPending_ = false;
+        watching_ = false;
+        watcher = std::move(cueWatcher_);
         filters = SortedDownstreamFirst();
     }
     // Filters end their streaming threads here: the graph's lock is not held while they wait.
@@ -214,6 +280,12 @@ HRESULT CFilterGraph::Stop() {
             result = hr;
         }
     }
+    // The filters stopped: its wait has ended, and it sees the run called off.
+    if (watcher.joinable() && watcher.get_id() != std::this_thread::get_id()) {
+        watcher.join();
+    } else if (watcher.joinable()) {
+        watcher.detach();
+    }
     return result;
 }
 
@@ -223,7 +295,8 @@ HRESULT CFilterGraph::GetState(DWORD msTimeout, FILTER_STATE* state) {
     }
     {
         CAutoLock lock(&lock_);
-        *state = state_;
+        // A run that waits for its renderers is the state on its way.
+        *state = runPending_ ? State_Running : state_;
     }
     // Filters may wait up to msTimeout: without the graph's lock.
     assert(!lock_.HeldByThisThread());

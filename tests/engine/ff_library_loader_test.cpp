@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -194,6 +195,25 @@ TEST(LoadFfmpegLibraries, TooOldLibraryUnloadsTheOnesBeforeIt) {
         CHECK(!g_ffUtil.IsLoaded() && !g_ffUtil.av_malloc && !g_ffUtil.avutil_version);
         CHECK(!LoadAvutilLibrary(Fake("util_wrong_major") + L"/libavutil.so.57"));
         return !g_ffUtil.IsLoaded();
+    });
+}
+
+// A decoder's holder released after the codec library was unloaded leaves the context alone
+// instead of calling through the cleared table.
+TEST(LoadFfmpegLibraries, ACodecContextReleasedAfterItsLibraryIsUnloadedIsLeftAlone) {
+    InChild([] {
+        CHECK(LoadAll(L""));
+        std::shared_ptr<AVCodecContext> decoder = FfNewNamedCodecContext(
+            FfFindDecoder(AV_CODEC_ID_H264), "clip.mp4");
+        CHECK(decoder);
+        AVCodecContext* context = decoder.get();
+        auto freeContext = g_ffCodec.avcodec_free_context;
+        UnloadAvcodecLibrary();
+        CHECK(!g_ffCodec.IsLoaded());
+        decoder.reset();
+        // libavformat needs libavcodec, which therefore stays mapped: the test frees what it made.
+        freeContext(&context);
+        return context == nullptr;
     });
 }
 

@@ -51,6 +51,14 @@ void FfmpegMessage(const char* format, ...) {
     va_end(args);
 }
 
+// The same at another level.
+void FfmpegMessageAt(int level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FfmpegFilterLogRoute()->ffmpegLog(nullptr, level, format, args);
+    va_end(args);
+}
+
 class FfLogRouteTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(test::BindSystemFfmpeg()); }
@@ -289,6 +297,50 @@ TEST_F(FfLogRouteTest, LinesAboutAFilePastTheBoundAreCountedInOneLine) {
     test::g_logLines.clear();
     route->write("", "a.mkv", "new work");
     EXPECT_EQ(test::g_logLines, std::vector<std::string>{"[] a.mkv: new work"});
+}
+
+std::vector<std::pair<int, std::string>> g_leveledLines;  // guarded by test::g_logLinesMutex
+
+void CollectLeveledLine(int level, const std::string& line) {
+    std::lock_guard lock(test::g_logLinesMutex);
+    g_leveledLines.emplace_back(level, line);
+}
+
+// Once FFmpeg's own lines about a damaged file filled its bound, the engine's line about a stream's
+// first damaged packet and its first sound frame that could not be converted is still written, as
+// the end's tallies alone would not say when the damage came; the lines of later damaged stretches
+// keep to the bound. The count of the lines left out is an ordinary line, not a fatal one, whatever
+// the lines it counts were.
+TEST_F(FfLogRouteTest, AStreamsFirstRefusalPassesTheBoundAndTheCountOfTheRestIsAnOrdinaryLine) {
+    ASSERT_TRUE(RouteFfmpegLog(&CollectLeveledLine));
+    g_leveledLines.clear();
+    AVFormatContext* format = g_ffFormat.avformat_alloc_context();
+    ASSERT_NE(format, nullptr);
+    format->url = g_ffUtil.av_strdup("file:damaged.ts");
+    constexpr int kFatal = 8;  // AV_LOG_FATAL, as some of FFmpeg's decoders give a damaged packet
+    constexpr int kFfmpegLines = 25;
+    const int bound = static_cast<int>(LogRepeats::kMostLines);
+    {
+        FfLogSubject decoding("damaged.ts", /*endsWork=*/false);
+        for (int i = 0; i < kFfmpegLines; ++i) FfmpegMessageAt(kFatal, "damaged slice %d\n", i);
+    }
+    const std::string packet = "a damaged packet of stream 0 was dropped: Invalid data";
+    const std::string sound =
+        "a sound frame of stream 1 that could not be converted was dropped: Invalid argument";
+    FfLogFileError(format, packet, FfLogBound::kPassed);
+    FfLogFileError(format, "a damaged packet of stream 0 was dropped: Operation not permitted");
+    FfLogFileError(format, sound, FfLogBound::kPassed);
+    FlushFfmpegLogRepeats("damaged.ts");
+    g_ffFormat.avformat_free_context(format);
+
+    std::vector<std::pair<int, std::string>> expected;
+    for (int i = 0; i < bound; ++i)
+        expected.emplace_back(kFatal, "damaged.ts: damaged slice " + std::to_string(i));
+    expected.emplace_back(kFfLogError, "damaged.ts: " + packet);
+    expected.emplace_back(kFfLogError, "damaged.ts: " + sound);
+    expected.emplace_back(kFfLogInfo, "damaged.ts: " + std::to_string(kFfmpegLines - bound + 1) +
+                                          " more messages left out");
+    EXPECT_EQ(g_leveledLines, expected);
 }
 
 // A decoder named for a file: its messages name the file, also those from its frame threads, which

@@ -282,7 +282,8 @@ TEST_F(StreamFailureTest, AStreamWhosePicturesAreAllRefusedEndsWithAnErrorNaming
 
     Playback p = BuildPlayback(clip.file, {.clock = false});
     ASSERT_TRUE(p.videoRenderer);
-    ASSERT_EQ(p.control->Run(), S_OK);
+    // No picture comes to cue the renderer: the run may wait for the stream's end.
+    ASSERT_TRUE(SUCCEEDED(p.control->Run()));
     std::vector<long> seen;
     EXPECT_TRUE(WaitForEvent(p.graph.Get(), EC_ERRORABORT, &seen));
     p.control->Stop();

@@ -18,6 +18,7 @@
 #include "platform/graph/c_base_input_pin.h"
 #include "platform/graph/c_pos_pass_thru.h"
 #include "platform/graph/com_ptr.h"
+#include "tests/support/pump_messages.h"
 
 struct TestSinkOptions {
     std::vector<GUID> majors{MEDIATYPE_Audio};  // accepted major types; empty takes anything
@@ -74,9 +75,9 @@ public:
 
     // Plays queued samples that start before time; true once everything before time was played.
     // Waits at most timeoutMs for samples to arrive.
-    bool RenderUntil(REFERENCE_TIME time, int timeoutMs = 10000);
+    bool RenderUntil(REFERENCE_TIME time, int timeoutMs = test::kHangGuardMs);
     // True when pred (called under the sink's lock) holds within timeoutMs.
-    bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
+    bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = test::kHangGuardMs);
 
     // Readings; call them under WaitUntil's predicate or once streaming has settled.
     std::vector<PlayedSample> Played();

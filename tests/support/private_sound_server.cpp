@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace test {
@@ -25,10 +26,20 @@ PrivateSoundServer::PrivateSoundServer() {
          "module-null-source source_name=test_in description=Microphone", "-L",
          "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
         {{"HOME", folder_.path().string()}, {"XDG_RUNTIME_DIR", folder_.path().string()}});
-    // The socket comes last, once the devices are there.
-    ready_ = server_ > 0 &&
-             WaitUntil([&] { return std::filesystem::exists(socket); },
-                       [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+    // The socket comes last, once the devices are there; the server answers once its loop runs,
+    // which a loaded machine may hold back longer than the program waits for an answer: ready
+    // means a client of its own was answered.
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
+    ready_ = server_ > 0 && WaitUntil([&] { return std::filesystem::exists(socket); }, pause) &&
+             WaitUntil(
+                 [&] {
+                     return WaitSucceeded(
+                         StartProgram(kClient, {"--server=unix:" + socket, "info"}, {}));
+                 },
+                 pause);
+    // What the log held by then is the server's start and that client.
+    std::error_code error;
+    if (ready_) readyAt_ = std::filesystem::file_size(log_, error);
     env_.emplace("PULSE_SERVER", ("unix:" + socket).c_str());
 }
 
@@ -41,6 +52,7 @@ void PrivateSoundServer::Freeze() {
 std::string PrivateSoundServer::StopAndReadLog() {
     Stop();
     std::ifstream in(log_);
+    in.seekg(static_cast<std::streamoff>(readyAt_));
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -1,12 +1,13 @@
 #pragma once
 // A sound server of the test's own with one output and one input, reached through PULSE_SERVER for
-// the object's life; its log tells the clients it had.
+// the object's life, and answering clients once made; its log tells the clients it had since.
 
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ namespace test {
 class PrivateSoundServer {
 public:
     static constexpr char kProgram[] = "/usr/bin/pulseaudio";
+    // Its control program, which comes with it.
+    static constexpr char kClient[] = "/usr/bin/pactl";
     // False where the server program is not installed.
     static bool Installed();
 
@@ -28,7 +31,7 @@ public:
     // Stops the server from reading or answering anything, as a hung server does; its clients
     // stay connected.
     void Freeze();
-    // Stops the server; its log then holds every client it had.
+    // Stops the server; its log since it was ready then holds every client it had.
     std::string StopAndReadLog();
 
 private:
@@ -38,6 +41,7 @@ private:
     std::filesystem::path log_ = folder_.path() / "server.log";
     pid_t server_ = -1;
     bool ready_ = false;
+    std::uintmax_t readyAt_ = 0;  // the log's length once ready
     std::optional<ScopedEnv> env_;
 };
 

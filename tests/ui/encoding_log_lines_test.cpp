@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -173,7 +175,24 @@ TEST(EncodingLogLinesTest, ARunOfDamagedClipsKeepsEachTracksLinesAndNamesEveryFf
     const std::vector<std::wstring> lines = Messages(log.Store());
     std::vector<std::wstring> runLines;
     int leftOut = 0;
+    // "<file>: stream N" of a line about a stream: "<file>: <words>N ...", else empty.
+    auto streamOf = [](const std::wstring& line, const std::wstring& words) {
+        const auto at = line.find(words);
+        if (at == std::wstring::npos) return std::wstring();
+        const auto number = at + words.size();
+        return line.substr(0, at) + L": stream " +
+               line.substr(number, line.find(L' ', number) - number);
+    };
+    std::set<std::wstring> tallied;     // the streams of the damaged packets' tallies at the end
+    std::set<std::wstring> firstNamed;  // the streams whose first damaged packet was named
+    const std::wstring files = WideFromPath(dir.path()) + L"/";
     for (const std::wstring& line : lines) {
+        // The count of a file's lines left out is an ordinary line, not an error.
+        if (line.find(L" more messages left out") != std::wstring::npos) {
+            EXPECT_EQ(line.rfind(L".     " + files, 0), 0u) << line;
+            ++leftOut;
+            continue;
+        }
         const bool ffmpeg = line.rfind(L".     Error: ", 0) == 0 ||
                             line.rfind(L".     Fatal: ", 0) == 0;
         if (!ffmpeg) {
@@ -182,13 +201,20 @@ TEST(EncodingLogLinesTest, ARunOfDamagedClipsKeepsEachTracksLinesAndNamesEveryFf
         }
         // Every FFmpeg line names a file of the run: a source or an output.
         const std::wstring named = line.substr(std::wstring(L".     Error: ").size());
-        EXPECT_EQ(named.rfind(WideFromPath(dir.path()) + L"/", 0), 0u) << named;
-        if (named.find(L" more messages left out") != std::wstring::npos) ++leftOut;
+        EXPECT_EQ(named.rfind(files, 0), 0u) << named;
+        if (auto stream = streamOf(named, L": damaged packets of stream "); !stream.empty())
+            tallied.insert(stream);
+        if (auto stream = streamOf(named, L": a damaged packet of stream "); !stream.empty())
+            firstNamed.insert(stream);
     }
     EXPECT_EQ(runLines, expected);
     // Three of the sources give more different lines than the log keeps about one; the zeroed
     // sound's lines repeat one another and fold.
     EXPECT_EQ(leftOut, 3);
+    // However many lines FFmpeg wrote about a source first, each damaged stream's first dropped
+    // packet is named as it comes, not only in the tally at the end.
+    EXPECT_FALSE(tallied.empty());
+    EXPECT_EQ(firstNamed, tallied);
 }
 
 }  // namespace

@@ -339,8 +339,9 @@ private:
 
 // The menu acts on the tracks the user just chose: a right click on a track that was not selected
 // (with nothing or another track selected before), the Menu key right after Down moved the
-// selection, or a right click below the rows, which leaves none selected. Its states and the
-// status line's count are those of that choice as the menu opens.
+// selection, or a right click below the rows, which leaves none selected however soon the menu
+// opens after the button went down and however soon the click follows Select All. Its states and
+// the status line's count are those of that choice as the menu opens.
 TEST_F(SourceListPanelTest, TheTrackMenuOpensWithTheStatesOfTheTracksJustChosen) {
     auto playlists = session_->Playlists();
     // Track 1 has no file, so the folder command has nothing to open for it alone.
@@ -365,11 +366,16 @@ TEST_F(SourceListPanelTest, TheTrackMenuOpensWithTheStatesOfTheTracksJustChosen)
     };
     auto selectFirst = [&] { test::Click(rows, onRow(0)); };
     auto selectSecond = [&] { test::Click(rows, onRow(1)); };
-    auto belowTheRows = [&] {
-        const QPoint below = tree->visualItemRect(tree->topLevelItem(3)).bottomLeft() +
-                             QPoint(5, 8);
-        ASSERT_LT(below.y(), rows->height());
-        test::RightClick(rows, below);
+    auto selectAll = [&] { test::PressKey(rows, Qt::Key_A, Qt::ControlModifier); };
+    const QPoint below = tree->visualItemRect(tree->topLevelItem(3)).bottomLeft() + QPoint(5, 8);
+    ASSERT_LT(below.y(), rows->height());
+    auto belowTheRows = [&] { test::RightClick(rows, below); };
+    // The desktop asks for the menu as the button goes down; its release may come only once the
+    // menu is open, and the menu then has it.
+    auto belowTheRowsReleasedLate = [&] {
+        QTest::mousePress(rows, Qt::RightButton, Qt::NoModifier, below);
+        session_->Pump();
+        QTest::mouseRelease(rows, Qt::RightButton, Qt::NoModifier, below);
     };
     struct Case {
         const char* how;
@@ -389,6 +395,15 @@ TEST_F(SourceListPanelTest, TheTrackMenuOpensWithTheStatesOfTheTracksJustChosen)
          },
          2},
         {"right click below the rows, a track selected", selectFirst, belowTheRows, -1},
+        {"right click below the rows, every track selected, released as the menu opened", selectAll,
+         belowTheRowsReleasedLate, -1},
+        // The click comes before the message loop handed on the keys typed before it.
+        {"Ctrl+A and at once a right click below the rows", selectFirst,
+         [&] {
+             selectAll();
+             belowTheRows();
+         },
+         -1},
     };
     for (const Case& c : cases) {
         SetFocus(list);

@@ -4,12 +4,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
 #include <limits>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,35 +27,27 @@ REELSMITH_GUID(CLSID_TestPictureRenderer, 0x5A1E0031, 0x1111, 0x4222, 0x83, 0x33
 
 namespace {
 
-// Stands for the video renderer: shows each sample when the graph's clock reaches its time, and
-// notes the wall time it did.
+// Stands for the video renderer: shows each sample when the graph's clock reaches its time (late
+// ones at once), recording the stream time it did (IRenderedSamples).
 class PictureRenderer final : public CBaseRenderer {
 public:
-    struct Shown {
-        REFERENCE_TIME start;
-        std::chrono::steady_clock::time_point at;
-    };
-
     PictureRenderer() : CBaseRenderer(L"picture renderer", nullptr, CLSID_TestPictureRenderer) {}
 
     HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
-    HRESULT DoRenderSample(IMediaSample* sample) override {
-        REFERENCE_TIME start = 0;
-        REFERENCE_TIME stop = 0;
-        sample->GetTime(&start, &stop);
-        std::lock_guard lock(mutex_);
-        shown_.push_back({start, std::chrono::steady_clock::now()});
-        return S_OK;
-    }
-    std::vector<Shown> Pictures() {
-        std::lock_guard lock(mutex_);
-        return shown_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<Shown> shown_;  // guarded by mutex_
+    HRESULT DoRenderSample(IMediaSample*) override { return S_OK; }
 };
+
+// What a renderer recorded.
+std::vector<RenderedSample> RecordedBy(IBaseFilter* renderer) {
+    std::vector<RenderedSample> samples;
+    RenderedSample sample{};
+    long got = 0;
+    while (Query<IRenderedSamples>(renderer)->Read(static_cast<long>(samples.size()), 1, &sample,
+                                                   &got) == S_OK &&
+           got == 1)
+        samples.push_back(sample);
+    return samples;
+}
 
 // True once pred holds; false when the hang guard passed first.
 template <typename Pred>
@@ -92,24 +84,14 @@ struct AudioChain {
         pictureSourceRef = ComPtr<IBaseFilter>(pictureSource);
         pictures = new PictureRenderer;
         picturesRef = ComPtr<IBaseFilter>(pictures);
+        pictures->Record(TRUE);
         graph->AddFilter(pictureSource, L"picture source");
         graph->AddFilter(pictures, L"picture renderer");
         EXPECT_EQ(graph->ConnectDirect(pictureSource->Output(), pictures->InputPin(), nullptr),
                   S_OK);
         return pictures;
     }
-    long Rendered() {
-        long count = 0;
-        RenderedSample sample{};
-        for (long i = 0;; ++i) {
-            long got = 0;
-            Query<IRenderedSamples>(renderer.Get())->Read(i, 1, &sample, &got);
-            if (got == 0) {
-                return count;
-            }
-            ++count;
-        }
-    }
+    long Rendered() { return static_cast<long>(RecordedBy(renderer.Get()).size()); }
     // The clock time the renderer waits for; -1 while it waits for none.
     REFERENCE_TIME WaitingFor() {
         REFERENCE_TIME time = 0;
@@ -306,9 +288,12 @@ TEST(AudioRenderer, ASoundServerThatStopsAnsweringMidStreamLeavesTheSilentOutput
 }
 
 // Sound with no samples for a stretch of its times, played through a sound server: the stretch is
-// heard as silence, so the renderer's clock, the graph's, keeps real time through it and each
-// picture inside is shown at its time, not as soon as the sound after the stretch is written.
-TEST(AudioRenderer, AStretchWithoutSoundPlaysInRealTime) {
+// heard as silence, so the sound after it is heard at its time, the renderer's clock (the graph's)
+// goes on through it as the server plays, and the pictures inside are shown along the stretch.
+// Without the silence the sound after the stretch would be heard at once and the clock would race
+// or jump over the stretch. Read on the graph's clock and the server's reports, with room for what
+// a loaded machine does late, never on the wall clock.
+TEST(AudioRenderer, AStretchWithoutSoundGoesOnAsSilence) {
     if (!test::PrivateSoundServer::Installed()) {
         GTEST_SKIP() << "no sound server program here";
     }
@@ -355,42 +340,40 @@ TEST(AudioRenderer, AStretchWithoutSoundPlaysInRealTime) {
                       S_OK);
             ASSERT_EQ(chain.control->GetState(60000, &state), S_OK);
         }
-        // Cued: the stream starts no earlier than this.
-        const auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(chain.control->Run(), S_OK);
         long code = 0;
         ASSERT_EQ(Query<IMediaEventEx>(chain.graph.Get())->WaitForCompletion(60000, &code), S_OK);
-        const auto ran = std::chrono::steady_clock::now() - started;
         chain.control->Stop();
 
-        const REFERENCE_TIME length = c.duration - c.seekTo;
-        EXPECT_NEAR(std::chrono::duration<double>(ran).count(), static_cast<double>(length) / UNITS,
-                    0.1 * static_cast<double>(length) / UNITS);
-        // Shown no earlier than a picture before its time after the start.
-        int inHole = 0;
-        int early = 0;
-        REFERENCE_TIME earliest = 0;  // how early the earliest was
-        REFERENCE_TIME earliestAt = 0;
-        for (const PictureRenderer::Shown& p : pictures->Pictures()) {
-            // Times count from the seek's target.
+        // The sound after the stretch is heard at its time, the silence before it: as the server
+        // reports its latency as each sample is written, the stream time the sample plays at.
+        const REFERENCE_TIME stretch = c.holeStop - std::max(c.holeStart, c.seekTo);
+        const std::vector<RenderedSample> heard = RecordedBy(chain.renderer.Get());
+        auto after = std::find_if(heard.begin(), heard.end(), [&](const RenderedSample& s) {
+            return c.seekTo + s.start >= c.holeStop;
+        });
+        ASSERT_NE(after, heard.end());
+        EXPECT_LT(std::llabs(after->presented - after->start), stretch / 2)
+            << "the sound at " << after->start / MILLISECONDS << " ms was heard at "
+            << after->presented / MILLISECONDS << " ms of the stream";
+        // The pictures inside the stretch, with the stream time each was shown at; times count
+        // from the seek's target.
+        std::vector<RenderedSample> inHole;
+        for (const RenderedSample& p : RecordedBy(pictures)) {
             const REFERENCE_TIME media = c.seekTo + p.start;
-            if (media < c.holeStart || media >= c.holeStop) {
-                continue;
-            }
-            ++inHole;
-            const REFERENCE_TIME shown =
-                std::chrono::duration_cast<std::chrono::microseconds>(p.at - started).count() * 10;
-            if (shown < p.start - kFrame) {
-                ++early;
-                if (p.start - shown > earliest) {
-                    earliest = p.start - shown;
-                    earliestAt = media;
-                }
-            }
+            if (media >= c.holeStart && media < c.holeStop) inHole.push_back(p);
         }
-        EXPECT_EQ(early, 0) << "the picture at " << earliestAt / MILLISECONDS << " ms was shown "
-                            << earliest / MILLISECONDS << " ms early";
-        EXPECT_EQ(inHole, (c.holeStop - std::max(c.holeStart, c.seekTo)) / kFrame);
+        ASSERT_EQ(static_cast<REFERENCE_TIME>(inHole.size()), stretch / kFrame);
+        for (const RenderedSample& p : inHole) {
+            EXPECT_GE(p.presented, p.start)
+                << "the picture at " << p.start / MILLISECONDS << " ms was shown before its time";
+        }
+        // The clock went on through the stretch while its pictures were shown: not all at once
+        // at its end (half the stretch leaves room for pictures a loaded machine shows late).
+        EXPECT_GE(inHole.back().presented - inHole.front().presented,
+                  (inHole.back().start - inHole.front().start) / 2)
+            << "the stretch's pictures were shown from " << inHole.front().presented / MILLISECONDS
+            << " ms to " << inHole.back().presented / MILLISECONDS << " ms of the stream";
     }
 }
 

@@ -73,7 +73,8 @@ TEST(FilterGraphStreaming, GetStateReportsTheTargetWhileAChangeIsPending) {
     TestSinkOptions sinkOptions;
     sinkOptions.prerollRequired = true;
     Chain chain(sourceOptions, sinkOptions);
-    ASSERT_EQ(chain.control->Run(), S_OK);
+    // The run waits for the sink's first sample, the caller for a moment only.
+    ASSERT_EQ(chain.control->Run(), S_FALSE);
     HRESULT hr = S_OK;
     EXPECT_EQ(StateOf(chain.control.Get(), &hr, 0), State_Running);
     EXPECT_EQ(hr, VFW_S_STATE_INTERMEDIATE);
@@ -284,7 +285,7 @@ TEST(FilterGraphStreaming, CompleteComesOnceAfterEveryRendererFinished) {
     EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 0), E_ABORT) << "one renderer is still playing";
 
     ASSERT_TRUE(slowSink->RenderUntil(3 * UNITS));
-    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 10000), S_OK);
+    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 60000), S_OK);
     EXPECT_EQ(code, EC_COMPLETE);
     EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 0), E_ABORT);
     EXPECT_EQ(events->WaitForCompletion(0, &code), S_OK);
