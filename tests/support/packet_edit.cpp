@@ -1,42 +1,13 @@
 #include "tests/support/packet_edit.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-}
-
 #include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "tests/support/libav_holders.h"
+
 namespace test {
-
-namespace {
-
-std::string ErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-struct InputCloser {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
-
-struct OutputCloser {
-    void operator()(AVFormatContext* format) const {
-        if (format->pb && !(format->oformat->flags & AVFMT_NOFILE)) avio_closep(&format->pb);
-        avformat_free_context(format);
-    }
-};
-
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
-}  // namespace
 
 void PacketToEdit::Zero() {
     if (av_packet_make_writable(packet) >= 0) std::fill_n(packet->data, packet->size, 0);
