@@ -301,26 +301,6 @@ std::vector<std::string> Recipe(const MediaClip& clip, const std::filesystem::pa
     return args;
 }
 
-void RunFfmpeg(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string program = "ffmpeg";
-    argv.push_back(program.data());
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
-        throw std::runtime_error("test media: cannot start ffmpeg (run scripts/setup.sh)");
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::string line;
-        for (const std::string& a : args) line += " " + a;
-        throw std::runtime_error("test media: ffmpeg failed:" + line);
-    }
-}
-
 }  // namespace
 
 MediaClip SizedVideoClip(int width, int height) {
@@ -334,6 +314,25 @@ MediaClip SizedVideoClip(int width, int height) {
                         "scale=" + std::to_string(width) + ":" + std::to_string(height), "-pix_fmt",
                         width % 2 || height % 2 ? "yuv444p" : "yuv420p"});
     return clip;
+}
+
+void RunFfmpeg(const std::string& who, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = "ffmpeg";
+    argv.push_back(program.data());
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error(who + ": cannot start ffmpeg (run scripts/setup.sh)");
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string line;
+        for (const std::string& a : args) line += " " + a;
+        throw std::runtime_error(who + ": ffmpeg failed:" + line);
+    }
 }
 
 std::filesystem::path Media::CacheFolder() { return REELSMITH_TEST_MEDIA_DIR; }
@@ -369,7 +368,7 @@ std::filesystem::path Media::Make(const MediaClip& clip) {
     std::filesystem::path part = folder /
                                  (clip.name + "-" + hash + ".part" + std::to_string(::getpid()));
     args.push_back(part.string());
-    RunFfmpeg(args);
+    RunFfmpeg("test media", args);
     std::filesystem::rename(part, file);
     return file;
 }

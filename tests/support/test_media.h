@@ -88,6 +88,10 @@ struct MediaClip {
     bool chapters = false;  // "Opening" from 0 s and "Closing" from half its length
 };
 
+// Runs the ffmpeg program with the arguments and waits for it to end. Throws std::runtime_error
+// when it cannot start or fails, its text starting with who ("test media: ffmpeg failed: ...").
+void RunFfmpeg(const std::string& who, const std::vector<std::string>& args);
+
 // A one-second h264 clip of any picture size (even-sized 4:2:0, odd-sized 4:4:4, which the
 // encoder takes), no sound, for Media::Make.
 MediaClip SizedVideoClip(int width, int height);

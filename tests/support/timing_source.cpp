@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -16,8 +14,6 @@
 #include "tests/support/test_media.h"
 #include "tests/support/timing_checks.h"
 #include "tests/support/timing_file_measure.h"
-
-extern char** environ;
 
 namespace test {
 
@@ -109,25 +105,6 @@ void WriteSound(const std::vector<Placed>& layout, const TimingTruth& truth,
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(samples.data()),
                static_cast<std::streamsize>(samples.size() * sizeof samples[0]));
-}
-
-void RunFfmpeg(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string program = "ffmpeg";
-    argv.push_back(program.data());
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("timing clip: cannot start ffmpeg");
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::string line;
-        for (const std::string& a : args) line += " " + a;
-        throw std::runtime_error("timing clip: ffmpeg failed:" + line);
-    }
 }
 
 std::string Number(double value) {
@@ -238,7 +215,7 @@ std::filesystem::path Clip(const std::vector<Placed>& layout, TimingSoundCodec c
     WriteSound(layout, truth, sound);
     const std::filesystem::path made = folder / clip.filename();
     args.push_back(made.string());
-    RunFfmpeg(args);
+    RunFfmpeg("timing clip", args);
     std::filesystem::remove(pictures);
     std::filesystem::remove(sound);
 
