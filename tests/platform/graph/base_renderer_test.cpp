@@ -53,16 +53,27 @@ private:
     bool released_ = false;
 };
 
-TEST(BaseRenderer, IsCuedOnlyOnceItsFirstSampleIsShown) {
+// A graph of a push source of 10 ms samples and the test's renderer.
+class BaseRenderer : public ::testing::Test {
+protected:
+    // Adds the source and the renderer to the graph and connects them.
+    void Connect(CBaseRenderer* renderer) {
+        rendererRef = renderer;
+        graph->AddFilter(source, L"source");
+        graph->AddFilter(renderer, L"renderer");
+        ASSERT_EQ(graph->ConnectDirect(source->Output(), renderer->InputPin(), nullptr), S_OK);
+    }
+
     ComPtr<IFilterGraph2> graph = MakeGraph();
-    auto* source = new TestPushSource;
-    ComPtr<IBaseFilter> sourceRef(source);
-    auto* renderer = new GatedRenderer;
-    ComPtr<IBaseFilter> rendererRef(renderer);
-    graph->AddFilter(source, L"source");
-    graph->AddFilter(renderer, L"renderer");
-    ASSERT_EQ(graph->ConnectDirect(source->Output(), renderer->InputPin(), nullptr), S_OK);
+    TestPushSource* source = new TestPushSource;
+    ComPtr<IBaseFilter> sourceRef{source};
+    ComPtr<IBaseFilter> rendererRef;  // the renderer Connect was given
     ComPtr<IMediaControl> control = Query<IMediaControl>(graph.Get());
+};
+
+TEST_F(BaseRenderer, IsCuedOnlyOnceItsFirstSampleIsShown) {
+    auto* renderer = new GatedRenderer;
+    ASSERT_NO_FATAL_FAILURE(Connect(renderer));
 
     ASSERT_TRUE(SUCCEEDED(control->Pause()));
     ASSERT_TRUE(renderer->WaitUntilShowing());
@@ -149,18 +160,11 @@ private:
 // A sample that was due before a seek's flush and is rendered after it belongs to the old segment:
 // only the new segment's first sample starts one, so that what a renderer keeps of the stream
 // (the audio renderer: where the sound written ends) counts from it.
-TEST(BaseRenderer, OnlyTheFirstSampleOfANewSegmentStartsIt) {
-    ComPtr<IFilterGraph2> graph = MakeGraph();
-    auto* source = new TestPushSource;
-    ComPtr<IBaseFilter> sourceRef(source);
+TEST_F(BaseRenderer, OnlyTheFirstSampleOfANewSegmentStartsIt) {
     auto* renderer = new SegmentRenderer;
-    ComPtr<IBaseFilter> rendererRef(renderer);
-    graph->AddFilter(source, L"source");
-    graph->AddFilter(renderer, L"renderer");
-    ASSERT_EQ(graph->ConnectDirect(source->Output(), renderer->InputPin(), nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Connect(renderer));
     // Without a clock each sample is due on arrival.
     ASSERT_EQ(Query<IMediaFilter>(graph.Get())->SetSyncSource(nullptr), S_OK);
-    ComPtr<IMediaControl> control = Query<IMediaControl>(graph.Get());
     ASSERT_EQ(control->Run(), S_OK);
     ASSERT_TRUE(renderer->WaitUntilTheThirdWaits());
 
@@ -184,20 +188,13 @@ TEST(BaseRenderer, OnlyTheFirstSampleOfANewSegmentStartsIt) {
 // A renderer whose first sample comes later than Run waits for it: the clock starts once it holds
 // it, from a thread of the graph's own, so that the first sample is shown at its time; Run holds
 // the caller for a moment only.
-TEST(BaseRenderer, TheClockStartsOnceEveryRendererHoldsItsFirstSample) {
-    ComPtr<IFilterGraph2> graph = MakeGraph();
-    auto* source = new TestPushSource;
-    ComPtr<IBaseFilter> sourceRef(source);
+TEST_F(BaseRenderer, TheClockStartsOnceEveryRendererHoldsItsFirstSample) {
     auto* renderer = new GatedRenderer;
-    ComPtr<IBaseFilter> rendererRef(renderer);
-    graph->AddFilter(source, L"source");
-    graph->AddFilter(renderer, L"renderer");
-    ASSERT_EQ(graph->ConnectDirect(source->Output(), renderer->InputPin(), nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Connect(renderer));
     ComPtr<TestClock> clock(new TestClock);
     clock->Set(UNITS);
     ASSERT_EQ(Query<IMediaFilter>(graph.Get())->SetSyncSource(clock.Get()), S_OK);
     renderer->Record(TRUE);
-    ComPtr<IMediaControl> control = Query<IMediaControl>(graph.Get());
 
     EXPECT_EQ(control->Run(), S_FALSE) << "the run waits for the renderer";
     ASSERT_TRUE(renderer->WaitUntilShowing());
@@ -250,19 +247,12 @@ private:
 
 // Right after the start, the samples the pipeline brings late behind the first are shown, not
 // dropped: only once the renderer kept time does it drop late ones to catch up again.
-TEST(BaseRenderer, SamplesLateRightAfterTheStartAreShownAndLaterOnesDropped) {
-    ComPtr<IFilterGraph2> graph = MakeGraph();
-    auto* source = new TestPushSource;  // 10 ms samples
-    ComPtr<IBaseFilter> sourceRef(source);
+TEST_F(BaseRenderer, SamplesLateRightAfterTheStartAreShownAndLaterOnesDropped) {
     ComPtr<TestClock> clock(new TestClock);
     auto* renderer = new SlowShowingRenderer(clock.Get());
-    ComPtr<IBaseFilter> rendererRef(renderer);
-    graph->AddFilter(source, L"source");
-    graph->AddFilter(renderer, L"renderer");
-    ASSERT_EQ(graph->ConnectDirect(source->Output(), renderer->InputPin(), nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Connect(renderer));
     ASSERT_EQ(Query<IMediaFilter>(graph.Get())->SetSyncSource(clock.Get()), S_OK);
     renderer->Record(TRUE);
-    ComPtr<IMediaControl> control = Query<IMediaControl>(graph.Get());
     ASSERT_EQ(control->Run(), S_OK);
 
     // The clock moves on only to the time the renderer waits for.
@@ -294,16 +284,9 @@ TEST(BaseRenderer, SamplesLateRightAfterTheStartAreShownAndLaterOnesDropped) {
 }
 
 // A pause or a stop calls off a run that waits for its renderers.
-TEST(BaseRenderer, AStopCallsOffARunThatWaitsForItsRenderers) {
-    ComPtr<IFilterGraph2> graph = MakeGraph();
-    auto* source = new TestPushSource;
-    ComPtr<IBaseFilter> sourceRef(source);
+TEST_F(BaseRenderer, AStopCallsOffARunThatWaitsForItsRenderers) {
     auto* renderer = new GatedRenderer;
-    ComPtr<IBaseFilter> rendererRef(renderer);
-    graph->AddFilter(source, L"source");
-    graph->AddFilter(renderer, L"renderer");
-    ASSERT_EQ(graph->ConnectDirect(source->Output(), renderer->InputPin(), nullptr), S_OK);
-    ComPtr<IMediaControl> control = Query<IMediaControl>(graph.Get());
+    ASSERT_NO_FATAL_FAILURE(Connect(renderer));
 
     EXPECT_EQ(control->Run(), S_FALSE);
     EXPECT_EQ(control->Pause(), S_OK);
