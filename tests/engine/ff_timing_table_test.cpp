@@ -5,17 +5,14 @@
 #include "engine/ff_api.h"
 #include "tests/engine/ff_conversion_checks.h"
 #include "tests/engine/ff_test_libraries.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/timing_case_test.h"
 #include "tests/support/timing_checks.h"
-#include "tests/support/timing_faults.h"
 #include "tests/support/timing_file_measure.h"
-#include "tests/support/timing_source.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <exception>
-#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -105,25 +102,17 @@ BoundedOutcome ConvertBounded(const std::filesystem::path& source,
     return outcome;
 }
 
-class TimingTableConversion : public ::testing::TestWithParam<int> {
+class TimingTableConversion : public TimingCaseTest {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(BindSystemFfmpeg());
         g_ffUtil.av_log_set_level(AV_LOG_QUIET);
     }
-    TempDir dir;
 };
 
 TEST_P(TimingTableConversion, KeepsTheSourcesTimeline) {
-    const TimingCase c = TimingCaseAt(GetParam());
-    const std::string name = c.Describe();
-    TimingSource source;
-    try {
-        source = MakeTimingSource(c, dir.path());
-    } catch (const std::runtime_error& e) {
-        FAIL() << name << ": " << e.what();
-    }
-    const PresetCase& preset = FindPreset(c.output);
+    ASSERT_NO_FATAL_FAILURE(MakeSource());
+    const PresetCase& preset = FindPreset(timingCase.output);
     const std::filesystem::path target = dir.path() / ("out." + std::string(preset.extension));
     const BoundedOutcome run = ConvertBounded(source.file, target, preset);
     ASSERT_EQ(run.ended, "") << name << ": the conversion did not end: " << run.ended;
@@ -132,16 +121,10 @@ TEST_P(TimingTableConversion, KeepsTheSourcesTimeline) {
     TimingMeasure measure(source.truth.length + kKeptPastContent);
     std::string error;
     ASSERT_TRUE(MeasureTimingFile(target, /*fromStart=*/false, &measure, &error)) << error;
-    std::string faults;
-    for (const std::string& line : CheckTiming(source.truth, measure, kTolerance))
-        faults += "\n  " + line;
+    const std::string faults = FaultText(CheckTiming(source.truth, measure, kTolerance));
     EXPECT_TRUE(faults.empty()) << name << ", converted:" << faults;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TimingTableConversion,
-                         ::testing::Range(0, FixedTimingCaseCount() + ExtraTimingCaseCount()),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return TimingCaseAt(info.param).Name();
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, TimingTableConversion, TimingCaseIndices(), TimingCaseTestName);
 
 }  // namespace

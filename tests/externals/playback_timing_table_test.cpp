@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,10 +17,8 @@
 #include "platform/graph/video_picture.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_sink.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/timing_case_test.h"
 #include "tests/support/timing_checks.h"
-#include "tests/support/timing_faults.h"
-#include "tests/support/timing_source.h"
 
 namespace {
 
@@ -129,21 +126,13 @@ void MeasureSound(TestSink* sink, TimingMeasure* measure) {
     }
 }
 
-class TimingTablePreview : public ::testing::TestWithParam<int> {
+class TimingTablePreview : public TimingCaseTest {
 protected:
     void SetUp() override { UseBuiltFilterLibraries(); }
-    TempDir dir;
 };
 
 TEST_P(TimingTablePreview, PlaysTheSourcesTimeline) {
-    const TimingCase c = TimingCaseAt(GetParam());
-    const std::string name = c.Describe();
-    TimingSource source;
-    try {
-        source = MakeTimingSource(c, dir.path());
-    } catch (const std::runtime_error& e) {
-        FAIL() << name << ": " << e.what();
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeSource());
 
     ComPtr<IFilterGraph2> graph;
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2,
@@ -176,16 +165,10 @@ TEST_P(TimingTablePreview, PlaysTheSourcesTimeline) {
     TimingMeasure measure(source.truth.length + kKeptPastContent);
     if (pictures) MeasurePictures(pictures.Get(), &measure);
     if (sound) MeasureSound(sound.Get(), &measure);
-    std::string faults;
-    for (const std::string& line : CheckTiming(source.truth, measure, kTolerance))
-        faults += "\n  " + line;
+    const std::string faults = FaultText(CheckTiming(source.truth, measure, kTolerance));
     EXPECT_TRUE(faults.empty()) << name << ", previewed:" << faults;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TimingTablePreview,
-                         ::testing::Range(0, FixedTimingCaseCount() + ExtraTimingCaseCount()),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return TimingCaseAt(info.param).Name();
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, TimingTablePreview, TimingCaseIndices(), TimingCaseTestName);
 
 }  // namespace

@@ -282,4 +282,10 @@ std::vector<std::string> CheckTiming(const TimingTruth& truth, const TimingMeasu
     return lines.Take();
 }
 
+std::string FaultText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "\n  " + line;
+    return text;
+}
+
 }  // namespace test

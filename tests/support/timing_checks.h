@@ -17,4 +17,8 @@ namespace test {
 std::vector<std::string> CheckTiming(const TimingTruth& truth, const TimingMeasure& measure,
                                      double tolerance);
 
+// The lines for a failure's message, each on a line of its own and indented; empty when there
+// are none.
+std::string FaultText(const std::vector<std::string>& lines);
+
 }  // namespace test

@@ -223,9 +223,7 @@ std::filesystem::path Clip(const std::vector<Placed>& layout, TimingSoundCodec c
     std::string error;
     if (!MeasureTimingFile(made, /*fromStart=*/true, &measure, &error))
         throw std::runtime_error("timing clip: " + error);
-    std::string faults;
-    for (const std::string& line : CheckTiming(truth, measure, kClipTolerance))
-        faults += "\n  " + line;
+    const std::string faults = FaultText(CheckTiming(truth, measure, kClipTolerance));
     if (!faults.empty())
         throw std::runtime_error("timing clip " + made.string() +
                                  " strays from its plan:" + faults);
