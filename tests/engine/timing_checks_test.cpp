@@ -72,6 +72,14 @@ TEST(TimingChecks, PassWhatKeepsTheTimelineAndTellEachWayOfStraying) {
         [](const TruthSound& a, const TruthSound& b) { return a.to - a.from < b.to - b.from; });
     ASSERT_GT(longest.to - longest.from, 1.0);
 
+    // The truth played faithfully, then changed.
+    const auto playedThen = [&truth](std::function<void(Output&)> change) {
+        return [&truth, change] {
+            Output out = Played(truth);
+            change(out);
+            return out;
+        };
+    };
     const struct {
         const char* name;
         std::function<Output()> output;
@@ -79,77 +87,49 @@ TEST(TimingChecks, PassWhatKeepsTheTimelineAndTellEachWayOfStraying) {
     } cases[] = {
         {"faithful", [&] { return Played(truth); }, nullptr},
         {"the picture whose header was wrong left out",
-         [&] {
-             Output out = Played(truth);
-             out.pictures.erase(out.pictures.begin() + 10);
-             return out;
-         },
-         nullptr},
+         playedThen([](Output& out) { out.pictures.erase(out.pictures.begin() + 10); }), nullptr},
         {"part 2 within the tolerance: pictures 0.08 s late, sound 0.08 s early",
          [&] { return Played(truth, 2, 0.08, -0.08); }, nullptr},
-        {"every picture shown twice",
-         [&] {
-             Output out = Played(truth);
+        {"every picture shown twice", playedThen([&](Output& out) {
              for (const TruthPicture& p : truth.pictures)
                  out.pictures.push_back({p.time + 0.02, p.mark});
-             return out;
-         },
+         }),
          nullptr},
         {"part 2's pictures 0.15 s late", [&] { return Played(truth, 2, 0.15, 0); },
          "part 2's pictures lie +0.00..+0.15 s off their place"},
         {"part 2's sound 0.15 s early", [&] { return Played(truth, 2, 0, -0.15); },
          "part 2's sound lies -0.1"},
-        {"five pictures left out",
-         [&] {
-             Output out = Played(truth);
+        {"five pictures left out", playedThen([](Output& out) {
              out.pictures.erase(out.pictures.begin() + 30, out.pictures.begin() + 35);
-             return out;
-         },
+         }),
          "5 of "},
         {"a picture that reads as none",
-         [&] {
-             Output out = Played(truth);
-             out.pictures[40].mark.reset();
-             return out;
-         },
+         playedThen([](Output& out) { out.pictures[40].mark.reset(); }),
          "1 pictures carry no readable mark"},
-        {"a picture shown 0.3 s on, the five after it left out",
-         [&] {
-             Output out = Played(truth);
+        {"a picture shown 0.3 s on, the five after it left out", playedThen([](Output& out) {
              out.pictures.erase(out.pictures.begin() + 41, out.pictures.begin() + 46);
-             return out;
-         },
+         }),
          "no new picture for 0.24 s"},
-        {"0.3 s of the sound silenced",
-         [&] {
-             Output out = Played(truth);
+        {"0.3 s of the sound silenced", playedThen([&](Output& out) {
              const auto from = std::llround((longest.from + 0.4) * kMarkRate);
              std::fill_n(out.sound.begin() + from, std::llround(0.3 * kMarkRate), 0.0f);
-             return out;
-         },
+         }),
          "silence for 0.30 s"},
-        {"silence written 0.3 s past the content",
-         [&] {
-             Output out = Played(truth);
+        {"silence written 0.3 s past the content", playedThen([](Output& out) {
              out.sound.resize(out.sound.size() + static_cast<std::size_t>(0.3 * kMarkRate), 0.0f);
-             return out;
-         },
+         }),
          "the output lasts"},
-        {"sound of both parts at once",
-         [&] {
-             Output out = Played(truth);
-             Output other = Played(truth, 2, 0, -truth.PartStart(2));
+        {"sound of both parts at once", playedThen([&](Output& out) {
+             const Output other = Played(truth, 2, 0, -truth.PartStart(2));
              for (std::size_t i = 0; i < out.sound.size() && i < other.sound.size(); ++i)
                  out.sound[i] = 0.5f * (out.sound[i] + other.sound[i]);
-             return out;
-         },
+         }),
          "sound of no part"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::string> lines = Check(truth, c.output());
-        std::string all;
-        for (const std::string& line : lines) all += "\n  " + line;
+        const std::string all = FaultText(lines);
         if (!c.told) {
             EXPECT_TRUE(lines.empty()) << all;
         } else {
