@@ -17,9 +17,9 @@ constexpr double kSoundTolerance = 0.02;
 // Pictures within half a picture more than their own length; 60 ms when their length is unknown.
 constexpr double kPictureLengths = 1.5;
 constexpr double kPictureTolerance = 0.06;
-// A stream that gave no packet while another read this much was absent, and is expected about
-// where that reading brought it, within the slack: files store their streams in stretches of up
-// to about half a second each.
+// A stream that gave no packet while another read this much, and across a jump of the source's
+// clock, was absent (a part without it), and is expected about where that reading brought it,
+// within the slack: files store their streams in stretches of up to about half a second each.
 constexpr double kAbsent = 1.0;
 constexpr double kAbsentSlack = 0.5;
 // Another stream that reads this much on the old clock after a stream's clock jumped stays on it:
@@ -97,6 +97,23 @@ void SourceClock::Restart(std::int64_t shift) {
     end_.reset();
 }
 
+std::optional<std::int64_t> SourceClock::FirstShift(int stream) const {
+    const Stream* s = FindStream(stream);
+    return s ? s->firstShift : std::nullopt;
+}
+
+bool SourceClock::EveryStreamStarted() const {
+    bool any = false;
+    for (const Stream& stream : streams_) any |= stream.firstShift.has_value();
+    for (std::size_t i = decided_; i < entries_.size(); ++i) {
+        const ClockPacket& packet = entries_[i].packet;
+        if (packet.kind == ClockKind::Other || !JudgedTime(packet)) continue;
+        const Stream* stream = FindStream(packet.stream);
+        if (!stream || !stream->firstShift) return false;
+    }
+    return any;
+}
+
 void SourceClock::Advance() {
     while (decided_ < entries_.size() && Decide(decided_)) ++decided_;
 }
@@ -162,7 +179,10 @@ std::optional<SourceClock::Expectation> SourceClock::Expect(const Stream& stream
         const std::int64_t before = slot < stream.othersAt.size() ? stream.othersAt[slot] : 0;
         without = std::max(without, other.read - before);
     }
-    if (without > Seconds(kAbsent)) return Expectation{*stream.next + without, true};
+    // Only across a jump of the source's clock: a stream the file merely stores late (a muxer
+    // that flushes it at the end) goes on from itself.
+    if (without > Seconds(kAbsent) && stream.shift != shift_)
+        return Expectation{*stream.next + without, true};
     return Expectation{*stream.next, false};
 }
 
@@ -211,7 +231,9 @@ bool SourceClock::Decide(std::size_t index) {
         StreamOf(packet.stream, packet.kind).jump = Jump{from, time, placements_};
         return true;
     }
-    case Verdict::Wrong: Place(index, verdict.at, /*wrong=*/!verdict.late); return true;
+    case Verdict::Wrong:
+        Place(index, verdict.at, /*wrong=*/!verdict.late, verdict.late);
+        return true;
     case Verdict::Jumped: {
         // The source's clock started again: from here on its times move so that the new clock's
         // earliest packet starts where the source's furthest stream ended.
@@ -519,7 +541,7 @@ bool SourceClock::EndedAfter(std::size_t index) const {
     return false;
 }
 
-void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong) {
+void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool late) {
     Entry& entry = entries_[index];
     const ClockPacket& packet = entry.packet;
     const std::int64_t raw = *JudgedTime(packet);
@@ -547,7 +569,10 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong) {
     now_ = now_ ? std::max(*now_, time) : time;
     end_ = end_ ? std::max(*end_, shown + length) : shown + length;
     stream.end = stream.end ? std::max(*stream.end, shown + length) : shown + length;
-    stream.placedAt = ++placements_;
+    if (!stream.firstShift) stream.firstShift = entry.placement.shift;
+    ++placements_;
+    if (late) return;
+    stream.placedAt = placements_;
     if (const std::optional<std::int64_t> others = OthersNow(stream)) stream.lag = *others - time;
     stream.othersAt.resize(streams_.size());
     for (std::size_t slot = 0; slot < streams_.size(); ++slot)

@@ -97,6 +97,12 @@ public:
     int Breaks() const { return breaks_; }
     // Where the source's furthest stream ends on the timeline; none before its first timed packet.
     std::optional<std::int64_t> Reached() const { return end_; }
+    // How far the stream's first packet in place was moved (its clock, or its own time that was
+    // wrong); none before one is placed.
+    std::optional<std::int64_t> FirstShift(int stream) const;
+    // Every stream of the packets that wait already has a packet in place, and one is: the
+    // streams stored so far have all started on the timeline.
+    bool EveryStreamStarted() const;
 
 private:
     struct Entry {
@@ -119,6 +125,8 @@ private:
         // The start of its latest timed packet, and where its packets shown so far end.
         std::optional<std::int64_t> last;
         std::optional<std::int64_t> end;
+        // The shift of its first timed packet in place.
+        std::optional<std::int64_t> firstShift;
         // How far the other streams' latest packets lay past its latest when that was placed: how
         // the file stores it apart from them.
         std::optional<std::int64_t> lag;
@@ -180,8 +188,9 @@ private:
     // The most a difference from where the stream stands may be and count as no jump.
     bool Near(const Stream& stream, std::int64_t difference, std::int64_t length, bool absent,
               bool reordered) const;
-    // The packet at index goes to time on the timeline.
-    void Place(std::size_t index, std::int64_t time, bool wrong);
+    // The packet at index goes to time on the timeline. late: it is one of the clock before the
+    // latest jump that the file gave out after it, which tells nothing of where its stream is now.
+    void Place(std::size_t index, std::int64_t time, bool wrong, bool late = false);
     void PlaceUntimed(std::size_t index);
     std::int64_t Seconds(double seconds) const;
 

@@ -19,6 +19,8 @@ void FreePacket(AVPacket* packet) {
 }
 
 constexpr AVRational kMicroseconds{1, AV_TIME_BASE};
+// Packets read ahead at most while the clock has not placed the first ones of every stream.
+constexpr std::size_t kMostAhead = 4096;
 
 std::optional<std::int64_t> Microseconds(std::int64_t value, AVRational base) {
     if (value == AV_NOPTS_VALUE) return std::nullopt;
@@ -315,7 +317,7 @@ FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
     FfDecodedBatch& batch = decoded.batch;
     // A packet the source's clock placed is decoded first; else the next one is read, and waits
     // for its place.
-    if (!clock_.Ready() && !endOfInput_) {
+    if (!endOfInput_ && (!clock_.Ready() || !started_)) {
         const int result = ReadPacket();
         if (result == AVERROR(EAGAIN)) {
             // The demuxer skipped damage and has no packet yet (FFmpeg 5.1's transport stream
@@ -333,10 +335,12 @@ FfDecodeWorker::Decoded FfDecodeWorker::Decode() {
         }
         if (!endOfInput_) {
             Hold();
+            NoteStart();
             return decoded;
         }
         clock_.End();
     }
+    NoteStart();
     const int result = clock_.Ready() ? DecodeHeld(batch, decoded.frames)
                                       : DrainDecoders(batch, decoded.frames);
     if (result < 0) Failed(batch, result);
@@ -361,11 +365,6 @@ void FfDecodeWorker::Hold() {
     g_ffCodec.av_packet_move_ref(held, packet);
     held_.emplace_back(held, FreePacket);
     const AVStream& source = *format_->streams[stream];
-    if (!readAny_) {
-        readAny_ = true;
-        const std::int64_t time = held->pts != AV_NOPTS_VALUE ? held->pts : held->dts;
-        firstRead_ = Microseconds(time, source.time_base);
-    }
     const ClockKind kind = KindOf(source);
     ClockPacket times{stream, kind, Microseconds(held->pts, source.time_base),
                       Microseconds(held->dts, source.time_base), 0};
@@ -378,6 +377,22 @@ void FfDecodeWorker::Hold() {
         times.wrap = FfRescaleQ(std::int64_t{1} << source.pts_wrap_bits, source.time_base,
                                 kMicroseconds);
     clock_.Add(times);
+}
+
+void FfDecodeWorker::NoteStart() {
+    if (started_ || (!endOfInput_ && !clock_.EveryStreamStarted() && held_.size() < kMostAhead)) {
+        return;
+    }
+    started_ = true;
+    firstShift_.resize(decoders_.size());
+    for (std::size_t s = 0; s < decoders_.size(); ++s)
+        firstShift_[s] = clock_.FirstShift(static_cast<int>(s));
+}
+
+std::optional<std::int64_t> FfDecodeWorker::FirstShift(int stream) const {
+    return stream >= 0 && static_cast<std::size_t>(stream) < firstShift_.size()
+               ? firstShift_[static_cast<std::size_t>(stream)]
+               : std::nullopt;
 }
 
 int FfDecodeWorker::DecodeHeld(FfDecodedBatch& batch,

@@ -110,9 +110,10 @@ public:
     // Per stream, as the decoders: the packets whose time was wrong, put in place. As
     // DroppedPackets.
     std::vector<std::int64_t> WrongTimes() const { return wrongTimes_; }
-    // The time (microseconds, as the file states it) of the first packet of a converted stream,
-    // once a visit gave a result after it was read; none when it had no time.
-    std::optional<std::int64_t> FirstRead() const { return firstRead_; }
+    // Once a visit gave frames: how far the source's clock moved the first packet of a stream
+    // stored at the file's start (microseconds: a clock that started again before it, or a time
+    // of its own that was wrong); none for a stream stored later.
+    std::optional<std::int64_t> FirstShift(int stream) const;
 
 private:
     // One visit's frames as the decoder gave them, before the conversion for the outputs.
@@ -131,6 +132,8 @@ private:
     // The packet in packet_ waits for the source's clock to place it, when an output takes its
     // stream; else it is dropped.
     void Hold();
+    // Sets started_ once the clock placed the first packets of the streams stored at the start.
+    void NoteStart();
     // Decodes the first packet the clock placed.
     int DecodeHeld(FfDecodedBatch& batch, std::vector<std::shared_ptr<AVFrame>>& frames);
     // Appends what the stream's decoder has ready to the frames.
@@ -173,8 +176,10 @@ private:
     SourceClock clock_;
     std::deque<std::shared_ptr<AVPacket>> held_;
     std::vector<std::int64_t> wrongTimes_;
-    std::optional<std::int64_t> firstRead_;
-    bool readAny_ = false;
+    // Nothing is decoded until every stream stored at the file's start has its first packet
+    // placed, so that where the timeline starts is known before the first frame goes out.
+    bool started_ = false;
+    std::vector<std::optional<std::int64_t>> firstShift_;
     // Per stream, as decoders_: its decoder's refusals, and whether the stream is left out.
     std::vector<DecodeRefusals> refusals_;
     std::vector<bool> leftOut_;

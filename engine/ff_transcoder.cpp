@@ -310,25 +310,34 @@ void FfTranscoder::StartTimeline(int file, const FfDecodedBatch& batch) {
     const AVFormatContext* format = input.format.get();
     if (Carries(AVMEDIA_TYPE_VIDEO) && Carries(AVMEDIA_TYPE_AUDIO)) {
         // The earliest stated start of the converted streams, not the first frame to arrive:
-        // sound decoded ahead may reach the encoders before the first picture. Kept in that
-        // stream's own time base, so that its streams' zero is exact.
+        // sound decoded ahead may reach the encoders before the first picture. Each moved as the
+        // source's clock moved the stream's first packet (a time that was wrong, a clock that
+        // started again before the stream first came); a stream stored later than the file's
+        // start (far into a file whose tracks are stored one after the other) counts as stated,
+        // unless that lies on another clock before the first packet's.
+        const FfDecodeWorker& worker = *input.worker;
         std::vector<std::optional<std::int64_t>> starts;
-        std::vector<const AVStream*> streams;
+        std::optional<std::int64_t> earliestMoved;
         for (const FfOutputStream& out : outputs_) {
             if (out.source_file != file) continue;
             const AVStream* source = format->streams[out.source_stream];
-            streams.push_back(source);
-            starts.push_back(
-                source->start_time == AV_NOPTS_VALUE
-                    ? std::nullopt
-                    : std::optional(FfRescaleQRnd(source->start_time, source->time_base,
-                                                  AVRational{1, AV_TIME_BASE})));
+            std::optional<std::int64_t> start;
+            if (source->start_time != AV_NOPTS_VALUE) {
+                start = FfRescaleQRnd(source->start_time, source->time_base,
+                                      AVRational{1, AV_TIME_BASE});
+                if (const std::optional<std::int64_t> shift = worker.FirstShift(
+                        out.source_stream)) {
+                    *start += *shift;
+                    earliestMoved = earliestMoved ? std::min(*earliestMoved, *start) : *start;
+                }
+            }
+            starts.push_back(start);
         }
-        if (const std::optional<std::size_t> first = TimelineStart(
-                starts, input.worker->FirstRead(), AV_TIME_BASE)) {
+        if (const std::optional<std::size_t> first = TimelineStart(starts, earliestMoved,
+                                                                   AV_TIME_BASE)) {
             for (FfOutputStream& out : outputs_) {
                 if (out.source_file == file)
-                    out.timeline.SetOrigin(streams[*first]->start_time, streams[*first]->time_base);
+                    out.timeline.SetOrigin(*starts[*first], AVRational{1, AV_TIME_BASE});
             }
             return;
         }

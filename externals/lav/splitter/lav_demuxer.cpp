@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "app/source_clock.h"
+#include "externals/lav/splitter/lav_clock_packet.h"
 
 namespace {
 
 constexpr int kIoBufferSize = 64 * 1024;
 // Chapters kept at most, whatever the container claims.
 constexpr unsigned kMostChapters = 1000;
+// Packets read ahead at most while opening, for where the timeline starts.
+constexpr std::size_t kMostAhead = 4096;
 
 }  // namespace
 
@@ -106,30 +109,45 @@ bool LavDemuxer::Open(const std::string& name, int64_t size, LavReadAt read, std
 }
 
 REFERENCE_TIME LavDemuxer::StartOf() {
-    // The first packet tells which streams' stated starts lie on the timeline's first clock; it
-    // is the first Read's.
-    AvPacketPtr first(av_packet_alloc());
-    std::optional<int64_t> firstTime;
-    if (first && av_read_frame(format_, first.get()) >= 0) {
-        const AVStream* stream = format_->streams[first->stream_index];
-        const int64_t time = first->pts != AV_NOPTS_VALUE ? first->pts : first->dts;
-        if (time != AV_NOPTS_VALUE) {
-            firstTime = ToReferenceTime(time, stream->time_base);
+    // The first packets, placed by the source's clock as streaming places them, tell where the
+    // streams' stated starts lie on the timeline (a stream that first comes after the clock
+    // started again, a first time that was wrong); they are the first Reads'.
+    const LavClockStreams streams(*format_);
+    SourceClock clock(LavClockSettings(*format_));
+    while (pending_.size() < kMostAhead && !clock.EveryStreamStarted()) {
+        AvPacketPtr packet(av_packet_alloc());
+        const int result = packet ? av_read_frame(format_, packet.get()) : AVERROR(ENOMEM);
+        if (result < 0) {
+            // The end, or what streaming will meet and answer itself.
+            clock.End();
+            break;
         }
-        pending_ = std::move(first);
+        if (const std::optional<ClockPacket> times = streams.Times(*packet)) {
+            clock.Add(*times);
+        }
+        pending_.push_back(std::move(packet));
+        while (clock.Ready()) {
+            clock.Take();
+        }
     }
     std::vector<std::optional<int64_t>> starts;
+    std::optional<int64_t> earliestMoved;
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
         const AVStream* stream = format_->streams[i];
         const AVMediaType type = stream->codecpar->codec_type;
-        const bool timed = (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) &&
-                           !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
-                           stream->start_time != AV_NOPTS_VALUE;
-        starts.push_back(timed
-                             ? std::optional(ToReferenceTime(stream->start_time, stream->time_base))
-                             : std::nullopt);
+        std::optional<int64_t> start;
+        if ((type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) &&
+            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            stream->start_time != AV_NOPTS_VALUE) {
+            start = ToReferenceTime(stream->start_time, stream->time_base);
+            if (const std::optional<int64_t> shift = clock.FirstShift(static_cast<int>(i))) {
+                *start += *shift;
+                earliestMoved = earliestMoved ? std::min(*earliestMoved, *start) : *start;
+            }
+        }
+        starts.push_back(start);
     }
-    if (const std::optional<std::size_t> start = TimelineStart(starts, firstTime, UNITS)) {
+    if (const std::optional<std::size_t> start = TimelineStart(starts, earliestMoved, UNITS)) {
         return *starts[*start];
     }
     return format_->start_time == AV_NOPTS_VALUE
@@ -138,9 +156,9 @@ REFERENCE_TIME LavDemuxer::StartOf() {
 }
 
 int LavDemuxer::Read(AVPacket* packet) {
-    if (pending_) {
-        av_packet_move_ref(packet, pending_.get());
-        pending_.reset();
+    if (!pending_.empty()) {
+        av_packet_move_ref(packet, pending_.front().get());
+        pending_.pop_front();
         return 0;
     }
     return av_read_frame(format_, packet);
@@ -151,7 +169,7 @@ int64_t LavDemuxer::Position() const {
 }
 
 bool LavDemuxer::Seek(REFERENCE_TIME time) {
-    pending_.reset();
+    pending_.clear();
     int64_t target = FromReferenceTime(time + startOffset_, AV_TIME_BASE_Q);
     if (av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD) >= 0) {
         return true;
@@ -160,6 +178,6 @@ bool LavDemuxer::Seek(REFERENCE_TIME time) {
 }
 
 bool LavDemuxer::SeekToPosition(int64_t position) {
-    pending_.reset();
+    pending_.clear();
     return av_seek_frame(format_, -1, position, AVSEEK_FLAG_BYTE) >= 0;
 }

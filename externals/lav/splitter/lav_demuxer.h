@@ -3,6 +3,7 @@
 // from the async reader the splitter pulls from. No protocol is opened for the name; a format that
 // refers to other files may open local ones only.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,13 +50,13 @@ public:
     // 100 ns units, as known when opened; -1 when unknown.
     REFERENCE_TIME Duration() const { return duration_; }
     // The timeline's start, subtracted from every packet time so media time starts at 0: the
-    // earliest stated start of the streams on the clock of the file's first packet.
+    // earliest stated start of the streams, as the source's clock moves their first packets.
     REFERENCE_TIME StartOffset() const { return startOffset_; }
     bool Seekable() const { return seekable_; }
 
 private:
     static int ReadPacket(void* opaque, uint8_t* buffer, int size);
-    // Reads the first packet (kept for the first Read) and gives the timeline's start.
+    // Reads the first packets (kept for the first Reads) and gives the timeline's start.
     REFERENCE_TIME StartOf();
     static int64_t SeekTo(void* opaque, int64_t offset, int whence);
 
@@ -69,6 +70,6 @@ private:
     REFERENCE_TIME duration_ = -1;
     bool seekable_ = false;
     std::vector<LavChapter> chapters_;
-    // The packet read while opening, for the first Read.
-    AvPacketPtr pending_;
+    // The packets read while opening, for the first Reads.
+    std::deque<AvPacketPtr> pending_;
 };
