@@ -126,6 +126,7 @@ SourceClock::Stream& SourceClock::StreamOf(int id, ClockKind kind) {
     made.id = id;
     made.kind = kind;
     made.shift = shift_;
+    made.clock = breaks_;
     return made;
 }
 
@@ -181,7 +182,7 @@ std::optional<SourceClock::Expectation> SourceClock::Expect(const Stream& stream
     }
     // Only across a jump of the source's clock: a stream the file merely stores late (a muxer
     // that flushes it at the end) goes on from itself.
-    if (without > Seconds(kAbsent) && stream.shift != shift_)
+    if (without > Seconds(kAbsent) && stream.clock != breaks_)
         return Expectation{*stream.next + without, true};
     return Expectation{*stream.next, false};
 }
@@ -232,7 +233,8 @@ bool SourceClock::Decide(std::size_t index) {
         return true;
     }
     case Verdict::Wrong:
-        Place(index, verdict.at, /*wrong=*/!verdict.late, verdict.late);
+        Place(index, verdict.at, /*wrong=*/!verdict.late || FindStream(packet.stream)->wrong,
+              verdict.late);
         return true;
     case Verdict::Jumped: {
         // The source's clock started again: from here on its times move so that the new clock's
@@ -253,11 +255,13 @@ SourceClock::Verdict SourceClock::DecideTimed(std::size_t index, std::int64_t ti
     const Stream& stream = *FindStream(packet.stream);
     const Expectation expected = *Expect(stream);
     const std::int64_t length = LengthOf(stream, packet);
-    // A packet of the clock the stream was on before the source's clock jumped, which the file
-    // stored (or the demuxer gave out) after the jump's place: it goes on where that clock puts it.
-    if (stream.shift != shift_ && Near(stream, time - (shift_ - stream.shift) - *stream.next,
-                                       length, false, Reordered(packet))) {
-        return {Verdict::Wrong, time - (shift_ - stream.shift), /*late=*/true};
+    // A packet that goes on from its stream's latest one, from before the source's clock jumped,
+    // which the file stored (or the demuxer gave out: a stream's last packet waits for its next
+    // one to begin) after the jump's place: it goes on where its stretch puts it.
+    const std::int64_t before = time - shift_ + stream.shift;
+    if (stream.clock != breaks_ &&
+        Near(stream, before - *stream.next, length, false, Reordered(packet))) {
+        return {Verdict::Wrong, before, /*late=*/true};
     }
     const std::int64_t difference = time - expected.at;
     if (Near(stream, difference, length, expected.absent, Reordered(packet)))
@@ -547,8 +551,8 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
     const std::int64_t raw = *JudgedTime(packet);
     entry.placement = {time - raw, wrong};
     Stream& stream = StreamOf(packet.stream, packet.kind);
-    // The clock the stream is on: a packet put in place keeps it where it was.
-    if (!wrong) stream.shift = entry.placement.shift;
+    stream.shift = entry.placement.shift;
+    stream.wrong = wrong;
     const bool reordered = Reordered(packet);
     if (packet.duration > 0 && packet.duration < kFarthest) {
         stream.length = packet.duration;
@@ -572,6 +576,7 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
     if (!stream.firstShift) stream.firstShift = entry.placement.shift;
     ++placements_;
     if (late) return;
+    stream.clock = breaks_;
     stream.placedAt = placements_;
     if (const std::optional<std::int64_t> others = OthersNow(stream)) stream.lag = *others - time;
     stream.othersAt.resize(streams_.size());

@@ -136,8 +136,11 @@ private:
         std::vector<std::int64_t> othersAt;
         // The placements so far when its latest packet was placed.
         std::uint64_t placedAt = 0;
-        // The shift of the clock its latest packet in place was on.
+        // How far its latest packet in place was moved, and whether for a time that was wrong.
         std::int64_t shift = 0;
+        bool wrong = false;
+        // The source clock's breaks when it last had a packet put in place (not a late one).
+        int clock = 0;
         std::optional<Jump> jump;
     };
     // Where a stream's next packet is expected.
@@ -151,7 +154,8 @@ private:
         enum { Placed, Gap, Wrong, Jumped, Undecided } kind = Undecided;
         // Wrong: where the packet goes. Jumped (the clock): how far the new clock's times move.
         std::int64_t at = 0;
-        // Wrong: the packet is no wrong time but a late one of the clock before the latest jump.
+        // Wrong: the packet is a late one of the stretch its stream was on before the source's
+        // clock jumped; its time was wrong only when theirs was.
         bool late = false;
     };
 

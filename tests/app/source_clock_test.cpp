@@ -302,6 +302,30 @@ TEST(SourceClock, AShortStretchOfAnotherClockFollowsOnInEveryStream) {
         EXPECT_EQ(placed.breaks, 0);
         EXPECT_EQ(Wrong(placed), 9 + 15);
     }
+    // The splice's last two pictures come after a part without pictures that follows it, as a
+    // transport stream's demuxer gives a stream's last packet out once its next one begins. That
+    // part's clock goes back a little, and the next part's starts again: the late pictures still
+    // go on from the splice.
+    std::vector<Made> source = Source({{kWhole2, kWhole2},
+                                       {{{0, 0.36}}, {{0, 0.36}}, 500},
+                                       {kNone, kWhole2, 2.36},
+                                       {kWhole2, kWhole2}});
+    const auto fourth = std::find_if(source.begin(), source.end(), [](const Made& made) {
+        return made.packet.stream == kPictures && *made.packet.dts == 0 && made.belongs > 0;
+    });
+    const std::vector<Made> late{PacketOf(source, kPictures, 58), PacketOf(source, kPictures, 59)};
+    const auto lateAt = source.insert(fourth, late.begin(), late.end()) - source.begin();
+    for (int i = 0; i < 2; ++i) {
+        const auto first = std::find_if(
+            source.begin(), source.begin() + lateAt, [&](const Made& made) {
+                return made.packet.stream == kPictures && *made.packet.dts == *late[i].packet.dts;
+            });
+        source.erase(first);
+    }
+    const Placed placed = Clock(source, /*breaks=*/true);
+    ExpectInPlace(source, placed);
+    EXPECT_EQ(placed.breaks, 2);
+    EXPECT_EQ(Wrong(placed), 9 + 15);
 }
 
 TEST(SourceClock, PacketsWithoutTimesAndOtherStreamsGoWithTheSource) {
