@@ -416,6 +416,8 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
         if (waiting && !ending) return std::nullopt;
         return jumped();
     };
+    // A packet more than a span before the one judged is not where the new clock starts, but a
+    // wrong time among its packets.
     std::int64_t ownCovered = frames.front().length;
     for (std::size_t j = index + 1; j < entries_.size(); ++j) {
         const ClockPacket& next = entries_[j].packet;
@@ -427,7 +429,7 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
                     : std::nullopt;
             frames.push_back({at, LengthOf(own, next)});
             ownCovered += frames.back().length;
-            if (at) {
+            if (at && *at >= time - span) {
                 earliest = std::min(earliest, presented(next, *at));
                 earlier(meet(next.stream).first, presented(next, *at));
             }
@@ -460,8 +462,10 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
                 // Another stream jumped alike: a hole in the whole source, however short what
                 // follows.
                 if (!clock && Distance(off, jump) <= Seconds(kShared)) return {Verdict::Gap};
-                earliest = std::min(earliest, presented(next, *at));
-                earlier(m.first, presented(next, *at));
+                if (*at >= time - span) {
+                    earliest = std::min(earliest, presented(next, *at));
+                    earlier(m.first, presented(next, *at));
+                }
                 m.expected = *at - jump + length;
             } else if (Distance(off, 0) <= Seconds(kAbsentSlack)) {
                 // Back on the old clock after the new one: the jump was a wrong time, or a

@@ -246,6 +246,21 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
             EXPECT_EQ(Wrong(placed), moved);
         }
     }
+    // Among the first packets after the clock started again, a time far before them moves
+    // neither the part nor the start of its clock.
+    const int firstPicture = static_cast<int>(Us(3) / kPicture);
+    const int firstSound = static_cast<int>(Us(3) / kSound);
+    for (const Fault& fault :
+         {Fault{kPictures, firstPicture + 5, 1, -2}, Fault{kSoundStream, firstSound + 8, 2, -65}}) {
+        SCOPED_TRACE(fault.stream == kPictures ? "a picture" : "a sound header");
+        std::vector<Made> source = Source({{kWhole3, kWhole3, 30}, {kWhole3, kWhole3}});
+        for (int i = 0; i < fault.packets; ++i)
+            MoveTime(PacketOf(source, fault.stream, fault.number + i), fault.seconds);
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(placed.breaks, 1);
+        EXPECT_EQ(Wrong(placed), fault.packets);
+    }
 }
 
 TEST(SourceClock, PicturesWithoutDecodingTimesAreJudgedOnTheirReorderedPresentationTimes) {
