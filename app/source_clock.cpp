@@ -332,14 +332,33 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
     const std::int64_t span = Seconds(kSpan);
     // Where each other stream met on the way is expected on the old clock, whether it went over to
     // the new one, and how much it read on the old one since.
+    // A run of a stream's packets on the new clock that go on one from another: where it puts
+    // the stream's first packet there (as shown), where its next packet goes, and its length.
+    struct Run {
+        std::int64_t first = 0;
+        std::int64_t next = 0;
+        std::int64_t covered = 0;
+    };
     struct Met {
         int id = 0;
         std::optional<std::int64_t> expected;
         bool over = false;
         std::int64_t stayed = 0;
-        // Where its packets on the old clock end and those on the new one start, as shown.
+        // Where its packets on the old clock end, as shown.
         std::optional<std::int64_t> end;
-        std::optional<std::int64_t> first;
+        // Its packets on the new clock: their lengths summed, the latest run and the longest
+        // before it.
+        std::int64_t read = 0;
+        std::optional<Run> run;
+        std::optional<Run> longest;
+        // Where its packets on the new clock start, as shown: as their longest run puts it, so
+        // that a wrong time among them (a header of a few frames) moves it not.
+        std::optional<std::int64_t> First() const {
+            const std::optional<Run>& best = longest && (!run || longest->covered >= run->covered)
+                                                 ? longest
+                                                 : run;
+            return best ? std::optional(best->first) : std::nullopt;
+        }
     };
     std::vector<Met> met;
     const auto meet = [&](int id) -> Met& {
@@ -354,14 +373,27 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
         if (stream) m.end = stream->end;
         return m;
     };
-    const auto earlier = [](std::optional<std::int64_t>& value, std::int64_t t) {
-        value = value ? std::min(*value, t) : t;
-    };
     // Where a packet placed at judged shows.
     const auto presented = [this](const ClockPacket& p, std::int64_t judged) {
         const std::optional<std::int64_t> pts = p.pts;
         return pts && *pts <= kFarthest && *pts >= -kFarthest ? *pts + (judged - *JudgedTime(p))
                                                               : judged;
+    };
+    // A packet of the stream went over to the new clock, at judged.
+    const auto overAt = [&](Met& m, const Stream* stream, const ClockPacket& p, std::int64_t at,
+                            std::int64_t length) {
+        const bool reordered = Reordered(p);
+        Stream unknown;
+        unknown.kind = p.kind;
+        if (!m.run ||
+            !Near(stream ? *stream : unknown, at - m.run->next, length, false, reordered)) {
+            if (m.run && (!m.longest || m.run->covered > m.longest->covered)) m.longest = m.run;
+            m.run = Run{presented(p, at) - m.read, at + length, 0};
+        }
+        m.run->next = reordered ? std::max(m.run->next, at + length) : at + length;
+        m.run->covered += length;
+        m.read += length;
+        m.over = true;
     };
     const Stream& own = *FindStream(packet.stream);
     if (!clock) {
@@ -380,23 +412,37 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
     // packets of the old one may still come, as the file stores its streams a little apart), or
     // they read on on the old one, and the stream alone keeps other times.
     std::vector<TimedFrame> frames{{time, LengthOf(own, packet)}};
-    Met& ownMet = meet(packet.stream);
-    ownMet.over = true;
-    ownMet.first = presented(packet, time);
-    std::int64_t earliest = *ownMet.first;
+    overAt(meet(packet.stream), &own, packet, time, frames.front().length);
     std::int64_t stand = end_ ? *end_ : from;
     bool followed = false;
     // The source's clock jumped: the new clock's earliest packet goes where the source's furthest
     // stream ended. Streams that stood a fraction of a picture apart (rounding, not the source's
     // shape) follow on from themselves instead, the pictures exactly, so that no picture is
     // doubled or left out there; the sound's placing takes the few milliseconds.
+    // Where the stream's clock jumped again before it went on from the packet for a span.
+    std::optional<std::int64_t> again;
     const auto jumped = [&]() -> Verdict {
-        const std::int64_t by = stand - earliest;
+        // Another stream went over to the new clock where this one jumped again: the source's
+        // clock jumped there, and the packet began a stretch too short to follow (a wrong time,
+        // or a short splice).
+        for (const Met& m : met) {
+            const std::optional<std::int64_t> first = m.First();
+            if (again && m.id != packet.stream && first &&
+                Distance(*first, *again) <= Seconds(kShared)) {
+                return {Verdict::Wrong, from};
+            }
+        }
+        std::optional<std::int64_t> earliest;
+        for (const Met& m : met) {
+            if (const std::optional<std::int64_t> first = m.First())
+                earliest = earliest ? std::min(*earliest, *first) : *first;
+        }
+        const std::int64_t by = stand - *earliest;
         std::optional<std::int64_t> most;
         std::optional<std::int64_t> pictures;
         for (const Met& m : met) {
-            if (!m.over || !m.end || !m.first) continue;
-            const std::int64_t own = *m.end - *m.first;
+            if (!m.over || !m.end || !m.First()) continue;
+            const std::int64_t own = *m.end - *m.First();
             most = most ? std::max(*most, own) : own;
             const Stream* stream = FindStream(m.id);
             if (stream && stream->kind == ClockKind::Pictures) pictures = own;
@@ -416,8 +462,6 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
         if (waiting && !ending) return std::nullopt;
         return jumped();
     };
-    // A packet more than a span before the one judged is not where the new clock starts, but a
-    // wrong time among its packets.
     std::int64_t ownCovered = frames.front().length;
     for (std::size_t j = index + 1; j < entries_.size(); ++j) {
         const ClockPacket& next = entries_[j].packet;
@@ -427,12 +471,16 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
             const std::optional<std::int64_t> at =
                 raw ? std::optional<std::int64_t>(Unwrapped(next, *raw + shift_, time + ownCovered))
                     : std::nullopt;
+            if (clock && !followed && at && !again) {
+                const std::int64_t off = *at - (time + ownCovered);
+                if ((off < 0 || off > Seconds(kBound)) &&
+                    !Near(own, off, LengthOf(own, next), false, Reordered(next))) {
+                    again = presented(next, *at);
+                }
+            }
             frames.push_back({at, LengthOf(own, next)});
             ownCovered += frames.back().length;
-            if (at && *at >= time - span) {
-                earliest = std::min(earliest, presented(next, *at));
-                earlier(meet(next.stream).first, presented(next, *at));
-            }
+            if (at) overAt(meet(next.stream), &own, next, *at, frames.back().length);
             if (followed) continue;
             switch (JudgeJump(frames, from, span, /*ending=*/false)) {
             case JumpVerdict::Wrong: return {Verdict::Wrong, from};
@@ -458,14 +506,10 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
             const std::optional<std::int64_t> at = jumpedToo ? moved : old;
             const std::int64_t off = *at - *m.expected;
             if (jumpedToo) {
-                m.over = true;
                 // Another stream jumped alike: a hole in the whole source, however short what
                 // follows.
                 if (!clock && Distance(off, jump) <= Seconds(kShared)) return {Verdict::Gap};
-                if (*at >= time - span) {
-                    earliest = std::min(earliest, presented(next, *at));
-                    earlier(m.first, presented(next, *at));
-                }
+                overAt(m, stream, next, *at, length);
                 m.expected = *at - jump + length;
             } else if (Distance(off, 0) <= Seconds(kAbsentSlack)) {
                 // Back on the old clock after the new one: the jump was a wrong time, or a

@@ -246,14 +246,21 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
             EXPECT_EQ(Wrong(placed), moved);
         }
     }
-    // Among the first packets after the clock started again, a time far before them moves
-    // neither the part nor the start of its clock.
+    // Beside a place where the clock starts again, a wrong time moves neither the new clock's
+    // start nor the place: one among the new clock's first packets, far before them or a little,
+    // or one just before the place that jumps back towards the new clock.
     const int firstPicture = static_cast<int>(Us(3) / kPicture);
     const int firstSound = static_cast<int>(Us(3) / kSound);
-    for (const Fault& fault :
-         {Fault{kPictures, firstPicture + 5, 1, -2}, Fault{kSoundStream, firstSound + 8, 2, -65}}) {
-        SCOPED_TRACE(fault.stream == kPictures ? "a picture" : "a sound header");
+    const Case beside[] = {
+        {"a picture 2 s early after it", {{kPictures, firstPicture + 5, 1, -2}}},
+        {"a sound header 65 s early after it", {{kSoundStream, firstSound + 8, 2, -65}}},
+        {"the first sound header 0.18 s early", {{kSoundStream, firstSound, 4, -0.18}}},
+        {"the last sound header 1.65 s early", {{kSoundStream, firstSound - 4, 4, -1.65}}},
+    };
+    for (const Case& c : beside) {
+        SCOPED_TRACE(c.name);
         std::vector<Made> source = Source({{kWhole3, kWhole3, 30}, {kWhole3, kWhole3}});
+        const Fault& fault = c.faults.front();
         for (int i = 0; i < fault.packets; ++i)
             MoveTime(PacketOf(source, fault.stream, fault.number + i), fault.seconds);
         const Placed placed = Clock(source, /*breaks=*/true);
