@@ -462,6 +462,9 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
         if (waiting && !ending) return std::nullopt;
         return jumped();
     };
+    // Where a stream that was absent, or had no packet yet, would stand is a guess.
+    const std::optional<Expectation> ownExpected = Expect(own);
+    const std::int64_t roughly = !ownExpected || ownExpected->absent ? Seconds(kAbsentSlack) : 0;
     std::int64_t ownCovered = frames.front().length;
     for (std::size_t j = index + 1; j < entries_.size(); ++j) {
         const ClockPacket& next = entries_[j].packet;
@@ -482,7 +485,7 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
             ownCovered += frames.back().length;
             if (at) overAt(meet(next.stream), &own, next, *at, frames.back().length);
             if (followed) continue;
-            switch (JudgeJump(frames, from, span, /*ending=*/false)) {
+            switch (JudgeJump(frames, from, span, /*ending=*/false, roughly)) {
             case JumpVerdict::Wrong: return {Verdict::Wrong, from};
             case JumpVerdict::Jumped:
                 if (!clock) return {Verdict::Gap};

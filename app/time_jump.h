@@ -33,9 +33,11 @@ enum class JumpVerdict {
 // must go on from it, counted from its start to the end of a timed frame after it that goes on
 // from it. A frame without a time tells nothing and confirms nothing, but its length counts where
 // the frames after it lie. ending: no frame comes after these; a jump they did not confirm for the
-// span, however well they went on from it, is then a wrong time.
+// span, however well they went on from it, is then a wrong time. roughly: where the stream stood is
+// known only to within this (it was absent for a while); a frame that lies further from there goes
+// not back to it, however near (a gap after the jump). 0: known.
 inline JumpVerdict JudgeJump(const std::vector<TimedFrame>& frames, std::int64_t from,
-                             std::int64_t span, bool ending) {
+                             std::int64_t span, bool ending, std::int64_t roughly = 0) {
     if (frames.empty() || !frames.front().start) return JumpVerdict::Wrong;
     // Wide enough for any times a damaged file gives.
     using Wide = __int128;
@@ -45,7 +47,8 @@ inline JumpVerdict JudgeJump(const std::vector<TimedFrame>& frames, std::int64_t
     for (std::size_t i = 1; i < frames.size(); ++i) {
         if (const std::optional<std::int64_t> start = frames[i].start) {
             // Nearer where the stream would stand without the jump than where it took it.
-            if (distance(*start, from + covered) < distance(*start, jumpedTo + covered))
+            const Wide back = distance(*start, from + covered);
+            if (back < distance(*start, jumpedTo + covered) && (roughly <= 0 || back <= roughly))
                 return JumpVerdict::Wrong;
             if (covered + frames[i].length >= span) return JumpVerdict::Jumped;
         }

@@ -156,6 +156,11 @@ TEST(SourceClock, AClockThatStartsAgainIsFollowedOnByEveryStreamAlike) {
         {"a middle part without pictures",
          {{kWhole3, kWhole3}, {kNone, kWhole2}, {kWhole3, kWhole3}},
          2},
+        // Where the pictures would stand after the part without them is a guess: the hole does
+        // not take them back there.
+        {"a hole in both streams after a part without pictures",
+         {{kWhole3, kWhole3}, {kNone, kWhole2}, {{{0, 0.96}, {2.12, 3}}, {{0, 0.96}, {2.12, 3}}}},
+         2},
         // The next part follows the furthest stream: pictures and sound stay as they were.
         {"sound running past the pictures at the join",
          {{kWhole3, {{0, 3.48}}}, {kWhole2, kWhole2}},

@@ -54,6 +54,12 @@ TEST(TimeJump, TheFramesAfterAJumpTellItFromAWrongTime) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(JudgeJump(c.frames, from, span, c.ending), c.verdict);
     }
+    // Where the stream stood known only to within 20: a gap after the jump that lands nearer it
+    // than the jump's way, but 30 off, confirms the jump; one within 20 goes back there.
+    const auto gapAfter = frames({-400, -390, 150, 160, 170});
+    EXPECT_EQ(JudgeJump(gapAfter, from, span, false, 20), JumpVerdict::Jumped);
+    EXPECT_EQ(JudgeJump(gapAfter, from, span, false), JumpVerdict::Wrong);
+    EXPECT_EQ(JudgeJump(frames({-400, -390, 125}), from, span, false, 20), JumpVerdict::Wrong);
 }
 
 }  // namespace

@@ -212,10 +212,12 @@ bool Build(TimingCase& c, Drawer& draw) {
         Shape& s = shapes[i];
         s.holeTicks = draw.Whole(13, 75);
         // Well inside the part: 0.4 s after its pictures and a late sound start, 0.4 s before
-        // its end.
+        // its end and the end of a sound that ends early.
         const std::int64_t earliest = std::max<std::int64_t>(10, s.soundLate / kTick + 11);
-        s.ticks = std::max(s.ticks, earliest + 10);
-        s.holeAt = draw.Whole(earliest, s.ticks - 10);
+        const std::int64_t soundShort = (std::max<std::int64_t>(0, -s.endShift) + kTick - 1) /
+                                        kTick;
+        s.ticks = std::max(s.ticks, earliest + 10 + soundShort);
+        s.holeAt = draw.Whole(earliest, s.ticks - 10 - soundShort);
         c.details.push_back("a hole of " + Seconds(s.holeTicks * kTick) + " at " +
                             Seconds(s.soundEarly + s.holeAt * kTick) + " in part " + mark(i));
     }
