@@ -415,12 +415,12 @@ SourceClock::Verdict SourceClock::Judge(std::size_t index, std::int64_t time, st
     overAt(meet(packet.stream), &own, packet, time, frames.front().length);
     std::int64_t stand = end_ ? *end_ : from;
     bool followed = false;
+    // Where the stream's clock jumped again before it went on from the packet for a span.
+    std::optional<std::int64_t> again;
     // The source's clock jumped: the new clock's earliest packet goes where the source's furthest
     // stream ended. Streams that stood a fraction of a picture apart (rounding, not the source's
     // shape) follow on from themselves instead, the pictures exactly, so that no picture is
     // doubled or left out there; the sound's placing takes the few milliseconds.
-    // Where the stream's clock jumped again before it went on from the packet for a span.
-    std::optional<std::int64_t> again;
     const auto jumped = [&]() -> Verdict {
         // Another stream went over to the new clock where this one jumped again: the source's
         // clock jumped there, and the packet began a stretch too short to follow (a wrong time,
