@@ -14,6 +14,7 @@
 #include "platform/graph/video_picture.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_sink.h"
+#include "tests/support/graph_run.h"
 #include "tests/support/test_media.h"
 
 namespace {
@@ -104,7 +105,7 @@ Played PlayThroughDecoder(const std::filesystem::path& clip, const GUID& major,
         EXPECT_EQ(graph->ConnectDirect(decoded.Get(), sink->Pin(), nullptr), S_OK);
     }
     ComPtr<IMediaControl> control = graph.As<IMediaControl>();
-    EXPECT_EQ(control->Run(), S_OK);
+    EXPECT_PRED1(test::RunGoesAhead, control->Run());
     EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE));
     control->Stop();
     played.frames = sink->Received();

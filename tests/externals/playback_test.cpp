@@ -18,6 +18,7 @@
 #include "platform/graph_runtime/vmr9_interfaces.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_clock.h"
+#include "tests/support/graph_run.h"
 #include "tests/support/pes_times.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
@@ -73,7 +74,7 @@ TEST_F(PlaybackTest, PlaysEachClipToTheEndWithEveryFrameAndAllTheSound) {
         Playback p = BuildPlayback(path, {.clock = false});
         ASSERT_EQ(p.videoRenderer != nullptr, !clip.video.codec.empty());
         ASSERT_EQ(p.audioRenderer != nullptr, !clip.audio.empty());
-        ASSERT_EQ(p.control->Run(), S_OK);
+        ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
         ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
         p.control->Stop();
         if (p.videoRenderer) {
@@ -114,7 +115,7 @@ TEST_F(PlaybackTest, AWrongSoundTimeFollowsOnAndAJumpOfTheSourcesTimesIsFollowed
             ASSERT_TRUE(test::MovePesTimes(clip, /*sound=*/true, header, c.off));
         Playback p = BuildPlayback(clip, {.clock = false});
         ASSERT_TRUE(p.audioRenderer);
-        ASSERT_EQ(p.control->Run(), S_OK);
+        ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
         ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
         p.control->Stop();
         const std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
@@ -258,7 +259,7 @@ TEST_F(PlaybackTest, AJoinedRecordingPlaysItsPartsOneAfterTheOtherAndSeeksIntoTh
 
     p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
     p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
-    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
     ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
     ASSERT_EQ(p.control->Stop(), S_OK);
     std::vector<RenderedSample> frames = Rendered(p.videoRenderer.Get());
@@ -281,7 +282,7 @@ TEST_F(PlaybackTest, AJoinedRecordingPlaysItsPartsOneAfterTheOtherAndSeeksIntoTh
               S_OK);
     p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
     p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
-    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
     ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
     p.control->Stop();
     frames = SinceTheLastSeek(Rendered(p.videoRenderer.Get()));
@@ -310,7 +311,7 @@ TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync) {
     EXPECT_EQ(position, target);
     p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
     p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
-    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
     ASSERT_TRUE(
         StepTheClock(p, clock.Get(), [&] { return Rendered(p.videoRenderer.Get()).size() >= 5; }));
     std::vector<RenderedSample> frames = Rendered(p.videoRenderer.Get());
@@ -349,7 +350,7 @@ TEST_F(PlaybackTest, StoppedAndRunAgainPlaysTheWholeClipAgain) {
         SCOPED_TRACE(round);
         p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
         p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
-        ASSERT_EQ(p.control->Run(), S_OK);
+        ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
         ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
         ASSERT_EQ(p.control->Stop(), S_OK);
         ExpectEveryFrame(Rendered(p.videoRenderer.Get()), path);
@@ -368,7 +369,7 @@ TEST_F(PlaybackTest, SwitchingTheAudioStreamPlaysTheOtherStreamOn) {
     DWORD count = 0;
     ASSERT_EQ(select->Count(&count), S_OK);
     ASSERT_EQ(count, 2u);
-    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
     // The first stream plays: the buffers due a little ahead of the start go out.
     ASSERT_TRUE(WaitForRendered(p.audioRenderer.Get(), 2));
     // The second stream is mono: the renderer goes on with its format.
@@ -403,7 +404,7 @@ TEST_F(PlaybackTest, APictureOfAnotherSizeComesWithItsTypeAndASizeEvent) {
         }
     }
     Playback p = BuildPlayback(joined, {.clock = false});
-    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
     std::vector<long> seen;
     ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE, &seen));
     p.control->Stop();
@@ -441,7 +442,7 @@ TEST_F(PlaybackTest, AProgramThatStartsLateIsLeftOutWhileTheFirstPlaysOn) {
     Playback p = BuildPlayback(joined, {.clock = false});
     ASSERT_EQ(PinsOf(p.source.Get()).size(), 2u)
         << "the second program is found only while playing";
-    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
     ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
     p.control->Stop();
     // The first program plays on through both parts.
@@ -476,7 +477,7 @@ TEST_F(PlaybackTest, StoppingWhileStreamsAreBlockedNeverHangs) {
         ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
                                           AM_SEEKING_NoPositioning),
                   S_OK);
-        ASSERT_EQ(p.control->Run(), S_OK);
+        ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
         ASSERT_EQ(p.control->Pause(), S_OK);
         ASSERT_EQ(p.control->Stop(), S_OK);
     }
@@ -493,7 +494,7 @@ TEST_F(PlaybackTest, VideoAndSoundStayWithin40MsOfEachOtherOverThirtySeconds) {
     const std::filesystem::path path = test::Media::Get("mp4_h264_aac_30s");
     ComPtr<TestClock> clock(new TestClock);
     Playback p = BuildPlayback(path, {.syncSource = clock.Get()});
-    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
     ASSERT_TRUE(StepTheClock(p, clock.Get()));
     p.control->Stop();
     std::vector<RenderedSample> frames = Rendered(p.videoRenderer.Get());

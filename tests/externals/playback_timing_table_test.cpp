@@ -17,6 +17,7 @@
 #include "platform/graph/video_picture.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_sink.h"
+#include "tests/support/graph_run.h"
 #include "tests/support/timing_case_test.h"
 #include "tests/support/timing_checks.h"
 
@@ -156,7 +157,7 @@ TEST_P(TimingTablePreview, PlaysTheSourcesTimeline) {
         }
     }
     ComPtr<IMediaControl> control = graph.As<IMediaControl>();
-    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, control->Run());
     const long end = WaitForTheEnd(graph.Get());
     control->Stop();
     ASSERT_NE(end, 0) << name << ": the preview did not end";

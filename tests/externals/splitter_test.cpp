@@ -13,6 +13,7 @@
 #include "player/filters/ds_audio_switcher_filter.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_sink.h"
+#include "tests/support/graph_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -171,7 +172,7 @@ TEST_F(SplitterTest, AGraphPicksTheSourceByExtensionAndSplitsAByteStreamItPulls)
 
     ComPtr<IMediaControl> control = graph.As<IMediaControl>();
     ASSERT_EQ(QueryAs<IMediaFilter>(graph.Get())->SetSyncSource(nullptr), S_OK);
-    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, control->Run());
     ASSERT_TRUE(sink->WaitUntil([&] { return sink->endsLocked() == 1; }, 60000));
     EXPECT_GT(sink->Received(), 10);
     control->Stop();

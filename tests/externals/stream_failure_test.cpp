@@ -22,6 +22,7 @@
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/graph_run.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/packet_edit.h"
 #include "tests/support/temp_dir.h"
@@ -62,7 +63,7 @@ protected:
             ADD_FAILURE() << "no video renderer for " << file;
             return 0;
         }
-        EXPECT_EQ(p.control->Run(), S_OK);
+        EXPECT_PRED1(test::RunGoesAhead, p.control->Run());
         long code = 0;
         EXPECT_EQ(p.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK);
         EXPECT_EQ(code, EC_COMPLETE);
@@ -171,7 +172,7 @@ TEST_F(StreamFailureTest, DecodingErrorsOfADamagedFileNameTheDecoderAndTheFile) 
     ASSERT_EQ(Decode(l, l.video.Get(), true, &decoded), S_OK);
     ComPtr<IBaseFilter> renderer = RenderVideo(l, decoded.Get());
     ComPtr<IMediaControl> control = l.graph.As<IMediaControl>();
-    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, control->Run());
     EXPECT_TRUE(WaitForEvent(l.graph.Get(), EC_COMPLETE));
     control->Stop();
     EXPECT_FALSE(LinesWith({"[decoder] " + file.string() + ": ", "error while decoding"}).empty());
@@ -212,7 +213,7 @@ TEST_F(StreamFailureTest, AnAudioStreamThatCannotBeDecodedLeavesTheVideoPlaying)
     ASSERT_EQ(Decode(l, l.video.Get(), true, &decoded), S_OK);
     ComPtr<IBaseFilter> renderer = RenderVideo(l, decoded.Get());
     ComPtr<IMediaControl> control = l.graph.As<IMediaControl>();
-    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, control->Run());
     EXPECT_TRUE(WaitForEvent(l.graph.Get(), EC_COMPLETE));
     control->Stop();
     EXPECT_EQ(Rendered(renderer.Get()).size(), 24u);
@@ -240,7 +241,7 @@ TEST_F(StreamFailureTest, APictureGrowingPastTheLimitEndsTheStreamWithAnError) {
     ASSERT_EQ(Decode(l, l.video.Get(), true, &decoded), S_OK);
     ComPtr<IBaseFilter> renderer = RenderVideo(l, decoded.Get());
     ComPtr<IMediaControl> control = l.graph.As<IMediaControl>();
-    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, control->Run());
     std::vector<long> seen;
     EXPECT_TRUE(WaitForEvent(l.graph.Get(), EC_ERRORABORT, &seen));
     control->Stop();
@@ -312,7 +313,7 @@ TEST_F(StreamFailureTest, ALongDamagedStretchOfTheSoundLeavesAGapAndPlaysToTheEn
     Playback p = BuildPlayback(file, {.clock = false});
     ASSERT_TRUE(p.videoRenderer);
     ASSERT_TRUE(p.audioRenderer);
-    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
     long code = 0;
     EXPECT_EQ(p.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK);
     EXPECT_EQ(code, EC_COMPLETE);
@@ -349,7 +350,7 @@ TEST_F(StreamFailureTest, PausedAndSoughtIntoADamagedTailTheGraphSettlesAndPlays
     ASSERT_EQ(p.control->GetState(60000, &state), S_OK);
     EXPECT_EQ(state, State_Paused);
     p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
-    ASSERT_EQ(p.control->Run(), S_OK);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
     long code = 0;
     EXPECT_EQ(p.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK);
     EXPECT_EQ(code, EC_COMPLETE);
@@ -402,7 +403,7 @@ TEST_F(StreamFailureTest, DamagedTinyH264StreamsEndCompletedOrFailed) {
         }
         ComPtr<IBaseFilter> renderer = RenderVideo(l, decoded.Get());
         ComPtr<IMediaControl> control = l.graph.As<IMediaControl>();
-        ASSERT_EQ(control->Run(), S_OK) << "seed " << seed;
+        ASSERT_PRED1(test::RunGoesAhead, control->Run()) << "seed " << seed;
         long code = 0;
         EXPECT_EQ(l.graph.As<IMediaEventEx>()->WaitForCompletion(120000, &code), S_OK)
             << "seed " << seed;
