@@ -101,8 +101,8 @@ private:
     // While it lives, FFmpeg's messages from this thread name the conversion's source.
     FfLogSubject NameInLog() const;
     bool StartDecoding();
-    // A video frame comes scaled for its encoder, and the encoder may mark it. A frame may wait
-    // for the next one on its stream's timeline; none (the end) gives out what waits.
+    // A video frame comes scaled for its encoder, and the encoder may mark it; none (the end)
+    // drains the encoder.
     int EncodeFrame(const std::shared_ptr<AVFrame>& frame, int output, bool* produced);
     // Encodes the frame at the place its stream's timeline gives it (ff_transcoder_placing.cpp);
     // none (the end) drains the encoder.

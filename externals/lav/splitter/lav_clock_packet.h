@@ -19,6 +19,10 @@ public:
 
     // The first stream of pictures, or -1.
     int Pictures() const { return pictures_; }
+    // How the clock counts the stream's packets.
+    ClockKind Kind(unsigned stream) const {
+        return stream < streams_.size() ? streams_[stream].kind : ClockKind::Other;
+    }
     // What the clock is told of the packet; none for a stream the file did not have when opened.
     std::optional<ClockPacket> Times(const AVPacket& packet) const;
     // Moves the packet's times as the clock placed it.

@@ -134,11 +134,8 @@ REFERENCE_TIME LavDemuxer::StartOf() {
     std::optional<int64_t> earliestMoved;
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
         const AVStream* stream = format_->streams[i];
-        const AVMediaType type = stream->codecpar->codec_type;
         std::optional<int64_t> start;
-        if ((type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) &&
-            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
-            stream->start_time != AV_NOPTS_VALUE) {
+        if (streams.Kind(i) != ClockKind::Other && stream->start_time != AV_NOPTS_VALUE) {
             start = ToReferenceTime(stream->start_time, stream->time_base);
             if (const std::optional<int64_t> shift = clock.FirstShift(static_cast<int>(i))) {
                 *start += *shift;
