@@ -192,8 +192,8 @@ int FfDecodeWorker::Refuse(std::size_t stream, int code) {
     ++damagedPackets_;
     // Not every decoder says why it refused a packet: the log names the first of each damaged
     // stretch (the stream's first past the bound on the file's lines), and the transcoder the
-    // stream's count when the work ends. A line per packet would
-    // only alternate with the decoder's own about the same packets.
+    // stream's count when the work ends. A line per packet would only alternate with the
+    // decoder's own about the same packets.
     if (refusals_[stream].InRow() == 1) {
         FfLogFileError(format_,
                        "a damaged packet of stream " + std::to_string(stream) +
@@ -398,7 +398,7 @@ std::optional<std::int64_t> FfDecodeWorker::FirstShift(int stream) const {
 int FfDecodeWorker::DecodeHeld(FfDecodedBatch& batch,
                                std::vector<std::shared_ptr<AVFrame>>& frames) {
     const ClockPlacement placement = clock_.Take();
-    const std::shared_ptr<AVPacket> packet = std::move(held_.front());
+    const auto packet = std::move(held_.front());
     held_.pop_front();
     const auto stream = static_cast<std::size_t>(packet->stream_index);
     if (placement.timeless) {

@@ -174,7 +174,7 @@ private:
     // The file's format lets its clock start again mid-file.
     bool clockBreaks_ = false;
     SourceClock clock_;
-    std::deque<std::shared_ptr<AVPacket>> held_;
+    std::deque<std::unique_ptr<AVPacket, void (*)(AVPacket*)>> held_;
     std::vector<std::int64_t> wrongTimes_;
     // Nothing is decoded until every stream stored at the file's start has its first packet
     // placed, so that where the timeline starts is known before the first frame goes out.
