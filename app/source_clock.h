@@ -1,19 +1,8 @@
 #pragma once
 // The clock of one source: where each of its packets lies on the one timeline that all its streams
 // share. The packets come in file order, before decoding, and go out in the same order once their
-// place is decided; those after a packet whose place is not told yet wait with it.
-//
-// A stream's times may jump. The packets after the jump tell what it was (app/time_jump.h):
-// - a wrong time (a faulty recorder, a damaged broadcast: one header's time, over the frames it
-//   covers) is put in place, where the stream's packets before and after it say;
-// - a gap (sound or pictures that truly pause) is kept;
-// - in a format whose clock may start again mid-file (transport and program streams, which
-//   recordings and captures are joined in end to end; chained Ogg), a jump back, or ahead beyond
-//   ten seconds, is the source's clock starting again. It is decided once for the source, at its
-//   place in the file, judged on every stream's packets, and every stream takes the same shift from
-//   there: the source goes on from where its furthest stream stood, its streams in step as the
-//   source had them; a stream absent from a part keeps its place (its next packet comes later: a
-//   gap), and one that first appears after the jump takes it too.
+// place is decided; those after a packet whose place is not decided yet wait with it. The model
+// is written down in docs/clock-model.md; this code reads as that page.
 // Pure; used by one thread at a time.
 
 #include <cstddef>
@@ -25,14 +14,11 @@
 enum class ClockKind {
     Pictures,
     Sound,
-    // Neither (subtitles, data, cover pictures): shifted with the source, never judged.
+    // Neither (subtitles, data, cover pictures): moved with the source, never judged.
     Other,
 };
 
-// A packet's times, in the clock's unit; the decoding time is what is judged, else the
-// presentation time (pictures' only within half a second: their decoding reorders them). Give
-// pictures' decoding times only where the file states them: a demuxer's guesses from the
-// presentation times follow a wrong one astray.
+// A packet's times, in the clock's unit.
 struct ClockPacket {
     int stream = 0;
     ClockKind kind = ClockKind::Other;
@@ -41,17 +27,26 @@ struct ClockPacket {
     // 0 when the packet does not say.
     std::int64_t duration = 0;
     // The period after which the file's times of its stream start over (2^33 ticks of a transport
-    // stream's 90 kHz clock), or 0. A demuxer unwraps each stream's times on its own, so that a
-    // stream whose times lie just below the turn where its clock starts again comes a whole
-    // period away from the others.
+    // stream's 90 kHz clock), or 0.
     std::int64_t wrap = 0;
+    // Its bytes, for the bound on reading ahead.
+    std::int64_t size = 0;
 };
 
 struct ClockSettings {
     // Units a second.
     std::int64_t second = 1'000'000;
-    // The format lets the clock start again mid-file (FFmpeg's AVFMT_TS_DISCONT).
+    // The format lets the clock start again mid-file (FFmpeg's AVFMT_TS_DISCONT: transport and
+    // program streams, Ogg).
     bool breaks = false;
+};
+
+// How far a source is read ahead of what its clock placed, at most: for a jump to be told, and at
+// the start for every stream stored there to have its first packet placed. Whichever comes first.
+struct ClockReadAhead {
+    static constexpr std::size_t kPackets = 4096;
+    static constexpr std::int64_t kBytes = std::int64_t{32} << 20;
+    static constexpr double kSeconds = 10;
 };
 
 // Where a packet goes: its times (pts and dts alike) move by shift.
@@ -59,19 +54,38 @@ struct ClockPlacement {
     std::int64_t shift = 0;
     // Its own time was wrong and the shift puts it where its stream's packets say.
     bool wrongTime = false;
-    // Its times lie beyond any clock (damage): they tell nothing and are to be dropped, so that
-    // it follows on.
+    // Its times tell nothing (damage): they are to be dropped, so that it follows on.
     bool timeless = false;
 };
 
-// Of a source's streams' stated starts (the times of their first packets), the one its timeline
-// starts at: the earliest, leaving out those that lie more than a second before the time of the
-// first packet read. A stream that first appears after the source's clock started again states
-// its start on the later clock. None when no start qualifies. One unit for all; second: units a
-// second.
-std::optional<std::size_t> TimelineStart(const std::vector<std::optional<std::int64_t>>& starts,
-                                         std::optional<std::int64_t> firstRead,
-                                         std::int64_t second);
+// What the clock is told of a packet, from what its demuxer gives, one rule for every reader of a
+// source: times already in the clock's unit, none where the demuxer gives none.
+struct ClockPacketFacts {
+    int stream = 0;
+    bool pictures = false;
+    bool sound = false;
+    // A cover picture: one still, not a stream of pictures.
+    bool attachedPicture = false;
+    std::optional<std::int64_t> pts;
+    std::optional<std::int64_t> dts;
+    std::int64_t duration = 0;
+    std::int64_t wrap = 0;
+    std::int64_t size = 0;
+};
+ClockKind ClockKindOf(bool pictures, bool sound, bool attachedPicture);
+ClockPacket ClockPacketOf(const ClockPacketFacts& facts);
+
+// Where a source's timeline starts: of its streams' stated starts (the times of their first
+// packets, in the clock's unit), each moved by how far the clock moved that stream's first packet
+// (FirstShift), the earliest; a stream the clock has not placed yet counts as stated, unless that
+// lies more than a second before the earliest moved start (it states its start on a clock before
+// a restart). None when no stream states a start.
+struct StatedStart {
+    std::optional<std::int64_t> start;
+    std::optional<std::int64_t> firstShift;
+};
+std::optional<std::int64_t> TimelineStart(const std::vector<StatedStart>& streams,
+                                          std::int64_t second);
 
 class SourceClock {
 public:
@@ -79,7 +93,7 @@ public:
 
     // The source's next packet.
     void Add(const ClockPacket& packet);
-    // No packet comes after those added: the jumps that wait are told with what came.
+    // No packet comes after those added: the questions that wait are answered with what came.
     void End();
     // The oldest packet not taken yet has its place.
     bool Ready() const { return decided_ > 0; }
@@ -91,126 +105,181 @@ public:
     // Reading starts again elsewhere in the file (a seek), where the timeline is at shift from the
     // source's own times: the packets that wait are dropped, the streams start afresh.
     void Restart(std::int64_t shift);
-    // The shift of the source's timeline now: of the packets of the latest clock, none wrong.
-    std::int64_t Shift() const { return shift_; }
-    // Times the source's clock started again or jumped so far.
+    // The source's offset now: what its times move by on the timeline.
+    std::int64_t Shift() const { return offset_; }
+    // Times the source's clock started again so far.
     int Breaks() const { return breaks_; }
     // Where the source's furthest stream ends on the timeline; none before its first timed packet.
     std::optional<std::int64_t> Reached() const { return end_; }
-    // How far the stream's first packet in place was moved (its clock, or its own time that was
-    // wrong); none before one is placed.
+    // How far the stream's first timed packet was moved; none before one is placed.
     std::optional<std::int64_t> FirstShift(int stream) const;
-    // Every stream of the packets that wait already has a packet in place, and one is: the
-    // streams stored so far have all started on the timeline.
-    bool EveryStreamStarted() const;
+    // The streams stored so far have all had their first packet placed, or reading ahead met its
+    // bound (ClockReadAhead), or the source ended: where its timeline starts is known.
+    bool Started() const;
 
 private:
+    enum class Jump {
+        // Further ahead than the bound, or back, where the source's clock may start again.
+        Restart,
+        // Ahead, within the bound (or anywhere the clock cannot start again): a gap.
+        Gap,
+        // Back, where the clock cannot start again.
+        Back,
+        // A stream's first packets: whether their times hold, what follows tells.
+        First,
+    };
+    enum class Verdict {
+        None,
+        // Placed at target, its own time having been wrong.
+        Wrong,
+        // The jump stands: the source's offset moves by move (a restart), or the packet keeps
+        // its time (a gap).
+        Real,
+    };
     struct Entry {
         ClockPacket packet;
         ClockPlacement placement;
-    };
-    // A jump a stream's times took where it had a gap, and when (in placements).
-    struct Jump {
-        std::int64_t from = 0;
-        std::int64_t to = 0;
-        std::uint64_t at = 0;
+        Verdict verdict = Verdict::None;
+        std::int64_t target = 0;
+        // With Real: a restart's move of the source's offset.
+        std::optional<std::int64_t> move;
+        // What it counts for in its stream's reading ahead.
+        std::int64_t ahead = 0;
     };
     struct Stream {
         int id = 0;
         ClockKind kind = ClockKind::Other;
-        // Where its next packet starts on the timeline; none before its first timed packet.
-        std::optional<std::int64_t> next;
-        // Its packets' usual length, from the latest that stated one.
-        std::int64_t length = 0;
-        // The start of its latest timed packet, and where its packets shown so far end.
+        // Where its next packet is due on the timeline; none before its first timed packet.
+        std::optional<std::int64_t> line;
+        // Its latest timed packet's time on the timeline, and where its packets shown end.
         std::optional<std::int64_t> last;
         std::optional<std::int64_t> end;
-        // The shift of its first timed packet in place.
+        // Its packets' usual length, and its untimed packets since its latest timed one.
+        std::int64_t length = 0;
+        int untimed = 0;
         std::optional<std::int64_t> firstShift;
-        // How far the other streams' latest packets lay past its latest when that was placed: how
-        // the file stores it apart from them.
-        std::optional<std::int64_t> lag;
-        // Of its packets so far, their lengths summed.
-        std::int64_t read = 0;
-        // The other streams' read when its latest packet was placed, by slot.
-        std::vector<std::int64_t> othersAt;
-        // The placements so far when its latest packet was placed.
+        // The source's breaks when it last placed a packet on the latest offset.
+        int segment = 0;
+        // The lengths of its packets added and not taken.
+        std::int64_t ahead = 0;
+        // The placements so far when it last placed a packet, and its latest jump that stood (by
+        // how much, to where, and when).
         std::uint64_t placedAt = 0;
-        // How far its latest packet in place was moved, and whether for a time that was wrong.
-        std::int64_t shift = 0;
-        bool wrong = false;
-        // The source clock's breaks when it last had a packet put in place (not a late one).
-        int clock = 0;
-        std::optional<Jump> jump;
+        // How far the other streams had read past it in the file when it was placed: how the
+        // file stores it beside them.
+        std::optional<std::int64_t> lag;
+        std::optional<std::int64_t> jumpedBy;
+        std::int64_t jumpedTo = 0;
+        std::uint64_t jumpedAt = 0;
     };
-    // Where a stream's next packet is expected.
-    struct Expectation {
-        std::int64_t at = 0;
-        // The source read on without it: only roughly where.
-        bool absent = false;
+    // What one stream's packets did while a question waits: where they were due (from its line,
+    // or from its first packet met), how much they covered, and the first jump they made.
+    struct Track {
+        int stream = 0;
+        std::optional<std::int64_t> due;
+        std::int64_t read = 0;
+        std::optional<std::int64_t> jumpedBy;
+        std::optional<std::int64_t> jumpedTo;
+        // Its first packet met on the new clock of a restart asked about, as placed unmoved.
+        std::optional<std::int64_t> firstNew;
     };
-    struct Verdict {
-        // Placed: where its time puts it; Gap: there too, after a gap in its stream.
-        enum { Placed, Gap, Wrong, Jumped, Undecided } kind = Undecided;
-        // Wrong: where the packet goes. Jumped (the clock): how far the new clock's times move.
-        std::int64_t at = 0;
-        // Wrong: the packet is a late one of the stretch its stream was on before the source's
-        // clock jumped; its time was wrong only when theirs was.
-        bool late = false;
+    // A jump of one stream, waiting for what comes after it to tell what it was.
+    struct Question {
+        std::size_t index = 0;
+        int stream = 0;
+        Jump jump = Jump::Gap;
+        // Where the stream stood (its line, or where the source stands) and where it jumped to.
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+        // The stream's packets' lengths since the jump (counting its own), and up to the end of
+        // its latest timed packet on the new line.
+        std::int64_t covered = 0;
+        std::int64_t followed = 0;
+        // A stream's first packets asked about, up to the entry where it then jumped.
+        std::optional<std::size_t> firstRun;
+        std::int64_t firstCovered = 0;
+        // How far the other streams had read past the packet asked about where the file stores it
+        // (its lag), and past the packet the stream jumped at after its first ones.
+        std::optional<std::int64_t> storedLag;
+        std::optional<std::int64_t> jumpLag;
+        // The furthest time the other streams' packets met so far reach.
+        std::optional<std::int64_t> others;
+        // The stream's latest timed packet on the new line, its untimed packets since, and the
+        // length of its packets learned from their times where they state none.
+        std::int64_t lastTime = 0;
+        int untimed = 0;
+        std::int64_t estimate = 0;
+        std::vector<Track> tracks;
+        std::size_t fed = 0;
+    };
+    enum class Outcome {
+        // A packet of the stream came back to where it stood: the jump was a wrong time.
+        Returned,
+        // Another stream jumped alike: the whole source jumped.
+        Alike,
+        // The stream went on from the jump for the span, or jumped again elsewhere.
+        Followed,
+        // Nothing told: the stream ended, paused, or reading ahead met its bound.
+        Unanswered,
     };
 
     void Advance();
-    // Decides the place of the first undecided packet; false when the packets after it have not
-    // told yet.
-    bool Decide(std::size_t index);
-    Verdict DecideTimed(std::size_t index, std::int64_t time);
-    Verdict DecideFirst(std::size_t index, std::int64_t time);
-    // The packet at index jumped to time from where its stream stood: its own stream's packets
-    // after it tell a jump from a wrong time, and the other streams' show whether the source
-    // jumped with it. clock: a jump the source's clock may make (back, or far ahead), decided for
-    // the source: Jumped once the packets went on from it for a span. Otherwise a jump of the
-    // stream's own: Placed (a gap) or Wrong.
-    Verdict Judge(std::size_t index, std::int64_t time, std::int64_t from, bool clock);
-    // The packets that wait show that the stream of the one at index has no more for now: the other
-    // streams read on well past a span, or no more packets come.
-    bool EndedAfter(std::size_t index) const;
-    // Another stream's packets after the one at index jump from about from to about to.
-    bool OtherJumpsAlike(std::size_t index, std::int64_t from, std::int64_t to) const;
+    // Decides entries_[decided_]: false when it opened a question instead.
+    bool Decide();
+    void Ask(Question question);
+    void Feed(std::size_t index);
+    Track& TrackOf(int stream);
+    // Another stream's packets jumped as this one did: the whole source jumped.
+    bool Alike() const;
+    // Where the file stores the packets asked about tells: beside the other streams' packets of
+    // their own times (true) or of the times they jumped from (false); none when nothing tells.
+    std::optional<bool> StoredInPlace() const;
+    // The furthest time the other streams' packets placed so far reach.
+    std::optional<std::int64_t> OthersPlaced(int stream) const;
+    void Answer(Outcome outcome, std::size_t until);
+    // Sets the verdict Wrong on the stream's timed packets in entries_[from, until), placed one
+    // after the other from at.
+    void PlaceRunAt(int stream, std::size_t from, std::size_t until, std::int64_t at);
+    // The shift a restart moves the source's offset by: its new clock's start where the content
+    // of the source's latest part ended.
+    std::int64_t RestartMove() const;
 
     Stream& StreamOf(int id, ClockKind kind);
     const Stream* FindStream(int id) const;
-    std::optional<Expectation> Expect(const Stream& stream) const;
-    // The latest start the other streams' packets reached.
-    std::optional<std::int64_t> OthersNow(const Stream& stream) const;
     std::optional<std::int64_t> JudgedTime(const ClockPacket& packet) const;
-    // The time, or the time a wrap period away, whichever lies nearest reference.
-    static std::int64_t Unwrapped(const ClockPacket& packet, std::int64_t time,
-                                  std::int64_t reference);
-    // Judged on a presentation time that decoding reorders.
-    static bool Reordered(const ClockPacket& packet);
+    std::int64_t Unwrapped(const ClockPacket& packet, std::int64_t time,
+                           std::int64_t reference) const;
     std::int64_t LengthOf(const Stream& stream, const ClockPacket& packet) const;
-    // The most a difference from where the stream stands may be and count as no jump.
-    bool Near(const Stream& stream, std::int64_t difference, std::int64_t length, bool absent,
-              bool reordered) const;
-    // The packet at index goes to time on the timeline. late: it is one of the clock before the
-    // latest jump that the file gave out after it, which tells nothing of where its stream is now.
-    void Place(std::size_t index, std::int64_t time, bool wrong, bool late = false);
-    void PlaceUntimed(std::size_t index);
+    bool Reordered(const ClockPacket& packet) const;
+    // Whether a time off by difference from where the stream is due is no jump.
+    bool Near(const Stream& stream, const ClockPacket& packet, std::int64_t difference) const;
+    // Whether the stream was absent across a restart: its line tells nothing of where it is due.
+    bool Absent(const Stream& stream) const;
     std::int64_t Seconds(double seconds) const;
+
+    // late: a packet of the clock before the latest restart that the file stores after it.
+    // learn: its time tells its stream's usual length.
+    void Place(std::size_t index, std::int64_t time, bool wrong, bool late, bool learn);
+    void PlaceUntimed(std::size_t index, bool timeless);
+    void Break(std::int64_t move);
 
     const ClockSettings settings_;
     std::deque<Entry> entries_;
     // entries_[0, decided_) have their place.
     std::size_t decided_ = 0;
+    std::optional<Question> question_;
     bool ended_ = false;
     std::vector<Stream> streams_;
-    std::int64_t shift_ = 0;
-    // The shift before the latest jump of the clock.
-    std::int64_t previousShift_ = 0;
+    std::int64_t offset_ = 0;
+    // The offset before the latest break, for the packets the file stores after it that belong
+    // before it.
+    std::int64_t previousOffset_ = 0;
     int breaks_ = 0;
-    // The latest start and end any packet of pictures or sound reached on the timeline.
-    std::optional<std::int64_t> now_;
+    // The latest time any packet of pictures or sound was placed at, and where they end.
+    std::optional<std::int64_t> position_;
     std::optional<std::int64_t> end_;
     // Packets placed so far.
     std::uint64_t placements_ = 0;
+    // The bytes of the packets waiting.
+    std::int64_t waitingBytes_ = 0;
 };

@@ -19,22 +19,10 @@ void FreePacket(AVPacket* packet) {
 }
 
 constexpr AVRational kMicroseconds{1, AV_TIME_BASE};
-// Packets read ahead at most while the clock has not placed the first ones of every stream.
-constexpr std::size_t kMostAhead = 4096;
 
 std::optional<std::int64_t> Microseconds(std::int64_t value, AVRational base) {
     if (value == AV_NOPTS_VALUE) return std::nullopt;
     return FfRescaleQ(value, base, kMicroseconds);
-}
-
-ClockKind KindOf(const AVStream& stream) {
-    // A cover picture is one still, not a stream of pictures.
-    if (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) return ClockKind::Other;
-    switch (stream.codecpar->codec_type) {
-    case AVMEDIA_TYPE_VIDEO: return ClockKind::Pictures;
-    case AVMEDIA_TYPE_AUDIO: return ClockKind::Sound;
-    default: return ClockKind::Other;
-    }
 }
 
 }  // namespace
@@ -365,24 +353,25 @@ void FfDecodeWorker::Hold() {
     g_ffCodec.av_packet_move_ref(held, packet);
     held_.emplace_back(held, FreePacket);
     const AVStream& source = *format_->streams[stream];
-    const ClockKind kind = KindOf(source);
-    ClockPacket times{stream, kind, Microseconds(held->pts, source.time_base),
-                      Microseconds(held->dts, source.time_base), 0};
-    // Only the formats whose clock may start again store their pictures' decoding times (PES
-    // headers); elsewhere the demuxer guesses them from the presentation times.
-    if (kind == ClockKind::Pictures && !clockBreaks_) times.dts.reset();
+    ClockPacketFacts facts;
+    facts.stream = stream;
+    facts.pictures = source.codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    facts.sound = source.codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    facts.attachedPicture = (source.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+    facts.pts = Microseconds(held->pts, source.time_base);
+    facts.dts = Microseconds(held->dts, source.time_base);
     if (held->duration > 0)
-        times.duration = FfRescaleQ(held->duration, source.time_base, kMicroseconds);
+        facts.duration = FfRescaleQ(held->duration, source.time_base, kMicroseconds);
     if (source.pts_wrap_bits > 0 && source.pts_wrap_bits < 63)
-        times.wrap = FfRescaleQ(std::int64_t{1} << source.pts_wrap_bits, source.time_base,
+        facts.wrap = FfRescaleQ(std::int64_t{1} << source.pts_wrap_bits, source.time_base,
                                 kMicroseconds);
+    facts.size = held->size;
+    const ClockPacket times = ClockPacketOf(facts);
     clock_.Add(times);
 }
 
 void FfDecodeWorker::NoteStart() {
-    if (started_ || (!endOfInput_ && !clock_.EveryStreamStarted() && held_.size() < kMostAhead)) {
-        return;
-    }
+    if (started_ || (!endOfInput_ && !clock_.Started())) return;
     started_ = true;
     firstShift_.resize(decoders_.size());
     for (std::size_t s = 0; s < decoders_.size(); ++s)

@@ -316,28 +316,22 @@ void FfTranscoder::StartTimeline(int file, const FfDecodedBatch& batch) {
         // start (far into a file whose tracks are stored one after the other) counts as stated,
         // unless that lies on another clock before the first packet's.
         const FfDecodeWorker& worker = *input.worker;
-        std::vector<std::optional<std::int64_t>> starts;
-        std::optional<std::int64_t> earliestMoved;
+        std::vector<StatedStart> starts;
         for (const FfOutputStream& out : outputs_) {
             if (out.source_file != file) continue;
             const AVStream* source = format->streams[out.source_stream];
-            std::optional<std::int64_t> start;
+            StatedStart start;
             if (source->start_time != AV_NOPTS_VALUE) {
-                start = FfRescaleQRnd(source->start_time, source->time_base,
-                                      AVRational{1, AV_TIME_BASE});
-                if (const std::optional<std::int64_t> shift = worker.FirstShift(
-                        out.source_stream)) {
-                    *start += *shift;
-                    earliestMoved = earliestMoved ? std::min(*earliestMoved, *start) : *start;
-                }
+                start.start = FfRescaleQRnd(source->start_time, source->time_base,
+                                            AVRational{1, AV_TIME_BASE});
             }
+            start.firstShift = worker.FirstShift(out.source_stream);
             starts.push_back(start);
         }
-        if (const std::optional<std::size_t> first = TimelineStart(starts, earliestMoved,
-                                                                   AV_TIME_BASE)) {
+        if (const std::optional<std::int64_t> origin = TimelineStart(starts, AV_TIME_BASE)) {
             for (FfOutputStream& out : outputs_) {
                 if (out.source_file == file)
-                    out.timeline.SetOrigin(*starts[*first], AVRational{1, AV_TIME_BASE});
+                    out.timeline.SetOrigin(*origin, AVRational{1, AV_TIME_BASE});
             }
             return;
         }

@@ -2,10 +2,6 @@
 
 namespace {
 
-bool ClockMayStartAgain(const AVFormatContext& format) {
-    return format.iformat && (format.iformat->flags & AVFMT_TS_DISCONT);
-}
-
 std::optional<int64_t> Reference(int64_t value, AVRational base) {
     if (value == AV_NOPTS_VALUE) {
         return std::nullopt;
@@ -16,11 +12,10 @@ std::optional<int64_t> Reference(int64_t value, AVRational base) {
 }  // namespace
 
 ClockSettings LavClockSettings(const AVFormatContext& format) {
-    return {UNITS, ClockMayStartAgain(format)};
+    return {UNITS, format.iformat && (format.iformat->flags & AVFMT_TS_DISCONT)};
 }
 
-LavClockStreams::LavClockStreams(const AVFormatContext& format)
-    : decodingTimes_(ClockMayStartAgain(format)) {
+LavClockStreams::LavClockStreams(const AVFormatContext& format) {
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream* stream = format.streams[i];
         Stream s;
@@ -28,16 +23,12 @@ LavClockStreams::LavClockStreams(const AVFormatContext& format)
         if (stream->pts_wrap_bits > 0 && stream->pts_wrap_bits < 63) {
             s.wrap = ToReferenceTime(int64_t{1} << stream->pts_wrap_bits, stream->time_base);
         }
-        // A cover picture is one still, not a stream of pictures.
-        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
-            s.kind = ClockKind::Other;
-        } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            s.kind = ClockKind::Pictures;
-            if (pictures_ < 0) {
-                pictures_ = static_cast<int>(i);
-            }
-        } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-            s.kind = ClockKind::Sound;
+        s.pictures = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        s.sound = stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+        s.attachedPicture = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+        s.kind = ClockKindOf(s.pictures, s.sound, s.attachedPicture);
+        if (s.kind == ClockKind::Pictures && pictures_ < 0) {
+            pictures_ = static_cast<int>(i);
         }
         streams_.push_back(s);
     }
@@ -49,18 +40,19 @@ std::optional<ClockPacket> LavClockStreams::Times(const AVPacket& packet) const 
         return std::nullopt;
     }
     const Stream& stream = streams_[static_cast<std::size_t>(packet.stream_index)];
-    ClockPacket times{packet.stream_index, stream.kind, Reference(packet.pts, stream.base),
-                      Reference(packet.dts, stream.base), 0};
-    // Only the formats whose clock may start again store their pictures' decoding times (PES
-    // headers); elsewhere the demuxer guesses them from the presentation times.
-    if (stream.kind == ClockKind::Pictures && !decodingTimes_) {
-        times.dts.reset();
-    }
+    ClockPacketFacts facts;
+    facts.stream = packet.stream_index;
+    facts.pictures = stream.pictures;
+    facts.sound = stream.sound;
+    facts.attachedPicture = stream.attachedPicture;
+    facts.pts = Reference(packet.pts, stream.base);
+    facts.dts = Reference(packet.dts, stream.base);
     if (packet.duration > 0) {
-        times.duration = ToReferenceTime(packet.duration, stream.base);
+        facts.duration = ToReferenceTime(packet.duration, stream.base);
     }
-    times.wrap = stream.wrap;
-    return times;
+    facts.wrap = stream.wrap;
+    facts.size = packet.size;
+    return ClockPacketOf(facts);
 }
 
 void LavClockStreams::Apply(const ClockPlacement& placement, AVPacket& packet) const {

@@ -31,10 +31,12 @@ public:
 private:
     struct Stream {
         ClockKind kind = ClockKind::Other;
+        bool pictures = false;
+        bool sound = false;
+        bool attachedPicture = false;
         AVRational base{1, 1};
         int64_t wrap = 0;
     };
     std::vector<Stream> streams_;
     int pictures_ = -1;
-    bool decodingTimes_ = false;
 };

@@ -12,8 +12,6 @@ namespace {
 constexpr int kIoBufferSize = 64 * 1024;
 // Chapters kept at most, whatever the container claims.
 constexpr unsigned kMostChapters = 1000;
-// Packets read ahead at most while opening, for where the timeline starts.
-constexpr std::size_t kMostAhead = 4096;
 
 }  // namespace
 
@@ -114,7 +112,7 @@ REFERENCE_TIME LavDemuxer::StartOf() {
     // started again, a first time that was wrong); they are the first Reads'.
     const LavClockStreams streams(*format_);
     SourceClock clock(LavClockSettings(*format_));
-    while (pending_.size() < kMostAhead && !clock.EveryStreamStarted()) {
+    while (!clock.Started()) {
         AvPacketPtr packet(av_packet_alloc());
         const int result = packet ? av_read_frame(format_, packet.get()) : AVERROR(ENOMEM);
         if (result < 0) {
@@ -122,30 +120,30 @@ REFERENCE_TIME LavDemuxer::StartOf() {
             clock.End();
             break;
         }
-        if (const std::optional<ClockPacket> times = streams.Times(*packet)) {
-            clock.Add(*times);
-        }
+        // Every packet counts towards the bound on reading ahead, a stream's the file did not
+        // announce as one the clock does not judge.
+        ClockPacket unknown;
+        unknown.stream = packet->stream_index;
+        unknown.size = packet->size;
+        clock.Add(streams.Times(*packet).value_or(unknown));
+        // Held, not taken: what waits is what reading ahead is bounded by.
         pending_.push_back(std::move(packet));
-        while (clock.Ready()) {
-            clock.Take();
-        }
     }
-    std::vector<std::optional<int64_t>> starts;
-    std::optional<int64_t> earliestMoved;
+    std::vector<StatedStart> starts;
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
         const AVStream* stream = format_->streams[i];
-        std::optional<int64_t> start;
-        if (streams.Kind(i) != ClockKind::Other && stream->start_time != AV_NOPTS_VALUE) {
-            start = ToReferenceTime(stream->start_time, stream->time_base);
-            if (const std::optional<int64_t> shift = clock.FirstShift(static_cast<int>(i))) {
-                *start += *shift;
-                earliestMoved = earliestMoved ? std::min(*earliestMoved, *start) : *start;
-            }
+        if (streams.Kind(i) == ClockKind::Other) {
+            continue;
         }
+        StatedStart start;
+        if (stream->start_time != AV_NOPTS_VALUE) {
+            start.start = ToReferenceTime(stream->start_time, stream->time_base);
+        }
+        start.firstShift = clock.FirstShift(static_cast<int>(i));
         starts.push_back(start);
     }
-    if (const std::optional<std::size_t> start = TimelineStart(starts, earliestMoved, UNITS)) {
-        return *starts[*start];
+    if (const std::optional<int64_t> start = TimelineStart(starts, UNITS)) {
+        return *start;
     }
     return format_->start_time == AV_NOPTS_VALUE
                ? 0
