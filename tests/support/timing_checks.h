@@ -4,7 +4,7 @@
 // sound where the truth puts them, and within the tolerance of each other; no silence, and no
 // still picture, longer than the source's own holes of that stream by more than the tolerance;
 // nothing past the source's content. Where sound is placed by its marks the measure's own
-// precision (half a window) is allowed on top; silence is measured to the sample.
+// precision (half a window) is allowed on top; silence is measured to the millisecond.
 
 #include <string>
 #include <vector>
