@@ -1,13 +1,17 @@
 // The table of timing faults through the conversion: each case's source (tests/support/
 // timing_faults.h) converted as the encoding queue converts it, and the output held against the
-// source's true timeline. REELSMITH_TIMING_CASES=N adds N drawn cases to the fixed ones.
+// source's true timeline, with the ffmpeg program's conversion as the floor (tests/support/
+// timing_verdict.h). REELSMITH_TIMING_CASES=N adds N drawn cases to the fixed ones.
 
 #include "engine/ff_api.h"
 #include "tests/engine/ff_conversion_checks.h"
 #include "tests/engine/ff_test_libraries.h"
+#include "tests/engine/timing_floor_output.h"
 #include "tests/support/timing_case_test.h"
 #include "tests/support/timing_checks.h"
 #include "tests/support/timing_file_measure.h"
+#include "tests/support/timing_floor.h"
+#include "tests/support/timing_verdict.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +41,8 @@ constexpr rlim_t kConversionCpuSeconds = 5;
 #endif
 
 struct BoundedOutcome {
-    std::string ended;  // empty when the conversion ended by itself, else how it was ended
+    std::string ended;       // empty when the conversion ended by itself, else how it was ended
+    bool outOfTime = false;  // ended for running past its processor time
     int errorCode = 0;
     std::string errorText;
 };
@@ -96,6 +101,7 @@ BoundedOutcome ConvertBounded(const std::filesystem::path& source,
                (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) {
         outcome.ended = "it ran past " + std::to_string(kConversionCpuSeconds) +
                         " s of processor time";
+        outcome.outOfTime = true;
     } else {
         outcome.ended = "its process ended abnormally (status " + std::to_string(status) + ")";
     }
@@ -110,21 +116,39 @@ protected:
     }
 };
 
+// The conversion's outcome. One that runs out of time makes no output, as one that fails does;
+// one that ends otherwise (a crash) fails the test whatever the floor.
+TimingOutcome ConvertedOutcome(const TimingSource& source, const std::filesystem::path& target,
+                               const PresetCase& preset) {
+    TimingOutcome outcome;
+    const BoundedOutcome run = ConvertBounded(source.file, target, preset);
+    if (!run.ended.empty()) {
+        outcome.unmade = "the conversion did not end: " + run.ended;
+        EXPECT_TRUE(run.outOfTime) << outcome.unmade;
+        return outcome;
+    }
+    if (run.errorCode != 0) {
+        outcome.unmade = "the conversion failed: " + run.errorText;
+        return outcome;
+    }
+    TimingMeasure measure(source.truth.length + kKeptPastContent);
+    if (MeasureTimingFile(target, /*fromStart=*/false, &measure, &outcome.unmade))
+        outcome.failures = CheckTiming(source.truth, measure, kTolerance);
+    return outcome;
+}
+
 TEST_P(TimingTableConversion, KeepsTheSourcesTimeline) {
     ASSERT_NO_FATAL_FAILURE(MakeSource());
     const PresetCase& preset = FindPreset(timingCase.output);
-    const std::filesystem::path target = dir.path() / ("out." + std::string(preset.extension));
-    const BoundedOutcome run = ConvertBounded(source.file, target, preset);
-    ASSERT_EQ(run.ended, "") << name << ": the conversion did not end: " << run.ended;
-    ASSERT_EQ(run.errorCode, 0) << name << ": the conversion failed: " << run.errorText;
-
-    TimingMeasure measure(source.truth.length + kKeptPastContent);
-    std::string error;
-    ASSERT_TRUE(MeasureTimingFile(target, /*fromStart=*/false, &measure, &error)) << error;
-    const std::string faults = FaultText(CheckTiming(source.truth, measure, kTolerance));
-    EXPECT_TRUE(faults.empty()) << name << ", converted:" << faults;
+    const TimingOutcome ours = ConvertedOutcome(
+        source, dir.path() / ("out." + std::string(preset.extension)), preset);
+    JudgeAgainstFloor(timingCase, ours,
+                      FfmpegFloor(source, FloorOutputOf(preset), kTolerance, kKeptPastContent));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimingTableConversion, TimingCaseIndices(), TimingCaseTestName);
+
+[[maybe_unused]] ::testing::Environment* const kSummary = ::testing::AddGlobalTestEnvironment(
+    new TimingSummary);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // timing_faults.h) played without a clock through the splitter and the decoders into sinks that
 // keep every picture and every piece of sound with its time. The audio renderer's rule for time
 // without sound is applied to the sound as it came, and the whole is held against the source's
-// true timeline. REELSMITH_TIMING_CASES=N adds N drawn cases to the fixed ones.
+// true timeline, with the ffmpeg program's conversion of the case as the floor (tests/support/
+// timing_verdict.h). REELSMITH_TIMING_CASES=N adds N drawn cases to the fixed ones.
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,14 @@
 #include "platform/graph/com_runtime.h"
 #include "platform/graph/graph_utils.h"
 #include "platform/graph/video_picture.h"
+#include "tests/engine/timing_floor_output.h"
 #include "tests/externals/playback_graph.h"
 #include "tests/graph_support/test_sink.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/timing_case_test.h"
 #include "tests/support/timing_checks.h"
+#include "tests/support/timing_floor.h"
+#include "tests/support/timing_verdict.h"
 
 namespace {
 
@@ -160,16 +164,26 @@ TEST_P(TimingTablePreview, PlaysTheSourcesTimeline) {
     ASSERT_PRED1(test::RunGoesAhead, control->Run());
     const long end = WaitForTheEnd(graph.Get());
     control->Stop();
-    ASSERT_NE(end, 0) << name << ": the preview did not end";
-    EXPECT_EQ(end, EC_COMPLETE) << name << ": the preview ended with an error";
 
-    TimingMeasure measure(source.truth.length + kKeptPastContent);
-    if (pictures) MeasurePictures(pictures.Get(), &measure);
-    if (sound) MeasureSound(sound.Get(), &measure);
-    const std::string faults = FaultText(CheckTiming(source.truth, measure, kTolerance));
-    EXPECT_TRUE(faults.empty()) << name << ", previewed:" << faults;
+    TimingOutcome ours;
+    if (end == 0) {
+        ours.unmade = "the preview did not end";
+    } else if (end != EC_COMPLETE) {
+        ours.unmade = "the preview ended with an error (event " + std::to_string(end) + ")";
+    } else {
+        TimingMeasure measure(source.truth.length + kKeptPastContent);
+        if (pictures) MeasurePictures(pictures.Get(), &measure);
+        if (sound) MeasureSound(sound.Get(), &measure);
+        ours.failures = CheckTiming(source.truth, measure, kTolerance);
+    }
+    JudgeAgainstFloor(timingCase, ours,
+                      FfmpegFloor(source, FloorOutputOf(FindPreset(timingCase.output)), kTolerance,
+                                  kKeptPastContent));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimingTablePreview, TimingCaseIndices(), TimingCaseTestName);
+
+[[maybe_unused]] ::testing::Environment* const kSummary = ::testing::AddGlobalTestEnvironment(
+    new TimingSummary);
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "tests/support/test_media.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -13,6 +16,9 @@ extern char** environ;
 
 namespace test {
 namespace {
+
+// What RunFfmpeg keeps of the program's output.
+constexpr std::size_t kMostFfmpegOutput = 64 * 1024;
 
 const std::vector<std::pair<std::string, std::string>> kAllTags = {
     {"title", "Clip Title"}, {"artist", "Clip Artist"}, {"album", "Clip Album"},
@@ -316,14 +322,41 @@ MediaClip SizedVideoClip(int width, int height) {
     return clip;
 }
 
-void RunFfmpeg(const std::string& who, const std::vector<std::string>& args) {
+void RunFfmpeg(const std::string& who, const std::vector<std::string>& args, std::string* output) {
     std::vector<char*> argv;
     std::string program = "ffmpeg";
     argv.push_back(program.data());
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    int ends[2] = {-1, -1};
+    if (output && pipe2(ends, O_CLOEXEC) != 0)
+        throw std::runtime_error(who + ": no pipe for ffmpeg's output");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) {
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    }
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output) {
+        close(ends[1]);
+        output->clear();
+        char buffer[4096];
+        for (ssize_t got; spawned == 0 && (got = read(ends[0], buffer, sizeof buffer)) != 0;) {
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            // Read on past the limit, so that the program never waits on a full pipe.
+            const std::size_t room = kMostFfmpegOutput -
+                                     std::min(kMostFfmpegOutput, output->size());
+            output->append(buffer, std::min(room, static_cast<std::size_t>(got)));
+        }
+        close(ends[0]);
+    }
+    if (spawned != 0)
         throw std::runtime_error(who + ": cannot start ffmpeg (run scripts/setup.sh)");
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -331,7 +364,7 @@ void RunFfmpeg(const std::string& who, const std::vector<std::string>& args) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string line;
         for (const std::string& a : args) line += " " + a;
-        throw std::runtime_error(who + ": ffmpeg failed:" + line);
+        throw std::runtime_error(who + ": ffmpeg failed:" + line + (output ? "\n" + *output : ""));
     }
 }
 

@@ -90,7 +90,10 @@ struct MediaClip {
 
 // Runs the ffmpeg program with the arguments and waits for it to end. Throws std::runtime_error
 // when it cannot start or fails, its text starting with who ("test media: ffmpeg failed: ...").
-void RunFfmpeg(const std::string& who, const std::vector<std::string>& args);
+// With output, what the program writes to its standard output and error is kept there instead
+// (up to 64 KiB), and a failure's text ends with it.
+void RunFfmpeg(const std::string& who, const std::vector<std::string>& args,
+               std::string* output = nullptr);
 
 // A one-second h264 clip of any picture size (even-sized 4:2:0, odd-sized 4:4:4, which the
 // encoder takes), no sound, for Media::Make.

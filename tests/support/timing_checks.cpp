@@ -76,26 +76,7 @@ std::string MarkRanges(const std::vector<PictureMark>& marks) {
     return text;
 }
 
-class Lines {
-public:
-    void Add(const std::string& kind, const std::string& line) {
-        if (++counts_[kind] <= kLinesOfAKind) lines_.push_back(line);
-    }
-    std::vector<std::string> Take() {
-        for (const auto& [kind, count] : counts_) {
-            if (count > kLinesOfAKind)
-                lines_.push_back("... and " + std::to_string(count - kLinesOfAKind) + " more " +
-                                 kind);
-        }
-        return std::move(lines_);
-    }
-
-private:
-    std::map<std::string, std::size_t> counts_;
-    std::vector<std::string> lines_;
-};
-
-// Where a part's pictures or sound lie against their place: the offsets' range and the worst.
+// Where a part's pictures or sound lie against their places: the offsets' range and the worst.
 struct Offsets {
     double least = 0, most = 0;
     double worst = 0;
@@ -110,8 +91,21 @@ struct Offsets {
     }
 };
 
+// Each part's offsets from its places, of which the typical one (the median) stands for the part.
+using PartOffsets = std::map<int, std::vector<double>>;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// A change of quarter is placed between the last window of the one and the first of the next
+// when at most two windows between them hold both tones.
+constexpr double kChangeWindows = 3.5 * kSoundStep;
+
 void CheckPictures(const TimingTruth& truth, const TimingMeasure& measure, double tolerance,
-                   Lines& lines) {
+                   std::vector<TimingFailure>& failures, PartOffsets& typical) {
     std::map<PictureMark, double> truthTimes;
     for (const TruthPicture& p : truth.pictures) truthTimes[p.mark] = p.time;
     // Each picture where it first shows; a repeat of it shows nothing new.
@@ -130,13 +124,14 @@ void CheckPictures(const TimingTruth& truth, const TimingMeasure& measure, doubl
         if (!shown.count(p.mark) && !truth.mayBeMissing.count(p.mark)) missing.push_back(p.mark);
     }
     if (!missing.empty()) {
-        lines.Add("missing pictures", std::to_string(missing.size()) + " of " +
-                                          std::to_string(truth.pictures.size()) +
-                                          " pictures missing: " + MarkRanges(missing));
+        failures.push_back({TimingCheck::MissingPictures, static_cast<double>(missing.size()),
+                            std::to_string(missing.size()) + " of " +
+                                std::to_string(truth.pictures.size()) +
+                                " pictures missing: " + MarkRanges(missing)});
     }
     if (unreadable > 0) {
-        lines.Add("unreadable pictures",
-                  std::to_string(unreadable) + " pictures carry no readable mark");
+        failures.push_back({TimingCheck::UnreadablePictures, static_cast<double>(unreadable),
+                            std::to_string(unreadable) + " pictures carry no readable mark"});
     }
     std::map<int, Offsets> parts;
     for (const auto& [mark, time] : shown) {
@@ -147,27 +142,33 @@ void CheckPictures(const TimingTruth& truth, const TimingMeasure& measure, doubl
         }
         parts[mark.part].Take(time - place->second, Format("#%.0f at %.2f s belongs at %.2f s",
                                                            mark.number, time, place->second));
+        typical[mark.part].push_back(time - place->second);
     }
     if (!foreign.empty()) {
-        lines.Add("foreign pictures", "pictures the source does not have: " + MarkRanges(foreign));
+        failures.push_back({TimingCheck::ForeignPictures, static_cast<double>(foreign.size()),
+                            "pictures the source does not have: " + MarkRanges(foreign)});
     }
     for (const auto& [part, o] : parts) {
         if (std::fabs(o.worst) <= tolerance) continue;
-        lines.Add("misplaced pictures",
-                  "part " + std::to_string(part) +
-                      Format("'s pictures lie %+.2f..%+.2f s off their place (", o.least, o.most) +
-                      o.example + ")");
+        failures.push_back(
+            {TimingCheck::MisplacedPictures, std::fabs(o.worst),
+             "part " + std::to_string(part) +
+                 Format("'s pictures lie %+.2f..%+.2f s off their place (", o.least, o.most) +
+                 o.example + ")"});
     }
 
-    // Still pictures: from each new picture to the next, against the source's.
+    // Still pictures: from each new picture to the next, against the source's. A repeat shows
+    // nothing new, nor does a black picture (what a container shows before late pictures).
     std::vector<MeasuredPicture> byTime = measure.pictures;
     std::stable_sort(
         byTime.begin(), byTime.end(),
         [](const MeasuredPicture& a, const MeasuredPicture& b) { return a.time < b.time; });
     std::vector<double> changes;
-    for (std::size_t i = 0; i < byTime.size(); ++i) {
-        if (i == 0 || !byTime[i].mark || byTime[i].mark != byTime[i - 1].mark)
-            changes.push_back(byTime[i].time);
+    std::optional<PictureMark> showing;
+    for (const MeasuredPicture& p : byTime) {
+        if (p.black || (p.mark && p.mark == showing)) continue;
+        changes.push_back(p.time);
+        showing = p.mark;
     }
     std::vector<double> truthChanges;
     for (const TruthPicture& p : truth.pictures) truthChanges.push_back(p.time);
@@ -176,16 +177,16 @@ void CheckPictures(const TimingTruth& truth, const TimingMeasure& measure, doubl
     for (const Stretch& s : Between(changes, std::max(measure.End(), truth.length))) {
         const double allowed = LongestOverlapping(trueStills, s.from, s.to);
         if (s.Length() > allowed + tolerance) {
-            lines.Add("still pictures",
-                      Format("no new picture for %.2f s from %.2f s (the source's pictures "
-                             "stand still for %.2f s there at most)",
-                             s.Length(), s.from, allowed));
+            failures.push_back({TimingCheck::StillPictures, s.Length() - allowed,
+                                Format("no new picture for %.2f s from %.2f s (the source's "
+                                       "pictures stand still for %.2f s there at most)",
+                                       s.Length(), s.from, allowed)});
         }
     }
 }
 
 void CheckSound(const TimingTruth& truth, const TimingMeasure& measure, double tolerance,
-                Lines& lines) {
+                std::vector<TimingFailure>& failures, PartOffsets& typical) {
     const int rate = measure.HasSound() ? measure.SoundRate() : kMarkRate;
     std::vector<float> samples = measure.Sound();
     // Time without sound up to the end of the output or of the source is silence, as far as the
@@ -204,12 +205,16 @@ void CheckSound(const TimingTruth& truth, const TimingMeasure& measure, double t
     std::map<int, Offsets> parts;
     int foreign = 0;
     double firstForeign = -1;
+    const SoundWindow* previous = nullptr;  // the last marked window
     for (const SoundWindow& w : windows) {
         if (w.kind != SoundWindow::Kind::Marked) continue;
         // Where the source has this part's sound of this quarter second.
         const double quarter = truth.PartStart(w.mark.part) + w.mark.quarter / 4.0;
         std::optional<double> offset;
+        bool changeInside = false;
         for (const Stretch& s : partSound[w.mark.part]) {
+            changeInside = changeInside ||
+                           (quarter - kSoundWindow >= s.from && quarter + kSoundWindow <= s.to);
             const double from = std::max(s.from, quarter), to = std::min(s.to, quarter + 0.25);
             if (from >= to) continue;
             const double off = w.center < from ? w.center - from
@@ -217,6 +222,14 @@ void CheckSound(const TimingTruth& truth, const TimingMeasure& measure, double t
                                                : 0.0;
             if (!offset || std::fabs(off) < std::fabs(*offset)) offset = off;
         }
+        // Where one quarter gives way to the next within a stretch of the part's sound, the
+        // change between the windows places the sound to a window's step.
+        if (previous && previous->mark.part == w.mark.part &&
+            previous->mark.quarter + 1 == w.mark.quarter &&
+            w.center - previous->center <= kChangeWindows && changeInside) {
+            typical[w.mark.part].push_back((previous->center + w.center) / 2 - quarter);
+        }
+        previous = &w;
         if (!offset) {
             ++foreign;
             if (firstForeign < 0) firstForeign = w.center;
@@ -227,15 +240,17 @@ void CheckSound(const TimingTruth& truth, const TimingMeasure& measure, double t
                             w.center, quarter, quarter + 0.25));
     }
     if (foreign > 0) {
-        lines.Add("foreign sound", Format("%.2f s of sound the source does not have, from %.2f s",
-                                          foreign * kSoundStep, firstForeign));
+        failures.push_back({TimingCheck::ForeignSound, foreign * kSoundStep,
+                            Format("%.2f s of sound the source does not have, from %.2f s",
+                                   foreign * kSoundStep, firstForeign)});
     }
     for (const auto& [part, o] : parts) {
         if (std::fabs(o.worst) <= tolerance + kSoundWindow / 2) continue;
-        lines.Add("misplaced sound",
-                  "part " + std::to_string(part) +
-                      Format("'s sound lies %+.2f..%+.2f s off its place (", o.least, o.most) +
-                      o.example + ")");
+        failures.push_back(
+            {TimingCheck::MisplacedSound, std::fabs(o.worst),
+             "part " + std::to_string(part) +
+                 Format("'s sound lies %+.2f..%+.2f s off its place (", o.least, o.most) +
+                 o.example + ")"});
     }
 
     // Silence, and sound that is no part's, stretch by stretch of windows.
@@ -243,48 +258,103 @@ void CheckSound(const TimingTruth& truth, const TimingMeasure& measure, double t
     for (std::size_t i = 0; i < windows.size();) {
         std::size_t j = i;
         while (j + 1 < windows.size() && windows[j + 1].kind == windows[i].kind) ++j;
-        // A silent window is silent throughout; a window of no part's sound may hold some of a
-        // part's at its edges.
-        const double edge = windows[i].kind == SoundWindow::Kind::Silence ? kSoundWindow / 2
-                                                                          : kSoundStep / 2;
-        const Stretch s{windows[i].center - edge, windows[j].center + edge};
         if (windows[i].kind == SoundWindow::Kind::Silence) {
+            // Silent windows are silent throughout: the silence holds them, and reaches on to
+            // where the sound rises on either side; past the covered time it is not counted.
+            const auto [from, to] = SilenceAround(samples, rate,
+                                                  windows[i].center - kSoundWindow / 2,
+                                                  windows[j].center + kSoundWindow / 2);
+            const Stretch s{from, std::min(to, covered)};
             const double allowed = LongestOverlapping(holes, s.from, s.to);
-            if (s.Length() > allowed + tolerance + kSoundStep) {
-                lines.Add("silences",
-                          Format("silence for %.2f s from %.2f s (the source's sound has a "
-                                 "hole of %.2f s there at most)",
-                                 s.Length(), std::max(s.from, 0.0), allowed));
+            if (s.Length() > allowed + tolerance) {
+                failures.push_back({TimingCheck::Silences, s.Length() - allowed,
+                                    Format("silence for %.2f s from %.2f s (the source's sound "
+                                           "has a hole of %.2f s there at most)",
+                                           s.Length(), s.from, allowed)});
             }
-        } else if (windows[i].kind == SoundWindow::Kind::Unknown &&
-                   s.Length() > tolerance + kSoundWindow) {
+        } else if (windows[i].kind == SoundWindow::Kind::Unknown) {
             // Where one tone gives way to another a window or two hold both.
-            lines.Add("garbled sound",
-                      Format("sound of no part for %.2f s from %.2f s", s.Length(), s.from));
+            const Stretch s{windows[i].center - kSoundStep / 2, windows[j].center + kSoundStep / 2};
+            if (s.Length() > tolerance + kSoundWindow) {
+                failures.push_back(
+                    {TimingCheck::GarbledSound, s.Length(),
+                     Format("sound of no part for %.2f s from %.2f s", s.Length(), s.from)});
+            }
         }
         i = j + 1;
     }
 }
 
-}  // namespace
-
-std::vector<std::string> CheckTiming(const TimingTruth& truth, const TimingMeasure& measure,
-                                     double tolerance) {
-    Lines lines;
-    CheckPictures(truth, measure, tolerance, lines);
-    CheckSound(truth, measure, tolerance, lines);
-    if (measure.End() > truth.length + tolerance) {
-        lines.Add("length",
-                  Format("the output lasts %.2f s (pictures to %.2f s, sound to %.2f s), "
-                         "the source's content %.2f s",
-                         measure.End(), measure.PictureEnd(), measure.SoundEnd(), truth.length));
+// A part's pictures and its sound, each where its typical offset puts it, within the tolerance
+// of each other: each alone may stray by the tolerance, the two together no further apart.
+void CheckTogether(const PartOffsets& pictures, const PartOffsets& sound, double tolerance,
+                   std::vector<TimingFailure>& failures) {
+    for (const auto& [part, pictureOffsets] : pictures) {
+        const auto found = sound.find(part);
+        if (found == sound.end() || pictureOffsets.empty() || found->second.empty()) continue;
+        const double p = Median(pictureOffsets), s = Median(found->second);
+        if (std::fabs(p - s) <= tolerance) continue;
+        failures.push_back(
+            {TimingCheck::PicturesApart, std::fabs(p - s),
+             "part " + std::to_string(part) + Format("'s pictures lie %.2f s ", std::fabs(p - s)) +
+                 (p > s ? "after" : "before") +
+                 Format(" its sound (typically %+.2f s and %+.2f s off their places)", p, s)});
     }
-    return lines.Take();
 }
 
-std::string FaultText(const std::vector<std::string>& lines) {
+}  // namespace
+
+const char* TimingCheckName(TimingCheck check) {
+    switch (check) {
+    case TimingCheck::MissingPictures: return "missing pictures";
+    case TimingCheck::UnreadablePictures: return "unreadable pictures";
+    case TimingCheck::ForeignPictures: return "foreign pictures";
+    case TimingCheck::MisplacedPictures: return "misplaced pictures";
+    case TimingCheck::StillPictures: return "still pictures";
+    case TimingCheck::PicturesApart: return "pictures apart from sound";
+    case TimingCheck::ForeignSound: return "foreign sound";
+    case TimingCheck::MisplacedSound: return "misplaced sound";
+    case TimingCheck::Silences: return "silences";
+    case TimingCheck::GarbledSound: return "garbled sound";
+    case TimingCheck::Length: return "length";
+    }
+    return "?";
+}
+
+bool CountsPictures(TimingCheck check) {
+    return check == TimingCheck::MissingPictures || check == TimingCheck::UnreadablePictures ||
+           check == TimingCheck::ForeignPictures;
+}
+
+std::vector<TimingFailure> CheckTiming(const TimingTruth& truth, const TimingMeasure& measure,
+                                       double tolerance) {
+    std::vector<TimingFailure> failures;
+    PartOffsets pictures, sound;
+    CheckPictures(truth, measure, tolerance, failures, pictures);
+    CheckSound(truth, measure, tolerance, failures, sound);
+    CheckTogether(pictures, sound, tolerance, failures);
+    if (measure.End() > truth.length + tolerance) {
+        failures.push_back(
+            {TimingCheck::Length, measure.End() - truth.length,
+             Format("the output lasts %.2f s (pictures to %.2f s, sound to %.2f s), the source's "
+                    "content %.2f s",
+                    measure.End(), measure.PictureEnd(), measure.SoundEnd(), truth.length)});
+    }
+    return failures;
+}
+
+std::string FaultText(const std::vector<TimingFailure>& failures) {
+    std::map<TimingCheck, std::size_t> counts;
     std::string text;
-    for (const std::string& line : lines) text += "\n  " + line;
+    for (const TimingFailure& f : failures) {
+        if (++counts[f.check] <= kLinesOfAKind) text += "\n  " + f.text;
+    }
+    for (const auto& [check, count] : counts) {
+        if (count > kLinesOfAKind) {
+            text += "\n  ... and " + std::to_string(count - kLinesOfAKind) + " more " +
+                    TimingCheckName(check);
+        }
+    }
     return text;
 }
 

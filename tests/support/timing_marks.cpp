@@ -179,6 +179,27 @@ std::vector<SoundWindow> ReadSoundMarks(const std::vector<float>& samples, int r
     return windows;
 }
 
+std::pair<double, double> SilenceAround(const std::vector<float>& samples, int rate, double from,
+                                        double to) {
+    if (rate <= 0) return {from, to};
+    // A millisecond holds most of a cycle of the lowest tone, so that its level over one never
+    // reads as silence.
+    const auto block = static_cast<std::int64_t>(std::max(1L, std::lround(rate / 1000.0)));
+    const auto size = static_cast<std::int64_t>(samples.size());
+    const double most = kSilentRms * kSilentRms * static_cast<double>(block);
+    auto quiet = [&](std::int64_t first) {
+        double energy = 0;
+        for (std::int64_t i = first; i < first + block; ++i)
+            energy += static_cast<double>(samples[i]) * samples[i];
+        return energy < most;
+    };
+    auto start = std::clamp<std::int64_t>(std::llround(from * rate), 0, size);
+    auto end = std::clamp<std::int64_t>(std::llround(to * rate), start, size);
+    while (start - block >= 0 && quiet(start - block)) start -= block;
+    while (end + block <= size && quiet(end)) end += block;
+    return {static_cast<double>(start) / rate, static_cast<double>(end) / rate};
+}
+
 bool IsBlackPicture(const std::uint8_t* luma, int width, int height, int stride) {
     if (width < kGrid * 4 || height < kGrid * 4) return false;
     for (int row = 0; row < kGrid; ++row) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -71,5 +72,11 @@ constexpr double kSoundStep = 0.02;
 
 // Reads mono samples at rate, the first at time 0, window by window.
 std::vector<SoundWindow> ReadSoundMarks(const std::vector<float>& samples, int rate);
+
+// The silence around [from, to) seconds (silent windows, which are silent throughout), widened on
+// either side to within a millisecond of where the sound rises above silence's level; the first
+// and second of the pair are its start and end in seconds.
+std::pair<double, double> SilenceAround(const std::vector<float>& samples, int rate, double from,
+                                        double to);
 
 }  // namespace test
