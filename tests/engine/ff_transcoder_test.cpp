@@ -140,6 +140,68 @@ TEST_F(FfTranscoderTest, EncoderSetUpTakesProfileAndFrameRate) {
     EXPECT_EQ(info.FirstVideoStream()->profile, "Baseline");
 }
 
+TEST_F(FfTranscoderTest, TheOutputsRateIsTheSourcesAsTheFfmpegProgramGuessesIt) {
+    // A broadcast recording with 0.32 s of another spliced in, whose clock stands 240 ticks of
+    // 90 kHz off a picture of the first: the finest step the times share, the stream's
+    // r_frame_rate, is 375 a second; its pictures come 25 a second.
+    const auto part = [this](const char* name, const char* seconds, const char* offset) {
+        const std::filesystem::path path = dir.path() / name;
+        const std::string command =
+            std::string("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=25:") +
+            "duration=" + seconds + " -f lavfi -i sine=sample_rate=48000:duration=" + seconds +
+            " -c:v libx264 -preset ultrafast -g 25 -c:a mp2 -output_ts_offset " + offset +
+            " -f mpegts '" + path.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return test::ReadFileBytes(path);
+    };
+    const std::filesystem::path source = dir.Write(
+        "spliced.ts", part("before.ts", "4", "10") + part("splice.ts", "0.32", "50.00267") +
+                          part("after.ts", "3", "14.32"));
+    {
+        // Opened as the conversion opens it.
+        AVFormatContext* format = nullptr;
+        ASSERT_GE(FfOpenInput(&format, source.c_str()), 0);
+        ASSERT_GE(g_ffFormat.avformat_find_stream_info(format, nullptr), 0);
+        const AVStream* video = format->streams[0];
+        ASSERT_EQ(video->codecpar->codec_type, AVMEDIA_TYPE_VIDEO);
+        EXPECT_EQ(av_q2d(video->r_frame_rate), 375);
+        EXPECT_EQ(av_q2d(video->avg_frame_rate), 25);
+        g_ffFormat.avformat_close_input(&format);
+    }
+    // AVI with sound that has no encoder delay: the shift that moves every stream past the
+    // delay's negative times would add an empty index entry at its start.
+    const PresetCase& mp4 = FindPreset("MP4");
+    const struct {
+        const char* muxer;
+        const char* extension;
+        std::shared_ptr<FfStreamAudio> audio;
+    } outputs[] = {
+        {"mp4", "mp4", AudioOf(mp4)},
+        {"avi", "avi", Audio("pcm_s16le", RateModeCompressionLevel, 0, "s16")},
+    };
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.muxer);
+        const std::filesystem::path target = dir.path() / ("out." + std::string(output.extension));
+        Outcome run = Convert(source, target, Video("mpeg4", RateModeQuality, 3), output.audio,
+                              output.muxer);
+        ASSERT_EQ(run.errorCode, 0) << run.errorText;
+        AVFormatContext* format = test::OpenTestInput(target);
+        ASSERT_NE(format, nullptr);
+        const AVStream* video = format->streams[0];
+        ASSERT_EQ(video->codecpar->codec_type, AVMEDIA_TYPE_VIDEO);
+        EXPECT_EQ(av_q2d(video->r_frame_rate), 25);
+        EXPECT_EQ(av_q2d(video->avg_frame_rate), 25);
+        // Every picture of the source's three parts; AVI's index holds an entry for every tick of
+        // its rate, a picture or none.
+        const int pictures = DecodeEverything(target).videoFrames;
+        EXPECT_EQ(pictures, 100 + 8 + 75);
+        if (std::string(output.muxer) == "avi") {
+            EXPECT_EQ(video->nb_frames, pictures);
+        }
+        g_ffFormat.avformat_close_input(&format);
+    }
+}
+
 TEST_F(FfTranscoderTest, FailuresCarryTheirTexts) {
     const std::filesystem::path source = test::Media::Get("mp4_h264_aac");
     const std::filesystem::path missing = dir.path() / "missing.mp4";
