@@ -5,6 +5,7 @@
 #include "engine/ff_api.h"
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_info.h"
+#include "engine/ff_log_route.h"
 #include "platform/wide_path.h"
 #include "tests/engine/ff_conversion_checks.h"
 #include "tests/engine/ff_refused_pictures.h"
@@ -12,6 +13,7 @@
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/held_fifo.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/packet_edit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
@@ -812,6 +814,81 @@ TEST_F(FfTranscoderTest, AReaderThatAsksToBeTriedAgainForeverFailsNamingTheSourc
                                                  "Resource temporarily unavailable");
         transcoder.Finish();
     }
+}
+
+// A demuxer of one sound stream (8000 Hz, 0.1 s of silence a packet) that gives g_goodPackets
+// packets, then fails on its data as FFmpeg 5.1's Ogg demuxer does at a chained link it cannot
+// take.
+int g_goodPackets = 0;
+int g_packetsGiven = 0;
+std::uint8_t g_silence[1600] = {};
+
+int ReadSilenceHeader(AVFormatContext* format) {
+    const int result = ReadStuckHeader(format);
+    if (result >= 0) format->streams[0]->time_base = AVRational{1, 8000};
+    return result;
+}
+
+int ReadSilenceThenRefuse(AVFormatContext*, AVPacket* packet) {
+    if (g_packetsGiven >= g_goodPackets) return AVERROR_PATCHWELCOME;
+    // Not reference-counted: the library copies the bytes.
+    packet->data = g_silence;
+    packet->size = sizeof g_silence;
+    packet->duration = 800;
+    packet->pts = packet->dts = packet->duration * g_packetsGiven++;
+    packet->stream_index = 0;
+    return 0;
+}
+
+TEST_F(FfTranscoderTest, ADemuxerThatFailsOnItsDataAfterPacketsEndsTheSourceThere) {
+    AVInputFormat refusing{};
+    refusing.name = "refusing";
+    refusing.flags = AVFMT_NOFILE;
+    refusing.read_header = &ReadSilenceHeader;
+    refusing.read_packet = &ReadSilenceThenRefuse;
+    const std::string name = (dir.path() / "refusing.ogg").string();
+    const std::string refusal = "Not yet implemented in FFmpeg, patches welcome";
+    ASSERT_TRUE(RouteFfmpegLog(&test::CollectLogLine));
+    for (FfPipeline pipeline : {FfPipeline::Threaded, FfPipeline::OneThread}) {
+        for (int good : {5, 0}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (pipeline == FfPipeline::Threaded ? "threaded" : "one thread") << ", "
+                         << good << " packets");
+            {
+                std::lock_guard lock(test::g_logLinesMutex);
+                test::g_logLines.clear();
+            }
+            g_goodPackets = good;
+            g_packetsGiven = 0;
+            AVFormatContext* format = nullptr;
+            ASSERT_GE(g_ffFormat.avformat_open_input(&format, name.c_str(), &refusing, nullptr), 0);
+            const std::filesystem::path target = dir.path() / "kept.wav";
+            FfTranscoder transcoder(pipeline);
+            ASSERT_TRUE(transcoder.AddInput(format));
+            ASSERT_TRUE(transcoder.OpenOutput(
+                WideFromPath(target), Video("", RateModeQuality, 0),
+                Audio("pcm_s16le", RateModeCompressionLevel, 0, "s16"), "wav"));
+            while (transcoder.Step()) {
+            }
+            transcoder.Finish();
+            std::lock_guard lock(test::g_logLinesMutex);
+            const auto stopped = std::count(test::g_logLines.begin(), test::g_logLines.end(),
+                                            name + ": reading stopped at 0.50 s: " + refusal);
+            if (good == 0) {
+                // Nothing read: the source cannot be read at all.
+                EXPECT_EQ(transcoder.GetErrorCode(), AVERROR_PATCHWELCOME);
+                EXPECT_EQ(transcoder.GetErrorText(),
+                          name + ": the source could not be read: " + refusal);
+                EXPECT_EQ(stopped, 0);
+            } else {
+                // What was read is the whole source.
+                EXPECT_EQ(transcoder.GetErrorCode(), 0) << transcoder.GetErrorText();
+                EXPECT_NEAR(ProbeDuration(target), 0.5, 0.001);
+                EXPECT_EQ(stopped, 1);
+            }
+        }
+    }
+    RouteFfmpegLog(nullptr);
 }
 
 TEST_F(FfTranscoderTest, TheThreadedPipelineWritesTheSamePacketsAsOneThread) {
