@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
@@ -200,20 +201,31 @@ std::vector<std::int64_t> FfDecodeWorker::DroppedPackets() const {
 }
 
 int FfDecodeWorker::ReadPacket() {
-    int result = FfReadFrame(format_, packet_.get());
-    if (result == AVERROR_EOF) {
-        // Some demuxers answer the end of the file for a read that failed: the I/O layer keeps
-        // the real failure (a share that dropped, a disk that errs).
-        if (format_->pb && format_->pb->error < 0 && format_->pb->error != AVERROR_EOF)
-            return format_->pb->error;
-        endOfInput_ = true;
-        return 0;
-    }
+    const int result = FfReadFrame(format_, packet_.get());
     if (result >= 0) {
         retries_.PacketRead();
+        packetRead_ = true;
         NotePacket();
+        return result;
     }
-    return result;
+    if (result == AVERROR(EAGAIN)) return result;
+    // Some demuxers answer the end of the file, or damage, for a read that failed: the I/O layer
+    // keeps the real failure (a share that dropped, a disk that errs), which fails the work.
+    if (format_->pb && format_->pb->error < 0 && format_->pb->error != AVERROR_EOF)
+        return format_->pb->error;
+    if (result != AVERROR_EOF) {
+        if (!packetRead_ || DecodeRefusals::OutOfMemory(result)) return result;
+        // The demuxer refuses the data further on (FFmpeg 5.1's Ogg demuxer so refuses a chained
+        // link whose streams are not the first's): what it gave is kept as the whole file, as the
+        // ffmpeg program keeps it, and the log says where the reading stopped.
+        char at[32];
+        std::snprintf(at, sizeof at, "%.2f s", readSeconds_);
+        FfLogFileError(format_,
+                       std::string("reading stopped at ") + at + ": " + FfErrorText(result),
+                       FfLogBound::kPassed);
+    }
+    endOfInput_ = true;
+    return 0;
 }
 
 void FfDecodeWorker::NotePacket() {

@@ -126,6 +126,8 @@ private:
     FfDecodedBatch Visit();
     Decoded Decode();
     FfDecodedBatch Convert(Decoded decoded);
+    // Reads the next packet into packet_. At the file's end, and where a demuxer that gave packets
+    // fails on its data (not its file's I/O), sets endOfInput_ and answers 0; else FFmpeg's code.
     int ReadPacket();
     // Counts damage and the time read for the packet in packet_.
     void NotePacket();
@@ -170,6 +172,8 @@ private:
     std::size_t nextDrain_ = 0;
     // The demuxer's answers to be tried again since its last packet.
     ReadRetries retries_;
+    // The demuxer gave a packet: a later failure of its data ends the reading as the file's end.
+    bool packetRead_ = false;
     // The source's clock, in microseconds, and the packets it has not given out yet, in its order.
     // The file's format lets its clock start again mid-file.
     bool clockBreaks_ = false;

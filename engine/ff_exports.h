@@ -12,7 +12,7 @@
     X(av_find_input_format) X(av_find_best_stream) X(av_stream_get_end_pts) X(av_read_frame)     \
     X(avformat_write_header) X(av_interleaved_write_frame) X(av_write_trailer) X(av_codec_get_id) \
     X(av_codec_get_tag) X(av_codec_get_tag2) X(avio_alloc_context) X(avio_seek) X(avio_open)     \
-    X(avio_close)
+    X(avio_close) X(av_guess_frame_rate)
 
 #define FF_CODEC_EXPORTS(X)                                                                      \
     X(avcodec_find_decoder) X(avcodec_descriptor_get) X(avcodec_descriptor_get_by_name)          \

@@ -38,6 +38,13 @@ int FfReadFrame(AVFormatContext* format, AVPacket* packet) {
     return g_ffFormat.IsLoaded() ? g_ffFormat.av_read_frame(format, packet) : -1;
 }
 
+AVRational FfGuessFrameRate(const AVFormatContext* format, const AVStream* stream) {
+    if (!g_ffFormat.IsLoaded() || !format || !stream) return AVRational{0, 0};
+    // It only reads the context and the stream; its declaration lacks the const.
+    return g_ffFormat.av_guess_frame_rate(const_cast<AVFormatContext*>(format),
+                                          const_cast<AVStream*>(stream), nullptr);
+}
+
 std::int64_t FfIoTell(AVIOContext* io) {
     // avio_tell is inline in the headers: its body, through the bound library.
     return io && g_ffFormat.IsLoaded() ? g_ffFormat.avio_seek(io, 0, SEEK_CUR) : -1;

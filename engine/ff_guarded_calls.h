@@ -17,6 +17,9 @@ int FfSendPacket(AVCodecContext* context, const AVPacket* packet);
 int FfReceiveFrame(AVCodecContext* context, AVFrame* frame);
 // FFmpeg's text for a negative code; empty when libavutil is not bound or has none.
 std::string FfErrorText(int code);
+// The source stream's frame rate as the ffmpeg program guesses it (av_guess_frame_rate); 0/0 when
+// libavformat is not bound or the stream tells none.
+AVRational FfGuessFrameRate(const AVFormatContext* format, const AVStream* stream);
 // -1 when libavformat is not bound; else av_read_frame's result.
 int FfReadFrame(AVFormatContext* format, AVPacket* packet);
 // Where reading stands in the I/O context's file; -1 when libavformat is not bound or there is no

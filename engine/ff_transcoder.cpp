@@ -391,6 +391,13 @@ bool FfTranscoder::OpenDecoder(int file, int stream) {
         context->pkt_timebase = source->time_base;
         AVDictionary* options = nullptr;
         result = FfDictSet(&options, "threads", DecoderThreads().c_str());
+        // Theora carries its set-up in packets: the next link of a chained Ogg file hands the
+        // decoder new headers mid-stream, which its frame threads refuse, and every later picture
+        // is lost. The rule names the codec, the one decoder that refuses so (VP8 decodes on
+        // across a link), not Ogg, which the preview's decoder cannot tell and which it keeps
+        // alike (externals/lav/lav_decoder.cpp). Theora has no slices: it decodes on one thread.
+        if (result >= 0 && source->codecpar->codec_id == AV_CODEC_ID_THEORA)
+            result = FfDictSet(&options, "thread_type", "slice");
         if (result >= 0) result = FfOpenCodec(context.get(), decoder, &options);
         FreeDictionary(&options);
     }

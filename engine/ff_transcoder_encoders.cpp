@@ -223,7 +223,10 @@ const AVCodec* FfTranscoder::SetupVideoEncoder(const AVStream* input, const AVCo
         return nullptr;
     }
 
-    AVRational rate = input->r_frame_rate;
+    // The rate as the ffmpeg program guesses it. A stream's r_frame_rate is the finest step its
+    // first timestamps share: a short stretch of another clock spliced in makes that a fraction of
+    // a picture (375 a second in a recording of 25), and every tick of it an empty picture in AVI.
+    AVRational rate = FfGuessFrameRate(Source(stream.source_file), input);
     if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
     if (encoder->supported_framerates) {
         rate = encoder->supported_framerates[g_ffUtil.av_find_nearest_q_idx(

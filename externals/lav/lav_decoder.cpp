@@ -32,7 +32,11 @@ bool LavDecoder::Open(const AVCodecParameters& params, std::string* error, int t
         context->pkt_timebase = kReferenceTimeBase;
         context->thread_count = threads;
         context->log_level_offset = trial ? AV_LOG_VERBOSE - AV_LOG_ERROR : 0;
-        context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        // Theora's frame threads refuse the headers a chained Ogg file's next link brings
+        // mid-stream, losing its pictures: the conversion's rule (engine/ff_transcoder.cpp).
+        context->thread_type = params.codec_id == AV_CODEC_ID_THEORA
+                                   ? FF_THREAD_SLICE
+                                   : FF_THREAD_FRAME | FF_THREAD_SLICE;
         // The threads' copies of the context keep opaque: their messages name the file too.
         context->opaque = this;
         if (!logFile_.empty()) {

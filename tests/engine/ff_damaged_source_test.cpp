@@ -12,6 +12,7 @@
 #include "platform/wide_path.h"
 #include "tests/engine/ff_conversion_checks.h"
 #include "tests/engine/ff_test_libraries.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/packet_edit.h"
 #include "tests/support/temp_dir.h"
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -286,6 +288,63 @@ TEST_F(DamagedSourceTest, SoundThatDecodesAfterADamagedStartIsKeptInStep) {
                       Audio("libmp3lame", RateModeQuality, 2, "fltp"), "mp3");
         ASSERT_EQ(run.errorCode, 0) << run.errorText;
         EXPECT_NEAR(ProbeDuration(dir.path() / "out.mp3"), 10, 0.1);
+    }
+}
+
+TEST_F(DamagedSourceTest, AChainedOggFileKeepsWhatItsDemuxerReads) {
+    // Two 3 s Ogg files joined end to end. FFmpeg 5.1's demuxer refuses a second link of sound
+    // and pictures whose streams are not the first's (other serial numbers, as two recordings
+    // have): the first part is kept, as the ffmpeg program keeps it, and the log says where the
+    // reading stopped. Pictures alone, or links of the same streams, it reads on, and the second
+    // link's headers come to the decoder mid-stream: both parts are converted.
+    const std::string pictures = "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 ";
+    const std::string tone = "-f lavfi -i sine=sample_rate=44100:duration=3 ";
+    const std::string withSound = pictures + tone + "-c:v libtheora -q:v 7 -c:a libvorbis";
+    const struct {
+        const char* name;
+        std::string recipe;  // to be followed by the serial numbers and the path
+        bool sameStreams;
+        int pictures;
+        bool stops;
+    } chains[] = {
+        {"sound and pictures", withSound, false, 75, true},
+        {"pictures only", pictures + "-c:v libtheora -q:v 7", false, 150, false},
+        {"sound and pictures, the same streams", withSound, true, 150, false},
+    };
+    for (const auto& chain : chains) {
+        SCOPED_TRACE(chain.name);
+        {
+            std::lock_guard lock(g_logLinesMutex);
+            g_logLines.clear();
+        }
+        std::string bytes;
+        for (int link = 0; link < 2; ++link) {
+            const std::filesystem::path path = dir.path() / "link.ogv";
+            const int serials = chain.sameStreams ? 0 : 10 * link;
+            const std::string command = "ffmpeg -nostdin -v error -y " + chain.recipe +
+                                        " -fflags +bitexact -serial_offset " +
+                                        std::to_string(serials) + " '" + path.string() + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            bytes += ReadFileBytes(path);
+        }
+        const std::filesystem::path source = dir.Write("chained.ogv", bytes);
+
+        Outcome run = ConvertToMkv(source, "out.mkv");
+        ASSERT_EQ(run.errorCode, 0) << run.errorText;
+        const Decoded output = DecodeEverything(dir.path() / "out.mkv");
+        EXPECT_EQ(output.videoFrames, chain.pictures);
+        EXPECT_EQ(output.failures, 0);
+        const auto stopped = LinesWith(source.string() + ": reading stopped at ");
+        if (chain.stops) {
+            ASSERT_EQ(stopped.size(), 1u);
+            EXPECT_EQ(stopped[0], source.string() + ": reading stopped at 3.00 s: Not yet " +
+                                      "implemented in FFmpeg, patches welcome");
+            const SoundPlaces places = MeasureSound(dir.path() / "out.mkv");
+            EXPECT_NEAR(places.pictureEnd, 3, 0.1) << places;
+            EXPECT_NEAR(places.soundEnd, 3, 0.1) << places;
+        } else {
+            EXPECT_TRUE(stopped.empty());
+        }
     }
 }
 

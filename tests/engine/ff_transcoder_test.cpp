@@ -5,6 +5,7 @@
 #include "engine/ff_api.h"
 #include "engine/ff_guarded_calls.h"
 #include "engine/ff_info.h"
+#include "engine/ff_log_route.h"
 #include "platform/wide_path.h"
 #include "tests/engine/ff_conversion_checks.h"
 #include "tests/engine/ff_refused_pictures.h"
@@ -12,6 +13,7 @@
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/held_fifo.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/packet_edit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
@@ -138,6 +140,68 @@ TEST_F(FfTranscoderTest, EncoderSetUpTakesProfileAndFrameRate) {
     ASSERT_TRUE(info.Open(WideFromPath(jpeg)));
     ASSERT_NE(info.FirstVideoStream(), nullptr);
     EXPECT_EQ(info.FirstVideoStream()->profile, "Baseline");
+}
+
+TEST_F(FfTranscoderTest, TheOutputsRateIsTheSourcesAsTheFfmpegProgramGuessesIt) {
+    // A broadcast recording with 0.32 s of another spliced in, whose clock stands 240 ticks of
+    // 90 kHz off a picture of the first: the finest step the times share, the stream's
+    // r_frame_rate, is 375 a second; its pictures come 25 a second.
+    const auto part = [this](const char* name, const char* seconds, const char* offset) {
+        const std::filesystem::path path = dir.path() / name;
+        const std::string command =
+            std::string("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=25:") +
+            "duration=" + seconds + " -f lavfi -i sine=sample_rate=48000:duration=" + seconds +
+            " -c:v libx264 -preset ultrafast -g 25 -c:a mp2 -output_ts_offset " + offset +
+            " -f mpegts '" + path.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return test::ReadFileBytes(path);
+    };
+    const std::filesystem::path source = dir.Write(
+        "spliced.ts", part("before.ts", "4", "10") + part("splice.ts", "0.32", "50.00267") +
+                          part("after.ts", "3", "14.32"));
+    {
+        // Opened as the conversion opens it.
+        AVFormatContext* format = nullptr;
+        ASSERT_GE(FfOpenInput(&format, source.c_str()), 0);
+        ASSERT_GE(g_ffFormat.avformat_find_stream_info(format, nullptr), 0);
+        const AVStream* video = format->streams[0];
+        ASSERT_EQ(video->codecpar->codec_type, AVMEDIA_TYPE_VIDEO);
+        EXPECT_EQ(av_q2d(video->r_frame_rate), 375);
+        EXPECT_EQ(av_q2d(video->avg_frame_rate), 25);
+        g_ffFormat.avformat_close_input(&format);
+    }
+    // AVI with sound that has no encoder delay: the shift that moves every stream past the
+    // delay's negative times would add an empty index entry at its start.
+    const PresetCase& mp4 = FindPreset("MP4");
+    const struct {
+        const char* muxer;
+        const char* extension;
+        std::shared_ptr<FfStreamAudio> audio;
+    } outputs[] = {
+        {"mp4", "mp4", AudioOf(mp4)},
+        {"avi", "avi", Audio("pcm_s16le", RateModeCompressionLevel, 0, "s16")},
+    };
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.muxer);
+        const std::filesystem::path target = dir.path() / ("out." + std::string(output.extension));
+        Outcome run = Convert(source, target, Video("mpeg4", RateModeQuality, 3), output.audio,
+                              output.muxer);
+        ASSERT_EQ(run.errorCode, 0) << run.errorText;
+        AVFormatContext* format = test::OpenTestInput(target);
+        ASSERT_NE(format, nullptr);
+        const AVStream* video = format->streams[0];
+        ASSERT_EQ(video->codecpar->codec_type, AVMEDIA_TYPE_VIDEO);
+        EXPECT_EQ(av_q2d(video->r_frame_rate), 25);
+        EXPECT_EQ(av_q2d(video->avg_frame_rate), 25);
+        // Every picture of the source's three parts; AVI's index holds an entry for every tick of
+        // its rate, a picture or none.
+        const int pictures = DecodeEverything(target).videoFrames;
+        EXPECT_EQ(pictures, 100 + 8 + 75);
+        if (std::string(output.muxer) == "avi") {
+            EXPECT_EQ(video->nb_frames, pictures);
+        }
+        g_ffFormat.avformat_close_input(&format);
+    }
 }
 
 TEST_F(FfTranscoderTest, FailuresCarryTheirTexts) {
@@ -750,6 +814,81 @@ TEST_F(FfTranscoderTest, AReaderThatAsksToBeTriedAgainForeverFailsNamingTheSourc
                                                  "Resource temporarily unavailable");
         transcoder.Finish();
     }
+}
+
+// A demuxer of one sound stream (8000 Hz, 0.1 s of silence a packet) that gives g_goodPackets
+// packets, then fails on its data as FFmpeg 5.1's Ogg demuxer does at a chained link it cannot
+// take.
+int g_goodPackets = 0;
+int g_packetsGiven = 0;
+std::uint8_t g_silence[1600] = {};
+
+int ReadSilenceHeader(AVFormatContext* format) {
+    const int result = ReadStuckHeader(format);
+    if (result >= 0) format->streams[0]->time_base = AVRational{1, 8000};
+    return result;
+}
+
+int ReadSilenceThenRefuse(AVFormatContext*, AVPacket* packet) {
+    if (g_packetsGiven >= g_goodPackets) return AVERROR_PATCHWELCOME;
+    // Not reference-counted: the library copies the bytes.
+    packet->data = g_silence;
+    packet->size = sizeof g_silence;
+    packet->duration = 800;
+    packet->pts = packet->dts = packet->duration * g_packetsGiven++;
+    packet->stream_index = 0;
+    return 0;
+}
+
+TEST_F(FfTranscoderTest, ADemuxerThatFailsOnItsDataAfterPacketsEndsTheSourceThere) {
+    AVInputFormat refusing{};
+    refusing.name = "refusing";
+    refusing.flags = AVFMT_NOFILE;
+    refusing.read_header = &ReadSilenceHeader;
+    refusing.read_packet = &ReadSilenceThenRefuse;
+    const std::string name = (dir.path() / "refusing.ogg").string();
+    const std::string refusal = "Not yet implemented in FFmpeg, patches welcome";
+    ASSERT_TRUE(RouteFfmpegLog(&test::CollectLogLine));
+    for (FfPipeline pipeline : {FfPipeline::Threaded, FfPipeline::OneThread}) {
+        for (int good : {5, 0}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (pipeline == FfPipeline::Threaded ? "threaded" : "one thread") << ", "
+                         << good << " packets");
+            {
+                std::lock_guard lock(test::g_logLinesMutex);
+                test::g_logLines.clear();
+            }
+            g_goodPackets = good;
+            g_packetsGiven = 0;
+            AVFormatContext* format = nullptr;
+            ASSERT_GE(g_ffFormat.avformat_open_input(&format, name.c_str(), &refusing, nullptr), 0);
+            const std::filesystem::path target = dir.path() / "kept.wav";
+            FfTranscoder transcoder(pipeline);
+            ASSERT_TRUE(transcoder.AddInput(format));
+            ASSERT_TRUE(transcoder.OpenOutput(
+                WideFromPath(target), Video("", RateModeQuality, 0),
+                Audio("pcm_s16le", RateModeCompressionLevel, 0, "s16"), "wav"));
+            while (transcoder.Step()) {
+            }
+            transcoder.Finish();
+            std::lock_guard lock(test::g_logLinesMutex);
+            const auto stopped = std::count(test::g_logLines.begin(), test::g_logLines.end(),
+                                            name + ": reading stopped at 0.50 s: " + refusal);
+            if (good == 0) {
+                // Nothing read: the source cannot be read at all.
+                EXPECT_EQ(transcoder.GetErrorCode(), AVERROR_PATCHWELCOME);
+                EXPECT_EQ(transcoder.GetErrorText(),
+                          name + ": the source could not be read: " + refusal);
+                EXPECT_EQ(stopped, 0);
+            } else {
+                // What was read is the whole source.
+                EXPECT_EQ(transcoder.GetErrorCode(), 0) << transcoder.GetErrorText();
+                EXPECT_NEAR(ProbeDuration(target), 0.5, 0.001);
+                EXPECT_EQ(stopped, 1);
+            }
+        }
+    }
+    RouteFfmpegLog(nullptr);
 }
 
 TEST_F(FfTranscoderTest, TheThreadedPipelineWritesTheSamePacketsAsOneThread) {

@@ -291,6 +291,35 @@ TEST_F(PlaybackTest, AJoinedRecordingPlaysItsPartsOneAfterTheOtherAndSeeksIntoTh
     EXPECT_NEAR(static_cast<double>(frames.back().stop), 1.5 * UNITS, 0.05 * UNITS);
 }
 
+TEST_F(PlaybackTest, AChainedOggFileOfPicturesPlaysBothLinks) {
+    // Two Theora files joined end to end: the second link's headers reach the decoder mid-stream,
+    // and the pictures after them play too.
+    test::TempDir dir;
+    const std::filesystem::path clip = dir.path() / "chained.ogv";
+    {
+        std::ofstream out(clip, std::ios::binary);
+        for (const char* serials : {"0", "10"}) {
+            const std::filesystem::path link = dir.path() / "link.ogv";
+            const std::string command =
+                std::string(
+                    "ffmpeg -nostdin -v error -y -f lavfi -i "
+                    "testsrc2=size=160x120:rate=25:duration=3 -c:v libtheora -q:v 7 "
+                    "-fflags +bitexact -serial_offset ") +
+                serials + " '" + link.string() + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            std::ifstream in(link, std::ios::binary);
+            out << in.rdbuf();
+        }
+    }
+    Playback p = BuildPlayback(clip, {.clock = false});
+    ASSERT_TRUE(p.videoRenderer);
+    p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
+    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+    ASSERT_EQ(p.control->Stop(), S_OK);
+    EXPECT_EQ(Rendered(p.videoRenderer.Get()).size(), 150u);
+}
+
 TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync) {
     const char* name = "mp4_h264_aac_long";
     ComPtr<TestClock> clock(new TestClock);
