@@ -1,6 +1,8 @@
 #include "app/source_clock.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 // The model and the reason for each constant: docs/clock-model.md.
 
@@ -151,7 +153,6 @@ void SourceClock::Restart(std::int64_t shift) {
     ended_ = false;
     streams_.clear();
     offset_ = std::clamp(shift, -kFarthestOffset, kFarthestOffset);
-    previousOffset_ = offset_;
     position_.reset();
     end_.reset();
     waitingBytes_ = 0;
@@ -239,6 +240,13 @@ bool SourceClock::Near(const Stream& stream, const ClockPacket& packet,
     return Distance(difference, 0) <= reach;
 }
 
+bool SourceClock::Breaking(const Stream& stream, const ClockPacket& packet,
+                           std::int64_t difference) const {
+    return settings_.breaks &&
+           (difference > Seconds(kBound) ||
+            difference < -(LengthOf(stream, packet) + Seconds(kBehind)));
+}
+
 bool SourceClock::Absent(const Stream& stream) const {
     return settings_.breaks && stream.segment < breaks_ && stream.line && position_ &&
            *position_ - *stream.line > Seconds(kConfirm);
@@ -295,9 +303,20 @@ bool SourceClock::Decide() {
             (time < *position_ - Seconds(kFirstSlack) || time > *position_ + Seconds(kBound))) {
             question.jump = Jump::Restart;
             question.from = *position_;
+            question.rough = true;
         }
         Ask(question);
         return false;
+    }
+    if (stream.segment < breaks_) {
+        // Stored after a restart, a packet of the clock its stream was last on goes on from it
+        // (a transport stream's demuxer gives a stream's last packet out once its next one
+        // begins, or at the file's end).
+        const std::int64_t before = Unwrapped(packet, *raw + stream.shift, *stream.line);
+        if (Near(stream, packet, Diff(before, *stream.line))) {
+            Place(index, before, /*wrong=*/false, /*late=*/true, /*learn=*/true);
+            return true;
+        }
     }
     if (absent) {
         if (Distance(time, *position_) <= Seconds(kAbsentSlack)) {
@@ -305,19 +324,12 @@ bool SourceClock::Decide() {
             return true;
         }
         question.from = *position_;
+        question.rough = true;
         question.jump = time < *position_ - Seconds(kBehind) || time > *position_ + Seconds(kBound)
                             ? Jump::Restart
                             : Jump::Gap;
         Ask(question);
         return false;
-    }
-    if (stream.segment < breaks_) {
-        // Stored after the restart, a packet of the clock before it goes on from its stream.
-        const std::int64_t before = Unwrapped(packet, *raw + previousOffset_, *stream.line);
-        if (Near(stream, packet, before - *stream.line)) {
-            Place(index, before, /*wrong=*/false, /*late=*/true, /*learn=*/true);
-            return true;
-        }
     }
     const std::int64_t difference = Diff(time, *stream.line);
     if (Near(stream, packet, difference)) {
@@ -325,23 +337,24 @@ bool SourceClock::Decide() {
         return true;
     }
     question.from = *stream.line;
-    if (settings_.breaks &&
-        (difference > Seconds(kBound) || time < *stream.last - Seconds(kBehind))) {
-        question.jump = Jump::Restart;
-    } else {
-        question.jump = difference > 0 ? Jump::Gap : Jump::Back;
-    }
+    question.jump = Breaking(stream, packet, difference) ? Jump::Restart
+                    : difference > 0                          ? Jump::Gap
+                                                              : Jump::Back;
     Ask(question);
     return false;
 }
 
 std::optional<std::int64_t> SourceClock::OthersPlaced(int stream) const {
-    std::optional<std::int64_t> furthest;
+    const Stream* own = FindStream(stream);
+    const std::uint64_t since = own ? own->placedAt : 0;
+    const Stream* latest = nullptr;
     for (const Stream& other : streams_) {
-        if (other.id != stream && other.kind != ClockKind::Other && other.last)
-            furthest = std::max(furthest.value_or(*other.last), *other.last);
+        if (other.id != stream && other.kind != ClockKind::Other && other.last &&
+            other.placedAt > since && (!latest || other.placedAt > latest->placedAt)) {
+            latest = &other;
+        }
     }
-    return furthest;
+    return latest ? latest->last : std::nullopt;
 }
 
 void SourceClock::Ask(Question question) {
@@ -413,8 +426,15 @@ void SourceClock::Feed(std::size_t index) {
         const std::int64_t length = stated > 0 ? stated : q.estimate;
         const std::int64_t back = Diff(time, q.from + q.covered);
         const std::int64_t on = Diff(time, q.to + q.covered);
-        if (q.jump != Jump::First && Near(stream, packet, back) &&
-            Distance(back, 0) < Distance(on, 0)) {
+        // Back where the stream stood, as a wrong time's stream comes back: to the packet (what
+        // is near enough for a stream that goes on is not: a hole that lands there is no return).
+        // Where a stream that had stood nowhere yet, or was absent, stood is where the source
+        // stands, roughly.
+        const bool returned =
+            q.rough        ? Distance(back, 0) <= Seconds(kAbsentSlack)
+            : Reordered(packet) ? Near(stream, packet, back)
+                                : Distance(back, 0) <= std::max(Seconds(kSoundSlack), length / 2);
+        if (q.jump != Jump::First && returned && Distance(back, 0) < Distance(on, 0)) {
             Answer(Outcome::Returned, index);
             return;
         }
@@ -435,9 +455,9 @@ void SourceClock::Feed(std::size_t index) {
             q.index = index;
             q.from = q.to + q.covered;
             q.to = time;
-            q.jump = settings_.breaks && (on > Seconds(kBound) || on < -Seconds(kBehind))
-                         ? Jump::Restart
-                         : on > 0 ? Jump::Gap : Jump::Back;
+            q.jump = Breaking(stream, packet, on) ? Jump::Restart
+                     : on > 0                         ? Jump::Gap
+                                                      : Jump::Back;
             q.covered = length;
             q.followed = length;
             q.lastTime = time;
@@ -445,8 +465,13 @@ void SourceClock::Feed(std::size_t index) {
             if (q.jump != Jump::Restart && Alike()) Answer(Outcome::Alike, index);
             return;
         }
-        // It jumped again elsewhere: the stretch since the jump was one of its own.
-        Answer(Outcome::Followed, index);
+        // It jumped again elsewhere: the stretch since the jump was one of its own, unless only
+        // the clock starting again explains this after the stretch, where after the place the
+        // stream stood a gap does (a wrong time, then a hole, or a stretch of another clock whose
+        // sound was coded apart).
+        Answer(Breaking(stream, packet, on) && !Breaking(stream, packet, back) ? Outcome::Returned
+                                                                               : Outcome::Followed,
+               index);
         return;
     }
     Track& track = TrackOf(packet.stream);
@@ -457,10 +482,14 @@ void SourceClock::Feed(std::size_t index) {
             packet, *raw + offset_, track.due.value_or(position_.value_or(*raw + offset_)));
         // At the file's start the other streams' first packets after it tell where it is stored.
         if (!q.storedLag) q.storedLag = Diff(time, q.to);
-        q.others = std::max(q.others.value_or(time), time);
-        if (track.due && !Near(stream, packet, Diff(time, *track.due)) && !track.jumpedBy) {
-            track.jumpedBy = Diff(time, *track.due);
-            track.jumpedTo = time;
+        q.others = time;
+        if (track.due && !Near(stream, packet, Diff(time, *track.due))) {
+            if (track.jumpedBy) {
+                track.holds = false;
+            } else {
+                track.jumpedBy = Diff(time, *track.due);
+                track.jumpedTo = time;
+            }
         }
         if (!track.firstNew && (!track.due || track.jumpedBy)) track.firstNew = time;
         track.due = Reordered(packet) && track.due ? std::max(*track.due, time + length)
@@ -509,6 +538,9 @@ void SourceClock::PlaceRunAt(int stream, std::size_t from, std::size_t until, st
 
 void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const Question q = *question_;
+    if (std::getenv("CLOCK_TRACE"))
+        std::fprintf(stderr, "answer %d: stream %d jump %d from %.3f to %.3f covered %.3f index %zu until %zu first %d fed %zu\n",
+                     static_cast<int>(outcome), q.stream, static_cast<int>(q.jump), q.from / 1e6, q.to / 1e6, q.covered / 1e6, q.index, until, q.firstRun.has_value(), q.fed);
     const std::optional<std::int64_t> move = q.jump == Jump::Restart
                                                   ? std::optional(RestartMove())
                                                   : std::nullopt;
@@ -523,26 +555,23 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         asked.jumpedAt = placements_ + 1;
     };
     if (q.firstRun) {
+        // Only the stream's first packets are told here: the packet it jumped at, after other
+        // streams' packets that wait before it, is asked about afresh when its turn comes.
         Entry& first = entries_[*q.firstRun];
         switch (outcome) {
         case Outcome::Returned:
             first.verdict = Verdict::Real;
             PlaceRunAt(q.stream, q.index, until, q.from);
             return;
-        case Outcome::Alike:
-            first.verdict = Verdict::Real;
-            stands();
-            return;
+        case Outcome::Alike: first.verdict = Verdict::Real; return;
         case Outcome::Followed:
         case Outcome::Unanswered:
             // A stream's first packets followed by a jump that no other stream made, stored where
             // their time was wrong, go right before where the stream went on.
             if (!StoredInPlace().value_or(true)) {
                 PlaceRunAt(q.stream, *q.firstRun, q.index, q.to - q.firstCovered);
-                jumped.verdict = Verdict::Real;
             } else {
                 first.verdict = Verdict::Real;
-                stands();
             }
             return;
         }
@@ -573,7 +602,8 @@ std::int64_t SourceClock::RestartMove() const {
         std::int64_t time;
         std::int64_t length;
     };
-    const auto outer = [](const std::vector<Edge>& edges, bool latest) {
+    const std::int64_t slack = Seconds(kSoundSlack);
+    const auto outer = [slack](const std::vector<Edge>& edges, bool latest) {
         std::optional<std::int64_t> pictures;
         for (const Edge& e : edges) {
             if (e.kind == ClockKind::Pictures)
@@ -584,8 +614,8 @@ std::int64_t SourceClock::RestartMove() const {
         for (const Edge& e : edges) {
             std::int64_t time = e.time;
             if (e.kind == ClockKind::Sound && pictures &&
-                Distance(time, *pictures) < e.length && (latest ? time > *pictures
-                                                                : time < *pictures)) {
+                Distance(time, *pictures) <= e.length + slack &&
+                (latest ? time > *pictures : time < *pictures)) {
                 time = *pictures;
             }
             outermost = latest ? std::max(outermost.value_or(time), time)
@@ -603,7 +633,8 @@ std::int64_t SourceClock::RestartMove() const {
     std::vector<Edge> starts{{asked.kind, q.to, asked.length}};
     for (const Track& track : q.tracks) {
         const Stream* stream = FindStream(track.stream);
-        if (stream && track.firstNew && Distance(*track.firstNew, q.to) <= Seconds(kFirstSlack))
+        if (stream && track.firstNew && track.holds &&
+            Distance(*track.firstNew, q.to) <= Seconds(kFirstSlack))
             starts.push_back({stream->kind, *track.firstNew, stream->length});
     }
     const Wide move = static_cast<Wide>(outer(ends, true).value_or(q.from)) -
@@ -614,7 +645,6 @@ std::int64_t SourceClock::RestartMove() const {
 void SourceClock::Break(std::int64_t move) {
     const Wide moved = static_cast<Wide>(offset_) + move;
     if (moved > kFarthestOffset || moved < -kFarthestOffset) return;
-    previousOffset_ = offset_;
     offset_ = static_cast<std::int64_t>(moved);
     ++breaks_;
 }
@@ -645,6 +675,7 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
     position_ = std::max(position_.value_or(time), time);
     if (!stream.firstShift) stream.firstShift = entry.placement.shift;
     if (!late) stream.segment = breaks_;
+    if (!wrong) stream.shift = entry.placement.shift;
     if (!late && !wrong) {
         if (const std::optional<std::int64_t> others = OthersPlaced(stream.id))
             stream.lag = Diff(*others, time);

@@ -158,8 +158,10 @@ private:
         std::int64_t length = 0;
         int untimed = 0;
         std::optional<std::int64_t> firstShift;
-        // The source's breaks when it last placed a packet on the latest offset.
+        // The source's breaks when it last placed a packet on the latest offset, and the shift of
+        // its latest packet whose time held.
         int segment = 0;
+        std::int64_t shift = 0;
         // The lengths of its packets added and not taken.
         std::int64_t ahead = 0;
         // The placements so far when it last placed a packet, and its latest jump that stood (by
@@ -180,17 +182,21 @@ private:
         std::int64_t read = 0;
         std::optional<std::int64_t> jumpedBy;
         std::optional<std::int64_t> jumpedTo;
-        // Its first packet met on the new clock of a restart asked about, as placed unmoved.
+        // Its first packet met on the new clock of a restart asked about, as placed unmoved, and
+        // whether its packets went on from it.
         std::optional<std::int64_t> firstNew;
+        bool holds = true;
     };
     // A jump of one stream, waiting for what comes after it to tell what it was.
     struct Question {
         std::size_t index = 0;
         int stream = 0;
         Jump jump = Jump::Gap;
-        // Where the stream stood (its line, or where the source stands) and where it jumped to.
+        // Where the stream stood (its line, or roughly: where the source stands) and where it
+        // jumped to.
         std::int64_t from = 0;
         std::int64_t to = 0;
+        bool rough = false;
         // The stream's packets' lengths since the jump (counting its own), and up to the end of
         // its latest timed packet on the new line.
         std::int64_t covered = 0;
@@ -202,7 +208,7 @@ private:
         // (its lag), and past the packet the stream jumped at after its first ones.
         std::optional<std::int64_t> storedLag;
         std::optional<std::int64_t> jumpLag;
-        // The furthest time the other streams' packets met so far reach.
+        // The time of the other streams' packet met last.
         std::optional<std::int64_t> others;
         // The stream's latest timed packet on the new line, its untimed packets since, and the
         // length of its packets learned from their times where they state none.
@@ -234,7 +240,8 @@ private:
     // Where the file stores the packets asked about tells: beside the other streams' packets of
     // their own times (true) or of the times they jumped from (false); none when nothing tells.
     std::optional<bool> StoredInPlace() const;
-    // The furthest time the other streams' packets placed so far reach.
+    // The time of the other streams' packet placed last, when one was placed after the stream's
+    // latest: where the file stores the stream's next packet.
     std::optional<std::int64_t> OthersPlaced(int stream) const;
     void Answer(Outcome outcome, std::size_t until);
     // Sets the verdict Wrong on the stream's timed packets in entries_[from, until), placed one
@@ -253,6 +260,9 @@ private:
     bool Reordered(const ClockPacket& packet) const;
     // Whether a time off by difference from where the stream is due is no jump.
     bool Near(const Stream& stream, const ClockPacket& packet, std::int64_t difference) const;
+    // Whether a time off by difference from where the stream is due takes the clock starting
+    // again to explain: back, or further ahead than the bound, where the format lets it.
+    bool Breaking(const Stream& stream, const ClockPacket& packet, std::int64_t difference) const;
     // Whether the stream was absent across a restart: its line tells nothing of where it is due.
     bool Absent(const Stream& stream) const;
     std::int64_t Seconds(double seconds) const;
@@ -271,9 +281,6 @@ private:
     bool ended_ = false;
     std::vector<Stream> streams_;
     std::int64_t offset_ = 0;
-    // The offset before the latest break, for the packets the file stores after it that belong
-    // before it.
-    std::int64_t previousOffset_ = 0;
     int breaks_ = 0;
     // The latest time any packet of pictures or sound was placed at, and where they end.
     std::optional<std::int64_t> position_;
