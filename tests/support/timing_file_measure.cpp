@@ -4,7 +4,9 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tests/support/libav_holders.h"
@@ -66,7 +68,13 @@ std::vector<float> FirstChannel(const AVFrame& frame) {
 bool MeasureTimingFile(const std::filesystem::path& file, bool fromStart, TimingMeasure* measure,
                        std::string* error) {
     AVFormatContext* opened = nullptr;
-    int result = avformat_open_input(&opened, ("file:" + file.string()).c_str(), nullptr, nullptr);
+    // A stream whose first packets come late (a transport stream's sound seconds after its
+    // pictures) is learnt all the same: the probe reads on until every stream is known.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "analyzeduration", "60000000", 0);
+    av_dict_set(&options, "probesize", "200000000", 0);
+    int result = avformat_open_input(&opened, ("file:" + file.string()).c_str(), nullptr, &options);
+    av_dict_free(&options);
     std::unique_ptr<AVFormatContext, InputCloser> format(opened);
     if (result >= 0) result = avformat_find_stream_info(format.get(), nullptr);
     if (result < 0) {
@@ -88,20 +96,39 @@ bool MeasureTimingFile(const std::filesystem::path& file, bool fromStart, Timing
     std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
     double soundAt = 0;
+    bool soundStarted = false;
+    std::optional<double> pictureAt;
+    const AVRational rate = pictures >= 0 ? format->streams[pictures]->avg_frame_rate
+                                          : AVRational{0, 1};
+    const double pictureStep = rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : 0;
     auto receive = [&](int which) {
         AVCodecContext* decoder = decoders[which].get();
         while (avcodec_receive_frame(decoder, frame.get()) >= 0) {
             const std::int64_t ts = frame->best_effort_timestamp;
             const double base = av_q2d(decoder->pkt_timebase);
             if (which == 0) {
+                // A picture without a time (a program stream's last, whose packet carried none)
+                // follows the one before by the stream's picture rate, as the ffmpeg program has
+                // it.
+                std::optional<double> at;
                 if (ts != AV_NOPTS_VALUE) {
+                    at = static_cast<double>(ts) * base - origin;
+                } else if (pictureAt && pictureStep > 0) {
+                    at = *pictureAt + pictureStep;
+                }
+                if (at) {
                     const std::uint8_t* luma = Luma(*frame);
-                    measure->AddPicture(static_cast<double>(ts) * base - origin, luma, frame->width,
-                                        frame->height, frame->linesize[0]);
+                    measure->AddPicture(*at, luma, frame->width, frame->height, frame->linesize[0]);
+                    pictureAt = at;
                 }
             } else {
-                // A frame without a time follows on.
-                if (ts != AV_NOPTS_VALUE) soundAt = static_cast<double>(ts) * base - origin;
+                // A frame without a time follows on, and so does one within a millisecond of
+                // where the sound stands: Matroska counts in milliseconds, and frames laid at its
+                // rounded times would break the tones at every frame.
+                const double at = static_cast<double>(ts) * base - origin;
+                if (ts != AV_NOPTS_VALUE && (!soundStarted || std::fabs(at - soundAt) >= 0.001))
+                    soundAt = at;
+                soundStarted = true;
                 const std::vector<float> samples = FirstChannel(*frame);
                 measure->AddSound(soundAt, samples.data(), samples.size(), 1, frame->sample_rate);
                 soundAt += static_cast<double>(frame->nb_samples) / frame->sample_rate;

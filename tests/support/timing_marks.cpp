@@ -9,18 +9,23 @@ namespace test {
 
 namespace {
 
-// Four by four blocks: three bits of the part, nine of the number, four that check the twelve, so
-// that a picture of other content (black, grey, a half-decoded one) reads as none.
-constexpr int kGrid = 4;
-constexpr int kPartBits = 3;
+// Five blocks across, four down: five bits of the part, nine of the number, six that check the
+// fourteen, so that a picture of other content (black, grey, a half-decoded one) reads as none.
+constexpr int kColumns = 5;
+constexpr int kRows = 4;
+constexpr int kPartBits = 5;
 constexpr int kNumberBits = 9;
+constexpr int kCheckBits = 6;
 constexpr std::uint8_t kBlack = 16;
 constexpr std::uint8_t kWhite = 235;
 // A block reads only when its middle is clearly dark or clearly light.
 constexpr int kDarkest = 90;
 constexpr int kLightest = 166;
 
-int CheckBits(int data) { return ((data ^ (data >> 4) ^ (data >> 8)) & 0xF) ^ 0xA; }
+int CheckBits(int data) {
+    return ((data ^ (data >> kCheckBits) ^ (data >> 2 * kCheckBits)) & ((1 << kCheckBits) - 1)) ^
+           0x2A;
+}
 
 int Code(PictureMark mark) {
     const int data = (mark.part & ((1 << kPartBits) - 1)) |
@@ -28,11 +33,11 @@ int Code(PictureMark mark) {
     return data | (CheckBits(data) << (kPartBits + kNumberBits));
 }
 
-// The tones: one per part (700..1300 Hz) and one per quarter second (2000..6700 Hz), 100 Hz
+// The tones: one per part (700..3000 Hz) and one per quarter second (3200..9500 Hz), 100 Hz
 // apart, each a whole number of 25 Hz steps so that a 40 ms window with a Hann taper puts every
 // other candidate on a zero of its response.
 double PartFrequency(int part) { return 600.0 + 100.0 * part; }
-double QuarterFrequency(int quarter) { return 2000.0 + 100.0 * quarter; }
+double QuarterFrequency(int quarter) { return 3200.0 + 100.0 * quarter; }
 constexpr double kToneLevel = 0.25;
 // A window is silence below this level (-40 dBFS); a tone reads when it stands at a third of
 // its full level and twice as high as the next candidate of its kind.
@@ -90,7 +95,7 @@ void DrawPictureMark(PictureMark mark, std::uint8_t* luma, int width, int height
     const int code = Code(mark);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const int bit = (y * kGrid / height) * kGrid + x * kGrid / width;
+            const int bit = (y * kRows / height) * kColumns + x * kColumns / width;
             luma[y * stride + x] = (code >> bit) & 1 ? kWhite : kBlack;
         }
     }
@@ -100,8 +105,8 @@ namespace {
 
 // The mean of the middle half of a block, away from edges that coding and scaling blur.
 long BlockMean(const std::uint8_t* luma, int width, int height, int stride, int row, int column) {
-    const int x0 = column * width / kGrid, x1 = (column + 1) * width / kGrid;
-    const int y0 = row * height / kGrid, y1 = (row + 1) * height / kGrid;
+    const int x0 = column * width / kColumns, x1 = (column + 1) * width / kColumns;
+    const int y0 = row * height / kRows, y1 = (row + 1) * height / kRows;
     long sum = 0, count = 0;
     for (int y = y0 + (y1 - y0) / 4; y < y1 - (y1 - y0) / 4; ++y) {
         for (int x = x0 + (x1 - x0) / 4; x < x1 - (x1 - x0) / 4; ++x) {
@@ -116,13 +121,13 @@ long BlockMean(const std::uint8_t* luma, int width, int height, int stride, int 
 
 std::optional<PictureMark> ReadPictureMark(const std::uint8_t* luma, int width, int height,
                                            int stride) {
-    if (width < kGrid * 4 || height < kGrid * 4) return std::nullopt;
+    if (width < kColumns * 4 || height < kRows * 4) return std::nullopt;
     int code = 0;
-    for (int row = 0; row < kGrid; ++row) {
-        for (int column = 0; column < kGrid; ++column) {
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
             const long mean = BlockMean(luma, width, height, stride, row, column);
             if (mean > kDarkest && mean < kLightest) return std::nullopt;
-            if (mean >= kLightest) code |= 1 << (row * kGrid + column);
+            if (mean >= kLightest) code |= 1 << (row * kColumns + column);
         }
     }
     const int data = code & ((1 << (kPartBits + kNumberBits)) - 1);
@@ -201,9 +206,9 @@ std::pair<double, double> SilenceAround(const std::vector<float>& samples, int r
 }
 
 bool IsBlackPicture(const std::uint8_t* luma, int width, int height, int stride) {
-    if (width < kGrid * 4 || height < kGrid * 4) return false;
-    for (int row = 0; row < kGrid; ++row) {
-        for (int column = 0; column < kGrid; ++column) {
+    if (width < kColumns * 4 || height < kRows * 4) return false;
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
             if (BlockMean(luma, width, height, stride, row, column) > kDarkest) return false;
         }
     }

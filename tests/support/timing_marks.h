@@ -1,6 +1,6 @@
 #pragma once
 // Marks that tell which part of a test source, and which moment of it, a stretch of an output
-// comes from. Each picture carries its part and its number within the part in sixteen large black
+// comes from. Each picture carries its part and its number within the part in twenty large black
 // and white blocks, which survive lossy coding and scaling to any size of the same shape; the
 // sound is two tones at once, one naming the part and one the quarter second within it, read back
 // over windows of 40 ms.
@@ -18,10 +18,10 @@ namespace test {
 constexpr int kMarkRate = 48000;
 constexpr int kMarkFps = 25;
 // Parts are numbered from 1; a part's pictures from 0, one per 1/25 s of its own time.
-constexpr int kMostMarkedParts = 7;
+constexpr int kMostMarkedParts = 24;
 constexpr int kMostPictureNumber = 511;
-// Quarter seconds within a part that the sound can name (12 s).
-constexpr int kMostQuarters = 48;
+// Quarter seconds within a part that the sound can name (16 s).
+constexpr int kMostQuarters = 64;
 
 struct PictureMark {
     int part = 0;

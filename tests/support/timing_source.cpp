@@ -1,5 +1,6 @@
 #include "tests/support/timing_source.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,10 +11,10 @@
 #include <vector>
 
 #include "tests/support/file_bytes.h"
-#include "tests/support/pes_times.h"
 #include "tests/support/test_media.h"
 #include "tests/support/timing_checks.h"
 #include "tests/support/timing_file_measure.h"
+#include "tests/support/timing_wrong_times.h"
 
 namespace test {
 
@@ -22,14 +23,11 @@ namespace {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 constexpr std::int64_t kTick = kMarkRate / kMarkFps;
-// The filters pass the sound on in frames this long, so that the stretches left out end on a
-// frame; every stretch starts and ends on this grid.
-constexpr std::int64_t kSoundGrid = 16;
 // How far a made clip may stray from its plan: an encoder's start-up delay, which the clip
 // states as the earlier start of its sound, and its last frame's padding.
 constexpr double kClipTolerance = 0.05;
 // Bump when the way clips are made changes, so that cached ones are made again.
-constexpr const char* kRecipeVersion = "timing clips 3";
+constexpr const char* kRecipeVersion = "timing clips 4";
 
 // A part laid at a place (in samples) on the clip's timeline.
 struct Placed {
@@ -67,7 +65,24 @@ std::string KeptFrames(const std::vector<Placed>& layout, bool pictures, std::in
     return whole && (covered + unit - 1) / unit >= (length + unit - 1) / unit ? "" : expression;
 }
 
-void WritePictures(const std::vector<Placed>& layout, const std::filesystem::path& file) {
+// A noise over the whole picture whose strength changes from picture to picture, so that the
+// pictures' coded sizes vary; it stays well within the marks' dark and light blocks.
+void AddNoise(PictureMark mark, std::vector<std::uint8_t>& picture) {
+    std::uint32_t state = static_cast<std::uint32_t>(mark.part * 7919 + mark.number * 104729 + 1);
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const int strength = static_cast<int>(next() % 5) * 6;  // up to 24 levels either way
+    if (strength == 0) return;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kWidth * kHeight); ++i) {
+        const int value = picture[i] + static_cast<int>(next() % (2 * strength + 1)) - strength;
+        picture[i] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+    }
+}
+
+void WritePictures(const std::vector<Placed>& layout, bool busy,
+                   const std::filesystem::path& file) {
     const std::int64_t ticks = (LengthOf(layout) + kTick - 1) / kTick;
     std::vector<std::uint8_t> picture(kWidth * kHeight * 3 / 2, 128);
     std::ofstream out(file, std::ios::binary);
@@ -78,6 +93,7 @@ void WritePictures(const std::vector<Placed>& layout, const std::filesystem::pat
             if (at >= from && at < to) mark = {p.part->mark, static_cast<int>((at - p.at) / kTick)};
         });
         DrawPictureMark(mark, picture.data(), kWidth, kHeight, kWidth);
+        if (busy) AddNoise(mark, picture);
         out.write(reinterpret_cast<const char*>(picture.data()),
                   static_cast<std::streamsize>(picture.size()));
     }
@@ -113,11 +129,58 @@ std::string Number(double value) {
     return text;
 }
 
-// The ffmpeg arguments after the inputs' paths are known, without the output path. The clip is a
-// transport stream of the one part given, else Matroska.
-std::vector<std::string> Arguments(const std::vector<Placed>& layout, TimingSoundCodec codec,
-                                   const TimingPart* transport,
-                                   const std::filesystem::path& pictures,
+const char* Extension(TimingContainer container) {
+    switch (container) {
+    case TimingContainer::Transport: return ".ts";
+    case TimingContainer::Program: return ".mpg";
+    case TimingContainer::Matroska: return ".mkv";
+    case TimingContainer::Mp4: return ".mp4";
+    case TimingContainer::Ogg: return ".ogg";
+    }
+    return "";
+}
+
+void AddPictureCoding(const TimingCase& c, std::vector<std::string>& args) {
+    const std::string keys = std::to_string(c.keyInterval);
+    switch (c.container) {
+    case TimingContainer::Program:
+        // At a constant rate, which pads every picture to more than a program stream's packet
+        // (see Arguments).
+        args.insert(args.end(),
+                    {"-c:v", "mpeg2video", "-b:v", "1000k", "-minrate", "1000k", "-maxrate",
+                     "1000k", "-bufsize", "80k", "-g", keys, "-bf", std::to_string(c.bFrames)});
+        break;
+    case TimingContainer::Ogg:
+        args.insert(args.end(), {"-c:v", "libtheora", "-q:v", "7", "-g", keys});
+        break;
+    case TimingContainer::Transport:
+    case TimingContainer::Matroska:
+    case TimingContainer::Mp4:
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-g", keys, "-bf",
+                                 std::to_string(c.bFrames)});
+        break;
+    }
+    args.insert(args.end(), {"-pix_fmt", "yuv420p"});
+}
+
+void AddSoundCoding(const TimingCase& c, std::vector<std::string>& args) {
+    const bool mono = c.channels == 1;
+    switch (c.codec) {
+    case TimingSoundCodec::Mp2: args.insert(args.end(), {"-c:a", "mp2", "-b:a", "192k"}); break;
+    case TimingSoundCodec::Aac:
+        args.insert(args.end(), {"-c:a", "aac", "-b:a", mono ? "96k" : "128k"});
+        break;
+    case TimingSoundCodec::Vorbis:
+        args.insert(args.end(), {"-c:a", "libvorbis", "-q:a", "5"});
+        break;
+    }
+    args.insert(args.end(), {"-ac", std::to_string(c.channels)});
+}
+
+// The ffmpeg arguments after the inputs' paths are known, without the output path. The clip is
+// the one part given in a file of its own, else every part of the layout in one file.
+std::vector<std::string> Arguments(const TimingCase& c, const std::vector<Placed>& layout,
+                                   const TimingPart* own, const std::filesystem::path& pictures,
                                    const std::filesystem::path& sound) {
     bool hasPictures = false, hasSound = false;
     for (const Placed& p : layout) {
@@ -125,7 +188,10 @@ std::vector<std::string> Arguments(const std::vector<Placed>& layout, TimingSoun
         hasSound = hasSound || !p.part->sound.empty();
     }
     const std::int64_t length = LengthOf(layout);
-    std::vector<std::string> args = {"-nostdin", "-v", "error", "-y"};
+    // The program stream's muxer tells of its buffer model running empty around a gap, which
+    // is no fault of the file's times: only a failure is told there.
+    const bool program = c.container == TimingContainer::Program;
+    std::vector<std::string> args = {"-nostdin", "-v", program ? "fatal" : "error", "-y"};
     if (hasPictures) {
         args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s",
                                  std::to_string(kWidth) + "x" + std::to_string(kHeight),
@@ -138,41 +204,50 @@ std::vector<std::string> Arguments(const std::vector<Placed>& layout, TimingSoun
     if (hasPictures) {
         const std::string kept = KeptFrames(layout, true, kTick, length);
         if (!kept.empty()) args.insert(args.end(), {"-vf", "select='" + kept + "'"});
-        args.insert(args.end(),
-                    {"-fps_mode", "passthrough", "-c:v", "libx264", "-preset", "ultrafast", "-g",
-                     std::to_string(kMarkFps), "-bf", "0", "-pix_fmt", "yuv420p"});
+        args.insert(args.end(), {"-fps_mode", "passthrough"});
+        AddPictureCoding(c, args);
     }
     if (hasSound) {
-        const std::string kept = KeptFrames(layout, false, kSoundGrid, length);
+        const std::string kept = KeptFrames(layout, false, kTimingSoundGrid, length);
         if (!kept.empty()) {
-            args.insert(args.end(), {"-af", "asetnsamples=n=" + std::to_string(kSoundGrid) +
+            args.insert(args.end(), {"-af", "asetnsamples=n=" + std::to_string(kTimingSoundGrid) +
                                                 ",aselect='" + kept + "'"});
         }
-        if (codec == TimingSoundCodec::Mp2) {
-            args.insert(args.end(), {"-c:a", "mp2", "-b:a", "192k"});
-        } else {
-            args.insert(args.end(), {"-c:a", "aac", "-b:a", "128k"});
+        AddSoundCoding(c, args);
+    }
+    switch (c.container) {
+    case TimingContainer::Transport:
+        // The same stream numbers in every part, whichever streams it has, as one recorder gives
+        // them.
+        if (hasPictures) args.insert(args.end(), {"-streamid", "0:256"});
+        if (hasSound) {
+            args.insert(args.end(), {"-streamid", (hasPictures ? "1" : "0") + std::string(":257")});
         }
+        args.insert(args.end(), {"-output_ts_offset", Number(own->clock)});
+        if (own->discontinuity)
+            args.insert(args.end(), {"-mpegts_flags", "+initial_discontinuity"});
+        args.insert(args.end(), {"-f", "mpegts"});
+        break;
+    case TimingContainer::Program:
+        // A program stream's packet carries the time of the first frame that starts in it, and
+        // the frames after it follow on from that time. Packets shorter than any frame (a frame
+        // of sound is 576 bytes, a picture at its constant rate more) give each frame a time of
+        // its own, so that a gap in a stream stays in the file.
+        args.insert(args.end(), {"-packetsize", "588", "-muxrate", "10080000", "-output_ts_offset",
+                                 Number(own->clock), "-f", "vob"});
+        break;
+    case TimingContainer::Ogg: args.insert(args.end(), {"-f", "ogg"}); break;
+    case TimingContainer::Matroska: args.insert(args.end(), {"-f", "matroska"}); break;
+    case TimingContainer::Mp4: args.insert(args.end(), {"-f", "mp4"}); break;
     }
-    if (!transport) {
-        args.insert(args.end(), {"-f", "matroska"});
-        return args;
-    }
-    // The same stream numbers in every part, whichever streams it has, as one recorder gives
-    // them; a PES header covers up to 0.25 s of sound, so that a hole always starts a new one.
-    if (hasPictures) args.insert(args.end(), {"-streamid", "0:256"});
-    if (hasSound)
-        args.insert(args.end(), {"-streamid", (hasPictures ? "1" : "0") + std::string(":257")});
-    args.insert(args.end(), {"-muxdelay", "0.25", "-output_ts_offset", Number(transport->clock)});
-    if (transport->discontinuity)
-        args.insert(args.end(), {"-mpegts_flags", "+initial_discontinuity"});
-    args.insert(args.end(), {"-f", "mpegts"});
     return args;
 }
 
 // The recipe of a clip in words, for its name in the cache.
-std::string Recipe(const std::vector<Placed>& layout, const std::vector<std::string>& args) {
+std::string Recipe(const TimingCase& c, const std::vector<Placed>& layout,
+                   const std::vector<std::string>& args) {
     std::string recipe = kRecipeVersion;
+    if (c.busyPictures) recipe += " busy";
     for (const Placed& p : layout) {
         recipe += "\npart " + std::to_string(p.part->mark) + " at " + std::to_string(p.at) + ":";
         for (const TimingSpan& s : p.part->pictures)
@@ -187,31 +262,28 @@ std::string Recipe(const std::vector<Placed>& layout, const std::vector<std::str
     return recipe;
 }
 
-TimingTruth TruthOfLayout(const std::vector<Placed>& layout, TimingSoundCodec codec,
-                          bool transport) {
-    TimingCase c;
-    c.codec = codec;
-    c.container = transport ? TimingContainer::Transport : TimingContainer::Matroska;
-    for (const Placed& p : layout) c.parts.push_back(*p.part);
-    return TruthOf(c);
-}
-
 // The clip of the layout, from the cache or made, measured and put there.
-std::filesystem::path Clip(const std::vector<Placed>& layout, TimingSoundCodec codec,
-                           const TimingPart* transport, const std::filesystem::path& folder) {
+std::filesystem::path Clip(const TimingCase& c, const std::vector<Placed>& layout,
+                           const TimingPart* own, const std::filesystem::path& folder) {
     const std::filesystem::path pictures = folder / "pictures.yuv";
     const std::filesystem::path sound = folder / "sound.raw";
-    std::vector<std::string> args = Arguments(layout, codec, transport, pictures, sound);
+    std::vector<std::string> args = Arguments(c, layout, own, pictures, sound);
     char hash[17];
-    std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(Recipe(layout, args)));
+    std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(Recipe(c, layout, args)));
     const std::filesystem::path cache = Media::CacheFolder() / "timing";
     const std::filesystem::path clip = cache /
-                                       (std::string("clip-") + hash + (transport ? ".ts" : ".mkv"));
+                                       (std::string("clip-") + hash + Extension(c.container));
     if (std::filesystem::exists(clip)) return clip;
 
     std::filesystem::create_directories(cache);
-    const TimingTruth truth = TruthOfLayout(layout, codec, transport != nullptr);
-    WritePictures(layout, pictures);
+    TimingCase alone = c;
+    alone.parts.clear();
+    for (const Placed& p : layout) {
+        alone.parts.push_back(*p.part);
+        alone.parts.back().ranOn = 0;
+    }
+    const TimingTruth truth = TruthOf(alone);
+    WritePictures(layout, c.busyPictures, pictures);
     WriteSound(layout, truth, sound);
     const std::filesystem::path made = folder / clip.filename();
     args.push_back(made.string());
@@ -242,36 +314,32 @@ std::filesystem::path Clip(const std::vector<Placed>& layout, TimingSoundCodec c
 TimingSource MakeTimingSource(const TimingCase& c, const std::filesystem::path& folder) {
     TimingSource source;
     source.truth = TruthOf(c);
-    if (c.container == TimingContainer::Matroska) {
+    if (!EachPartAFile(c.container)) {
+        // The parts in a row, where the truth puts them.
         std::vector<Placed> layout;
-        std::int64_t at = 0;
         for (const TimingPart& part : c.parts) {
-            layout.push_back({&part, at});
-            at += part.Extent();
+            layout.push_back({&part, std::llround(source.truth.PartStart(part.mark) * kMarkRate)});
         }
-        source.file = Clip(layout, c.codec, nullptr, folder);
+        const std::filesystem::path clip = Clip(c, layout, nullptr, folder);
+        if (c.wrongTimes.empty()) {
+            source.file = clip;
+            return source;
+        }
+        source.file = folder / ("source" + std::string(Extension(c.container)));
+        MovePacketTimes(c, clip, source.file, &source.truth);
         return source;
     }
-    source.file = folder / "source.ts";
+    source.file = folder / ("source" + std::string(Extension(c.container)));
+    std::vector<std::filesystem::path> clips;
     {
         std::ofstream out(source.file, std::ios::binary);
-        for (const TimingPart& part : c.parts)
-            out << ReadFileBytes(Clip({{&part, 0}}, c.codec, &part, folder));
+        for (const TimingPart& part : c.parts) {
+            clips.push_back(Clip(c, {{&part, 0}}, &part, folder));
+            out << ReadFileBytes(clips.back());
+        }
         if (!out) throw std::runtime_error("timing source: cannot write " + source.file.string());
     }
-    for (const TimingWrongTime& wrong : c.wrongTimes) {
-        const int headers = CountPesHeaders(source.file, wrong.sound);
-        if (!wrong.sound && headers != static_cast<int>(source.truth.pictures.size())) {
-            throw std::runtime_error("timing source: " + std::to_string(headers) +
-                                     " picture headers for " +
-                                     std::to_string(source.truth.pictures.size()) + " pictures");
-        }
-        const int header = static_cast<int>(std::lround(wrong.where * (headers - 1)));
-        if (headers <= 0 || !MovePesTimes(source.file, wrong.sound, header, wrong.seconds))
-            throw std::runtime_error("timing source: cannot move a header's time");
-        // Pictures come one to a header, in the order they are shown.
-        if (!wrong.sound) source.truth.mayBeMissing.insert(source.truth.pictures[header].mark);
-    }
+    if (!c.wrongTimes.empty()) MoveHeaderTimes(c, clips, source.file, &source.truth);
     return source;
 }
 

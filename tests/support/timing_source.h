@@ -1,10 +1,11 @@
 #pragma once
 // The source file of a timing case (tests/support/timing_faults.h), made with the ffmpeg program
-// from raw marked pictures and sound that the test writes itself. A transport stream's parts are
-// each a recording of its own, cached in the build tree, joined byte for byte; then the wrong
-// header times are written in. A Matroska case is one file with the parts on their true timeline.
-// Each clip made is measured before it is cached: it must carry its marks where its plan puts
-// them, so that a failure of a case is the program's and not the fixture's.
+// from raw marked pictures and sound that the test writes itself. The parts of a transport stream,
+// a program stream and a chained Ogg file are each a recording of its own, cached in the build
+// tree, joined byte for byte; then the wrong header times are written in. A Matroska or MP4 case
+// is one file with the parts on their true timeline, its wrong times written into a copy of its
+// packets. Each clip made is measured before it is cached: it must carry its marks where its plan
+// puts them, so that a failure of a case is the program's and not the fixture's.
 
 #include <filesystem>
 
