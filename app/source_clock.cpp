@@ -124,7 +124,6 @@ void SourceClock::Add(const ClockPacket& packet) {
 
 void SourceClock::End() {
     ended_ = true;
-    if (question_) Answer(Outcome::Unanswered, entries_.size());
     Advance();
 }
 
@@ -240,6 +239,11 @@ bool SourceClock::Near(const Stream& stream, const ClockPacket& packet,
     return Distance(difference, 0) <= reach;
 }
 
+std::int64_t SourceClock::Shown(const ClockPacket& packet, std::int64_t time) const {
+    const std::optional<std::int64_t> judged = JudgedTime(packet);
+    return Within(packet.pts) && judged ? Diff(time, Diff(*judged, *packet.pts)) : time;
+}
+
 bool SourceClock::Breaking(const Stream& stream, const ClockPacket& packet,
                            std::int64_t difference) const {
     return settings_.breaks &&
@@ -253,7 +257,12 @@ bool SourceClock::Absent(const Stream& stream) const {
 }
 
 void SourceClock::Advance() {
-    while (!question_ && decided_ < entries_.size()) {
+    while (decided_ < entries_.size()) {
+        if (question_) {
+            // Once no more packets come, what came answers every question.
+            if (!ended_) return;
+            Answer(Outcome::Unanswered, entries_.size());
+        }
         if (Decide()) ++decided_;
     }
 }
@@ -491,7 +500,10 @@ void SourceClock::Feed(std::size_t index) {
                 track.jumpedTo = time;
             }
         }
-        if (!track.firstNew && (!track.due || track.jumpedBy)) track.firstNew = time;
+        if (!track.firstNew && (!track.due || track.jumpedBy)) {
+            track.firstNew = time;
+            track.firstShown = Shown(packet, time);
+        }
         track.due = Reordered(packet) && track.due ? std::max(*track.due, time + length)
                                                    : time + length;
     } else if (track.due) {
@@ -509,18 +521,20 @@ void SourceClock::Feed(std::size_t index) {
 std::optional<bool> SourceClock::StoredInPlace() const {
     const Question& q = *question_;
     const Stream& asked = *FindStream(q.stream);
-    // Stored beside the others' packets of its time, a packet's lag is its stream's lag before the
-    // jump (its first packets': the lag of where it went on); stored where it belongs when its
-    // time was wrong, the lag is off by the jump.
-    std::optional<std::int64_t> difference;
-    if (q.firstRun && q.storedLag && q.jumpLag) {
-        difference = Diff(*q.storedLag, *q.jumpLag);
-    } else if (!q.firstRun && q.storedLag && asked.lag) {
-        difference = Diff(*asked.lag, *q.storedLag);
-    }
-    if (!difference) return std::nullopt;
     const std::int64_t jump = Diff(q.to, q.from);
-    return Distance(*difference, 0) <= Distance(*difference, jump);
+    // Stored beside the others' packets of its time, a packet lags them as its stream did before
+    // the jump; stored where it belongs when its time was wrong, the lag is off by the jump.
+    if (!q.firstRun) {
+        if (!q.storedLag || !asked.lag) return std::nullopt;
+        const std::int64_t difference = Diff(*asked.lag, *q.storedLag);
+        return Distance(difference, 0) <= Distance(difference, jump);
+    }
+    // A stream's first packets and the one it jumped at after them lie apart by the jump where
+    // one of them had a wrong time: the one stored further from the others' packets of its time.
+    if (!q.storedLag || !q.jumpLag) return std::nullopt;
+    const std::int64_t difference = Diff(*q.storedLag, *q.jumpLag);
+    return Distance(difference, 0) <= Distance(difference, jump) ||
+           Distance(*q.storedLag, 0) <= Distance(*q.jumpLag, 0);
 }
 
 void SourceClock::PlaceRunAt(int stream, std::size_t from, std::size_t until, std::int64_t at) {
@@ -624,18 +638,19 @@ std::int64_t SourceClock::RestartMove() const {
         return outermost;
     };
     // Where the content of the latest part ended, and where the new clock's starts.
+    // Where they are shown: pictures decode before they show.
     std::vector<Edge> ends;
     for (const Stream& stream : streams_) {
-        if (stream.line && stream.segment == breaks_ && stream.kind != ClockKind::Other)
-            ends.push_back({stream.kind, *stream.line, stream.length});
+        if (stream.end && stream.segment == breaks_ && stream.kind != ClockKind::Other)
+            ends.push_back({stream.kind, *stream.end, stream.length});
     }
     const Stream& asked = *FindStream(q.stream);
-    std::vector<Edge> starts{{asked.kind, q.to, asked.length}};
+    std::vector<Edge> starts{{asked.kind, Shown(entries_[q.index].packet, q.to), asked.length}};
     for (const Track& track : q.tracks) {
         const Stream* stream = FindStream(track.stream);
         if (stream && track.firstNew && track.holds &&
             Distance(*track.firstNew, q.to) <= Seconds(kFirstSlack))
-            starts.push_back({stream->kind, *track.firstNew, stream->length});
+            starts.push_back({stream->kind, track.firstShown, stream->length});
     }
     const Wide move = static_cast<Wide>(outer(ends, true).value_or(q.from)) -
                       *outer(starts, false);
@@ -667,9 +682,7 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
                                            : time + length;
     stream.last = reordered && stream.last ? std::max(*stream.last, time) : time;
     stream.untimed = 0;
-    const std::int64_t shown =
-        Within(packet.pts) ? static_cast<std::int64_t>(*packet.pts + static_cast<Wide>(time) - raw)
-                           : time;
+    const std::int64_t shown = Shown(packet, time);
     end_ = std::max(end_.value_or(shown + length), shown + length);
     stream.end = std::max(stream.end.value_or(shown + length), shown + length);
     position_ = std::max(position_.value_or(time), time);

@@ -185,6 +185,7 @@ private:
         // Its first packet met on the new clock of a restart asked about, as placed unmoved, and
         // whether its packets went on from it.
         std::optional<std::int64_t> firstNew;
+        std::int64_t firstShown = 0;
         bool holds = true;
     };
     // A jump of one stream, waiting for what comes after it to tell what it was.
@@ -258,6 +259,8 @@ private:
                            std::int64_t reference) const;
     std::int64_t LengthOf(const Stream& stream, const ClockPacket& packet) const;
     bool Reordered(const ClockPacket& packet) const;
+    // Where a packet placed with its judged time at time is shown.
+    std::int64_t Shown(const ClockPacket& packet, std::int64_t time) const;
     // Whether a time off by difference from where the stream is due is no jump.
     bool Near(const Stream& stream, const ClockPacket& packet, std::int64_t difference) const;
     // Whether a time off by difference from where the stream is due takes the clock starting

@@ -15,8 +15,11 @@ struct FfAudioPlace {
 // All values in samples of the output. expected: where the frame's timestamp puts it; written:
 // where the sound written so far ends; frameSamples: the frame's length; tolerance: a difference
 // that is left alone (timestamp jitter, codec delays). The source's clock has put wrong times in
-// place, so a frame ahead follows a gap. A frame whose timestamp went back behind its whole length
-// (damage the clock could not tell, or time that went back in a format whose clock cannot start
-// again) follows on where the sound stands: a cut there would put the sound after it out of step.
+// place, so a frame ahead follows a gap, and one that overlaps what was written is cut, as far as
+// its whole length, so that no overlap carries over to the frames after it (where two stretches of
+// sound coded apart meet, each frame its encoder's delay and padding). A frame whose timestamp went
+// back further than second (time that went back in a format whose clock cannot start again)
+// follows on where the sound stands: a cut there would drop the sound after it until its times
+// caught up.
 FfAudioPlace PlaceAudioFrame(std::int64_t expected, std::int64_t written, std::int64_t frameSamples,
-                             std::int64_t tolerance);
+                             std::int64_t tolerance, std::int64_t second);

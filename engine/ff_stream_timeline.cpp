@@ -24,5 +24,6 @@ FfAudioPlace FfStreamTimeline::PlaceSound(const AVFrame& frame, std::int64_t wri
     const std::int64_t expected = FfRescaleQRnd(since, base_, placing_->unit);
     const std::int64_t length = FfRescaleQRnd(frame.nb_samples, AVRational{1, frame.sample_rate},
                                               placing_->unit);
-    return PlaceAudioFrame(expected, written, length, placing_->tolerance);
+    return PlaceAudioFrame(expected, written, length, placing_->tolerance,
+                           FfRescaleQRnd(1, AVRational{1, 1}, placing_->unit));
 }

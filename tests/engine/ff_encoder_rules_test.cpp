@@ -103,7 +103,7 @@ TEST(FfPacketTimestamps, RaisesDtsAndKeepsPtsAtOrAboveIt) {
 
 TEST(FfAudioPlacement, FillsGapsAndCutsOverlapsBeyondTheTolerance) {
     // 48000 Hz: a tolerance of 20 ms, frames of 1024 samples.
-    constexpr std::int64_t tolerance = 960, frame = 1024;
+    constexpr std::int64_t tolerance = 960, frame = 1024, second = 48000;
     constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
     struct Case {
         const char* name;
@@ -117,12 +117,15 @@ TEST(FfAudioPlacement, FillsGapsAndCutsOverlapsBeyondTheTolerance) {
         {"a gap", 120000, 48000, 72000, 0},
         {"a late start", 48000, 0, 48000, 0},
         {"overlapping part of the frame", 47000, 48000, 0, 1000},
-        {"behind its whole length", 48000 - frame, 48000, 0, 0},
+        // Overlaps are cut as far as the whole frame, so that none carries over to the next.
+        {"behind its whole length", 48000 - frame, 48000, 0, frame},
+        {"behind a second", 48000 - second, 48000, 0, frame},
+        {"behind more than a second", 48000 - second - 1, 48000, 0, 0},
         {"far behind anything", least, 48000, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FfAudioPlace place = PlaceAudioFrame(c.expected, c.written, frame, tolerance);
+        const FfAudioPlace place = PlaceAudioFrame(c.expected, c.written, frame, tolerance, second);
         EXPECT_EQ(place.silence, c.silence);
         EXPECT_EQ(place.skip, c.skip);
     }

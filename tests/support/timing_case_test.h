@@ -24,6 +24,9 @@ class TimingCaseTest : public ::testing::TestWithParam<int> {
 protected:
     // Makes the case's source into source; fails the test, naming the case, when it cannot.
     void MakeSource();
+    // With REELSMITH_TIMING_KEEP naming a folder, the case's source and what the test made beside
+    // it are copied into a folder named after the case there, to be looked at.
+    void TearDown() override;
 
     const TimingCase timingCase = TimingCaseAt(GetParam());
     const std::string name = timingCase.Describe();
