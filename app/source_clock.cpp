@@ -353,9 +353,9 @@ bool SourceClock::Decide() {
     return false;
 }
 
-std::optional<std::int64_t> SourceClock::OthersPlaced(int stream) const {
+std::optional<std::int64_t> SourceClock::OthersPlaced(int stream, bool sinceOwn) const {
     const Stream* own = FindStream(stream);
-    const std::uint64_t since = own ? own->placedAt : 0;
+    const std::uint64_t since = own && sinceOwn ? own->placedAt : 0;
     const Stream* latest = nullptr;
     for (const Stream& other : streams_) {
         if (other.id != stream && other.kind != ClockKind::Other && other.last &&
@@ -363,6 +363,7 @@ std::optional<std::int64_t> SourceClock::OthersPlaced(int stream) const {
             latest = &other;
         }
     }
+    othersEnd_ = latest ? latest->line : std::nullopt;
     return latest ? latest->last : std::nullopt;
 }
 
@@ -371,8 +372,11 @@ void SourceClock::Ask(Question question) {
     question.covered = LengthOf(*FindStream(question.stream), entry.packet);
     question.followed = question.covered;
     question.lastTime = question.to;
-    question.others = OthersPlaced(question.stream);
+    question.others = OthersPlaced(question.stream, /*sinceOwn=*/true);
     if (question.others) question.storedLag = Diff(*question.others, question.to);
+    // Until the other streams' packets after it tell, the latest before it does.
+    question.othersAfter = OthersPlaced(question.stream, /*sinceOwn=*/false);
+    question.othersAfterEnd = othersEnd_;
     question_ = std::move(question);
     for (std::size_t i = question_->index + 1; question_ && i < entries_.size(); ++i) Feed(i);
 }
@@ -492,6 +496,9 @@ void SourceClock::Feed(std::size_t index) {
         // At the file's start the other streams' first packets after it tell where it is stored.
         if (!q.storedLag) q.storedLag = Diff(time, q.to);
         q.others = time;
+        q.othersAfter = time;
+        q.othersAfterEnd = Diff(time, -length);
+        q.coveredAtOthers = q.covered;
         if (track.due && !Near(stream, packet, Diff(time, *track.due))) {
             if (track.jumpedBy) {
                 track.holds = false;
@@ -522,12 +529,18 @@ std::optional<bool> SourceClock::StoredInPlace() const {
     const Question& q = *question_;
     const Stream& asked = *FindStream(q.stream);
     const std::int64_t jump = Diff(q.to, q.from);
-    // Stored beside the others' packets of its time, a packet lags them as its stream did before
-    // the jump; stored where it belongs when its time was wrong, the lag is off by the jump.
+    // The other streams' packets stored after it stand where the file stood: nearer where its
+    // stream would stand without the jump than with it, the file had not got there (its time was
+    // wrong), unless before a jump ahead they end no further than its stream stood (they ended
+    // before it, and it went on alone). Elsewhere, or with no other packet after it, nothing tells.
     if (!q.firstRun) {
-        if (!q.storedLag || !asked.lag) return std::nullopt;
-        const std::int64_t difference = Diff(*asked.lag, *q.storedLag);
-        return Distance(difference, 0) <= Distance(difference, jump);
+        if (!q.othersAfter) return std::nullopt;
+        const std::int64_t at = *q.othersAfter;
+        const std::int64_t without = q.from + q.coveredAtOthers;
+        const std::int64_t with = q.to + q.coveredAtOthers;
+        const bool stayed = Distance(at, without) < Distance(at, with) &&
+                            (q.to < q.from || *q.othersAfterEnd > q.from);
+        return stayed ? std::optional(false) : std::nullopt;
     }
     // A stream's first packets and the one it jumped at after them lie apart by the jump where
     // one of them had a wrong time: the one stored further from the others' packets of its time.
@@ -690,7 +703,7 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
     if (!late) stream.segment = breaks_;
     if (!wrong) stream.shift = entry.placement.shift;
     if (!late && !wrong) {
-        if (const std::optional<std::int64_t> others = OthersPlaced(stream.id))
+        if (const std::optional<std::int64_t> others = OthersPlaced(stream.id, /*sinceOwn=*/true))
             stream.lag = Diff(*others, time);
     }
     stream.placedAt = ++placements_;

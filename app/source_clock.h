@@ -209,8 +209,13 @@ private:
         // (its lag), and past the packet the stream jumped at after its first ones.
         std::optional<std::int64_t> storedLag;
         std::optional<std::int64_t> jumpLag;
-        // The time of the other streams' packet met last.
+        // The time of the other streams' packet met last, and of the last one fed after the
+        // packet asked about.
         std::optional<std::int64_t> others;
+        std::optional<std::int64_t> othersAfter;
+        std::optional<std::int64_t> othersAfterEnd;
+        // covered when othersAfter was met.
+        std::int64_t coveredAtOthers = 0;
         // The stream's latest timed packet on the new line, its untimed packets since, and the
         // length of its packets learned from their times where they state none.
         std::int64_t lastTime = 0;
@@ -241,9 +246,10 @@ private:
     // Where the file stores the packets asked about tells: beside the other streams' packets of
     // their own times (true) or of the times they jumped from (false); none when nothing tells.
     std::optional<bool> StoredInPlace() const;
-    // The time of the other streams' packet placed last, when one was placed after the stream's
-    // latest: where the file stores the stream's next packet.
-    std::optional<std::int64_t> OthersPlaced(int stream) const;
+    // The time of the other streams' packet placed last (sinceOwn: when it was placed after the
+    // stream's latest): where the file stores the stream's next packet. Its end goes to
+    // othersEnd_.
+    std::optional<std::int64_t> OthersPlaced(int stream, bool sinceOwn) const;
     void Answer(Outcome outcome, std::size_t until);
     // Sets the verdict Wrong on the stream's timed packets in entries_[from, until), placed one
     // after the other from at.
@@ -290,6 +296,8 @@ private:
     std::optional<std::int64_t> end_;
     // Packets placed so far.
     std::uint64_t placements_ = 0;
+    // Set by OthersPlaced.
+    mutable std::optional<std::int64_t> othersEnd_;
     // The bytes of the packets waiting.
     std::int64_t waitingBytes_ = 0;
 };
