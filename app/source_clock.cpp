@@ -604,7 +604,10 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         }
     }
     switch (outcome) {
-    case Outcome::Returned: PlaceRunAt(q.stream, q.index, until, q.from); return;
+    case Outcome::Returned:
+        PlaceRunAt(q.stream, q.index, until, q.from);
+        ResumeAfter(q, until);
+        return;
     case Outcome::Alike:
     case Outcome::Followed: stands(); return;
     case Outcome::Unanswered:
@@ -616,6 +619,27 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
             PlaceRunAt(q.stream, q.index, until, q.from);
         }
         return;
+    }
+}
+
+void SourceClock::ResumeAfter(const Question& q, std::size_t until) {
+    // Pictures that come back from a stretch of another clock a little before that stretch's end
+    // (the clock it left ran on for less than the stretch lasted) go on after it, the source with
+    // them, as at a restart: no picture of either is shown over another. Sound is coded in
+    // frames, and overlaps by as much as a frame wherever stretches coded apart meet.
+    if (q.jump != Jump::Restart || until >= entries_.size()) return;
+    Entry& back = entries_[until];
+    const Stream& stream = *FindStream(q.stream);
+    const std::optional<std::int64_t> raw = JudgedTime(back.packet);
+    if (stream.kind != ClockKind::Pictures || back.packet.stream != q.stream || !raw ||
+        Reordered(back.packet)) {
+        return;
+    }
+    const std::int64_t end = q.from + q.covered;
+    const std::int64_t time = Unwrapped(back.packet, *raw + offset_, end);
+    if (time < end && Diff(end, time) <= Seconds(kBehind)) {
+        back.verdict = Verdict::Real;
+        back.move = Diff(end, time);
     }
 }
 

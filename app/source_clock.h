@@ -254,6 +254,8 @@ private:
     // Sets the verdict Wrong on the stream's timed packets in entries_[from, until), placed one
     // after the other from at.
     void PlaceRunAt(int stream, std::size_t from, std::size_t until, std::int64_t at);
+    // The packet at until, back from a stretch of another clock: see the .cpp.
+    void ResumeAfter(const Question& question, std::size_t until);
     // The shift a restart moves the source's offset by: its new clock's start where the content
     // of the source's latest part ended.
     std::int64_t RestartMove() const;

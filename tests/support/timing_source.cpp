@@ -27,7 +27,9 @@ constexpr std::int64_t kTick = kMarkRate / kMarkFps;
 // states as the earlier start of its sound, and its last frame's padding.
 constexpr double kClipTolerance = 0.05;
 // Bump when the way clips are made changes, so that cached ones are made again.
-constexpr const char* kRecipeVersion = "timing clips 4";
+constexpr const char* kRecipeVersion = "timing clips 5";
+// Where a program stream's clock starts, as a transport stream's muxer starts its own.
+constexpr double kProgramStreamStart = 1.4;
 
 // A part laid at a place (in samples) on the clip's timeline.
 struct Placed {
@@ -223,7 +225,11 @@ std::vector<std::string> Arguments(const TimingCase& c, const std::vector<Placed
         if (hasSound) {
             args.insert(args.end(), {"-streamid", (hasPictures ? "1" : "0") + std::string(":257")});
         }
-        args.insert(args.end(), {"-output_ts_offset", Number(own->clock)});
+        // A muxer moves a file whose first decoding time would lie before 0 (pictures with B-frames
+        // at clock 0) later by that much, and one that starts later not: parts whose clocks go on
+        // from one another would then lie apart by more than their clocks say.
+        args.insert(args.end(), {"-avoid_negative_ts", "disabled", "-output_ts_offset",
+                                 Number(own->clock)});
         if (own->discontinuity)
             args.insert(args.end(), {"-mpegts_flags", "+initial_discontinuity"});
         args.insert(args.end(), {"-f", "mpegts"});
@@ -233,8 +239,11 @@ std::vector<std::string> Arguments(const TimingCase& c, const std::vector<Placed
         // the frames after it follow on from that time. Packets shorter than any frame (a frame
         // of sound is 576 bytes, a picture at its constant rate more) give each frame a time of
         // its own, so that a gap in a stream stays in the file.
-        args.insert(args.end(), {"-packetsize", "588", "-muxrate", "10080000", "-output_ts_offset",
-                                 Number(own->clock), "-f", "vob"});
+        // A program stream's muxer adds no delay of its own: every clock a second and a half on, so
+        // that no decoding time lies before 0 and the files start as a transport stream's do.
+        args.insert(args.end(), {"-packetsize", "588", "-muxrate", "10080000",
+                                 "-avoid_negative_ts", "disabled", "-output_ts_offset",
+                                 Number(own->clock + kProgramStreamStart), "-f", "vob"});
         break;
     case TimingContainer::Ogg: args.insert(args.end(), {"-f", "ogg"}); break;
     case TimingContainer::Matroska: args.insert(args.end(), {"-f", "matroska"}); break;
