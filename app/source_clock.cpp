@@ -480,11 +480,12 @@ void SourceClock::Feed(std::size_t index) {
         }
         // It jumped again elsewhere: the stretch since the jump was one of its own, unless only
         // the clock starting again explains this after the stretch, where after the place the
-        // stream stood a gap does (a wrong time, then a hole, or a stretch of another clock whose
-        // sound was coded apart).
-        Answer(Breaking(stream, packet, on) && !Breaking(stream, packet, back) ? Outcome::Returned
-                                                                               : Outcome::Followed,
-               index);
+        // stream stood a gap does, and the other streams did not go where the stretch went (a
+        // wrong time, then a hole), or came back from there as well (a stretch of another clock,
+        // whose sound was coded apart).
+        const bool splice = Breaking(stream, packet, on) && !Breaking(stream, packet, back) &&
+                              (ReturnedAlike() || OthersStayed().value_or(true));
+        Answer(splice ? Outcome::Returned : Outcome::Followed, index);
         return;
     }
     Track& track = TrackOf(packet.stream);
@@ -525,22 +526,41 @@ void SourceClock::Feed(std::size_t index) {
     if (track.read >= Seconds(kConfirm + kLinger)) Answer(Outcome::Unanswered, index + 1);
 }
 
+std::optional<bool> SourceClock::OthersStayed() const {
+    // Nearer where the stream would stand without the jump than with it, they stayed, unless
+    // before a jump ahead they end no further than the stream stood (they ended before it, and it
+    // went on alone).
+    const Question& q = *question_;
+    if (!q.othersAfter) return std::nullopt;
+    const std::int64_t at = *q.othersAfter;
+    const std::int64_t without = q.from + q.coveredAtOthers;
+    const std::int64_t with = q.to + q.coveredAtOthers;
+    if (Distance(at, with) <= Distance(at, without)) return false;
+    if (q.to > q.from && !(q.othersAfterEnd && *q.othersAfterEnd > q.from)) return std::nullopt;
+    return true;
+}
+
+bool SourceClock::ReturnedAlike() const {
+    const Question& q = *question_;
+    const Stream& asked = *FindStream(q.stream);
+    const std::int64_t jump = Diff(q.to, q.from);
+    for (const Stream& other : streams_) {
+        if (&other != &asked && other.returnedBy && other.returnedAt > asked.placedAt &&
+            Distance(*other.returnedBy, jump) <= Seconds(kAlike)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<bool> SourceClock::StoredInPlace() const {
     const Question& q = *question_;
     const Stream& asked = *FindStream(q.stream);
     const std::int64_t jump = Diff(q.to, q.from);
-    // The other streams' packets stored after it stand where the file stood: nearer where its
-    // stream would stand without the jump than with it, the file had not got there (its time was
-    // wrong), unless before a jump ahead they end no further than its stream stood (they ended
-    // before it, and it went on alone). Elsewhere, or with no other packet after it, nothing tells.
     if (!q.firstRun) {
-        if (!q.othersAfter) return std::nullopt;
-        const std::int64_t at = *q.othersAfter;
-        const std::int64_t without = q.from + q.coveredAtOthers;
-        const std::int64_t with = q.to + q.coveredAtOthers;
-        const bool stayed = Distance(at, without) < Distance(at, with) &&
-                            (q.to < q.from || *q.othersAfterEnd > q.from);
-        return stayed ? std::optional(false) : std::nullopt;
+        // The other streams' packets around it stand where the file stood: on this side, the
+        // file had not got where the packet jumped to (its time was wrong).
+        return OthersStayed() == true ? std::optional(false) : std::nullopt;
     }
     // A stream's first packets and the one it jumped at after them lie apart by the jump where
     // one of them had a wrong time: the one stored further from the others' packets of its time.
@@ -604,10 +624,14 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         }
     }
     switch (outcome) {
-    case Outcome::Returned:
+    case Outcome::Returned: {
         PlaceRunAt(q.stream, q.index, until, q.from);
         ResumeAfter(q, until);
+        Stream& asked = StreamOf(q.stream, ClockKind::Other);
+        asked.returnedBy = Diff(q.to, q.from);
+        asked.returnedAt = placements_ + 1;
         return;
+    }
     case Outcome::Alike:
     case Outcome::Followed: stands(); return;
     case Outcome::Unanswered:

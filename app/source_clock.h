@@ -173,6 +173,9 @@ private:
         std::optional<std::int64_t> jumpedBy;
         std::int64_t jumpedTo = 0;
         std::uint64_t jumpedAt = 0;
+        // Its latest jump that came back (a wrong time, a stretch of another clock), and when.
+        std::optional<std::int64_t> returnedBy;
+        std::uint64_t returnedAt = 0;
     };
     // What one stream's packets did while a question waits: where they were due (from its line,
     // or from its first packet met), how much they covered, and the first jump they made.
@@ -243,6 +246,11 @@ private:
     Track& TrackOf(int stream);
     // Another stream's packets jumped as this one did: the whole source jumped.
     bool Alike() const;
+    // Whether the other streams' packets around the one asked about stayed where its stream stood
+    // (true) or went where it jumped (false); none when nothing tells.
+    std::optional<bool> OthersStayed() const;
+    // Another stream came back from a jump alike since the asked stream's packet before.
+    bool ReturnedAlike() const;
     // Where the file stores the packets asked about tells: beside the other streams' packets of
     // their own times (true) or of the times they jumped from (false); none when nothing tells.
     std::optional<bool> StoredInPlace() const;
