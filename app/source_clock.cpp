@@ -494,8 +494,9 @@ void SourceClock::Feed(std::size_t index) {
     if (raw) {
         const std::int64_t time = Unwrapped(
             packet, *raw + offset_, track.due.value_or(position_.value_or(*raw + offset_)));
-        // At the file's start the other streams' first packets after it tell where it is stored.
-        if (!q.storedLag) q.storedLag = Diff(time, q.to);
+        // At the file's start the other streams' first packets after it tell where it is stored,
+        // while it goes on from it (after it jumped, they are no longer around it).
+        if (!q.storedLag && !q.firstRun) q.storedLag = Diff(time, q.to);
         q.others = time;
         q.othersAfter = time;
         q.othersAfterEnd = Diff(time, -length);
@@ -528,7 +529,7 @@ void SourceClock::Feed(std::size_t index) {
 
 std::optional<bool> SourceClock::OthersStayed() const {
     // Nearer where the stream would stand without the jump than with it, they stayed, unless
-    // before a jump ahead they end no further than the stream stood (they ended before it, and it
+    // before a jump ahead they start no further than the stream stood (they ended with it, and it
     // went on alone).
     const Question& q = *question_;
     if (!q.othersAfter) return std::nullopt;
@@ -536,8 +537,22 @@ std::optional<bool> SourceClock::OthersStayed() const {
     const std::int64_t without = q.from + q.coveredAtOthers;
     const std::int64_t with = q.to + q.coveredAtOthers;
     if (Distance(at, with) <= Distance(at, without)) return false;
-    if (q.to > q.from && !(q.othersAfterEnd && *q.othersAfterEnd > q.from)) return std::nullopt;
+    if (q.to > q.from && at <= q.from) return std::nullopt;
     return true;
+}
+
+bool SourceClock::FillsUpToTheOthers(const Question& q) const {
+    std::optional<std::int64_t> othersEnd;
+    for (const Stream& other : streams_) {
+        if (other.id != q.stream && other.kind != ClockKind::Other && other.end)
+            othersEnd = std::max(othersEnd.value_or(*other.end), *other.end);
+    }
+    for (const Track& track : q.tracks) {
+        if (track.due) othersEnd = std::max(othersEnd.value_or(*track.due), *track.due);
+    }
+    const Stream& asked = *FindStream(q.stream);
+    return othersEnd && Distance(Diff(*othersEnd, q.from), q.covered) <=
+                            asked.length + 2 * Seconds(kSoundSlack);
 }
 
 bool SourceClock::ReturnedAlike() const {
@@ -635,9 +650,11 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     case Outcome::Alike:
     case Outcome::Followed: stands(); return;
     case Outcome::Unanswered:
-        // Nothing after it told; where the file stores it does, else it stands, as the ffmpeg
-        // program takes any time.
-        if (q.jump == Jump::First || StoredInPlace().value_or(true)) {
+        // Nothing after it told; where the file stores it does, or where the other streams end:
+        // a stream's last packets that had a wrong time leave it short of them by their own
+        // length. Else it stands, as the ffmpeg program takes any time.
+        if (q.jump == Jump::First ||
+            (StoredInPlace().value_or(true) && !FillsUpToTheOthers(q))) {
             stands();
         } else {
             PlaceRunAt(q.stream, q.index, until, q.from);

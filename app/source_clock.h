@@ -249,6 +249,9 @@ private:
     // Whether the other streams' packets around the one asked about stayed where its stream stood
     // (true) or went where it jumped (false); none when nothing tells.
     std::optional<bool> OthersStayed() const;
+    // The stream's packets asked about, put back where it stood, would end where the other streams
+    // end.
+    bool FillsUpToTheOthers(const Question& question) const;
     // Another stream came back from a jump alike since the asked stream's packet before.
     bool ReturnedAlike() const;
     // Where the file stores the packets asked about tells: beside the other streams' packets of
