@@ -363,7 +363,6 @@ std::optional<std::int64_t> SourceClock::OthersPlaced(int stream, bool sinceOwn)
             latest = &other;
         }
     }
-    othersEnd_ = latest ? latest->line : std::nullopt;
     return latest ? latest->last : std::nullopt;
 }
 
@@ -374,9 +373,7 @@ void SourceClock::Ask(Question question) {
     question.lastTime = question.to;
     question.others = OthersPlaced(question.stream, /*sinceOwn=*/true);
     if (question.others) question.storedLag = Diff(*question.others, question.to);
-    // Until the other streams' packets after it tell, the latest before it does.
-    question.othersAfter = OthersPlaced(question.stream, /*sinceOwn=*/false);
-    question.othersAfterEnd = othersEnd_;
+    question.othersBefore = OthersPlaced(question.stream, /*sinceOwn=*/false);
     question_ = std::move(question);
     for (std::size_t i = question_->index + 1; question_ && i < entries_.size(); ++i) Feed(i);
 }
@@ -498,9 +495,15 @@ void SourceClock::Feed(std::size_t index) {
         // while it goes on from it (after it jumped, they are no longer around it).
         if (!q.storedLag && !q.firstRun) q.storedLag = Diff(time, q.to);
         q.others = time;
-        q.othersAfter = time;
-        q.othersAfterEnd = Diff(time, -length);
-        q.coveredAtOthers = q.covered;
+        // Whether it stands nearer where the asked stream would stand without its jump (past
+        // where the stream stood, before a jump ahead: not ended with it) or with it.
+        const std::int64_t without = q.from + q.covered;
+        const std::int64_t with = q.to + q.covered;
+        if (Distance(time, with) <= Distance(time, without)) {
+            ++q.othersMoved;
+        } else if (q.to < q.from || time > q.from) {
+            ++q.othersStayed;
+        }
         if (track.due && !Near(stream, packet, Diff(time, *track.due))) {
             if (track.jumpedBy) {
                 track.holds = false;
@@ -515,6 +518,8 @@ void SourceClock::Feed(std::size_t index) {
         }
         track.due = Reordered(packet) && track.due ? std::max(*track.due, time + length)
                                                    : time + length;
+        const std::int64_t shownEnd = Diff(Shown(packet, time), -length);
+        track.shownEnd = std::max(track.shownEnd.value_or(shownEnd), shownEnd);
     } else if (track.due) {
         *track.due += length;
     }
@@ -531,12 +536,16 @@ std::optional<bool> SourceClock::OthersStayed() const {
     // Nearer where the stream would stand without the jump than with it, they stayed, unless
     // before a jump ahead they start no further than the stream stood (they ended with it, and it
     // went on alone).
+    // The packets after it tell by their majority (a wrong time among them, or one of a stream
+    // the demuxer gives out late, says nothing); without any, the one before it does.
     const Question& q = *question_;
-    if (!q.othersAfter) return std::nullopt;
-    const std::int64_t at = *q.othersAfter;
-    const std::int64_t without = q.from + q.coveredAtOthers;
-    const std::int64_t with = q.to + q.coveredAtOthers;
-    if (Distance(at, with) <= Distance(at, without)) return false;
+    if (q.othersMoved > 0 || q.othersStayed > 0) {
+        if (q.othersStayed > q.othersMoved) return true;
+        if (q.othersMoved >= q.othersStayed) return false;
+    }
+    if (!q.othersBefore) return std::nullopt;
+    const std::int64_t at = *q.othersBefore;
+    if (Distance(at, q.to) <= Distance(at, q.from)) return false;
     if (q.to > q.from && at <= q.from) return std::nullopt;
     return true;
 }
@@ -548,11 +557,14 @@ bool SourceClock::FillsUpToTheOthers(const Question& q) const {
             othersEnd = std::max(othersEnd.value_or(*other.end), *other.end);
     }
     for (const Track& track : q.tracks) {
-        if (track.due) othersEnd = std::max(othersEnd.value_or(*track.due), *track.due);
+        if (track.shownEnd)
+            othersEnd = std::max(othersEnd.value_or(*track.shownEnd), *track.shownEnd);
     }
+    // Where the stream's packets would be shown, put back.
     const Stream& asked = *FindStream(q.stream);
-    return othersEnd && Distance(Diff(*othersEnd, q.from), q.covered) <=
-                            asked.length + 2 * Seconds(kSoundSlack);
+    const std::int64_t putBack = Diff(Shown(entries_[q.index].packet, q.from), -q.covered);
+    return othersEnd &&
+           Distance(*othersEnd, putBack) <= asked.length + 2 * Seconds(kSoundSlack);
 }
 
 bool SourceClock::ReturnedAlike() const {

@@ -189,6 +189,8 @@ private:
         // whether its packets went on from it.
         std::optional<std::int64_t> firstNew;
         std::int64_t firstShown = 0;
+        // Where its packets met are shown to end.
+        std::optional<std::int64_t> shownEnd;
         bool holds = true;
     };
     // A jump of one stream, waiting for what comes after it to tell what it was.
@@ -215,10 +217,11 @@ private:
         // The time of the other streams' packet met last, and of the last one fed after the
         // packet asked about.
         std::optional<std::int64_t> others;
-        std::optional<std::int64_t> othersAfter;
-        std::optional<std::int64_t> othersAfterEnd;
-        // covered when othersAfter was met.
-        std::int64_t coveredAtOthers = 0;
+        // The other streams' packet placed last before the one asked about, and how many of
+        // theirs after it stayed where the asked stream stood or went where it jumped.
+        std::optional<std::int64_t> othersBefore;
+        int othersStayed = 0;
+        int othersMoved = 0;
         // The stream's latest timed packet on the new line, its untimed packets since, and the
         // length of its packets learned from their times where they state none.
         std::int64_t lastTime = 0;
@@ -258,8 +261,7 @@ private:
     // their own times (true) or of the times they jumped from (false); none when nothing tells.
     std::optional<bool> StoredInPlace() const;
     // The time of the other streams' packet placed last (sinceOwn: when it was placed after the
-    // stream's latest): where the file stores the stream's next packet. Its end goes to
-    // othersEnd_.
+    // stream's latest): where the file stores the stream's next packet.
     std::optional<std::int64_t> OthersPlaced(int stream, bool sinceOwn) const;
     void Answer(Outcome outcome, std::size_t until);
     // Sets the verdict Wrong on the stream's timed packets in entries_[from, until), placed one
@@ -309,8 +311,6 @@ private:
     std::optional<std::int64_t> end_;
     // Packets placed so far.
     std::uint64_t placements_ = 0;
-    // Set by OthersPlaced.
-    mutable std::optional<std::int64_t> othersEnd_;
     // The bytes of the packets waiting.
     std::int64_t waitingBytes_ = 0;
 };
