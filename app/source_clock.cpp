@@ -226,7 +226,10 @@ std::int64_t SourceClock::LengthOf(const Stream& stream, const ClockPacket& pack
 bool SourceClock::Near(const Stream& stream, const ClockPacket& packet,
                        std::int64_t difference) const {
     const std::int64_t length = LengthOf(stream, packet);
-    if (Reordered(packet)) return Distance(difference, 0) <= Seconds(kReorder);
+    // A demuxer that guesses pictures' decoding times gives none for the first few: from their
+    // presentation times to the first guessed one, decoding orders them too.
+    if (Reordered(packet) || (stream.kind == ClockKind::Pictures && stream.reordered))
+        return Distance(difference, 0) <= Seconds(kReorder);
     if (stream.kind == ClockKind::Sound) {
         const std::int64_t slack = Seconds(kSoundSlack);
         // Overlapping what came before by less than its own length is no jump: the frames'
@@ -384,7 +387,10 @@ SourceClock::Track& SourceClock::TrackOf(int stream) {
     }
     Track& made = question_->tracks.emplace_back();
     made.stream = stream;
-    if (const Stream* s = FindStream(stream); s && s->line && !Absent(*s)) made.due = s->line;
+    if (const Stream* s = FindStream(stream); s && s->line && !Absent(*s)) {
+        made.due = s->line;
+        made.latest = s->last;
+    }
     return made;
 }
 
@@ -491,17 +497,21 @@ void SourceClock::Feed(std::size_t index) {
     if (raw) {
         const std::int64_t time = Unwrapped(
             packet, *raw + offset_, track.due.value_or(position_.value_or(*raw + offset_)));
+        // Pictures decoded in an order of their own stand where the latest shown so far does.
+        const std::int64_t at = Reordered(packet) && track.latest ? std::max(*track.latest, time)
+                                                                  : time;
+        track.latest = at;
         // At the file's start the other streams' first packets after it tell where it is stored,
         // while it goes on from it (after it jumped, they are no longer around it).
-        if (!q.storedLag && !q.firstRun) q.storedLag = Diff(time, q.to);
-        q.others = time;
+        if (!q.storedLag && !q.firstRun) q.storedLag = Diff(at, q.to);
+        q.others = at;
         // Whether it stands nearer where the asked stream would stand without its jump (past
         // where the stream stood, before a jump ahead: not ended with it) or with it.
         const std::int64_t without = q.from + q.covered;
         const std::int64_t with = q.to + q.covered;
-        if (Distance(time, with) <= Distance(time, without)) {
+        if (Distance(at, with) <= Distance(at, without)) {
             ++q.othersMoved;
-        } else if (q.to < q.from || time > q.from) {
+        } else if (q.to < q.from || at > q.from) {
             ++q.othersStayed;
         }
         if (track.due && !Near(stream, packet, Diff(time, *track.due))) {
@@ -772,6 +782,7 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
                                            : time + length;
     stream.last = reordered && stream.last ? std::max(*stream.last, time) : time;
     stream.untimed = 0;
+    stream.reordered = reordered;
     const std::int64_t shown = Shown(packet, time);
     end_ = std::max(end_.value_or(shown + length), shown + length);
     stream.end = std::max(stream.end.value_or(shown + length), shown + length);

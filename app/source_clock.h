@@ -157,6 +157,8 @@ private:
         // Its packets' usual length, and its untimed packets since its latest timed one.
         std::int64_t length = 0;
         int untimed = 0;
+        // Its latest timed packet was judged on its presentation time.
+        bool reordered = false;
         std::optional<std::int64_t> firstShift;
         // The source's breaks when it last placed a packet on the latest offset, and the shift of
         // its latest packet whose time held.
@@ -189,8 +191,10 @@ private:
         // whether its packets went on from it.
         std::optional<std::int64_t> firstNew;
         std::int64_t firstShown = 0;
-        // Where its packets met are shown to end.
+        // Where its packets met are shown to end, and where its latest stands (pictures that
+        // decoding orders: the latest shown so far).
         std::optional<std::int64_t> shownEnd;
+        std::optional<std::int64_t> latest;
         bool holds = true;
     };
     // A jump of one stream, waiting for what comes after it to tell what it was.
