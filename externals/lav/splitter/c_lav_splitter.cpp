@@ -360,7 +360,7 @@ void CLavSplitter::StartStreaming(bool seek) {
     std::optional<LavReadFrom> from;
     if (seek) {
         from = timeline_ ? timeline_->From(segmentStart_, size_)
-                         : LavReadFrom{LavReadFrom::Way::ByTime, segmentStart_};
+                         : LavReadFrom{.way = LavReadFrom::Way::ByTime, .time = segmentStart_};
     } else if (timeline_) {
         // On from the opening, which read from the file's start: what it places is learned.
         from = LavReadFrom{.way = LavReadFrom::Way::ByPosition, .position = -1, .learns = true};
@@ -459,14 +459,15 @@ void CLavSplitter::StreamingFailed(const std::string& reason) {
 }
 
 void CLavSplitter::RunFailed(unsigned run, const std::string& reason) {
+    LavLogError(kLavSplitter, subject_, reason);
     {
         std::lock_guard queue(queueMutex_);
         if (Over(run)) {
+            // The streams it would end are stopped, or another streaming's.
             return;
         }
         FailLocked(E_UNEXPECTED);
     }
-    LavLogError(kLavSplitter, subject_, reason);
     // The failing thread may be the only one that would have told the graph.
     EndedNormally();
 }
