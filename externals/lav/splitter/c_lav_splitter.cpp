@@ -24,10 +24,12 @@ namespace {
 // A queue holds the demuxer back from this size on (while the other queues have packets)...
 constexpr std::size_t kFullPackets = 256;
 constexpr std::size_t kFullBytes = 16u << 20;
-// ...and all of them at what the clock reads ahead at most, however the streams are stored: a
-// stream that starts late or is stored far from the others costs no more than that.
+// ...and all of them at what the clock reads ahead at most, however the streams are stored...
 constexpr std::size_t kMostPackets = ClockReadAhead::kPackets;
 constexpr auto kMostBytes = static_cast<std::size_t>(ClockReadAhead::kBytes);
+// ...unless a stream has not started yet: the graph runs once every renderer holds its first
+// sample, so that reading goes on for it, up to this.
+constexpr std::size_t kMostBytesBeforeAStart = 256u << 20;
 // Without pictures, a place to start from every this often.
 constexpr REFERENCE_TIME kSoundPlaces = UNITS / 2;
 
@@ -378,6 +380,7 @@ void CLavSplitter::StartStreaming(bool seek) {
             pin->queue.clear();
             pin->queuedBytes = 0;
             pin->ended = false;
+            pin->started = false;
             pin->finished = !pin->IsConnected();
         }
     }
@@ -424,14 +427,18 @@ bool CLavSplitter::MustWait(const CLavSplitterOutputPin* pin) const {
     std::size_t bytes = 0;
     std::size_t packets = 0;
     bool othersHavePackets = true;
+    bool aStreamToStart = false;
     for (const auto& other : outputs_) {
         bytes += other->queuedBytes;
         packets += other->queue.size();
-        if (other.get() != pin && !other->finished && !other->ended && other->queue.empty()) {
+        const bool waiting = !other->finished && !other->ended;
+        if (other.get() != pin && waiting && other->queue.empty()) {
             othersHavePackets = false;
         }
+        aStreamToStart = aStreamToStart || (waiting && !other->started);
     }
-    if (bytes >= kMostBytes || packets >= kMostPackets) {
+    if (aStreamToStart ? bytes >= kMostBytesBeforeAStart
+                       : bytes >= kMostBytes || packets >= kMostPackets) {
         return true;
     }
     bool full = pin->queue.size() >= kFullPackets || pin->queuedBytes >= kFullBytes;
@@ -691,6 +698,7 @@ bool CLavSplitter::Queue(unsigned run, AvPacketPtr packet) {
         return true;
     }
     pin->queuedBytes += static_cast<std::size_t>(packet->size);
+    pin->started = true;
     pin->queue.push_back(std::move(packet));
     queueChanged_.notify_all();
     return true;

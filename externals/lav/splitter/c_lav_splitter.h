@@ -8,7 +8,8 @@
 // the one timeline the file's streams share, so that a recording joined from parts plays them one
 // after the other and a wrong time is put in place, as a conversion of the file does. A queue
 // that is full holds the demuxer back only while every other pin still has packets, and all of
-// them together hold no more than the clock reads ahead (ClockReadAhead). Seeking (any output
+// them together hold no more than the clock reads ahead (ClockReadAhead) once every stream has
+// started (before, its renderer waits for its first sample). Seeking (any output
 // pin's IMediaSeeking) flushes every pin and starts a new segment at the target; a stop and a new
 // start play the segment from its beginning again. The demuxing thread seeks and reads: no call
 // waits for the file's bytes, and a demuxing thread still held by a read when the streams stop is
