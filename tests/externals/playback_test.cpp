@@ -432,6 +432,38 @@ TEST_F(PlaybackTest, SoundAndPicturesComeBackInStepAfterAGapInBoth) {
     ExpectInSync(frames, sound);
 }
 
+TEST_F(PlaybackTest, SoundStoredFurtherOnThanTheSplitterReadsAheadPlaysAtItsTime) {
+    // Pictures at 20 Mb/s whose sound starts 16 s (40 MB) into the file, past what the splitter
+    // reads ahead: paused, it cannot give the sound its first sample, the graph runs without it,
+    // and the sound comes at its time once play gets there.
+    test::TempDir dir;
+    const std::filesystem::path clip = dir.path() / "late_sound.ts";
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=20 "
+        "-itsoffset 16 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -c:v "
+        "mpeg2video -b:v 20M -minrate 20M -maxrate 20M -bufsize 4M -g 25 -c:a libopus -f mpegts "
+        "'" +
+        clip.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Playback p = BuildPlayback(clip, {.clock = false});
+    ASSERT_TRUE(p.videoRenderer && p.audioRenderer);
+    ASSERT_EQ(p.control->Pause(), S_OK);
+    OAFilterState state = -1;
+    ASSERT_EQ(p.control->GetState(test::kHangGuardMs, &state), VFW_S_CANT_CUE);
+    EXPECT_EQ(state, State_Paused);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
+    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+    p.control->Stop();
+    ExpectEveryFrame(Rendered(p.videoRenderer.Get()), clip);
+    const std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
+    const std::vector<ProbedFrame> probed = ProbeFrames(clip, 'a');
+    ASSERT_FALSE(sound.empty());
+    ASSERT_FALSE(probed.empty());
+    EXPECT_NEAR(static_cast<double>(sound.front().start), static_cast<double>(probed.front().start),
+                kMs);
+    EXPECT_NEAR(static_cast<double>(RenderedLength(sound)), 4.0 * UNITS, 0.1 * UNITS);
+}
+
 TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync) {
     const char* name = "mp4_h264_aac_long";
     ComPtr<TestClock> clock(new TestClock);

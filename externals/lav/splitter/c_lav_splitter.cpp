@@ -24,12 +24,10 @@ namespace {
 // A queue holds the demuxer back from this size on (while the other queues have packets)...
 constexpr std::size_t kFullPackets = 256;
 constexpr std::size_t kFullBytes = 16u << 20;
-// ...and all of them at what the clock reads ahead at most, however the streams are stored...
+// ...and all of them at what the clock reads ahead at most, however the streams are stored: a
+// stream that starts late, or is stored far from the others, costs no more than that.
 constexpr std::size_t kMostPackets = ClockReadAhead::kPackets;
 constexpr auto kMostBytes = static_cast<std::size_t>(ClockReadAhead::kBytes);
-// ...unless a stream has not started yet: the graph runs once every renderer holds its first
-// sample, so that reading goes on for it, up to this.
-constexpr std::size_t kMostBytesBeforeAStart = 256u << 20;
 // Without pictures, a place to start from every this often.
 constexpr REFERENCE_TIME kSoundPlaces = UNITS / 2;
 
@@ -423,26 +421,45 @@ bool CLavSplitter::Stopping() {
     return stopping_;
 }
 
-bool CLavSplitter::MustWait(const CLavSplitterOutputPin* pin) const {
+bool CLavSplitter::Full() const {
     std::size_t bytes = 0;
     std::size_t packets = 0;
+    for (const auto& pin : outputs_) {
+        bytes += pin->queuedBytes;
+        packets += pin->queue.size();
+    }
+    return bytes >= kMostBytes || packets >= kMostPackets;
+}
+
+bool CLavSplitter::MustWait(const CLavSplitterOutputPin* pin) const {
+    if (Full()) {
+        return true;
+    }
     bool othersHavePackets = true;
-    bool aStreamToStart = false;
     for (const auto& other : outputs_) {
-        bytes += other->queuedBytes;
-        packets += other->queue.size();
-        const bool waiting = !other->finished && !other->ended;
-        if (other.get() != pin && waiting && other->queue.empty()) {
+        if (other.get() != pin && !other->finished && !other->ended && other->queue.empty()) {
             othersHavePackets = false;
         }
-        aStreamToStart = aStreamToStart || (waiting && !other->started);
-    }
-    if (aStreamToStart ? bytes >= kMostBytesBeforeAStart
-                       : bytes >= kMostBytes || packets >= kMostPackets) {
-        return true;
     }
     bool full = pin->queue.size() >= kFullPackets || pin->queuedBytes >= kFullBytes;
     return full && othersHavePackets;
+}
+
+HRESULT CLavSplitter::GetState(DWORD msTimeout, FILTER_STATE* state) {
+    HRESULT hr = CBaseFilter::GetState(msTimeout, state);
+    if (hr != S_OK || *state != State_Paused) {
+        return hr;
+    }
+    std::lock_guard queue(queueMutex_);
+    if (stopping_ || !Full()) {
+        return hr;
+    }
+    // Reading ahead met its bound before a stream's first packet: that stream starts further on,
+    // and its renderer gets it only once the graph runs and the others' packets are played.
+    const bool aStreamToStart = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& pin) {
+        return !pin->finished && !pin->ended && !pin->started;
+    });
+    return aStreamToStart ? VFW_S_CANT_CUE : hr;
 }
 
 void CLavSplitter::DemuxLoop(unsigned run, std::optional<LavReadFrom> from) {

@@ -8,8 +8,9 @@
 // the one timeline the file's streams share, so that a recording joined from parts plays them one
 // after the other and a wrong time is put in place, as a conversion of the file does. A queue
 // that is full holds the demuxer back only while every other pin still has packets, and all of
-// them together hold no more than the clock reads ahead (ClockReadAhead) once every stream has
-// started (before, its renderer waits for its first sample). Seeking (any output
+// them together hold no more than the clock reads ahead (ClockReadAhead): a stream whose first
+// packet lies further on than that gets it once the graph runs, and paused, the splitter answers
+// that it cannot cue (VFW_S_CANT_CUE) meanwhile. Seeking (any output
 // pin's IMediaSeeking) flushes every pin and starts a new segment at the target; a stop and a new
 // start play the segment from its beginning again. The demuxing thread seeks and reads: no call
 // waits for the file's bytes, and a demuxing thread still held by a read when the streams stop is
@@ -55,6 +56,9 @@ public:
     CBasePin* GetPin(int n) override;
     HRESULT Stop() override;
     HRESULT Pause() override;
+    // VFW_S_CANT_CUE while paused with reading ahead at its bound and a connected stream that has
+    // had no packet yet.
+    HRESULT GetState(DWORD msTimeout, FILTER_STATE* state) override;
 
     // Only a regular file opens (a FIFO or a device never blocks); VFW_E_CANNOT_LOAD_SOURCE_FILTER
     // for anything else, a file FFmpeg cannot read, or a second Load. HRESULT_FROM_WIN32
@@ -132,6 +136,8 @@ private:
     void FailLocked(HRESULT hr);
     // Marks every stream ended and wakes its thread; queue lock held.
     void EndAllLocked();
+    // Queue lock held: the queues together hold what reading ahead may.
+    bool Full() const;
     // Queue lock held: the demuxer waits before adding to pin's queue.
     bool MustWait(const CLavSplitterOutputPin* pin) const;
     // The video and subtitle pins, in the order IAMStreamSelect numbers them (lock_ held).
