@@ -1,6 +1,7 @@
 #include "externals/lav/splitter/lav_learned_timeline.h"
 
 #include <algorithm>
+#include <cmath>
 
 void LavLearnedTimeline::Reach(REFERENCE_TIME end, bool restarted) {
     std::lock_guard lock(mutex_);
@@ -53,15 +54,15 @@ LavReadFrom LavLearnedTimeline::From(REFERENCE_TIME time, int64_t size) const {
     // where the estimate puts its position.
     const Point& first = points_.front();
     const Point& last = points_.back();
-    const double bytesPerUnit = static_cast<double>(last.position - first.position) /
-                                static_cast<double>(last.time - first.time);
-    const auto wanted = static_cast<int64_t>(static_cast<double>(time - last.time) * bytesPerUnit);
+    const auto bytesPerUnit = static_cast<long double>(last.position - first.position) /
+                              static_cast<long double>(last.time - first.time);
+    const int64_t wanted = std::llround(static_cast<long double>(time - last.time) * bytesPerUnit);
     const int64_t position = std::clamp<int64_t>(last.position + wanted, last.position,
                                                  std::max(last.position, size - 1));
     from.way = LavReadFrom::Way::ByEstimate;
     from.position = position;
-    from.time = last.time + static_cast<REFERENCE_TIME>(
-                                static_cast<double>(position - last.position) / bytesPerUnit);
+    from.time = last.time +
+                std::llround(static_cast<long double>(position - last.position) / bytesPerUnit);
     return from;
 }
 
