@@ -8,13 +8,13 @@ namespace {
 
 constexpr REFERENCE_TIME kSecond = 10'000'000;
 
-// Two parts of 3 s, a key frame a second, 1,000 bytes a second; the second part's clock starts
-// again at the join with a shift of 2 s.
+// Two parts of 3 s, a key frame a second from byte 500 on, 1,000 bytes a second; the second
+// part's clock starts again at the join with a shift of 2 s.
 std::unique_ptr<LavLearnedTimeline> JoinedTimeline(bool pastTheJoin, bool toTheEnd) {
     auto timeline = std::make_unique<LavLearnedTimeline>();
     for (int second = 0; second < (pastTheJoin ? 6 : 3); ++second) {
         const REFERENCE_TIME shift = second < 3 ? 0 : 2 * kSecond;
-        timeline->Mark({second * 1000, second * kSecond, shift});
+        timeline->Mark({500 + second * 1000, second * kSecond, shift});
         timeline->Reach((second + 1) * kSecond, second >= 3);
     }
     if (toTheEnd) {
@@ -35,11 +35,12 @@ TEST(LearnedTimeline, ASeekStartsFromTheLastPlaceLearnedOrWhereTheDemuxerOrTheEs
         bool learns;
     } cases[] = {
         {"at the start", false, 0, Way::ByPosition, 0, 0, true},
-        {"within the first part", false, 2 * kSecond + kSecond / 2, Way::ByPosition, 2000, 0, true},
-        {"within the second part", true, 4 * kSecond + kSecond / 2, Way::ByPosition, 4000,
+        {"within the first key frame's", false, kSecond / 2, Way::ByPosition, 0, 0, true},
+        {"within the first part", false, 2 * kSecond + kSecond / 2, Way::ByPosition, 2500, 0, true},
+        {"within the second part", true, 4 * kSecond + kSecond / 2, Way::ByPosition, 4500,
          2 * kSecond, true},
         {"beyond, no restart learned", false, 5 * kSecond, Way::ByTime, 0, 0, false},
-        {"beyond, a restart learned", true, 8 * kSecond, Way::ByEstimate, 8000, 0, false},
+        {"beyond, a restart learned", true, 8 * kSecond, Way::ByEstimate, 8500, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,7 +57,7 @@ TEST(LearnedTimeline, ASeekStartsFromTheLastPlaceLearnedOrWhereTheDemuxerOrTheEs
     const LavReadFrom last = JoinedTimeline(true, false)->From(50 * kSecond, 9001);
     EXPECT_EQ(last.way, Way::ByEstimate);
     EXPECT_EQ(last.position, 9000);
-    EXPECT_EQ(last.time, 9 * kSecond);
+    EXPECT_EQ(last.time, 8 * kSecond + kSecond / 2);
 }
 
 TEST(LearnedTimeline, TheLengthIsTheDemuxersUntilPlayLearnedALongerOneAndExactAtTheEnd) {

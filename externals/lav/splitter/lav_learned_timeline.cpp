@@ -35,12 +35,13 @@ LavReadFrom LavLearnedTimeline::From(REFERENCE_TIME time, int64_t size) const {
         from.learns = true;
         auto after = std::upper_bound(points_.begin(), points_.end(), time,
                                       [](REFERENCE_TIME t, const Point& p) { return t < p.time; });
-        if (after != points_.begin()) {
+        // Up to the second place learned, from the file's start, where the clock starts: the
+        // first key frame may be stored after sound of its time.
+        if (after - points_.begin() > 1) {
             const Point& place = *(after - 1);
             from.position = place.position;
             from.shift = place.shift;
         }
-        // Else before the first place learned: from the file's start, where the clock starts.
         return from;
     }
     if (!restarted_ || points_.size() < 2) {
