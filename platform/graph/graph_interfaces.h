@@ -83,6 +83,9 @@ struct IMediaFilter : IPersist {
     // start: the reference time that stream time 0 corresponds to.
     virtual HRESULT Run(REFERENCE_TIME start) = 0;
     // VFW_S_STATE_INTERMEDIATE while the state is still changing; *state is the target state.
+    // VFW_S_CANT_CUE, paused: the filter cannot give some stream its first sample before running
+    // (a source whose stream starts further on than it reads ahead), so that the graph runs
+    // without waiting for that stream's renderer.
     virtual HRESULT GetState(DWORD msTimeout, FILTER_STATE* state) = 0;
     virtual HRESULT SetSyncSource(IReferenceClock* clock) = 0;
     virtual HRESULT GetSyncSource(IReferenceClock** clock) = 0;
@@ -227,7 +230,8 @@ struct IMediaControl : IUnknown {
     virtual HRESULT Pause() = 0;
     virtual HRESULT Stop() = 0;
     // VFW_S_STATE_INTERMEDIATE when the change is still pending after msTimeout; *state is then
-    // the target state.
+    // the target state. VFW_S_CANT_CUE when a filter cannot give a stream its first sample before
+    // running (IMediaFilter::GetState).
     virtual HRESULT GetState(long msTimeout, OAFilterState* state) = 0;
     virtual HRESULT StopWhenReady() = 0;
     REELSMITH_NO_DELETE(IMediaControl);

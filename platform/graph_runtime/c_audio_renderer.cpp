@@ -138,6 +138,13 @@ void CAudioRenderer::OnFlush() {
     }
 }
 
+void CAudioRenderer::OnSegmentStart() {
+    // A segment's first sample comes once the graph runs when its source could not give it
+    // before (a stream that starts further on than the source reads ahead): the output played
+    // nothing until now, so the silence before the sample counts from here.
+    writtenEnd_ = std::max<REFERENCE_TIME>(0, StreamTimeNow());
+}
+
 void CAudioRenderer::ChangeFormat(IMediaSample* sample) {
     AM_MEDIA_TYPE* changed = nullptr;
     if (sample->GetMediaType(&changed) != S_OK || !changed) {

@@ -31,7 +31,7 @@ public:
     // (at once when it came late).
     REFERENCE_TIME PresentedAt(REFERENCE_TIME rendered) override { return heardAt_; }
     void OnStartStreaming() override;
-    void OnSegmentStart() override { writtenEnd_ = 0; }
+    void OnSegmentStart() override;
     void OnRunning(bool running) override;
     void OnInterrupt() override;
     void OnResume() override;
@@ -67,7 +67,8 @@ private:
     std::atomic<long> volume_{0};
     REFERENCE_TIME heardAt_ = -1;  // streaming thread: the stream time the last sample plays at
     // Streaming thread: the stream time the sound written so far ends at, counted in its bytes;
-    // back to the stream's start with each segment.
+    // back to where the segment's first sample finds the stream (its start, or later when the
+    // graph ran before the sound came) with each segment.
     REFERENCE_TIME writtenEnd_ = 0;
     std::atomic<REFERENCE_TIME> offset_{0};  // added to steady time
     std::atomic<REFERENCE_TIME> lastTime_{0};

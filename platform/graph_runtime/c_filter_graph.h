@@ -118,8 +118,8 @@ private:
     // Filters with a connected input and no output pin.
     std::vector<ComPtr<IBaseFilter>> Renderers();
     HRESULT PauseFilters();
-    // Without the graph's lock: until every filter has finished changing state (true), or a
-    // timeout.
+    // Without the graph's lock: until every filter has finished changing state, or one cannot
+    // cue (true), or a timeout.
     bool WaitUntilCued(DWORD timeoutMs);
     HRESULT RunFilters(REFERENCE_TIME base);
     // The graph's lock held, paused: stream time goes on from now, every filter runs.

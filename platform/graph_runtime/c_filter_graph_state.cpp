@@ -145,9 +145,16 @@ bool CFilterGraph::WaitUntilCued(DWORD timeoutMs) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         FILTER_STATE state;
-        if (f->GetState(static_cast<DWORD>(std::max<long long>(0, left.count())), &state) ==
-            VFW_S_STATE_INTERMEDIATE)
+        const HRESULT hr = f->GetState(static_cast<DWORD>(std::max<long long>(0, left.count())),
+                                       &state);
+        if (hr == VFW_S_CANT_CUE) {
+            // A stream's first sample comes only once the graph runs: waiting longer brings it
+            // no nearer.
+            return true;
+        }
+        if (hr == VFW_S_STATE_INTERMEDIATE) {
             cued = false;
+        }
     }
     return cued;
 }
@@ -298,20 +305,34 @@ HRESULT CFilterGraph::GetState(DWORD msTimeout, FILTER_STATE* state) {
         // A run that waits for its renderers is the state on its way.
         *state = runPending_ ? State_Running : state_;
     }
-    // Filters may wait up to msTimeout: without the graph's lock.
+    // Filters may wait up to msTimeout: without the graph's lock. Each is asked a step at a time,
+    // so that one that cannot cue is heard while another still waits.
     assert(!lock_.HeldByThisThread());
-    HRESULT result = S_OK;
-    for (const ComPtr<IBaseFilter>& f : Snapshot()) {
-        FILTER_STATE filterState;
-        HRESULT hr = f->GetState(msTimeout, &filterState);
-        if (FAILED(hr)) {
-            return hr;
+    const bool forever = msTimeout == INFINITE;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(forever ? 0 : msTimeout);
+    for (;;) {
+        HRESULT result = S_OK;
+        for (const ComPtr<IBaseFilter>& f : Snapshot()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            const DWORD step = forever ? kCueWatchStepMs
+                                       : static_cast<DWORD>(
+                                             std::clamp<long long>(left, 0, kCueWatchStepMs));
+            FILTER_STATE filterState;
+            HRESULT hr = f->GetState(step, &filterState);
+            if (FAILED(hr) || hr == VFW_S_CANT_CUE) {
+                return hr;
+            }
+            if (hr == VFW_S_STATE_INTERMEDIATE) {
+                result = hr;
+            }
         }
-        if (hr == VFW_S_STATE_INTERMEDIATE) {
-            result = hr;
+        if (result == S_OK || (!forever && std::chrono::steady_clock::now() >= deadline)) {
+            return result;
         }
     }
-    return result;
 }
 
 HRESULT CFilterGraph::GetState(long msTimeout, OAFilterState* state) {

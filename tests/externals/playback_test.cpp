@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -226,8 +228,8 @@ bool StepTheClock(const Playback& p, TestClock* clock, const std::function<bool(
 
 TEST_F(PlaybackTest, AJoinedRecordingPlaysItsPartsOneAfterTheOtherAndSeeksIntoTheSecond) {
     // Two recordings joined end to end, each one's clock from the same time: the second plays on
-    // from where the first stood, its length is theirs together, and a seek past the first lands
-    // in the second.
+    // from where the first stood; once played through, its length is theirs together, and a seek
+    // past the first lands in the second, here and after a seek back into the first.
     test::TempDir dir;
     const std::filesystem::path clip = dir.path() / "joined.ts";
     {
@@ -250,12 +252,10 @@ TEST_F(PlaybackTest, AJoinedRecordingPlaysItsPartsOneAfterTheOtherAndSeeksIntoTh
     }
     Playback p = BuildPlayback(clip, {.clock = false});
     ASSERT_TRUE(p.videoRenderer && p.audioRenderer);
-    // The length comes once the file was read through, beside the playing.
+    // Before playing, the demuxer's times tell one part's length only.
     LONGLONG duration = 0;
-    ASSERT_TRUE(test::WaitUntil(
-        [&] { return SUCCEEDED(p.seeking->GetDuration(&duration)) && duration > 4 * UNITS; },
-        [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
-    EXPECT_NEAR(static_cast<double>(duration), 6.0 * UNITS, 0.1 * UNITS);
+    ASSERT_EQ(p.seeking->GetDuration(&duration), S_OK);
+    EXPECT_NEAR(static_cast<double>(duration), 3.0 * UNITS, 0.2 * UNITS);
 
     p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
     p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
@@ -272,23 +272,32 @@ TEST_F(PlaybackTest, AJoinedRecordingPlaysItsPartsOneAfterTheOtherAndSeeksIntoTh
     for (std::size_t i = 1; i < sound.size(); ++i)
         EXPECT_LE(std::llabs(sound[i].start - sound[i - 1].stop), 20 * kMs) << "buffer " << i;
     EXPECT_NEAR(static_cast<double>(sound.back().stop), 6.0 * UNITS, 0.1 * UNITS);
+    ASSERT_EQ(p.seeking->GetDuration(&duration), S_OK);
+    EXPECT_NEAR(static_cast<double>(duration), 6.0 * UNITS, 0.1 * UNITS);
 
     // 4.5 s is 1.5 s into the second part: a second and a half of pictures to the end (the first
-    // part's 1.5 s would leave four and a half).
-    LONGLONG target = 45 * UNITS / 10;
-    ASSERT_EQ(p.control->Pause(), S_OK);
-    ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
-                                      AM_SEEKING_NoPositioning),
-              S_OK);
-    p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
-    p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
-    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
-    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
-    p.control->Stop();
-    frames = SinceTheLastSeek(Rendered(p.videoRenderer.Get()));
-    EXPECT_NEAR(static_cast<double>(frames.size()), 37.5, 1.0);
-    ASSERT_FALSE(frames.empty());
-    EXPECT_NEAR(static_cast<double>(frames.back().stop), 1.5 * UNITS, 0.05 * UNITS);
+    // part's 1.5 s would leave four and a half); 1 s is in the first part.
+    const struct {
+        double seconds;
+        double left;
+    } seeks[] = {{4.5, 1.5}, {1.0, 5.0}, {4.5, 1.5}};
+    for (const auto& seek : seeks) {
+        SCOPED_TRACE(seek.seconds);
+        auto target = static_cast<LONGLONG>(seek.seconds * UNITS);
+        ASSERT_EQ(p.control->Pause(), S_OK);
+        ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                          AM_SEEKING_NoPositioning),
+                  S_OK);
+        p.videoRenderer.As<IRenderedSamples>()->Record(TRUE);
+        p.audioRenderer.As<IRenderedSamples>()->Record(TRUE);
+        ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
+        ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+        p.control->Stop();
+        frames = SinceTheLastSeek(Rendered(p.videoRenderer.Get()));
+        EXPECT_NEAR(static_cast<double>(frames.size()), seek.left * 25, 1.0);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_NEAR(static_cast<double>(frames.back().stop), seek.left * UNITS, 0.05 * UNITS);
+    }
 }
 
 TEST_F(PlaybackTest, AChainedOggFileOfPicturesPlaysBothLinks) {
@@ -318,6 +327,141 @@ TEST_F(PlaybackTest, AChainedOggFileOfPicturesPlaysBothLinks) {
     ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
     ASSERT_EQ(p.control->Stop(), S_OK);
     EXPECT_EQ(Rendered(p.videoRenderer.Get()).size(), 150u);
+}
+
+TEST_F(PlaybackTest, AChainedOggFileTheDemuxerRefusesPartWayEndsWhereReadingStopped) {
+    // Two Ogg files of sound and pictures joined end to end, the second's streams not the
+    // first's: FFmpeg 5.1's demuxer refuses the second link. What it read plays to its end and
+    // the streams end normally; the log says where reading stopped.
+    test::TempDir dir;
+    const std::filesystem::path clip = dir.path() / "chained.ogv";
+    {
+        std::ofstream out(clip, std::ios::binary);
+        for (const char* serials : {"0", "10"}) {
+            const std::filesystem::path link = dir.path() / "link.ogv";
+            const std::string command =
+                std::string(
+                    "ffmpeg -nostdin -v error -y -f lavfi -i "
+                    "testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i "
+                    "sine=sample_rate=44100:duration=3 -c:v libtheora -q:v 7 -c:a libvorbis "
+                    "-fflags +bitexact -serial_offset ") +
+                serials + " '" + link.string() + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            std::ifstream in(link, std::ios::binary);
+            out << in.rdbuf();
+        }
+    }
+    // The libraries' lines go to the standard error while the program's log is not there.
+    const std::filesystem::path logged = dir.path() / "log.txt";
+    std::fflush(stderr);
+    const int savedErr = dup(STDERR_FILENO);
+    const int logFd = open(logged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(logFd, 0);
+    dup2(logFd, STDERR_FILENO);
+    close(logFd);
+    Playback p = BuildPlayback(clip, {.clock = false});
+    ASSERT_TRUE(p.videoRenderer && p.audioRenderer);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
+    std::vector<long> seen;
+    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE, &seen));
+    ASSERT_EQ(p.control->Stop(), S_OK);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), EC_ERRORABORT), 0);
+    EXPECT_EQ(Rendered(p.videoRenderer.Get()).size(), 75u);
+    EXPECT_NEAR(static_cast<double>(RenderedLength(Rendered(p.audioRenderer.Get()))), 3.0 * UNITS,
+                0.1 * UNITS);
+    std::fflush(stderr);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedErr);
+    std::vector<std::string> stopped;
+    std::ifstream in(logged);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("reading stopped") != std::string::npos) {
+            stopped.push_back(line);
+        }
+    }
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_NE(stopped[0].find(clip.string() +
+                              ": reading stopped at 3.00 s: Not yet implemented in FFmpeg, "
+                              "patches welcome"),
+              std::string::npos)
+        << stopped[0];
+}
+
+TEST_F(PlaybackTest, SoundAndPicturesComeBackInStepAfterAGapInBoth) {
+    // A recording whose sound and pictures both pause for nine seconds: after the gap they play
+    // on together, each at its time.
+    test::TempDir dir;
+    const std::filesystem::path clip = dir.path() / "gap.ts";
+    {
+        std::ofstream out(clip, std::ios::binary);
+        for (const char* offset : {"0", "12"}) {
+            const std::filesystem::path part = dir.path() / "part.ts";
+            const std::string command =
+                std::string(
+                    "ffmpeg -nostdin -v error -y -f lavfi -i "
+                    "testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i "
+                    "sine=frequency=440:sample_rate=48000:duration=3 -c:v libx264 -preset "
+                    "ultrafast -g 25 -bf 2 -c:a mp2 -output_ts_offset ") +
+                offset + " -f mpegts '" + part.string() + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            std::ifstream in(part, std::ios::binary);
+            out << in.rdbuf();
+        }
+    }
+    ComPtr<TestClock> clock(new TestClock);
+    Playback p = BuildPlayback(clip, {.syncSource = clock.Get()});
+    ASSERT_TRUE(p.videoRenderer && p.audioRenderer);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
+    ASSERT_TRUE(StepTheClock(p, clock.Get()));
+    p.control->Stop();
+    const std::vector<RenderedSample> frames = Rendered(p.videoRenderer.Get());
+    const std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
+    // Every picture at its time, the second part's nine seconds after the first's; the sound of
+    // both parts, the second's from its own first time on.
+    ExpectEveryFrame(frames, clip);
+    const std::vector<ProbedFrame> probed = ProbeFrames(clip, 'a');
+    const auto firstAfterTheGap = [](const auto& samples) {
+        return std::find_if(samples.begin(), samples.end(),
+                            [](const auto& s) { return s.start >= 6 * UNITS; });
+    };
+    ASSERT_NE(firstAfterTheGap(probed), probed.end());
+    ASSERT_NE(firstAfterTheGap(sound), sound.end());
+    EXPECT_NEAR(static_cast<double>(firstAfterTheGap(sound)->start),
+                static_cast<double>(firstAfterTheGap(probed)->start), kMs);
+    EXPECT_NEAR(static_cast<double>(RenderedLength(sound)), 6.0 * UNITS, 0.1 * UNITS);
+    ExpectInSync(frames, sound);
+}
+
+TEST_F(PlaybackTest, SoundStoredFurtherOnThanTheSplitterReadsAheadPlaysAtItsTime) {
+    // Pictures at 20 Mb/s whose sound starts 16 s (40 MB) into the file, past what the splitter
+    // reads ahead: paused, it cannot give the sound its first sample, the graph runs without it,
+    // and the sound comes at its time once play gets there.
+    test::TempDir dir;
+    const std::filesystem::path clip = dir.path() / "late_sound.ts";
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=20 "
+        "-itsoffset 16 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -c:v "
+        "mpeg2video -b:v 20M -minrate 20M -maxrate 20M -bufsize 4M -g 25 -c:a libopus -f mpegts "
+        "'" +
+        clip.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Playback p = BuildPlayback(clip, {.clock = false});
+    ASSERT_TRUE(p.videoRenderer && p.audioRenderer);
+    ASSERT_EQ(p.control->Pause(), S_OK);
+    OAFilterState state = -1;
+    ASSERT_EQ(p.control->GetState(test::kHangGuardMs, &state), VFW_S_CANT_CUE);
+    EXPECT_EQ(state, State_Paused);
+    ASSERT_PRED1(test::RunGoesAhead, p.control->Run());
+    ASSERT_TRUE(WaitForEvent(p.graph.Get(), EC_COMPLETE));
+    p.control->Stop();
+    ExpectEveryFrame(Rendered(p.videoRenderer.Get()), clip);
+    const std::vector<RenderedSample> sound = Rendered(p.audioRenderer.Get());
+    const std::vector<ProbedFrame> probed = ProbeFrames(clip, 'a');
+    ASSERT_FALSE(sound.empty());
+    ASSERT_FALSE(probed.empty());
+    EXPECT_NEAR(static_cast<double>(sound.front().start), static_cast<double>(probed.front().start),
+                kMs);
+    EXPECT_NEAR(static_cast<double>(RenderedLength(sound)), 4.0 * UNITS, 0.1 * UNITS);
 }
 
 TEST_F(PlaybackTest, SeekingPausedOrRunningStartsEveryStreamAtTheTargetInSync) {

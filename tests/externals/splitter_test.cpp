@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -12,8 +15,10 @@
 #include "platform/graph/graph_utils.h"
 #include "player/filters/ds_audio_switcher_filter.h"
 #include "tests/externals/playback_graph.h"
+#include "tests/externals/test_byte_reader.h"
 #include "tests/graph_support/test_sink.h"
 #include "tests/support/graph_run.h"
+#include "tests/support/pump_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_media.h"
 
@@ -238,6 +243,116 @@ TEST_F(SplitterTest, OneSeekOfTheGraphRestartsTheStreamsOnce) {
                                     AM_SEEKING_NoPositioning),
               S_OK);
     EXPECT_EQ(videoSink->Flushes(), 3);
+    control->Stop();
+}
+
+// A continuous recording of a transport stream: two minutes of small pictures and sound.
+std::filesystem::path ContinuousRecording(const test::TempDir& dir) {
+    const std::filesystem::path clip = dir.path() / "continuous.ts";
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=25:duration=120 -f "
+        "lavfi -i sine=frequency=440:sample_rate=48000:duration=120 -c:v libx264 -preset "
+        "ultrafast -g 25 -c:a mp2 -f mpegts '" +
+        clip.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return clip;
+}
+
+// The splitter pulling the test's reader, each of its pins into a sink that holds its first
+// sample, as a paused renderer does.
+struct PulledGraph {
+    ComPtr<IFilterGraph2> graph;
+    ComPtr<TestByteReader> reader;
+    ComPtr<IBaseFilter> splitter;
+    std::vector<ComPtr<TestSink>> sinks;
+};
+
+PulledGraph PullThroughTheSplitter(const std::filesystem::path& clip) {
+    PulledGraph g;
+    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IFilterGraph2,
+                               g.graph.OutVoid()),
+              S_OK);
+    g.reader = ComPtr<TestByteReader>(new TestByteReader(clip));
+    EXPECT_EQ(g.graph->AddFilter(g.reader.Get(), L"Reader"), S_OK);
+    EXPECT_EQ(CoCreateInstance(CLSID_LAVSplitter, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                               g.splitter.OutVoid()),
+              S_OK);
+    EXPECT_EQ(g.graph->AddFilter(g.splitter.Get(), L"Splitter"), S_OK);
+    EXPECT_EQ(g.graph->ConnectDirect(g.reader->Pin(), GetInputPin(g.splitter.Get()).Get(), nullptr),
+              S_OK);
+    for (const ComPtr<IPin>& pin : PinsOf(g.splitter.Get())) {
+        PIN_DIRECTION direction = PINDIR_INPUT;
+        pin->QueryDirection(&direction);
+        if (direction != PINDIR_OUTPUT) {
+            continue;
+        }
+        TestSinkOptions options;
+        options.majors = {FirstType(pin.Get()).majortype};
+        options.hold = 1;
+        options.prerollRequired = true;
+        ComPtr<TestSink> sink(new TestSink(options));
+        EXPECT_TRUE(SUCCEEDED(g.graph->AddFilter(sink.Get(), L"Sink")));
+        EXPECT_EQ(g.graph->ConnectDirect(pin.Get(), sink->Pin(), nullptr), S_OK);
+        g.sinks.push_back(sink);
+    }
+    EXPECT_EQ(g.sinks.size(), 2u);
+    return g;
+}
+
+TEST_F(SplitterTest, AContinuousRecordingLeftPausedIsReadNoFurtherThanItsStartNeeds) {
+    // Reads past a quarter of the file wait: the opening and the samples the paused sinks hold
+    // lie in its first seconds, and nothing reads the rest while the graph holds still.
+    test::TempDir dir;
+    const std::filesystem::path clip = ContinuousRecording(dir);
+    const auto size = static_cast<int64_t>(std::filesystem::file_size(clip));
+    PulledGraph g = PullThroughTheSplitter(clip);
+    g.reader->HoldPast(size / 4);
+    ComPtr<IMediaControl> control = g.graph.As<IMediaControl>();
+    ASSERT_TRUE(SUCCEEDED(control->Pause()));
+    OAFilterState state = -1;
+    ASSERT_EQ(control->GetState(test::kHangGuardMs, &state), S_OK);
+    ASSERT_EQ(state, State_Paused);
+    EXPECT_FALSE(g.reader->WaitUntilHeld(0)) << "a read went past a quarter of the file";
+    ASSERT_EQ(control->Stop(), S_OK);
+    EXPECT_LT(g.reader->BytesRead(), size / 4);
+    g.reader->ReleaseReads();
+}
+
+TEST_F(SplitterTest, ASeekAndAStopNeverWaitForTheFilesBytes) {
+    // Once paused, every read waits (a disk that does not answer): a seek far into the file and a
+    // stop both return all the same; the reading that waits ends when the bytes come.
+    test::TempDir dir;
+    PulledGraph g = PullThroughTheSplitter(ContinuousRecording(dir));
+    ComPtr<IMediaControl> control = g.graph.As<IMediaControl>();
+    ComPtr<IMediaSeeking> seeking = g.graph.As<IMediaSeeking>();
+    ASSERT_TRUE(SUCCEEDED(control->Pause()));
+    OAFilterState state = -1;
+    ASSERT_EQ(control->GetState(test::kHangGuardMs, &state), S_OK);
+    g.reader->HoldPast(0);
+    auto seek = std::async(std::launch::async, [&] {
+        LONGLONG target = 60 * UNITS;
+        return seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr,
+                                     AM_SEEKING_NoPositioning);
+    });
+    ASSERT_EQ(seek.wait_for(std::chrono::milliseconds(test::kHangGuardMs)),
+              std::future_status::ready)
+        << "the seek waited for the file";
+    EXPECT_EQ(seek.get(), S_OK);
+    // The seek's reading is under way, and waits.
+    ASSERT_TRUE(g.reader->WaitUntilHeld(test::kHangGuardMs));
+    auto stop = std::async(std::launch::async, [&] { return control->Stop(); });
+    ASSERT_EQ(stop.wait_for(std::chrono::milliseconds(test::kHangGuardMs)),
+              std::future_status::ready)
+        << "the stop waited for the file";
+    EXPECT_EQ(stop.get(), S_OK);
+    g.reader->ReleaseReads();
+    // Played again, the segment sought plays from its target.
+    ASSERT_TRUE(SUCCEEDED(control->Pause()));
+    ASSERT_EQ(control->GetState(test::kHangGuardMs, &state), S_OK);
+    EXPECT_EQ(state, State_Paused);
+    for (const ComPtr<TestSink>& sink : g.sinks) {
+        EXPECT_EQ(sink->Segments().back(), 60 * UNITS);
+    }
     control->Stop();
 }
 

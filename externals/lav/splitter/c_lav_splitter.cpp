@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstdio>
+#include <deque>
 #include <new>
 
 #include "app/read_retries.h"
@@ -22,8 +24,12 @@ namespace {
 // A queue holds the demuxer back from this size on (while the other queues have packets)...
 constexpr std::size_t kFullPackets = 256;
 constexpr std::size_t kFullBytes = 16u << 20;
-// ...and at this total always, however the streams are stored.
-constexpr std::size_t kMostBytes = 256u << 20;
+// ...and all of them at what the clock reads ahead at most, however the streams are stored: a
+// stream that starts late, or is stored far from the others, costs no more than that.
+constexpr std::size_t kMostPackets = ClockReadAhead::kPackets;
+constexpr auto kMostBytes = static_cast<std::size_t>(ClockReadAhead::kBytes);
+// Without pictures, a place to start from every this often.
+constexpr REFERENCE_TIME kSoundPlaces = UNITS / 2;
 
 constexpr long kVideoGroup = 0;
 constexpr long kSubtitleGroup = 2;
@@ -50,11 +56,10 @@ CLavSplitter::CLavSplitter(IUnknown* outer, bool source)
 
 CLavSplitter::~CLavSplitter() {
     StopStreaming();
+    JoinDemuxing();
     outputs_.clear();
     retired_.clear();
     input_.reset();
-    // The scan reads the file until it is stopped.
-    scan_.reset();
     demuxer_.reset();
     if (fd_ >= 0) {
         ::close(fd_);
@@ -114,7 +119,6 @@ HRESULT CLavSplitter::Load(LPCWSTR file, const AM_MEDIA_TYPE*) {
     }
     const int64_t size = ::lseek(fd, 0, SEEK_END);
     fd_ = fd;
-    // pread reads at a position of its own: the scan of the timeline reads beside the streaming.
     const LavReadAt read = [fd](int64_t position, uint8_t* buffer, int count) {
         for (;;) {
             ssize_t n = ::pread(fd, buffer, static_cast<size_t>(count), position);
@@ -132,9 +136,6 @@ HRESULT CLavSplitter::Load(LPCWSTR file, const AM_MEDIA_TYPE*) {
         ::close(fd_);
         fd_ = -1;
         return hr;
-    }
-    if (LavClockSettings(*demuxer_->Format()).breaks && demuxer_->Seekable()) {
-        scan_ = std::make_unique<LavClockScan>(name, size, read);
     }
     file_.Set(file);
     return S_OK;
@@ -174,6 +175,7 @@ HRESULT CLavSplitter::OpenReader(IAsyncReader* reader, const std::string& file) 
 void CLavSplitter::CloseReader() {
     CAutoLock lock(&lock_);
     StopStreaming();
+    JoinDemuxing();
     // The peers let go of our pins before the pins are put aside.
     for (auto& pin : outputs_) {
         ComPtr<IPin> peer;
@@ -191,6 +193,7 @@ void CLavSplitter::CloseReader() {
     }
     pinOfStream_.clear();
     clockStreams_.reset();
+    timeline_.reset();
     demuxer_.reset();
     reader_.Reset();
     IncrementPinVersion();
@@ -205,6 +208,11 @@ HRESULT CLavSplitter::OpenDemuxer(const std::string& name, int64_t size, LavRead
     }
     demuxer_ = std::move(demuxer);
     clockStreams_ = std::make_unique<LavClockStreams>(*demuxer_->Format());
+    timeline_.reset();
+    if (LavClockSettings(*demuxer_->Format()).breaks && demuxer_->Seekable()) {
+        timeline_ = std::make_unique<LavLearnedTimeline>();
+    }
+    size_ = size;
     subject_ = name;
     segmentStart_ = 0;
     segmentStop_ = -1;
@@ -268,11 +276,12 @@ void CLavSplitter::MakePins() {
 bool CLavSplitter::CanSeek() { return demuxer_ && demuxer_->Seekable(); }
 
 REFERENCE_TIME CLavSplitter::Duration() {
-    // A joined recording lasts its parts together; the demuxer knows its times only.
-    if (const REFERENCE_TIME scanned = scan_ ? scan_->Duration() : -1; scanned > 0) {
-        return scanned;
+    if (!demuxer_) {
+        return -1;
     }
-    return demuxer_ ? demuxer_->Duration() : -1;
+    // A joined recording lasts its parts together once play has learned them; the demuxer knows
+    // its times only.
+    return timeline_ ? timeline_->Length(demuxer_->Duration()) : demuxer_->Duration();
 }
 
 HRESULT CLavSplitter::Pause() {
@@ -348,23 +357,20 @@ void CLavSplitter::StartStreaming(bool seek) {
     if (!demuxer_) {
         return;
     }
-    REFERENCE_TIME shift = 0;
+    std::optional<LavReadFrom> from;
     if (seek) {
-        const std::optional<LavClockScan::Point> place = scan_ ? scan_->PlaceOf(segmentStart_)
-                                                               : std::nullopt;
-        if (place && demuxer_->SeekToPosition(place->position)) {
-            shift = place->shift;
-        } else {
-            demuxer_->Seek(segmentStart_);
-        }
+        from = timeline_ ? timeline_->From(segmentStart_, size_)
+                         : LavReadFrom{.way = LavReadFrom::Way::ByTime, .time = segmentStart_};
+    } else if (timeline_) {
+        // On from the opening, which read from the file's start: what it places is learned.
+        from = LavReadFrom{.way = LavReadFrom::Way::ByPosition, .position = -1, .learns = true};
     }
-    clock_ = std::make_unique<SourceClock>(LavClockSettings(*demuxer_->Format()));
-    clock_->Restart(shift);
-    held_.clear();
     seekOnStart_ = true;
     std::vector<CLavSplitterOutputPin*> pins = StreamingPins();
+    unsigned run = 0;
     {
         std::lock_guard queue(queueMutex_);
+        run = ++run_;
         stopping_ = false;
         failure_ = S_OK;
         failureReported_ = false;
@@ -372,13 +378,20 @@ void CLavSplitter::StartStreaming(bool seek) {
             pin->queue.clear();
             pin->queuedBytes = 0;
             pin->ended = false;
+            pin->started = false;
             pin->finished = !pin->IsConnected();
         }
     }
     for (CLavSplitterOutputPin* pin : pins) {
         pin->Start(segmentStart_, segmentStop_);
     }
-    demuxThread_ = std::thread([this] { DemuxLoop(); });
+    // The thread before may still be held by a read: the new one waits for it, not the caller.
+    demuxThread_ = std::thread([this, run, from, before = std::move(demuxThread_)]() mutable {
+        if (before.joinable()) {
+            before.join();
+        }
+        DemuxLoop(run, from);
+    });
 }
 
 void CLavSplitter::StopStreaming() {
@@ -386,9 +399,6 @@ void CLavSplitter::StopStreaming() {
         std::lock_guard queue(queueMutex_);
         stopping_ = true;
         queueChanged_.notify_all();
-    }
-    if (demuxThread_.joinable()) {
-        demuxThread_.join();
     }
     for (auto& pin : outputs_) {
         pin->Join();
@@ -400,42 +410,86 @@ void CLavSplitter::StopStreaming() {
     }
 }
 
+void CLavSplitter::JoinDemuxing() {
+    if (demuxThread_.joinable()) {
+        demuxThread_.join();
+    }
+}
+
 bool CLavSplitter::Stopping() {
     std::lock_guard queue(queueMutex_);
     return stopping_;
 }
 
+bool CLavSplitter::Full() const {
+    std::size_t bytes = 0;
+    std::size_t packets = 0;
+    for (const auto& pin : outputs_) {
+        bytes += pin->queuedBytes;
+        packets += pin->queue.size();
+    }
+    return bytes >= kMostBytes || packets >= kMostPackets;
+}
+
 bool CLavSplitter::MustWait(const CLavSplitterOutputPin* pin) const {
-    std::size_t total = 0;
+    if (Full()) {
+        return true;
+    }
     bool othersHavePackets = true;
     for (const auto& other : outputs_) {
-        total += other->queuedBytes;
         if (other.get() != pin && !other->finished && !other->ended && other->queue.empty()) {
             othersHavePackets = false;
         }
-    }
-    if (total >= kMostBytes) {
-        return true;
     }
     bool full = pin->queue.size() >= kFullPackets || pin->queuedBytes >= kFullBytes;
     return full && othersHavePackets;
 }
 
-void CLavSplitter::DemuxLoop() {
+HRESULT CLavSplitter::GetState(DWORD msTimeout, FILTER_STATE* state) {
+    HRESULT hr = CBaseFilter::GetState(msTimeout, state);
+    if (hr != S_OK || *state != State_Paused) {
+        return hr;
+    }
+    std::lock_guard queue(queueMutex_);
+    if (stopping_ || !Full()) {
+        return hr;
+    }
+    // Reading ahead met its bound before a stream's first packet: that stream starts further on,
+    // and its renderer gets it only once the graph runs and the others' packets are played.
+    const bool aStreamToStart = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& pin) {
+        return !pin->finished && !pin->ended && !pin->started;
+    });
+    return aStreamToStart ? VFW_S_CANT_CUE : hr;
+}
+
+void CLavSplitter::DemuxLoop(unsigned run, std::optional<LavReadFrom> from) {
     // Nothing thrown may end the process: streaming ends with the failure.
     try {
-        DemuxPackets();
+        DemuxPackets(run, from);
     } catch (const std::exception& error) {
-        StreamingFailed(std::string("reading stopped: ") + error.what());
+        RunFailed(run, std::string("reading stopped: ") + error.what());
     } catch (...) {
-        StreamingFailed("reading stopped");
+        RunFailed(run, "reading stopped");
     }
 }
 
 void CLavSplitter::StreamingFailed(const std::string& reason) {
+    unsigned run = 0;
+    {
+        std::lock_guard queue(queueMutex_);
+        run = run_;
+    }
+    RunFailed(run, reason);
+}
+
+void CLavSplitter::RunFailed(unsigned run, const std::string& reason) {
     LavLogError(kLavSplitter, subject_, reason);
     {
         std::lock_guard queue(queueMutex_);
+        if (Over(run)) {
+            // The streams it would end are stopped, or another streaming's.
+            return;
+        }
         FailLocked(E_UNEXPECTED);
     }
     // The failing thread may be the only one that would have told the graph.
@@ -474,16 +528,65 @@ bool CLavSplitter::EndedNormally() {
     return false;
 }
 
-void CLavSplitter::DemuxPackets() {
+void CLavSplitter::DemuxPackets(unsigned run, std::optional<LavReadFrom> from) {
     AvPacketPtr packet(av_packet_alloc());
     if (!packet) {
         throw std::bad_alloc();
     }
+    SourceClock clock(LavClockSettings(*demuxer_->Format()));
+    const REFERENCE_TIME offset = demuxer_->StartOffset();
+    bool learns = false;
+    // With an estimated position: the media time the first timed packet read lands at.
+    std::optional<REFERENCE_TIME> landing;
+    if (from) {
+        learns = timeline_ && from->learns;
+        bool placed = true;
+        switch (from->way) {
+        case LavReadFrom::Way::ByTime: placed = demuxer_->Seek(from->time); break;
+        case LavReadFrom::Way::ByPosition:
+            // -1: on from the opening.
+            placed = from->position < 0 || demuxer_->SeekToPosition(from->position);
+            clock.Restart(from->shift);
+            break;
+        case LavReadFrom::Way::ByEstimate:
+            placed = demuxer_->SeekToPosition(from->position);
+            landing = from->time;
+            break;
+        }
+        if (!placed) {
+            // The demuxer's own search, on its own times, is what is left.
+            learns = false;
+            landing.reset();
+            clock.Restart(0);
+            demuxer_->Seek(from->time);
+        }
+    }
+    // The packets the clock has not placed yet, in its order.
+    std::deque<AvPacketPtr> held;
+    REFERENCE_TIME lastSound = 0;
+    bool soundMarked = false;
+    const auto handOut = [&]() {
+        while (clock.Ready()) {
+            const ClockPlacement placement = clock.Take();
+            AvPacketPtr next = std::move(held.front());
+            held.pop_front();
+            clockStreams_->Apply(placement, *next);
+            if (learns && !placement.timeless) {
+                Learn(*next, placement, clock.Breaks() > 0, offset, &lastSound, &soundMarked);
+            }
+            if (!Queue(run, std::move(next))) {
+                return false;
+            }
+        }
+        return true;
+    };
     ReadRetries retries;
+    bool anyRead = false;
+    REFERENCE_TIME readTo = 0;
     for (;;) {
         {
             std::lock_guard queue(queueMutex_);
-            if (stopping_) {
+            if (Over(run)) {
                 return;
             }
         }
@@ -492,17 +595,34 @@ void CLavSplitter::DemuxPackets() {
             continue;
         }
         if (result < 0) {
-            // The end, or a file that cannot be read further: every stream ends here, after what
-            // the clock still holds.
-            if (result != AVERROR_EOF) {
+            // A demuxer that refuses the data further on (FFmpeg 5.1's Ogg demuxer so refuses a
+            // chained link whose streams are not the first's) after it gave packets: what it gave
+            // is kept as the whole file, as a conversion keeps it, and the log says where reading
+            // stopped. A read that failed, or nothing read at all, fails the streams.
+            const bool refused = result != AVERROR_EOF && result != AVERROR(ENOMEM) && anyRead &&
+                                 !demuxer_->ReadFailed();
+            if (refused) {
+                char at[32];
+                std::snprintf(at, sizeof at, "%.2f s", static_cast<double>(readTo) / UNITS);
+                LavLogError(kLavSplitter, subject_,
+                            std::string("reading stopped at ") + at + ": " + AvErrorText(result));
+            } else if (result != AVERROR_EOF) {
                 LavLogError(kLavSplitter, subject_, "reading stopped: " + AvErrorText(result));
             }
-            clock_->End();
-            if (!HandOut()) {
+            // Every stream ends here, after what the clock still holds.
+            clock.End();
+            if (!handOut()) {
                 return;
             }
+            const bool ended = result == AVERROR_EOF || refused;
+            if (ended && learns && clock.Reached()) {
+                timeline_->Ended(*clock.Reached() - offset);
+            }
             std::lock_guard queue(queueMutex_);
-            if (result == AVERROR_EOF) {
+            if (Over(run)) {
+                return;
+            }
+            if (ended) {
                 EndAllLocked();
             } else {
                 FailLocked(E_FAIL);
@@ -510,56 +630,92 @@ void CLavSplitter::DemuxPackets() {
             return;
         }
         retries.PacketRead();
-        const std::optional<ClockPacket> times = clockStreams_->Times(*packet);
+        anyRead = true;
+        if (const std::optional<REFERENCE_TIME> end = clockStreams_->EndInStream(*packet)) {
+            readTo = std::max(readTo, *end);
+        }
+        std::optional<ClockPacket> times = clockStreams_->Times(*packet);
         if (!times) {
             av_packet_unref(packet.get());
             continue;
         }
-        AvPacketPtr held(av_packet_alloc());
-        if (!held) {
+        if (landing) {
+            const std::optional<int64_t> own = times->pts ? times->pts : times->dts;
+            if (!own) {
+                // Nothing before a time tells where the estimate lands.
+                av_packet_unref(packet.get());
+                continue;
+            }
+            clock.Restart(*landing + offset - *own);
+            landing.reset();
+        }
+        AvPacketPtr kept(av_packet_alloc());
+        if (!kept) {
             av_packet_unref(packet.get());
             continue;
         }
-        av_packet_move_ref(held.get(), packet.get());
-        held_.push_back(std::move(held));
-        clock_->Add(*times);
-        if (!HandOut()) {
+        av_packet_move_ref(kept.get(), packet.get());
+        held.push_back(std::move(kept));
+        clock.Add(*times);
+        if (!handOut()) {
             return;
         }
     }
 }
 
-bool CLavSplitter::HandOut() {
-    while (clock_->Ready()) {
-        const ClockPlacement placement = clock_->Take();
-        AvPacketPtr packet = std::move(held_.front());
-        held_.pop_front();
-        clockStreams_->Apply(placement, *packet);
-        if (!Queue(std::move(packet))) {
-            return false;
-        }
+void CLavSplitter::Learn(const AVPacket& packet, const ClockPlacement& placement, bool restarted,
+                         REFERENCE_TIME offset, REFERENCE_TIME* lastSound, bool* soundMarked) {
+    const std::optional<ClockPacket> placed = clockStreams_->Times(packet);
+    if (!placed) {
+        return;
     }
-    return true;
+    const std::optional<int64_t> own = placed->pts ? placed->pts : placed->dts;
+    if (!own) {
+        return;
+    }
+    const REFERENCE_TIME time = *own - offset;
+    timeline_->Reach(time + placed->duration, restarted);
+    if (placement.wrongTime || packet.pos < 0) {
+        return;
+    }
+    const int pictures = clockStreams_->Pictures();
+    if (pictures >= 0) {
+        if (packet.stream_index != pictures || !(packet.flags & AV_PKT_FLAG_KEY)) {
+            return;
+        }
+    } else {
+        if (placed->kind != ClockKind::Sound ||
+            (*soundMarked && time < *lastSound + kSoundPlaces)) {
+            return;
+        }
+        *lastSound = time;
+        *soundMarked = true;
+    }
+    timeline_->Mark({packet.pos, time, placement.shift});
 }
 
-bool CLavSplitter::Queue(AvPacketPtr packet) {
+bool CLavSplitter::Queue(unsigned run, AvPacketPtr packet) {
     CLavSplitterOutputPin* pin = packet->stream_index >= 0 &&
                                          packet->stream_index <
                                              static_cast<int>(pinOfStream_.size())
                                      ? pinOfStream_[static_cast<std::size_t>(packet->stream_index)]
                                      : nullptr;
     std::unique_lock queue(queueMutex_);
+    if (Over(run)) {
+        return false;
+    }
     if (!pin || pin->finished) {
         return true;
     }
-    queueChanged_.wait(queue, [&] { return stopping_ || pin->finished || !MustWait(pin); });
-    if (stopping_) {
+    queueChanged_.wait(queue, [&] { return Over(run) || pin->finished || !MustWait(pin); });
+    if (Over(run)) {
         return false;
     }
     if (pin->finished) {
         return true;
     }
     pin->queuedBytes += static_cast<std::size_t>(packet->size);
+    pin->started = true;
     pin->queue.push_back(std::move(packet));
     queueChanged_.notify_all();
     return true;

@@ -7,25 +7,30 @@
 // delivers from it. Between them the source's clock (app/source_clock.h) places every packet on
 // the one timeline the file's streams share, so that a recording joined from parts plays them one
 // after the other and a wrong time is put in place, as a conversion of the file does. A queue
-// that is full holds the demuxer back only while every other pin still has packets, so streams
-// stored far apart never starve each other. Seeking (any output pin's IMediaSeeking) flushes
-// every pin and starts a new segment at the target; a stop and a new start play the segment from
-// its beginning again. In a file whose clock may start again, the timeline's length and the
-// places seeks start from come from a scan of the whole file (lav_clock_scan.h).
+// that is full holds the demuxer back only while every other pin still has packets, and all of
+// them together hold no more than the clock reads ahead (ClockReadAhead): a stream whose first
+// packet lies further on than that gets it once the graph runs, and paused, the splitter answers
+// that it cannot cue (VFW_S_CANT_CUE) meanwhile. Seeking (any output
+// pin's IMediaSeeking) flushes every pin and starts a new segment at the target; a stop and a new
+// start play the segment from its beginning again. The demuxing thread seeks and reads: no call
+// waits for the file's bytes, and a demuxing thread still held by a read when the streams stop is
+// waited for by the next one. In a file whose clock may start again, the timeline's length and
+// the places seeks start from are learned while it plays (lav_learned_timeline.h).
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/source_clock.h"
 #include "externals/lav/splitter/lav_clock_packet.h"
-#include "externals/lav/splitter/lav_clock_scan.h"
 #include "externals/lav/splitter/lav_demuxer.h"
+#include "externals/lav/splitter/lav_learned_timeline.h"
 #include "platform/graph/c_base_filter.h"
 #include "platform/graph/com_ptr.h"
 #include "platform/graph/source_file.h"
@@ -51,6 +56,9 @@ public:
     CBasePin* GetPin(int n) override;
     HRESULT Stop() override;
     HRESULT Pause() override;
+    // VFW_S_CANT_CUE while paused with reading ahead at its bound and a connected stream that has
+    // had no packet yet.
+    HRESULT GetState(DWORD msTimeout, FILTER_STATE* state) override;
 
     // Only a regular file opens (a FIFO or a device never blocks); VFW_E_CANNOT_LOAD_SOURCE_FILTER
     // for anything else, a file FFmpeg cannot read, or a second Load. HRESULT_FROM_WIN32
@@ -106,16 +114,30 @@ private:
     void MakePins();
     std::vector<CLavSplitterOutputPin*> StreamingPins();
     void StartStreaming(bool seek);
+    // Ends the pins' threads; the demuxing thread ends once its read returns.
     void StopStreaming();
-    void DemuxLoop();
-    void DemuxPackets();
-    // Hands the packets the clock placed to their pins' queues. False when streaming stops.
-    bool HandOut();
-    bool Queue(AvPacketPtr packet);
+    // Waits for the demuxing thread too (lock_ held, streaming stopped).
+    void JoinDemuxing();
+    // One streaming's demuxing thread: run numbers it, from says where it reads from (none: on
+    // from where the demuxer stands).
+    void DemuxLoop(unsigned run, std::optional<LavReadFrom> from);
+    void DemuxPackets(unsigned run, std::optional<LavReadFrom> from);
+    // Queue lock held: the run's streaming was stopped or followed by another.
+    bool Over(unsigned run) const { return stopping_ || run != run_; }
+    bool Queue(unsigned run, AvPacketPtr packet);
+    // A reading that learns placed the packet: the timeline reaches its end, and a key frame of
+    // the pictures (without pictures, sound every half second) is a place to start from.
+    void Learn(const AVPacket& packet, const ClockPlacement& placement, bool restarted,
+               REFERENCE_TIME offset, REFERENCE_TIME* lastSound, bool* soundMarked);
+    // Ends every stream of the run with a failure: the log gets the reason, the graph
+    // EC_ERRORABORT.
+    void RunFailed(unsigned run, const std::string& reason);
     // Ends every stream with a failure; queue lock held.
     void FailLocked(HRESULT hr);
     // Marks every stream ended and wakes its thread; queue lock held.
     void EndAllLocked();
+    // Queue lock held: the queues together hold what reading ahead may.
+    bool Full() const;
     // Queue lock held: the demuxer waits before adding to pin's queue.
     bool MustWait(const CLavSplitterOutputPin* pin) const;
     // The video and subtitle pins, in the order IAMStreamSelect numbers them (lock_ held).
@@ -138,12 +160,10 @@ private:
     std::unique_ptr<LavDemuxer> demuxer_;  // changed under lock_ while stopped
     // What the clock is told of the demuxer's packets; set with demuxer_.
     std::unique_ptr<LavClockStreams> clockStreams_;
-    // The timeline of a loaded file whose clock may start again; set with demuxer_ by Load.
-    std::unique_ptr<LavClockScan> scan_;
-    // The demuxing thread's, made by StartStreaming: the clock and the packets it has not placed
-    // yet, in its order.
-    std::unique_ptr<SourceClock> clock_;
-    std::deque<AvPacketPtr> held_;
+    // What playing has learned of the timeline of a file whose clock may start again; set with
+    // demuxer_.
+    std::unique_ptr<LavLearnedTimeline> timeline_;
+    int64_t size_ = 0;  // the file's bytes; set with demuxer_
     std::vector<CLavSplitterOutputPin*>
         pinOfStream_;              // by stream index; null for streams without one
     SourceFileName file_;          // the file Load opened
@@ -162,8 +182,10 @@ private:
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
     bool stopping_ = true;  // guarded by queueMutex_
+    unsigned run_ = 0;      // guarded by queueMutex_; the latest streaming's number
     // Why reading ended early (S_OK while it has not), and whether the graph was told.
     HRESULT failure_ = S_OK;        // guarded by queueMutex_
     bool failureReported_ = false;  // guarded by queueMutex_
+    // The latest streaming's demuxing thread, which waits for the one before it; under lock_.
     std::thread demuxThread_;
 };

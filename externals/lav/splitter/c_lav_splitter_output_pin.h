@@ -52,6 +52,7 @@ public:
     std::deque<AvPacketPtr> queue;
     std::size_t queuedBytes = 0;
     bool ended = false;    // the demuxer reached the end: no more packets come
+    bool started = false;  // a packet was queued since streaming started
     bool finished = true;  // the pin's thread has returned (or never ran)
 
     // Starts the pin's thread for a segment; Join waits for it.

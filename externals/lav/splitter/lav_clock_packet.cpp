@@ -23,6 +23,9 @@ LavClockStreams::LavClockStreams(const AVFormatContext& format) {
         if (stream->pts_wrap_bits > 0 && stream->pts_wrap_bits < 63) {
             s.wrap = ToReferenceTime(int64_t{1} << stream->pts_wrap_bits, stream->time_base);
         }
+        if (stream->start_time != AV_NOPTS_VALUE) {
+            s.start = stream->start_time;
+        }
         s.pictures = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
         s.sound = stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
         s.attachedPicture = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
@@ -73,4 +76,21 @@ void LavClockStreams::Apply(const ClockPlacement& placement, AVPacket& packet) c
     if (packet.dts != AV_NOPTS_VALUE) {
         packet.dts += by;
     }
+}
+
+std::optional<REFERENCE_TIME> LavClockStreams::EndInStream(const AVPacket& packet) const {
+    if (packet.stream_index < 0 ||
+        static_cast<std::size_t>(packet.stream_index) >= streams_.size()) {
+        return std::nullopt;
+    }
+    const Stream& stream = streams_[static_cast<std::size_t>(packet.stream_index)];
+    int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (time == AV_NOPTS_VALUE) {
+        return std::nullopt;
+    }
+    time -= stream.start;
+    if (packet.duration > 0) {
+        time += packet.duration;
+    }
+    return ToReferenceTime(time, stream.base);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The source's clock (app/source_clock.h) over the splitter's demuxer: what it is told of each
-// packet, in 100 ns units, and how a placement moves the packet's times. The streaming and the
-// scan of the timeline feed it alike, so that both place every packet the same way.
+// packet, in 100 ns units, and how a placement moves the packet's times. The opening and the
+// streaming feed it alike, so that both place every packet the same way.
 
 #include <optional>
 #include <vector>
@@ -27,6 +27,9 @@ public:
     std::optional<ClockPacket> Times(const AVPacket& packet) const;
     // Moves the packet's times as the clock placed it.
     void Apply(const ClockPlacement& placement, AVPacket& packet) const;
+    // Where the packet ends in its stream's own times, counted from the stream's start; none
+    // without a time.
+    std::optional<REFERENCE_TIME> EndInStream(const AVPacket& packet) const;
 
 private:
     struct Stream {
@@ -36,6 +39,7 @@ private:
         bool attachedPicture = false;
         AVRational base{1, 1};
         int64_t wrap = 0;
+        int64_t start = 0;  // in base
     };
     std::vector<Stream> streams_;
     int pictures_ = -1;

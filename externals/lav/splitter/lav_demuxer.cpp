@@ -163,6 +163,12 @@ int64_t LavDemuxer::Position() const {
     return format_ && format_->pb ? avio_tell(format_->pb) : -1;
 }
 
+bool LavDemuxer::ReadFailed() const {
+    // Some demuxers answer the end of the file, or damage, for a read that failed: the I/O layer
+    // keeps the real failure.
+    return format_ && format_->pb && format_->pb->error < 0 && format_->pb->error != AVERROR_EOF;
+}
+
 bool LavDemuxer::Seek(REFERENCE_TIME time) {
     pending_.clear();
     int64_t target = FromReferenceTime(time + startOffset_, AV_TIME_BASE_Q);

@@ -42,6 +42,9 @@ public:
     int Read(AVPacket* packet);
     // Where reading stands in the file, for the reading thread; -1 when unknown.
     int64_t Position() const;
+    // The bytes could not be read (the reader failed), as opposed to a demuxer that refuses what
+    // it read. For the reading thread.
+    bool ReadFailed() const;
     // Puts reading before the key frames at or before time (media time: 100 ns units from the
     // container's start). False when the container cannot seek.
     bool Seek(REFERENCE_TIME time);
