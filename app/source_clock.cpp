@@ -530,6 +530,9 @@ void SourceClock::Feed(std::size_t index) {
                                                    : time + length;
         const std::int64_t shownEnd = Diff(Shown(packet, time), -length);
         track.shownEnd = std::max(track.shownEnd.value_or(shownEnd), shownEnd);
+        // Packets of its stream's clock before the jump, stored after it, end the part too.
+        if (!track.jumpedBy && track.due)
+            track.oldEnd = std::max(track.oldEnd.value_or(shownEnd), shownEnd);
     } else if (track.due) {
         *track.due += length;
     }
@@ -741,8 +744,12 @@ std::int64_t SourceClock::RestartMove() const {
     // Where they are shown: pictures decode before they show.
     std::vector<Edge> ends;
     for (const Stream& stream : streams_) {
-        if (stream.end && stream.segment == breaks_ && stream.kind != ClockKind::Other)
-            ends.push_back({stream.kind, *stream.end, stream.length});
+        if (!stream.end || stream.segment != breaks_ || stream.kind == ClockKind::Other) continue;
+        std::int64_t end = *stream.end;
+        for (const Track& track : q.tracks) {
+            if (track.stream == stream.id && track.oldEnd) end = std::max(end, *track.oldEnd);
+        }
+        ends.push_back({stream.kind, end, stream.length});
     }
     const Stream& asked = *FindStream(q.stream);
     std::vector<Edge> starts{{asked.kind, Shown(entries_[q.index].packet, q.to), asked.length}};

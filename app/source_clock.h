@@ -195,6 +195,8 @@ private:
         // decoding orders: the latest shown so far).
         std::optional<std::int64_t> shownEnd;
         std::optional<std::int64_t> latest;
+        // Where its packets met before it jumped are shown to end.
+        std::optional<std::int64_t> oldEnd;
         bool holds = true;
     };
     // A jump of one stream, waiting for what comes after it to tell what it was.
