@@ -366,7 +366,7 @@ std::optional<std::int64_t> SourceClock::OthersPlaced(int stream, bool sinceOwn)
             latest = &other;
         }
     }
-    return latest ? latest->last : std::nullopt;
+    return latest ? latest->shownLast : std::nullopt;
 }
 
 void SourceClock::Ask(Question question) {
@@ -374,8 +374,10 @@ void SourceClock::Ask(Question question) {
     question.covered = LengthOf(*FindStream(question.stream), entry.packet);
     question.followed = question.covered;
     question.lastTime = question.to;
+    question.reordered = Reordered(entry.packet);
     question.others = OthersPlaced(question.stream, /*sinceOwn=*/true);
-    if (question.others) question.storedLag = Diff(*question.others, question.to);
+    if (question.others)
+        question.storedLag = Diff(*question.others, Shown(entry.packet, question.to));
     question.othersBefore = OthersPlaced(question.stream, /*sinceOwn=*/false);
     question_ = std::move(question);
     for (std::size_t i = question_->index + 1; question_ && i < entries_.size(); ++i) Feed(i);
@@ -389,7 +391,7 @@ SourceClock::Track& SourceClock::TrackOf(int stream) {
     made.stream = stream;
     if (const Stream* s = FindStream(stream); s && s->line && !Absent(*s)) {
         made.due = s->line;
-        made.latest = s->last;
+        made.latest = s->shownLast;
     }
     return made;
 }
@@ -454,18 +456,26 @@ void SourceClock::Feed(std::size_t index) {
             Answer(Outcome::Returned, index);
             return;
         }
-        if (Near(stream, packet, on)) {
+        // After pictures judged on their presentation times, from the first one the demuxer could
+        // guess a decoding time for, decoding orders them too.
+        const bool onLine = q.reordered && stream.kind == ClockKind::Pictures
+                                ? Distance(on, 0) <= Seconds(kReorder)
+                                : Near(stream, packet, on);
+        if (onLine) {
+            // Its guessed decoding times start where its presentation times stood.
+            if (q.reordered && !Reordered(packet)) q.to = Diff(time, q.covered);
             q.covered += length;
             q.followed = q.covered;
             q.lastTime = time;
             q.untimed = 0;
+            q.reordered = Reordered(packet);
             if (q.followed >= Seconds(kConfirm)) Answer(Outcome::Followed, index);
             return;
         }
         if (q.jump == Jump::First) {
             // Its first packets were followed by a jump: they had a wrong time, or the whole
             // source jumped there; this packet's jump is asked about with them.
-            if (q.others) q.jumpLag = Diff(*q.others, time);
+            if (q.others) q.jumpLag = Diff(*q.others, Shown(packet, time));
             q.firstRun = q.index;
             q.firstCovered = q.covered;
             q.index = index;
@@ -497,21 +507,27 @@ void SourceClock::Feed(std::size_t index) {
     if (raw) {
         const std::int64_t time = Unwrapped(
             packet, *raw + offset_, track.due.value_or(position_.value_or(*raw + offset_)));
-        // Pictures decoded in an order of their own stand where the latest shown so far does.
-        const std::int64_t at = Reordered(packet) && track.latest ? std::max(*track.latest, time)
-                                                                  : time;
+        // Where the file stands: as far as the stream's packets were shown (pictures decode in an
+        // order of their own).
+        const std::int64_t shown = Shown(packet, time);
+        const std::int64_t at = stream.kind == ClockKind::Pictures && track.latest
+                                    ? std::max(*track.latest, shown)
+                                    : shown;
         track.latest = at;
         // At the file's start the other streams' first packets after it tell where it is stored,
         // while it goes on from it (after it jumped, they are no longer around it).
-        if (!q.storedLag && !q.firstRun) q.storedLag = Diff(at, q.to);
+        const Entry& asked = entries_[q.index];
+        // The asked stream's places, as shown.
+        const std::int64_t shownOffset = Diff(Shown(asked.packet, q.to), q.to);
+        if (!q.storedLag && !q.firstRun) q.storedLag = Diff(at, q.to + shownOffset);
         q.others = at;
         // Whether it stands nearer where the asked stream would stand without its jump (past
         // where the stream stood, before a jump ahead: not ended with it) or with it.
-        const std::int64_t without = q.from + q.covered;
-        const std::int64_t with = q.to + q.covered;
+        const std::int64_t without = q.from + q.covered + shownOffset;
+        const std::int64_t with = q.to + q.covered + shownOffset;
         if (Distance(at, with) <= Distance(at, without)) {
             ++q.othersMoved;
-        } else if (q.to < q.from || at > q.from) {
+        } else if (q.to < q.from || at > q.from + shownOffset) {
             ++q.othersStayed;
         }
         if (track.due && !Near(stream, packet, Diff(time, *track.due))) {
@@ -558,8 +574,9 @@ std::optional<bool> SourceClock::OthersStayed() const {
     }
     if (!q.othersBefore) return std::nullopt;
     const std::int64_t at = *q.othersBefore;
-    if (Distance(at, q.to) <= Distance(at, q.from)) return false;
-    if (q.to > q.from && at <= q.from) return std::nullopt;
+    const std::int64_t offset = Diff(Shown(entries_[q.index].packet, q.to), q.to);
+    if (Distance(at, q.to + offset) <= Distance(at, q.from + offset)) return false;
+    if (q.to > q.from && at <= q.from + offset) return std::nullopt;
     return true;
 }
 
@@ -792,6 +809,9 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
     stream.reordered = reordered;
     const std::int64_t shown = Shown(packet, time);
     end_ = std::max(end_.value_or(shown + length), shown + length);
+    stream.shownLast = stream.kind == ClockKind::Pictures && stream.shownLast
+                           ? std::max(*stream.shownLast, shown)
+                           : shown;
     stream.end = std::max(stream.end.value_or(shown + length), shown + length);
     position_ = std::max(position_.value_or(time), time);
     if (!stream.firstShift) stream.firstShift = entry.placement.shift;
@@ -799,7 +819,7 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
     if (!wrong) stream.shift = entry.placement.shift;
     if (!late && !wrong) {
         if (const std::optional<std::int64_t> others = OthersPlaced(stream.id, /*sinceOwn=*/true))
-            stream.lag = Diff(*others, time);
+            stream.lag = Diff(*others, shown);
     }
     stream.placedAt = ++placements_;
 }

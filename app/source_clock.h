@@ -154,6 +154,8 @@ private:
         // Its latest timed packet's time on the timeline, and where its packets shown end.
         std::optional<std::int64_t> last;
         std::optional<std::int64_t> end;
+        // Where the file stands at its latest packet: as far as its packets were shown.
+        std::optional<std::int64_t> shownLast;
         // Its packets' usual length, and its untimed packets since its latest timed one.
         std::int64_t length = 0;
         int untimed = 0;
@@ -231,6 +233,7 @@ private:
         // The stream's latest timed packet on the new line, its untimed packets since, and the
         // length of its packets learned from their times where they state none.
         std::int64_t lastTime = 0;
+        bool reordered = false;
         int untimed = 0;
         std::int64_t estimate = 0;
         std::vector<Track> tracks;
