@@ -476,6 +476,8 @@ void SourceClock::Feed(std::size_t index) {
             // Its first packets were followed by a jump: they had a wrong time, or the whole
             // source jumped there; this packet's jump is asked about with them.
             if (q.others) q.jumpLag = Diff(*q.others, Shown(packet, time));
+            q.othersMoved = 0;
+            q.othersStayed = 0;
             q.firstRun = q.index;
             q.firstCovered = q.covered;
             q.index = index;
@@ -621,7 +623,13 @@ std::optional<bool> SourceClock::StoredInPlace() const {
     }
     // A stream's first packets and the one it jumped at after them lie apart by the jump where
     // one of them had a wrong time: the one stored further from the others' packets of its time.
-    if (!q.storedLag || !q.jumpLag) return std::nullopt;
+    if (!q.storedLag || !q.jumpLag) {
+        // No other stream's packet lies between them: the other streams' packets after the jump
+        // go on where the first packets or where the packet after them do.
+        if (q.othersMoved > q.othersStayed) return false;
+        if (q.othersStayed > q.othersMoved) return true;
+        return std::nullopt;
+    }
     const std::int64_t difference = Diff(*q.storedLag, *q.jumpLag);
     return Distance(difference, 0) <= Distance(difference, jump) ||
            Distance(*q.storedLag, 0) <= Distance(*q.jumpLag, 0);
@@ -682,7 +690,14 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     }
     switch (outcome) {
     case Outcome::Returned: {
-        PlaceRunAt(q.stream, q.index, until, q.from);
+        // Where a stream that stood nowhere (or was absent) stood is known only roughly: where it
+        // came back to tells.
+        std::int64_t at = q.from;
+        if (q.rough && until < entries_.size()) {
+            if (const std::optional<std::int64_t> raw = JudgedTime(entries_[until].packet))
+                at = Diff(Unwrapped(entries_[until].packet, *raw + offset_, q.from), q.covered);
+        }
+        PlaceRunAt(q.stream, q.index, until, at);
         ResumeAfter(q, until);
         Stream& asked = StreamOf(q.stream, ClockKind::Other);
         asked.returnedBy = Diff(q.to, q.from);
