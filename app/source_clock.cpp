@@ -621,13 +621,15 @@ std::optional<bool> SourceClock::StoredInPlace() const {
         // file had not got where the packet jumped to (its time was wrong).
         return OthersStayed() == true ? std::optional(false) : std::nullopt;
     }
-    // A stream's first packets and the one it jumped at after them lie apart by the jump where
-    // one of them had a wrong time: the one stored further from the others' packets of its time.
+    // A stream's first packets followed by ones earlier than all of them had a wrong time (the
+    // clock cannot start again there: nothing of the source came before them), when the file
+    // tells so: they lie apart from the packet after them by the jump, and stored further from
+    // the other streams' packets of their time; or, with no other packet between them, the other
+    // streams go on where the packet after them does. First packets earlier than what follows may
+    // be a part the other streams are absent from, or have a hole after them: they stand.
+    if (q.to >= q.from) return std::nullopt;
     if (!q.storedLag || !q.jumpLag) {
-        // No other stream's packet lies between them: the other streams' packets after the jump
-        // go on where the first packets or where the packet after them do.
         if (q.othersMoved > q.othersStayed) return false;
-        if (q.othersStayed > q.othersMoved) return true;
         return std::nullopt;
     }
     const std::int64_t difference = Diff(*q.storedLag, *q.jumpLag);
