@@ -675,7 +675,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         switch (outcome) {
         case Outcome::Returned:
             first.verdict = Verdict::Real;
-            PlaceRunAt(q.stream, q.index, until, q.from);
+            CameBack(q, until);
             return;
         case Outcome::Alike: first.verdict = Verdict::Real; return;
         case Outcome::Followed:
@@ -691,21 +691,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         }
     }
     switch (outcome) {
-    case Outcome::Returned: {
-        // Where a stream that stood nowhere (or was absent) stood is known only roughly: where it
-        // came back to tells.
-        std::int64_t at = q.from;
-        if (q.rough && until < entries_.size()) {
-            if (const std::optional<std::int64_t> raw = JudgedTime(entries_[until].packet))
-                at = Diff(Unwrapped(entries_[until].packet, *raw + offset_, q.from), q.covered);
-        }
-        PlaceRunAt(q.stream, q.index, until, at);
-        ResumeAfter(q, until);
-        Stream& asked = StreamOf(q.stream, ClockKind::Other);
-        asked.returnedBy = Diff(q.to, q.from);
-        asked.returnedAt = placements_ + 1;
-        return;
-    }
+    case Outcome::Returned: CameBack(q, until); return;
     case Outcome::Alike:
     case Outcome::Followed: stands(); return;
     case Outcome::Unanswered:
@@ -720,6 +706,21 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         }
         return;
     }
+}
+
+void SourceClock::CameBack(const Question& q, std::size_t until) {
+    // Where a stream that stood nowhere (or was absent) stood is known only roughly: where it
+    // came back to tells.
+    std::int64_t at = q.from;
+    if (q.rough && until < entries_.size()) {
+        if (const std::optional<std::int64_t> raw = JudgedTime(entries_[until].packet))
+            at = Diff(Unwrapped(entries_[until].packet, *raw + offset_, q.from), q.covered);
+    }
+    PlaceRunAt(q.stream, q.index, until, at);
+    ResumeAfter(q, until);
+    Stream& asked = StreamOf(q.stream, ClockKind::Other);
+    asked.returnedBy = Diff(q.to, q.from);
+    asked.returnedAt = placements_ + 1;
 }
 
 void SourceClock::ResumeAfter(const Question& q, std::size_t until) {

@@ -276,6 +276,9 @@ private:
     // Sets the verdict Wrong on the stream's timed packets in entries_[from, until), placed one
     // after the other from at.
     void PlaceRunAt(int stream, std::size_t from, std::size_t until, std::int64_t at);
+    // The stream's packets asked about, up to until, had a wrong time (or were a stretch of
+    // another clock): they go where it stood.
+    void CameBack(const Question& question, std::size_t until);
     // The packet at until, back from a stretch of another clock: see the .cpp.
     void ResumeAfter(const Question& question, std::size_t until);
     // The shift a restart moves the source's offset by: its new clock's start where the content
