@@ -638,15 +638,22 @@ std::optional<bool> SourceClock::StoredInPlace() const {
 }
 
 void SourceClock::PlaceRunAt(int stream, std::size_t from, std::size_t until, std::int64_t at) {
-    const Stream& s = *FindStream(stream);
+    // The run moves as one, its earliest packet to at: its packets keep where they lie against one
+    // another (pictures decoded in an order of their own among them).
+    std::vector<std::pair<std::size_t, std::int64_t>> run;
+    std::optional<std::int64_t> earliest;
     for (std::size_t i = from; i < until && i < entries_.size(); ++i) {
-        Entry& entry = entries_[i];
-        if (entry.packet.stream != stream) continue;
-        if (JudgedTime(entry.packet)) {
-            entry.verdict = Verdict::Wrong;
-            entry.target = at;
-        }
-        at += LengthOf(s, entry.packet);
+        const Entry& entry = entries_[i];
+        const std::optional<std::int64_t> raw = JudgedTime(entry.packet);
+        if (entry.packet.stream != stream || !raw) continue;
+        const std::int64_t time = Unwrapped(entry.packet, *raw + offset_,
+                                            run.empty() ? *raw + offset_ : run.back().second);
+        run.emplace_back(i, time);
+        earliest = std::min(earliest.value_or(time), time);
+    }
+    for (const auto& [index, time] : run) {
+        entries_[index].verdict = Verdict::Wrong;
+        entries_[index].target = Diff(time, Diff(*earliest, at));
     }
 }
 
