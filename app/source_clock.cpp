@@ -478,6 +478,7 @@ void SourceClock::Feed(std::size_t index) {
             if (q.others) q.jumpLag = Diff(*q.others, Shown(packet, time));
             q.othersMoved = 0;
             q.othersStayed = 0;
+            for (Track& t : q.tracks) t.voted = false;
             q.firstRun = q.index;
             q.firstCovered = q.covered;
             q.index = index;
@@ -527,10 +528,15 @@ void SourceClock::Feed(std::size_t index) {
         // where the stream stood, before a jump ahead: not ended with it) or with it.
         const std::int64_t without = q.from + q.covered + shownOffset;
         const std::int64_t with = q.to + q.covered + shownOffset;
-        if (Distance(at, with) <= Distance(at, without)) {
-            ++q.othersMoved;
-        } else if (q.to < q.from || at > q.from + shownOffset) {
-            ++q.othersStayed;
+        // Each other stream's first packet after it stands where the file stood when it was
+        // stored (later ones only where the file went on to).
+        if (!track.voted) {
+            track.voted = true;
+            if (Distance(at, with) <= Distance(at, without)) {
+                ++q.othersMoved;
+            } else if (q.to < q.from || at > q.from + shownOffset) {
+                ++q.othersStayed;
+            }
         }
         if (track.due && !Near(stream, packet, Diff(time, *track.due))) {
             if (track.jumpedBy) {
@@ -567,8 +573,8 @@ std::optional<bool> SourceClock::OthersStayed() const {
     // Nearer where the stream would stand without the jump than with it, they stayed, unless
     // before a jump ahead they start no further than the stream stood (they ended with it, and it
     // went on alone).
-    // The packets after it tell by their majority (a wrong time among them, or one of a stream
-    // the demuxer gives out late, says nothing); without any, the one before it does.
+    // The other streams' first packets after it tell by their majority; without any, the one
+    // before it does.
     const Question& q = *question_;
     if (q.othersMoved > 0 || q.othersStayed > 0) {
         if (q.othersStayed > q.othersMoved) return true;

@@ -199,6 +199,8 @@ private:
         std::optional<std::int64_t> latest;
         // Where its packets met before it jumped are shown to end.
         std::optional<std::int64_t> oldEnd;
+        // Its first timed packet after the packet asked about was counted.
+        bool voted = false;
         bool holds = true;
     };
     // A jump of one stream, waiting for what comes after it to tell what it was.
