@@ -8,6 +8,7 @@
 #include "engine/ff_log_route.h"
 #include "tests/engine/ff_conversion_checks.h"
 #include "tests/engine/ff_marked_seconds.h"
+#include "tests/engine/ff_test_input.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/log_lines.h"
@@ -351,6 +352,15 @@ TEST_F(FfTimelineTest, SoundThatFirstComesPastWhatTheDemuxerReadsAtOpenStaysInPl
         args.push_back(a);
     args.push_back(source.string());
     RunFfmpeg("late sound", args);
+    {
+        // Opened, the file names the sound stream but not its format.
+        AVFormatContext* format = OpenTestInput(source);
+        ASSERT_NE(format, nullptr);
+        ASSERT_EQ(format->nb_streams, 2u);
+        EXPECT_EQ(format->streams[1]->codecpar->codec_type, AVMEDIA_TYPE_AUDIO);
+        EXPECT_EQ(format->streams[1]->codecpar->sample_rate, 0);
+        g_ffFormat.avformat_close_input(&format);
+    }
 
     const MarkedTimeline got = MarkedMp4Of(source, dir.path());
     EXPECT_EQ(got.pictures.size(), 500u) << got;
