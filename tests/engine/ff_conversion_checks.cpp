@@ -90,7 +90,6 @@ std::ostream& operator<<(std::ostream& out, const SoundPlaces& p) {
                << ", sound end " << p.soundEnd << ", pictures end " << p.pictureEnd;
 }
 
-// The first channel's sample i of a decoded frame of the formats the tests' decoders give.
 double FirstChannelSample(const AVFrame* frame, int i) {
     const auto format = static_cast<AVSampleFormat>(frame->format);
     const int index = format == AV_SAMPLE_FMT_FLT || format == AV_SAMPLE_FMT_S16
@@ -147,20 +146,22 @@ private:
     double end_ = -1, onset_ = -1, quietSince_ = -1, gapStart_ = 0, gapEnd_ = 0;
 };
 
-SoundPlaces MeasureSound(const std::filesystem::path& file) {
-    SoundPlaces places;
+double DecodePicturesAndSound(const std::filesystem::path& file, const FrameSink& picture,
+                              const FrameSink& sound) {
     AVFormatContext* format = test::OpenTestInput(file);
-    if (!format) return places;
+    if (!format) return -1;
     const int streams[2] = {
         g_ffFormat.av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0),
-        g_ffFormat.av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)};
-    if (streams[0] < 0 || streams[1] < 0) {
+        sound ? g_ffFormat.av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)
+              : -1};
+    if (streams[0] < 0 || (sound && streams[1] < 0)) {
         ADD_FAILURE() << file << " lacks pictures or sound";
         g_ffFormat.avformat_close_input(&format);
-        return places;
+        return -1;
     }
+    const int used = sound ? 2 : 1;
     AVCodecContext* decoders[2] = {};
-    for (int which : {0, 1}) {
+    for (int which = 0; which < used; ++which) {
         const AVStream* stream = format->streams[streams[which]];
         const AVCodec* codec = g_ffCodec.avcodec_find_decoder(stream->codecpar->codec_id);
         decoders[which] = g_ffCodec.avcodec_alloc_context3(codec);
@@ -171,20 +172,19 @@ SoundPlaces MeasureSound(const std::filesystem::path& file) {
     const AVStream* video = format->streams[streams[0]];
     const double pictureBase = av_q2d(video->time_base);
     const double pictureSeconds = av_q2d(av_inv_q(video->r_frame_rate));
-    const double soundBase = av_q2d(format->streams[streams[1]]->time_base);
-    double firstPicture = -1, lastPicture = 0;
-    SoundFollower sound;
+    const double soundBase = sound ? av_q2d(format->streams[streams[1]]->time_base) : 0;
+    double soundEnd = 0;
     AVFrame* frame = g_ffUtil.av_frame_alloc();
     auto receive = [&](int which) {
         while (g_ffCodec.avcodec_receive_frame(decoders[which], frame) >= 0) {
             const std::int64_t ts = frame->best_effort_timestamp;
             if (which == 1) {
-                sound.Take(frame, ts != AV_NOPTS_VALUE ? static_cast<double>(ts) * soundBase
-                                                       : std::max(sound.End(), 0.0));
+                const double at = ts != AV_NOPTS_VALUE ? static_cast<double>(ts) * soundBase
+                                                       : soundEnd;
+                sound(frame, at);
+                soundEnd = at + static_cast<double>(frame->nb_samples) / frame->sample_rate;
             } else if (ts != AV_NOPTS_VALUE) {
-                const double at = static_cast<double>(ts) * pictureBase;
-                if (firstPicture < 0 || at < firstPicture) firstPicture = at;
-                lastPicture = std::max(lastPicture, at);
+                picture(frame, static_cast<double>(ts) * pictureBase);
             }
             g_ffUtil.av_frame_unref(frame);
         }
@@ -195,7 +195,7 @@ SoundPlaces MeasureSound(const std::filesystem::path& file) {
         // A damaged transport stream asks to be read on after the damage.
         if (result == AVERROR(EAGAIN)) continue;
         if (result < 0) break;
-        for (int which : {0, 1}) {
+        for (int which = 0; which < used; ++which) {
             if (packet->stream_index == streams[which] &&
                 g_ffCodec.avcodec_send_packet(decoders[which], packet) >= 0) {
                 receive(which);
@@ -203,7 +203,7 @@ SoundPlaces MeasureSound(const std::filesystem::path& file) {
         }
         g_ffCodec.av_packet_unref(packet);
     }
-    for (int which : {0, 1}) {
+    for (int which = 0; which < used; ++which) {
         g_ffCodec.avcodec_send_packet(decoders[which], nullptr);
         receive(which);
         g_ffCodec.avcodec_free_context(&decoders[which]);
@@ -211,6 +211,21 @@ SoundPlaces MeasureSound(const std::filesystem::path& file) {
     g_ffCodec.av_packet_free(&packet);
     g_ffUtil.av_frame_free(&frame);
     g_ffFormat.avformat_close_input(&format);
+    return pictureSeconds;
+}
+
+SoundPlaces MeasureSound(const std::filesystem::path& file) {
+    SoundPlaces places;
+    double firstPicture = -1, lastPicture = 0;
+    SoundFollower sound;
+    const double pictureSeconds = DecodePicturesAndSound(
+        file,
+        [&](const AVFrame*, double at) {
+            if (firstPicture < 0 || at < firstPicture) firstPicture = at;
+            lastPicture = std::max(lastPicture, at);
+        },
+        [&](const AVFrame* frame, double at) { sound.Take(frame, at); });
+    if (pictureSeconds < 0) return places;
 
     EXPECT_GE(firstPicture, 0) << file;
     EXPECT_GE(sound.Onset(), 0) << file;

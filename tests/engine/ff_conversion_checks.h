@@ -9,11 +9,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+struct AVFrame;
 
 namespace test {
 
@@ -146,6 +149,18 @@ struct SoundPlaces {
 
 std::ostream& operator<<(std::ostream& out, const SoundPlaces& p);
 SoundPlaces MeasureSound(const std::filesystem::path& file);
+
+// Decodes the file's first picture and sound streams (those av_find_best_stream picks) to their
+// ends, handing each decoded frame to its stream's sink with its time in seconds of the stream: a
+// picture without a time is left out, a sound frame without one follows the one before. Without a
+// sound sink the pictures alone. The picture stream's frame length (1 / r_frame_rate); negative,
+// and the test failed, when the file cannot be read or lacks a stream asked for.
+using FrameSink = std::function<void(const AVFrame* frame, double seconds)>;
+double DecodePicturesAndSound(const std::filesystem::path& file, const FrameSink& picture,
+                              const FrameSink& sound);
+// The first channel's sample i of a decoded sound frame of the formats the tests' decoders give
+// (float or 16-bit, planar or not), from -1 to 1.
+double FirstChannelSample(const AVFrame* frame, int i);
 
 // Per output stream: how many packets and a hash over each packet's timestamps, flags and bytes.
 std::vector<std::pair<int, std::uint64_t>> PacketDigests(const std::filesystem::path& file);

@@ -291,6 +291,35 @@ TEST_F(DamagedSourceTest, SoundThatDecodesAfterADamagedStartIsKeptInStep) {
     }
 }
 
+TEST_F(DamagedSourceTest, DamagedPacketsAreNotCountedAsPacketsWithAWrongTime) {
+    // The first ten seconds of the sound turned to noise, its times untouched: the packets its
+    // decoder refuses are damage, and the log counts them as such, not as wrong times put in
+    // place, whether the output keeps the pictures or the sound alone. The clean clip has
+    // neither.
+    const std::filesystem::path clean = Media::Get("mkv_h264_aac_20s");
+    const std::filesystem::path spoilt = dir.path() / "spoilt.mkv";
+    ASSERT_TRUE(EditPackets(clean, spoilt, [](PacketToEdit& p) {
+        if (p.audio && p.seconds < 10) p.Randomise();
+    }));
+    for (const auto& source : {clean, spoilt}) {
+        for (const char* preset : {"MP3", "MP4"}) {
+            SCOPED_TRACE(source.filename().string() + " as " + preset);
+            {
+                std::lock_guard lock(g_logLinesMutex);
+                g_logLines.clear();
+            }
+            const PresetCase& c = FindPreset(preset);
+            const Outcome run = Convert(source, dir.path() / ("out." + std::string(c.extension)),
+                                        VideoOf(c), AudioOf(c), c.muxer);
+            ASSERT_EQ(run.errorCode, 0) << run.errorText;
+            for (const std::string& line : LinesWith("with a wrong time put in place in all: "))
+                ADD_FAILURE() << line;
+            EXPECT_EQ(LinesWith("damaged packets of stream 1 dropped in all: ").size(),
+                      source == spoilt ? 1u : 0u);
+        }
+    }
+}
+
 TEST_F(DamagedSourceTest, AChainedOggFileKeepsWhatItsDemuxerReads) {
     // Two 3 s Ogg files joined end to end. FFmpeg 5.1's demuxer refuses a second link of sound
     // and pictures whose streams are not the first's (other serial numbers, as two recordings

@@ -1,11 +1,14 @@
 // Where an output's sound and pictures lie in time against the source's: gaps and late starts
-// kept, wrong timestamps not taken for gaps, pictures that come faster than the output's rate.
+// kept, wrong timestamps not taken for gaps, splices of another clock, pictures that come faster
+// than the output's rate.
 
 #include "engine/ff_transcoder.h"
 
 #include "engine/ff_api.h"
 #include "engine/ff_log_route.h"
 #include "tests/engine/ff_conversion_checks.h"
+#include "tests/engine/ff_marked_seconds.h"
+#include "tests/engine/ff_test_input.h"
 #include "tests/engine/ff_test_libraries.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/log_lines.h"
@@ -17,11 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -287,6 +292,140 @@ TEST_F(FfTimelineTest, JoinedRecordingsKeepEveryPictureInStepWithTheSound) {
             EXPECT_NEAR(places.gapEnd - places.gapStart, 0, 0.1) << places;
         }
     }
+}
+
+// The MP4 preset's conversion of a source, measured by its marks.
+MarkedTimeline MarkedMp4Of(const std::filesystem::path& source, const std::filesystem::path& folder,
+                           bool collectLog = false) {
+    const PresetCase& mp4 = FindPreset("MP4");
+    const std::filesystem::path target = folder / "out.mp4";
+    if (collectLog) {
+        std::lock_guard lock(test::g_logLinesMutex);
+        test::g_logLines.clear();
+    }
+    const Outcome run = Convert(source, target, VideoOf(mp4), AudioOf(mp4), mp4.muxer);
+    EXPECT_EQ(run.errorCode, 0) << run.errorText;
+    return MeasureMarkedTimeline(target);
+}
+
+const std::string kTransportMp2 = "-c:v libx264 -preset ultrafast -g 25 -c:a mp2 -f mpegts";
+const std::string kTransportAac =
+    "-c:v libx264 -preset ultrafast -g 25 -c:a aac -b:a 128k -f mpegts";
+
+TEST_F(FfTimelineTest, ALoneWrongSoundTimeMidFileLeavesNeitherSilenceNorDelay) {
+    // Twenty seconds of a broadcast recording, the sound header at 8 s with its times 5 s off:
+    // its frames go back where they belong, the sound after them stays with its pictures, and no
+    // silence stands in for the frames.
+    for (double off : {5.0, -5.0}) {
+        SCOPED_TRACE(off);
+        const std::filesystem::path source = dir.path() / "wrong.ts";
+        MakeMarkedPart({20}, kTransportMp2, source);
+        const std::vector<PesHeader> headers = ListPesHeaders(source, /*sound=*/true);
+        ASSERT_FALSE(headers.empty());
+        const auto at8 = std::find_if(headers.begin(), headers.end(), [&](const PesHeader& h) {
+            return h.pts >= headers.front().pts + 8 * 90000;
+        });
+        ASSERT_NE(at8, headers.end());
+        ASSERT_TRUE(
+            MovePesTimes(source, /*sound=*/true, static_cast<int>(at8 - headers.begin()), off));
+        const MarkedTimeline got = MarkedMp4Of(source, dir.path());
+        EXPECT_EQ(got.pictures.size(), 500u) << got;
+        ExpectMarksInStep(got, MarksOfPartsInARow({20}), 0.1);
+        EXPECT_TRUE(got.quiet.empty()) << got;
+        EXPECT_NEAR(got.pictureEnd, 20, 1e-3) << got;
+        EXPECT_NEAR(got.soundEnd, got.pictureEnd, 0.05) << got;
+    }
+}
+
+TEST_F(FfTimelineTest, SoundThatFirstComesPastWhatTheDemuxerReadsAtOpenStaysInPlace) {
+    // Twenty seconds of pictures in a transport stream with AAC sound from 10 s on: when the file
+    // is opened the demuxer has read no sound packet, nor learnt the sound's format. The sound
+    // comes in at 10 s, silent before, and ends with the pictures.
+    const std::filesystem::path pictures = dir.path() / "pictures.ts";
+    MakeMarkedPart({20}, "-an -c:v libx264 -preset ultrafast -g 25 -f mpegts", pictures);
+    const std::filesystem::path source = dir.path() / "late.ts";
+    std::vector<std::string> args = {"-nostdin",        "-v",         "error", "-y", "-i",
+                                     pictures.string(), "-itsoffset", "10"};
+    for (const std::string& a : MarkedSound({10})) args.push_back(a);
+    for (const char* a : {"-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a",
+                          "128k", "-f", "mpegts"})
+        args.push_back(a);
+    args.push_back(source.string());
+    RunFfmpeg("late sound", args);
+    {
+        // Opened, the file names the sound stream but not its format.
+        AVFormatContext* format = OpenTestInput(source);
+        ASSERT_NE(format, nullptr);
+        ASSERT_EQ(format->nb_streams, 2u);
+        EXPECT_EQ(format->streams[1]->codecpar->codec_type, AVMEDIA_TYPE_AUDIO);
+        EXPECT_EQ(format->streams[1]->codecpar->sample_rate, 0);
+        g_ffFormat.avformat_close_input(&format);
+    }
+
+    const MarkedTimeline got = MarkedMp4Of(source, dir.path());
+    EXPECT_EQ(got.pictures.size(), 500u) << got;
+    const std::vector<double> marks = MarksOfPartsInARow({20});
+    ExpectMarks(got, marks, std::vector<double>(marks.begin() + 10, marks.end()), 0.1);
+    // Silence, or no sound, before it.
+    ASSERT_EQ(got.quiet.size(), 1u) << got;
+    EXPECT_NEAR(got.quiet[0].first, 0, 0.02) << got;
+    EXPECT_NEAR(got.quiet[0].second, 10, 0.05) << got;
+    EXPECT_NEAR(got.pictureEnd, 20, 1e-3) << got;
+    EXPECT_NEAR(got.soundEnd, got.pictureEnd, 0.05) << got;
+}
+
+TEST_F(FfTimelineTest, AHoleInBothStreamsNearTheStartStaysWhereItIs) {
+    // Matroska with neither pictures nor sound from 0.48 to 1.52 s: what comes before the hole
+    // stays at 0, and the hole stays between the two stretches.
+    const std::filesystem::path source = dir.path() / "hole.mkv";
+    Make(
+        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=4 "
+        "-f lavfi -i sine=f=440:sample_rate=48000:duration=4 "
+        "-vf \"select='not(between(t,0.48,1.52))'\" -af \"aselect='not(between(t,0.48,1.52))'\" "
+        "-fps_mode passthrough -c:v libx264 -preset ultrafast -c:a mp2 -b:a 192k '" +
+        source.string() + "'");
+    const MarkedTimeline got = MarkedMp4Of(source, dir.path());
+    constexpr double kFrame = 1.0 / 25;
+    // Pictures 0 to 0.44 s and 1.56 to 3.96 s.
+    ASSERT_EQ(got.pictures.size(), 12u + 61u) << got;
+    EXPECT_NEAR(got.pictures[11], 0.44, 1e-3) << got;
+    EXPECT_NEAR(got.pictures[12], 1.56, 1e-3) << got;
+    EXPECT_NEAR(got.pictureEnd, 4, 1e-3) << got;
+    // MP2's frames of 24 ms blur the sound's edges.
+    EXPECT_NEAR(got.soundStart, 0, kFrame) << got;
+    ASSERT_EQ(got.quiet.size(), 1u) << got;
+    EXPECT_NEAR(got.quiet[0].first, 0.48, kFrame) << got;
+    EXPECT_NEAR(got.quiet[0].second, 1.52, kFrame) << got;
+    EXPECT_NEAR(got.soundEnd, 4, kFrame) << got;
+}
+
+TEST_F(FfTimelineTest, AShortSpliceOfAnotherClockLosesNoPicture) {
+    // A broadcast recording with a stretch of another recording spliced in, whose clock has nothing
+    // to do with it; its own clock ran on meanwhile. Every picture of the three is kept, none is
+    // taken for one that came faster than the output's rate, and each part's sound stays with its
+    // pictures.
+    ASSERT_TRUE(RouteFfmpegLog(&test::CollectLogLine));
+    for (double splice : {0.7, 0.9}) {
+        SCOPED_TRACE(splice);
+        const std::string clock = " -output_ts_offset ";
+        const std::filesystem::path source = dir.path() / "spliced.ts";
+        JoinMarkedRecordings(
+            {{{4, "red", 300}, kTransportAac + clock + "10"},
+             {{splice, "blue", 500}, kTransportAac + clock + "50.00267"},
+             {{3, "yellow", 300}, kTransportAac + clock + std::to_string(14 + splice)}},
+            dir.path(), source);
+        const MarkedTimeline got = MarkedMp4Of(source, dir.path(), /*collectLog=*/true);
+        const double shown = 7 + PicturesSeconds(splice);
+        EXPECT_EQ(got.pictures.size(), static_cast<std::size_t>(std::lround(shown * 25))) << got;
+        ExpectMarksInStep(got, MarksOfPartsInARow({4, splice, 3}), 0.1);
+        EXPECT_TRUE(got.quiet.empty()) << got;
+        EXPECT_NEAR(got.pictureEnd, shown, 1e-3) << got;
+        EXPECT_NEAR(got.soundEnd, got.pictureEnd, 0.05) << got;
+        std::lock_guard lock(test::g_logLinesMutex);
+        for (const std::string& line : test::g_logLines)
+            EXPECT_EQ(line.find("came faster than the output's"), std::string::npos) << line;
+    }
+    RouteFfmpegLog(nullptr);
 }
 
 }  // namespace
