@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // The model and the reason for each constant: docs/clock-model.md.
 
@@ -69,10 +70,27 @@ ClockKind ClockKindOf(bool pictures, bool sound, bool attachedPicture) {
     return ClockKind::Other;
 }
 
+bool IsInBandHeader(const char* codec, const std::uint8_t* data, std::int64_t size) {
+    if (!codec || !data) return false;
+    const auto starts = [&](std::int64_t at, const char* text) {
+        const auto length = static_cast<std::int64_t>(std::strlen(text));
+        return size >= at + length && std::memcmp(data + at, text, length) == 0;
+    };
+    // Each header starts with its type and the codec's name; a picture or sound packet cannot.
+    if (std::strcmp(codec, "theora") == 0)
+        return size > 0 && data[0] >= 0x80 && data[0] <= 0x82 && starts(1, "theora");
+    if (std::strcmp(codec, "vorbis") == 0)
+        return size > 0 && (data[0] == 1 || data[0] == 3 || data[0] == 5) && starts(1, "vorbis");
+    if (std::strcmp(codec, "opus") == 0) return starts(0, "OpusHead") || starts(0, "OpusTags");
+    return false;
+}
+
 ClockPacket ClockPacketOf(const ClockPacketFacts& facts) {
     ClockPacket packet;
     packet.stream = facts.stream;
-    packet.kind = ClockKindOf(facts.pictures, facts.sound, facts.attachedPicture);
+    packet.kind = IsInBandHeader(facts.codec, facts.data, facts.size)
+                      ? ClockKind::Other
+                      : ClockKindOf(facts.pictures, facts.sound, facts.attachedPicture);
     packet.pts = facts.pts;
     packet.dts = facts.dts;
     packet.duration = facts.duration > 0 && facts.duration < kFarthest ? facts.duration : 0;
@@ -673,6 +691,9 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
                                                   : std::nullopt;
     question_.reset();
     Entry& jumped = entries_[q.index];
+    // What the stream's packets after the jump told of their length, where they state none.
+    if (Stream& asked = StreamOf(q.stream, ClockKind::Other); asked.length <= 0 && q.estimate > 0)
+        asked.length = q.estimate;
     const auto stands = [&] {
         jumped.verdict = Verdict::Real;
         jumped.move = move;
@@ -708,10 +729,12 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     case Outcome::Alike:
     case Outcome::Followed: stands(); return;
     case Outcome::Unanswered:
-        // Nothing after it told; where the file stores it does, or where the other streams end:
-        // a stream's last packets that had a wrong time leave it short of them by their own
-        // length. Else it stands, as the ffmpeg program takes any time.
-        if (q.jump == Jump::First ||
+        // Nothing after it told. A stretch as long as its jump or longer went on from it (a wrong
+        // time covers a few headers' frames, and lies further off than that); for a shorter one,
+        // where the file stores it tells, or where the other streams end: a stream's last packets
+        // that had a wrong time leave it short of them by their own length. Else it stands, as
+        // the ffmpeg program takes any time.
+        if (q.jump == Jump::First || q.covered >= Distance(q.to, q.from) ||
             (StoredInPlace().value_or(true) && !FillsUpToTheOthers(q))) {
             stands();
         } else {
@@ -828,7 +851,8 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
     const bool reordered = Reordered(packet);
     if (packet.duration > 0 && packet.duration <= Seconds(kFar)) {
         stream.length = packet.duration;
-    } else if (learn && !reordered && stream.last && time > *stream.last) {
+    } else if ((learn || stream.length <= 0) && !reordered && stream.last && time > *stream.last &&
+               Diff(time, *stream.last) <= Seconds(kReorder) * (stream.untimed + 1)) {
         // A packet that states no length lasts as long as those since the latest timed one did.
         stream.length = Diff(time, *stream.last) / (stream.untimed + 1);
     }

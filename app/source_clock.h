@@ -71,8 +71,15 @@ struct ClockPacketFacts {
     std::int64_t duration = 0;
     std::int64_t wrap = 0;
     std::int64_t size = 0;
+    // The stream's codec by its FFmpeg name, and the packet's bytes (size of them): a codec's
+    // headers that a chained file sends again where a link begins carry no sound or picture, and
+    // times of their own.
+    const char* codec = nullptr;
+    const std::uint8_t* data = nullptr;
 };
 ClockKind ClockKindOf(bool pictures, bool sound, bool attachedPicture);
+// Whether the packet is one of the codec's headers sent within the stream (Theora, Vorbis, Opus).
+bool IsInBandHeader(const char* codec, const std::uint8_t* data, std::int64_t size);
 ClockPacket ClockPacketOf(const ClockPacketFacts& facts);
 
 // Where a source's timeline starts: of its streams' stated starts (the times of their first

@@ -36,7 +36,15 @@ FfDecodeWorker::FfDecodeWorker(AVFormatContext* format, std::vector<AVCodecConte
       clock_({AV_TIME_BASE, clockBreaks_}), wrongTimes_(decoders_.size()),
       refusals_(decoders_.size(), DecodeRefusals(/*untilTheEnd=*/true)), leftOut_(decoders_.size()),
       pictures_(std::any_of(targets_.begin(), targets_.end(),
-                            [](const FfDecodeTarget& t) { return t.scaler != nullptr; })) {}
+                            [](const FfDecodeTarget& t) { return t.scaler != nullptr; })) {
+    for (unsigned s = 0; s < format->nb_streams; ++s) {
+        const AVCodecDescriptor* descriptor =
+            g_ffCodec.IsLoaded()
+                ? g_ffCodec.avcodec_descriptor_get(format->streams[s]->codecpar->codec_id)
+                : nullptr;
+        codecNames_.push_back(descriptor ? descriptor->name : nullptr);
+    }
+}
 
 FfDecodeWorker::~FfDecodeWorker() { Stop(); }
 
@@ -378,6 +386,8 @@ void FfDecodeWorker::Hold() {
         facts.wrap = FfRescaleQ(std::int64_t{1} << source.pts_wrap_bits, source.time_base,
                                 kMicroseconds);
     facts.size = held->size;
+    facts.codec = codecNames_[static_cast<std::size_t>(stream)];
+    facts.data = held->data;
     const ClockPacket times = ClockPacketOf(facts);
     clock_.Add(times);
 }

@@ -178,6 +178,8 @@ private:
     // The file's format lets its clock start again mid-file.
     bool clockBreaks_ = false;
     SourceClock clock_;
+    // Per stream of the file: its codec's name, for the clock.
+    std::vector<const char*> codecNames_;
     std::deque<std::unique_ptr<AVPacket, void (*)(AVPacket*)>> held_;
     std::vector<std::int64_t> wrongTimes_;
     // Nothing is decoded until every stream stored at the file's start has its first packet

@@ -30,6 +30,7 @@ LavClockStreams::LavClockStreams(const AVFormatContext& format) {
         s.sound = stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
         s.attachedPicture = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
         s.kind = ClockKindOf(s.pictures, s.sound, s.attachedPicture);
+        s.codec = avcodec_get_name(stream->codecpar->codec_id);
         if (s.kind == ClockKind::Pictures && pictures_ < 0) {
             pictures_ = static_cast<int>(i);
         }
@@ -55,6 +56,8 @@ std::optional<ClockPacket> LavClockStreams::Times(const AVPacket& packet) const 
     }
     facts.wrap = stream.wrap;
     facts.size = packet.size;
+    facts.codec = stream.codec;
+    facts.data = packet.data;
     return ClockPacketOf(facts);
 }
 

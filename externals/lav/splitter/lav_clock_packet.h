@@ -40,6 +40,7 @@ private:
         AVRational base{1, 1};
         int64_t wrap = 0;
         int64_t start = 0;  // in base
+        const char* codec = nullptr;
     };
     std::vector<Stream> streams_;
     int pictures_ = -1;
