@@ -55,8 +55,8 @@ std::int64_t Distance(std::int64_t a, std::int64_t b) {
 
 // a - b, held within 64 bits.
 std::int64_t Diff(std::int64_t a, std::int64_t b) {
-    return static_cast<std::int64_t>(std::clamp<Wide>(static_cast<Wide>(a) - b, -Wide{INT64_MAX},
-                                                      Wide{INT64_MAX}));
+    return static_cast<std::int64_t>(
+        std::clamp<Wide>(static_cast<Wide>(a) - b, -Wide{INT64_MAX}, Wide{INT64_MAX}));
 }
 
 bool Within(std::optional<std::int64_t> t) { return t && *t <= kFarthest && *t >= -kFarthest; }
@@ -238,7 +238,7 @@ std::int64_t SourceClock::Unwrapped(const ClockPacket& packet, std::int64_t time
 
 std::int64_t SourceClock::LengthOf(const Stream& stream, const ClockPacket& packet) const {
     return packet.duration > 0 && packet.duration <= Seconds(kFar) ? packet.duration
-                                                                    : stream.length;
+                                                                   : stream.length;
 }
 
 bool SourceClock::Near(const Stream& stream, const ClockPacket& packet,
@@ -267,9 +267,8 @@ std::int64_t SourceClock::Shown(const ClockPacket& packet, std::int64_t time) co
 
 bool SourceClock::Breaking(const Stream& stream, const ClockPacket& packet,
                            std::int64_t difference) const {
-    return settings_.breaks &&
-           (difference > Seconds(kBound) ||
-            difference < -(LengthOf(stream, packet) + Seconds(kBehind)));
+    return settings_.breaks && (difference > Seconds(kBound) ||
+                                difference < -(LengthOf(stream, packet) + Seconds(kBehind)));
 }
 
 bool SourceClock::Absent(const Stream& stream) const {
@@ -368,8 +367,8 @@ bool SourceClock::Decide() {
     }
     question.from = *stream.line;
     question.jump = Breaking(stream, packet, difference) ? Jump::Restart
-                    : difference > 0                          ? Jump::Gap
-                                                              : Jump::Back;
+                    : difference > 0                     ? Jump::Gap
+                                                         : Jump::Back;
     Ask(question);
     return false;
 }
@@ -466,10 +465,10 @@ void SourceClock::Feed(std::size_t index) {
         // is near enough for a stream that goes on is not: a hole that lands there is no return).
         // Where a stream that had stood nowhere yet, or was absent, stood is where the source
         // stands, roughly.
-        const bool returned =
-            q.rough        ? Distance(back, 0) <= Seconds(kAbsentSlack)
-            : Reordered(packet) ? Near(stream, packet, back)
-                                : Distance(back, 0) <= std::max(Seconds(kSoundSlack), length / 2);
+        const bool returned = q.rough ? Distance(back, 0) <= Seconds(kAbsentSlack)
+                              : Reordered(packet)
+                                  ? Near(stream, packet, back)
+                                  : Distance(back, 0) <= std::max(Seconds(kSoundSlack), length / 2);
         if (q.jump != Jump::First && returned && Distance(back, 0) < Distance(on, 0)) {
             Answer(Outcome::Returned, index);
             return;
@@ -502,9 +501,7 @@ void SourceClock::Feed(std::size_t index) {
             q.index = index;
             q.from = q.to + q.covered;
             q.to = time;
-            q.jump = Breaking(stream, packet, on) ? Jump::Restart
-                     : on > 0                         ? Jump::Gap
-                                                      : Jump::Back;
+            q.jump = Breaking(stream, packet, on) ? Jump::Restart : on > 0 ? Jump::Gap : Jump::Back;
             q.covered = length;
             q.followed = length;
             q.lastTime = time;
@@ -518,7 +515,7 @@ void SourceClock::Feed(std::size_t index) {
         // wrong time, then a hole), or came back from there as well (a stretch of another clock,
         // whose sound was coded apart).
         const bool splice = Breaking(stream, packet, on) && !Breaking(stream, packet, back) &&
-                              (ReturnedAlike() || OthersStayed().value_or(true));
+                            (ReturnedAlike() || OthersStayed().value_or(true));
         Answer(splice ? Outcome::Returned : Outcome::Followed, index);
         return;
     }
@@ -526,8 +523,8 @@ void SourceClock::Feed(std::size_t index) {
     const std::int64_t length = LengthOf(stream, packet);
     track.read += length;
     if (raw) {
-        const std::int64_t time = Unwrapped(
-            packet, *raw + offset_, track.due.value_or(position_.value_or(*raw + offset_)));
+        const std::int64_t time = Unwrapped(packet, *raw + offset_,
+                                            track.due.value_or(position_.value_or(*raw + offset_)));
         // Where the file stands: as far as the stream's packets were shown (pictures decode in an
         // order of their own).
         const std::int64_t shown = Shown(packet, time);
@@ -619,8 +616,7 @@ bool SourceClock::FillsUpToTheOthers(const Question& q) const {
     // Where the stream's packets would be shown, put back.
     const Stream& asked = *FindStream(q.stream);
     const std::int64_t putBack = Diff(Shown(entries_[q.index].packet, q.from), -q.covered);
-    return othersEnd &&
-           Distance(*othersEnd, putBack) <= asked.length + 2 * Seconds(kSoundSlack);
+    return othersEnd && Distance(*othersEnd, putBack) <= asked.length + 2 * Seconds(kSoundSlack);
 }
 
 bool SourceClock::ReturnedAlike() const {
@@ -638,7 +634,6 @@ bool SourceClock::ReturnedAlike() const {
 
 std::optional<bool> SourceClock::StoredInPlace() const {
     const Question& q = *question_;
-    const Stream& asked = *FindStream(q.stream);
     const std::int64_t jump = Diff(q.to, q.from);
     if (!q.firstRun) {
         // The other streams' packets around it stand where the file stood: on this side, the
@@ -684,11 +679,14 @@ void SourceClock::PlaceRunAt(int stream, std::size_t from, std::size_t until, st
 void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const Question q = *question_;
     if (std::getenv("CLOCK_TRACE"))
-        std::fprintf(stderr, "answer %d: stream %d jump %d from %.3f to %.3f covered %.3f index %zu until %zu first %d fed %zu\n",
-                     static_cast<int>(outcome), q.stream, static_cast<int>(q.jump), q.from / 1e6, q.to / 1e6, q.covered / 1e6, q.index, until, q.firstRun.has_value(), q.fed);
-    const std::optional<std::int64_t> move = q.jump == Jump::Restart
-                                                  ? std::optional(RestartMove())
-                                                  : std::nullopt;
+        std::fprintf(stderr,
+                     "answer %d: stream %d jump %d from %.3f to %.3f covered %.3f index %zu until "
+                     "%zu first %d fed %zu\n",
+                     static_cast<int>(outcome), q.stream, static_cast<int>(q.jump), q.from / 1e6,
+                     q.to / 1e6, q.covered / 1e6, q.index, until, q.firstRun.has_value(), q.fed);
+    if (q.jump == Jump::Restart) ++leaps_;
+    const std::optional<std::int64_t> move = q.jump == Jump::Restart ? std::optional(RestartMove())
+                                                                     : std::nullopt;
     question_.reset();
     Entry& jumped = entries_[q.index];
     // What the stream's packets after the jump told of their length, where they state none.
@@ -830,8 +828,7 @@ std::int64_t SourceClock::RestartMove() const {
             Distance(*track.firstNew, q.to) <= Seconds(kFirstSlack))
             starts.push_back({stream->kind, track.firstShown, stream->length});
     }
-    const Wide move = static_cast<Wide>(outer(ends, true).value_or(q.from)) -
-                      *outer(starts, false);
+    const Wide move = static_cast<Wide>(outer(ends, true).value_or(q.from)) - *outer(starts, false);
     return static_cast<std::int64_t>(std::clamp<Wide>(move, -kFarthestOffset, kFarthestOffset));
 }
 
@@ -857,8 +854,7 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
         stream.length = Diff(time, *stream.last) / (stream.untimed + 1);
     }
     const std::int64_t length = LengthOf(stream, packet);
-    stream.line = reordered && stream.line ? std::max(*stream.line, time + length)
-                                           : time + length;
+    stream.line = reordered && stream.line ? std::max(*stream.line, time + length) : time + length;
     stream.last = reordered && stream.last ? std::max(*stream.last, time) : time;
     stream.untimed = 0;
     stream.reordered = reordered;

@@ -116,6 +116,9 @@ public:
     std::int64_t Shift() const { return offset_; }
     // Times the source's clock started again so far.
     int Breaks() const { return breaks_; }
+    // Times a stream's clock seemed to start again, whether it did or wrong times came: a
+    // source with any states a length its times do not bear out.
+    int Leaps() const { return leaps_; }
     // Where the source's furthest stream ends on the timeline; none before its first timed packet.
     std::optional<std::int64_t> Reached() const { return end_; }
     // How far the stream's first timed packet was moved; none before one is placed.
@@ -327,6 +330,7 @@ private:
     std::vector<Stream> streams_;
     std::int64_t offset_ = 0;
     int breaks_ = 0;
+    int leaps_ = 0;
     // The latest time any packet of pictures or sound was placed at, and where they end.
     std::optional<std::int64_t> position_;
     std::optional<std::int64_t> end_;

@@ -38,10 +38,10 @@ FfDecodeWorker::FfDecodeWorker(AVFormatContext* format, std::vector<AVCodecConte
       pictures_(std::any_of(targets_.begin(), targets_.end(),
                             [](const FfDecodeTarget& t) { return t.scaler != nullptr; })) {
     for (unsigned s = 0; s < format->nb_streams; ++s) {
-        const AVCodecDescriptor* descriptor =
-            g_ffCodec.IsLoaded()
-                ? g_ffCodec.avcodec_descriptor_get(format->streams[s]->codecpar->codec_id)
-                : nullptr;
+        const AVCodecDescriptor* descriptor = g_ffCodec.IsLoaded()
+                                                  ? g_ffCodec.avcodec_descriptor_get(
+                                                        format->streams[s]->codecpar->codec_id)
+                                                  : nullptr;
         codecNames_.push_back(descriptor ? descriptor->name : nullptr);
     }
 }
@@ -291,7 +291,7 @@ int FfDecodeWorker::DrainDecoders(FfDecodedBatch& batch,
     batch.finished = true;
     batch.damagedPackets = damagedPackets_;
     batch.readSeconds = readSeconds_;
-    batch.clockBreaks = clock_.Breaks();
+    batch.clockBreaks = clock_.Leaps();
     return 0;
 }
 

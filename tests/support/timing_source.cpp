@@ -228,8 +228,8 @@ std::vector<std::string> Arguments(const TimingCase& c, const std::vector<Placed
         // A muxer moves a file whose first decoding time would lie before 0 (pictures with B-frames
         // at clock 0) later by that much, and one that starts later not: parts whose clocks go on
         // from one another would then lie apart by more than their clocks say.
-        args.insert(args.end(), {"-avoid_negative_ts", "disabled", "-output_ts_offset",
-                                 Number(own->clock)});
+        args.insert(args.end(),
+                    {"-avoid_negative_ts", "disabled", "-output_ts_offset", Number(own->clock)});
         if (own->discontinuity)
             args.insert(args.end(), {"-mpegts_flags", "+initial_discontinuity"});
         args.insert(args.end(), {"-f", "mpegts"});
@@ -241,9 +241,9 @@ std::vector<std::string> Arguments(const TimingCase& c, const std::vector<Placed
         // its own, so that a gap in a stream stays in the file.
         // A program stream's muxer adds no delay of its own: every clock a second and a half on, so
         // that no decoding time lies before 0 and the files start as a transport stream's do.
-        args.insert(args.end(), {"-packetsize", "588", "-muxrate", "10080000",
-                                 "-avoid_negative_ts", "disabled", "-output_ts_offset",
-                                 Number(own->clock + kProgramStreamStart), "-f", "vob"});
+        args.insert(args.end(),
+                    {"-packetsize", "588", "-muxrate", "10080000", "-avoid_negative_ts", "disabled",
+                     "-output_ts_offset", Number(own->clock + kProgramStreamStart), "-f", "vob"});
         break;
     case TimingContainer::Ogg: args.insert(args.end(), {"-f", "ogg"}); break;
     case TimingContainer::Matroska: args.insert(args.end(), {"-f", "matroska"}); break;
