@@ -645,8 +645,9 @@ std::optional<bool> SourceClock::StoredInPlace() const {
     // tells so: they lie apart from the packet after them by the jump, and stored further from
     // the other streams' packets of their time; or, with no other packet between them, the other
     // streams go on where the packet after them does. First packets earlier than what follows may
-    // be a part the other streams are absent from, or have a hole after them: they stand.
-    if (q.to >= q.from) return std::nullopt;
+    // be a part the other streams are absent from, where the clock starts again after them: they
+    // stand, but for what the file's order tells of a shorter jump.
+    if (q.to >= q.from && q.jump == Jump::Restart) return std::nullopt;
     if (!q.storedLag || !q.jumpLag) {
         if (q.othersMoved > q.othersStayed) return false;
         return std::nullopt;
@@ -713,8 +714,9 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         case Outcome::Followed:
         case Outcome::Unanswered:
             // A stream's first packets followed by a jump that no other stream made, stored where
-            // their time was wrong, go right before where the stream went on.
-            if (!StoredInPlace().value_or(true)) {
+            // their time was wrong, go right before where the stream went on. As after any jump,
+            // a run as long as the jump or longer had its own times.
+            if (q.firstCovered < Distance(q.to, q.from) && !StoredInPlace().value_or(true)) {
                 PlaceRunAt(q.stream, *q.firstRun, q.index, q.to - q.firstCovered);
             } else {
                 first.verdict = Verdict::Real;
