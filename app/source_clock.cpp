@@ -640,14 +640,11 @@ std::optional<bool> SourceClock::StoredInPlace() const {
         // file had not got where the packet jumped to (its time was wrong).
         return OthersStayed() == true ? std::optional(false) : std::nullopt;
     }
-    // A stream's first packets followed by ones earlier than all of them had a wrong time (the
-    // clock cannot start again there: nothing of the source came before them), when the file
-    // tells so: they lie apart from the packet after them by the jump, and stored further from
-    // the other streams' packets of their time; or, with no other packet between them, the other
-    // streams go on where the packet after them does. First packets earlier than what follows may
-    // be a part the other streams are absent from, where the clock starts again after them: they
-    // stand, but for what the file's order tells of a shorter jump.
-    if (q.to >= q.from && q.jump == Jump::Restart) return std::nullopt;
+    // A stream's first packets followed by a jump had a wrong time when the file tells so: they
+    // lie apart from the packet after them by the jump, and are stored further from the other
+    // streams' packets of their time; or, with no other packet between them, the other streams go
+    // on where the packet after them does. Else they stand (a part the other streams are absent
+    // from, a hole after them).
     if (!q.storedLag || !q.jumpLag) {
         if (q.othersMoved > q.othersStayed) return false;
         return std::nullopt;
