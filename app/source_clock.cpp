@@ -366,6 +366,7 @@ bool SourceClock::Decide() {
         return true;
     }
     question.from = *stream.line;
+    question.crossed = stream.segment < breaks_;
     question.jump = Breaking(stream, packet, difference) ? Jump::Restart
                     : difference > 0                     ? Jump::Gap
                                                          : Jump::Back;
@@ -465,11 +466,15 @@ void SourceClock::Feed(std::size_t index) {
         // is near enough for a stream that goes on is not: a hole that lands there is no return).
         // Where a stream that had stood nowhere yet, or was absent, stood is where the source
         // stands, roughly.
-        const bool returned = q.rough ? Distance(back, 0) <= Seconds(kAbsentSlack)
-                              : Reordered(packet)
-                                  ? Near(stream, packet, back)
-                                  : Distance(back, 0) <= std::max(Seconds(kSoundSlack), length / 2);
-        if (q.jump != Jump::First && returned && Distance(back, 0) < Distance(on, 0)) {
+        // A demuxer that guesses decoding times gives the packets after a wrong one the times
+        // they would have had without it: they come back to where the stream stood before it.
+        const std::int64_t stood = Diff(time, q.from);
+        const std::int64_t closer = Distance(stood, 0) < Distance(back, 0) ? stood : back;
+        const bool returned = q.rough             ? Distance(back, 0) <= Seconds(kAbsentSlack)
+                              : Reordered(packet) ? Near(stream, packet, back)
+                                                  : Distance(closer, 0) <=
+                                                        std::max(Seconds(kSoundSlack), length / 2);
+        if (q.jump != Jump::First && returned && Distance(closer, 0) < Distance(on, 0)) {
             Answer(Outcome::Returned, index);
             return;
         }
@@ -685,6 +690,11 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     if (q.jump == Jump::Restart) ++leaps_;
     const std::optional<std::int64_t> move = q.jump == Jump::Restart ? std::optional(RestartMove())
                                                                      : std::nullopt;
+    // What the file tells of the packets asked about, while the question holds what was read.
+    const bool storedInPlace = StoredInPlace().value_or(true);
+    const bool fillsUp = FillsUpToTheOthers(q);
+    const bool alike = Alike();
+    const bool returnedAlike = ReturnedAlike();
     question_.reset();
     Entry& jumped = entries_[q.index];
     // What the stream's packets after the jump told of their length, where they state none.
@@ -713,7 +723,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
             // A stream's first packets followed by a jump that no other stream made, stored where
             // their time was wrong, go right before where the stream went on. As after any jump,
             // a run as long as the jump or longer had its own times.
-            if (q.firstCovered < Distance(q.to, q.from) && !StoredInPlace().value_or(true)) {
+            if (q.firstCovered < Distance(q.to, q.from) && !storedInPlace) {
                 PlaceRunAt(q.stream, *q.firstRun, q.index, q.to - q.firstCovered);
             } else {
                 first.verdict = Verdict::Real;
@@ -727,12 +737,16 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     case Outcome::Followed: stands(); return;
     case Outcome::Unanswered:
         // Nothing after it told. A stretch as long as its jump or longer went on from it (a wrong
-        // time covers a few headers' frames, and lies further off than that); for a shorter one,
+        // time covers a few headers' frames, and lies further off than that), and so did one
+        // where another stream jumped alike (a part shorter than its jump); for a shorter one,
         // where the file stores it tells, or where the other streams end: a stream's last packets
         // that had a wrong time leave it short of them by their own length. Else it stands, as
-        // the ffmpeg program takes any time.
-        if (q.jump == Jump::First || q.covered >= Distance(q.to, q.from) ||
-            (StoredInPlace().value_or(true) && !FillsUpToTheOthers(q))) {
+        // the ffmpeg program takes any time. Where another stream came back from a jump alike,
+        // this one was part of the same stretch of another clock.
+        if (q.jump != Jump::First && returnedAlike) {
+            CameBack(q, until);
+        } else if (q.jump == Jump::First || q.crossed || q.covered >= Distance(q.to, q.from) ||
+                   alike || (storedInPlace && !fillsUp)) {
             stands();
         } else {
             PlaceRunAt(q.stream, q.index, until, q.from);

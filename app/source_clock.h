@@ -223,6 +223,9 @@ private:
         std::int64_t from = 0;
         std::int64_t to = 0;
         bool rough = false;
+        // The stream stood on a clock before the latest restart: on the new one it has no place
+        // to come back to yet.
+        bool crossed = false;
         // The stream's packets' lengths since the jump (counting its own), and up to the end of
         // its latest timed packet on the new line.
         std::int64_t covered = 0;
