@@ -1,8 +1,6 @@
 #include "app/source_clock.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 // The model and the reason for each constant: docs/clock-model.md.
@@ -681,12 +679,6 @@ void SourceClock::PlaceRunAt(int stream, std::size_t from, std::size_t until, st
 
 void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const Question q = *question_;
-    if (std::getenv("CLOCK_TRACE"))
-        std::fprintf(stderr,
-                     "answer %d: stream %d jump %d from %.3f to %.3f covered %.3f index %zu until "
-                     "%zu first %d fed %zu\n",
-                     static_cast<int>(outcome), q.stream, static_cast<int>(q.jump), q.from / 1e6,
-                     q.to / 1e6, q.covered / 1e6, q.index, until, q.firstRun.has_value(), q.fed);
     if (q.jump == Jump::Restart) ++leaps_;
     const std::optional<std::int64_t> move = q.jump == Jump::Restart ? std::optional(RestartMove())
                                                                      : std::nullopt;
