@@ -326,6 +326,7 @@ bool SourceClock::Decide() {
         // own; otherwise its stream's next packets tell whether its time holds.
         question.jump = Jump::First;
         question.from = time;
+        question.crossed = true;
         if (settings_.breaks && position_ &&
             (time < *position_ - Seconds(kFirstSlack) || time > *position_ + Seconds(kBound))) {
             question.jump = Jump::Restart;
@@ -472,6 +473,15 @@ void SourceClock::Feed(std::size_t index) {
                               : Reordered(packet) ? Near(stream, packet, back)
                                                   : Distance(closer, 0) <=
                                                         std::max(Seconds(kSoundSlack), length / 2);
+        // Where its packets since the jump cover the jump, coming back and its clock starting
+        // over where the jump went are one place: joined parts whose clocks start alike do so.
+        const bool startedOver = settings_.breaks && Breaking(stream, packet, on) &&
+                                 Distance(Diff(time, q.to), 0) <=
+                                     std::max(Seconds(kSoundSlack), length / 2);
+        if (startedOver && q.jump != Jump::First) {
+            Answer(Outcome::Followed, index);
+            return;
+        }
         if (q.jump != Jump::First && returned && Distance(closer, 0) < Distance(on, 0)) {
             Answer(Outcome::Returned, index);
             return;
@@ -687,6 +697,9 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const bool fillsUp = FillsUpToTheOthers(q);
     const bool alike = Alike();
     const bool returnedAlike = ReturnedAlike();
+    const bool othersBroke = std::any_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
+        return t.jumpedBy && (*t.jumpedBy > Seconds(kBound) || *t.jumpedBy < -Seconds(kBehind));
+    });
     question_.reset();
     Entry& jumped = entries_[q.index];
     // What the stream's packets after the jump told of their length, where they state none.
@@ -700,6 +713,14 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         asked.jumpedTo = q.to;
         asked.jumpedAt = placements_ + 1;
     };
+    if (q.jump == Jump::Restart && q.rough && !FindStream(q.stream)->line &&
+        outcome != Outcome::Returned && !othersBroke && Distance(q.to, q.from) <= Seconds(kBound)) {
+        // A stream's first packet within the bound of where the source stands, and no other
+        // stream's clock started again meanwhile: the file stores its streams further apart than
+        // usual. Its time holds, as for the ffmpeg program.
+        jumped.verdict = Verdict::Real;
+        return;
+    }
     if (q.firstRun) {
         // Only the stream's first packets are told here: the packet it jumped at, after other
         // streams' packets that wait before it, is asked about afresh when its turn comes.

@@ -223,8 +223,8 @@ private:
         std::int64_t from = 0;
         std::int64_t to = 0;
         bool rough = false;
-        // The stream stood on a clock before the latest restart: on the new one it has no place
-        // to come back to yet.
+        // The stream has no place of its own on the source's clock to come back to: its first
+        // packet, or one after a restart that it stood before.
         bool crossed = false;
         // The stream's packets' lengths since the jump (counting its own), and up to the end of
         // its latest timed packet on the new line.
