@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // The model and the reason for each constant: docs/clock-model.md.
 
@@ -478,7 +479,9 @@ void SourceClock::Feed(std::size_t index) {
         const bool startedOver = settings_.breaks && Breaking(stream, packet, on) &&
                                  Distance(Diff(time, q.to), 0) <=
                                      std::max(Seconds(kSoundSlack), length / 2);
-        if (startedOver && q.jump != Jump::First) {
+        // A stream that stood on a clock before the latest restart has no line of its own on the
+        // new one to come back to: its jump back is a restart.
+        if ((startedOver || (q.crossed && Breaking(stream, packet, on))) && q.jump != Jump::First) {
             Answer(Outcome::Followed, index);
             return;
         }
@@ -511,6 +514,7 @@ void SourceClock::Feed(std::size_t index) {
             for (Track& t : q.tracks) t.voted = false;
             q.firstRun = q.index;
             q.firstCovered = q.covered;
+            q.crossed = false;
             q.index = index;
             q.from = q.to + q.covered;
             q.to = time;
@@ -637,7 +641,10 @@ bool SourceClock::ReturnedAlike() const {
     const Stream& asked = *FindStream(q.stream);
     const std::int64_t jump = Diff(q.to, q.from);
     for (const Stream& other : streams_) {
-        if (&other != &asked && other.returnedBy && other.returnedAt > asked.placedAt &&
+        // Since its packet before, or from the same place (decided before it).
+        if (&other != &asked && other.returnedBy &&
+            (other.returnedAt > asked.placedAt ||
+             Distance(other.returnedFrom, q.from) <= Seconds(kAlike)) &&
             Distance(*other.returnedBy, jump) <= Seconds(kAlike)) {
             return true;
         }
@@ -689,7 +696,8 @@ void SourceClock::PlaceRunAt(int stream, std::size_t from, std::size_t until, st
 
 void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const Question q = *question_;
-    if (q.jump == Jump::Restart) ++leaps_;
+    // A stream's first packets' question may leave the jump after them to be asked afresh.
+    if (q.jump == Jump::Restart && !std::exchange(entries_[q.index].leapt, true)) ++leaps_;
     const std::optional<std::int64_t> move = q.jump == Jump::Restart ? std::optional(RestartMove())
                                                                      : std::nullopt;
     // What the file tells of the packets asked about, while the question holds what was read.
@@ -781,6 +789,7 @@ void SourceClock::CameBack(const Question& q, std::size_t until) {
     Stream& asked = StreamOf(q.stream, ClockKind::Other);
     asked.returnedBy = Diff(q.to, q.from);
     asked.returnedAt = placements_ + 1;
+    asked.returnedFrom = at;
 }
 
 void SourceClock::ResumeAfter(const Question& q, std::size_t until) {

@@ -155,6 +155,8 @@ private:
         std::optional<std::int64_t> move;
         // What it counts for in its stream's reading ahead.
         std::int64_t ahead = 0;
+        // Its jump was counted among the leaps (its question may be asked twice).
+        bool leapt = false;
     };
     struct Stream {
         int id = 0;
@@ -187,9 +189,11 @@ private:
         std::optional<std::int64_t> jumpedBy;
         std::int64_t jumpedTo = 0;
         std::uint64_t jumpedAt = 0;
-        // Its latest jump that came back (a wrong time, a stretch of another clock), and when.
+        // Its latest jump that came back (a wrong time, a stretch of another clock), when, and
+        // from where.
         std::optional<std::int64_t> returnedBy;
         std::uint64_t returnedAt = 0;
+        std::int64_t returnedFrom = 0;
     };
     // What one stream's packets did while a question waits: where they were due (from its line,
     // or from its first packet met), how much they covered, and the first jump they made.
