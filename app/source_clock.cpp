@@ -479,9 +479,7 @@ void SourceClock::Feed(std::size_t index) {
         const bool startedOver = settings_.breaks && Breaking(stream, packet, on) &&
                                  Distance(Diff(time, q.to), 0) <=
                                      std::max(Seconds(kSoundSlack), length / 2);
-        // A stream that stood on a clock before the latest restart has no line of its own on the
-        // new one to come back to: its jump back is a restart.
-        if ((startedOver || (q.crossed && Breaking(stream, packet, on))) && q.jump != Jump::First) {
+        if (startedOver && q.jump != Jump::First) {
             Answer(Outcome::Followed, index);
             return;
         }
