@@ -390,7 +390,6 @@ std::optional<std::int64_t> SourceClock::OthersPlaced(int stream, bool sinceOwn)
 void SourceClock::Ask(Question question) {
     const Entry& entry = entries_[question.index];
     question.covered = LengthOf(*FindStream(question.stream), entry.packet);
-    question.followed = question.covered;
     question.lastTime = question.to;
     question.reordered = Reordered(entry.packet);
     question.others = OthersPlaced(question.stream, /*sinceOwn=*/true);
@@ -496,11 +495,10 @@ void SourceClock::Feed(std::size_t index) {
             // Its guessed decoding times start where its presentation times stood.
             if (q.reordered && !Reordered(packet)) q.to = Diff(time, q.covered);
             q.covered += length;
-            q.followed = q.covered;
             q.lastTime = time;
             q.untimed = 0;
             q.reordered = Reordered(packet);
-            if (q.followed >= Seconds(kConfirm)) Answer(Outcome::Followed, index);
+            if (q.covered >= Seconds(kConfirm)) Answer(Outcome::Followed, index);
             return;
         }
         if (q.jump == Jump::First) {
@@ -518,7 +516,6 @@ void SourceClock::Feed(std::size_t index) {
             q.to = time;
             q.jump = Breaking(stream, packet, on) ? Jump::Restart : on > 0 ? Jump::Gap : Jump::Back;
             q.covered = length;
-            q.followed = length;
             q.lastTime = time;
             q.untimed = 0;
             if (q.jump != Jump::Restart && Alike()) Answer(Outcome::Alike, index);
@@ -901,10 +898,6 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
     if (!stream.firstShift) stream.firstShift = entry.placement.shift;
     if (!late) stream.segment = breaks_;
     if (!wrong) stream.shift = entry.placement.shift;
-    if (!late && !wrong) {
-        if (const std::optional<std::int64_t> others = OthersPlaced(stream.id, /*sinceOwn=*/true))
-            stream.lag = Diff(*others, shown);
-    }
     stream.placedAt = ++placements_;
 }
 

@@ -183,9 +183,6 @@ private:
         // The placements so far when it last placed a packet, and its latest jump that stood (by
         // how much, to where, and when).
         std::uint64_t placedAt = 0;
-        // How far the other streams had read past it in the file when it was placed: how the
-        // file stores it beside them.
-        std::optional<std::int64_t> lag;
         std::optional<std::int64_t> jumpedBy;
         std::int64_t jumpedTo = 0;
         std::uint64_t jumpedAt = 0;
@@ -230,10 +227,8 @@ private:
         // The stream has no place of its own on the source's clock to come back to: its first
         // packet, or one after a restart that it stood before.
         bool crossed = false;
-        // The stream's packets' lengths since the jump (counting its own), and up to the end of
-        // its latest timed packet on the new line.
+        // The stream's packets' lengths since the jump (counting its own).
         std::int64_t covered = 0;
-        std::int64_t followed = 0;
         // A stream's first packets asked about, up to the entry where it then jumped.
         std::optional<std::size_t> firstRun;
         std::int64_t firstCovered = 0;

@@ -291,7 +291,7 @@ int FfDecodeWorker::DrainDecoders(FfDecodedBatch& batch,
     batch.finished = true;
     batch.damagedPackets = damagedPackets_;
     batch.readSeconds = readSeconds_;
-    batch.clockBreaks = clock_.Leaps();
+    batch.clockLeaps = clock_.Leaps();
     return 0;
 }
 

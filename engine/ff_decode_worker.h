@@ -63,7 +63,7 @@ struct FfDecodedBatch {
     int damagedPackets = 0;
     double readSeconds = 0;
     // With finished: the times the source's clock started again or jumped.
-    int clockBreaks = 0;
+    int clockLeaps = 0;
     // The stream the frames came from.
     int stream = -1;
     // With the stream: its sound could not be decoded (code, FFmpeg's) and is left out, beside

@@ -479,7 +479,7 @@ bool FfTranscoder::EndedShort(const FfInputFile& input, const FfDecodedBatch& en
     // A file whose clock started again states no length to hold it to: its demuxer measures it
     // on times each of its parts holds over again.
     const AVFormatContext* format = input.format.get();
-    if (end.damagedPackets == 0 || end.clockBreaks > 0 || format->duration == AV_NOPTS_VALUE ||
+    if (end.damagedPackets == 0 || end.clockLeaps > 0 || format->duration == AV_NOPTS_VALUE ||
         format->duration <= 0)
         return false;
     const double promised = static_cast<double>(format->duration) / AV_TIME_BASE;

@@ -257,7 +257,9 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
             ExpectInPlace(source, placed);
             EXPECT_EQ(placed.breaks, 0);
             EXPECT_EQ(Wrong(placed), moved);
-            if (leaps >= 0) EXPECT_EQ(placed.leaps, leaps);
+            if (leaps >= 0) {
+                EXPECT_EQ(placed.leaps, leaps);
+            }
         }
     }
     // Beside a place where the clock starts again, a wrong time moves neither the new clock's
