@@ -391,6 +391,7 @@ void SourceClock::Ask(Question question) {
     const Entry& entry = entries_[question.index];
     question.covered = LengthOf(*FindStream(question.stream), entry.packet);
     question.lastTime = question.to;
+    question.reach = Shown(entry.packet, question.to);
     question.reordered = Reordered(entry.packet);
     question.others = OthersPlaced(question.stream, /*sinceOwn=*/true);
     if (question.others)
@@ -467,8 +468,11 @@ void SourceClock::Feed(std::size_t index) {
         // stands, roughly.
         // A demuxer that guesses decoding times gives the packets after a wrong one the times
         // they would have had without it: they come back to where the stream stood before it.
+        // Not where another stream's clock started again meanwhile: parts whose clocks start
+        // alike come back there too.
         const std::int64_t stood = Diff(time, q.from);
-        const std::int64_t closer = Distance(stood, 0) < Distance(back, 0) ? stood : back;
+        const std::int64_t closer = Distance(stood, 0) < Distance(back, 0) && !OthersBroke() ? stood
+                                                                                             : back;
         const bool returned = q.rough             ? Distance(back, 0) <= Seconds(kAbsentSlack)
                               : Reordered(packet) ? Near(stream, packet, back)
                                                   : Distance(closer, 0) <=
@@ -495,7 +499,9 @@ void SourceClock::Feed(std::size_t index) {
             // Its guessed decoding times start where its presentation times stood.
             if (q.reordered && !Reordered(packet)) q.to = Diff(time, q.covered);
             q.covered += length;
+            ++q.followed;
             q.lastTime = time;
+            q.reach = std::max(q.reach, Shown(packet, time));
             q.untimed = 0;
             q.reordered = Reordered(packet);
             if (q.covered >= Seconds(kConfirm)) Answer(Outcome::Followed, index);
@@ -510,13 +516,16 @@ void SourceClock::Feed(std::size_t index) {
             for (Track& t : q.tracks) t.voted = false;
             q.firstRun = q.index;
             q.firstCovered = q.covered;
+            q.firstFollowed = q.followed + q.untimed;
             q.crossed = false;
             q.index = index;
             q.from = q.to + q.covered;
             q.to = time;
             q.jump = Breaking(stream, packet, on) ? Jump::Restart : on > 0 ? Jump::Gap : Jump::Back;
             q.covered = length;
+            q.followed = 0;
             q.lastTime = time;
+            q.reach = Shown(packet, time);
             q.untimed = 0;
             if (q.jump != Jump::Restart && Alike()) Answer(Outcome::Alike, index);
             return;
@@ -549,7 +558,7 @@ void SourceClock::Feed(std::size_t index) {
         const Entry& asked = entries_[q.index];
         // The asked stream's places, as shown.
         const std::int64_t shownOffset = Diff(Shown(asked.packet, q.to), q.to);
-        if (!q.storedLag && !q.firstRun) q.storedLag = Diff(at, q.to + shownOffset);
+        if (!q.storedLag && !q.firstRun) q.storedLag = Diff(at, q.reach);
         q.others = at;
         // Whether it stands nearer where the asked stream would stand without its jump (past
         // where the stream stood, before a jump ahead: not ended with it) or with it.
@@ -594,6 +603,12 @@ void SourceClock::Feed(std::size_t index) {
         return;
     }
     if (track.read >= Seconds(kConfirm + kLinger)) Answer(Outcome::Unanswered, index + 1);
+}
+
+bool SourceClock::OthersBroke() const {
+    return std::any_of(question_->tracks.begin(), question_->tracks.end(), [&](const Track& t) {
+        return t.jumpedBy && (*t.jumpedBy > Seconds(kBound) || *t.jumpedBy < -Seconds(kBehind));
+    });
 }
 
 std::optional<bool> SourceClock::OthersStayed() const {
@@ -657,11 +672,13 @@ std::optional<bool> SourceClock::StoredInPlace() const {
     }
     // A stream's first packets followed by a jump had a wrong time when the file tells so: they
     // lie apart from the packet after them by the jump, and are stored further from the other
-    // streams' packets of their time; or, with no other packet between them, the other streams go
-    // on where the packet after them does. Else they stand (a part the other streams are absent
-    // from, a hole after them).
+    // streams' packets of their time. Else they stand (a part the other streams are absent from,
+    // a hole after them). With no other packet stored around them, where the other streams go on
+    // after the jump fits a part without them as well as wrong first times, unless the stream's
+    // first packets were one (no part is a packet long): then the other streams going on where
+    // the packet after it does tell its time was wrong.
     if (!q.storedLag || !q.jumpLag) {
-        if (q.othersMoved > q.othersStayed) return false;
+        if (q.firstFollowed == 0 && q.othersMoved > q.othersStayed) return false;
         return std::nullopt;
     }
     const std::int64_t difference = Diff(*q.storedLag, *q.jumpLag);
@@ -700,9 +717,11 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const bool fillsUp = FillsUpToTheOthers(q);
     const bool alike = Alike();
     const bool returnedAlike = ReturnedAlike();
-    const bool othersBroke = std::any_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
-        return t.jumpedBy && (*t.jumpedBy > Seconds(kBound) || *t.jumpedBy < -Seconds(kBehind));
-    });
+    const bool othersBroke = OthersBroke();
+    const bool othersJumpedAsFar = std::any_of(
+        q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
+            return t.jumpedBy && Distance(*t.jumpedBy, Diff(q.to, q.from)) <= Seconds(kAlike);
+        });
     question_.reset();
     Entry& jumped = entries_[q.index];
     // What the stream's packets after the jump told of their length, where they state none.
@@ -739,7 +758,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
             // A stream's first packets followed by a jump that no other stream made, stored where
             // their time was wrong, go right before where the stream went on. As after any jump,
             // a run as long as the jump or longer had its own times.
-            if (q.firstCovered < Distance(q.to, q.from) && !storedInPlace) {
+            if (q.firstCovered < Distance(q.to, q.from) && !storedInPlace && !othersJumpedAsFar) {
                 PlaceRunAt(q.stream, *q.firstRun, q.index, q.to - q.firstCovered);
             } else {
                 first.verdict = Verdict::Real;

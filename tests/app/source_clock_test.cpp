@@ -173,6 +173,10 @@ TEST(SourceClock, AClockThatStartsAgainIsFollowedOnByEveryStreamAlike) {
         {"a late sound start in the second part",
          {{kWhole3, kWhole3}, {kWhole2, {{0.6, 2.04}}}},
          1},
+        // The third part's sound starts where the second's would have without its late start.
+        {"a late sound start in a middle part, each part from 1.4 s",
+         {{kWhole3, kWhole3, 1.4}, {kWhole2, {{0.6, 2.04}}, 1.4}, {kWhole3, kWhole3, 1.4}},
+         2},
         {"a clock far ahead in the second part", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 3600}}, 1},
         {"a clock 20 s ahead", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 23}}, 1},
         {"a clock far back", {{kWhole3, kWhole3, 5000}, {kWhole2, kWhole2}}, 1},
@@ -196,12 +200,19 @@ TEST(SourceClock, AClockThatStartsAgainIsFollowedOnByEveryStreamAlike) {
 }
 
 TEST(SourceClock, AFormatWhoseClockCannotStartAgainKeepsItsTimes) {
-    // Time that goes back is left to the placing of the frames, and a jump ahead is a gap.
-    std::vector<Made> source = Source({{kWhole3, kWhole3}, {kWhole2, kWhole2, 20}});
-    for (Made& made : source) made.belongs = *made.packet.dts;
-    const Placed placed = Clock(source, /*breaks=*/false);
-    ExpectInPlace(source, placed);
-    EXPECT_EQ(placed.breaks, 0);
+    // Time that goes back is left to the placing of the frames, and a jump ahead is a gap: also
+    // after a first stretch of pictures that the sound starts where it ends.
+    const std::vector<Part> sources[] = {
+        {{kWhole3, kWhole3}, {kWhole2, kWhole2, 20}},
+        {{{{0, 0.48}, {1.32, 2.52}}, {{0.48, 2.52}}}},
+    };
+    for (const std::vector<Part>& parts : sources) {
+        std::vector<Made> source = Source(parts);
+        for (Made& made : source) made.belongs = *made.packet.dts;
+        const Placed placed = Clock(source, /*breaks=*/false);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(placed.breaks, 0);
+    }
 }
 
 TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
