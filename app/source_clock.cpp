@@ -414,11 +414,15 @@ SourceClock::Track& SourceClock::TrackOf(int stream) {
     return made;
 }
 
+bool SourceClock::JumpsAsFar(std::int64_t by) const {
+    const Question& q = *question_;
+    return Distance(by, Diff(q.to, q.from)) <= Seconds(kAlike);
+}
+
 bool SourceClock::Alike() const {
     const Question& q = *question_;
-    const std::int64_t jump = Diff(q.to, q.from);
     const auto alike = [&](std::int64_t by, std::int64_t to) {
-        return Distance(by, jump) <= Seconds(kAlike) && Distance(to, q.to) <= Seconds(kAlike);
+        return JumpsAsFar(by) && Distance(to, q.to) <= Seconds(kAlike);
     };
     for (const Track& track : q.tracks) {
         if (track.jumpedBy && alike(*track.jumpedBy, *track.jumpedTo)) return true;
@@ -450,6 +454,7 @@ void SourceClock::Feed(std::size_t index) {
         if (!raw) {
             q.covered += stated > 0 ? stated : q.estimate;
             ++q.untimed;
+            ++q.packets;
             return;
         }
         const std::int64_t time = Unwrapped(packet, *raw + offset_, q.lastTime);
@@ -499,7 +504,7 @@ void SourceClock::Feed(std::size_t index) {
             // Its guessed decoding times start where its presentation times stood.
             if (q.reordered && !Reordered(packet)) q.to = Diff(time, q.covered);
             q.covered += length;
-            ++q.followed;
+            ++q.packets;
             q.lastTime = time;
             q.reach = std::max(q.reach, Shown(packet, time));
             q.untimed = 0;
@@ -516,14 +521,14 @@ void SourceClock::Feed(std::size_t index) {
             for (Track& t : q.tracks) t.voted = false;
             q.firstRun = q.index;
             q.firstCovered = q.covered;
-            q.firstFollowed = q.followed + q.untimed;
+            q.firstPackets = q.packets;
             q.crossed = false;
             q.index = index;
             q.from = q.to + q.covered;
             q.to = time;
             q.jump = Breaking(stream, packet, on) ? Jump::Restart : on > 0 ? Jump::Gap : Jump::Back;
             q.covered = length;
-            q.followed = 0;
+            q.packets = 0;
             q.lastTime = time;
             q.reach = Shown(packet, time);
             q.untimed = 0;
@@ -678,7 +683,7 @@ std::optional<bool> SourceClock::StoredInPlace() const {
     // first packets were one (no part is a packet long): then the other streams going on where
     // the packet after it does tell its time was wrong.
     if (!q.storedLag || !q.jumpLag) {
-        if (q.firstFollowed == 0 && q.othersMoved > q.othersStayed) return false;
+        if (q.firstPackets == 0 && q.othersMoved > q.othersStayed) return false;
         return std::nullopt;
     }
     const std::int64_t difference = Diff(*q.storedLag, *q.jumpLag);
@@ -719,9 +724,8 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const bool returnedAlike = ReturnedAlike();
     const bool othersBroke = OthersBroke();
     const bool othersJumpedAsFar = std::any_of(
-        q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
-            return t.jumpedBy && Distance(*t.jumpedBy, Diff(q.to, q.from)) <= Seconds(kAlike);
-        });
+        q.tracks.begin(), q.tracks.end(),
+        [&](const Track& t) { return t.jumpedBy && JumpsAsFar(*t.jumpedBy); });
     question_.reset();
     Entry& jumped = entries_[q.index];
     // What the stream's packets after the jump told of their length, where they state none.

@@ -232,7 +232,8 @@ private:
         // A stream's first packets asked about, up to the entry where it then jumped.
         std::optional<std::size_t> firstRun;
         std::int64_t firstCovered = 0;
-        int firstFollowed = 0;
+        // Its first packets after the first one.
+        int firstPackets = 0;
         // How far the other streams had read past the packet asked about where the file stores it
         // (its lag), and past the packet the stream jumped at after its first ones.
         std::optional<std::int64_t> storedLag;
@@ -248,9 +249,9 @@ private:
         // The stream's latest timed packet on the new line, its untimed packets since, and the
         // length of its packets learned from their times where they state none.
         std::int64_t lastTime = 0;
-        // As far as its packets since the jump are shown, and how many went on from it.
+        // As far as its packets since the jump are shown, and how many came after the jump.
         std::int64_t reach = 0;
-        int followed = 0;
+        int packets = 0;
         bool reordered = false;
         int untimed = 0;
         std::int64_t estimate = 0;
@@ -276,6 +277,8 @@ private:
     Track& TrackOf(int stream);
     // Another stream's packets jumped as this one did: the whole source jumped.
     bool Alike() const;
+    // Another stream's jump by this much is as far as the asked stream's.
+    bool JumpsAsFar(std::int64_t by) const;
     // Another stream's clock started again since the jump.
     bool OthersBroke() const;
     // Whether the other streams' packets around the one asked about stayed where its stream stood
