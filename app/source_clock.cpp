@@ -173,6 +173,7 @@ void SourceClock::Restart(std::int64_t shift) {
     end_.reset();
     waitingBytes_ = 0;
     placements_ = 0;
+    brokeAt_ = 0;
 }
 
 std::optional<std::int64_t> SourceClock::FirstShift(int stream) const {
@@ -473,15 +474,21 @@ void SourceClock::Feed(std::size_t index) {
         // stands, roughly.
         // A demuxer that guesses decoding times gives the packets after a wrong one the times
         // they would have had without it: they come back to where the stream stood before it.
-        // Not where another stream's clock started again meanwhile: parts whose clocks start
-        // alike come back there too.
+        // Not where another stream's clock started again meanwhile (since the stream stood there,
+        // or while the question waits): parts whose clocks start alike come back there too.
         const std::int64_t stood = Diff(time, q.from);
-        const std::int64_t closer = Distance(stood, 0) < Distance(back, 0) && !OthersBroke() ? stood
-                                                                                             : back;
-        const bool returned = q.rough             ? Distance(back, 0) <= Seconds(kAbsentSlack)
-                              : Reordered(packet) ? Near(stream, packet, back)
-                                                  : Distance(closer, 0) <=
-                                                        std::max(Seconds(kSoundSlack), length / 2);
+        const std::int64_t closer =
+            Distance(stood, 0) < Distance(back, 0) && !q.crossed && !OthersBroke() ? stood : back;
+        // Sound that comes back overlapping where it stood by less than a frame came back: the
+        // placing of frames cuts the overlap, as for sound that goes on (a part's first frame
+        // starts before the last one of the part before ends).
+        const std::int64_t within = std::max(Seconds(kSoundSlack), length / 2);
+        const bool returned =
+            q.rough             ? Distance(back, 0) <= Seconds(kAbsentSlack)
+            : Reordered(packet) ? Near(stream, packet, back)
+                                : Distance(closer, 0) <= within ||
+                                      (stream.kind == ClockKind::Sound && closer < 0 &&
+                                       Near(stream, packet, closer));
         // Where its packets since the jump cover the jump, coming back and its clock starting
         // over where the jump went are one place: joined parts whose clocks start alike do so.
         const bool startedOver = settings_.breaks && Breaking(stream, packet, on) &&
@@ -596,7 +603,7 @@ void SourceClock::Feed(std::size_t index) {
         const std::int64_t shownEnd = Diff(Shown(packet, time), -length);
         track.shownEnd = std::max(track.shownEnd.value_or(shownEnd), shownEnd);
         // Packets of its stream's clock before the jump, stored after it, end the part too.
-        if (!track.jumpedBy && track.due)
+        if (!track.firstNew && track.due)
             track.oldEnd = std::max(track.oldEnd.value_or(shownEnd), shownEnd);
     } else if (track.due) {
         *track.due += length;
@@ -866,7 +873,11 @@ std::int64_t SourceClock::RestartMove() const {
     // Where they are shown: pictures decode before they show.
     std::vector<Edge> ends;
     for (const Stream& stream : streams_) {
-        if (!stream.end || stream.segment != breaks_ || stream.kind == ClockKind::Other) continue;
+        // Streams of the latest part, and packets of the clock before it stored after it.
+        if (!stream.end || stream.kind == ClockKind::Other ||
+            (stream.segment != breaks_ && stream.placedAt <= brokeAt_)) {
+            continue;
+        }
         std::int64_t end = *stream.end;
         for (const Track& track : q.tracks) {
             if (track.stream == stream.id && track.oldEnd) end = std::max(end, *track.oldEnd);
@@ -881,7 +892,15 @@ std::int64_t SourceClock::RestartMove() const {
             Distance(*track.firstNew, q.to) <= Seconds(kFirstSlack))
             starts.push_back({stream->kind, track.firstShown, stream->length});
     }
-    const Wide move = static_cast<Wide>(outer(ends, true).value_or(q.from)) - *outer(starts, false);
+    // A restart no other stream made with it, while another went on after it on the clock it
+    // left: the new clock is the asked stream's own (a wrong time that stood), and nothing ended
+    // where the others went on. It starts where the stream was due, as for the ffmpeg program.
+    const bool othersWentOn = std::any_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
+        return t.stream != q.stream && t.oldEnd;
+    });
+    std::optional<std::int64_t> end = outer(ends, true);
+    if (othersWentOn && starts.size() == 1) end = q.rough ? q.from : asked.end.value_or(q.from);
+    const Wide move = static_cast<Wide>(end.value_or(q.from)) - *outer(starts, false);
     return static_cast<std::int64_t>(std::clamp<Wide>(move, -kFarthestOffset, kFarthestOffset));
 }
 
@@ -890,6 +909,7 @@ void SourceClock::Break(std::int64_t move) {
     if (moved > kFarthestOffset || moved < -kFarthestOffset) return;
     offset_ = static_cast<std::int64_t>(moved);
     ++breaks_;
+    brokeAt_ = placements_;
 }
 
 void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool late, bool learn) {

@@ -345,8 +345,9 @@ private:
     // The latest time any packet of pictures or sound was placed at, and where they end.
     std::optional<std::int64_t> position_;
     std::optional<std::int64_t> end_;
-    // Packets placed so far.
+    // Packets placed so far, and when the offset last moved.
     std::uint64_t placements_ = 0;
+    std::uint64_t brokeAt_ = 0;
     // The bytes of the packets waiting.
     std::int64_t waitingBytes_ = 0;
 };
