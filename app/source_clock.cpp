@@ -542,13 +542,14 @@ void SourceClock::Feed(std::size_t index) {
             if (q.jump != Jump::Restart && Alike()) Answer(Outcome::Alike, index);
             return;
         }
-        // It jumped again elsewhere: the stretch since the jump was one of its own, unless only
-        // the clock starting again explains this after the stretch, where after the place the
-        // stream stood a gap does, and the other streams did not go where the stretch went (a
-        // wrong time, then a hole), or came back from there as well (a stretch of another clock,
-        // whose sound was coded apart).
-        const bool splice = Breaking(stream, packet, on) && !Breaking(stream, packet, back) &&
-                            (ReturnedAlike() || OthersStayed().value_or(true));
+        // It jumped again elsewhere: the stretch since the jump was one of its own, unless
+        // another stream came back from the same jump (a stretch of another clock, whose sound was
+        // coded apart; what follows it is asked about afresh), or only the clock starting again
+        // explains this after the stretch, where after the place the stream stood a gap does,
+        // and the other streams did not go where the stretch went (a wrong time, then a hole).
+        const bool splice = ReturnedAlike() || (Breaking(stream, packet, on) &&
+                                                !Breaking(stream, packet, back) &&
+                                                OthersStayed().value_or(true));
         Answer(splice ? Outcome::Returned : Outcome::Followed, index);
         return;
     }
@@ -602,8 +603,9 @@ void SourceClock::Feed(std::size_t index) {
                                                    : time + length;
         const std::int64_t shownEnd = Diff(Shown(packet, time), -length);
         track.shownEnd = std::max(track.shownEnd.value_or(shownEnd), shownEnd);
-        // Packets of its stream's clock before the jump, stored after it, end the part too.
-        if (!track.firstNew && track.due)
+        // Packets of its stream's clock before the jump, stored after it, end the part too (not
+        // those already put elsewhere, having had wrong times).
+        if (!track.firstNew && track.due && entries_[index].verdict != Verdict::Wrong)
             track.oldEnd = std::max(track.oldEnd.value_or(shownEnd), shownEnd);
     } else if (track.due) {
         *track.due += length;
@@ -892,15 +894,16 @@ std::int64_t SourceClock::RestartMove() const {
             Distance(*track.firstNew, q.to) <= Seconds(kFirstSlack))
             starts.push_back({stream->kind, track.firstShown, stream->length});
     }
-    // A restart no other stream made with it, while another went on after it on the clock it
-    // left: the new clock is the asked stream's own (a wrong time that stood), and nothing ended
-    // where the others went on. It starts where the stream was due, as for the ffmpeg program.
-    const bool othersWentOn = std::any_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
-        return t.stream != q.stream && t.oldEnd;
+    // A restart no other stream made with it (their packets after it went on along the clock it
+    // left, or elsewhere, or none came): the new clock is the asked stream's own (a wrong time
+    // that stood), and nothing ended where the others went. The packet goes where its stream was
+    // due, in decoding order, as for the ffmpeg program.
+    const bool othersCame = std::any_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
+        return t.firstNew && Distance(*t.firstNew, q.to) <= Seconds(kFirstSlack);
     });
-    std::optional<std::int64_t> end = outer(ends, true);
-    if (othersWentOn && starts.size() == 1) end = q.rough ? q.from : asked.end.value_or(q.from);
-    const Wide move = static_cast<Wide>(end.value_or(q.from)) - *outer(starts, false);
+    const Wide move =
+        othersCame ? static_cast<Wide>(outer(ends, true).value_or(q.from)) - *outer(starts, false)
+                   : static_cast<Wide>(q.from) - q.to;
     return static_cast<std::int64_t>(std::clamp<Wide>(move, -kFarthestOffset, kFarthestOffset));
 }
 

@@ -296,6 +296,36 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
     }
 }
 
+TEST(SourceClock, AWrongTimeThatStandsForARestartGoesWhereItsStreamWasDue) {
+    // A jump that no other stream makes, whose packets after it tell nothing, stands as a restart.
+    // Nothing of the other streams' parts ended there: the packet goes where its stream was due,
+    // and what follows keeps its place.
+    struct Case {
+        const char* name;
+        int stream;
+        int number;
+        int packets;
+        double seconds;
+    };
+    const int firstPicture = static_cast<int>(Us(3) / kPicture);
+    const int firstSound = static_cast<int>(Us(3) / kSound);
+    const int lastSound = 2 * firstSound - 1;
+    const Case cases[] = {
+        {"the last picture before a restart 190 s early", kPictures, firstPicture - 1, 1, -190},
+        {"the last sound header before a restart 88 s late", kSoundStream, firstSound - 4, 4, 88},
+        {"the source's last sound headers 125 s early", kSoundStream, lastSound - 5, 6, -125},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Made> source = Source({{kWhole3, kWhole3, 30}, {kWhole3, kWhole3}});
+        for (int i = 0; i < c.packets; ++i) {
+            Made& made = PacketOf(source, c.stream, c.number + i);
+            MoveTime(made, c.seconds);
+        }
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
+}
+
 TEST(SourceClock, PicturesWithoutDecodingTimesAreJudgedOnTheirReorderedPresentationTimes) {
     // As a container that stores presentation times only gives them: in decoding order, each
     // picture before the two it is shown after.
