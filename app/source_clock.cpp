@@ -477,18 +477,20 @@ void SourceClock::Feed(std::size_t index) {
         // Not where another stream's clock started again meanwhile (since the stream stood there,
         // or while the question waits): parts whose clocks start alike come back there too.
         const std::int64_t stood = Diff(time, q.from);
-        const std::int64_t closer =
-            Distance(stood, 0) < Distance(back, 0) && !q.crossed && !OthersBroke() ? stood : back;
+        const std::int64_t closer = Distance(stood, 0) < Distance(back, 0) && !q.crossed &&
+                                            !OthersBroke()
+                                        ? stood
+                                        : back;
         // Sound that comes back overlapping where it stood by less than a frame came back: the
         // placing of frames cuts the overlap, as for sound that goes on (a part's first frame
         // starts before the last one of the part before ends).
         const std::int64_t within = std::max(Seconds(kSoundSlack), length / 2);
-        const bool returned =
-            q.rough             ? Distance(back, 0) <= Seconds(kAbsentSlack)
-            : Reordered(packet) ? Near(stream, packet, back)
-                                : Distance(closer, 0) <= within ||
-                                      (stream.kind == ClockKind::Sound && closer < 0 &&
-                                       Near(stream, packet, closer));
+        const bool returned = q.rough ? Distance(back, 0) <= Seconds(kAbsentSlack)
+                              : Reordered(packet)
+                                  ? Near(stream, packet, back)
+                                  : Distance(closer, 0) <= within ||
+                                        (stream.kind == ClockKind::Sound && closer < 0 &&
+                                         Near(stream, packet, closer));
         // Where its packets since the jump cover the jump, coming back and its clock starting
         // over where the jump went are one place: joined parts whose clocks start alike do so.
         const bool startedOver = settings_.breaks && Breaking(stream, packet, on) &&
@@ -547,9 +549,9 @@ void SourceClock::Feed(std::size_t index) {
         // coded apart; what follows it is asked about afresh), or only the clock starting again
         // explains this after the stretch, where after the place the stream stood a gap does,
         // and the other streams did not go where the stretch went (a wrong time, then a hole).
-        const bool splice = ReturnedAlike() || (Breaking(stream, packet, on) &&
-                                                !Breaking(stream, packet, back) &&
-                                                OthersStayed().value_or(true));
+        const bool splice = ReturnedAlike() ||
+                            (Breaking(stream, packet, on) && !Breaking(stream, packet, back) &&
+                             OthersStayed().value_or(true));
         Answer(splice ? Outcome::Returned : Outcome::Followed, index);
         return;
     }
@@ -901,9 +903,9 @@ std::int64_t SourceClock::RestartMove() const {
     const bool othersCame = std::any_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
         return t.firstNew && Distance(*t.firstNew, q.to) <= Seconds(kFirstSlack);
     });
-    const Wide move =
-        othersCame ? static_cast<Wide>(outer(ends, true).value_or(q.from)) - *outer(starts, false)
-                   : static_cast<Wide>(q.from) - q.to;
+    const Wide move = othersCame ? static_cast<Wide>(outer(ends, true).value_or(q.from)) -
+                                       *outer(starts, false)
+                                 : static_cast<Wide>(q.from) - q.to;
     return static_cast<std::int64_t>(std::clamp<Wide>(move, -kFarthestOffset, kFarthestOffset));
 }
 
