@@ -484,12 +484,12 @@ void SourceClock::Feed(std::size_t index) {
         // Sound that comes back overlapping where it stood by less than a frame came back: the
         // placing of frames cuts the overlap, as for sound that goes on (a part's first frame
         // starts before the last one of the part before ends).
-        const std::int64_t within = std::max(Seconds(kSoundSlack), length / 2);
         const bool returned = q.rough ? Distance(back, 0) <= Seconds(kAbsentSlack)
                               : Reordered(packet)
                                   ? Near(stream, packet, back)
-                                  : Distance(closer, 0) <= within ||
-                                        (stream.kind == ClockKind::Sound && closer < 0 &&
+                                  : Distance(closer, 0) <=
+                                            std::max(Seconds(kSoundSlack), length / 2) ||
+                                        (stream.kind == ClockKind::Sound &&
                                          Near(stream, packet, closer));
         // Where its packets since the jump cover the jump, coming back and its clock starting
         // over where the jump went are one place: joined parts whose clocks start alike do so.
@@ -844,6 +844,20 @@ void SourceClock::ResumeAfter(const Question& q, std::size_t until) {
 
 std::int64_t SourceClock::RestartMove() const {
     const Question& q = *question_;
+    const auto clamped = [](Wide move) {
+        return static_cast<std::int64_t>(std::clamp<Wide>(move, -kFarthestOffset, kFarthestOffset));
+    };
+    // Another stream's first packet after the jump lies on the new clock, as files store their
+    // streams.
+    const auto onNewClock = [&](const Track& track) {
+        return track.firstNew && Distance(*track.firstNew, q.to) <= Seconds(kFirstSlack);
+    };
+    // A restart no other stream made with it (their packets after it went on along the clock it
+    // left, or elsewhere, or none came): the new clock is the asked stream's own (a wrong time
+    // that stood), and nothing ended where the others went. The packet goes where its stream was
+    // due, in decoding order, as for the ffmpeg program.
+    if (std::none_of(q.tracks.begin(), q.tracks.end(), onNewClock))
+        return clamped(static_cast<Wide>(q.from) - q.to);
     // Sound is coded in frames: an encoder pads its last one with silence past the content and
     // starts its first before it (its delay). Within a frame of the pictures, sound counts as
     // ending and starting with them.
@@ -877,11 +891,9 @@ std::int64_t SourceClock::RestartMove() const {
     // Where they are shown: pictures decode before they show.
     std::vector<Edge> ends;
     for (const Stream& stream : streams_) {
-        // Streams of the latest part, and packets of the clock before it stored after it.
-        if (!stream.end || stream.kind == ClockKind::Other ||
-            (stream.segment != breaks_ && stream.placedAt <= brokeAt_)) {
-            continue;
-        }
+        // Streams placed since the latest restart: those of the latest part, and packets of the
+        // clock before it stored after it.
+        if (!stream.end || stream.kind == ClockKind::Other || stream.placedAt <= brokeAt_) continue;
         std::int64_t end = *stream.end;
         for (const Track& track : q.tracks) {
             if (track.stream == stream.id && track.oldEnd) end = std::max(end, *track.oldEnd);
@@ -892,21 +904,10 @@ std::int64_t SourceClock::RestartMove() const {
     std::vector<Edge> starts{{asked.kind, Shown(entries_[q.index].packet, q.to), asked.length}};
     for (const Track& track : q.tracks) {
         const Stream* stream = FindStream(track.stream);
-        if (stream && track.firstNew && track.holds &&
-            Distance(*track.firstNew, q.to) <= Seconds(kFirstSlack))
+        if (stream && track.holds && onNewClock(track))
             starts.push_back({stream->kind, track.firstShown, stream->length});
     }
-    // A restart no other stream made with it (their packets after it went on along the clock it
-    // left, or elsewhere, or none came): the new clock is the asked stream's own (a wrong time
-    // that stood), and nothing ended where the others went. The packet goes where its stream was
-    // due, in decoding order, as for the ffmpeg program.
-    const bool othersCame = std::any_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
-        return t.firstNew && Distance(*t.firstNew, q.to) <= Seconds(kFirstSlack);
-    });
-    const Wide move = othersCame ? static_cast<Wide>(outer(ends, true).value_or(q.from)) -
-                                       *outer(starts, false)
-                                 : static_cast<Wide>(q.from) - q.to;
-    return static_cast<std::int64_t>(std::clamp<Wide>(move, -kFarthestOffset, kFarthestOffset));
+    return clamped(static_cast<Wide>(outer(ends, true).value_or(q.from)) - *outer(starts, false));
 }
 
 void SourceClock::Break(std::int64_t move) {

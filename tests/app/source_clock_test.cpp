@@ -80,6 +80,19 @@ void MoveTime(Made& made, double seconds) {
     *made.packet.dts += Us(seconds);
 }
 
+// A wrong time: a header's, which its stream's packets from number on share.
+struct Fault {
+    int stream;
+    int number;   // of the stream's packets
+    int packets;  // one header's time covers this many
+    double seconds;
+};
+
+void MoveTimes(std::vector<Made>& source, const Fault& fault) {
+    for (int i = 0; i < fault.packets; ++i)
+        MoveTime(PacketOf(source, fault.stream, fault.number + i), fault.seconds);
+}
+
 // Where the clock placed each packet, in file order, taken as soon as it was ready.
 std::vector<ClockPlacement> PlaceAll(SourceClock& clock, const std::vector<Made>& source) {
     std::vector<ClockPlacement> placements;
@@ -216,12 +229,6 @@ TEST(SourceClock, AFormatWhoseClockCannotStartAgainKeepsItsTimes) {
 }
 
 TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
-    struct Fault {
-        int stream;
-        int number;   // of the stream's packets
-        int packets;  // one header's time covers this many
-        double seconds;
-    };
     struct Case {
         const char* name;
         std::vector<Fault> faults;
@@ -254,10 +261,8 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
             int moved = 0;
             int leaps = 0;
             for (const Fault& fault : c.faults) {
-                for (int i = 0; i < fault.packets; ++i) {
-                    MoveTime(PacketOf(source, fault.stream, fault.number + i), fault.seconds);
-                    ++moved;
-                }
+                MoveTimes(source, fault);
+                moved += fault.packets;
                 // Where the clock may start again, a jump back or far ahead looks like it did,
                 // whatever it turns out to be: the source's stated length no longer holds. (A
                 // stream's first packet is weighed against where the source stands instead.)
@@ -287,8 +292,7 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
         SCOPED_TRACE(c.name);
         std::vector<Made> source = Source({{kWhole3, kWhole3, 30}, {kWhole3, kWhole3}});
         const Fault& fault = c.faults.front();
-        for (int i = 0; i < fault.packets; ++i)
-            MoveTime(PacketOf(source, fault.stream, fault.number + i), fault.seconds);
+        MoveTimes(source, fault);
         const Placed placed = Clock(source, /*breaks=*/true);
         ExpectInPlace(source, placed);
         EXPECT_EQ(placed.breaks, 1);
@@ -302,26 +306,20 @@ TEST(SourceClock, AWrongTimeThatStandsForARestartGoesWhereItsStreamWasDue) {
     // and what follows keeps its place.
     struct Case {
         const char* name;
-        int stream;
-        int number;
-        int packets;
-        double seconds;
+        Fault fault;
     };
     const int firstPicture = static_cast<int>(Us(3) / kPicture);
     const int firstSound = static_cast<int>(Us(3) / kSound);
     const int lastSound = 2 * firstSound - 1;
     const Case cases[] = {
-        {"the last picture before a restart 190 s early", kPictures, firstPicture - 1, 1, -190},
-        {"the last sound header before a restart 88 s late", kSoundStream, firstSound - 4, 4, 88},
-        {"the source's last sound headers 125 s early", kSoundStream, lastSound - 5, 6, -125},
+        {"the last picture before a restart 190 s early", {kPictures, firstPicture - 1, 1, -190}},
+        {"the last sound header before a restart 88 s late", {kSoundStream, firstSound - 4, 4, 88}},
+        {"the source's last sound headers 125 s early", {kSoundStream, lastSound - 5, 6, -125}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Made> source = Source({{kWhole3, kWhole3, 30}, {kWhole3, kWhole3}});
-        for (int i = 0; i < c.packets; ++i) {
-            Made& made = PacketOf(source, c.stream, c.number + i);
-            MoveTime(made, c.seconds);
-        }
+        MoveTimes(source, c.fault);
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
 }
