@@ -22,8 +22,8 @@ constexpr double kConfirm = 1.0;
 // When another stream read this much past the span while a jump waits, the stream that jumped has
 // no more packets for now.
 constexpr double kLinger = 0.5;
-// Another stream that jumps as far as the one asked about, within this, shows a jump of the whole
-// source.
+// Another stream that jumps as far as the one asked about, within this (and within half the jump:
+// a short jump is not told from a stream going on), shows a jump of the whole source.
 constexpr double kAlike = 0.25;
 // Sound this near where it is due did not jump: container rounding, codecs' delays.
 constexpr double kSoundSlack = 0.02;
@@ -415,9 +415,13 @@ SourceClock::Track& SourceClock::TrackOf(int stream) {
     return made;
 }
 
+bool SourceClock::AsFar(std::int64_t by, std::int64_t jump) const {
+    return Distance(by, jump) <= std::min(Seconds(kAlike), Distance(jump, 0) / 2);
+}
+
 bool SourceClock::JumpsAsFar(std::int64_t by) const {
     const Question& q = *question_;
-    return Distance(by, Diff(q.to, q.from)) <= Seconds(kAlike);
+    return AsFar(by, Diff(q.to, q.from));
 }
 
 bool SourceClock::Alike() const {
@@ -559,8 +563,10 @@ void SourceClock::Feed(std::size_t index) {
     const std::int64_t length = LengthOf(stream, packet);
     track.read += length;
     if (raw) {
+        // Read near where its stream is due, or where the source stands; before anything was
+        // placed, where the asked stream stands does.
         const std::int64_t time = Unwrapped(packet, *raw + offset_,
-                                            track.due.value_or(position_.value_or(*raw + offset_)));
+                                            track.due.value_or(position_.value_or(q.lastTime)));
         // Where the file stands: as far as the stream's packets were shown (pictures decode in an
         // order of their own).
         const std::int64_t shown = Shown(packet, time);
@@ -568,12 +574,16 @@ void SourceClock::Feed(std::size_t index) {
                                     ? std::max(*track.latest, shown)
                                     : shown;
         track.latest = at;
-        // At the file's start the other streams' first packets after it tell where it is stored,
-        // while it goes on from it (after it jumped, they are no longer around it).
+        // At the file's start the other streams' packets stored among its first ones tell where
+        // they are stored, while it goes on from them (after it jumped, they are no longer around
+        // it): the one nearest them in time does, as one of theirs may have had a wrong time.
         const Entry& asked = entries_[q.index];
         // The asked stream's places, as shown.
         const std::int64_t shownOffset = Diff(Shown(asked.packet, q.to), q.to);
-        if (!q.storedLag && !q.firstRun) q.storedLag = Diff(at, q.reach);
+        if (const std::int64_t lag = Diff(at, q.reach);
+            !q.firstRun && (!q.storedLag || Distance(lag, 0) < Distance(*q.storedLag, 0))) {
+            q.storedLag = lag;
+        }
         q.others = at;
         // Whether it stands nearer where the asked stream would stand without its jump (past
         // where the stream stood, before a jump ahead: not ended with it) or with it.
@@ -671,7 +681,7 @@ bool SourceClock::ReturnedAlike() const {
         if (&other != &asked && other.returnedBy &&
             (other.returnedAt > asked.placedAt ||
              Distance(other.returnedFrom, q.from) <= Seconds(kAlike)) &&
-            Distance(*other.returnedBy, jump) <= Seconds(kAlike)) {
+            AsFar(*other.returnedBy, jump)) {
             return true;
         }
     }
@@ -745,6 +755,8 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const auto stands = [&] {
         jumped.verdict = Verdict::Real;
         jumped.move = move;
+        // A stream's first packet is no jump for the others' to be like.
+        if (q.jump == Jump::First) return;
         Stream& asked = StreamOf(q.stream, ClockKind::Other);
         asked.jumpedBy = Diff(q.to, q.from);
         asked.jumpedTo = q.to;
@@ -771,9 +783,13 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         case Outcome::Followed:
         case Outcome::Unanswered:
             // A stream's first packets followed by a jump that no other stream made, stored where
-            // their time was wrong, go right before where the stream went on. As after any jump,
-            // a run as long as the jump or longer had its own times.
-            if (q.firstCovered < Distance(q.to, q.from) && !storedInPlace && !othersJumpedAsFar) {
+            // their time was wrong, go right before where the stream went on. So do first sound
+            // packets that what follows them overlaps (sound is not heard twice, and more of it
+            // went on from the jump). As after any jump, a run as long as the jump or longer had
+            // its own times.
+            if (q.firstCovered < Distance(q.to, q.from) && !othersJumpedAsFar &&
+                (!storedInPlace ||
+                 (q.jump == Jump::Back && FindStream(q.stream)->kind == ClockKind::Sound))) {
                 PlaceRunAt(q.stream, *q.firstRun, q.index, q.to - q.firstCovered);
             } else {
                 first.verdict = Verdict::Real;
@@ -799,7 +815,16 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
                    alike || (storedInPlace && !fillsUp)) {
             stands();
         } else {
-            PlaceRunAt(q.stream, q.index, until, q.from);
+            // A stream absent since a restart stood roughly where the source stands, unless the
+            // source ended after its packets with the other streams going on as they were: a
+            // muxer holds a stream's last packets and writes them at the end, so they belong
+            // where their stream was due.
+            const Stream& asked = *FindStream(q.stream);
+            const bool heldToTheEnd =
+                q.rough && asked.line && ended_ &&
+                std::none_of(q.tracks.begin(), q.tracks.end(),
+                             [](const Track& t) { return t.jumpedBy.has_value(); });
+            PlaceRunAt(q.stream, q.index, until, heldToTheEnd ? *asked.line : q.from);
         }
         return;
     }
@@ -901,6 +926,11 @@ std::int64_t SourceClock::RestartMove() const {
         ends.push_back({stream.kind, end, stream.length});
     }
     const Stream& asked = *FindStream(q.stream);
+    // A latest part of the asked stream alone (or the stream's own first packets, stored with no
+    // other stream's: a part alone or wrong times, nothing tells) leaves nothing to match the new
+    // clock's streams against: the packet goes where its stream was due, as above.
+    if (std::all_of(ends.begin(), ends.end(), [&](const Edge& e) { return e.kind == asked.kind; }))
+        return clamped(static_cast<Wide>(q.from) - q.to);
     std::vector<Edge> starts{{asked.kind, Shown(entries_[q.index].packet, q.to), asked.length}};
     for (const Track& track : q.tracks) {
         const Stream* stream = FindStream(track.stream);

@@ -234,8 +234,9 @@ private:
         std::int64_t firstCovered = 0;
         // Its first packets after the first one.
         int firstPackets = 0;
-        // How far the other streams had read past the packet asked about where the file stores it
-        // (its lag), and past the packet the stream jumped at after its first ones.
+        // How far the other streams had read past the packets asked about where the file stores
+        // them (their lag: the nearest of those stored among them), and past the packet the
+        // stream jumped at after its first ones.
         std::optional<std::int64_t> storedLag;
         std::optional<std::int64_t> jumpLag;
         // The time of the other streams' packet met last, and of the last one fed after the
@@ -277,7 +278,8 @@ private:
     Track& TrackOf(int stream);
     // Another stream's packets jumped as this one did: the whole source jumped.
     bool Alike() const;
-    // Another stream's jump by this much is as far as the asked stream's.
+    // A jump by this much is as far as one by jump; JumpsAsFar: as the asked stream's.
+    bool AsFar(std::int64_t by, std::int64_t jump) const;
     bool JumpsAsFar(std::int64_t by) const;
     // Another stream's clock started again since the jump.
     bool OthersBroke() const;
