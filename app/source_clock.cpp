@@ -820,10 +820,10 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
             // muxer holds a stream's last packets and writes them at the end, so they belong
             // where their stream was due.
             const Stream& asked = *FindStream(q.stream);
-            const bool heldToTheEnd =
-                q.rough && asked.line && ended_ &&
-                std::none_of(q.tracks.begin(), q.tracks.end(),
-                             [](const Track& t) { return t.jumpedBy.has_value(); });
+            const bool heldToTheEnd = q.rough && asked.line && ended_ &&
+                                      std::none_of(
+                                          q.tracks.begin(), q.tracks.end(),
+                                          [](const Track& t) { return t.jumpedBy.has_value(); });
             PlaceRunAt(q.stream, q.index, until, heldToTheEnd ? *asked.line : q.from);
         }
         return;

@@ -247,6 +247,8 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
         {"the first sound header 0.28 s late", {{kSoundStream, 0, 2, 0.28}}},
         {"the first sound header 3 s early", {{kSoundStream, 0, 3, -3}}},
         {"the first sound 0.5 s early", {{kSoundStream, 0, 1, -0.5}}},
+        // What follows overlaps it: it is the one that is wrong.
+        {"the first sound 0.11 s late", {{kSoundStream, 0, 1, 0.11}}},
         {"a picture 2 s late", {{kPictures, 30, 1, 2}}},
         {"a picture 2 s early", {{kPictures, 30, 1, -2}}},
         {"a picture 0.1 s early", {{kPictures, 30, 1, -0.1}}},
@@ -320,6 +322,84 @@ TEST(SourceClock, AWrongTimeThatStandsForARestartGoesWhereItsStreamWasDue) {
         SCOPED_TRACE(c.name);
         std::vector<Made> source = Source({{kWhole3, kWhole3, 30}, {kWhole3, kWhole3}});
         MoveTimes(source, c.fault);
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
+}
+
+// Every packet where it belongs once the whole timeline is moved by one amount: where a source
+// has nothing before a stretch of wrong times, the timeline may start on either clock.
+void ExpectInStep(const std::vector<Made>& source, const Placed& placed) {
+    ASSERT_EQ(placed.times.size(), source.size());
+    ASSERT_FALSE(source.empty());
+    const std::int64_t moved = placed.times.front() - source.front().belongs;
+    int misplaced = 0;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (std::llabs(placed.times[i] - source[i].belongs - moved) > 1 && misplaced++ < 5) {
+            ADD_FAILURE() << "packet " << i << " of stream " << source[i].packet.stream << " at "
+                          << placed.times[i] - moved << ", belongs at " << source[i].belongs;
+        }
+    }
+    EXPECT_EQ(misplaced, 0);
+}
+
+// Moves the packets that match to the end of the file, as a muxer that held them writes them.
+void StoreLast(std::vector<Made>& source, bool (*held)(const Made&)) {
+    std::stable_partition(source.begin(), source.end(), [&](const Made& m) { return !held(m); });
+}
+
+TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
+    // The first pictures' times wrong, 366 s ahead across a transport stream's wrap: the sound
+    // stored among them is read near them, and tells.
+    {
+        constexpr std::int64_t kWrap = (std::int64_t{1} << 33) * kSecond / 90'000;
+        std::vector<Made> source = Source({{kWhole2, kWhole2, 95442.7}});
+        MoveTimes(source, {kPictures, 0, 5, 366.39});
+        for (Made& made : source) {
+            made.packet.wrap = kWrap;
+            *made.packet.dts %= kWrap;
+            *made.packet.pts %= kWrap;
+        }
+        SCOPED_TRACE("the first pictures 366 s ahead across the wrap");
+        ExpectInStep(source, Clock(source, /*breaks=*/true));
+    }
+    // The first sound header 23 s late, where the clock then starts again 18 s ahead: the
+    // pictures stored beside the sound are in place, the one sound header is not.
+    {
+        std::vector<Made> source = Source(
+            {{{{0, 0.72}}, {{0, 0.72}}, 1.4}, {kWhole2, kWhole2, 1.4 + 0.72 + 17.96}});
+        MoveTimes(source, {kSoundStream, 0, 5, 23.44});
+        SCOPED_TRACE("the first sound header 23 s late before a restart");
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
+    // The first three pictures 326 s late, the sound stored after them: a part of pictures alone
+    // or wrong times, nothing tells; either way the sound starts with the pictures after them.
+    {
+        std::vector<Made> source = Source({{kWhole2, kWhole2, 1.4}});
+        std::stable_partition(source.begin(), source.end(), [](const Made& m) {
+            return m.packet.stream == kPictures && m.belongs < Us(1.4 + 0.16);
+        });
+        MoveTimes(source, {kPictures, 0, 3, 325.86});
+        SCOPED_TRACE("the first pictures 326 s late, the sound stored after them");
+        ExpectInStep(source, Clock(source, /*breaks=*/true));
+    }
+    // A last part without pictures, the pictures' last packet written at the file's end with a
+    // wrong time; a last part whose sound ends 1 s before its pictures, its sound written at the
+    // end, on a clock 46 s back.
+    {
+        std::vector<Made> source = Source({{kWhole3, kWhole3}, {kNone, kWhole2, 40}});
+        MoveTime(PacketOf(source, kPictures, 74), -78.82);
+        StoreLast(source,
+                  [](const Made& m) { return m.packet.stream == kPictures && *m.packet.dts < 0; });
+        SCOPED_TRACE("the last picture, wrong, written at the end after a part without pictures");
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
+    {
+        std::vector<Made> source = Source(
+            {{kWhole3, kWhole3, 47.4}, {{{0, 1.2}}, {{0, 0.216}}, 1.4}});
+        StoreLast(source, [](const Made& m) {
+            return m.packet.stream == kSoundStream && *m.packet.dts < Us(40);
+        });
+        SCOPED_TRACE("a last part's sound written at the end, 1 s before its pictures end");
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
 }
