@@ -341,9 +341,13 @@ bool SourceClock::Decide() {
     if (stream.segment < breaks_) {
         // Stored after a restart, a packet of the clock its stream was last on goes on from it
         // (a transport stream's demuxer gives a stream's last packet out once its next one
-        // begins, or at the file's end).
+        // begins, or at the file's end). Where the latest clock puts it a little ahead instead
+        // (parts whose clocks start alike: a late start of the new part's stream as long as the
+        // part before), the packets after it tell which, as after any gap.
         const std::int64_t before = Unwrapped(packet, *raw + stream.shift, *stream.line);
-        if (Near(stream, packet, Diff(before, *stream.line))) {
+        const std::int64_t ahead = Diff(time, *stream.line);
+        const bool gap = ahead > 0 && !Breaking(stream, packet, ahead) && !absent;
+        if (!gap && Near(stream, packet, Diff(before, *stream.line))) {
             Place(index, before, /*wrong=*/false, /*late=*/true, /*learn=*/true);
             return true;
         }
@@ -789,7 +793,8 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
             // its own times.
             if (q.firstCovered < Distance(q.to, q.from) && !othersJumpedAsFar &&
                 (!storedInPlace ||
-                 (q.jump == Jump::Back && FindStream(q.stream)->kind == ClockKind::Sound))) {
+                 (q.jump == Jump::Back && FindStream(q.stream)->kind == ClockKind::Sound &&
+                  q.covered > q.firstCovered))) {
                 PlaceRunAt(q.stream, *q.firstRun, q.index, q.to - q.firstCovered);
             } else {
                 first.verdict = Verdict::Real;

@@ -190,6 +190,11 @@ TEST(SourceClock, AClockThatStartsAgainIsFollowedOnByEveryStreamAlike) {
         {"a late sound start in a middle part, each part from 1.4 s",
          {{kWhole3, kWhole3, 1.4}, {kWhole2, {{0.6, 2.04}}, 1.4}, {kWhole3, kWhole3, 1.4}},
          2},
+        // ...and one as late as the part before was long: it lands where that part's sound
+        // would have gone on.
+        {"a late sound start as long as a short part before it, each part from 1.4 s",
+         {{kWhole3, kWhole3, 1.4}, {{{0, 0.36}}, {{0, 0.36}}, 1.4}, {kWhole2, {{0.36, 2.04}}, 1.4}},
+         2},
         {"a clock far ahead in the second part", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 3600}}, 1},
         {"a clock 20 s ahead", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 23}}, 1},
         {"a clock far back", {{kWhole3, kWhole3, 5000}, {kWhole2, kWhole2}}, 1},
@@ -381,6 +386,15 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         MoveTimes(source, {kPictures, 0, 3, 325.86});
         SCOPED_TRACE("the first pictures 326 s late, the sound stored after them");
         ExpectInStep(source, Clock(source, /*breaks=*/true));
+    }
+    // Sound that starts 1.08 s late, its last packet 1.65 s early: the packet that jumps back is
+    // the wrong one, not the sound before it.
+    for (const bool breaks : {false, true}) {
+        std::vector<Made> source = Source({{kWhole2, {{1.08, 2.04}}}});
+        MoveTimes(source, {kSoundStream, 39, 1, -1.65});
+        SCOPED_TRACE(breaks ? "the last sound early (clock may start again)"
+                            : "the last sound early");
+        ExpectInPlace(source, Clock(source, breaks));
     }
     // A last part without pictures, the pictures' last packet written at the file's end with a
     // wrong time; a last part whose sound ends 1 s before its pictures, its sound written at the
