@@ -522,6 +522,11 @@ void SourceClock::Feed(std::size_t index) {
             if (q.reordered && !Reordered(packet)) q.to = Diff(time, q.covered);
             q.covered += length;
             ++q.packets;
+            if (q.pendingLag && !q.firstRun &&
+                (!q.storedLag || Distance(*q.pendingLag, 0) < Distance(*q.storedLag, 0))) {
+                q.storedLag = q.pendingLag;
+            }
+            q.pendingLag.reset();
             q.lastTime = time;
             q.reach = std::max(q.reach, Shown(packet, time));
             q.untimed = 0;
@@ -580,13 +585,14 @@ void SourceClock::Feed(std::size_t index) {
         track.latest = at;
         // At the file's start the other streams' packets stored among its first ones tell where
         // they are stored, while it goes on from them (after it jumped, they are no longer around
-        // it): the one nearest them in time does, as one of theirs may have had a wrong time.
+        // it; those stored right before the packet it jumped at lie between): the one nearest
+        // them in time does, as one of theirs may have had a wrong time.
         const Entry& asked = entries_[q.index];
         // The asked stream's places, as shown.
         const std::int64_t shownOffset = Diff(Shown(asked.packet, q.to), q.to);
         if (const std::int64_t lag = Diff(at, q.reach);
-            !q.firstRun && (!q.storedLag || Distance(lag, 0) < Distance(*q.storedLag, 0))) {
-            q.storedLag = lag;
+            !q.firstRun && (!q.pendingLag || Distance(lag, 0) < Distance(*q.pendingLag, 0))) {
+            q.pendingLag = lag;
         }
         q.others = at;
         // Whether it stands nearer where the asked stream would stand without its jump (past
@@ -614,6 +620,7 @@ void SourceClock::Feed(std::size_t index) {
         if (!track.firstNew && (!track.due || track.jumpedBy)) {
             track.firstNew = time;
             track.firstShown = Shown(packet, time);
+            track.dueBeforeNew = track.due;
         }
         track.due = Reordered(packet) && track.due ? std::max(*track.due, time + length)
                                                    : time + length;
@@ -711,6 +718,9 @@ std::optional<bool> SourceClock::StoredInPlace() const {
         if (q.firstPackets == 0 && q.othersMoved > q.othersStayed) return false;
         return std::nullopt;
     }
+    // Other streams stored further from the stream than a file interleaves even after its jump
+    // stand on a footing of their own (their own wrong times): nothing to measure by.
+    if (Distance(*q.jumpLag, 0) > Seconds(kBound)) return std::nullopt;
     const std::int64_t difference = Diff(*q.storedLag, *q.jumpLag);
     return Distance(difference, 0) <= Distance(difference, jump) ||
            Distance(*q.storedLag, 0) <= Distance(*q.jumpLag, 0);
@@ -746,6 +756,10 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const bool storedInPlace = StoredInPlace().value_or(true);
     const bool fillsUp = FillsUpToTheOthers(q);
     const bool alike = Alike();
+    // Another stream went onto the same new clock, whatever it left (streams that ended apart,
+    // a part whose sound starts early): the whole source started again there.
+    const bool othersWentThere = std::any_of(q.tracks.begin(), q.tracks.end(),
+                                             [&](const Track& t) { return OnNewClock(t); });
     const bool returnedAlike = ReturnedAlike();
     const bool othersBroke = OthersBroke();
     const bool othersJumpedAsFar = std::any_of(
@@ -817,7 +831,8 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         if (q.jump != Jump::First && returnedAlike) {
             CameBack(q, until);
         } else if (q.jump == Jump::First || q.crossed || q.covered >= Distance(q.to, q.from) ||
-                   alike || (storedInPlace && !fillsUp)) {
+                   alike || (q.jump == Jump::Restart && othersWentThere) ||
+                   (storedInPlace && !fillsUp)) {
             stands();
         } else {
             // A stream absent since a restart stood roughly where the source stands, unless the
@@ -844,14 +859,14 @@ void SourceClock::CameBack(const Question& q, std::size_t until) {
             at = Diff(Unwrapped(entries_[until].packet, *raw + offset_, q.from), q.covered);
     }
     PlaceRunAt(q.stream, q.index, until, at);
-    ResumeAfter(q, until);
+    ResumeAfter(q, until, at + q.covered);
     Stream& asked = StreamOf(q.stream, ClockKind::Other);
     asked.returnedBy = Diff(q.to, q.from);
     asked.returnedAt = placements_ + 1;
     asked.returnedFrom = at;
 }
 
-void SourceClock::ResumeAfter(const Question& q, std::size_t until) {
+void SourceClock::ResumeAfter(const Question& q, std::size_t until, std::int64_t end) {
     // Pictures that come back from a stretch of another clock a little before that stretch's end
     // (the clock it left ran on for less than the stretch lasted) go on after it, the source with
     // them, as at a restart: no picture of either is shown over another. Sound is coded in
@@ -864,7 +879,6 @@ void SourceClock::ResumeAfter(const Question& q, std::size_t until) {
         Reordered(back.packet)) {
         return;
     }
-    const std::int64_t end = q.from + q.covered;
     const std::int64_t time = Unwrapped(back.packet, *raw + offset_, end);
     if (time < end && Diff(end, time) <= Seconds(kBehind)) {
         back.verdict = Verdict::Real;
@@ -872,31 +886,57 @@ void SourceClock::ResumeAfter(const Question& q, std::size_t until) {
     }
 }
 
+bool SourceClock::OnNewClock(const Track& track) const {
+    return track.firstNew && Distance(*track.firstNew, question_->to) <= Seconds(kFirstSlack);
+}
+
 std::int64_t SourceClock::RestartMove() const {
     const Question& q = *question_;
     const auto clamped = [](Wide move) {
         return static_cast<std::int64_t>(std::clamp<Wide>(move, -kFarthestOffset, kFarthestOffset));
     };
-    // Another stream's first packet after the jump lies on the new clock, as files store their
-    // streams.
-    const auto onNewClock = [&](const Track& track) {
-        return track.firstNew && Distance(*track.firstNew, q.to) <= Seconds(kFirstSlack);
-    };
     // A restart no other stream made with it (their packets after it went on along the clock it
     // left, or elsewhere, or none came): the new clock is the asked stream's own (a wrong time
     // that stood), and nothing ended where the others went. The packet goes where its stream was
     // due, in decoding order, as for the ffmpeg program.
-    if (std::none_of(q.tracks.begin(), q.tracks.end(), onNewClock))
+    if (std::none_of(q.tracks.begin(), q.tracks.end(),
+                     [&](const Track& track) { return OnNewClock(track); }))
         return clamped(static_cast<Wide>(q.from) - q.to);
     // Sound is coded in frames: an encoder pads its last one with silence past the content and
     // starts its first before it (its delay). Within a frame of the pictures, sound counts as
     // ending and starting with them.
+    const std::int64_t slack = Seconds(kSoundSlack);
+    // Where every stream's first packet on the new clock lands where its stream was due, moved
+    // alike (within a frame), the new clock goes on from each stream as it was: it does, by the
+    // pictures' move where they are among them. The content's edges may say otherwise where one
+    // stream's last packets were a stretch of its own.
+    {
+        const Stream& asked = *FindStream(q.stream);
+        std::vector<std::pair<ClockKind, Wide>> moves;
+        std::int64_t frame = asked.length;
+        if (!q.rough) moves.emplace_back(asked.kind, static_cast<Wide>(q.from) - q.to);
+        for (const Track& track : q.tracks) {
+            const Stream* stream = FindStream(track.stream);
+            if (!stream || !track.dueBeforeNew || !track.holds || !OnNewClock(track)) continue;
+            moves.emplace_back(stream->kind,
+                               static_cast<Wide>(*track.dueBeforeNew) - *track.firstNew);
+            frame = std::max(frame, stream->length);
+        }
+        const auto [low, high] = std::minmax_element(
+            moves.begin(), moves.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (moves.size() >= 2 && high->second - low->second <= frame + slack) {
+            const auto pictures = std::find_if(moves.begin(), moves.end(), [](const auto& m) {
+                return m.first == ClockKind::Pictures;
+            });
+            return clamped(pictures != moves.end() ? pictures->second : moves.front().second);
+        }
+    }
     struct Edge {
         ClockKind kind;
         std::int64_t time;
         std::int64_t length;
     };
-    const std::int64_t slack = Seconds(kSoundSlack);
     const auto outer = [slack](const std::vector<Edge>& edges, bool latest) {
         std::optional<std::int64_t> pictures;
         for (const Edge& e : edges) {
@@ -939,7 +979,7 @@ std::int64_t SourceClock::RestartMove() const {
     std::vector<Edge> starts{{asked.kind, Shown(entries_[q.index].packet, q.to), asked.length}};
     for (const Track& track : q.tracks) {
         const Stream* stream = FindStream(track.stream);
-        if (stream && track.holds && onNewClock(track))
+        if (stream && track.holds && OnNewClock(track))
             starts.push_back({stream->kind, track.firstShown, stream->length});
     }
     return clamped(static_cast<Wide>(outer(ends, true).value_or(q.from)) - *outer(starts, false));

@@ -204,6 +204,8 @@ private:
         // whether its packets went on from it.
         std::optional<std::int64_t> firstNew;
         std::int64_t firstShown = 0;
+        // Where it was due just before that packet, having gone on along the clock it was on.
+        std::optional<std::int64_t> dueBeforeNew;
         // Where its packets met are shown to end, and where its latest stands (pictures that
         // decoding orders: the latest shown so far).
         std::optional<std::int64_t> shownEnd;
@@ -239,6 +241,8 @@ private:
         // stream jumped at after its first ones.
         std::optional<std::int64_t> storedLag;
         std::optional<std::int64_t> jumpLag;
+        // The nearest lag of the other streams' packets since its latest packet.
+        std::optional<std::int64_t> pendingLag;
         // The time of the other streams' packet met last, and of the last one fed after the
         // packet asked about.
         std::optional<std::int64_t> others;
@@ -304,8 +308,12 @@ private:
     // The stream's packets asked about, up to until, had a wrong time (or were a stretch of
     // another clock): they go where it stood.
     void CameBack(const Question& question, std::size_t until);
-    // The packet at until, back from a stretch of another clock: see the .cpp.
-    void ResumeAfter(const Question& question, std::size_t until);
+    // The packet at until, back from a stretch of another clock that was put back to end at end:
+    // see the .cpp.
+    void ResumeAfter(const Question& question, std::size_t until, std::int64_t end);
+    // The stream's first packet after the jump asked about lies on its new clock, as files store
+    // their streams.
+    bool OnNewClock(const Track& track) const;
     // The shift a restart moves the source's offset by: its new clock's start where the content
     // of the source's latest part ended.
     std::int64_t RestartMove() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -395,6 +396,53 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         SCOPED_TRACE(breaks ? "the last sound early (clock may start again)"
                             : "the last sound early");
         ExpectInPlace(source, Clock(source, breaks));
+    }
+    // The first five pictures 39.7 s late, then a hole in both streams: the pictures stored among
+    // the sound's first packets do not tell where those lie.
+    {
+        std::vector<Made> source = Source(
+            {{{{0, 0.4}, {2.16, 2.56}}, {{0, 0.384}, {2.16, 2.544}}}});
+        MoveTimes(source, {kPictures, 0, 5, 39.71});
+        // The pictures after the wrong ones are stored after the sound's first one past the hole.
+        const auto stored = [](const Made& m) {
+            return m.packet.stream == kPictures && m.belongs >= Us(0.2) && m.belongs <= Us(2.16);
+        };
+        std::vector<Made> behind;
+        std::copy_if(source.begin(), source.end(), std::back_inserter(behind), stored);
+        source.erase(std::remove_if(source.begin(), source.end(), stored), source.end());
+        const auto afterSound = std::find_if(source.begin(), source.end(), [](const Made& m) {
+            return m.packet.stream == kSoundStream && m.belongs == Us(2.16);
+        });
+        source.insert(afterSound + 1, behind.begin(), behind.end());
+        SCOPED_TRACE("the first pictures 39.7 s late before a hole");
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
+    // Pictures alone for 0.28 s, then a hole of 7.68 s in both streams, the sound's first packet
+    // stored right before the pictures after it: it lies between, and tells nothing of them.
+    {
+        const std::vector<Made> source = Source(
+            {{{{0, 0.28}, {7.96, 9.04}}, {{7.96, 9.04}}, 0, true}});
+        SCOPED_TRACE("pictures alone before a hole, the sound first after it");
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
+    // A last part whose streams ended 0.48 s apart in the part before: both go to the one new
+    // place, the whole source starting again there.
+    {
+        std::vector<Made> source = Source(
+            {{kWhole3, {{0, 3.48}}, 30}, {{{0, 0.36}}, {{0, 0.36}}, 30, true}});
+        SCOPED_TRACE("a short last part after streams that ended apart");
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
+    // Parts whose clocks start alike; five pictures 70.57 s late across the second join, the
+    // last two of one part and the first three of the next: each stream goes on from its line.
+    {
+        const Stretches whole{{0, 0.96}};
+        const Stretches last{{0, 0.48}};
+        std::vector<Made> source = Source(
+            {{whole, whole, 1.4}, {whole, whole, 1.4}, {last, last, 1.4}});
+        MoveTimes(source, {kPictures, 46, 5, 70.57});
+        SCOPED_TRACE("wrong pictures across a join");
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
     // A last part without pictures, the pictures' last packet written at the file's end with a
     // wrong time; a last part whose sound ends 1 s before its pictures, its sound written at the
