@@ -522,11 +522,6 @@ void SourceClock::Feed(std::size_t index) {
             if (q.reordered && !Reordered(packet)) q.to = Diff(time, q.covered);
             q.covered += length;
             ++q.packets;
-            if (q.pendingLag && !q.firstRun &&
-                (!q.storedLag || Distance(*q.pendingLag, 0) < Distance(*q.storedLag, 0))) {
-                q.storedLag = q.pendingLag;
-            }
-            q.pendingLag.reset();
             q.lastTime = time;
             q.reach = std::max(q.reach, Shown(packet, time));
             q.untimed = 0;
@@ -585,14 +580,13 @@ void SourceClock::Feed(std::size_t index) {
         track.latest = at;
         // At the file's start the other streams' packets stored among its first ones tell where
         // they are stored, while it goes on from them (after it jumped, they are no longer around
-        // it; those stored right before the packet it jumped at lie between): the one nearest
-        // them in time does, as one of theirs may have had a wrong time.
+        // it): the one nearest them in time does, as one of theirs may have had a wrong time.
         const Entry& asked = entries_[q.index];
         // The asked stream's places, as shown.
         const std::int64_t shownOffset = Diff(Shown(asked.packet, q.to), q.to);
         if (const std::int64_t lag = Diff(at, q.reach);
-            !q.firstRun && (!q.pendingLag || Distance(lag, 0) < Distance(*q.pendingLag, 0))) {
-            q.pendingLag = lag;
+            !q.firstRun && (!q.storedLag || Distance(lag, 0) < Distance(*q.storedLag, 0))) {
+            q.storedLag = lag;
         }
         q.others = at;
         // Whether it stands nearer where the asked stream would stand without its jump (past

@@ -241,8 +241,6 @@ private:
         // stream jumped at after its first ones.
         std::optional<std::int64_t> storedLag;
         std::optional<std::int64_t> jumpLag;
-        // The nearest lag of the other streams' packets since its latest packet.
-        std::optional<std::int64_t> pendingLag;
         // The time of the other streams' packet met last, and of the last one fed after the
         // packet asked about.
         std::optional<std::int64_t> others;

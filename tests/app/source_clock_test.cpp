@@ -417,14 +417,6 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         SCOPED_TRACE("the first pictures 39.7 s late before a hole");
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
-    // Pictures alone for 0.28 s, then a hole of 7.68 s in both streams, the sound's first packet
-    // stored right before the pictures after it: it lies between, and tells nothing of them.
-    {
-        const std::vector<Made> source = Source(
-            {{{{0, 0.28}, {7.96, 9.04}}, {{7.96, 9.04}}, 0, true}});
-        SCOPED_TRACE("pictures alone before a hole, the sound first after it");
-        ExpectInPlace(source, Clock(source, /*breaks=*/true));
-    }
     // A last part whose streams ended 0.48 s apart in the part before: both go to the one new
     // place, the whole source starting again there.
     {
