@@ -358,7 +358,8 @@ TEST_F(PlaybackRoadTest, TheKeyboardReachesThePlayersButtonsAndBars) {
     ASSERT_TRUE(tabTo(seek));
     const LRESULT thumb = SendMessageW(seek, TBM_GETPOS, 0, 0);
     press(Qt::Key_PageDown);
-    EXPECT_EQ(SendMessageW(seek, TBM_GETPOS, 0, 0), thumb + 200);
+    // Once the player reports the seek, the bar shows its position, which may round a step down.
+    EXPECT_NEAR(SendMessageW(seek, TBM_GETPOS, 0, 0), thumb + 200, 1);
     const float duration = Playback()->GetDuration();
     const float target = static_cast<float>(thumb + 200) / 1000.0f * duration;
     PumpUntil([&] { return std::abs(Playback()->GetPosition() - target) < 0.1f; });
