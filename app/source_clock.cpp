@@ -752,8 +752,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const bool alike = Alike();
     // Another stream went onto the same new clock, whatever it left (streams that ended apart,
     // a part whose sound starts early): the whole source started again there.
-    const bool othersWentThere = std::any_of(q.tracks.begin(), q.tracks.end(),
-                                             [&](const Track& t) { return OnNewClock(t); });
+    const bool othersWentThere = OthersOnNewClock();
     const bool returnedAlike = ReturnedAlike();
     const bool othersBroke = OthersBroke();
     const bool othersJumpedAsFar = std::any_of(
@@ -884,18 +883,23 @@ bool SourceClock::OnNewClock(const Track& track) const {
     return track.firstNew && Distance(*track.firstNew, question_->to) <= Seconds(kFirstSlack);
 }
 
+bool SourceClock::OthersOnNewClock() const {
+    return std::any_of(question_->tracks.begin(), question_->tracks.end(),
+                       [&](const Track& track) { return OnNewClock(track); });
+}
+
 std::int64_t SourceClock::RestartMove() const {
     const Question& q = *question_;
     const auto clamped = [](Wide move) {
         return static_cast<std::int64_t>(std::clamp<Wide>(move, -kFarthestOffset, kFarthestOffset));
     };
+    // The packet where its stream was due, in decoding order (where the source stands, for a
+    // stream that had no place of its own): the ffmpeg program's move.
+    const Wide dueMove = static_cast<Wide>(q.from) - q.to;
     // A restart no other stream made with it (their packets after it went on along the clock it
     // left, or elsewhere, or none came): the new clock is the asked stream's own (a wrong time
-    // that stood), and nothing ended where the others went. The packet goes where its stream was
-    // due, in decoding order, as for the ffmpeg program.
-    if (std::none_of(q.tracks.begin(), q.tracks.end(),
-                     [&](const Track& track) { return OnNewClock(track); }))
-        return clamped(static_cast<Wide>(q.from) - q.to);
+    // that stood), and nothing ended where the others went.
+    if (!OthersOnNewClock()) return clamped(dueMove);
     // Sound is coded in frames: an encoder pads its last one with silence past the content and
     // starts its first before it (its delay). Within a frame of the pictures, sound counts as
     // ending and starting with them.
@@ -908,7 +912,7 @@ std::int64_t SourceClock::RestartMove() const {
         const Stream& asked = *FindStream(q.stream);
         std::vector<std::pair<ClockKind, Wide>> moves;
         std::int64_t frame = asked.length;
-        if (!q.rough) moves.emplace_back(asked.kind, static_cast<Wide>(q.from) - q.to);
+        if (!q.rough) moves.emplace_back(asked.kind, dueMove);
         for (const Track& track : q.tracks) {
             const Stream* stream = FindStream(track.stream);
             if (!stream || !track.dueBeforeNew || !track.holds || !OnNewClock(track)) continue;
@@ -969,7 +973,7 @@ std::int64_t SourceClock::RestartMove() const {
     // other stream's: a part alone or wrong times, nothing tells) leaves nothing to match the new
     // clock's streams against: the packet goes where its stream was due, as above.
     if (std::all_of(ends.begin(), ends.end(), [&](const Edge& e) { return e.kind == asked.kind; }))
-        return clamped(static_cast<Wide>(q.from) - q.to);
+        return clamped(dueMove);
     std::vector<Edge> starts{{asked.kind, Shown(entries_[q.index].packet, q.to), asked.length}};
     for (const Track& track : q.tracks) {
         const Stream* stream = FindStream(track.stream);

@@ -310,8 +310,9 @@ private:
     // see the .cpp.
     void ResumeAfter(const Question& question, std::size_t until, std::int64_t end);
     // The stream's first packet after the jump asked about lies on its new clock, as files store
-    // their streams.
+    // their streams; OthersOnNewClock: some other stream's does.
     bool OnNewClock(const Track& track) const;
+    bool OthersOnNewClock() const;
     // The shift a restart moves the source's offset by: its new clock's start where the content
     // of the source's latest part ended.
     std::int64_t RestartMove() const;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,17 +128,23 @@ Placed Clock(const std::vector<Made>& source, bool breaks) {
     return placed;
 }
 
-// Every packet where it belongs, within a microsecond of rounding.
-void ExpectInPlace(const std::vector<Made>& source, const Placed& placed) {
+// Every packet where it belongs once the whole timeline is moved back by moved, within a
+// microsecond of rounding.
+void ExpectMovedBy(const std::vector<Made>& source, const Placed& placed, std::int64_t moved) {
     ASSERT_EQ(placed.times.size(), source.size());
     int misplaced = 0;
     for (std::size_t i = 0; i < source.size(); ++i) {
-        if (std::llabs(placed.times[i] - source[i].belongs) > 1 && misplaced++ < 5) {
+        if (std::llabs(placed.times[i] - moved - source[i].belongs) > 1 && misplaced++ < 5) {
             ADD_FAILURE() << "packet " << i << " of stream " << source[i].packet.stream << " at "
-                          << placed.times[i] << ", belongs at " << source[i].belongs;
+                          << placed.times[i] - moved << ", belongs at " << source[i].belongs;
         }
     }
     EXPECT_EQ(misplaced, 0);
+}
+
+// Every packet where it belongs.
+void ExpectInPlace(const std::vector<Made>& source, const Placed& placed) {
+    ExpectMovedBy(source, placed, 0);
 }
 
 int Wrong(const Placed& placed) {
@@ -335,22 +340,15 @@ TEST(SourceClock, AWrongTimeThatStandsForARestartGoesWhereItsStreamWasDue) {
 // Every packet where it belongs once the whole timeline is moved by one amount: where a source
 // has nothing before a stretch of wrong times, the timeline may start on either clock.
 void ExpectInStep(const std::vector<Made>& source, const Placed& placed) {
-    ASSERT_EQ(placed.times.size(), source.size());
     ASSERT_FALSE(source.empty());
-    const std::int64_t moved = placed.times.front() - source.front().belongs;
-    int misplaced = 0;
-    for (std::size_t i = 0; i < source.size(); ++i) {
-        if (std::llabs(placed.times[i] - source[i].belongs - moved) > 1 && misplaced++ < 5) {
-            ADD_FAILURE() << "packet " << i << " of stream " << source[i].packet.stream << " at "
-                          << placed.times[i] - moved << ", belongs at " << source[i].belongs;
-        }
-    }
-    EXPECT_EQ(misplaced, 0);
+    ASSERT_FALSE(placed.times.empty());
+    ExpectMovedBy(source, placed, placed.times.front() - source.front().belongs);
 }
 
-// Moves the packets that match to the end of the file, as a muxer that held them writes them.
-void StoreLast(std::vector<Made>& source, bool (*held)(const Made&)) {
-    std::stable_partition(source.begin(), source.end(), [&](const Made& m) { return !held(m); });
+// Moves the packets in [from, to) that match to its end, as a muxer that held them writes them.
+void StoreLate(std::vector<Made>::iterator from, std::vector<Made>::iterator to,
+               bool (*held)(const Made&)) {
+    std::stable_partition(from, to, [&](const Made& m) { return !held(m); });
 }
 
 TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
@@ -404,16 +402,12 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
             {{{{0, 0.4}, {2.16, 2.56}}, {{0, 0.384}, {2.16, 2.544}}}});
         MoveTimes(source, {kPictures, 0, 5, 39.71});
         // The pictures after the wrong ones are stored after the sound's first one past the hole.
-        const auto stored = [](const Made& m) {
-            return m.packet.stream == kPictures && m.belongs >= Us(0.2) && m.belongs <= Us(2.16);
-        };
-        std::vector<Made> behind;
-        std::copy_if(source.begin(), source.end(), std::back_inserter(behind), stored);
-        source.erase(std::remove_if(source.begin(), source.end(), stored), source.end());
         const auto afterSound = std::find_if(source.begin(), source.end(), [](const Made& m) {
             return m.packet.stream == kSoundStream && m.belongs == Us(2.16);
         });
-        source.insert(afterSound + 1, behind.begin(), behind.end());
+        StoreLate(source.begin(), afterSound + 1, [](const Made& m) {
+            return m.packet.stream == kPictures && m.belongs >= Us(0.2) && m.belongs <= Us(2.16);
+        });
         SCOPED_TRACE("the first pictures 39.7 s late before a hole");
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
@@ -442,7 +436,7 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
     {
         std::vector<Made> source = Source({{kWhole3, kWhole3}, {kNone, kWhole2, 40}});
         MoveTime(PacketOf(source, kPictures, 74), -78.82);
-        StoreLast(source,
+        StoreLate(source.begin(), source.end(),
                   [](const Made& m) { return m.packet.stream == kPictures && *m.packet.dts < 0; });
         SCOPED_TRACE("the last picture, wrong, written at the end after a part without pictures");
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
@@ -450,7 +444,7 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
     {
         std::vector<Made> source = Source(
             {{kWhole3, kWhole3, 47.4}, {{{0, 1.2}}, {{0, 0.216}}, 1.4}});
-        StoreLast(source, [](const Made& m) {
+        StoreLate(source.begin(), source.end(), [](const Made& m) {
             return m.packet.stream == kSoundStream && *m.packet.dts < Us(40);
         });
         SCOPED_TRACE("a last part's sound written at the end, 1 s before its pictures end");
