@@ -281,7 +281,8 @@ void SourceClock::Advance() {
         if (question_) {
             // Once no more packets come, what came answers every question.
             if (!ended_) return;
-            Answer(Outcome::Unanswered, entries_.size());
+            if (question_->returning) Answer(Outcome::Returned, *question_->returning);
+            else Answer(Outcome::Unanswered, entries_.size());
         }
         if (Decide()) ++decided_;
     }
@@ -312,7 +313,9 @@ bool SourceClock::Decide() {
     if (entry.verdict == Verdict::Real) {
         const std::int64_t move = entry.move.value_or(0);
         if (entry.move) Break(move);
+        const bool guessed = entry.move && !stream.line;
         Place(index, time + move, /*wrong=*/false, /*late=*/false, /*learn=*/false);
+        stream.guessed = guessed;
         return true;
     }
     if (!settings_.breaks && due && Distance(time, *due) > Seconds(kFar)) {
@@ -368,6 +371,14 @@ bool SourceClock::Decide() {
     const std::int64_t difference = Diff(time, *stream.line);
     if (Near(stream, packet, difference)) {
         Place(index, time, /*wrong=*/false, /*late=*/false, /*learn=*/true);
+        return true;
+    }
+    // Decoding times that a demuxer guesses from presentation times jump at a gap in what the
+    // pictures show once pictures after it were shown: a packet whose decoding time lands among
+    // pictures its stream already showed went on in line.
+    if (stream.kind == ClockKind::Pictures && difference > 0 && stream.shownLast &&
+        time <= *stream.shownLast) {
+        Place(index, time, /*wrong=*/false, /*late=*/false, /*learn=*/false);
         return true;
     }
     question.from = *stream.line;
@@ -459,6 +470,11 @@ void SourceClock::Feed(std::size_t index) {
     const Stream& stream = *FindStream(packet.stream);
     const std::optional<std::int64_t> raw = JudgedTime(packet);
     if (packet.stream == q.stream) {
+        // The stream went on from where it came back, alone.
+        if (q.returning) {
+            Answer(Outcome::Returned, *q.returning);
+            return;
+        }
         const std::int64_t stated = LengthOf(stream, packet);
         if (!raw) {
             q.covered += stated > 0 ? stated : q.estimate;
@@ -509,7 +525,12 @@ void SourceClock::Feed(std::size_t index) {
             return;
         }
         if (q.jump != Jump::First && returned && Distance(closer, 0) < Distance(on, 0)) {
-            Answer(Outcome::Returned, index);
+            if (!settings_.breaks || q.jump != Jump::Gap) {
+                Answer(Outcome::Returned, index);
+                return;
+            }
+            q.returning = index;
+            q.returnedTo = time;
             return;
         }
         // After pictures judged on their presentation times, from the first one the demuxer could
@@ -557,7 +578,7 @@ void SourceClock::Feed(std::size_t index) {
         // coded apart; what follows it is asked about afresh), or only the clock starting again
         // explains this after the stretch, where after the place the stream stood a gap does,
         // and the other streams did not go where the stretch went (a wrong time, then a hole).
-        const bool splice = ReturnedAlike() ||
+        const bool splice = ReturnedAlike().has_value() ||
                             (Breaking(stream, packet, on) && !Breaking(stream, packet, back) &&
                              OthersStayed().value_or(true));
         Answer(splice ? Outcome::Returned : Outcome::Followed, index);
@@ -571,6 +592,17 @@ void SourceClock::Feed(std::size_t index) {
         // placed, where the asked stream stands does.
         const std::int64_t time = Unwrapped(packet, *raw + offset_,
                                             track.due.value_or(position_.value_or(q.lastTime)));
+        if (q.returning) {
+            // Where another stream that went on along the clock while the stream left a gap
+            // starts again where the stream came back, right after it, the clock started again
+            // there (parts whose clocks start alike): the gap was the stream's own (a late
+            // start).
+            const bool restarted = !track.jumpedBy && track.due && time < *track.due &&
+                                   Breaking(stream, packet, Diff(time, *track.due)) &&
+                                   Distance(time, q.returnedTo) <= Seconds(kAlike);
+            Answer(restarted ? Outcome::Followed : Outcome::Returned, *q.returning);
+            return;
+        }
         // Where the file stands: as far as the stream's packets were shown (pictures decode in an
         // order of their own).
         const std::int64_t shown = Shown(packet, time);
@@ -606,6 +638,8 @@ void SourceClock::Feed(std::size_t index) {
         if (track.due && !Near(stream, packet, Diff(time, *track.due))) {
             if (track.jumpedBy) {
                 track.holds = false;
+                track.brokeAgain = track.brokeAgain ||
+                                   Breaking(stream, packet, Diff(time, *track.due));
             } else {
                 track.jumpedBy = Diff(time, *track.due);
                 track.jumpedTo = time;
@@ -638,7 +672,8 @@ void SourceClock::Feed(std::size_t index) {
 
 bool SourceClock::OthersBroke() const {
     return std::any_of(question_->tracks.begin(), question_->tracks.end(), [&](const Track& t) {
-        return t.jumpedBy && (*t.jumpedBy > Seconds(kBound) || *t.jumpedBy < -Seconds(kBehind));
+        return t.brokeAgain ||
+               (t.jumpedBy && (*t.jumpedBy > Seconds(kBound) || *t.jumpedBy < -Seconds(kBehind)));
     });
 }
 
@@ -677,20 +712,24 @@ bool SourceClock::FillsUpToTheOthers(const Question& q) const {
     return othersEnd && Distance(*othersEnd, putBack) <= asked.length + 2 * Seconds(kSoundSlack);
 }
 
-bool SourceClock::ReturnedAlike() const {
+std::optional<std::int64_t> SourceClock::ReturnedAlike() const {
     const Question& q = *question_;
     const Stream& asked = *FindStream(q.stream);
     const std::int64_t jump = Diff(q.to, q.from);
     for (const Stream& other : streams_) {
-        // Since its packet before, or from the same place (decided before it).
+        // Since its packet before, or from the same place (decided before it). A stream that
+        // stood apart since a restart (absent from a part) jumped from its own place: where it
+        // jumped to tells.
         if (&other != &asked && other.returnedBy &&
             (other.returnedAt > asked.placedAt ||
              Distance(other.returnedFrom, q.from) <= Seconds(kAlike)) &&
-            AsFar(*other.returnedBy, jump)) {
-            return true;
+            (AsFar(*other.returnedBy, jump) ||
+             (q.crossed &&
+              Distance(Diff(other.returnedFrom, -*other.returnedBy), q.to) <= Seconds(kAlike)))) {
+            return other.returnedBy;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 std::optional<bool> SourceClock::StoredInPlace() const {
@@ -753,7 +792,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     // Another stream went onto the same new clock, whatever it left (streams that ended apart,
     // a part whose sound starts early): the whole source started again there.
     const bool othersWentThere = OthersOnNewClock();
-    const bool returnedAlike = ReturnedAlike();
+    const std::optional<std::int64_t> returnedAlike = ReturnedAlike();
     const bool othersBroke = OthersBroke();
     const bool othersJumpedAsFar = std::any_of(
         q.tracks.begin(), q.tracks.end(),
@@ -788,7 +827,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         switch (outcome) {
         case Outcome::Returned:
             first.verdict = Verdict::Real;
-            CameBack(q, until);
+            CameBack(q, until, returnedAlike);
             return;
         case Outcome::Alike: first.verdict = Verdict::Real; return;
         case Outcome::Followed:
@@ -810,7 +849,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         }
     }
     switch (outcome) {
-    case Outcome::Returned: CameBack(q, until); return;
+    case Outcome::Returned: CameBack(q, until, returnedAlike); return;
     case Outcome::Alike:
     case Outcome::Followed: stands(); return;
     case Outcome::Unanswered:
@@ -822,7 +861,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // the ffmpeg program takes any time. Where another stream came back from a jump alike,
         // this one was part of the same stretch of another clock.
         if (q.jump != Jump::First && returnedAlike) {
-            CameBack(q, until);
+            CameBack(q, until, returnedAlike);
         } else if (q.jump == Jump::First || q.crossed || q.covered >= Distance(q.to, q.from) ||
                    alike || (q.jump == Jump::Restart && othersWentThere) ||
                    (storedInPlace && !fillsUp)) {
@@ -843,10 +882,12 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     }
 }
 
-void SourceClock::CameBack(const Question& q, std::size_t until) {
+void SourceClock::CameBack(const Question& q, std::size_t until,
+                           std::optional<std::int64_t> alike) {
     // Where a stream that stood nowhere (or was absent) stood is known only roughly: where it
-    // came back to tells.
-    std::int64_t at = q.from;
+    // came back to tells. One that stood apart since a restart went as far as another stream
+    // that jumped to the same place.
+    std::int64_t at = q.crossed && alike ? Diff(q.to, *alike) : q.from;
     if (q.rough && until < entries_.size()) {
         if (const std::optional<std::int64_t> raw = JudgedTime(entries_[until].packet))
             at = Diff(Unwrapped(entries_[until].packet, *raw + offset_, q.from), q.covered);
@@ -913,9 +954,15 @@ std::int64_t SourceClock::RestartMove() const {
         std::vector<std::pair<ClockKind, Wide>> moves;
         std::int64_t frame = asked.length;
         if (!q.rough) moves.emplace_back(asked.kind, dueMove);
+        // A stream whose due was guessed goes with any move.
+        bool guessed = false;
         for (const Track& track : q.tracks) {
             const Stream* stream = FindStream(track.stream);
             if (!stream || !track.dueBeforeNew || !track.holds || !OnNewClock(track)) continue;
+            if (stream->guessed) {
+                guessed = true;
+                continue;
+            }
             moves.emplace_back(stream->kind,
                                static_cast<Wide>(*track.dueBeforeNew) - *track.firstNew);
             frame = std::max(frame, stream->length);
@@ -923,7 +970,8 @@ std::int64_t SourceClock::RestartMove() const {
         const auto [low, high] = std::minmax_element(
             moves.begin(), moves.end(),
             [](const auto& a, const auto& b) { return a.second < b.second; });
-        if (moves.size() >= 2 && high->second - low->second <= frame + slack) {
+        if ((moves.size() >= 2 || (guessed && !moves.empty())) &&
+            high->second - low->second <= frame + slack) {
             const auto pictures = std::find_if(moves.begin(), moves.end(), [](const auto& m) {
                 return m.first == ClockKind::Pictures;
             });
@@ -1018,6 +1066,7 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
     stream.end = std::max(stream.end.value_or(shown + length), shown + length);
     position_ = std::max(position_.value_or(time), time);
     if (!stream.firstShift) stream.firstShift = entry.placement.shift;
+    stream.guessed = false;
     if (!late) stream.segment = breaks_;
     if (!wrong) stream.shift = entry.placement.shift;
     stream.placedAt = ++placements_;

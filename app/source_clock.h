@@ -174,6 +174,9 @@ private:
         // Its latest timed packet was judged on its presentation time.
         bool reordered = false;
         std::optional<std::int64_t> firstShift;
+        // Its only packet so far started a clock of its own where the source stood: where it is
+        // due is a guess, not its own clock's word.
+        bool guessed = false;
         // The source's breaks when it last placed a packet on the latest offset, and the shift of
         // its latest packet whose time held.
         int segment = 0;
@@ -215,6 +218,8 @@ private:
         // Its first timed packet after the packet asked about was counted.
         bool voted = false;
         bool holds = true;
+        // It jumped again, and that jump only a restart explains.
+        bool brokeAgain = false;
     };
     // A jump of one stream, waiting for what comes after it to tell what it was.
     struct Question {
@@ -257,6 +262,10 @@ private:
         int packets = 0;
         bool reordered = false;
         int untimed = 0;
+        // The packet where the stream came back, and its time, while the next other stream's
+        // packet tells whether the source started again there.
+        std::optional<std::size_t> returning;
+        std::int64_t returnedTo = 0;
         std::int64_t estimate = 0;
         std::vector<Track> tracks;
         std::size_t fed = 0;
@@ -291,8 +300,9 @@ private:
     // The stream's packets asked about, put back where it stood, would end where the other streams
     // end.
     bool FillsUpToTheOthers(const Question& question) const;
-    // Another stream came back from a jump alike since the asked stream's packet before.
-    bool ReturnedAlike() const;
+    // Another stream came back from a jump alike since the asked stream's packet before: by how
+    // far it had jumped.
+    std::optional<std::int64_t> ReturnedAlike() const;
     // Where the file stores the packets asked about tells: beside the other streams' packets of
     // their own times (true) or of the times they jumped from (false); none when nothing tells.
     std::optional<bool> StoredInPlace() const;
@@ -305,7 +315,7 @@ private:
     void PlaceRunAt(int stream, std::size_t from, std::size_t until, std::int64_t at);
     // The stream's packets asked about, up to until, had a wrong time (or were a stretch of
     // another clock): they go where it stood.
-    void CameBack(const Question& question, std::size_t until);
+    void CameBack(const Question& question, std::size_t until, std::optional<std::int64_t> alike);
     // The packet at until, back from a stretch of another clock that was put back to end at end:
     // see the .cpp.
     void ResumeAfter(const Question& question, std::size_t until, std::int64_t end);

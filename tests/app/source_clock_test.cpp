@@ -201,6 +201,13 @@ TEST(SourceClock, AClockThatStartsAgainIsFollowedOnByEveryStreamAlike) {
         {"a late sound start as long as a short part before it, each part from 1.4 s",
          {{kWhole3, kWhole3, 1.4}, {{{0, 0.36}}, {{0, 0.36}}, 1.4}, {kWhole2, {{0.36, 2.04}}, 1.4}},
          2},
+        // The second part goes on along the first's clock; the third starts where it started, its
+        // sound first: where the sound comes back to, the pictures start again.
+        {"a late sound start, then a part on the clock it started on",
+         {{kWhole3, kWhole3, 1.4},
+          {{{0, 0.68}}, {{0.48, 0.68}}, 4.4},
+          {kWhole3, kWhole3, 4.4, true}},
+         1},
         {"a clock far ahead in the second part", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 3600}}, 1},
         {"a clock 20 s ahead", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 23}}, 1},
         {"a clock far back", {{kWhole3, kWhole3, 5000}, {kWhole2, kWhole2}}, 1},
@@ -221,6 +228,21 @@ TEST(SourceClock, AClockThatStartsAgainIsFollowedOnByEveryStreamAlike) {
         EXPECT_EQ(placed.breaks, c.breaks);
         EXPECT_EQ(Wrong(placed), 0);
     }
+}
+
+TEST(SourceClock, AHoleAfterTheFirstPacketsStaysWhereTheNextPartStartsAlike) {
+    // A hole in both streams right after their first packets; the first picture decodes 2 s
+    // before it is shown, as an encoder that reorders times it across the hole. The next part's
+    // clock starts where the first's did: its sound, right after its pictures, starts where the
+    // sound stood before the hole, and the pictures' jumps before tell nothing of that.
+    std::vector<Made> source = Source(
+        {{{{0, 0.04}, {1.96, 2.36}}, {{0, 0.024}, {1.944, 2.352}}, 1.4}, {kWhole2, kWhole2, 1.4}});
+    Made& first = PacketOf(source, kPictures, 0);
+    *first.packet.dts -= Us(2);
+    first.belongs -= Us(2);
+    const Placed placed = Clock(source, /*breaks=*/true);
+    ExpectInPlace(source, placed);
+    EXPECT_EQ(placed.breaks, 1);
 }
 
 TEST(SourceClock, AFormatWhoseClockCannotStartAgainKeepsItsTimes) {
@@ -335,6 +357,25 @@ TEST(SourceClock, AWrongTimeThatStandsForARestartGoesWhereItsStreamWasDue) {
         MoveTimes(source, c.fault);
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
+}
+
+TEST(SourceClock, AStreamsFirstPacketFarOffTellsNothingOfWhereTheNextPartGoes) {
+    // A part without sound, then one on a clock that starts where the first's did, whose sound
+    // starts two frames after its pictures, with a header 517 s late stored before them. That
+    // header starts the sound where the source stood, a guess: the next part goes on from where
+    // the pictures were due.
+    std::vector<Made> source = Source(
+        {{{{0, 1.08}}, kNone, 1.36}, {kWhole2, {{0.048, 2.04}}, 1.36}});
+    MoveTime(PacketOf(source, kSoundStream, 0), 517.31);
+    const auto header = source.begin() + (&PacketOf(source, kSoundStream, 0) - source.data());
+    const auto part = source.begin() + (&PacketOf(source, kPictures, 27) - source.data());
+    std::rotate(part, header, header + 1);
+    Placed placed = Clock(source, /*breaks=*/true);
+    // Where the header itself goes, nothing tells.
+    const auto at = static_cast<std::size_t>(part - source.begin());
+    source.erase(source.begin() + static_cast<std::ptrdiff_t>(at));
+    placed.times.erase(placed.times.begin() + static_cast<std::ptrdiff_t>(at));
+    ExpectInPlace(source, placed);
 }
 
 // Every packet where it belongs once the whole timeline is moved by one amount: where a source
@@ -493,6 +534,40 @@ TEST(SourceClock, PicturesWithoutDecodingTimesAreJudgedOnTheirReorderedPresentat
     }
 }
 
+TEST(SourceClock, DecodingTimesGuessedAcrossAGapInThePicturesKeepThemInPlace) {
+    // Pictures that stop for 0.2 s while the sound goes on, then go on without it, stored in
+    // decoding order (each picture before the two it is shown after) with the decoding times a
+    // demuxer guesses from presentation times: two places behind, in their order. Those times
+    // jump at the gap only once pictures after it were shown.
+    std::vector<Made> source = Source({{{{0, 0.44}, {0.64, 0.84}}, {{0, 0.648}}}});
+    std::vector<Made> pictures;
+    std::vector<std::int64_t> shown;
+    for (const Made& made : source) {
+        if (made.packet.stream != kPictures) continue;
+        pictures.push_back(made);
+        shown.push_back(*made.packet.pts);
+    }
+    for (std::size_t i = 1; i + 2 < pictures.size(); i += 3) {
+        std::swap(pictures[i], pictures[i + 2]);
+        std::swap(pictures[i + 1], pictures[i + 2]);
+    }
+    std::size_t next = 0;
+    for (Made& made : source) {
+        if (made.packet.stream != kPictures) continue;
+        made = pictures[next];
+        made.packet.dts = next >= 2 ? shown[next - 2]
+                                    : shown[0] - static_cast<std::int64_t>(2 - next) * kPicture;
+        ++next;
+    }
+    SourceClock clock({kSecond, false});
+    const std::vector<ClockPlacement> placements = PlaceAll(clock, source);
+    ASSERT_EQ(placements.size(), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        EXPECT_EQ(placements[i].shift, 0) << "packet " << i;
+        EXPECT_FALSE(placements[i].wrongTime) << "packet " << i;
+    }
+}
+
 TEST(SourceClock, AShortStretchOfAnotherClockFollowsOnInEveryStream) {
     // A splice: 0.36 s of another recording, whose clock stands elsewhere, between two stretches
     // of one clock, which runs on across it. Pictures and sound tell it alike: every packet of it
@@ -505,6 +580,21 @@ TEST(SourceClock, AShortStretchOfAnotherClockFollowsOnInEveryStream) {
         ExpectInPlace(source, placed);
         EXPECT_EQ(placed.breaks, 0);
         EXPECT_EQ(Wrong(placed), 9 + 15);
+    }
+    // A splice right after a part without sound, which started a clock of its own: the sound
+    // jumps into the splice from where it stood before that part, and goes as far as the
+    // pictures went. It starts a frame before them, its first packet stored after their first.
+    {
+        std::vector<Made> source = Source({{kWhole3, kWhole3, 100},
+                                           {{{0, 0.48}}, kNone, 5000},
+                                           {{{0, 0.72}}, {{0, 0.72}}, 5262},
+                                           {kWhole2, kWhole2, 5001.2}});
+        for (int i = 125; i < 125 + 30; ++i) {
+            Made& made = PacketOf(source, kSoundStream, i);
+            MoveTime(made, -0.024);
+            made.belongs -= kSound;
+        }
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
     // The splice's last two pictures come after a part without pictures that follows it, as a
     // transport stream's demuxer gives a stream's last packet out once its next one begins. That
