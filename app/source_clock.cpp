@@ -281,8 +281,7 @@ void SourceClock::Advance() {
         if (question_) {
             // Once no more packets come, what came answers every question.
             if (!ended_) return;
-            if (question_->returning) Answer(Outcome::Returned, *question_->returning);
-            else Answer(Outcome::Unanswered, entries_.size());
+            Answer(Outcome::Unanswered, entries_.size());
         }
         if (Decide()) ++decided_;
     }
@@ -635,13 +634,15 @@ void SourceClock::Feed(std::size_t index) {
                 ++q.othersStayed;
             }
         }
-        if (track.due && !Near(stream, packet, Diff(time, *track.due))) {
+        if (const std::optional<std::int64_t> off = track.due
+                                                        ? std::optional(Diff(time, *track.due))
+                                                        : std::nullopt;
+            off && !Near(stream, packet, *off)) {
             if (track.jumpedBy) {
                 track.holds = false;
-                track.brokeAgain = track.brokeAgain ||
-                                   Breaking(stream, packet, Diff(time, *track.due));
+                track.brokeAgain = track.brokeAgain || Breaking(stream, packet, *off);
             } else {
-                track.jumpedBy = Diff(time, *track.due);
+                track.jumpedBy = off;
                 track.jumpedTo = time;
             }
         }
@@ -781,6 +782,11 @@ void SourceClock::PlaceRunAt(int stream, std::size_t from, std::size_t until, st
 
 void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const Question q = *question_;
+    // A return waiting on the next other stream's packet stands where nothing else told.
+    if (outcome == Outcome::Unanswered && q.returning) {
+        outcome = Outcome::Returned;
+        until = *q.returning;
+    }
     // A stream's first packets' question may leave the jump after them to be asked afresh.
     if (q.jump == Jump::Restart && !std::exchange(entries_[q.index].leapt, true)) ++leaps_;
     const std::optional<std::int64_t> move = q.jump == Jump::Restart ? std::optional(RestartMove())

@@ -493,13 +493,15 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
     }
 }
 
-TEST(SourceClock, PicturesWithoutDecodingTimesAreJudgedOnTheirReorderedPresentationTimes) {
-    // As a container that stores presentation times only gives them: in decoding order, each
-    // picture before the two it is shown after.
-    std::vector<Made> source = Source({{kWhole3, kWhole3}});
+// Stores the source's pictures in decoding order, each before the two it is shown after, in the
+// places its pictures had; returns their presentation times in the order shown.
+std::vector<std::int64_t> StoreInDecodingOrder(std::vector<Made>& source) {
     std::vector<Made> pictures;
+    std::vector<std::int64_t> shown;
     for (const Made& made : source) {
-        if (made.packet.stream == kPictures) pictures.push_back(made);
+        if (made.packet.stream != kPictures) continue;
+        pictures.push_back(made);
+        shown.push_back(*made.packet.pts);
     }
     for (std::size_t i = 1; i + 2 < pictures.size(); i += 3) {
         std::swap(pictures[i], pictures[i + 2]);
@@ -507,9 +509,17 @@ TEST(SourceClock, PicturesWithoutDecodingTimesAreJudgedOnTheirReorderedPresentat
     }
     std::size_t next = 0;
     for (Made& made : source) {
-        if (made.packet.stream != kPictures) continue;
-        made = pictures[next++];
-        made.packet.dts.reset();
+        if (made.packet.stream == kPictures) made = pictures[next++];
+    }
+    return shown;
+}
+
+TEST(SourceClock, PicturesWithoutDecodingTimesAreJudgedOnTheirReorderedPresentationTimes) {
+    // As a container that stores presentation times only gives them.
+    std::vector<Made> source = Source({{kWhole3, kWhole3}});
+    StoreInDecodingOrder(source);
+    for (Made& made : source) {
+        if (made.packet.stream == kPictures) made.packet.dts.reset();
     }
     for (const bool late : {false, true}) {
         SCOPED_TRACE(late ? "one 2 s late" : "in order");
@@ -536,25 +546,14 @@ TEST(SourceClock, PicturesWithoutDecodingTimesAreJudgedOnTheirReorderedPresentat
 
 TEST(SourceClock, DecodingTimesGuessedAcrossAGapInThePicturesKeepThemInPlace) {
     // Pictures that stop for 0.2 s while the sound goes on, then go on without it, stored in
-    // decoding order (each picture before the two it is shown after) with the decoding times a
-    // demuxer guesses from presentation times: two places behind, in their order. Those times
-    // jump at the gap only once pictures after it were shown.
+    // decoding order with the decoding times a demuxer guesses from presentation times: two
+    // places behind, in their order. Those times jump at the gap only once pictures after it
+    // were shown.
     std::vector<Made> source = Source({{{{0, 0.44}, {0.64, 0.84}}, {{0, 0.648}}}});
-    std::vector<Made> pictures;
-    std::vector<std::int64_t> shown;
-    for (const Made& made : source) {
-        if (made.packet.stream != kPictures) continue;
-        pictures.push_back(made);
-        shown.push_back(*made.packet.pts);
-    }
-    for (std::size_t i = 1; i + 2 < pictures.size(); i += 3) {
-        std::swap(pictures[i], pictures[i + 2]);
-        std::swap(pictures[i + 1], pictures[i + 2]);
-    }
+    const std::vector<std::int64_t> shown = StoreInDecodingOrder(source);
     std::size_t next = 0;
     for (Made& made : source) {
         if (made.packet.stream != kPictures) continue;
-        made = pictures[next];
         made.packet.dts = next >= 2 ? shown[next - 2]
                                     : shown[0] - static_cast<std::int64_t>(2 - next) * kPicture;
         ++next;
