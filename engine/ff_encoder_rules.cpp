@@ -105,3 +105,9 @@ int PreferredSampleFormat(int wanted, const AVSampleFormat* supported) {
 bool CountsPicturesFromTheStart(const char* muxer) {
     return muxer && std::strcmp(muxer, "avi") == 0;
 }
+
+double TicksAPictureMayLag(const AVOutputFormat* format) {
+    const bool keepsTimes = format && ((format->flags & AVFMT_VARIABLE_FPS) ||
+                                       CountsPicturesFromTheStart(format->name));
+    return keepsTimes ? 0.6 : 1.1;
+}

@@ -32,6 +32,12 @@ int FlvSampleRate(int rate);
 // stream starts, and fills only the gaps after a stream's first picture.
 bool CountsPicturesFromTheStart(const char* muxer);
 
+// How many ticks of the output's rate a picture may come behind the last one written and still be
+// written, on the next tick; one further behind is left out. The ffmpeg program's margins: 1.1 in
+// a container it fills at a constant rate, 0.6 in one that keeps times (those that say so, and
+// AVI, whose index can mark a tick empty).
+double TicksAPictureMayLag(const AVOutputFormat* format);
+
 // The video encoder's bit rate in bit/s: the value as it stands in constant bit rate mode (the
 // track's settings carry bit/s there); average bit rate mode carries kbit/s.
 std::int64_t VideoBitRate(const FfStreamVideo& settings);

@@ -271,12 +271,15 @@ int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* scaled, 
     const bool timed = stream.timeline.Since(*scaled, &since);
     if (timed) pts = FfRescaleQRnd(since, sourceBase, encoder->time_base);
     if (stream.last_video_pts != AV_NOPTS_VALUE && pts <= stream.last_video_pts) {
-        // Its tick is taken. The next one is at most a tick past a picture no earlier than the
-        // last one written, which absorbs jitter; a picture earlier than that came faster than
-        // the output's frame rate, and a later tick would push it and those after it out of
-        // step with the sound.
-        if (timed && g_ffUtil.av_compare_ts(since, sourceBase, stream.last_video_pts,
-                                            encoder->time_base) < 0) {
+        // Its tick is taken: it goes on the next one, which absorbs jitter and a source a hair
+        // faster than its stated rate. One further behind than the ffmpeg program's margin came
+        // faster than the output's frame rate, and a later tick would push it and those after it
+        // out of step with the sound.
+        const double behind = timed ? static_cast<double>(stream.last_video_pts) -
+                                          static_cast<double>(since) * av_q2d(sourceBase) /
+                                              av_q2d(encoder->time_base)
+                                    : 0;
+        if (behind > TicksAPictureMayLag(output_->oformat)) {
             ++stream.dropped_pictures;
             return 0;
         }

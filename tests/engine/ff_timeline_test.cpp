@@ -237,6 +237,35 @@ TEST_F(FfTimelineTest, PicturesThatComeFasterThanTheOutputsRateAreLeftOutNotStre
     RouteFfmpegLog(nullptr);
 }
 
+// A source a hair faster than the rate it states (25.25 pictures a second, stated 25) gains a
+// tick of the output's rate every 4 s. Each picture goes on the next free tick until it lags more
+// than the ffmpeg program's margin: its MP4 keeps all 200, and where times are kept one is left
+// out, as in the program's own outputs.
+TEST_F(FfTimelineTest, ASourceAHairFasterThanItsStatedRateKeepsItsPictures) {
+    const std::filesystem::path clip = dir.path() / "faster.ts";
+    Make(
+        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=8 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=7.92 "
+        "-vf settb=1/90000,setpts=PTS*0.99 -fps_mode passthrough -c:v libx264 -preset ultrafast "
+        "-bf 0 -c:a mp2 '" +
+        clip.string() + "'");
+    ASSERT_EQ(DecodeEverything(clip).videoFrames, 200);
+    const struct {
+        const char* preset;
+        int pictures;
+    } outputs[] = {{"MP4", 200}, {"MKV", 199}, {"AVI", 199}};
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.preset);
+        const PresetCase& c = FindPreset(output.preset);
+        const std::filesystem::path target = dir.path() / ("out." + std::string(c.extension));
+        Outcome run = Convert(clip, target, VideoOf(c), AudioOf(c), c.muxer);
+        ASSERT_EQ(run.errorCode, 0) << run.errorText;
+        EXPECT_EQ(DecodeEverything(target).videoFrames, output.pictures);
+        const SoundPlaces out = MeasureSound(target);
+        EXPECT_NEAR(out.pictureEnd, out.soundEnd, 0.1) << out;
+    }
+}
+
 TEST_F(FfTimelineTest, JoinedRecordingsKeepEveryPictureInStepWithTheSound) {
     // Recordings joined end to end, as camera segments and broadcast captures are: each part's
     // clock starts at the same time again. Every picture is kept, the second part's first one
