@@ -411,6 +411,7 @@ void SourceClock::Ask(Question question) {
     question.others = OthersPlaced(question.stream, /*sinceOwn=*/true);
     if (question.others)
         question.storedLag = Diff(*question.others, Shown(entry.packet, question.to));
+    question.storedLagAmong = question.storedLag;
     question.othersBefore = OthersPlaced(question.stream, /*sinceOwn=*/false);
     question_ = std::move(question);
     for (std::size_t i = question_->index + 1; question_ && i < entries_.size(); ++i) Feed(i);
@@ -546,6 +547,7 @@ void SourceClock::Feed(std::size_t index) {
             q.reach = std::max(q.reach, Shown(packet, time));
             q.untimed = 0;
             q.reordered = Reordered(packet);
+            q.storedLagAmong = q.storedLag;
             if (q.covered >= Seconds(kConfirm)) Answer(Outcome::Followed, index);
             return;
         }
@@ -553,6 +555,10 @@ void SourceClock::Feed(std::size_t index) {
             // Its first packets were followed by a jump: they had a wrong time, or the whole
             // source jumped there; this packet's jump is asked about with them.
             if (q.others) q.jumpLag = Diff(*q.others, Shown(packet, time));
+            // Other streams' packets stored only after its first ones (more than one: no part is
+            // a packet long), right before the jump, lie where the jump went whether those had
+            // wrong times or were a part without them.
+            if (q.packets > 0) q.storedLag = q.storedLagAmong;
             q.othersMoved = 0;
             q.othersStayed = 0;
             for (Track& t : q.tracks) t.voted = false;
@@ -833,7 +839,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         switch (outcome) {
         case Outcome::Returned:
             first.verdict = Verdict::Real;
-            CameBack(q, until, returnedAlike);
+            CameBack(q, until, returnedAlike, othersBroke);
             return;
         case Outcome::Alike: first.verdict = Verdict::Real; return;
         case Outcome::Followed:
@@ -855,7 +861,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         }
     }
     switch (outcome) {
-    case Outcome::Returned: CameBack(q, until, returnedAlike); return;
+    case Outcome::Returned: CameBack(q, until, returnedAlike, othersBroke); return;
     case Outcome::Alike:
     case Outcome::Followed: stands(); return;
     case Outcome::Unanswered:
@@ -867,7 +873,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // the ffmpeg program takes any time. Where another stream came back from a jump alike,
         // this one was part of the same stretch of another clock.
         if (q.jump != Jump::First && returnedAlike) {
-            CameBack(q, until, returnedAlike);
+            CameBack(q, until, returnedAlike, othersBroke);
         } else if (q.jump == Jump::First || q.crossed || q.covered >= Distance(q.to, q.from) ||
                    alike || (q.jump == Jump::Restart && othersWentThere) ||
                    (storedInPlace && !fillsUp)) {
@@ -888,13 +894,14 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     }
 }
 
-void SourceClock::CameBack(const Question& q, std::size_t until,
-                           std::optional<std::int64_t> alike) {
+void SourceClock::CameBack(const Question& q, std::size_t until, std::optional<std::int64_t> alike,
+                           bool othersBroke) {
     // Where a stream that stood nowhere (or was absent) stood is known only roughly: where it
-    // came back to tells. One that stood apart since a restart went as far as another stream
-    // that jumped to the same place.
+    // came back to tells, unless another stream's clock started again meanwhile (what came back
+    // may be on the new clock). One that stood apart since a restart went as far as another
+    // stream that jumped to the same place.
     std::int64_t at = q.crossed && alike ? Diff(q.to, *alike) : q.from;
-    if (q.rough && until < entries_.size()) {
+    if (q.rough && !othersBroke && until < entries_.size()) {
         if (const std::optional<std::int64_t> raw = JudgedTime(entries_[until].packet))
             at = Diff(Unwrapped(entries_[until].packet, *raw + offset_, q.from), q.covered);
     }

@@ -246,6 +246,9 @@ private:
         // stream jumped at after its first ones.
         std::optional<std::int64_t> storedLag;
         std::optional<std::int64_t> jumpLag;
+        // storedLag as it stood at the asked stream's latest packet: what was stored among them,
+        // not only after the last.
+        std::optional<std::int64_t> storedLagAmong;
         // The time of the other streams' packet met last, and of the last one fed after the
         // packet asked about.
         std::optional<std::int64_t> others;
@@ -314,8 +317,10 @@ private:
     // after the other from at.
     void PlaceRunAt(int stream, std::size_t from, std::size_t until, std::int64_t at);
     // The stream's packets asked about, up to until, had a wrong time (or were a stretch of
-    // another clock): they go where it stood.
-    void CameBack(const Question& question, std::size_t until, std::optional<std::int64_t> alike);
+    // another clock): they go where it stood. othersBroke: another stream's clock started again
+    // while the question waited.
+    void CameBack(const Question& question, std::size_t until, std::optional<std::int64_t> alike,
+                  bool othersBroke);
     // The packet at until, back from a stretch of another clock that was put back to end at end:
     // see the .cpp.
     void ResumeAfter(const Question& question, std::size_t until, std::int64_t end);

@@ -245,6 +245,17 @@ TEST(SourceClock, AHoleAfterTheFirstPacketsStaysWhereTheNextPartStartsAlike) {
     EXPECT_EQ(placed.breaks, 1);
 }
 
+TEST(SourceClock, AStretchOfPicturesAloneBeforeAGapKeepsItsTimes) {
+    // Seven pictures without sound, then 7.68 s later both streams, the sound's first packet
+    // stored right before the pictures go on: nothing stored among the seven says their times
+    // were wrong, and a gap within the bound stays, as for the ffmpeg program.
+    std::vector<Made> source = Source({{{{0, 0.28}, {7.96, 9.04}}, {{7.96, 9.04}}, 1.4, true}});
+    for (Made& made : source) made.belongs = *made.packet.dts;
+    const Placed placed = Clock(source, /*breaks=*/true);
+    ExpectInPlace(source, placed);
+    EXPECT_EQ(Wrong(placed), 0);
+}
+
 TEST(SourceClock, AFormatWhoseClockCannotStartAgainKeepsItsTimes) {
     // Time that goes back is left to the placing of the frames, and a jump ahead is a gap: also
     // after a first stretch of pictures that the sound starts where it ends.
@@ -414,6 +425,15 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
             {{{{0, 0.72}}, {{0, 0.72}}, 1.4}, {kWhole2, kWhole2, 1.4 + 0.72 + 17.96}});
         MoveTimes(source, {kSoundStream, 0, 5, 23.44});
         SCOPED_TRACE("the first sound header 23 s late before a restart");
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
+    // The first part's sound 364 s late, then a part on a clock that starts where the first's
+    // did: what comes back from that sound is on the new clock, and where the source stood tells.
+    {
+        const Stretches part{{0, 0.4}};
+        std::vector<Made> source = Source({{part, part, 1.4}, {kWhole2, kWhole2, 1.4}});
+        MoveTimes(source, {kSoundStream, 0, 16, 363.84});
+        SCOPED_TRACE("the first part's sound 364 s late before a restart back");
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
     // The first three pictures 326 s late, the sound stored after them: a part of pictures alone
