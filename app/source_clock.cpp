@@ -847,12 +847,14 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
             // A stream's first packets followed by a jump that no other stream made, stored where
             // their time was wrong, go right before where the stream went on. So do first sound
             // packets that what follows them overlaps (sound is not heard twice, and more of it
-            // went on from the jump). As after any jump, a run as long as the jump or longer had
-            // its own times.
+            // went on from the jump), and a lone first picture that what follows decodes before
+            // (no part is a picture long). As after any jump, a run as long as the jump or longer
+            // had its own times.
+            const bool overlapped = q.jump == Jump::Back && q.covered > q.firstCovered &&
+                                    (FindStream(q.stream)->kind == ClockKind::Sound ||
+                                     q.firstPackets == 0);
             if (q.firstCovered < Distance(q.to, q.from) && !othersJumpedAsFar &&
-                (!storedInPlace ||
-                 (q.jump == Jump::Back && FindStream(q.stream)->kind == ClockKind::Sound &&
-                  q.covered > q.firstCovered))) {
+                (!storedInPlace || overlapped)) {
                 PlaceRunAt(q.stream, *q.firstRun, q.index, q.to - q.firstCovered);
             } else {
                 first.verdict = Verdict::Real;
@@ -897,13 +899,17 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
 void SourceClock::CameBack(const Question& q, std::size_t until, std::optional<std::int64_t> alike,
                            bool othersBroke) {
     // Where a stream that stood nowhere (or was absent) stood is known only roughly: where it
-    // came back to tells, unless another stream's clock started again meanwhile (what came back
-    // may be on the new clock). One that stood apart since a restart went as far as another
+    // came back to tells, as near as that rough place, unless another stream's clock started
+    // again meanwhile (what came back may be on the new clock) or it came back past a gap (a
+    // wrong time, then a hole). One that stood apart since a restart went as far as another
     // stream that jumped to the same place.
     std::int64_t at = q.crossed && alike ? Diff(q.to, *alike) : q.from;
     if (q.rough && !othersBroke && until < entries_.size()) {
-        if (const std::optional<std::int64_t> raw = JudgedTime(entries_[until].packet))
-            at = Diff(Unwrapped(entries_[until].packet, *raw + offset_, q.from), q.covered);
+        if (const std::optional<std::int64_t> raw = JudgedTime(entries_[until].packet)) {
+            const std::int64_t back = Diff(
+                Unwrapped(entries_[until].packet, *raw + offset_, q.from), q.covered);
+            if (Distance(back, q.from) <= Seconds(kAbsentSlack)) at = back;
+        }
     }
     PlaceRunAt(q.stream, q.index, until, at);
     ResumeAfter(q, until, at + q.covered);

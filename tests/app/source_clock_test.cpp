@@ -436,6 +436,16 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         SCOPED_TRACE("the first part's sound 364 s late before a restart back");
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
+    // The first sound headers 47 s early, then a hole in both streams: the sound comes back past
+    // the hole, which tells nothing of where it stood.
+    {
+        const Stretches holed{{0, 0.4}, {1.92, 3.24}};
+        std::vector<Made> source = Source({{holed, holed, 1.4}});
+        for (Made& made : source) made.belongs = *made.packet.dts;
+        MoveTimes(source, {kSoundStream, 0, 16, -47.45});
+        SCOPED_TRACE("the first sound 47 s early before a hole");
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
     // The first three pictures 326 s late, the sound stored after them: a part of pictures alone
     // or wrong times, nothing tells; either way the sound starts with the pictures after them.
     {
@@ -561,6 +571,29 @@ TEST(SourceClock, PicturesWithoutDecodingTimesAreJudgedOnTheirReorderedPresentat
             }
         }
         EXPECT_EQ(wrong, late ? 1 : 0);
+    }
+}
+
+TEST(SourceClock, ALoneFirstPictureThatWhatFollowsDecodesBeforeWasWrong) {
+    // Pictures with two B-frames, decoded a picture before the first is shown; the first one's
+    // times 0.14 s late, the sound starting 0.6 s after the pictures and stored after the third
+    // picture, far ahead of them. No part is a picture long: the pictures after it tell it was
+    // wrong.
+    for (const bool breaks : {false, true}) {
+        std::vector<Made> source = Source({{kWhole2, {{0.6, 2.04}}}});
+        StoreInDecodingOrder(source);
+        const auto sound = source.begin() + (&PacketOf(source, kSoundStream, 0) - source.data());
+        std::rotate(source.begin() + 3, sound, sound + 1);
+        std::int64_t decoded = -kPicture;
+        for (Made& made : source) {
+            if (made.packet.stream != kPictures) continue;
+            made.packet.dts = decoded;
+            made.belongs = decoded;
+            decoded += kPicture;
+        }
+        MoveTimes(source, {kPictures, 0, 1, 0.14});
+        SCOPED_TRACE(breaks ? "clock may start again" : "clock never starts again");
+        ExpectInPlace(source, Clock(source, breaks));
     }
 }
 
