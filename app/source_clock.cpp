@@ -470,12 +470,23 @@ void SourceClock::Feed(std::size_t index) {
     const Stream& stream = *FindStream(packet.stream);
     const std::optional<std::int64_t> raw = JudgedTime(packet);
     if (packet.stream == q.stream) {
-        // The stream went on from where it came back, alone.
-        if (q.returning) {
-            Answer(Outcome::Returned, *q.returning);
-            return;
-        }
         const std::int64_t stated = LengthOf(stream, packet);
+        if (q.returning) {
+            // The stream goes on from the jump after the packet that came back, as if that one
+            // had stood in its line: that one alone had a wrong time, and the stretch goes on.
+            // Else it went on from where it came back, alone.
+            const std::int64_t returned = LengthOf(stream, entries_[*q.returning].packet);
+            const bool lone = raw && Near(stream, packet,
+                                          Diff(Unwrapped(packet, *raw + offset_, q.lastTime),
+                                               q.to + q.covered + returned));
+            if (!lone) {
+                Answer(Outcome::Returned, *q.returning);
+                return;
+            }
+            q.returning.reset();
+            q.covered += returned;
+            ++q.packets;
+        }
         if (!raw) {
             q.covered += stated > 0 ? stated : q.estimate;
             ++q.untimed;
@@ -525,7 +536,7 @@ void SourceClock::Feed(std::size_t index) {
             return;
         }
         if (q.jump != Jump::First && returned && Distance(closer, 0) < Distance(on, 0)) {
-            if (!settings_.breaks || q.jump != Jump::Gap) {
+            if (q.jump != Jump::Gap) {
                 Answer(Outcome::Returned, index);
                 return;
             }
@@ -605,8 +616,11 @@ void SourceClock::Feed(std::size_t index) {
             const bool restarted = !track.jumpedBy && track.due && time < *track.due &&
                                    Breaking(stream, packet, Diff(time, *track.due)) &&
                                    Distance(time, q.returnedTo) <= Seconds(kAlike);
-            Answer(restarted ? Outcome::Followed : Outcome::Returned, *q.returning);
-            return;
+            // Else the stream's own next packet tells.
+            if (restarted) {
+                Answer(Outcome::Followed, *q.returning);
+                return;
+            }
         }
         // Where the file stands: as far as the stream's packets were shown (pictures decode in an
         // order of their own).
@@ -868,17 +882,20 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     case Outcome::Followed: stands(); return;
     case Outcome::Unanswered:
         // Nothing after it told. A stretch as long as its jump or longer went on from it (a wrong
-        // time covers a few headers' frames, and lies further off than that), and so did one
-        // where another stream jumped alike (a part shorter than its jump); for a shorter one,
-        // where the file stores it tells, or where the other streams end: a stream's last packets
-        // that had a wrong time leave it short of them by their own length. Else it stands, as
-        // the ffmpeg program takes any time. Where another stream came back from a jump alike,
-        // this one was part of the same stretch of another clock.
+        // time covers a few headers' frames, and lies further off than that), unless it ran to
+        // the source's end after a gap and, put back, ends just where the other streams end (the
+        // last headers' wrong time); so did one where another stream jumped alike (a part
+        // shorter than its jump); for a shorter one, where the file stores it tells, or where the
+        // other streams end: a stream's last packets that had a wrong time leave it short of them
+        // by their own length. Else it stands, as the ffmpeg program takes any time. Where
+        // another stream came back from a jump alike, this one was part of the same stretch of
+        // another clock.
+        const bool wrongTail = ended_ && q.jump == Jump::Gap && fillsUp;
         if (q.jump != Jump::First && returnedAlike) {
             CameBack(q, until, returnedAlike, othersBroke);
-        } else if (q.jump == Jump::First || q.crossed || q.covered >= Distance(q.to, q.from) ||
-                   alike || (q.jump == Jump::Restart && othersWentThere) ||
-                   (storedInPlace && !fillsUp)) {
+        } else if (q.jump == Jump::First || q.crossed ||
+                   (q.covered >= Distance(q.to, q.from) && !wrongTail) || alike ||
+                   (q.jump == Jump::Restart && othersWentThere) || (storedInPlace && !fillsUp)) {
             stands();
         } else {
             // A stream absent since a restart stood roughly where the source stands, unless the

@@ -256,6 +256,22 @@ TEST(SourceClock, AStretchOfPicturesAloneBeforeAGapKeepsItsTimes) {
     EXPECT_EQ(Wrong(placed), 0);
 }
 
+TEST(SourceClock, ASoundPacketRightAfterAHoleWhoseTimeFallsBackBeforeItIsTheWrongOne) {
+    // A hole of 2.32 s in both streams at 0.2 s; the second sound packet after it 2.34 s early,
+    // right where the sound stood before the hole. The next one goes on from the first after the
+    // hole: the one that fell back had the wrong time, and the hole stays.
+    for (const bool breaks : {false, true}) {
+        const Stretches holed{{0, 0.2}, {2.52, 3.32}};
+        std::vector<Made> source = Source({{holed, holed}});
+        for (Made& made : source) made.belongs = *made.packet.dts;
+        MoveTimes(source, {kSoundStream, 9, 1, -2.34});
+        SCOPED_TRACE(breaks ? "clock may start again" : "clock never starts again");
+        const Placed placed = Clock(source, breaks);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 1);
+    }
+}
+
 TEST(SourceClock, AFormatWhoseClockCannotStartAgainKeepsItsTimes) {
     // Time that goes back is left to the placing of the frames, and a jump ahead is a gap: also
     // after a first stretch of pictures that the sound starts where it ends.
@@ -287,6 +303,8 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
         {"sound 600 s early", {{kSoundStream, 40, 2, -600}}},
         {"the last sound 2 s late", {{kSoundStream, lastSound - 1, 2, 2}}},
         {"the last sound 600 s late", {{kSoundStream, lastSound - 1, 2, 600}}},
+        // Longer than its jump, but put back it ends where the pictures do.
+        {"the last 0.67 s of sound 0.5 s late", {{kSoundStream, lastSound - 27, 28, 0.5}}},
         {"the first sound 2 s late", {{kSoundStream, 0, 1, 2}}},
         {"the first sound header 0.28 s late", {{kSoundStream, 0, 2, 0.28}}},
         {"the first sound header 3 s early", {{kSoundStream, 0, 3, -3}}},
