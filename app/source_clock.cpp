@@ -727,10 +727,14 @@ bool SourceClock::FillsUpToTheOthers(const Question& q) const {
         if (track.shownEnd)
             othersEnd = std::max(othersEnd.value_or(*track.shownEnd), *track.shownEnd);
     }
-    // Where the stream's packets would be shown, put back.
+    // Where the stream's packets would end, put back and as they stand: a jump too short to move
+    // them off the others' end tells nothing.
     const Stream& asked = *FindStream(q.stream);
-    const std::int64_t putBack = Diff(Shown(entries_[q.index].packet, q.from), -q.covered);
-    return othersEnd && Distance(*othersEnd, putBack) <= asked.length + 2 * Seconds(kSoundSlack);
+    const ClockPacket& first = entries_[q.index].packet;
+    const std::int64_t putBack = Diff(Shown(first, q.from), -q.covered);
+    const std::int64_t asIs = Diff(Shown(first, q.to), -q.covered);
+    return othersEnd && Distance(*othersEnd, putBack) <= asked.length + 2 * Seconds(kSoundSlack) &&
+           Distance(*othersEnd, putBack) < Distance(*othersEnd, asIs);
 }
 
 std::optional<std::int64_t> SourceClock::ReturnedAlike() const {

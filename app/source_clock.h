@@ -301,7 +301,7 @@ private:
     // (true) or went where it jumped (false); none when nothing tells.
     std::optional<bool> OthersStayed() const;
     // The stream's packets asked about, put back where it stood, would end where the other streams
-    // end.
+    // end, and nearer to it than where they stand.
     bool FillsUpToTheOthers(const Question& question) const;
     // Another stream came back from a jump alike since the asked stream's packet before: by how
     // far it had jumped.
