@@ -559,6 +559,8 @@ void SourceClock::Feed(std::size_t index) {
             q.untimed = 0;
             q.reordered = Reordered(packet);
             q.storedLagAmong = q.storedLag;
+            // A stream that goes on is not paused, however far the others were stored ahead of it.
+            for (Track& t : q.tracks) t.read = 0;
             if (q.covered >= Seconds(kConfirm)) Answer(Outcome::Followed, index);
             return;
         }

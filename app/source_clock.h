@@ -200,6 +200,7 @@ private:
     struct Track {
         int stream = 0;
         std::optional<std::int64_t> due;
+        // How much of it was read since the asked stream last went on along its line.
         std::int64_t read = 0;
         std::optional<std::int64_t> jumpedBy;
         std::optional<std::int64_t> jumpedTo;

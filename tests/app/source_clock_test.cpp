@@ -272,6 +272,29 @@ TEST(SourceClock, ASoundPacketRightAfterAHoleWhoseTimeFallsBackBeforeItIsTheWron
     }
 }
 
+TEST(SourceClock, SoundThatStartsLateAndIsStoredAheadOfThePicturesKeepsItsPlace) {
+    // Sound that stops for 1 s at 0.5 s and goes on; a muxer stores its first packets after the
+    // hole 0.55 s ahead of the pictures, and catches up over 0.9 s. By the time 1.5 s of pictures
+    // were read past where the sound came back, it covered less than its jump; but it went on
+    // all along, and the hole stays.
+    for (const bool breaks : {false, true}) {
+        std::vector<Made> source = Source({{{{0, 3}}, {{0, 0.5}, {1.5, 3}}}});
+        for (Made& made : source) made.belongs = *made.packet.dts;
+        const auto stored = [](const Made& made) {
+            const double t = static_cast<double>(*made.packet.dts) / kSecond;
+            return made.packet.stream == kSoundStream && t >= 1.5
+                       ? t - 0.55 * (1 - std::min(1.0, (t - 1.5) / 0.9))
+                       : t;
+        };
+        std::stable_sort(source.begin(), source.end(),
+                         [&](const Made& a, const Made& b) { return stored(a) < stored(b); });
+        SCOPED_TRACE(breaks ? "clock may start again" : "clock never starts again");
+        const Placed placed = Clock(source, breaks);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 0);
+    }
+}
+
 TEST(SourceClock, AFormatWhoseClockCannotStartAgainKeepsItsTimes) {
     // Time that goes back is left to the placing of the frames, and a jump ahead is a gap: also
     // after a first stretch of pictures that the sound starts where it ends.

@@ -253,8 +253,16 @@ void CheckSound(const TimingTruth& truth, const TimingMeasure& measure, double t
                  o.example + ")"});
     }
 
-    // Silence, and sound that is no part's, stretch by stretch of windows.
-    const std::vector<Stretch> holes = Uncovered(allSound, truth.length);
+    // Silence, and sound that is no part's, stretch by stretch of windows. Sound between two
+    // holes too short to fill one window whole is not heard in any: the holes count as one.
+    std::vector<Stretch> holes;
+    for (const Stretch& hole : Uncovered(allSound, truth.length)) {
+        if (!holes.empty() && hole.from - holes.back().to < kSoundWindow + kSoundStep) {
+            holes.back().to = hole.to;
+        } else {
+            holes.push_back(hole);
+        }
+    }
     for (std::size_t i = 0; i < windows.size();) {
         std::size_t j = i;
         while (j + 1 < windows.size() && windows[j + 1].kind == windows[i].kind) ++j;
