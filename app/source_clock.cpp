@@ -158,6 +158,7 @@ ClockPlacement SourceClock::Take() {
     if (question_) {
         --question_->index;
         if (question_->firstRun) --*question_->firstRun;
+        if (question_->returning) --*question_->returning;
     }
     return placement;
 }
