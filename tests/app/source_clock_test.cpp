@@ -93,11 +93,14 @@ void MoveTimes(std::vector<Made>& source, const Fault& fault) {
         MoveTime(PacketOf(source, fault.stream, fault.number + i), fault.seconds);
 }
 
-// Where the clock placed each packet, in file order, taken as soon as it was ready.
-std::vector<ClockPlacement> PlaceAll(SourceClock& clock, const std::vector<Made>& source) {
+// Where the clock placed each packet, in file order, taken as soon as it was ready, or only after
+// every so many packets added, as a reader busy decoding takes them.
+std::vector<ClockPlacement> PlaceAll(SourceClock& clock, const std::vector<Made>& source,
+                                     std::size_t takeEvery = 1) {
     std::vector<ClockPlacement> placements;
-    for (const Made& made : source) {
-        clock.Add(made.packet);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        clock.Add(source[i].packet);
+        if ((i + 1) % takeEvery != 0) continue;
         while (clock.Ready()) placements.push_back(clock.Take());
     }
     clock.End();
@@ -115,10 +118,10 @@ struct Placed {
     int leaps = 0;
 };
 
-Placed Clock(const std::vector<Made>& source, bool breaks) {
+Placed Clock(const std::vector<Made>& source, bool breaks, std::size_t takeEvery = 1) {
     SourceClock clock({kSecond, breaks});
     Placed placed;
-    const std::vector<ClockPlacement> placements = PlaceAll(clock, source);
+    const std::vector<ClockPlacement> placements = PlaceAll(clock, source, takeEvery);
     for (std::size_t i = 0; i < placements.size(); ++i) {
         placed.times.push_back(*source[i].packet.dts + placements[i].shift);
         placed.wrong.push_back(placements[i].wrongTime);
@@ -269,6 +272,23 @@ TEST(SourceClock, ASoundPacketRightAfterAHoleWhoseTimeFallsBackBeforeItIsTheWron
         const Placed placed = Clock(source, breaks);
         ExpectInPlace(source, placed);
         EXPECT_EQ(Wrong(placed), 1);
+    }
+}
+
+TEST(SourceClock, PacketsTakenWhileASoundPacketThatCameBackWaitsArePlacedAlike) {
+    // A hole of 2.32 s in the sound at 1.6 s, the second packet after it back where the sound
+    // stood: it waits for the next one to tell. A reader that takes the packets placed before it
+    // only now and then, while it waits, finds everything placed as one that takes them at once.
+    for (const bool breaks : {false, true}) {
+        SCOPED_TRACE(breaks ? "clock may start again" : "clock never starts again");
+        std::vector<Made> source = Source({{{{0, 4.72}}, {{0, 1.6}, {3.92, 4.72}}}});
+        for (Made& made : source) made.belongs = *made.packet.dts;
+        MoveTimes(source, {kSoundStream, 67, 1, -2.352});
+        const Placed placed = Clock(source, breaks);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 1);
+        for (std::size_t every = 2; every <= 16; ++every)
+            EXPECT_EQ(Clock(source, breaks, every).times, placed.times) << "taken every " << every;
     }
 }
 
