@@ -472,14 +472,16 @@ void SourceClock::Feed(std::size_t index) {
     const std::optional<std::int64_t> raw = JudgedTime(packet);
     if (packet.stream == q.stream) {
         const std::int64_t stated = LengthOf(stream, packet);
+        const std::optional<std::int64_t> unwrapped = raw ? std::optional(Unwrapped(
+                                                                packet, *raw + offset_, q.lastTime))
+                                                          : std::nullopt;
         if (q.returning) {
             // The stream goes on from the jump after the packet that came back, as if that one
             // had stood in its line: that one alone had a wrong time, and the stretch goes on.
             // Else it went on from where it came back, alone.
             const std::int64_t returned = LengthOf(stream, entries_[*q.returning].packet);
-            const bool lone = raw && Near(stream, packet,
-                                          Diff(Unwrapped(packet, *raw + offset_, q.lastTime),
-                                               q.to + q.covered + returned));
+            const bool lone = unwrapped &&
+                              Near(stream, packet, Diff(*unwrapped, q.to + q.covered + returned));
             if (!lone) {
                 Answer(Outcome::Returned, *q.returning);
                 return;
@@ -494,7 +496,7 @@ void SourceClock::Feed(std::size_t index) {
             ++q.packets;
             return;
         }
-        const std::int64_t time = Unwrapped(packet, *raw + offset_, q.lastTime);
+        const std::int64_t time = *unwrapped;
         // A stream whose packets state no length: their times tell it.
         if (stated <= 0 && q.estimate <= 0 && time > q.lastTime &&
             Diff(time, q.lastTime) <= Seconds(kReorder) * (q.untimed + 1)) {
