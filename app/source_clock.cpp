@@ -383,6 +383,8 @@ bool SourceClock::Decide() {
     }
     question.from = *stream.line;
     question.crossed = stream.segment < breaks_;
+    question.wrapped =
+        packet.wrap > 0 && Distance(Diff(time, *raw + offset_), stream.turn) > packet.wrap / 2;
     question.jump = Breaking(stream, packet, difference) ? Jump::Restart
                     : difference > 0                     ? Jump::Gap
                                                          : Jump::Back;
@@ -599,8 +601,11 @@ void SourceClock::Feed(std::size_t index) {
         // coded apart; what follows it is asked about afresh), or only the clock starting again
         // explains this after the stretch, where after the place the stream stood a gap does,
         // and the other streams did not go where the stretch went (a wrong time, then a hole).
+        // A stretch the file gives a period of the wrapping clock away leaves as a restart from
+        // wherever it goes (a wrong time below the clock's zero, next to a join).
         const bool splice = ReturnedAlike().has_value() ||
-                            (Breaking(stream, packet, on) && !Breaking(stream, packet, back) &&
+                            ((q.wrapped || (Breaking(stream, packet, on) &&
+                                            !Breaking(stream, packet, back))) &&
                              OthersStayed().value_or(true));
         Answer(splice ? Outcome::Returned : Outcome::Followed, index);
         return;
@@ -1114,6 +1119,7 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
     stream.guessed = false;
     if (!late) stream.segment = breaks_;
     if (!wrong) stream.shift = entry.placement.shift;
+    if (!wrong && !late) stream.turn = Diff(entry.placement.shift, offset_);
     stream.placedAt = ++placements_;
 }
 

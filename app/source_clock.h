@@ -181,6 +181,8 @@ private:
         // its latest packet whose time held.
         int segment = 0;
         std::int64_t shift = 0;
+        // How far reading that packet across the wrapping clock moved it from the file's time.
+        std::int64_t turn = 0;
         // The lengths of its packets added and not taken.
         std::int64_t ahead = 0;
         // The placements so far when it last placed a packet, and its latest jump that stood (by
@@ -235,6 +237,9 @@ private:
         // The stream has no place of its own on the source's clock to come back to: its first
         // packet, or one after a restart that it stood before.
         bool crossed = false;
+        // The file gives the jump's time a whole period of the wrapping clock away from where the
+        // stream stood: only read across the wrap does it land near (a wrong time below zero).
+        bool wrapped = false;
         // The stream's packets' lengths since the jump (counting its own).
         std::int64_t covered = 0;
         // A stream's first packets asked about, up to the entry where it then jumped.

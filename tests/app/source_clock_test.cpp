@@ -13,6 +13,8 @@ namespace {
 constexpr std::int64_t kSecond = 1'000'000;
 constexpr std::int64_t kPicture = 40'000;  // 25 a second
 constexpr std::int64_t kSound = 24'000;    // MPEG audio frames at 48 kHz
+// The period of a transport stream's 90 kHz clock.
+constexpr std::int64_t kWrap = (std::int64_t{1} << 33) * kSecond / 90'000;
 constexpr int kPictures = 0;
 constexpr int kSoundStream = 1;
 
@@ -431,6 +433,35 @@ TEST(SourceClock, AWrongTimeThatStandsForARestartGoesWhereItsStreamWasDue) {
     }
 }
 
+TEST(SourceClock, AWrongTimeBelowTheClocksZeroNextToAJoinGoesWhereItsStreamWasDue) {
+    // Short parts whose clocks all start at 1.4 s. A time a few seconds early lies below the
+    // clock's zero, and the file gives it a whole period later: a leap each way, however it
+    // reads across the wrap. The other streams stay, and the join after it holds.
+    struct Case {
+        const char* name;
+        Fault fault;
+    };
+    const Stretches part{{0, 0.48}};
+    const Case cases[] = {
+        {"the second part's last sound header 2.94 s early", {kSoundStream, 36, 4, -2.94}},
+        {"the third part's first picture 5.13 s early", {kPictures, 24, 1, -5.13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Made> source =
+            Source({{part, part, 1.4}, {part, part, 1.4}, {kWhole2, kWhole2, 1.4}});
+        MoveTimes(source, c.fault);
+        for (Made& made : source) {
+            made.packet.wrap = kWrap;
+            *made.packet.dts = (*made.packet.dts + kWrap) % kWrap;
+            *made.packet.pts = (*made.packet.pts + kWrap) % kWrap;
+        }
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), c.fault.packets);
+    }
+}
+
 TEST(SourceClock, AStreamsFirstPacketFarOffTellsNothingOfWhereTheNextPartGoes) {
     // A part without sound, then one on a clock that starts where the first's did, whose sound
     // starts two frames after its pictures, with a header 517 s late stored before them. That
@@ -468,7 +499,6 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
     // The first pictures' times wrong, 366 s ahead across a transport stream's wrap: the sound
     // stored among them is read near them, and tells.
     {
-        constexpr std::int64_t kWrap = (std::int64_t{1} << 33) * kSecond / 90'000;
         std::vector<Made> source = Source({{kWhole2, kWhole2, 95442.7}});
         MoveTimes(source, {kPictures, 0, 5, 366.39});
         for (Made& made : source) {
