@@ -383,8 +383,10 @@ bool SourceClock::Decide() {
     }
     question.from = *stream.line;
     question.crossed = stream.segment < breaks_;
-    question.wrapped =
-        packet.wrap > 0 && Distance(Diff(time, *raw + offset_), stream.turn) > packet.wrap / 2;
+    // Only read across the wrap does it land within the bound: the file gives it a period away.
+    question.wrapped = packet.wrap > 0 &&
+                       Distance(Diff(time, *raw + offset_), stream.turn) > packet.wrap / 2 &&
+                       Distance(time, *stream.line) <= Seconds(kBound);
     question.jump = Breaking(stream, packet, difference) ? Jump::Restart
                     : difference > 0                     ? Jump::Gap
                                                          : Jump::Back;
@@ -533,10 +535,11 @@ void SourceClock::Feed(std::size_t index) {
                                          Near(stream, packet, closer));
         // Where its packets since the jump cover the jump, coming back and its clock starting
         // over where the jump went are one place: joined parts whose clocks start alike do so.
+        // After a gap, the other streams tell which, as for any return after one.
         const bool startedOver = settings_.breaks && Breaking(stream, packet, on) &&
                                  Distance(Diff(time, q.to), 0) <=
                                      std::max(Seconds(kSoundSlack), length / 2);
-        if (startedOver && q.jump != Jump::First) {
+        if (startedOver && q.jump != Jump::First && !(returned && q.jump == Jump::Gap)) {
             Answer(Outcome::Followed, index);
             return;
         }
@@ -579,7 +582,11 @@ void SourceClock::Feed(std::size_t index) {
             if (q.packets > 0) q.storedLag = q.storedLagAmong;
             q.othersMoved = 0;
             q.othersStayed = 0;
-            for (Track& t : q.tracks) t.voted = false;
+            // Where the other streams stood among the first packets tells nothing of the jump.
+            for (Track& t : q.tracks) {
+                t.voted = false;
+                t.latest.reset();
+            }
             q.firstRun = q.index;
             q.firstCovered = q.covered;
             q.firstPackets = q.packets;
@@ -602,11 +609,16 @@ void SourceClock::Feed(std::size_t index) {
         // explains this after the stretch, where after the place the stream stood a gap does,
         // and the other streams did not go where the stretch went (a wrong time, then a hole).
         // A stretch the file gives a period of the wrapping clock away leaves as a restart from
-        // wherever it goes (a wrong time below the clock's zero, next to a join).
+        // wherever it goes (a wrong time below the clock's zero, next to a join). So does one that
+        // started the stream's clock again alone and leaves by a restart, where the other
+        // streams' packets stored after its jump stayed: the last headers before a join had a
+        // wrong time, and go where the ffmpeg program's move puts them, with the others kept.
+        const std::optional<bool> stayed = OthersStayed();
+        const bool leaves = Breaking(stream, packet, on);
         const bool splice = ReturnedAlike().has_value() ||
-                            ((q.wrapped || (Breaking(stream, packet, on) &&
-                                            !Breaking(stream, packet, back))) &&
-                             OthersStayed().value_or(true));
+                            ((q.wrapped || (leaves && !Breaking(stream, packet, back))) &&
+                             stayed.value_or(true)) ||
+                            (q.jump == Jump::Restart && leaves && stayed == true);
         Answer(splice ? Outcome::Returned : Outcome::Followed, index);
         return;
     }
