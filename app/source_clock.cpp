@@ -1,4 +1,6 @@
 #include "app/source_clock.h"
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstring>
@@ -369,6 +371,7 @@ bool SourceClock::Decide() {
         return false;
     }
     const std::int64_t difference = Diff(time, *stream.line);
+    if (getenv("CLOCKDBG") && !Near(stream, packet, difference)) fprintf(stderr, "decide idx %zu stream %d time %.3f line %.3f\n", index, packet.stream, time/1e6, *stream.line/1e6);
     if (Near(stream, packet, difference)) {
         Place(index, time, /*wrong=*/false, /*late=*/false, /*learn=*/true);
         return true;
@@ -543,7 +546,18 @@ void SourceClock::Feed(std::size_t index) {
             Answer(Outcome::Followed, index);
             return;
         }
-        if (q.jump != Jump::First && returned && Distance(closer, 0) < Distance(on, 0)) {
+        // A restart every stream made alike, to where the stream's clock first started, is a
+        // join of parts written alike, whose clocks start at one value: going ahead from it
+        // within the bound is a hole after the join, wherever it lands, as the ffmpeg program
+        // keeps it (a stretch of another recording starts elsewhere on its clock).
+        const std::optional<std::int64_t> jumpedAt = JudgedTime(entries_[q.index].packet);
+        const std::optional<std::int64_t> started =
+            q.firstRun ? JudgedTime(entries_[*q.firstRun].packet) : stream.firstTime;
+        const bool holeAfterJoin =
+            q.jump == Jump::Restart && on > 0 && !Breaking(stream, packet, on) && jumpedAt &&
+            started && Distance(*jumpedAt, *started) <= LengthOf(stream, packet) / 2 && Alike();
+        if (q.jump != Jump::First && returned && !holeAfterJoin &&
+            Distance(closer, 0) < Distance(on, 0)) {
             if (q.jump != Jump::Gap) {
                 Answer(Outcome::Returned, index);
                 return;
@@ -669,6 +683,7 @@ void SourceClock::Feed(std::size_t index) {
         // Each other stream's first packet after it stands where the file stood when it was
         // stored (later ones only where the file went on to).
         if (!track.voted) {
+            if (getenv("CLOCKDBG")) fprintf(stderr, "vote q%zu idx %zu stream %d at %.3f with %.3f without %.3f\n", q.index, index, packet.stream, at/1e6, with/1e6, without/1e6);
             track.voted = true;
             if (Distance(at, with) <= Distance(at, without)) {
                 ++q.othersMoved;
@@ -828,6 +843,7 @@ void SourceClock::PlaceRunAt(int stream, std::size_t from, std::size_t until, st
 
 void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const Question q = *question_;
+    if (getenv("CLOCKDBG")) fprintf(stderr, "Q idx %zu stream %d jump %d from %.3f to %.3f covered %.3f rough %d crossed %d wrapped %d first %d stayed %d moved %d -> outcome %d until %zu\n", q.index, q.stream, (int)q.jump, q.from/1e6, q.to/1e6, q.covered/1e6, q.rough, q.crossed, q.wrapped, q.firstRun.has_value(), q.othersStayed, q.othersMoved, (int)outcome, until);
     // A return waiting on the next other stream's packet stands where nothing else told.
     if (outcome == Outcome::Unanswered && q.returning) {
         outcome = Outcome::Returned;
@@ -1128,6 +1144,7 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
     stream.end = std::max(stream.end.value_or(shown + length), shown + length);
     position_ = std::max(position_.value_or(time), time);
     if (!stream.firstShift) stream.firstShift = entry.placement.shift;
+    if (!wrong && !stream.firstTime) stream.firstTime = raw;
     stream.guessed = false;
     if (!late) stream.segment = breaks_;
     if (!wrong) stream.shift = entry.placement.shift;

@@ -174,6 +174,8 @@ private:
         // Its latest timed packet was judged on its presentation time.
         bool reordered = false;
         std::optional<std::int64_t> firstShift;
+        // The file's time of its first packet whose time held.
+        std::optional<std::int64_t> firstTime;
         // Its only packet so far started a clock of its own where the source stood: where it is
         // due is a guess, not its own clock's word.
         bool guessed = false;
