@@ -931,11 +931,13 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // other streams end: a stream's last packets that had a wrong time leave it short of them
         // by their own length. Else it stands, as the ffmpeg program takes any time. Where
         // another stream came back from a jump alike, this one was part of the same stretch of
-        // another clock.
+        // another clock. A stream's first packets after a restart start late where they will
+        // (the join only guesses where they were due), unless they are the last headers, stored
+        // where the file had not got to their time.
         const bool wrongTail = ended_ && q.jump == Jump::Gap && fillsUp;
         if (q.jump != Jump::First && returnedAlike) {
             CameBack(q, until, returnedAlike, othersBroke);
-        } else if (q.jump == Jump::First || q.crossed ||
+        } else if (q.jump == Jump::First || (q.crossed && !(wrongTail && !storedInPlace)) ||
                    (q.covered >= Distance(q.to, q.from) && !wrongTail) || alike ||
                    (q.jump == Jump::Restart && othersWentThere) || (storedInPlace && !fillsUp)) {
             stands();
