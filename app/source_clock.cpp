@@ -371,7 +371,6 @@ bool SourceClock::Decide() {
         return false;
     }
     const std::int64_t difference = Diff(time, *stream.line);
-    if (getenv("CLOCKDBG") && !Near(stream, packet, difference)) fprintf(stderr, "decide idx %zu stream %d time %.3f line %.3f\n", index, packet.stream, time/1e6, *stream.line/1e6);
     if (Near(stream, packet, difference)) {
         Place(index, time, /*wrong=*/false, /*late=*/false, /*learn=*/true);
         return true;
@@ -386,8 +385,9 @@ bool SourceClock::Decide() {
     }
     question.from = *stream.line;
     question.crossed = stream.segment < breaks_;
-    // Only read across the wrap does it land within the bound: the file gives it a period away.
-    question.wrapped = packet.wrap > 0 &&
+    // Only read across the wrap does it land within the bound: the file gives it a period away
+    // from the stream's latest packet, on the same offset.
+    question.wrapped = !question.crossed && packet.wrap > 0 &&
                        Distance(Diff(time, *raw + offset_), stream.turn) > packet.wrap / 2 &&
                        Distance(time, *stream.line) <= Seconds(kBound);
     question.jump = Breaking(stream, packet, difference) ? Jump::Restart
@@ -562,6 +562,15 @@ void SourceClock::Feed(std::size_t index) {
                 Answer(Outcome::Returned, index);
                 return;
             }
+            // Another stream that started again there already, stored before it, tells as one
+            // stored after it does.
+            if (std::any_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
+                    return t.jumpedBy && Breaks(*t.jumpedBy) &&
+                           Distance(*t.jumpedTo, time) <= Seconds(kAlike);
+                })) {
+                Answer(Outcome::Followed, index);
+                return;
+            }
             q.returning = index;
             q.returnedTo = time;
             return;
@@ -683,7 +692,6 @@ void SourceClock::Feed(std::size_t index) {
         // Each other stream's first packet after it stands where the file stood when it was
         // stored (later ones only where the file went on to).
         if (!track.voted) {
-            if (getenv("CLOCKDBG")) fprintf(stderr, "vote q%zu idx %zu stream %d at %.3f with %.3f without %.3f\n", q.index, index, packet.stream, at/1e6, with/1e6, without/1e6);
             track.voted = true;
             if (Distance(at, with) <= Distance(at, without)) {
                 ++q.othersMoved;
@@ -728,10 +736,13 @@ void SourceClock::Feed(std::size_t index) {
     if (track.read >= Seconds(kConfirm + kLinger)) Answer(Outcome::Unanswered, index + 1);
 }
 
+bool SourceClock::Breaks(std::int64_t jump) const {
+    return jump > Seconds(kBound) || jump < -Seconds(kBehind);
+}
+
 bool SourceClock::OthersBroke() const {
     return std::any_of(question_->tracks.begin(), question_->tracks.end(), [&](const Track& t) {
-        return t.brokeAgain ||
-               (t.jumpedBy && (*t.jumpedBy > Seconds(kBound) || *t.jumpedBy < -Seconds(kBehind)));
+        return t.brokeAgain || (t.jumpedBy && Breaks(*t.jumpedBy));
     });
 }
 
@@ -843,7 +854,6 @@ void SourceClock::PlaceRunAt(int stream, std::size_t from, std::size_t until, st
 
 void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const Question q = *question_;
-    if (getenv("CLOCKDBG")) fprintf(stderr, "Q idx %zu stream %d jump %d from %.3f to %.3f covered %.3f rough %d crossed %d wrapped %d first %d stayed %d moved %d -> outcome %d until %zu\n", q.index, q.stream, (int)q.jump, q.from/1e6, q.to/1e6, q.covered/1e6, q.rough, q.crossed, q.wrapped, q.firstRun.has_value(), q.othersStayed, q.othersMoved, (int)outcome, until);
     // A return waiting on the next other stream's packet stands where nothing else told.
     if (outcome == Outcome::Unanswered && q.returning) {
         outcome = Outcome::Returned;

@@ -183,7 +183,8 @@ private:
         // its latest packet whose time held.
         int segment = 0;
         std::int64_t shift = 0;
-        // How far reading that packet across the wrapping clock moved it from the file's time.
+        // How far reading that packet across the wrapping clock moved it from the file's time
+        // and the source's offset.
         std::int64_t turn = 0;
         // The lengths of its packets added and not taken.
         std::int64_t ahead = 0;
@@ -303,8 +304,10 @@ private:
     // A jump by this much is as far as one by jump; JumpsAsFar: as the asked stream's.
     bool AsFar(std::int64_t by, std::int64_t jump) const;
     bool JumpsAsFar(std::int64_t by) const;
-    // Another stream's clock started again since the jump.
+    // Another stream's clock started again since the jump; Breaks: a jump by this much is
+    // one only the clock starting again explains.
     bool OthersBroke() const;
+    bool Breaks(std::int64_t jump) const;
     // Whether the other streams' packets around the one asked about stayed where its stream stood
     // (true) or went where it jumped (false); none when nothing tells.
     std::optional<bool> OthersStayed() const;
