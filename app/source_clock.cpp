@@ -1,6 +1,8 @@
 #include "app/source_clock.h"
 #include <cstdio>
 #include <cstdlib>
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstring>
@@ -371,6 +373,7 @@ bool SourceClock::Decide() {
         return false;
     }
     const std::int64_t difference = Diff(time, *stream.line);
+    if (getenv("CLOCKDBG") && !Near(stream, packet, difference)) fprintf(stderr, "decide idx %zu stream %d time %.3f line %.3f\n", index, packet.stream, time/1e6, *stream.line/1e6);
     if (Near(stream, packet, difference)) {
         Place(index, time, /*wrong=*/false, /*late=*/false, /*learn=*/true);
         return true;
@@ -692,6 +695,7 @@ void SourceClock::Feed(std::size_t index) {
         // Each other stream's first packet after it stands where the file stood when it was
         // stored (later ones only where the file went on to).
         if (!track.voted) {
+            if (getenv("CLOCKDBG")) fprintf(stderr, "vote q%zu idx %zu stream %d at %.3f with %.3f without %.3f\n", q.index, index, packet.stream, at/1e6, with/1e6, without/1e6);
             track.voted = true;
             if (Distance(at, with) <= Distance(at, without)) {
                 ++q.othersMoved;
@@ -771,9 +775,11 @@ bool SourceClock::FillsUpToTheOthers(const Question& q) const {
         if (other.id != q.stream && other.kind != ClockKind::Other && other.end)
             othersEnd = std::max(othersEnd.value_or(*other.end), *other.end);
     }
+    // A stream whose clock then started again ended its part where it was before.
     for (const Track& track : q.tracks) {
-        if (track.shownEnd)
-            othersEnd = std::max(othersEnd.value_or(*track.shownEnd), *track.shownEnd);
+        const std::optional<std::int64_t> end =
+            track.jumpedBy && Breaks(*track.jumpedBy) ? track.oldEnd : track.shownEnd;
+        if (end) othersEnd = std::max(othersEnd.value_or(*end), *end);
     }
     // Where the stream's packets would end, put back and as they stand: a jump too short to move
     // them off the others' end tells nothing.
@@ -854,6 +860,7 @@ void SourceClock::PlaceRunAt(int stream, std::size_t from, std::size_t until, st
 
 void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const Question q = *question_;
+    if (getenv("CLOCKDBG")) fprintf(stderr, "Q idx %zu stream %d jump %d from %.3f to %.3f covered %.3f rough %d crossed %d wrapped %d first %d stayed %d moved %d -> outcome %d until %zu\n", q.index, q.stream, (int)q.jump, q.from/1e6, q.to/1e6, q.covered/1e6, q.rough, q.crossed, q.wrapped, q.firstRun.has_value(), q.othersStayed, q.othersMoved, (int)outcome, until);
     // A return waiting on the next other stream's packet stands where nothing else told.
     if (outcome == Outcome::Unanswered && q.returning) {
         outcome = Outcome::Returned;
@@ -935,8 +942,8 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     case Outcome::Unanswered:
         // Nothing after it told. A stretch as long as its jump or longer went on from it (a wrong
         // time covers a few headers' frames, and lies further off than that), unless it ran to
-        // the source's end after a gap and, put back, ends just where the other streams end (the
-        // last headers' wrong time); so did one where another stream jumped alike (a part
+        // the source's end (or to where the others started again, without it) after a gap and,
+        // put back, ends just where the other streams end (the last headers' wrong time); so did one where another stream jumped alike (a part
         // shorter than its jump); for a shorter one, where the file stores it tells, or where the
         // other streams end: a stream's last packets that had a wrong time leave it short of them
         // by their own length. Else it stands, as the ffmpeg program takes any time. Where
@@ -944,7 +951,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // another clock. A stream's first packets after a restart start late where they will
         // (the join only guesses where they were due), unless they are the last headers, stored
         // where the file had not got to their time.
-        const bool wrongTail = ended_ && q.jump == Jump::Gap && fillsUp;
+        const bool wrongTail = (ended_ || othersBroke) && q.jump == Jump::Gap && fillsUp;
         if (q.jump != Jump::First && returnedAlike) {
             CameBack(q, until, returnedAlike, othersBroke);
         } else if (q.jump == Jump::First || (q.crossed && !(wrongTail && !storedInPlace)) ||
