@@ -1,8 +1,6 @@
 #include "app/source_clock.h"
 #include <cstdio>
 #include <cstdlib>
-#include <cstdio>
-#include <cstdlib>
 
 #include <algorithm>
 #include <cstring>
@@ -373,7 +371,6 @@ bool SourceClock::Decide() {
         return false;
     }
     const std::int64_t difference = Diff(time, *stream.line);
-    if (getenv("CLOCKDBG") && !Near(stream, packet, difference)) fprintf(stderr, "decide idx %zu stream %d time %.3f line %.3f\n", index, packet.stream, time/1e6, *stream.line/1e6);
     if (Near(stream, packet, difference)) {
         Place(index, time, /*wrong=*/false, /*late=*/false, /*learn=*/true);
         return true;
@@ -695,7 +692,6 @@ void SourceClock::Feed(std::size_t index) {
         // Each other stream's first packet after it stands where the file stood when it was
         // stored (later ones only where the file went on to).
         if (!track.voted) {
-            if (getenv("CLOCKDBG")) fprintf(stderr, "vote q%zu idx %zu stream %d at %.3f with %.3f without %.3f\n", q.index, index, packet.stream, at/1e6, with/1e6, without/1e6);
             track.voted = true;
             if (Distance(at, with) <= Distance(at, without)) {
                 ++q.othersMoved;
@@ -706,7 +702,8 @@ void SourceClock::Feed(std::size_t index) {
         if (const std::optional<std::int64_t> off = track.due
                                                         ? std::optional(Diff(time, *track.due))
                                                         : std::nullopt;
-            off && !Near(stream, packet, *off)) {
+            off && !Near(stream, packet, *off) &&
+            !(track.reordered && Distance(*off, 0) <= Seconds(kReorder))) {
             if (track.jumpedBy) {
                 track.holds = false;
                 track.brokeAgain = track.brokeAgain || Breaking(stream, packet, *off);
@@ -722,6 +719,9 @@ void SourceClock::Feed(std::size_t index) {
         }
         track.due = Reordered(packet) && track.due ? std::max(*track.due, time + length)
                                                    : time + length;
+        // From pictures judged on their presentation times to the first guessed decoding time,
+        // decoding orders them too, as for a stream.
+        track.reordered = Reordered(packet);
         const std::int64_t shownEnd = Diff(Shown(packet, time), -length);
         track.shownEnd = std::max(track.shownEnd.value_or(shownEnd), shownEnd);
         // Packets of its stream's clock before the jump, stored after it, end the part too (not
@@ -860,7 +860,6 @@ void SourceClock::PlaceRunAt(int stream, std::size_t from, std::size_t until, st
 
 void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const Question q = *question_;
-    if (getenv("CLOCKDBG")) fprintf(stderr, "Q idx %zu stream %d jump %d from %.3f to %.3f covered %.3f rough %d crossed %d wrapped %d first %d stayed %d moved %d -> outcome %d until %zu\n", q.index, q.stream, (int)q.jump, q.from/1e6, q.to/1e6, q.covered/1e6, q.rough, q.crossed, q.wrapped, q.firstRun.has_value(), q.othersStayed, q.othersMoved, (int)outcome, until);
     // A return waiting on the next other stream's packet stands where nothing else told.
     if (outcome == Outcome::Unanswered && q.returning) {
         outcome = Outcome::Returned;

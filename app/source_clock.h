@@ -221,6 +221,8 @@ private:
         std::optional<std::int64_t> latest;
         // Where its packets met before it jumped are shown to end.
         std::optional<std::int64_t> oldEnd;
+        // Its latest packet was judged on its presentation time.
+        bool reordered = false;
         // Its first timed packet after the packet asked about was counted.
         bool voted = false;
         bool holds = true;
