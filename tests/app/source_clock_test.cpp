@@ -462,6 +462,55 @@ TEST(SourceClock, AWrongTimeBelowTheClocksZeroNextToAJoinGoesWhereItsStreamWasDu
     }
 }
 
+TEST(SourceClock, WrongTimesBesideAJoinAreToldFromTheJoinAndItsHoles) {
+    // Where a stretch of wrong times and a join (or a hole after one) read alike, what the other
+    // streams do and where the file stores the stretch tell them apart.
+    struct Case {
+        const char* name;
+        std::vector<Part> parts;
+        std::vector<Fault> faults;
+    };
+    const Stretches first{{0, 0.4}};
+    const Stretches second{{0, 0.64}};
+    const Stretches holed{{0, 0.32}, {0.96, 2.04}};
+    const Stretches shortPart{{0, 0.32}};
+    const Case cases[] = {
+        // Put back, the stretch ends 0.02 s before where it jumped to: the sound alone came back,
+        // the pictures' clock did not start again.
+        {"ten sound packets 0.26 s late", {{kWhole3, kWhole3, 100}}, {{kSoundStream, 40, 10, 0.26}}},
+        // Longer than its jump, it runs up to a join to a clock of its own; the pictures stored
+        // beside it stayed.
+        {"the last sound headers before a join 0.25 s early",
+         {{kWhole2, kWhole2, 100}, {kWhole2, kWhole2, 5000}},
+         {{kSoundStream, 73, 12, -0.25}}},
+        // The last part's sound all late, stored beside the pictures of its own time.
+        {"a short last part's sound 0.7 s late",
+         {{kWhole2, kWhole2, 100}, {shortPart, shortPart, 5000}},
+         {{kSoundStream, 85, 13, 0.7}}},
+        // The sound's last headers before a part without sound, put back, end with the pictures.
+        {"the sound's last headers 0.16 s late before a part without it",
+         {{kWhole2, kWhole2, 100}, {kWhole2, kNone, 5000}},
+         {{kSoundStream, 65, 20, 0.16}}},
+        // Parts written alike, whose clocks start at one value: the hole after the third part's
+        // start goes ahead exactly as far as its join went back, and stays.
+        {"a hole after a join as long as the part before",
+         {{first, first, 1.4}, {second, second, 1.4}, {holed, holed, 1.4}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Made> source = Source(c.parts);
+        int moved = 0;
+        for (const Fault& fault : c.faults) {
+            MoveTimes(source, fault);
+            moved += fault.packets;
+        }
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), moved);
+    }
+}
+
 TEST(SourceClock, AStreamsFirstPacketFarOffTellsNothingOfWhereTheNextPartGoes) {
     // A part without sound, then one on a clock that starts where the first's did, whose sound
     // starts two frames after its pictures, with a header 517 s late stored before them. That
@@ -662,6 +711,37 @@ TEST(SourceClock, PicturesWithoutDecodingTimesAreJudgedOnTheirReorderedPresentat
             }
         }
         EXPECT_EQ(wrong, late ? 1 : 0);
+    }
+}
+
+TEST(SourceClock, PicturesThatFirstStateNoDecodingTimesMakeNoJumpBesideALateFirstSoundPacket) {
+    // The pictures' first two packets state presentation times only, the rest decoding times a
+    // demuxer guessed from them, which start where the first presentation time stood: no jump of
+    // theirs for the sound's to be like. The first sound packet, 0.27 s late and stored first,
+    // is overlapped by the sound after it: its time was wrong.
+    std::vector<Made> source = Source({{kWhole3, kWhole3}});
+    const std::vector<std::int64_t> shown = StoreInDecodingOrder(source);
+    std::size_t picture = 0;
+    for (Made& made : source) {
+        if (made.packet.stream != kPictures) continue;
+        made.packet.dts = picture < 2 ? std::nullopt : std::optional(shown[picture - 2]);
+        ++picture;
+    }
+    Made& sound = PacketOf(source, kSoundStream, 0);
+    MoveTime(sound, 0.27);
+    const auto at = source.begin() + (&sound - source.data());
+    std::rotate(source.begin(), at, at + 1);
+    SourceClock clock({kSecond, false});
+    const std::vector<ClockPlacement> placements = PlaceAll(clock, source);
+    ASSERT_EQ(placements.size(), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const ClockPacket& packet = source[i].packet;
+        if (packet.stream == kSoundStream) {
+            EXPECT_EQ(*packet.dts + placements[i].shift, source[i].belongs) << i;
+            EXPECT_EQ(placements[i].wrongTime, i == 0) << i;
+        } else {
+            EXPECT_EQ(placements[i].shift, 0) << i;
+        }
     }
 }
 
