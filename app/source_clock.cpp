@@ -636,12 +636,16 @@ void SourceClock::Feed(std::size_t index) {
         // started the stream's clock again alone and leaves by a restart, where the other
         // streams' packets stored after its jump stayed: the last headers before a join had a
         // wrong time, and go where the ffmpeg program's move puts them, with the others kept.
+        // Neither where another stream jumped alike: a part whose sound starts early is stored
+        // among the part before's last pictures.
         const std::optional<bool> stayed = OthersStayed();
         const bool leaves = Breaking(stream, packet, on);
-        const bool splice = ReturnedAlike().has_value() ||
-                            ((q.wrapped || (leaves && !Breaking(stream, packet, back))) &&
-                             stayed.value_or(true)) ||
-                            (q.jump == Jump::Restart && leaves && stayed == true);
+        const bool alone = !Alike();
+        const bool splice =
+            ReturnedAlike().has_value() ||
+            (leaves && !Breaking(stream, packet, back) && stayed.value_or(true)) ||
+            (alone && ((q.wrapped && stayed.value_or(true)) ||
+                       (q.jump == Jump::Restart && leaves && stayed == true)));
         Answer(splice ? Outcome::Returned : Outcome::Followed, index);
         return;
     }
