@@ -551,11 +551,13 @@ void SourceClock::Feed(std::size_t index) {
         // within the bound is a hole after the join, wherever it lands, as the ffmpeg program
         // keeps it (a stretch of another recording starts elsewhere on its clock).
         const std::optional<std::int64_t> jumpedAt = JudgedTime(entries_[q.index].packet);
-        const std::optional<std::int64_t> started =
-            q.firstRun ? JudgedTime(entries_[*q.firstRun].packet) : stream.firstTime;
-        const bool holeAfterJoin =
-            q.jump == Jump::Restart && on > 0 && !Breaking(stream, packet, on) && jumpedAt &&
-            started && Distance(*jumpedAt, *started) <= LengthOf(stream, packet) / 2 && Alike();
+        const std::optional<std::int64_t> started = q.firstRun
+                                                        ? JudgedTime(entries_[*q.firstRun].packet)
+                                                        : stream.firstTime;
+        const bool holeAfterJoin = q.jump == Jump::Restart && on > 0 &&
+                                   !Breaking(stream, packet, on) && jumpedAt && started &&
+                                   Distance(*jumpedAt, *started) <= LengthOf(stream, packet) / 2 &&
+                                   Alike();
         if (q.jump != Jump::First && returned && !holeAfterJoin &&
             Distance(closer, 0) < Distance(on, 0)) {
             if (q.jump != Jump::Gap) {
@@ -641,11 +643,10 @@ void SourceClock::Feed(std::size_t index) {
         const std::optional<bool> stayed = OthersStayed();
         const bool leaves = Breaking(stream, packet, on);
         const bool alone = !Alike();
-        const bool splice =
-            ReturnedAlike().has_value() ||
-            (leaves && !Breaking(stream, packet, back) && stayed.value_or(true)) ||
-            (alone && ((q.wrapped && stayed.value_or(true)) ||
-                       (q.jump == Jump::Restart && leaves && stayed == true)));
+        const bool splice = ReturnedAlike().has_value() ||
+                            (leaves && !Breaking(stream, packet, back) && stayed.value_or(true)) ||
+                            (alone && ((q.wrapped && stayed.value_or(true)) ||
+                                       (q.jump == Jump::Restart && leaves && stayed == true)));
         Answer(splice ? Outcome::Returned : Outcome::Followed, index);
         return;
     }
@@ -781,8 +782,9 @@ bool SourceClock::FillsUpToTheOthers(const Question& q) const {
     }
     // A stream whose clock then started again ended its part where it was before.
     for (const Track& track : q.tracks) {
-        const std::optional<std::int64_t> end =
-            track.jumpedBy && Breaks(*track.jumpedBy) ? track.oldEnd : track.shownEnd;
+        const std::optional<std::int64_t> end = track.jumpedBy && Breaks(*track.jumpedBy)
+                                                    ? track.oldEnd
+                                                    : track.shownEnd;
         if (end) othersEnd = std::max(othersEnd.value_or(*end), *end);
     }
     // Where the stream's packets would end, put back and as they stand: a jump too short to move
@@ -946,14 +948,14 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // Nothing after it told. A stretch as long as its jump or longer went on from it (a wrong
         // time covers a few headers' frames, and lies further off than that), unless it ran to
         // the source's end (or to where the others started again, without it) after a gap and,
-        // put back, ends just where the other streams end (the last headers' wrong time); so did one where another stream jumped alike (a part
-        // shorter than its jump); for a shorter one, where the file stores it tells, or where the
-        // other streams end: a stream's last packets that had a wrong time leave it short of them
-        // by their own length. Else it stands, as the ffmpeg program takes any time. Where
-        // another stream came back from a jump alike, this one was part of the same stretch of
-        // another clock. A stream's first packets after a restart start late where they will
-        // (the join only guesses where they were due), unless they are the last headers, stored
-        // where the file had not got to their time.
+        // put back, ends just where the other streams end (the last headers' wrong time); so did
+        // one where another stream jumped alike (a part shorter than its jump); for a shorter one,
+        // where the file stores it tells, or where the other streams end: a stream's last packets
+        // that had a wrong time leave it short of them by their own length. Else it stands, as the
+        // ffmpeg program takes any time. Where another stream came back from a jump alike, this one
+        // was part of the same stretch of another clock. A stream's first packets after a restart
+        // start late where they will (the join only guesses where they were due), unless they are
+        // the last headers, stored where the file had not got to their time.
         const bool wrongTail = (ended_ || othersBroke) && q.jump == Jump::Gap && fillsUp;
         if (q.jump != Jump::First && returnedAlike) {
             CameBack(q, until, returnedAlike, othersBroke);

@@ -448,8 +448,8 @@ TEST(SourceClock, AWrongTimeBelowTheClocksZeroNextToAJoinGoesWhereItsStreamWasDu
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Made> source =
-            Source({{part, part, 1.4}, {part, part, 1.4}, {kWhole2, kWhole2, 1.4}});
+        std::vector<Made> source = Source(
+            {{part, part, 1.4}, {part, part, 1.4}, {kWhole2, kWhole2, 1.4}});
         MoveTimes(source, c.fault);
         for (Made& made : source) {
             made.packet.wrap = kWrap;
@@ -477,7 +477,9 @@ TEST(SourceClock, WrongTimesBesideAJoinAreToldFromTheJoinAndItsHoles) {
     const Case cases[] = {
         // Put back, the stretch ends 0.02 s before where it jumped to: the sound alone came back,
         // the pictures' clock did not start again.
-        {"ten sound packets 0.26 s late", {{kWhole3, kWhole3, 100}}, {{kSoundStream, 40, 10, 0.26}}},
+        {"ten sound packets 0.26 s late",
+         {{kWhole3, kWhole3, 100}},
+         {{kSoundStream, 40, 10, 0.26}}},
         // Longer than its jump, it runs up to a join to a clock of its own; the pictures stored
         // beside it stayed.
         {"the last sound headers before a join 0.25 s early",
