@@ -638,11 +638,16 @@ void SourceClock::Feed(std::size_t index) {
         // started the stream's clock again alone and leaves by a restart, where the other
         // streams' packets stored after its jump stayed: the last headers before a join had a
         // wrong time, and go where the ffmpeg program's move puts them, with the others kept.
-        // Neither where another stream jumped alike: a part whose sound starts early is stored
-        // among the part before's last pictures.
+        // Neither where another stream jumped alike, or started again within a second of where
+        // it went (as far apart as files store their streams): a part whose sound starts early is
+        // stored among the part before's last pictures.
         const std::optional<bool> stayed = OthersStayed();
         const bool leaves = Breaking(stream, packet, on);
-        const bool alone = !Alike();
+        const bool alone = !Alike() &&
+                           std::none_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
+                               return t.jumpedBy && Breaks(*t.jumpedBy) &&
+                                      Distance(*t.jumpedTo, q.to) <= Seconds(kFirstSlack);
+                           });
         const bool splice = ReturnedAlike().has_value() ||
                             (leaves && !Breaking(stream, packet, back) && stayed.value_or(true)) ||
                             (alone && ((q.wrapped && stayed.value_or(true)) ||
@@ -698,7 +703,15 @@ void SourceClock::Feed(std::size_t index) {
         // stored (later ones only where the file went on to).
         if (!track.voted) {
             track.voted = true;
-            if (Distance(at, with) <= Distance(at, without)) {
+            // Each stream's times are read near where it stood: readings a period of the
+            // wrapping clock apart are one place.
+            const auto apart = [&](std::int64_t a, std::int64_t b) {
+                const std::int64_t d = Distance(a, b);
+                return packet.wrap > 0 && packet.wrap < kFarthest
+                           ? std::min(d, Distance(d, packet.wrap))
+                           : d;
+            };
+            if (apart(at, with) <= apart(at, without)) {
                 ++q.othersMoved;
             } else if (q.to < q.from || at > q.from + shownOffset) {
                 ++q.othersStayed;
