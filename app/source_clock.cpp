@@ -1,6 +1,4 @@
 #include "app/source_clock.h"
-#include <cstdio>
-#include <cstdlib>
 
 #include <algorithm>
 #include <cstring>
@@ -550,16 +548,18 @@ void SourceClock::Feed(std::size_t index) {
         // join of parts written alike, whose clocks start at one value: going ahead from it
         // within the bound is a hole after the join, wherever it lands, as the ffmpeg program
         // keeps it (a stretch of another recording starts elsewhere on its clock).
-        const std::optional<std::int64_t> jumpedAt = JudgedTime(entries_[q.index].packet);
-        const std::optional<std::int64_t> started = q.firstRun
-                                                        ? JudgedTime(entries_[*q.firstRun].packet)
-                                                        : stream.firstTime;
-        const bool holeAfterJoin = q.jump == Jump::Restart && on > 0 &&
-                                   !Breaking(stream, packet, on) && jumpedAt && started &&
-                                   Distance(*jumpedAt, *started) <= LengthOf(stream, packet) / 2 &&
-                                   Alike();
-        if (q.jump != Jump::First && returned && !holeAfterJoin &&
-            Distance(closer, 0) < Distance(on, 0)) {
+        const auto holeAfterJoin = [&] {
+            if (q.jump != Jump::Restart || on <= 0 || Breaking(stream, packet, on)) return false;
+            const std::optional<std::int64_t> jumpedAt = JudgedTime(entries_[q.index].packet);
+            const std::optional<std::int64_t> started = q.firstRun
+                                                            ? JudgedTime(
+                                                                  entries_[*q.firstRun].packet)
+                                                            : stream.firstTime;
+            return jumpedAt && started &&
+                   Distance(*jumpedAt, *started) <= LengthOf(stream, packet) / 2 && Alike();
+        };
+        if (q.jump != Jump::First && returned && Distance(closer, 0) < Distance(on, 0) &&
+            !holeAfterJoin()) {
             if (q.jump != Jump::Gap) {
                 Answer(Outcome::Returned, index);
                 return;
