@@ -566,10 +566,7 @@ void SourceClock::Feed(std::size_t index) {
             }
             // Another stream that started again there already, stored before it, tells as one
             // stored after it does.
-            if (std::any_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
-                    return t.jumpedBy && Breaks(*t.jumpedBy) &&
-                           Distance(*t.jumpedTo, time) <= Seconds(kAlike);
-                })) {
+            if (OthersStartedAgainNear(time, Seconds(kAlike))) {
                 Answer(Outcome::Followed, index);
                 return;
             }
@@ -643,11 +640,7 @@ void SourceClock::Feed(std::size_t index) {
         // stored among the part before's last pictures.
         const std::optional<bool> stayed = OthersStayed();
         const bool leaves = Breaking(stream, packet, on);
-        const bool alone = !Alike() &&
-                           std::none_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
-                               return t.jumpedBy && Breaks(*t.jumpedBy) &&
-                                      Distance(*t.jumpedTo, q.to) <= Seconds(kFirstSlack);
-                           });
+        const bool alone = !Alike() && !OthersStartedAgainNear(q.to, Seconds(kFirstSlack));
         const bool splice = ReturnedAlike().has_value() ||
                             (leaves && !Breaking(stream, packet, back) && stayed.value_or(true)) ||
                             (alone && ((q.wrapped && stayed.value_or(true)) ||
@@ -762,9 +755,18 @@ bool SourceClock::Breaks(std::int64_t jump) const {
     return jump > Seconds(kBound) || jump < -Seconds(kBehind);
 }
 
+bool SourceClock::StartedAgain(const Track& track) const {
+    return track.jumpedBy && Breaks(*track.jumpedBy);
+}
+
 bool SourceClock::OthersBroke() const {
+    return std::any_of(question_->tracks.begin(), question_->tracks.end(),
+                       [&](const Track& t) { return t.brokeAgain || StartedAgain(t); });
+}
+
+bool SourceClock::OthersStartedAgainNear(std::int64_t at, std::int64_t within) const {
     return std::any_of(question_->tracks.begin(), question_->tracks.end(), [&](const Track& t) {
-        return t.brokeAgain || (t.jumpedBy && Breaks(*t.jumpedBy));
+        return StartedAgain(t) && Distance(*t.jumpedTo, at) <= within;
     });
 }
 
@@ -795,9 +797,7 @@ bool SourceClock::FillsUpToTheOthers(const Question& q) const {
     }
     // A stream whose clock then started again ended its part where it was before.
     for (const Track& track : q.tracks) {
-        const std::optional<std::int64_t> end = track.jumpedBy && Breaks(*track.jumpedBy)
-                                                    ? track.oldEnd
-                                                    : track.shownEnd;
+        const std::optional<std::int64_t> end = StartedAgain(track) ? track.oldEnd : track.shownEnd;
         if (end) othersEnd = std::max(othersEnd.value_or(*end), *end);
     }
     // Where the stream's packets would end, put back and as they stand: a jump too short to move

@@ -310,6 +310,10 @@ private:
     // one only the clock starting again explains.
     bool OthersBroke() const;
     bool Breaks(std::int64_t jump) const;
+    // The track's first jump while the question waits was one only a restart explains; where
+    // another stream's was, to within `within` of at.
+    bool StartedAgain(const Track& track) const;
+    bool OthersStartedAgainNear(std::int64_t at, std::int64_t within) const;
     // Whether the other streams' packets around the one asked about stayed where its stream stood
     // (true) or went where it jumped (false); none when nothing tells.
     std::optional<bool> OthersStayed() const;
