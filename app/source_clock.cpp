@@ -384,15 +384,29 @@ bool SourceClock::Decide() {
     question.from = *stream.line;
     question.crossed = stream.segment < breaks_;
     // Only read across the wrap does it land within the bound: the file gives it a period away
-    // from the stream's latest packet, on the same offset.
-    question.wrapped = !question.crossed && packet.wrap > 0 &&
-                       Distance(Diff(time, *raw + offset_), stream.turn) > packet.wrap / 2 &&
+    // from the stream's latest packet, on the same offset (after a restart, from the packets of
+    // the streams that went onto the latest offset).
+    const std::optional<std::int64_t> turn = question.crossed ? LatestTurn() : stream.turn;
+    question.wrapped = turn && packet.wrap > 0 &&
+                       Distance(Diff(time, *raw + offset_), *turn) > packet.wrap / 2 &&
                        Distance(time, *stream.line) <= Seconds(kBound);
+    if (question.wrapped) question.period = Diff(*raw + offset_, time);
     question.jump = Breaking(stream, packet, difference) ? Jump::Restart
                     : difference > 0                     ? Jump::Gap
                                                          : Jump::Back;
     Ask(question);
     return false;
+}
+
+std::optional<std::int64_t> SourceClock::LatestTurn() const {
+    const Stream* latest = nullptr;
+    for (const Stream& other : streams_) {
+        if (other.kind != ClockKind::Other && other.last && other.segment == breaks_ &&
+            (!latest || other.placedAt > latest->placedAt)) {
+            latest = &other;
+        }
+    }
+    return latest ? std::optional(latest->turn) : std::nullopt;
 }
 
 std::optional<std::int64_t> SourceClock::OthersPlaced(int stream, bool sinceOwn) const {
@@ -704,7 +718,12 @@ void SourceClock::Feed(std::size_t index) {
                            ? std::min(d, Distance(d, packet.wrap))
                            : d;
             };
-            if (apart(at, with) <= apart(at, without)) {
+            // A stretch only read across the wrap is followed by another stream read there too:
+            // the ffmpeg program's reading puts it a period away.
+            const bool moved = q.wrapped
+                                   ? Distance(at, Diff(with, -q.period)) <= Distance(at, without)
+                                   : apart(at, with) <= apart(at, without);
+            if (moved) {
                 ++q.othersMoved;
             } else if (q.to < q.from || at > q.from + shownOffset) {
                 ++q.othersStayed;

@@ -245,6 +245,8 @@ private:
         // The file gives the jump's time a whole period of the wrapping clock away from where the
         // stream stood: only read across the wrap does it land near (a wrong time below zero).
         bool wrapped = false;
+        // Where the file gives it, less where it was read (a period of the wrapping clock).
+        std::int64_t period = 0;
         // The stream's packets' lengths since the jump (counting its own).
         std::int64_t covered = 0;
         // A stream's first packets asked about, up to the entry where it then jumped.
@@ -328,6 +330,8 @@ private:
     std::optional<bool> StoredInPlace() const;
     // The time of the other streams' packet placed last (sinceOwn: when it was placed after the
     // stream's latest): where the file stores the stream's next packet.
+    // How far reading across the wrap moved the latest packet placed on the latest offset.
+    std::optional<std::int64_t> LatestTurn() const;
     std::optional<std::int64_t> OthersPlaced(int stream, bool sinceOwn) const;
     void Answer(Outcome outcome, std::size_t until);
     // Sets the verdict Wrong on the stream's timed packets in entries_[from, until), placed one

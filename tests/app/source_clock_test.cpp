@@ -134,12 +134,13 @@ Placed Clock(const std::vector<Made>& source, bool breaks, std::size_t takeEvery
 }
 
 // Every packet where it belongs once the whole timeline is moved back by moved, within a
-// microsecond of rounding.
-void ExpectMovedBy(const std::vector<Made>& source, const Placed& placed, std::int64_t moved) {
+// microsecond of rounding (or the slack given).
+void ExpectMovedBy(const std::vector<Made>& source, const Placed& placed, std::int64_t moved,
+                   std::int64_t slack = 1) {
     ASSERT_EQ(placed.times.size(), source.size());
     int misplaced = 0;
     for (std::size_t i = 0; i < source.size(); ++i) {
-        if (std::llabs(placed.times[i] - moved - source[i].belongs) > 1 && misplaced++ < 5) {
+        if (std::llabs(placed.times[i] - moved - source[i].belongs) > slack && misplaced++ < 5) {
             ADD_FAILURE() << "packet " << i << " of stream " << source[i].packet.stream << " at "
                           << placed.times[i] - moved << ", belongs at " << source[i].belongs;
         }
@@ -439,17 +440,26 @@ TEST(SourceClock, AWrongTimeBelowTheClocksZeroNextToAJoinGoesWhereItsStreamWasDu
     // reads across the wrap. The other streams stay, and the join after it holds.
     struct Case {
         const char* name;
+        std::vector<Part> parts;
         Fault fault;
+        // A stream's first packet after the join starts where the source's latest packet did.
+        std::int64_t slack = 1;
     };
     const Stretches part{{0, 0.48}};
+    const std::vector<Part> three{{part, part, 1.4}, {part, part, 1.4}, {kWhole2, kWhole2, 1.4}};
     const Case cases[] = {
-        {"the second part's last sound header 2.94 s early", {kSoundStream, 36, 4, -2.94}},
-        {"the third part's first picture 5.13 s early", {kPictures, 24, 1, -5.13}},
+        {"the second part's last sound header 2.94 s early", three, {kSoundStream, 36, 4, -2.94}},
+        {"the third part's first picture 5.13 s early", three, {kPictures, 24, 1, -5.13}},
+        // No pictures before the join: the pictures' first packet, stored amid the stretch, lies
+        // nearer it than where the sound stood, read across the wrap only.
+        {"sound headers across a join 7.62 s early, after a part without pictures",
+         {{{}, {{0, 3.96}}, 1.39}, {{{0, 0.88}}, {{0, 0.88}}, 1.4}},
+         {kSoundStream, 150, 20, -7.62},
+         kSound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Made> source = Source(
-            {{part, part, 1.4}, {part, part, 1.4}, {kWhole2, kWhole2, 1.4}});
+        std::vector<Made> source = Source(c.parts);
         MoveTimes(source, c.fault);
         for (Made& made : source) {
             made.packet.wrap = kWrap;
@@ -457,7 +467,7 @@ TEST(SourceClock, AWrongTimeBelowTheClocksZeroNextToAJoinGoesWhereItsStreamWasDu
             *made.packet.pts = (*made.packet.pts + kWrap) % kWrap;
         }
         const Placed placed = Clock(source, /*breaks=*/true);
-        ExpectInPlace(source, placed);
+        ExpectMovedBy(source, placed, 0, c.slack);
         EXPECT_EQ(Wrong(placed), c.fault.packets);
     }
 }
