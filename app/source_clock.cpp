@@ -989,22 +989,28 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // start late where they will (the join only guesses where they were due), unless they are
         // the last headers, stored where the file had not got to their time.
         const bool wrongTail = (ended_ || othersBroke) && q.jump == Jump::Gap && fillsUp;
+        // A stream absent since a restart stood roughly where the source stands, unless the
+        // source ended after its packets with the other streams going on as they were: a muxer
+        // holds a stream's last packets and writes them at the end, so they belong where their
+        // stream was due. Where they lie past the bound from there, the ffmpeg program's move
+        // puts them back there whatever else holds.
+        const Stream& asked = *FindStream(q.stream);
+        const bool heldToTheEnd = q.rough && asked.line && ended_ &&
+                                  std::none_of(
+                                      q.tracks.begin(), q.tracks.end(),
+                                      [](const Track& t) { return t.jumpedBy.has_value(); });
+        const bool heldPastTheBound = heldToTheEnd && q.jump == Jump::Gap && !alike &&
+                                      Breaking(asked, jumped.packet, Diff(q.to, *asked.line)) &&
+                                      q.covered < Distance(q.to, *asked.line);
         if (q.jump != Jump::First && returnedAlike) {
             CameBack(q, until, returnedAlike, othersBroke);
+        } else if (heldPastTheBound) {
+            PlaceRunAt(q.stream, q.index, until, *asked.line);
         } else if (q.jump == Jump::First || (q.crossed && !(wrongTail && !storedInPlace)) ||
                    (q.covered >= Distance(q.to, q.from) && !wrongTail) || alike ||
                    (q.jump == Jump::Restart && othersWentThere) || (storedInPlace && !fillsUp)) {
             stands();
         } else {
-            // A stream absent since a restart stood roughly where the source stands, unless the
-            // source ended after its packets with the other streams going on as they were: a
-            // muxer holds a stream's last packets and writes them at the end, so they belong
-            // where their stream was due.
-            const Stream& asked = *FindStream(q.stream);
-            const bool heldToTheEnd = q.rough && asked.line && ended_ &&
-                                      std::none_of(
-                                          q.tracks.begin(), q.tracks.end(),
-                                          [](const Track& t) { return t.jumpedBy.has_value(); });
             PlaceRunAt(q.stream, q.index, until, heldToTheEnd ? *asked.line : q.from);
         }
         return;

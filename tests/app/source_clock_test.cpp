@@ -664,6 +664,19 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         SCOPED_TRACE("the last picture, wrong, written at the end after a part without pictures");
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
+    // The same, 9.6 s late, the parts' clocks starting alike, the sound running on past the
+    // pictures: within the bound of where the source ended, past it from where the pictures
+    // were due.
+    {
+        std::vector<Made> source = Source(
+            {{{{0, 1.2}}, {{0, 1.44}}, 1.4}, {kNone, {{0, 1.28}}, 1.4}});
+        MoveTimes(source, {kPictures, 27, 3, 9.59});
+        StoreLate(source.begin(), source.end(), [](const Made& m) {
+            return m.packet.stream == kPictures && *m.packet.dts > Us(10);
+        });
+        SCOPED_TRACE("the last pictures 9.6 s late, written at the end after a part without them");
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
     {
         std::vector<Made> source = Source(
             {{kWhole3, kWhole3, 47.4}, {{{0, 1.2}}, {{0, 0.216}}, 1.4}});
