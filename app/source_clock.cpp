@@ -708,22 +708,25 @@ void SourceClock::Feed(std::size_t index) {
         const std::int64_t with = q.to + q.covered + shownOffset;
         // Each other stream's first packet after it stands where the file stood when it was
         // stored (later ones only where the file went on to).
-        if (!track.voted) {
+        // Each stream's times are read near where it stood: readings a period of the wrapping
+        // clock apart are one place.
+        const auto apart = [&](std::int64_t a, std::int64_t b) {
+            const std::int64_t d = Distance(a, b);
+            return packet.wrap > 0 && packet.wrap < kFarthest
+                       ? std::min(d, Distance(d, packet.wrap))
+                       : d;
+        };
+        // A stretch only read across the wrap is followed by another stream read there too: the
+        // ffmpeg program's reading puts it a period away.
+        const std::int64_t toWith = q.wrapped ? Distance(at, Diff(with, -q.period))
+                                              : apart(at, with);
+        const std::int64_t toWithout = q.wrapped ? Distance(at, without) : apart(at, without);
+        // A packet further from both places than files store their streams apart had a wrong
+        // time of its own (or stands on a clock of its own): the next one votes.
+        const bool strayed = std::min(toWith, toWithout) > Seconds(kFirstSlack);
+        if (!track.voted && !strayed) {
             track.voted = true;
-            // Each stream's times are read near where it stood: readings a period of the
-            // wrapping clock apart are one place.
-            const auto apart = [&](std::int64_t a, std::int64_t b) {
-                const std::int64_t d = Distance(a, b);
-                return packet.wrap > 0 && packet.wrap < kFarthest
-                           ? std::min(d, Distance(d, packet.wrap))
-                           : d;
-            };
-            // A stretch only read across the wrap is followed by another stream read there too:
-            // the ffmpeg program's reading puts it a period away.
-            const bool moved = q.wrapped
-                                   ? Distance(at, Diff(with, -q.period)) <= Distance(at, without)
-                                   : apart(at, with) <= apart(at, without);
-            if (moved) {
+            if (toWith <= toWithout) {
                 ++q.othersMoved;
             } else if (q.to < q.from || at > q.from + shownOffset) {
                 ++q.othersStayed;

@@ -508,6 +508,14 @@ TEST(SourceClock, WrongTimesBesideAJoinAreToldFromTheJoinAndItsHoles) {
         {"a hole after a join as long as the part before",
          {{first, first, 1.4}, {second, second, 1.4}, {holed, holed, 1.4}},
          {}},
+        // The stretch runs from the first part's last sound into the second's first: the second
+        // part's sound first reads far from both where the pictures went and where they stood,
+        // and tells nothing of the pictures' join.
+        {"sound headers across a join 12.8 s late, before a jump ahead",
+         {{{{0, 4.32}}, {{0, 4.32}}, 1.4},
+          {{{0, 0.6}}, {{0, 0.6}}, 1.4},
+          {kWhole2, kWhole2, 1.4 + 0.6 + 20.44}},
+         {{kSoundStream, 156, 31, 12.82}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
