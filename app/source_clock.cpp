@@ -346,11 +346,15 @@ bool SourceClock::Decide() {
         // (a transport stream's demuxer gives a stream's last packet out once its next one
         // begins, or at the file's end). Where the latest clock puts it a little ahead instead
         // (parts whose clocks start alike: a late start of the new part's stream as long as the
-        // part before), the packets after it tell which, as after any gap.
+        // part before), the packets after it tell which, as after any gap. A stream absent
+        // since the restart that the latest clock puts where the source stands comes back there
+        // (a part without it, then one whose clock starts where its own did), as the ffmpeg
+        // program's one offset puts it.
         const std::int64_t before = Unwrapped(packet, *raw + stream.shift, *stream.line);
         const std::int64_t ahead = Diff(time, *stream.line);
         const bool gap = ahead > 0 && !Breaking(stream, packet, ahead) && !absent;
-        if (!gap && Near(stream, packet, Diff(before, *stream.line))) {
+        const bool rejoins = absent && Distance(time, *position_) <= Seconds(kAbsentSlack);
+        if (!gap && !rejoins && Near(stream, packet, Diff(before, *stream.line))) {
             Place(index, before, /*wrong=*/false, /*late=*/true, /*learn=*/true);
             return true;
         }

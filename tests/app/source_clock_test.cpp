@@ -217,6 +217,11 @@ TEST(SourceClock, AClockThatStartsAgainIsFollowedOnByEveryStreamAlike) {
         {"a clock far ahead in the second part", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 3600}}, 1},
         {"a clock 20 s ahead", {{kWhole3, kWhole3}, {kWhole2, kWhole2, 23}}, 1},
         {"a clock far back", {{kWhole3, kWhole3, 5000}, {kWhole2, kWhole2}}, 1},
+        // The sound's old clock and the new one both put its return where it stood: it was
+        // absent while the source went on, and comes back with the new part.
+        {"a part without sound on the same clock, then one that starts where it did",
+         {{kWhole2, kWhole2, 1.4}, {kWhole2, kNone, 3.44}, {kWhole2, kWhole2, 3.44}},
+         1},
         // A real hole of both streams, and one of the sound alone, are kept.
         {"a hole", {{{{0, 0.96}, {3, 3.96}}, {{0, 0.96}, {3, 3.96}}}}, 0},
         {"a hole right after the start", {{{{0, 0.4}, {2, 3}}, {{0, 0.384}, {2.016, 3}}}}, 0},
