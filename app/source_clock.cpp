@@ -95,6 +95,7 @@ ClockPacket ClockPacketOf(const ClockPacketFacts& facts) {
     packet.duration = facts.duration > 0 && facts.duration < kFarthest ? facts.duration : 0;
     packet.wrap = facts.wrap > 0 && facts.wrap < kFarthest ? facts.wrap : 0;
     packet.size = std::max<std::int64_t>(facts.size, 0);
+    packet.key = facts.key;
     return packet;
 }
 
@@ -870,9 +871,18 @@ std::optional<bool> SourceClock::StoredInPlace() const {
     // a hole after them). With no other packet stored around them, where the other streams go on
     // after the jump fits a part without them as well as wrong first times, unless the stream's
     // first packets were one (no part is a packet long): then the other streams going on where
-    // the packet after it does tell its time was wrong.
+    // the packet after it does tell its time was wrong. So do pictures after a jump that the
+    // clock could not have made (beyond the bound ahead, or back) that go on from the run's key
+    // picture, coded as one stretch with it: a part's pictures start at a key picture of their
+    // own (a hole after the first pictures goes on from them, within the bound).
     if (!q.storedLag || !q.jumpLag) {
         if (q.firstPackets == 0 && q.othersMoved > q.othersStayed) return false;
+        const ClockPacket& first = entries_[*q.firstRun].packet;
+        const ClockPacket& jumped = entries_[q.index].packet;
+        if (first.kind == ClockKind::Pictures && first.key && !jumped.key &&
+            Breaking(*FindStream(q.stream), jumped, jump)) {
+            return false;
+        }
         return std::nullopt;
     }
     // Other streams stored further from the stream than a file interleaves even after its jump

@@ -31,6 +31,8 @@ struct ClockPacket {
     std::int64_t wrap = 0;
     // Its bytes, for the bound on reading ahead.
     std::int64_t size = 0;
+    // The demuxer marks it a key packet: a coded stretch of pictures starts at one.
+    bool key = false;
 };
 
 struct ClockSettings {
@@ -71,6 +73,7 @@ struct ClockPacketFacts {
     std::int64_t duration = 0;
     std::int64_t wrap = 0;
     std::int64_t size = 0;
+    bool key = false;
     // The stream's codec by its FFmpeg name, and the packet's bytes (size of them): a codec's
     // headers that a chained file sends again where a link begins carry no sound or picture, and
     // times of their own.

@@ -386,6 +386,7 @@ void FfDecodeWorker::Hold() {
         facts.wrap = FfRescaleQ(std::int64_t{1} << source.pts_wrap_bits, source.time_base,
                                 kMicroseconds);
     facts.size = held->size;
+    facts.key = (held->flags & AV_PKT_FLAG_KEY) != 0;
     facts.codec = codecNames_[static_cast<std::size_t>(stream)];
     facts.data = held->data;
     const ClockPacket times = ClockPacketOf(facts);

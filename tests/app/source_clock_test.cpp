@@ -583,6 +583,20 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         SCOPED_TRACE("the first pictures 366 s ahead across the wrap");
         ExpectInStep(source, Clock(source, /*breaks=*/true));
     }
+    // The first picture headers 250 s early, stored before the first sound packet: nothing else
+    // is stored among them, and the pictures after them go on from their key picture.
+    {
+        std::vector<Made> source = Source({{kWhole2, kWhole2, 41.4}});
+        for (int number : {0, 25}) PacketOf(source, kPictures, number).packet.key = true;
+        MoveTimes(source, {kPictures, 0, 4, -250.59});
+        std::stable_partition(source.begin(), source.begin() + 12, [](const Made& m) {
+            return m.packet.stream == kPictures && *m.packet.dts < 0;
+        });
+        SCOPED_TRACE("the first picture headers 250 s early, before the first sound");
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 4);
+    }
     // The first sound header 23 s late, where the clock then starts again 18 s ahead: the
     // pictures stored beside the sound are in place, the one sound header is not.
     {

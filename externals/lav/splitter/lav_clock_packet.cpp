@@ -56,6 +56,7 @@ std::optional<ClockPacket> LavClockStreams::Times(const AVPacket& packet) const 
     }
     facts.wrap = stream.wrap;
     facts.size = packet.size;
+    facts.key = (packet.flags & AV_PKT_FLAG_KEY) != 0;
     facts.codec = stream.codec;
     facts.data = packet.data;
     return ClockPacketOf(facts);
