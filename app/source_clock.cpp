@@ -577,7 +577,11 @@ void SourceClock::Feed(std::size_t index) {
             return jumpedAt && started &&
                    Distance(*jumpedAt, *started) <= LengthOf(stream, packet) / 2 && Alike();
         };
-        if (q.jump != Jump::First && returned && Distance(closer, 0) < Distance(on, 0) &&
+        // Sound that comes back where the stretch since its jump goes on (a jump back as long as
+        // that stretch) went on, as the ffmpeg program takes its times: a wrong time comes back
+        // to where its stretch ends.
+        const bool inLine = stream.kind == ClockKind::Sound && Near(stream, packet, on);
+        if (q.jump != Jump::First && returned && Distance(closer, 0) < Distance(on, 0) && !inLine &&
             !holeAfterJoin()) {
             if (q.jump != Jump::Gap) {
                 Answer(Outcome::Returned, index);

@@ -393,6 +393,23 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
             }
         }
     }
+    // The first sound packet late by as much as the sound after it then runs to reach its place,
+    // the container stating each frame's length a little short (rounded): the sound that reaches
+    // it goes on in line, and it alone was wrong.
+    for (const bool breaks : {true, false}) {
+        SCOPED_TRACE(breaks ? "the first sound as late as the stretch after it (clock may start "
+                              "again)"
+                            : "the first sound as late as the stretch after it");
+        std::vector<Made> source = Source({{kWhole3, kWhole3}});
+        for (Made& made : source) {
+            if (made.packet.stream == kSoundStream) made.packet.duration = kSound - 300;
+        }
+        MoveTimes(source, {kSoundStream, 0, 1, 0.504});
+        const Placed placed = Clock(source, breaks);
+        // Put back, it ends where the next one starts by its stated length.
+        ExpectMovedBy(source, placed, 0, 300);
+        EXPECT_EQ(Wrong(placed), 1);
+    }
     // Beside a place where the clock starts again, a wrong time moves neither the new clock's
     // start nor the place: one among the new clock's first packets, far before them or a little,
     // or one just before the place that jumps back towards the new clock.
