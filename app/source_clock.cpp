@@ -715,8 +715,6 @@ void SourceClock::Feed(std::size_t index) {
         // where the stream stood, before a jump ahead: not ended with it) or with it.
         const std::int64_t without = q.from + q.covered + shownOffset;
         const std::int64_t with = q.to + q.covered + shownOffset;
-        // Each other stream's first packet after it stands where the file stood when it was
-        // stored (later ones only where the file went on to).
         // Each stream's times are read near where it stood: readings a period of the wrapping
         // clock apart are one place.
         const auto apart = [&](std::int64_t a, std::int64_t b) {
@@ -730,8 +728,10 @@ void SourceClock::Feed(std::size_t index) {
         const std::int64_t toWith = q.wrapped ? Distance(at, Diff(with, -q.period))
                                               : apart(at, with);
         const std::int64_t toWithout = q.wrapped ? Distance(at, without) : apart(at, without);
-        // A packet further from both places than files store their streams apart had a wrong
-        // time of its own (or stands on a clock of its own): the next one votes.
+        // Each other stream's first packet after it stands where the file stood when it was
+        // stored (later ones only where the file went on to). One further from both places than
+        // files store their streams apart had a wrong time of its own (or stands on a clock of
+        // its own): the next one votes.
         const bool strayed = std::min(toWith, toWithout) > Seconds(kFirstSlack);
         if (!track.voted && !strayed) {
             track.voted = true;

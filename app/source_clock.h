@@ -331,10 +331,10 @@ private:
     // Where the file stores the packets asked about tells: beside the other streams' packets of
     // their own times (true) or of the times they jumped from (false); none when nothing tells.
     std::optional<bool> StoredInPlace() const;
-    // The time of the other streams' packet placed last (sinceOwn: when it was placed after the
-    // stream's latest): where the file stores the stream's next packet.
     // How far reading across the wrap moved the latest packet placed on the latest offset.
     std::optional<std::int64_t> LatestTurn() const;
+    // The time of the other streams' packet placed last (sinceOwn: when it was placed after the
+    // stream's latest): where the file stores the stream's next packet.
     std::optional<std::int64_t> OthersPlaced(int stream, bool sinceOwn) const;
     void Answer(Outcome outcome, std::size_t until);
     // Sets the verdict Wrong on the stream's timed packets in entries_[from, until), placed one
