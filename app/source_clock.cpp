@@ -403,27 +403,28 @@ bool SourceClock::Decide() {
     return false;
 }
 
-std::optional<std::int64_t> SourceClock::LatestTurn() const {
+template <typename Keep>
+const SourceClock::Stream* SourceClock::LatestPlaced(Keep keep) const {
     const Stream* latest = nullptr;
     for (const Stream& other : streams_) {
-        if (other.kind != ClockKind::Other && other.last && other.segment == breaks_ &&
+        if (other.kind != ClockKind::Other && other.last && keep(other) &&
             (!latest || other.placedAt > latest->placedAt)) {
             latest = &other;
         }
     }
+    return latest;
+}
+
+std::optional<std::int64_t> SourceClock::LatestTurn() const {
+    const Stream* latest = LatestPlaced([&](const Stream& s) { return s.segment == breaks_; });
     return latest ? std::optional(latest->turn) : std::nullopt;
 }
 
 std::optional<std::int64_t> SourceClock::OthersPlaced(int stream, bool sinceOwn) const {
     const Stream* own = FindStream(stream);
     const std::uint64_t since = own && sinceOwn ? own->placedAt : 0;
-    const Stream* latest = nullptr;
-    for (const Stream& other : streams_) {
-        if (other.id != stream && other.kind != ClockKind::Other && other.last &&
-            other.placedAt > since && (!latest || other.placedAt > latest->placedAt)) {
-            latest = &other;
-        }
-    }
+    const Stream* latest = LatestPlaced(
+        [&](const Stream& s) { return s.id != stream && s.placedAt > since; });
     return latest ? latest->shownLast : std::nullopt;
 }
 
@@ -715,30 +716,31 @@ void SourceClock::Feed(std::size_t index) {
         // where the stream stood, before a jump ahead: not ended with it) or with it.
         const std::int64_t without = q.from + q.covered + shownOffset;
         const std::int64_t with = q.to + q.covered + shownOffset;
-        // Each stream's times are read near where it stood: readings a period of the wrapping
-        // clock apart are one place.
-        const auto apart = [&](std::int64_t a, std::int64_t b) {
-            const std::int64_t d = Distance(a, b);
-            return packet.wrap > 0 && packet.wrap < kFarthest
-                       ? std::min(d, Distance(d, packet.wrap))
-                       : d;
-        };
-        // A stretch only read across the wrap is followed by another stream read there too: the
-        // ffmpeg program's reading puts it a period away.
-        const std::int64_t toWith = q.wrapped ? Distance(at, Diff(with, -q.period))
-                                              : apart(at, with);
-        const std::int64_t toWithout = q.wrapped ? Distance(at, without) : apart(at, without);
         // Each other stream's first packet after it stands where the file stood when it was
-        // stored (later ones only where the file went on to). One further from both places than
-        // files store their streams apart had a wrong time of its own (or stands on a clock of
-        // its own): the next one votes.
-        const bool strayed = std::min(toWith, toWithout) > Seconds(kFirstSlack);
-        if (!track.voted && !strayed) {
-            track.voted = true;
-            if (toWith <= toWithout) {
-                ++q.othersMoved;
-            } else if (q.to < q.from || at > q.from + shownOffset) {
-                ++q.othersStayed;
+        // stored (later ones only where the file went on to).
+        if (!track.voted) {
+            // Each stream's times are read near where it stood: readings a period of the
+            // wrapping clock apart are one place.
+            const auto apart = [&](std::int64_t a, std::int64_t b) {
+                const std::int64_t d = Distance(a, b);
+                return packet.wrap > 0 && packet.wrap < kFarthest
+                           ? std::min(d, Distance(d, packet.wrap))
+                           : d;
+            };
+            // A stretch only read across the wrap is followed by another stream read there too:
+            // the ffmpeg program's reading puts it a period away.
+            const std::int64_t toWith = q.wrapped ? Distance(at, Diff(with, -q.period))
+                                                  : apart(at, with);
+            const std::int64_t toWithout = q.wrapped ? Distance(at, without) : apart(at, without);
+            // One further from both places than files store their streams apart had a wrong time
+            // of its own (or stands on a clock of its own): the next one votes.
+            if (std::min(toWith, toWithout) <= Seconds(kFirstSlack)) {
+                track.voted = true;
+                if (toWith <= toWithout) {
+                    ++q.othersMoved;
+                } else if (q.to < q.from || at > q.from + shownOffset) {
+                    ++q.othersStayed;
+                }
             }
         }
         if (const std::optional<std::int64_t> off = track.due

@@ -331,6 +331,9 @@ private:
     // Where the file stores the packets asked about tells: beside the other streams' packets of
     // their own times (true) or of the times they jumped from (false); none when nothing tells.
     std::optional<bool> StoredInPlace() const;
+    // Of the streams that placed a timed packet and that keep holds for, the one that placed last.
+    template <typename Keep>
+    const Stream* LatestPlaced(Keep keep) const;
     // How far reading across the wrap moved the latest packet placed on the latest offset.
     std::optional<std::int64_t> LatestTurn() const;
     // The time of the other streams' packet placed last (sinceOwn: when it was placed after the
