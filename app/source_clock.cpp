@@ -879,14 +879,15 @@ std::optional<bool> SourceClock::StoredInPlace() const {
     // first packets were one (no part is a packet long): then the other streams going on where
     // the packet after it does tell its time was wrong. So do pictures after a jump that the
     // clock could not have made (beyond the bound ahead, or back) that go on from the run's key
-    // picture, coded as one stretch with it: a part's pictures start at a key picture of their
-    // own (a hole after the first pictures goes on from them, within the bound).
+    // picture, coded as one stretch with it, for longer than the run: a part's pictures start at
+    // a key picture of their own (a hole after the first pictures goes on from them, within the
+    // bound), and of one stretch the shorter side had the wrong time.
     if (!q.storedLag || !q.jumpLag) {
         if (q.firstPackets == 0 && q.othersMoved > q.othersStayed) return false;
         const ClockPacket& first = entries_[*q.firstRun].packet;
         const ClockPacket& jumped = entries_[q.index].packet;
         if (first.kind == ClockKind::Pictures && first.key && !jumped.key &&
-            Breaking(*FindStream(q.stream), jumped, jump)) {
+            q.covered > q.firstCovered && Breaking(*FindStream(q.stream), jumped, jump)) {
             return false;
         }
         return std::nullopt;

@@ -614,6 +614,23 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         ExpectInPlace(source, placed);
         EXPECT_EQ(Wrong(placed), 4);
     }
+    // The last picture headers 7.65 s early (below the clock's zero) in a short source whose sound
+    // starts late, coded as one stretch with the first: the shorter side had the wrong time, here
+    // the one after the jump.
+    {
+        std::vector<Made> source = Source({{{{0, 0.4}}, {{0.16, 0.4}}, 1.4}});
+        PacketOf(source, kPictures, 0).packet.key = true;
+        MoveTimes(source, {kPictures, 5, 5, -7.65});
+        for (Made& made : source) {
+            made.packet.wrap = kWrap;
+            *made.packet.dts = (*made.packet.dts + kWrap) % kWrap;
+            *made.packet.pts = (*made.packet.pts + kWrap) % kWrap;
+        }
+        SCOPED_TRACE("the last picture headers 7.65 s early, after as many right ones");
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 5);
+    }
     // The first sound header 23 s late, where the clock then starts again 18 s ahead: the
     // pictures stored beside the sound are in place, the one sound header is not.
     {
