@@ -759,6 +759,7 @@ void SourceClock::Feed(std::size_t index) {
         if (!track.firstNew && (!track.due || track.jumpedBy)) {
             track.firstNew = time;
             track.firstShown = Shown(packet, time);
+            track.firstLag = Diff(track.firstShown, q.reach);
             track.dueBeforeNew = track.due;
         }
         track.due = Reordered(packet) && track.due ? std::max(*track.due, time + length)
@@ -839,7 +840,15 @@ bool SourceClock::FillsUpToTheOthers(const Question& q) const {
     const ClockPacket& first = entries_[q.index].packet;
     const std::int64_t putBack = Diff(Shown(first, q.from), -q.covered);
     const std::int64_t asIs = Diff(Shown(first, q.to), -q.covered);
-    return othersEnd && Distance(*othersEnd, putBack) <= asked.length + 2 * Seconds(kSoundSlack) &&
+    if (!othersEnd) return false;
+    // Where they start just where the others end (within a sound frame, as parts' edges lie),
+    // they are a part of this stream alone after a part without it: the ffmpeg program takes
+    // their times.
+    std::int64_t frame = 0;
+    for (const Stream& stream : streams_)
+        if (stream.kind == ClockKind::Sound) frame = std::max(frame, stream.length);
+    if (Distance(*othersEnd, Shown(first, q.to)) <= frame + Seconds(kSoundSlack)) return false;
+    return Distance(*othersEnd, putBack) <= asked.length + 2 * Seconds(kSoundSlack) &&
            Distance(*othersEnd, putBack) < Distance(*othersEnd, asIs);
 }
 
@@ -1003,8 +1012,10 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     case Outcome::Unanswered:
         // Nothing after it told. A stretch as long as its jump or longer went on from it (a wrong
         // time covers a few headers' frames, and lies further off than that), unless it ran to
-        // the source's end (or to where the others started again, without it) after a gap and,
-        // put back, ends just where the other streams end (the last headers' wrong time); so did
+        // the source's end after a gap or a step back (or to where the others started again,
+        // without it, after a gap) and, put back, ends just where the other streams end (the last
+        // headers' wrong time: a step back too short for a restart is laid end to end by the
+        // ffmpeg program's muxer, as the sound it cannot tell from overlapping); so did
         // one where another stream jumped alike (a part shorter than its jump); for a shorter one,
         // where the file stores it tells, or where the other streams end: a stream's last packets
         // that had a wrong time leave it short of them by their own length. Else it stands, as the
@@ -1012,7 +1023,8 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // was part of the same stretch of another clock. A stream's first packets after a restart
         // start late where they will (the join only guesses where they were due), unless they are
         // the last headers, stored where the file had not got to their time.
-        const bool wrongTail = (ended_ || othersBroke) && q.jump == Jump::Gap && fillsUp;
+        const bool wrongTail = fillsUp && ((q.jump == Jump::Gap && (ended_ || othersBroke)) ||
+                                           (q.jump == Jump::Back && ended_));
         // A stream absent since a restart stood roughly where the source stands, unless the
         // source ended after its packets with the other streams going on as they were: a muxer
         // holds a stream's last packets and writes them at the end, so they belong where their
@@ -1085,7 +1097,11 @@ void SourceClock::ResumeAfter(const Question& q, std::size_t until, std::int64_t
 }
 
 bool SourceClock::OnNewClock(const Track& track) const {
-    return track.firstNew && Distance(*track.firstNew, question_->to) <= Seconds(kFirstSlack);
+    // Near the asked packet, and stored near where the asked stream had got to, as files store
+    // their streams: a packet a muxer held back and wrote later (a part's last picture written
+    // at the file's end) is no start of a new clock.
+    return track.firstNew && Distance(*track.firstNew, question_->to) <= Seconds(kFirstSlack) &&
+           Distance(track.firstLag, 0) <= Seconds(kFirstSlack);
 }
 
 bool SourceClock::OthersOnNewClock() const {

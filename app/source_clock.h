@@ -216,6 +216,8 @@ private:
         // whether its packets went on from it.
         std::optional<std::int64_t> firstNew;
         std::int64_t firstShown = 0;
+        // How far from where the asked stream's packets had reached it was stored, as shown.
+        std::int64_t firstLag = 0;
         // Where it was due just before that packet, having gone on along the clock it was on.
         std::optional<std::int64_t> dueBeforeNew;
         // Where its packets met are shown to end, and where its latest stands (pictures that

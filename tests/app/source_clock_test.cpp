@@ -267,6 +267,28 @@ TEST(SourceClock, AStretchOfPicturesAloneBeforeAGapKeepsItsTimes) {
     EXPECT_EQ(Wrong(placed), 0);
 }
 
+TEST(SourceClock, ALastPartOfOneStreamAfterAPartOfTheOtherKeepsItsTimes) {
+    // On one clock, a part without sound, then a last part without pictures about as long (or the
+    // other way round): put back, the last part would end where the other stream ends, as last
+    // headers with a wrong time would, but it starts just where the other stream ended.
+    struct Case {
+        const char* name;
+        Part alone;
+        Part last;
+    };
+    const Case cases[] = {
+        {"pictures alone, then sound alone", {{{0, 0.28}}, kNone, 3}, {kNone, {{0, 0.32}}, 3.28}},
+        {"sound alone, then pictures alone", {kNone, {{0, 0.36}}, 3}, {{{0, 0.4}}, kNone, 3.36}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Made> source = Source({{kWhole3, kWhole3}, c.alone, c.last});
+        const Placed placed = Clock(source, /*breaks=*/false);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 0);
+    }
+}
+
 TEST(SourceClock, ASoundPacketRightAfterAHoleWhoseTimeFallsBackBeforeItIsTheWrongOne) {
     // A hole of 2.32 s in both streams at 0.2 s; the second sound packet after it 2.34 s early,
     // right where the sound stood before the hole. The next one goes on from the first after the
@@ -356,6 +378,9 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
         {"the last sound 600 s late", {{kSoundStream, lastSound - 1, 2, 600}}},
         // Longer than its jump, but put back it ends where the pictures do.
         {"the last 0.67 s of sound 0.5 s late", {{kSoundStream, lastSound - 27, 28, 0.5}}},
+        // Not far enough back for a restart, and longer than its jump: put back it ends where
+        // the pictures do.
+        {"the last 0.67 s of sound 0.11 s early", {{kSoundStream, lastSound - 27, 28, -0.11}}},
         {"the first sound 2 s late", {{kSoundStream, 0, 1, 2}}},
         {"the first sound header 0.28 s late", {{kSoundStream, 0, 2, 0.28}}},
         {"the first sound header 3 s early", {{kSoundStream, 0, 3, -3}}},
@@ -382,7 +407,10 @@ TEST(SourceClock, AWrongTimeIsPutWhereItsStreamsPacketsSay) {
                 // whatever it turns out to be: the source's stated length no longer holds. (A
                 // stream's first packet is weighed against where the source stands instead.)
                 if (fault.number == 0) leaps = -1;
-                if (leaps >= 0 && breaks && (fault.seconds < -0.1 || fault.seconds > 10)) ++leaps;
+                const double length = (fault.stream == kPictures ? kPicture : kSound) /
+                                      static_cast<double>(kSecond);
+                if (leaps >= 0 && breaks && (fault.seconds < -(length + 0.1) || fault.seconds > 10))
+                    ++leaps;
             }
             const Placed placed = Clock(source, breaks);
             ExpectInPlace(source, placed);
@@ -723,6 +751,21 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         StoreLate(source.begin(), source.end(),
                   [](const Made& m) { return m.packet.stream == kPictures && *m.packet.dts < 0; });
         SCOPED_TRACE("the last picture, wrong, written at the end after a part without pictures");
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
+    // The same, 1.33 s early, the parts' clocks starting alike, after a short part: within a second
+    // of the last part's first sound, but written after all of it, it is not on its clock.
+    {
+        const Stretches part{{0, 0.48}};
+        std::vector<Made> source = Source(
+            {{kWhole3, kWhole3, 1.4}, {part, part, 1.4}, {kNone, {{0, 0.6}}, 1.4}});
+        MoveTime(PacketOf(source, kPictures, 86), -1.33);
+        StoreLate(source.begin(), source.end(), [](const Made& m) {
+            return m.packet.stream == kPictures && *m.packet.dts < Us(1);
+        });
+        SCOPED_TRACE(
+            "a part's last picture 1.33 s early, written at the end after a part without "
+            "pictures");
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
     // The same, 9.6 s late, the parts' clocks starting alike, the sound running on past the
