@@ -106,8 +106,11 @@ bool CountsPicturesFromTheStart(const char* muxer) {
     return muxer && std::strcmp(muxer, "avi") == 0;
 }
 
+bool KeepsPictureTimes(const AVOutputFormat* format) {
+    return format &&
+           ((format->flags & AVFMT_VARIABLE_FPS) || CountsPicturesFromTheStart(format->name));
+}
+
 double TicksAPictureMayLag(const AVOutputFormat* format) {
-    const bool keepsTimes = format && ((format->flags & AVFMT_VARIABLE_FPS) ||
-                                       CountsPicturesFromTheStart(format->name));
-    return keepsTimes ? 0.6 : 1.1;
+    return KeepsPictureTimes(format) ? 0.6 : 1.1;
 }

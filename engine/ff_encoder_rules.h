@@ -38,6 +38,10 @@ bool CountsPicturesFromTheStart(const char* muxer);
 // AVI, whose index can mark a tick empty).
 double TicksAPictureMayLag(const AVOutputFormat* format);
 
+// Whether the container keeps each picture's time (those that say so, and AVI), where the ffmpeg
+// program's output is filled at a constant rate otherwise.
+bool KeepsPictureTimes(const AVOutputFormat* format);
+
 // The video encoder's bit rate in bit/s: the value as it stands in constant bit rate mode (the
 // track's settings carry bit/s there); average bit rate mode carries kbit/s.
 std::int64_t VideoBitRate(const FfStreamVideo& settings);

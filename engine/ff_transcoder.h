@@ -113,7 +113,8 @@ private:
     // Encodes what the FIFO holds in whole chunks; draining, also the rest and the encoder's
     // delayed packets.
     int EncodeAudioChunks(std::vector<AVPacket*>& packets, FfOutputStream& stream, bool draining);
-    int EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* frame, int output);
+    int EncodeVideo(std::vector<AVPacket*>& packets, const std::shared_ptr<AVFrame>& frame,
+                    int output);
     // A black picture at the output's start, in the encoder's shape.
     int EncodeBlackPicture(std::vector<AVPacket*>& packets, FfOutputStream& stream);
     int SendAndReceive(std::vector<AVPacket*>& packets, FfOutputStream& stream, AVFrame* frame);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -150,7 +152,7 @@ int FfTranscoder::PlaceAndEncode(std::vector<AVPacket*>& packets,
                                  const std::shared_ptr<AVFrame>& frame, int output) {
     FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
     if (stream.encoder->codec_type == AVMEDIA_TYPE_VIDEO)
-        return EncodeVideo(packets, frame.get(), output);
+        return EncodeVideo(packets, frame, output);
     // Without a frame the stream ends: the encoder is drained.
     const FfAudioPlace place = frame ? stream.timeline.PlaceSound(*frame, WrittenSamples(stream))
                                      : FfAudioPlace{};
@@ -253,8 +255,10 @@ int FfTranscoder::EncodeAudioChunks(std::vector<AVPacket*>& packets, FfOutputStr
     }
 }
 
-int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* scaled, int output) {
+int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets,
+                              const std::shared_ptr<AVFrame>& frame, int output) {
     FfOutputStream& stream = outputs_[static_cast<std::size_t>(output)];
+    AVFrame* scaled = frame.get();
     if (!scaled) return SendAndReceive(packets, stream, nullptr);
 
     AVCodecContext* encoder = stream.encoder.get();
@@ -270,6 +274,29 @@ int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* scaled, 
     std::int64_t since = 0;
     const bool timed = stream.timeline.Since(*scaled, &since);
     if (timed) pts = FfRescaleQRnd(since, sourceBase, encoder->time_base);
+    // Where the picture lies in ticks after the one the output stands at.
+    const double late = timed && stream.last_video_pts != AV_NOPTS_VALUE
+                            ? static_cast<double>(since) * av_q2d(sourceBase) /
+                                      av_q2d(encoder->time_base) -
+                                  static_cast<double>(stream.last_video_pts + 1)
+                            : 0;
+    if (const std::shared_ptr<AVFrame> passed = std::exchange(stream.passed_picture, nullptr);
+        passed && late > 1.1 && !KeepsPictureTimes(output_->oformat)) {
+        // A container filled at a constant rate, as the ffmpeg program fills it, shows the latest
+        // picture decoded in the ticks before one that comes more than a tick and a tenth late,
+        // all but the last, which that one takes: the ffmpeg program's margins, as for a picture
+        // that comes behind. Where that picture was left out for coming behind (a wrong time),
+        // it stands there as in the ffmpeg program's output.
+        const std::int64_t before = std::llrint(late - 0.6);
+        pts = stream.last_video_pts + 1 + before;
+        if (before > 0) {
+            passed->pts = stream.last_video_pts + 1;
+            stream.last_video_pts = passed->pts;
+            --stream.dropped_pictures;
+            if (const int result = SendAndReceive(packets, stream, passed.get()); result < 0)
+                return result;
+        }
+    }
     if (stream.last_video_pts != AV_NOPTS_VALUE && pts <= stream.last_video_pts) {
         // Its tick is taken: it goes on the next one, which absorbs jitter and a source a hair
         // faster than its stated rate. One further behind than the ffmpeg program's margin came
@@ -281,6 +308,7 @@ int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets, AVFrame* scaled, 
                                     : 0;
         if (behind > TicksAPictureMayLag(output_->oformat)) {
             ++stream.dropped_pictures;
+            stream.passed_picture = frame;
             return 0;
         }
         pts = stream.last_video_pts + 1;

@@ -428,6 +428,41 @@ TEST_F(FfTimelineTest, AHoleInBothStreamsNearTheStartStaysWhereItIs) {
     EXPECT_NEAR(got.soundEnd, 4, kFrame) << got;
 }
 
+TEST_F(FfTimelineTest, APictureLeftOutForComingBehindStandsInTheGapItLeaves) {
+    // Matroska pictures with B-frames, five in a row shown 2.07 s early (a faulty recorder's): they
+    // come behind the pictures written and are left out. A container filled at a constant rate
+    // shows the latest picture decoded until the pictures go on, as the ffmpeg program's does, so
+    // the gap they leave stands still no longer than its does.
+    const std::filesystem::path clean = dir.path() / "clean.mkv";
+    Make(
+        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 "
+        "-f lavfi -i sine=f=440:sample_rate=48000:duration=3 "
+        "-c:v libx264 -preset ultrafast -bf 2 -c:a mp2 '" +
+        clean.string() + "'");
+    // Matroska stores presentation times alone; the muxer wants decoding times that rise and lie
+    // before them, so every packet gets one of the stream's times in order, 4 s back.
+    std::vector<std::int64_t> shown;
+    ASSERT_TRUE(test::EditPackets(clean, dir.path() / "listing.mkv", [&](test::PacketToEdit& p) {
+        if (p.video) shown.push_back(p.packet->pts);
+        p.keep = false;
+    }));
+    std::sort(shown.begin(), shown.end());
+    const std::filesystem::path source = dir.path() / "early.mkv";
+    ASSERT_TRUE(test::EditPackets(clean, source, [&](test::PacketToEdit& p) {
+        const std::int64_t back = 4 * p.packet->time_base.den / p.packet->time_base.num;
+        const auto number = static_cast<std::size_t>(p.number);
+        p.packet->dts = (p.video && number < shown.size() ? shown[number] : p.packet->pts) - back;
+        if (p.video && p.number >= 55 && p.number < 60) p.MovePts(-2.07);
+    }));
+    const MarkedTimeline got = MarkedMp4Of(source, dir.path());
+    ASSERT_GE(got.pictures.size(), 70u) << got;
+    double still = 0;
+    for (std::size_t i = 1; i < got.pictures.size(); ++i)
+        still = std::max(still, got.pictures[i] - got.pictures[i - 1]);
+    EXPECT_LE(still, 0.16 + 1e-3) << got;
+    EXPECT_NEAR(got.pictureEnd, 3, 1e-3) << got;
+}
+
 TEST_F(FfTimelineTest, AShortSpliceOfAnotherClockLosesNoPicture) {
     // A broadcast recording with a stretch of another recording spliced in, whose clock has nothing
     // to do with it; its own clock ran on meanwhile. Every picture of the three is kept, none is
