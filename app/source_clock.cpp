@@ -1038,9 +1038,14 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         const bool heldPastTheBound = heldToTheEnd && q.jump == Jump::Gap && !alike &&
                                       Breaking(asked, jumped.packet, Diff(q.to, *asked.line)) &&
                                       q.covered < Distance(q.to, *asked.line);
+        // A stream's packets of the clock before a restart, stored after it and last of all, no
+        // other stream's after them, that the new clock puts ahead of their line: a muxer held
+        // them and wrote them at the end, and they belong where their stream was due.
+        const bool heldPastTheRestart = q.crossed && !q.rough && q.jump == Jump::Gap && ended_ &&
+                                        q.tracks.empty();
         if (q.jump != Jump::First && returnedAlike) {
             CameBack(q, until, returnedAlike, othersBroke);
-        } else if (heldPastTheBound) {
+        } else if (heldPastTheBound || heldPastTheRestart) {
             PlaceRunAt(q.stream, q.index, until, *asked.line);
         } else if (q.jump == Jump::First || (q.crossed && !(wrongTail && !storedInPlace)) ||
                    (q.covered >= Distance(q.to, q.from) && !wrongTail) || alike ||

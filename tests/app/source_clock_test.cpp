@@ -768,6 +768,19 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
             "pictures");
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
+    // A short part's last pictures written at the end, after a last part without pictures whose
+    // clock starts where the short part's did: read on the new clock they lie a little ahead of
+    // where their stream was due, but nothing was stored after them.
+    {
+        const Stretches part{{0, 0.24}};
+        std::vector<Made> source = Source(
+            {{kWhole3, kWhole3, 1.4}, {part, part, 1.4}, {kNone, {{0, 0.6}}, 1.4}});
+        StoreLate(source.begin(), source.end(), [](const Made& m) {
+            return m.packet.stream == kPictures && m.belongs >= Us(4.4 + 0.16);
+        });
+        SCOPED_TRACE("a short part's last pictures written at the end, after a part without them");
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
     // The same, 9.6 s late, the parts' clocks starting alike, the sound running on past the
     // pictures: within the bound of where the source ended, past it from where the pictures
     // were due.
