@@ -561,6 +561,7 @@ void SourceClock::Feed(std::size_t index) {
                                  Distance(Diff(time, q.to), 0) <=
                                      std::max(Seconds(kSoundSlack), length / 2);
         if (startedOver && q.jump != Jump::First && !(returned && q.jump == Jump::Gap)) {
+            q.leftTo = time;
             Answer(Outcome::Followed, index);
             return;
         }
@@ -591,6 +592,7 @@ void SourceClock::Feed(std::size_t index) {
             // Another stream that started again there already, stored before it, tells as one
             // stored after it does.
             if (OthersStartedAgainNear(time, Seconds(kAlike))) {
+                q.leftTo = time;
                 Answer(Outcome::Followed, index);
                 return;
             }
@@ -669,6 +671,7 @@ void SourceClock::Feed(std::size_t index) {
                             (leaves && !Breaking(stream, packet, back) && stayed.value_or(true)) ||
                             (alone && ((q.wrapped && stayed.value_or(true)) ||
                                        (q.jump == Jump::Restart && leaves && stayed == true)));
+        q.leftTo = time;
         Answer(splice ? Outcome::Returned : Outcome::Followed, index);
         return;
     }
@@ -750,6 +753,7 @@ void SourceClock::Feed(std::size_t index) {
             !(track.reordered && Distance(*off, 0) <= Seconds(kReorder))) {
             if (track.jumpedBy) {
                 track.holds = false;
+                if (!track.leftTo) track.leftTo = time;
                 track.brokeAgain = track.brokeAgain || Breaking(stream, packet, *off);
             } else {
                 track.jumpedBy = off;
@@ -1103,10 +1107,20 @@ void SourceClock::ResumeAfter(const Question& q, std::size_t until, std::int64_t
 
 bool SourceClock::OnNewClock(const Track& track) const {
     // Near the asked packet, and stored near where the asked stream had got to, as files store
-    // their streams: a packet a muxer held back and wrote later (a part's last picture written
-    // at the file's end) is no start of a new clock.
+    // their streams (within the half second a stream that goes on lingers): a packet a muxer held
+    // back and wrote later (a part's last picture written at the file's end) is no start of a new
+    // clock.
     return track.firstNew && Distance(*track.firstNew, question_->to) <= Seconds(kFirstSlack) &&
-           Distance(track.firstLag, 0) <= Seconds(kFirstSlack);
+           Distance(track.firstLag, 0) <= Seconds(kLinger);
+}
+
+bool SourceClock::WentOn(const Track& track) const {
+    // A stream that left the new clock where the asked stream then left it too went on from it
+    // as far as the asked one did: the next join, on parts shorter than the asked stream's
+    // confirmation.
+    const Question& q = *question_;
+    return track.holds ||
+           (track.leftTo && q.leftTo && Distance(*track.leftTo, *q.leftTo) <= Seconds(kAlike));
 }
 
 bool SourceClock::OthersOnNewClock() const {
@@ -1143,7 +1157,7 @@ std::int64_t SourceClock::RestartMove() const {
         bool guessed = false;
         for (const Track& track : q.tracks) {
             const Stream* stream = FindStream(track.stream);
-            if (!stream || !track.dueBeforeNew || !track.holds || !OnNewClock(track)) continue;
+            if (!stream || !track.dueBeforeNew || !WentOn(track) || !OnNewClock(track)) continue;
             if (stream->guessed) {
                 guessed = true;
                 continue;
@@ -1210,7 +1224,7 @@ std::int64_t SourceClock::RestartMove() const {
     std::vector<Edge> starts{{asked.kind, Shown(entries_[q.index].packet, q.to), asked.length}};
     for (const Track& track : q.tracks) {
         const Stream* stream = FindStream(track.stream);
-        if (stream && track.holds && OnNewClock(track))
+        if (stream && WentOn(track) && OnNewClock(track))
             starts.push_back({stream->kind, track.firstShown, stream->length});
     }
     return clamped(static_cast<Wide>(outer(ends, true).value_or(q.from)) - *outer(starts, false));

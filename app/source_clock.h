@@ -231,6 +231,8 @@ private:
         // Its first timed packet after the packet asked about was counted.
         bool voted = false;
         bool holds = true;
+        // Where it jumped again, from the new clock.
+        std::optional<std::int64_t> leftTo;
         // It jumped again, and that jump only a restart explains.
         bool brokeAgain = false;
     };
@@ -280,6 +282,8 @@ private:
         std::int64_t lastTime = 0;
         // As far as its packets since the jump are shown, and how many came after the jump.
         std::int64_t reach = 0;
+        // Where the stream jumped again after its jump, leaving the place it went to.
+        std::optional<std::int64_t> leftTo;
         int packets = 0;
         bool reordered = false;
         int untimed = 0;
@@ -357,6 +361,9 @@ private:
     // their streams; OthersOnNewClock: some other stream's does.
     bool OnNewClock(const Track& track) const;
     bool OthersOnNewClock() const;
+    // The stream's packets went on from its first one on the new clock, as far as the asked
+    // stream's did.
+    bool WentOn(const Track& track) const;
     // The shift a restart moves the source's offset by: its new clock's start where the content
     // of the source's latest part ended.
     std::int64_t RestartMove() const;

@@ -581,6 +581,24 @@ TEST(SourceClock, WrongTimesBesideAJoinAreToldFromTheJoinAndItsHoles) {
     }
 }
 
+TEST(SourceClock, ShortPartsWhoseClocksStartAlikeKeepTheirStreamsTogetherPastAWrongTime) {
+    // Parts of half a second whose clocks all start at 1.4 s; a part's third picture header 20 s
+    // late. Its sound's restart comes after the pictures', and after that wrong time: each
+    // stream's first packet on the new clock lands where it was due by one move, though the
+    // pictures leave it for the next part before the sound has gone on for a second.
+    const Stretches part{{0, 0.48}};
+    std::vector<Made> source = Source(
+        {{part, part, 1.4}, {part, part, 1.4}, {part, part, 1.4}, {part, part, 1.4}});
+    // The part's first three pictures are stored before its first sound, the wrong one last.
+    const auto second = std::find_if(source.begin(), source.end(),
+                                     [](const Made& m) { return m.belongs >= Us(1.4 + 0.48); });
+    std::stable_partition(second, second + 12, [](const Made& m) {
+        return m.packet.stream == kPictures && m.belongs < Us(1.4 + 0.48 + 0.12);
+    });
+    MoveTimes(source, {kPictures, 14, 1, 20.43});
+    ExpectInPlace(source, Clock(source, /*breaks=*/true));
+}
+
 TEST(SourceClock, AStreamsFirstPacketFarOffTellsNothingOfWhereTheNextPartGoes) {
     // A part without sound, then one on a clock that starts where the first's did, whose sound
     // starts two frames after its pictures, with a header 517 s late stored before them. That
