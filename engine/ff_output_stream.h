@@ -33,8 +33,8 @@ struct FfOutputStream {
     std::int64_t last_video_pts = AV_NOPTS_VALUE;
     // Video only: pictures left out, as they came faster than the output's frame rate.
     int dropped_pictures = 0;
-    // Video only: the latest of them, while no picture came after it. A container filled at a
-    // constant rate shows it before a picture that comes late.
+    // Video only, in a container filled at a constant rate: the latest of them, while no picture
+    // came after it. It stands before a picture that comes late.
     std::shared_ptr<AVFrame> passed_picture;
     std::int64_t last_muxed_dts = AV_NOPTS_VALUE;
     // The end of the latest packet written, in the output stream's time base.

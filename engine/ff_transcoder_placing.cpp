@@ -274,14 +274,18 @@ int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets,
     std::int64_t since = 0;
     const bool timed = stream.timeline.Since(*scaled, &since);
     if (timed) pts = FfRescaleQRnd(since, sourceBase, encoder->time_base);
-    // Where the picture lies in ticks after the one the output stands at.
+    // Where the picture lies in ticks of the output's rate.
+    const double tick = timed ? static_cast<double>(since) * av_q2d(sourceBase) /
+                                    av_q2d(encoder->time_base)
+                              : 0;
+    // How many ticks it comes after the one the output stands at.
     const double late = timed && stream.last_video_pts != AV_NOPTS_VALUE
-                            ? static_cast<double>(since) * av_q2d(sourceBase) /
-                                      av_q2d(encoder->time_base) -
-                                  static_cast<double>(stream.last_video_pts + 1)
+                            ? tick - static_cast<double>(stream.last_video_pts + 1)
                             : 0;
+    // Only a container filled at a constant rate shows a picture left out.
+    const bool constantRate = !KeepsPictureTimes(output_->oformat);
     if (const std::shared_ptr<AVFrame> passed = std::exchange(stream.passed_picture, nullptr);
-        passed && late > 1.1 && !KeepsPictureTimes(output_->oformat)) {
+        passed && late > 1.1) {
         // A container filled at a constant rate, as the ffmpeg program fills it, shows the latest
         // picture decoded in the ticks before one that comes more than a tick and a tenth late,
         // all but the last, which that one takes: the ffmpeg program's margins, as for a picture
@@ -302,13 +306,10 @@ int FfTranscoder::EncodeVideo(std::vector<AVPacket*>& packets,
         // faster than its stated rate. One further behind than the ffmpeg program's margin came
         // faster than the output's frame rate, and a later tick would push it and those after it
         // out of step with the sound.
-        const double behind = timed ? static_cast<double>(stream.last_video_pts) -
-                                          static_cast<double>(since) * av_q2d(sourceBase) /
-                                              av_q2d(encoder->time_base)
-                                    : 0;
+        const double behind = timed ? static_cast<double>(stream.last_video_pts) - tick : 0;
         if (behind > TicksAPictureMayLag(output_->oformat)) {
             ++stream.dropped_pictures;
-            stream.passed_picture = frame;
+            if (constantRate) stream.passed_picture = frame;
             return 0;
         }
         pts = stream.last_video_pts + 1;

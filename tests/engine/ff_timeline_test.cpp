@@ -440,18 +440,11 @@ TEST_F(FfTimelineTest, APictureLeftOutForComingBehindStandsInTheGapItLeaves) {
         "-c:v libx264 -preset ultrafast -bf 2 -c:a mp2 '" +
         clean.string() + "'");
     // Matroska stores presentation times alone; the muxer wants decoding times that rise and lie
-    // before them, so every packet gets one of the stream's times in order, 4 s back.
-    std::vector<std::int64_t> shown;
-    ASSERT_TRUE(test::EditPackets(clean, dir.path() / "listing.mkv", [&](test::PacketToEdit& p) {
-        if (p.video) shown.push_back(p.packet->pts);
-        p.keep = false;
-    }));
-    std::sort(shown.begin(), shown.end());
+    // before them, so every packet gets one 4 s back: a picture's by its place in the stream.
     const std::filesystem::path source = dir.path() / "early.mkv";
-    ASSERT_TRUE(test::EditPackets(clean, source, [&](test::PacketToEdit& p) {
-        const std::int64_t back = 4 * p.packet->time_base.den / p.packet->time_base.num;
-        const auto number = static_cast<std::size_t>(p.number);
-        p.packet->dts = (p.video && number < shown.size() ? shown[number] : p.packet->pts) - back;
+    ASSERT_TRUE(test::EditPackets(clean, source, [](test::PacketToEdit& p) {
+        const std::int64_t second = p.packet->time_base.den / p.packet->time_base.num;
+        p.packet->dts = (p.video ? p.number * second / 25 : p.packet->pts) - 4 * second;
         if (p.video && p.number >= 55 && p.number < 60) p.MovePts(-2.07);
     }));
     const MarkedTimeline got = MarkedMp4Of(source, dir.path());
