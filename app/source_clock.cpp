@@ -396,9 +396,11 @@ bool SourceClock::Decide() {
                        Distance(Diff(time, *raw + offset_), *turn) > packet.wrap / 2 &&
                        Distance(time, *stream.line) <= Seconds(kBound);
     if (question.wrapped) question.period = Diff(*raw + offset_, time);
-    question.jump = Breaking(stream, packet, difference) ? Jump::Restart
-                    : difference > 0                     ? Jump::Gap
-                                                         : Jump::Back;
+    // Read a period away, it lies beyond the bound for the ffmpeg program, which moves its offset
+    // there as at any restart: a stretch followed on comes back in line.
+    const bool leaps = Breaking(stream, packet, difference) ||
+                       (settings_.breaks && question.wrapped);
+    question.jump = leaps ? Jump::Restart : difference > 0 ? Jump::Gap : Jump::Back;
     Ask(question);
     return false;
 }

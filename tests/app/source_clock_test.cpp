@@ -522,6 +522,21 @@ TEST(SourceClock, AWrongTimeBelowTheClocksZeroNextToAJoinGoesWhereItsStreamWasDu
     }
 }
 
+TEST(SourceClock, ASecondOfSoundReadAcrossTheWrapLeavesTheOtherStreamsOnTheirClock) {
+    // Five sound headers 5.4 s early amid a one-part transport stream, 1.2 s of sound: longer
+    // than the clock follows a jump before it believes it. The file gives the stretch a period
+    // later, so the ffmpeg program's reading leaps past its bound into the stretch, and again out
+    // of it where the pictures and the sound go on as before.
+    std::vector<Made> source = Source({{{{0, 2.52}}, {{0, 2.52}}, 1.4}});
+    MoveTimes(source, {kSoundStream, 48, 50, -5.4});
+    for (Made& made : source) {
+        made.packet.wrap = kWrap;
+        *made.packet.dts = (*made.packet.dts + kWrap) % kWrap;
+        *made.packet.pts = (*made.packet.pts + kWrap) % kWrap;
+    }
+    ExpectInPlace(source, Clock(source, /*breaks=*/true));
+}
+
 TEST(SourceClock, WrongTimesBesideAJoinAreToldFromTheJoinAndItsHoles) {
     // Where a stretch of wrong times and a join (or a hole after one) read alike, what the other
     // streams do and where the file stores the stretch tell them apart.
