@@ -472,8 +472,9 @@ bool SourceClock::Alike() const {
     const auto alike = [&](std::int64_t by, std::int64_t to) {
         return JumpsAsFar(by) && Distance(to, q.to) <= Seconds(kAlike);
     };
+    // A jump counts once the stream went on from it: one it comes back from was a wrong time.
     for (const Track& track : q.tracks) {
-        if (track.jumpedBy && alike(*track.jumpedBy, *track.jumpedTo)) return true;
+        if (track.jumpedBy && track.wentOn && alike(*track.jumpedBy, *track.jumpedTo)) return true;
     }
     // ...or did so since this stream's packet before.
     const Stream& asked = *FindStream(q.stream);
@@ -761,6 +762,8 @@ void SourceClock::Feed(std::size_t index) {
                 track.jumpedBy = off;
                 track.jumpedTo = time;
             }
+        } else if (track.jumpedBy && track.holds) {
+            track.wentOn = true;
         }
         if (!track.firstNew && (!track.due || track.jumpedBy)) {
             track.firstNew = time;
@@ -957,7 +960,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const bool othersBroke = OthersBroke();
     const bool othersJumpedAsFar = std::any_of(
         q.tracks.begin(), q.tracks.end(),
-        [&](const Track& t) { return t.jumpedBy && JumpsAsFar(*t.jumpedBy); });
+        [&](const Track& t) { return t.jumpedBy && t.wentOn && JumpsAsFar(*t.jumpedBy); });
     question_.reset();
     Entry& jumped = entries_[q.index];
     // What the stream's packets after the jump told of their length, where they state none.

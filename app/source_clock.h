@@ -231,6 +231,8 @@ private:
         // Its first timed packet after the packet asked about was counted.
         bool voted = false;
         bool holds = true;
+        // A packet after its jump went on from it.
+        bool wentOn = false;
         // Where it jumped again, from the new clock.
         std::optional<std::int64_t> leftTo;
         // It jumped again, and that jump only a restart explains.

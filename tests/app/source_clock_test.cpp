@@ -692,6 +692,17 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         ExpectInPlace(source, placed);
         EXPECT_EQ(Wrong(placed), 5);
     }
+    // The first sound packet 0.4 s late, and a picture amid the source 0.36 s early, where the
+    // sound waits to be told: the picture comes back, so its jump is no jump of the source.
+    {
+        std::vector<Made> source = Source({{{{0, 0.92}}, {{0, 0.92}}}});
+        MoveTimes(source, {kSoundStream, 0, 1, 0.4});
+        MoveTimes(source, {kPictures, 14, 1, -0.36});
+        SCOPED_TRACE("the first sound packet late, a picture amid early");
+        const Placed placed = Clock(source, /*breaks=*/false);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 2);
+    }
     // The first sound header 23 s late, where the clock then starts again 18 s ahead: the
     // pictures stored beside the sound are in place, the one sound header is not.
     {
