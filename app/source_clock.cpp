@@ -333,11 +333,18 @@ bool SourceClock::Decide() {
         question.jump = Jump::First;
         question.from = time;
         question.crossed = true;
-        if (settings_.breaks && position_ &&
-            (time < *position_ - Seconds(kFirstSlack) || time > *position_ + Seconds(kBound))) {
+        // Near where the source stands only read across the wrap, it leaps past the bound for the
+        // ffmpeg program, as a far one does: the stream's next packets tell where it belongs.
+        const std::optional<std::int64_t> turn = LatestTurn();
+        const bool far = position_ && (time < *position_ - Seconds(kFirstSlack) ||
+                                       time > *position_ + Seconds(kBound));
+        const bool across = turn && packet.wrap > 0 &&
+                            Distance(Diff(time, *raw + offset_), *turn) > packet.wrap / 2;
+        if (settings_.breaks && position_ && (far || across)) {
             question.jump = Jump::Restart;
             question.from = *position_;
             question.rough = true;
+            question.firstAcross = !far;
         }
         Ask(question);
         return false;
@@ -977,10 +984,12 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         asked.jumpedAt = placements_ + 1;
     };
     if (q.jump == Jump::Restart && q.rough && !FindStream(q.stream)->line &&
-        outcome != Outcome::Returned && !othersBroke && Distance(q.to, q.from) <= Seconds(kBound)) {
+        outcome != Outcome::Returned && (!othersBroke || q.firstAcross) &&
+        Distance(q.to, q.from) <= Seconds(kBound)) {
         // A stream's first packet within the bound of where the source stands, and no other
         // stream's clock started again meanwhile: the file stores its streams further apart than
-        // usual. Its time holds, as for the ffmpeg program.
+        // usual. Its time holds, as for the ffmpeg program. So does one near where the source
+        // stands, read a period away only as its demuxer corrects the wrap.
         jumped.verdict = Verdict::Real;
         return;
     }

@@ -248,6 +248,9 @@ private:
         std::int64_t from = 0;
         std::int64_t to = 0;
         bool rough = false;
+        // A stream's first packet near where the source stands that the file gives a period of
+        // the wrapping clock away from the latest packets.
+        bool firstAcross = false;
         // The stream has no place of its own on the source's clock to come back to: its first
         // packet, or one after a restart that it stood before.
         bool crossed = false;

@@ -537,6 +537,38 @@ TEST(SourceClock, ASecondOfSoundReadAcrossTheWrapLeavesTheOtherStreamsOnTheirClo
     ExpectInPlace(source, Clock(source, /*breaks=*/true));
 }
 
+TEST(SourceClock, AStreamsFirstPacketsReadAPeriodFromTheOthersStartWhereTheSourceStands) {
+    // A demuxer that corrects the wrap stream by stream may give the sound's times a period away
+    // from the pictures'.
+    struct Case {
+        const char* name;
+        std::vector<Part> parts;
+        Fault fault;
+    };
+    const std::vector<Part> afterAPartWithoutSound{{{{0, 1.04}}, kNone, 52669.32},
+                                                   {{{0, 2.4}}, {{0, 2.4}}, 21971.32}};
+    const Case cases[] = {
+        {"after a part without sound, in place", afterAPartWithoutSound, {kSoundStream, 0, 0, 0}},
+        {"after a part without sound, the first 0.6 s 0.54 s late",
+         afterAPartWithoutSound,
+         {kSoundStream, 0, 25, 0.54}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Made> source = Source(c.parts);
+        MoveTimes(source, c.fault);
+        for (Made& made : source) {
+            made.packet.wrap = kWrap;
+            if (made.packet.stream != kSoundStream) continue;
+            *made.packet.dts += kWrap;
+            *made.packet.pts += kWrap;
+        }
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), c.fault.packets);
+    }
+}
+
 TEST(SourceClock, WrongTimesBesideAJoinAreToldFromTheJoinAndItsHoles) {
     // Where a stretch of wrong times and a join (or a hole after one) read alike, what the other
     // streams do and where the file stores the stretch tell them apart.
