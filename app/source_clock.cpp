@@ -176,6 +176,7 @@ void SourceClock::Restart(std::int64_t shift) {
     waitingBytes_ = 0;
     placements_ = 0;
     brokeAt_ = 0;
+    brokeWrapped_ = false;
 }
 
 std::optional<std::int64_t> SourceClock::FirstShift(int stream) const {
@@ -313,7 +314,10 @@ bool SourceClock::Decide() {
     const std::int64_t time = Unwrapped(packet, *raw + offset_, due.value_or(*raw + offset_));
     if (entry.verdict == Verdict::Real) {
         const std::int64_t move = entry.move.value_or(0);
-        if (entry.move) Break(move);
+        if (entry.move) {
+            Break(move);
+            brokeWrapped_ = entry.moveWrapped;
+        }
         const bool guessed = entry.move && !stream.line;
         Place(index, time + move, /*wrong=*/false, /*late=*/false, /*learn=*/false);
         stream.guessed = guessed;
@@ -404,9 +408,12 @@ bool SourceClock::Decide() {
                        Distance(time, *stream.line) <= Seconds(kBound);
     if (question.wrapped) question.period = Diff(*raw + offset_, time);
     // Read a period away, it lies beyond the bound for the ffmpeg program, which moves its offset
-    // there as at any restart: a stretch followed on comes back in line.
+    // there as at any restart: a stretch followed on comes back in line. Across a restart, only
+    // where that restart's jump was itself read across the wrap: a demuxer that corrects the wrap
+    // stream by stream may read streams a period apart where nothing jumped.
     const bool leaps = Breaking(stream, packet, difference) ||
-                       (settings_.breaks && question.wrapped);
+                       (settings_.breaks && question.wrapped &&
+                        (!question.crossed || brokeWrapped_));
     question.jump = leaps ? Jump::Restart : difference > 0 ? Jump::Gap : Jump::Back;
     Ask(question);
     return false;
@@ -474,14 +481,20 @@ bool SourceClock::JumpsAsFar(std::int64_t by) const {
     return AsFar(by, Diff(q.to, q.from));
 }
 
+bool SourceClock::JumpStands(const Track& track) const {
+    return track.jumpedBy &&
+           !(track.leftTo && AsFar(Diff(*track.leftTo, *track.jumpedTo), -*track.jumpedBy));
+}
+
 bool SourceClock::Alike() const {
     const Question& q = *question_;
     const auto alike = [&](std::int64_t by, std::int64_t to) {
         return JumpsAsFar(by) && Distance(to, q.to) <= Seconds(kAlike);
     };
-    // A jump counts once the stream went on from it: one it comes back from was a wrong time.
+    // Once a packet after it told: a jump the stream comes back from was a wrong time of its own.
     for (const Track& track : q.tracks) {
-        if (track.jumpedBy && track.wentOn && alike(*track.jumpedBy, *track.jumpedTo)) return true;
+        if (JumpStands(track) && track.afterJump && alike(*track.jumpedBy, *track.jumpedTo))
+            return true;
     }
     // ...or did so since this stream's packet before.
     const Stream& asked = *FindStream(q.stream);
@@ -762,6 +775,7 @@ void SourceClock::Feed(std::size_t index) {
             off && !Near(stream, packet, *off) &&
             !(track.reordered && Distance(*off, 0) <= Seconds(kReorder))) {
             if (track.jumpedBy) {
+                track.afterJump = true;
                 track.holds = false;
                 if (!track.leftTo) track.leftTo = time;
                 track.brokeAgain = track.brokeAgain || Breaking(stream, packet, *off);
@@ -769,8 +783,8 @@ void SourceClock::Feed(std::size_t index) {
                 track.jumpedBy = off;
                 track.jumpedTo = time;
             }
-        } else if (track.jumpedBy && track.holds) {
-            track.wentOn = true;
+        } else if (track.jumpedBy) {
+            track.afterJump = true;
         }
         if (!track.firstNew && (!track.due || track.jumpedBy)) {
             track.firstNew = time;
@@ -967,7 +981,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const bool othersBroke = OthersBroke();
     const bool othersJumpedAsFar = std::any_of(
         q.tracks.begin(), q.tracks.end(),
-        [&](const Track& t) { return t.jumpedBy && t.wentOn && JumpsAsFar(*t.jumpedBy); });
+        [&](const Track& t) { return JumpStands(t) && JumpsAsFar(*t.jumpedBy); });
     question_.reset();
     Entry& jumped = entries_[q.index];
     // What the stream's packets after the jump told of their length, where they state none.
@@ -976,6 +990,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const auto stands = [&] {
         jumped.verdict = Verdict::Real;
         jumped.move = move;
+        jumped.moveWrapped = q.wrapped;
         // A stream's first packet is no jump for the others' to be like.
         if (q.jump == Jump::First) return;
         Stream& asked = StreamOf(q.stream, ClockKind::Other);

@@ -154,8 +154,10 @@ private:
         ClockPlacement placement;
         Verdict verdict = Verdict::None;
         std::int64_t target = 0;
-        // With Real: a restart's move of the source's offset.
+        // With Real: a restart's move of the source's offset, and whether its jump was only read
+        // across the wrap.
         std::optional<std::int64_t> move;
+        bool moveWrapped = false;
         // What it counts for in its stream's reading ahead.
         std::int64_t ahead = 0;
         // Its jump was counted among the leaps (its question may be asked twice).
@@ -231,8 +233,8 @@ private:
         // Its first timed packet after the packet asked about was counted.
         bool voted = false;
         bool holds = true;
-        // A packet after its jump went on from it.
-        bool wentOn = false;
+        // A packet of it was read after its jump.
+        bool afterJump = false;
         // Where it jumped again, from the new clock.
         std::optional<std::int64_t> leftTo;
         // It jumped again, and that jump only a restart explains.
@@ -317,6 +319,8 @@ private:
     void Ask(Question question);
     void Feed(std::size_t index);
     Track& TrackOf(int stream);
+    // The track's stream jumped and did not come back from it (as far as read).
+    bool JumpStands(const Track& track) const;
     // Another stream's packets jumped as this one did: the whole source jumped.
     bool Alike() const;
     // A jump by this much is as far as one by jump; JumpsAsFar: as the asked stream's.
@@ -413,6 +417,8 @@ private:
     // Packets placed so far, and when the offset last moved.
     std::uint64_t placements_ = 0;
     std::uint64_t brokeAt_ = 0;
+    // The offset last moved for a jump only read across the wrap.
+    bool brokeWrapped_ = false;
     // The bytes of the packets waiting.
     std::int64_t waitingBytes_ = 0;
 };
