@@ -760,10 +760,19 @@ void SourceClock::Feed(std::size_t index) {
             const std::int64_t toWithout = q.wrapped ? Distance(at, without) : apart(at, without);
             // One further from both places than files store their streams apart had a wrong time
             // of its own (or stands on a clock of its own): the next one votes.
+            // A stream that starts after a stream's first packets jumped tells they belong where
+            // the jump went only where it starts with them, put back there: a part's streams
+            // start together (within a frame), and one that starts later starts a part of its own
+            // or late.
+            const bool startsApart = q.firstRun && !track.due &&
+                                     Distance(at, Diff(q.to, q.firstCovered) + shownOffset) >
+                                         std::max(length,
+                                                  LengthOf(*FindStream(q.stream), asked.packet)) +
+                                             Seconds(kSoundSlack);
             if (std::min(toWith, toWithout) <= Seconds(kFirstSlack)) {
                 track.voted = true;
                 if (toWith <= toWithout) {
-                    ++q.othersMoved;
+                    if (!startsApart) ++q.othersMoved;
                 } else if (q.to < q.from || at > q.from + shownOffset) {
                     ++q.othersStayed;
                 }

@@ -256,6 +256,15 @@ TEST(SourceClock, AHoleAfterTheFirstPacketsStaysWhereTheNextPartStartsAlike) {
     EXPECT_EQ(placed.breaks, 1);
 }
 
+TEST(SourceClock, APartWithoutSoundWhoseFirstPictureAHoleFollowsKeepsIt) {
+    // A hole of 2.2 s after the first picture of a part without sound, then a part with both
+    // streams: the sound starts 0.28 s after the pictures go on, with the next part, not with the
+    // lone picture put back.
+    std::vector<Made> source = Source(
+        {{{{0, 0.04}, {2.24, 2.52}}, kNone}, {{{0, 2.6}}, {{0, 2.6}}, 2.52}});
+    ExpectInPlace(source, Clock(source, /*breaks=*/false));
+}
+
 TEST(SourceClock, AStretchOfPicturesAloneBeforeAGapKeepsItsTimes) {
     // Seven pictures without sound, then 7.68 s later both streams, the sound's first packet
     // stored right before the pictures go on: nothing stored among the seven says their times
