@@ -337,11 +337,15 @@ bool SourceClock::Decide() {
         question.jump = Jump::First;
         question.from = time;
         question.crossed = true;
+        // Pictures are judged where they are shown too: an encoder that reorders times the first
+        // one's decoding as far before it as the pictures after it lie (across a hole).
+        const auto off = [&](std::int64_t t) {
+            return t < *position_ - Seconds(kFirstSlack) || t > *position_ + Seconds(kBound);
+        };
+        const bool far = position_ && off(time) && off(Shown(packet, time));
         // Near where the source stands only read across the wrap, it leaps past the bound for the
         // ffmpeg program, as a far one does: the stream's next packets tell where it belongs.
         const std::optional<std::int64_t> turn = LatestTurn();
-        const bool far = position_ && (time < *position_ - Seconds(kFirstSlack) ||
-                                       time > *position_ + Seconds(kBound));
         const bool across = turn && packet.wrap > 0 &&
                             Distance(Diff(time, *raw + offset_), *turn) > packet.wrap / 2;
         if (settings_.breaks && position_ && (far || across)) {

@@ -265,6 +265,28 @@ TEST(SourceClock, APartWithoutSoundWhoseFirstPictureAHoleFollowsKeepsIt) {
     ExpectInPlace(source, Clock(source, /*breaks=*/false));
 }
 
+TEST(SourceClock, AFirstPictureDecodedLongBeforeItIsShownStaysWithTheSound) {
+    // The sound starts 0.36 s before the pictures, and a hole of 2.44 s follows the first
+    // picture: an encoder that reorders times its decoding 2.52 s before it is shown, far behind
+    // the sound. Shown, it stands where the source does.
+    std::vector<Made> source = Source(
+        {{{{0.36, 0.4}, {2.84, 4.84}}, {{0, 0.384}, {2.84, 4.84}}, 1.4, true}});
+    // So are the first two after the hole, from before it.
+    for (int number : {0, 1, 2}) {
+        Made& made = PacketOf(source, kPictures, number);
+        *made.packet.dts -= Us(2.52);
+        made.belongs -= Us(2.52);
+    }
+    // Stored where it is shown.
+    const auto picture = std::find_if(source.begin(), source.end(),
+                                      [](const Made& m) { return m.packet.stream == kPictures; });
+    const auto shownAt = std::find_if(source.begin(), source.end(), [&](const Made& m) {
+        return *m.packet.dts > *picture->packet.pts;
+    });
+    std::rotate(picture, picture + 1, shownAt);
+    ExpectInPlace(source, Clock(source, /*breaks=*/true));
+}
+
 TEST(SourceClock, AStretchOfPicturesAloneBeforeAGapKeepsItsTimes) {
     // Seven pictures without sound, then 7.68 s later both streams, the sound's first packet
     // stored right before the pictures go on: nothing stored among the seven says their times
