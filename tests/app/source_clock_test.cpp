@@ -583,6 +583,11 @@ TEST(SourceClock, AStreamsFirstPacketsReadAPeriodFromTheOthersStartWhereTheSourc
         {"after a part without sound, the first 0.6 s 0.54 s late",
          afterAPartWithoutSound,
          {kSoundStream, 0, 25, 0.54}},
+        // The pictures, read a period from the sound that started the new clock, start 0.16 s
+        // after it: a gap, not a leap.
+        {"after a part without sound, starting 0.16 s before the pictures",
+         {{{{0, 4}}, kNone, 30420.32}, {{{0.16, 0.88}}, {{0, 0.88}}, 18724.38}},
+         {kSoundStream, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
