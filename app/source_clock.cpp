@@ -239,6 +239,11 @@ std::int64_t SourceClock::Unwrapped(const ClockPacket& packet, std::int64_t time
     return best;
 }
 
+bool SourceClock::AcrossTheWrap(const ClockPacket& packet, std::int64_t given, std::int64_t time,
+                                std::optional<std::int64_t> turn) const {
+    return turn && packet.wrap > 0 && Distance(Diff(time, given), *turn) > packet.wrap / 2;
+}
+
 std::int64_t SourceClock::LengthOf(const Stream& stream, const ClockPacket& packet) const {
     return packet.duration > 0 && packet.duration <= Seconds(kFar) ? packet.duration
                                                                    : stream.length;
@@ -345,9 +350,7 @@ bool SourceClock::Decide() {
         const bool far = position_ && off(time) && off(Shown(packet, time));
         // Near where the source stands only read across the wrap, it leaps past the bound for the
         // ffmpeg program, as a far one does: the stream's next packets tell where it belongs.
-        const std::optional<std::int64_t> turn = LatestTurn();
-        const bool across = turn && packet.wrap > 0 &&
-                            Distance(Diff(time, *raw + offset_), *turn) > packet.wrap / 2;
+        const bool across = AcrossTheWrap(packet, *raw + offset_, time, LatestTurn());
         if (settings_.breaks && position_ && (far || across)) {
             question.jump = Jump::Restart;
             question.from = *position_;
@@ -407,8 +410,7 @@ bool SourceClock::Decide() {
     // from the stream's latest packet, on the same offset (after a restart, from the packets of
     // the streams that went onto the latest offset).
     const std::optional<std::int64_t> turn = question.crossed ? LatestTurn() : stream.turn;
-    question.wrapped = turn && packet.wrap > 0 &&
-                       Distance(Diff(time, *raw + offset_), *turn) > packet.wrap / 2 &&
+    question.wrapped = AcrossTheWrap(packet, *raw + offset_, time, turn) &&
                        Distance(time, *stream.line) <= Seconds(kBound);
     if (question.wrapped) question.period = Diff(*raw + offset_, time);
     // Read a period away, it lies beyond the bound for the ffmpeg program, which moves its offset
@@ -764,40 +766,38 @@ void SourceClock::Feed(std::size_t index) {
             const std::int64_t toWithout = q.wrapped ? Distance(at, without) : apart(at, without);
             // One further from both places than files store their streams apart had a wrong time
             // of its own (or stands on a clock of its own): the next one votes.
-            // A stream that starts after a stream's first packets jumped tells they belong where
-            // the jump went only where it starts with them, put back there: a part's streams
-            // start together (within a frame), and one that starts later starts a part of its own
-            // or late.
-            const bool startsApart = q.firstRun && !track.due &&
-                                     Distance(at, Diff(q.to, q.firstCovered) + shownOffset) >
-                                         std::max(length,
-                                                  LengthOf(*FindStream(q.stream), asked.packet)) +
-                                             Seconds(kSoundSlack);
             if (std::min(toWith, toWithout) <= Seconds(kFirstSlack)) {
                 track.voted = true;
                 if (toWith <= toWithout) {
+                    // A stream that starts after a stream's first packets jumped tells they belong
+                    // where the jump went only where it starts with them, put back there: a
+                    // part's streams start together (within a frame), and one that starts later
+                    // starts a part of its own or late.
+                    const bool startsApart = q.firstRun && !track.due &&
+                                             Distance(at,
+                                                      Diff(q.to, q.firstCovered) + shownOffset) >
+                                                 std::max(length, LengthOf(*FindStream(q.stream),
+                                                                           asked.packet)) +
+                                                     Seconds(kSoundSlack);
                     if (!startsApart) ++q.othersMoved;
                 } else if (q.to < q.from || at > q.from + shownOffset) {
                     ++q.othersStayed;
                 }
             }
         }
+        track.afterJump = track.jumpedBy.has_value();
         if (const std::optional<std::int64_t> off = track.due
                                                         ? std::optional(Diff(time, *track.due))
                                                         : std::nullopt;
             off && !Near(stream, packet, *off) &&
             !(track.reordered && Distance(*off, 0) <= Seconds(kReorder))) {
             if (track.jumpedBy) {
-                track.afterJump = true;
-                track.holds = false;
                 if (!track.leftTo) track.leftTo = time;
                 track.brokeAgain = track.brokeAgain || Breaking(stream, packet, *off);
             } else {
                 track.jumpedBy = off;
                 track.jumpedTo = time;
             }
-        } else if (track.jumpedBy) {
-            track.afterJump = true;
         }
         if (!track.firstNew && (!track.due || track.jumpedBy)) {
             track.firstNew = time;
@@ -1161,8 +1161,7 @@ bool SourceClock::WentOn(const Track& track) const {
     // as far as the asked one did: the next join, on parts shorter than the asked stream's
     // confirmation.
     const Question& q = *question_;
-    return track.holds ||
-           (track.leftTo && q.leftTo && Distance(*track.leftTo, *q.leftTo) <= Seconds(kAlike));
+    return !track.leftTo || (q.leftTo && Distance(*track.leftTo, *q.leftTo) <= Seconds(kAlike));
 }
 
 bool SourceClock::OthersOnNewClock() const {

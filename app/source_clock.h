@@ -232,10 +232,9 @@ private:
         bool reordered = false;
         // Its first timed packet after the packet asked about was counted.
         bool voted = false;
-        bool holds = true;
-        // A packet of it was read after its jump.
+        // Its latest packet was read after its jump.
         bool afterJump = false;
-        // Where it jumped again, from the new clock.
+        // Where it jumped again, from the new clock; none while it holds to its jump.
         std::optional<std::int64_t> leftTo;
         // It jumped again, and that jump only a restart explains.
         bool brokeAgain = false;
@@ -380,6 +379,10 @@ private:
     Stream& StreamOf(int id, ClockKind kind);
     const Stream* FindStream(int id) const;
     std::optional<std::int64_t> JudgedTime(const ClockPacket& packet) const;
+    // Read at time, the packet lies a period of the wrapping clock from where the file gives it
+    // (given), unlike the packets whose reading turned by turn.
+    bool AcrossTheWrap(const ClockPacket& packet, std::int64_t given, std::int64_t time,
+                       std::optional<std::int64_t> turn) const;
     std::int64_t Unwrapped(const ClockPacket& packet, std::int64_t time,
                            std::int64_t reference) const;
     std::int64_t LengthOf(const Stream& stream, const ClockPacket& packet) const;

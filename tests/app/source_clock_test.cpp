@@ -95,6 +95,15 @@ void MoveTimes(std::vector<Made>& source, const Fault& fault) {
         MoveTime(PacketOf(source, fault.stream, fault.number + i), fault.seconds);
 }
 
+// The source's times as a transport stream gives them: on its 33-bit clock, which wraps.
+void OnTheWrappingClock(std::vector<Made>& source) {
+    for (Made& made : source) {
+        made.packet.wrap = kWrap;
+        *made.packet.dts = (*made.packet.dts + kWrap) % kWrap;
+        *made.packet.pts = (*made.packet.pts + kWrap) % kWrap;
+    }
+}
+
 // Where the clock placed each packet, in file order, taken as soon as it was ready, or only after
 // every so many packets added, as a reader busy decoding takes them.
 std::vector<ClockPlacement> PlaceAll(SourceClock& clock, const std::vector<Made>& source,
@@ -542,11 +551,7 @@ TEST(SourceClock, AWrongTimeBelowTheClocksZeroNextToAJoinGoesWhereItsStreamWasDu
         SCOPED_TRACE(c.name);
         std::vector<Made> source = Source(c.parts);
         MoveTimes(source, c.fault);
-        for (Made& made : source) {
-            made.packet.wrap = kWrap;
-            *made.packet.dts = (*made.packet.dts + kWrap) % kWrap;
-            *made.packet.pts = (*made.packet.pts + kWrap) % kWrap;
-        }
+        OnTheWrappingClock(source);
         const Placed placed = Clock(source, /*breaks=*/true);
         ExpectMovedBy(source, placed, 0, c.slack);
         EXPECT_EQ(Wrong(placed), c.fault.packets);
@@ -560,11 +565,7 @@ TEST(SourceClock, ASecondOfSoundReadAcrossTheWrapLeavesTheOtherStreamsOnTheirClo
     // of it where the pictures and the sound go on as before.
     std::vector<Made> source = Source({{{{0, 2.52}}, {{0, 2.52}}, 1.4}});
     MoveTimes(source, {kSoundStream, 48, 50, -5.4});
-    for (Made& made : source) {
-        made.packet.wrap = kWrap;
-        *made.packet.dts = (*made.packet.dts + kWrap) % kWrap;
-        *made.packet.pts = (*made.packet.pts + kWrap) % kWrap;
-    }
+    OnTheWrappingClock(source);
     ExpectInPlace(source, Clock(source, /*breaks=*/true));
 }
 
@@ -721,11 +722,7 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
     {
         std::vector<Made> source = Source({{kWhole2, kWhole2, 95442.7}});
         MoveTimes(source, {kPictures, 0, 5, 366.39});
-        for (Made& made : source) {
-            made.packet.wrap = kWrap;
-            *made.packet.dts %= kWrap;
-            *made.packet.pts %= kWrap;
-        }
+        OnTheWrappingClock(source);
         SCOPED_TRACE("the first pictures 366 s ahead across the wrap");
         ExpectInStep(source, Clock(source, /*breaks=*/true));
     }
@@ -750,11 +747,7 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         std::vector<Made> source = Source({{{{0, 0.4}}, {{0.16, 0.4}}, 1.4}});
         PacketOf(source, kPictures, 0).packet.key = true;
         MoveTimes(source, {kPictures, 5, 5, -7.65});
-        for (Made& made : source) {
-            made.packet.wrap = kWrap;
-            *made.packet.dts = (*made.packet.dts + kWrap) % kWrap;
-            *made.packet.pts = (*made.packet.pts + kWrap) % kWrap;
-        }
+        OnTheWrappingClock(source);
         SCOPED_TRACE("the last picture headers 7.65 s early, after as many right ones");
         const Placed placed = Clock(source, /*breaks=*/true);
         ExpectInPlace(source, placed);
