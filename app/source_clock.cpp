@@ -680,25 +680,28 @@ void SourceClock::Feed(std::size_t index) {
             if (q.jump != Jump::Restart && Alike()) Answer(Outcome::Alike, index);
             return;
         }
-        // It jumped again elsewhere: the stretch since the jump was one of its own, unless
-        // another stream came back from the same jump (a stretch of another clock, whose sound was
-        // coded apart; what follows it is asked about afresh), or only the clock starting again
-        // explains this after the stretch, where after the place the stream stood a gap does,
-        // and the other streams did not go where the stretch went (a wrong time, then a hole).
-        // A stretch the file gives a period of the wrapping clock away leaves as a restart from
-        // wherever it goes (a wrong time below the clock's zero, next to a join). So does one that
-        // started the stream's clock again alone and leaves by a restart, where the other
-        // streams' packets stored after its jump stayed: the last headers before a join had a
-        // wrong time, and go where the ffmpeg program's move puts them, with the others kept.
-        // Neither where another stream jumped alike, or started again within a second of where
-        // it went (as far apart as files store their streams): a part whose sound starts early is
-        // stored among the part before's last pictures.
+        // It jumped again elsewhere: the stretch since the jump was one of its own (a short part;
+        // each start of a clock is followed, as by the ffmpeg program), unless another stream came
+        // back from the same jump (a stretch of another clock, whose sound was coded apart; what
+        // follows it is asked about afresh), or the stream made the stretch alone and
+        // - only the clock starting again explains leaving it, where from the place the stream
+        //   stood a gap does, and the other streams did not go where it went (a wrong time, then
+        //   a hole);
+        // - the file gives it a period of the wrapping clock away (a wrong time below the clock's
+        //   zero, next to a join): it leaves as a restart from wherever it goes;
+        // - it started the stream's clock again and leaves by a restart, where the other streams'
+        //   packets stored after its jump stayed: the last headers before a join had a wrong time,
+        //   and go where the ffmpeg program's move puts them, with the others kept.
+        // Alone: no other stream jumped alike, or started again within a second of where it went
+        // (as far apart as files store their streams: a part whose sound starts early is stored
+        // among the part before's last pictures).
         const std::optional<bool> stayed = OthersStayed();
         const bool leaves = Breaking(stream, packet, on);
         const bool alone = !Alike() && !OthersStartedAgainNear(q.to, Seconds(kFirstSlack));
         const bool splice = ReturnedAlike().has_value() ||
-                            (leaves && !Breaking(stream, packet, back) && stayed.value_or(true)) ||
-                            (alone && ((q.wrapped && stayed.value_or(true)) ||
+                            (alone && ((leaves && !Breaking(stream, packet, back) &&
+                                        stayed.value_or(true)) ||
+                                       (q.wrapped && stayed.value_or(true)) ||
                                        (q.jump == Jump::Restart && leaves && stayed == true)));
         q.leftTo = time;
         Answer(splice ? Outcome::Returned : Outcome::Followed, index);

@@ -1091,6 +1091,21 @@ TEST(SourceClock, AShortStretchOfAnotherClockFollowsOnInEveryStream) {
     ExpectInPlace(source, Clock(source, /*breaks=*/true));
 }
 
+TEST(SourceClock, AShortPartBeforeASpliceFollowsOnWhereEveryStreamWentWithIt) {
+    // A short part on a clock far back, then a splice whose clock lands within the bound of where
+    // the first part stood: read from the short part alone it is a wrong time and a hole. The
+    // pictures went back with the sound, so the short part is one of the source's, and each
+    // start of a clock is followed on.
+    for (const bool soundFirst : {false, true}) {
+        SCOPED_TRACE(soundFirst);
+        const std::vector<Made> source = Source({{kWhole3, kWhole3, 46.0, soundFirst},
+                                                 {{{0, 0.24}}, {{0, 0.24}}, 1.4, soundFirst},
+                                                 {{{0, 0.2}}, {{0, 0.192}}, 57.4, soundFirst},
+                                                 {kWhole2, kWhole2, 1.84, soundFirst}});
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
+}
+
 TEST(SourceClock, PacketsWithoutTimesAndOtherStreamsGoWithTheSource) {
     std::vector<Made> source = Source({{kWhole3, kWhole3}, {kWhole2, kWhole2}});
     // Subtitles, shifted with the source and never judged; sound packets that state no time.
