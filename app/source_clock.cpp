@@ -594,10 +594,11 @@ void SourceClock::Feed(std::size_t index) {
             Answer(Outcome::Followed, index);
             return;
         }
-        // A restart every stream made alike, to where the stream's clock first started, is a
-        // join of parts written alike, whose clocks start at one value: going ahead from it
-        // within the bound is a hole after the join, wherever it lands, as the ffmpeg program
-        // keeps it (a stretch of another recording starts elsewhere on its clock).
+        // A restart every stream made alike, to where the stream's clock first started or where
+        // its latest jump that stood landed, is a join of parts written alike, whose clocks start
+        // at one value: going ahead from it within the bound is a hole after the join, wherever
+        // it lands, as the ffmpeg program keeps it (a stretch of another recording starts
+        // elsewhere on its clock).
         const auto holeAfterJoin = [&] {
             if (q.jump != Jump::Restart || on <= 0 || Breaking(stream, packet, on)) return false;
             const std::optional<std::int64_t> jumpedAt = JudgedTime(entries_[q.index].packet);
@@ -605,8 +606,10 @@ void SourceClock::Feed(std::size_t index) {
                                                             ? JudgedTime(
                                                                   entries_[*q.firstRun].packet)
                                                             : stream.firstTime;
-            return jumpedAt && started &&
-                   Distance(*jumpedAt, *started) <= LengthOf(stream, packet) / 2 && Alike();
+            const auto near = [&](const std::optional<std::int64_t>& at) {
+                return at && Distance(*jumpedAt, *at) <= LengthOf(stream, packet) / 2;
+            };
+            return jumpedAt && (near(started) || near(stream.startedAt)) && Alike();
         };
         // Sound that comes back where the stretch since its jump goes on (a jump back as long as
         // that stretch) went on, as the ffmpeg program takes its times: a wrong time comes back
@@ -1010,6 +1013,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // A stream's first packet is no jump for the others' to be like.
         if (q.jump == Jump::First) return;
         Stream& asked = StreamOf(q.stream, ClockKind::Other);
+        asked.startedAt = JudgedTime(jumped.packet);
         asked.jumpedBy = Diff(q.to, q.from);
         asked.jumpedTo = q.to;
         asked.jumpedAt = placements_ + 1;

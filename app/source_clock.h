@@ -179,8 +179,10 @@ private:
         // Its latest timed packet was judged on its presentation time.
         bool reordered = false;
         std::optional<std::int64_t> firstShift;
-        // The file's time of its first packet whose time held.
+        // The file's time of its first packet whose time held, and of where its latest jump that
+        // stood landed: where parts written alike start their clocks.
         std::optional<std::int64_t> firstTime;
+        std::optional<std::int64_t> startedAt;
         // Its only packet so far started a clock of its own where the source stood: where it is
         // due is a guess, not its own clock's word.
         bool guessed = false;

@@ -265,6 +265,21 @@ TEST(SourceClock, AHoleAfterTheFirstPacketsStaysWhereTheNextPartStartsAlike) {
     EXPECT_EQ(placed.breaks, 1);
 }
 
+TEST(SourceClock, AHoleAsLongAsThePartBeforeStaysWhereThePartsStartAlikeAfterAJump) {
+    // Parts written alike start their clocks at one value, from a jump ahead on: the third part's
+    // hole is as long as the part before, so from the join it seems to come back where that part
+    // stood. Its clock started where the latest jump landed: it is a part, and the hole stays.
+    const Stretches second{{0, 0.6}};
+    const Stretches holed{{0, 0.36}, {0.96, 1.32}};
+    const Stretches last{{0, 0.48}};
+    const std::vector<Made> source = Source(
+        {{{{0, 0.48}, {7.2, 7.68}}, {{0, 0.48}, {7.2, 7.68}}, 1.4},
+         {second, second, 8.6},
+         {holed, holed, 8.6},
+         {last, last, 8.6}});
+    ExpectInPlace(source, Clock(source, /*breaks=*/true));
+}
+
 TEST(SourceClock, APartWithoutSoundWhoseFirstPictureAHoleFollowsKeepsIt) {
     // A hole of 2.2 s after the first picture of a part without sound, then a part with both
     // streams: the sound starts 0.28 s after the pictures go on, with the next part, not with the
