@@ -872,7 +872,7 @@ std::optional<bool> SourceClock::OthersStayed() const {
     return true;
 }
 
-bool SourceClock::FillsUpToTheOthers(const Question& q) const {
+SourceClock::Ending SourceClock::EndingWithTheOthers(const Question& q) const {
     std::optional<std::int64_t> othersEnd;
     for (const Stream& other : streams_) {
         if (other.id != q.stream && other.kind != ClockKind::Other && other.end)
@@ -889,16 +889,21 @@ bool SourceClock::FillsUpToTheOthers(const Question& q) const {
     const ClockPacket& first = entries_[q.index].packet;
     const std::int64_t putBack = Diff(Shown(first, q.from), -q.covered);
     const std::int64_t asIs = Diff(Shown(first, q.to), -q.covered);
-    if (!othersEnd) return false;
+    if (!othersEnd) return Ending::Apart;
     // Where they start just where the others end (within a sound frame, as parts' edges lie),
     // they are a part of this stream alone after a part without it: the ffmpeg program takes
     // their times.
     std::int64_t frame = 0;
     for (const Stream& stream : streams_)
         if (stream.kind == ClockKind::Sound) frame = std::max(frame, stream.length);
-    if (Distance(*othersEnd, Shown(first, q.to)) <= frame + Seconds(kSoundSlack)) return false;
-    return Distance(*othersEnd, putBack) <= asked.length + 2 * Seconds(kSoundSlack) &&
-           Distance(*othersEnd, putBack) < Distance(*othersEnd, asIs);
+    if (Distance(*othersEnd, Shown(first, q.to)) <= frame + Seconds(kSoundSlack))
+        return Ending::Apart;
+    const std::int64_t within = asked.length + 2 * Seconds(kSoundSlack);
+    const std::int64_t fromPutBack = Distance(*othersEnd, putBack);
+    const std::int64_t fromAsIs = Distance(*othersEnd, asIs);
+    if (fromPutBack <= within && fromPutBack < fromAsIs) return Ending::PutBack;
+    if (fromAsIs <= within && fromAsIs < fromPutBack) return Ending::AsTheyStand;
+    return Ending::Apart;
 }
 
 std::optional<std::int64_t> SourceClock::ReturnedAlike() const {
@@ -991,7 +996,8 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
                                                                      : std::nullopt;
     // What the file tells of the packets asked about, while the question holds what was read.
     const bool storedInPlace = StoredInPlace().value_or(true);
-    const bool fillsUp = FillsUpToTheOthers(q);
+    const Ending ending = EndingWithTheOthers(q);
+    const bool fillsUp = ending == Ending::PutBack;
     const bool alike = Alike();
     // Another stream went onto the same new clock, whatever it left (streams that ended apart,
     // a part whose sound starts early): the whole source started again there.
@@ -1071,11 +1077,14 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // ffmpeg program's muxer, as the sound it cannot tell from overlapping); so did
         // one where another stream jumped alike (a part shorter than its jump); for a shorter one,
         // where the file stores it tells, or where the other streams end: a stream's last packets
-        // that had a wrong time leave it short of them by their own length. Else it stands, as the
-        // ffmpeg program takes any time. Where another stream came back from a jump alike, this one
-        // was part of the same stretch of another clock. A stream's first packets after a restart
-        // start late where they will (the join only guesses where they were due), unless they are
-        // the last headers, stored where the file had not got to their time.
+        // that had a wrong time leave it short of them by their own length, and one that ran to
+        // the source's end after a gap and ends with them as it stands started late in the last
+        // part (a program stream stores sound up to half a second ahead of the pictures of its
+        // time). Else it stands, as the ffmpeg program takes any time. Where another stream came
+        // back from a jump alike, this one was part of the same stretch of another clock. A
+        // stream's first packets after a restart start late where they will (the join only guesses
+        // where they were due), unless they are the last headers, stored where the file had not got
+        // to their time.
         const bool wrongTail = fillsUp && ((q.jump == Jump::Gap && (ended_ || othersBroke)) ||
                                            (q.jump == Jump::Back && ended_));
         // A stream absent since a restart stood roughly where the source stands, unless the
@@ -1102,7 +1111,8 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
             PlaceRunAt(q.stream, q.index, until, *asked.line);
         } else if (q.jump == Jump::First || (q.crossed && !(wrongTail && !storedInPlace)) ||
                    (q.covered >= Distance(q.to, q.from) && !wrongTail) || alike ||
-                   (q.jump == Jump::Restart && othersWentThere) || (storedInPlace && !fillsUp)) {
+                   (q.jump == Jump::Restart && othersWentThere) || (storedInPlace && !fillsUp) ||
+                   (q.jump == Jump::Gap && ended_ && ending == Ending::AsTheyStand)) {
             stands();
         } else {
             PlaceRunAt(q.stream, q.index, until, heldToTheEnd ? *asked.line : q.from);

@@ -338,9 +338,10 @@ private:
     // Whether the other streams' packets around the one asked about stayed where its stream stood
     // (true) or went where it jumped (false); none when nothing tells.
     std::optional<bool> OthersStayed() const;
-    // The stream's packets asked about, put back where it stood, would end where the other streams
-    // end, and nearer to it than where they stand.
-    bool FillsUpToTheOthers(const Question& question) const;
+    // Which place of the stream's packets asked about ends where the other streams end: put back
+    // where it stood, or where they stand (the nearer of the two, within a packet).
+    enum class Ending { Apart, PutBack, AsTheyStand };
+    Ending EndingWithTheOthers(const Question& question) const;
     // Another stream came back from a jump alike since the asked stream's packet before: by how
     // far it had jumped.
     std::optional<std::int64_t> ReturnedAlike() const;

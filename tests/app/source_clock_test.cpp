@@ -378,25 +378,34 @@ TEST(SourceClock, PacketsTakenWhileASoundPacketThatCameBackWaitsArePlacedAlike) 
 }
 
 TEST(SourceClock, SoundThatStartsLateAndIsStoredAheadOfThePicturesKeepsItsPlace) {
-    // Sound that stops for 1 s at 0.5 s and goes on; a muxer stores its first packets after the
-    // hole 0.55 s ahead of the pictures, and catches up over 0.9 s. By the time 1.5 s of pictures
-    // were read past where the sound came back, it covered less than its jump; but it went on
-    // all along, and the hole stays.
-    for (const bool breaks : {false, true}) {
-        std::vector<Made> source = Source({{{{0, 3}}, {{0, 0.5}, {1.5, 3}}}});
-        for (Made& made : source) made.belongs = *made.packet.dts;
-        const auto stored = [](const Made& made) {
-            const double t = static_cast<double>(*made.packet.dts) / kSecond;
-            return made.packet.stream == kSoundStream && t >= 1.5
-                       ? t - 0.55 * (1 - std::min(1.0, (t - 1.5) / 0.9))
-                       : t;
-        };
-        std::stable_sort(source.begin(), source.end(),
-                         [&](const Made& a, const Made& b) { return stored(a) < stored(b); });
-        SCOPED_TRACE(breaks ? "clock may start again" : "clock never starts again");
-        const Placed placed = Clock(source, breaks);
-        ExpectInPlace(source, placed);
-        EXPECT_EQ(Wrong(placed), 0);
+    // Sound that stops for a while and goes on; a muxer stores its first packets after the hole
+    // ahead of the pictures, and catches up over 0.9 s.
+    // - A hole of 1 s at 0.5 s, stored 0.55 s ahead: by the time 1.5 s of pictures were read past
+    //   where the sound came back, it covered less than its jump; but it went on all along.
+    // - A hole of 0.48 s 0.72 s before the end, stored 0.46 s ahead: the sound after it runs to
+    //   the end with the pictures, shorter than its jump (a late start in the last part).
+    // The hole stays.
+    struct Case {
+        double from, to, ahead;
+    };
+    for (const Case& c : {Case{0.5, 1.5, 0.55}, Case{2.28, 2.76, 0.46}}) {
+        for (const bool breaks : {false, true}) {
+            std::vector<Made> source = Source({{{{0, 3}}, {{0, c.from}, {c.to, 3}}}});
+            for (Made& made : source) made.belongs = *made.packet.dts;
+            const auto stored = [&](const Made& made) {
+                const double t = static_cast<double>(*made.packet.dts) / kSecond;
+                return made.packet.stream == kSoundStream && t >= c.to
+                           ? t - c.ahead * (1 - std::min(1.0, (t - c.to) / 0.9))
+                           : t;
+            };
+            std::stable_sort(source.begin(), source.end(),
+                             [&](const Made& a, const Made& b) { return stored(a) < stored(b); });
+            SCOPED_TRACE(c.from);
+            SCOPED_TRACE(breaks ? "clock may start again" : "clock never starts again");
+            const Placed placed = Clock(source, breaks);
+            ExpectInPlace(source, placed);
+            EXPECT_EQ(Wrong(placed), 0);
+        }
     }
 }
 
