@@ -694,18 +694,23 @@ void SourceClock::Feed(std::size_t index) {
         //   zero, next to a join): it leaves as a restart from wherever it goes;
         // - it started the stream's clock again and leaves by a restart, where the other streams'
         //   packets stored after its jump stayed: the last headers before a join had a wrong time,
-        //   and go where the ffmpeg program's move puts them, with the others kept.
+        //   and go where the ffmpeg program's move puts them, with the others kept;
+        // - it went ahead within the bound and leaves by a restart, and put back it would end where
+        //   the other streams ended (a part's streams end together): the part's last headers had
+        //   a wrong time.
         // Alone: no other stream jumped alike, or started again within a second of where it went
         // (as far apart as files store their streams: a part whose sound starts early is stored
         // among the part before's last pictures).
         const std::optional<bool> stayed = OthersStayed();
         const bool leaves = Breaking(stream, packet, on);
         const bool alone = !Alike() && !OthersStartedAgainNear(q.to, Seconds(kFirstSlack));
-        const bool splice = ReturnedAlike().has_value() ||
-                            (alone && ((leaves && !Breaking(stream, packet, back) &&
-                                        stayed.value_or(true)) ||
-                                       (q.wrapped && stayed.value_or(true)) ||
-                                       (q.jump == Jump::Restart && leaves && stayed == true)));
+        const bool splice =
+            ReturnedAlike().has_value() ||
+            (alone &&
+             ((leaves && !Breaking(stream, packet, back) && stayed.value_or(true)) ||
+              (q.wrapped && stayed.value_or(true)) ||
+              (q.jump == Jump::Restart && leaves && stayed == true) ||
+              (q.jump == Jump::Gap && leaves && EndingWithTheOthers(q) == Ending::PutBack)));
         q.leftTo = time;
         Answer(splice ? Outcome::Returned : Outcome::Followed, index);
         return;

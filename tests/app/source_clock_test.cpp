@@ -265,21 +265,6 @@ TEST(SourceClock, AHoleAfterTheFirstPacketsStaysWhereTheNextPartStartsAlike) {
     EXPECT_EQ(placed.breaks, 1);
 }
 
-TEST(SourceClock, AHoleAsLongAsThePartBeforeStaysWhereThePartsStartAlikeAfterAJump) {
-    // Parts written alike start their clocks at one value, from a jump ahead on: the third part's
-    // hole is as long as the part before, so from the join it seems to come back where that part
-    // stood. Its clock started where the latest jump landed: it is a part, and the hole stays.
-    const Stretches second{{0, 0.6}};
-    const Stretches holed{{0, 0.36}, {0.96, 1.32}};
-    const Stretches last{{0, 0.48}};
-    const std::vector<Made> source = Source(
-        {{{{0, 0.48}, {7.2, 7.68}}, {{0, 0.48}, {7.2, 7.68}}, 1.4},
-         {second, second, 8.6},
-         {holed, holed, 8.6},
-         {last, last, 8.6}});
-    ExpectInPlace(source, Clock(source, /*breaks=*/true));
-}
-
 TEST(SourceClock, APartWithoutSoundWhoseFirstPictureAHoleFollowsKeepsIt) {
     // A hole of 2.2 s after the first picture of a part without sound, then a part with both
     // streams: the sound starts 0.28 s after the pictures go on, with the next part, not with the
@@ -666,6 +651,17 @@ TEST(SourceClock, WrongTimesBesideAJoinAreToldFromTheJoinAndItsHoles) {
         {"a hole after a join as long as the part before",
          {{first, first, 1.4}, {second, second, 1.4}, {holed, holed, 1.4}},
          {}},
+        // After a hole, the parts start their clocks where it went.
+        {"a hole after a join as long as the part before, the parts starting after a hole",
+         {{{{0, 0.4}, {7.24, 7.64}}, {{0, 0.4}, {7.24, 7.64}}, 1.4},
+          {second, second, 8.64},
+          {holed, holed, 8.64}},
+         {}},
+        // Put back, the stretch ends with the pictures before the join: as it stands, the part's
+        // sound would end 9.55 s after them.
+        {"the last sound headers before a join 9.55 s late",
+         {{kWhole3, kWhole3, 5001.4}, {shortPart, shortPart, 1.4}},
+         {{kSoundStream, 96, 29, 9.55}}},
         // The stretch runs from the first part's last sound into the second's first: the second
         // part's sound first reads far from both where the pictures went and where they stood,
         // and tells nothing of the pictures' join.
