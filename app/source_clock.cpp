@@ -19,6 +19,9 @@ constexpr double kFar = 30 * 3600.0;
 // How long the packets after a jump must go on from it before it is believed without another
 // stream's word: longer than one header's wrong time covers (a quarter second) or a run of a few.
 constexpr double kConfirm = 1.0;
+// A run of wrong times spans at most this many headers; a picture's header times that picture
+// alone, so a stretch of more pictures than this after a jump had its own times.
+constexpr int kRunHeaders = 5;
 // When another stream read this much past the span while a jump waits, the stream that jumped has
 // no more packets for now.
 constexpr double kLinger = 0.5;
@@ -1090,8 +1093,11 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // stream's first packets after a restart start late where they will (the join only guesses
         // where they were due), unless they are the last headers, stored where the file had not got
         // to their time.
-        const bool wrongTail = fillsUp && ((q.jump == Jump::Gap && (ended_ || othersBroke)) ||
-                                           (q.jump == Jump::Back && ended_));
+        const bool fewPictures = FindStream(q.stream)->kind != ClockKind::Pictures ||
+                                 q.packets + 1 <= kRunHeaders;
+        const bool wrongTail = fillsUp && fewPictures &&
+                               ((q.jump == Jump::Gap && (ended_ || othersBroke)) ||
+                                (q.jump == Jump::Back && ended_));
         // A stream absent since a restart stood roughly where the source stands, unless the
         // source ended after its packets with the other streams going on as they were: a muxer
         // holds a stream's last packets and writes them at the end, so they belong where their

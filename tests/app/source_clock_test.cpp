@@ -310,7 +310,9 @@ TEST(SourceClock, AStretchOfPicturesAloneBeforeAGapKeepsItsTimes) {
 TEST(SourceClock, ALastPartOfOneStreamAfterAPartOfTheOtherKeepsItsTimes) {
     // On one clock, a part without sound, then a last part without pictures about as long (or the
     // other way round): put back, the last part would end where the other stream ends, as last
-    // headers with a wrong time would, but it starts just where the other stream ended.
+    // headers with a wrong time would, but it starts just where the other stream ended. So does a
+    // last part with both whose sound ends 0.18 s early: its pictures, put back, would end with the
+    // sound, but they are more than a run of wrong headers spans.
     struct Case {
         const char* name;
         Part alone;
@@ -319,6 +321,9 @@ TEST(SourceClock, ALastPartOfOneStreamAfterAPartOfTheOtherKeepsItsTimes) {
     const Case cases[] = {
         {"pictures alone, then sound alone", {{{0, 0.28}}, kNone, 3}, {kNone, {{0, 0.32}}, 3.28}},
         {"sound alone, then pictures alone", {kNone, {{0, 0.36}}, 3}, {{{0, 0.4}}, kNone, 3.36}},
+        {"sound alone, then both, the sound ending early",
+         {kNone, {{0, 0.24}}, 3},
+         {{{0, 0.4}}, {{0, 0.216}}, 3.24}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
