@@ -1093,8 +1093,8 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // stream's first packets after a restart start late where they will (the join only guesses
         // where they were due), unless they are the last headers, stored where the file had not got
         // to their time.
-        const bool fewPictures = FindStream(q.stream)->kind != ClockKind::Pictures ||
-                                 q.packets + 1 <= kRunHeaders;
+        const Stream& asked = *FindStream(q.stream);
+        const bool fewPictures = asked.kind != ClockKind::Pictures || q.packets + 1 <= kRunHeaders;
         const bool wrongTail = fillsUp && fewPictures &&
                                ((q.jump == Jump::Gap && (ended_ || othersBroke)) ||
                                 (q.jump == Jump::Back && ended_));
@@ -1103,7 +1103,6 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // holds a stream's last packets and writes them at the end, so they belong where their
         // stream was due. Where they lie past the bound from there, the ffmpeg program's move
         // puts them back there whatever else holds.
-        const Stream& asked = *FindStream(q.stream);
         const bool heldToTheEnd = q.rough && asked.line && ended_ &&
                                   std::none_of(
                                       q.tracks.begin(), q.tracks.end(),
