@@ -707,9 +707,12 @@ void SourceClock::Feed(std::size_t index) {
         const std::optional<bool> stayed = OthersStayed();
         const bool leaves = Breaking(stream, packet, on);
         const bool alone = !Alike() && !OthersStartedAgainNear(q.to, Seconds(kFirstSlack));
+        // After a stream's first packets that the file tells had a wrong time, the stretch is the
+        // stream's own: it was due where that run, put back, goes on.
+        const bool firstRunWrong = q.firstRun && StoredInPlace() == false;
         const bool splice =
             ReturnedAlike().has_value() ||
-            (alone &&
+            (alone && !firstRunWrong &&
              ((leaves && !Breaking(stream, packet, back) && stayed.value_or(true)) ||
               (q.wrapped && stayed.value_or(true)) ||
               (q.jump == Jump::Restart && leaves && stayed == true) ||

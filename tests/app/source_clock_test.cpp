@@ -765,6 +765,18 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         ExpectInPlace(source, placed);
         EXPECT_EQ(Wrong(placed), 4);
     }
+    // The first picture header 10.24 s early in a first part without sound, then a part whose
+    // clock starts where the first's did: the pictures after it go on from its key picture, so it
+    // is the wrong one, and the part after them a join, not a hole after a wrong stretch.
+    {
+        std::vector<Made> source = Source({{{{0, 0.44}}, kNone, 1.4}, {kWhole2, kWhole2, 1.4}});
+        for (int number : {0, 9, 11}) PacketOf(source, kPictures, number).packet.key = true;
+        MoveTimes(source, {kPictures, 0, 1, -10.24});
+        SCOPED_TRACE("the first picture header 10.24 s early in a part without sound");
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 1);
+    }
     // The last picture headers 7.65 s early (below the clock's zero) in a short source whose sound
     // starts late, coded as one stretch with the first: the shorter side had the wrong time, here
     // the one after the jump.
