@@ -376,9 +376,19 @@ bool SourceClock::Decide() {
         const std::int64_t ahead = Diff(time, *stream.line);
         const bool gap = ahead > 0 && !Breaking(stream, packet, ahead) && !absent;
         const bool rejoins = absent && Distance(time, *position_) <= Seconds(kAbsentSlack);
-        if (!gap && !rejoins && Near(stream, packet, Diff(before, *stream.line))) {
+        const bool inLine = Near(stream, packet, Diff(before, *stream.line));
+        if (!gap && !rejoins && inLine) {
             Place(index, before, /*wrong=*/false, /*late=*/true, /*learn=*/true);
             return true;
+        }
+        // In line on either clock (a part without it as long as what was left of its own): what
+        // comes after tells, as after a gap. Nothing at all does where a muxer held it to the end.
+        if (rejoins && inLine && ahead > 0 && !Breaking(stream, packet, ahead)) {
+            question.from = *stream.line;
+            question.crossed = true;
+            question.jump = Jump::Gap;
+            Ask(question);
+            return false;
         }
     }
     if (absent) {

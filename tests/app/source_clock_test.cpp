@@ -923,6 +923,18 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         SCOPED_TRACE("a short part's last pictures written at the end, after a part without them");
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
+    // A part's last picture written at the file's end, after a last part without pictures as long
+    // as the first and on a clock that starts where the first's did: in line on either clock, and
+    // nothing after it tells it started a part.
+    {
+        std::vector<Made> source = Source(
+            {{{{0, 4.08}}, {{0, 4.08}}, 1.4}, {kNone, {{0, 4.08}}, 1.4}});
+        StoreLate(source.begin(), source.end(), [](const Made& m) {
+            return m.packet.stream == kPictures && m.belongs == Us(1.4 + 4.04);
+        });
+        SCOPED_TRACE("a part's last picture written at the end, in line on either clock");
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
     // The same, 9.6 s late, the parts' clocks starting alike, the sound running on past the
     // pictures: within the bound of where the source ended, past it from where the pictures
     // were due.
