@@ -179,6 +179,7 @@ void SourceClock::Restart(std::int64_t shift) {
     waitingBytes_ = 0;
     placements_ = 0;
     brokeAt_ = 0;
+    partStart_.reset();
     brokeWrapped_ = false;
 }
 
@@ -392,7 +393,14 @@ bool SourceClock::Decide() {
         }
     }
     if (absent) {
-        if (Distance(time, *position_) <= Seconds(kAbsentSlack)) {
+        // So does one that starts with the latest part (within a frame and 20 ms, as a part's
+        // streams start), however far behind the others the file stores it, where that part
+        // started after a part without it (not where the stream left off: a part whose clock
+        // starts where that one's did reads so before its own clock is met).
+        const std::int64_t slack = LengthOf(stream, packet) + Seconds(kSoundSlack);
+        const bool startsWithThePart = partStart_ && Diff(*partStart_, *stream.line) > slack &&
+                                       Distance(Shown(packet, time), *partStart_) <= slack;
+        if (Distance(time, *position_) <= Seconds(kAbsentSlack) || startsWithThePart) {
             Place(index, time, /*wrong=*/false, /*late=*/false, /*learn=*/false);
             return true;
         }
@@ -1317,6 +1325,7 @@ void SourceClock::Break(std::int64_t move) {
     offset_ = static_cast<std::int64_t>(moved);
     ++breaks_;
     brokeAt_ = placements_;
+    partStart_.reset();
 }
 
 void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool late, bool learn) {
@@ -1345,6 +1354,7 @@ void SourceClock::Place(std::size_t index, std::int64_t time, bool wrong, bool l
                            : shown;
     stream.end = std::max(stream.end.value_or(shown + length), shown + length);
     position_ = std::max(position_.value_or(time), time);
+    if (!wrong && !late) partStart_ = std::min(partStart_.value_or(shown), shown);
     if (!stream.firstShift) stream.firstShift = entry.placement.shift;
     if (!wrong && !stream.firstTime) stream.firstTime = raw;
     stream.guessed = false;

@@ -423,6 +423,9 @@ private:
     // Packets placed so far, and when the offset last moved.
     std::uint64_t placements_ = 0;
     std::uint64_t brokeAt_ = 0;
+    // Where the pictures and sound placed on the latest offset start, as shown: the latest
+    // part's start.
+    std::optional<std::int64_t> partStart_;
     // The offset last moved for a jump only read across the wrap.
     bool brokeWrapped_ = false;
     // The bytes of the packets waiting.

@@ -935,6 +935,23 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         SCOPED_TRACE("a part's last picture written at the end, in line on either clock");
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
+    // A part without sound, then a last part whose sound ends early and is stored 0.8 s behind its
+    // pictures, the clocks starting alike: the sound starts with its part, no packets held to the
+    // end.
+    {
+        std::vector<Made> source = Source(
+            {{kWhole3, kWhole3, 1.4}, {{{0, 0.4}}, kNone, 1.4}, {{{0, 0.88}}, {{0, 0.216}}, 1.4}});
+        const auto after = std::find_if(source.begin(), source.end(), [](const Made& m) {
+            return m.packet.stream == kPictures && m.belongs == Us(4.8 + 0.8);
+        });
+        StoreLate(source.begin(), after, [](const Made& m) {
+            return m.packet.stream == kSoundStream && m.belongs >= Us(4.8);
+        });
+        SCOPED_TRACE("a last part's sound stored 0.8 s behind, after a part without sound");
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 0);
+    }
     // The same, 9.6 s late, the parts' clocks starting alike, the sound running on past the
     // pictures: within the bound of where the source ended, past it from where the pictures
     // were due.
