@@ -1014,8 +1014,12 @@ void SourceClock::PlaceRunAt(int stream, std::size_t from, std::size_t until, st
 
 void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const Question q = *question_;
-    // A return waiting on the next other stream's packet stands where nothing else told.
-    if (outcome == Outcome::Unanswered && q.returning) {
+    // A return waiting on the next other stream's packet stands where nothing else told, unless
+    // it was the stream's last packet after a stretch as long as its jump or longer: that stretch
+    // went on from the jump (a wrong time covers a few headers' frames), and the packet alone is
+    // judged afresh, a last header's wrong time.
+    if (outcome == Outcome::Unanswered && q.returning &&
+        !(ended_ && q.covered >= Distance(q.to, q.from))) {
         outcome = Outcome::Returned;
         until = *q.returning;
     }

@@ -849,6 +849,19 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
                             : "the last sound early");
         ExpectInPlace(source, Clock(source, breaks));
     }
+    // A last part whose sound starts 0.19 s after its pictures, the sound of the part before having
+    // ended early, and whose last sound packet is 0.18 s early: put back, the sound after the gap
+    // would go on to it, but a stretch that long went on from its jump, and the last packet alone
+    // had the wrong time.
+    {
+        const Stretches last{{0, 0.96}};
+        std::vector<Made> source = Source({{kWhole3, {{0, 2.808}}}, {last, last, 3}});
+        MoveTimes(source, {kSoundStream, 156, 1, -0.18});
+        SCOPED_TRACE("a last part's sound starting late, its last packet early");
+        const Placed placed = Clock(source, /*breaks=*/false);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 1);
+    }
     // The first five pictures 39.7 s late, then a hole in both streams: the pictures stored among
     // the sound's first packets do not tell where those lie.
     {
