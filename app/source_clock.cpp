@@ -718,7 +718,9 @@ void SourceClock::Feed(std::size_t index) {
         //   and go where the ffmpeg program's move puts them, with the others kept;
         // - it went ahead within the bound and leaves by a restart, and put back it would end where
         //   the other streams ended (a part's streams end together): the part's last headers had
-        //   a wrong time.
+        //   a wrong time;
+        // - it is one packet that stepped back too little for a restart and leaves by one (no part
+        //   is a packet long): its time was wrong.
         // Alone: no other stream jumped alike, or started again within a second of where it went
         // (as far apart as files store their streams: a part whose sound starts early is stored
         // among the part before's last pictures).
@@ -734,7 +736,8 @@ void SourceClock::Feed(std::size_t index) {
              ((leaves && !Breaking(stream, packet, back) && stayed.value_or(true)) ||
               (q.wrapped && stayed.value_or(true)) ||
               (q.jump == Jump::Restart && leaves && stayed == true) ||
-              (q.jump == Jump::Gap && leaves && EndingWithTheOthers(q) == Ending::PutBack)));
+              (q.jump == Jump::Gap && leaves && EndingWithTheOthers(q) == Ending::PutBack) ||
+              (q.jump == Jump::Back && leaves && q.packets == 0)));
         q.leftTo = time;
         Answer(splice ? Outcome::Returned : Outcome::Followed, index);
         return;

@@ -1130,6 +1130,17 @@ TEST(SourceClock, AShortStretchOfAnotherClockFollowsOnInEveryStream) {
         EXPECT_EQ(placed.breaks, 0);
         EXPECT_EQ(Wrong(placed), 9 + 15);
     }
+    // The last picture before a splice 0.12 s early: one packet back, too little for a restart,
+    // then the splice; no part is a picture long, so it had the wrong time.
+    {
+        std::vector<Made> source = Source(
+            {{kWhole2, kWhole2}, {{{0, 0.36}}, {{0, 0.36}}, 500}, {kWhole2, kWhole2, 2.4}});
+        MoveTimes(source, {kPictures, 50, 1, -0.12});
+        SCOPED_TRACE("the last picture before a splice early");
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 1 + 9 + 15);
+    }
     // A splice right after a part without sound, which started a clock of its own: the sound
     // jumps into the splice from where it stood before that part, and goes as far as the
     // pictures went. It starts a frame before them, its first packet stored after their first.
