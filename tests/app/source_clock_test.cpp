@@ -397,6 +397,24 @@ TEST(SourceClock, SoundThatStartsLateAndIsStoredAheadOfThePicturesKeepsItsPlace)
             EXPECT_EQ(Wrong(placed), 0);
         }
     }
+    // A middle part whose sound starts 0.46 s late, as late as the part before was long, the
+    // parts' clocks starting alike, then a part on a clock 49 s back: the sound, stored 0.45 s
+    // ahead of the pictures, reads as going on from the part before, but 19 pictures are more
+    // than a run of wrong headers before a join, so the pictures' clock started again.
+    std::vector<Made> source = Source({{{{0, 0.44}}, {{0, 0.44}}, 50.36},
+                                       {{{0, 0.76}}, {{0.456, 0.76}}, 50.36},
+                                       {kWhole2, kWhole2, 1.4}});
+    const auto stored = [](const Made& made) {
+        const bool ahead = made.packet.stream == kSoundStream && made.belongs >= Us(50.8) &&
+                           made.belongs < Us(51.56);
+        return made.belongs - (ahead ? Us(0.45) : 0);
+    };
+    std::stable_sort(source.begin(), source.end(),
+                     [&](const Made& a, const Made& b) { return stored(a) < stored(b); });
+    SCOPED_TRACE("a middle part's late sound stored ahead, before a join back");
+    const Placed placed = Clock(source, /*breaks=*/true);
+    ExpectInPlace(source, placed);
+    EXPECT_EQ(placed.breaks, 2);
 }
 
 TEST(SourceClock, AFormatWhoseClockCannotStartAgainKeepsItsTimes) {
