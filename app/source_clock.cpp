@@ -915,9 +915,12 @@ SourceClock::Ending SourceClock::EndingWithTheOthers(const Question& q) const {
         if (other.id != q.stream && other.kind != ClockKind::Other && other.end)
             othersEnd = std::max(othersEnd.value_or(*other.end), *other.end);
     }
-    // A stream whose clock then started again ended its part where it was before.
+    // A stream whose clock then started again ended its part where it was before (not one that
+    // came back from its jump: a wrong time of its own).
     for (const Track& track : q.tracks) {
-        const std::optional<std::int64_t> end = StartedAgain(track) ? track.oldEnd : track.shownEnd;
+        const std::optional<std::int64_t> end = StartedAgain(track) && JumpStands(track)
+                                                    ? track.oldEnd
+                                                    : track.shownEnd;
         if (end) othersEnd = std::max(othersEnd.value_or(*end), *end);
     }
     // Where the stream's packets would end, put back and as they stand: a jump too short to move

@@ -880,6 +880,19 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         ExpectInPlace(source, placed);
         EXPECT_EQ(Wrong(placed), 1);
     }
+    // A last part whose sound starts 0.46 s after the sound of the part before ended, with one
+    // picture amid it 0.97 s early: that picture came back, so the pictures did not end there,
+    // and the sound put back would not end with them.
+    {
+        const Stretches part{{0, 0.76}};
+        std::vector<Made> source = Source(
+            {{part, part}, {part, {{0, 0.288}}, 0.76}, {{{0, 1}}, {{0, 0.984}}, 1.52}});
+        MoveTimes(source, {kPictures, 52, 1, -0.97});
+        SCOPED_TRACE("a late last part's sound beside a picture early");
+        const Placed placed = Clock(source, /*breaks=*/false);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 1);
+    }
     // The first five pictures 39.7 s late, then a hole in both streams: the pictures stored among
     // the sound's first packets do not tell where those lie.
     {
