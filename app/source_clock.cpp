@@ -735,7 +735,7 @@ void SourceClock::Feed(std::size_t index) {
             (alone && !firstRunWrong &&
              ((leaves && !Breaking(stream, packet, back) && stayed.value_or(true)) ||
               (q.wrapped && stayed.value_or(true)) ||
-              (q.jump == Jump::Restart && leaves && stayed == true && FewHeaders(q)) ||
+              (q.jump == Jump::Restart && leaves && stayed == true && FewHeaders(stream, q)) ||
               (q.jump == Jump::Gap && leaves && EndingWithTheOthers(q) == Ending::PutBack) ||
               (q.jump == Jump::Back && leaves && q.packets == 0)));
         q.leftTo = time;
@@ -904,9 +904,9 @@ std::optional<bool> SourceClock::OthersStayed() const {
     return true;
 }
 
-bool SourceClock::FewHeaders(const Question& q) const {
+bool SourceClock::FewHeaders(const Stream& asked, const Question& q) {
     // A picture's header times that picture alone.
-    return FindStream(q.stream)->kind != ClockKind::Pictures || q.packets + 1 <= kRunHeaders;
+    return asked.kind != ClockKind::Pictures || q.packets + 1 <= kRunHeaders;
 }
 
 SourceClock::Ending SourceClock::EndingWithTheOthers(const Question& q) const {
@@ -1130,7 +1130,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         // where they were due), unless they are the last headers, stored where the file had not got
         // to their time.
         const Stream& asked = *FindStream(q.stream);
-        const bool wrongTail = fillsUp && FewHeaders(q) &&
+        const bool wrongTail = fillsUp && FewHeaders(asked, q) &&
                                ((q.jump == Jump::Gap && (ended_ || othersBroke)) ||
                                 (q.jump == Jump::Back && ended_));
         // A stream absent since a restart stood roughly where the source stands, unless the

@@ -342,8 +342,8 @@ private:
     // where it stood, or where they stand (the nearer of the two, within a packet).
     enum class Ending { Apart, PutBack, AsTheyStand };
     Ending EndingWithTheOthers(const Question& question) const;
-    // The stream's packets asked about are no more than a run of wrong headers spans.
-    bool FewHeaders(const Question& question) const;
+    // The asked stream's packets are no more than a run of wrong headers spans.
+    static bool FewHeaders(const Stream& asked, const Question& question);
     // Another stream came back from a jump alike since the asked stream's packet before: by how
     // far it had jumped.
     std::optional<std::int64_t> ReturnedAlike() const;
