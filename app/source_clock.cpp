@@ -840,6 +840,7 @@ void SourceClock::Feed(std::size_t index) {
         if (!track.firstNew && (!track.due || track.jumpedBy)) {
             track.firstNew = time;
             track.firstShown = Shown(packet, time);
+            track.firstLength = length;
             track.firstLag = Diff(track.firstShown, q.reach);
             track.dueBeforeNew = track.due;
         }
@@ -984,13 +985,15 @@ std::optional<bool> SourceClock::StoredInPlace() const {
     // clock could not have made (beyond the bound ahead, or back) that go on from the run's key
     // picture, coded as one stretch with it, for longer than the run: a part's pictures start at
     // a key picture of their own (a hole after the first pictures goes on from them, within the
-    // bound), and of one stretch the shorter side had the wrong time.
+    // bound), and of one stretch the shorter side had the wrong time, unless the other streams'
+    // packets after the jump stay with the run (the longer side was a run of wrong headers).
     if (!q.storedLag || !q.jumpLag) {
         if (q.firstPackets == 0 && q.othersMoved > q.othersStayed) return false;
         const ClockPacket& first = entries_[*q.firstRun].packet;
         const ClockPacket& jumped = entries_[q.index].packet;
         if (first.kind == ClockKind::Pictures && first.key && !jumped.key &&
-            q.covered > q.firstCovered && Breaking(*FindStream(q.stream), jumped, jump)) {
+            q.covered > q.firstCovered && Breaking(*FindStream(q.stream), jumped, jump) &&
+            q.othersStayed <= q.othersMoved) {
             return false;
         }
         return std::nullopt;
@@ -1036,8 +1039,9 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     }
     // A stream's first packets' question may leave the jump after them to be asked afresh.
     if (q.jump == Jump::Restart && !std::exchange(entries_[q.index].leapt, true)) ++leaps_;
-    const std::optional<std::int64_t> move = q.jump == Jump::Restart ? std::optional(RestartMove())
+    const std::optional<std::int64_t> move = q.jump == Jump::Restart ? std::optional(RestartMove(q))
                                                                      : std::nullopt;
+    const std::optional<std::int64_t> firstMove = FirstRestartMove();
     // What the file tells of the packets asked about, while the question holds what was read.
     const bool storedInPlace = StoredInPlace().value_or(true);
     const Ending ending = EndingWithTheOthers(q);
@@ -1058,7 +1062,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
         asked.length = q.estimate;
     const auto stands = [&] {
         jumped.verdict = Verdict::Real;
-        jumped.move = move;
+        jumped.move = q.jump == Jump::First ? firstMove : move;
         jumped.moveWrapped = q.wrapped;
         // A stream's first packet is no jump for the others' to be like.
         if (q.jump == Jump::First) return;
@@ -1087,7 +1091,10 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
             first.verdict = Verdict::Real;
             CameBack(q, until, returnedAlike, othersBroke);
             return;
-        case Outcome::Alike: first.verdict = Verdict::Real; return;
+        case Outcome::Alike:
+            first.verdict = Verdict::Real;
+            first.move = firstMove;
+            return;
         case Outcome::Followed:
         case Outcome::Unanswered:
             // A stream's first packets followed by a jump that no other stream made, stored where
@@ -1104,6 +1111,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
                 PlaceRunAt(q.stream, *q.firstRun, q.index, q.to - q.firstCovered);
             } else {
                 first.verdict = Verdict::Real;
+                first.move = firstMove;
             }
             return;
         }
@@ -1209,30 +1217,28 @@ void SourceClock::ResumeAfter(const Question& q, std::size_t until, std::int64_t
     }
 }
 
-bool SourceClock::OnNewClock(const Track& track) const {
+bool SourceClock::OnNewClock(const Question& q, const Track& track) const {
     // Near the asked packet, and stored near where the asked stream had got to, as files store
     // their streams (within the half second a stream that goes on lingers): a packet a muxer held
     // back and wrote later (a part's last picture written at the file's end) is no start of a new
     // clock.
-    return track.firstNew && Distance(*track.firstNew, question_->to) <= Seconds(kFirstSlack) &&
+    return track.firstNew && Distance(*track.firstNew, q.to) <= Seconds(kFirstSlack) &&
            Distance(track.firstLag, 0) <= Seconds(kLinger);
 }
 
-bool SourceClock::WentOn(const Track& track) const {
+bool SourceClock::WentOn(const Question& q, const Track& track) const {
     // A stream that left the new clock where the asked stream then left it too went on from it
     // as far as the asked one did: the next join, on parts shorter than the asked stream's
     // confirmation.
-    const Question& q = *question_;
     return !track.leftTo || (q.leftTo && Distance(*track.leftTo, *q.leftTo) <= Seconds(kAlike));
 }
 
 bool SourceClock::OthersOnNewClock() const {
     return std::any_of(question_->tracks.begin(), question_->tracks.end(),
-                       [&](const Track& track) { return OnNewClock(track); });
+                       [&](const Track& track) { return OnNewClock(*question_, track); });
 }
 
-std::int64_t SourceClock::RestartMove() const {
-    const Question& q = *question_;
+std::int64_t SourceClock::RestartMove(const Question& q) const {
     const auto clamped = [](Wide move) {
         return static_cast<std::int64_t>(std::clamp<Wide>(move, -kFarthestOffset, kFarthestOffset));
     };
@@ -1242,7 +1248,10 @@ std::int64_t SourceClock::RestartMove() const {
     // A restart no other stream made with it (their packets after it went on along the clock it
     // left, or elsewhere, or none came): the new clock is the asked stream's own (a wrong time
     // that stood), and nothing ended where the others went.
-    if (!OthersOnNewClock()) return clamped(dueMove);
+    if (std::none_of(q.tracks.begin(), q.tracks.end(),
+                     [&](const Track& track) { return OnNewClock(q, track); })) {
+        return clamped(dueMove);
+    }
     // Sound is coded in frames: an encoder pads its last one with silence past the content and
     // starts its first before it (its delay). Within a frame of the pictures, sound counts as
     // ending and starting with them.
@@ -1260,7 +1269,8 @@ std::int64_t SourceClock::RestartMove() const {
         bool guessed = false;
         for (const Track& track : q.tracks) {
             const Stream* stream = FindStream(track.stream);
-            if (!stream || !track.dueBeforeNew || !WentOn(track) || !OnNewClock(track)) continue;
+            if (!stream || !track.dueBeforeNew || !WentOn(q, track) || !OnNewClock(q, track))
+                continue;
             if (stream->guessed) {
                 guessed = true;
                 continue;
@@ -1319,18 +1329,48 @@ std::int64_t SourceClock::RestartMove() const {
         ends.push_back({stream.kind, end, stream.length});
     }
     const Stream& asked = *FindStream(q.stream);
-    // A latest part of the asked stream alone (or the stream's own first packets, stored with no
-    // other stream's: a part alone or wrong times, nothing tells) leaves nothing to match the new
-    // clock's streams against: the packet goes where its stream was due, as above.
-    if (std::all_of(ends.begin(), ends.end(), [&](const Edge& e) { return e.kind == asked.kind; }))
+    // A latest part of the asked stream alone no longer than a run of wrong headers spans (the
+    // stream's own first packets, stored with no other stream's: a part alone or wrong times,
+    // nothing tells) leaves nothing to match the new clock's streams against: the packet goes
+    // where its stream was due, as above. Pictures beyond that were a part of their own, whose
+    // content ended where they did: the new clock's earliest stream starts there (a part whose
+    // sound starts before its pictures, after a part without sound).
+    const bool partOfItsOwn = asked.kind == ClockKind::Pictures && partStart_ && asked.end &&
+                              Diff(*asked.end, *partStart_) > kRunHeaders * asked.length;
+    if (!partOfItsOwn &&
+        std::all_of(ends.begin(), ends.end(), [&](const Edge& e) { return e.kind == asked.kind; }))
         return clamped(dueMove);
-    std::vector<Edge> starts{{asked.kind, Shown(entries_[q.index].packet, q.to), asked.length}};
+    const ClockPacket& jumped = entries_[q.index].packet;
+    std::vector<Edge> starts{{asked.kind, Shown(jumped, q.to), LengthOf(asked, jumped)}};
     for (const Track& track : q.tracks) {
         const Stream* stream = FindStream(track.stream);
-        if (stream && WentOn(track) && OnNewClock(track))
-            starts.push_back({stream->kind, track.firstShown, stream->length});
+        if (stream && WentOn(q, track) && OnNewClock(q, track))
+            starts.push_back({stream->kind, track.firstShown, track.firstLength});
     }
     return clamped(static_cast<Wide>(outer(ends, true).value_or(q.from)) - *outer(starts, false));
+}
+
+std::optional<std::int64_t> SourceClock::FirstRestartMove() const {
+    // A stream's first packets that lie back from where the source stands by more than a restart
+    // steps, where another stream's clock started again to their place while the question waited
+    // (stored after them), start that new clock: a part whose sound starts before its pictures,
+    // stored before them. The source's offset moves at them, as at a restart from where it
+    // stands.
+    const Question& q = *question_;
+    if (!settings_.breaks || !position_ || (q.jump != Jump::First && !q.firstRun)) return {};
+    const std::size_t first = q.firstRun ? *q.firstRun : q.index;
+    const std::int64_t start = q.firstRun ? Diff(q.from, q.firstCovered) : q.to;
+    if (!Breaking(*FindStream(q.stream), entries_[first].packet, Diff(start, *position_)) ||
+        !OthersStartedAgainNear(start, Seconds(kAlike))) {
+        return {};
+    }
+    Question restart = q;
+    restart.jump = Jump::Restart;
+    restart.index = first;
+    restart.from = *position_;
+    restart.to = start;
+    restart.rough = true;
+    return RestartMove(restart);
 }
 
 void SourceClock::Break(std::int64_t move) {

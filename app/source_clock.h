@@ -220,6 +220,8 @@ private:
         // whether its packets went on from it.
         std::optional<std::int64_t> firstNew;
         std::int64_t firstShown = 0;
+        // That packet's length (its stream may have placed none yet).
+        std::int64_t firstLength = 0;
         // How far from where the asked stream's packets had reached it was stored, as shown.
         std::int64_t firstLag = 0;
         // Where it was due just before that packet, having gone on along the clock it was on.
@@ -372,14 +374,17 @@ private:
     void ResumeAfter(const Question& question, std::size_t until, std::int64_t end);
     // The stream's first packet after the jump asked about lies on its new clock, as files store
     // their streams; OthersOnNewClock: some other stream's does.
-    bool OnNewClock(const Track& track) const;
+    bool OnNewClock(const Question& question, const Track& track) const;
     bool OthersOnNewClock() const;
     // The stream's packets went on from its first one on the new clock, as far as the asked
     // stream's did.
-    bool WentOn(const Track& track) const;
+    bool WentOn(const Question& question, const Track& track) const;
     // The shift a restart moves the source's offset by: its new clock's start where the content
     // of the source's latest part ended.
-    std::int64_t RestartMove() const;
+    std::int64_t RestartMove(const Question& question) const;
+    // The shift at the asked stream's first packets where they start a clock that another stream
+    // then started again to (see the .cpp); none otherwise.
+    std::optional<std::int64_t> FirstRestartMove() const;
 
     Stream& StreamOf(int id, ClockKind kind);
     const Stream* FindStream(int id) const;

@@ -250,6 +250,44 @@ TEST(SourceClock, AClockThatStartsAgainIsFollowedOnByEveryStreamAlike) {
     }
 }
 
+TEST(SourceClock, APartAfterAPartWithoutSoundStartsWithItsEarliestStream) {
+    // A first part of pictures alone, then a part on a clock that starts where the first's did:
+    // the part starts where the pictures ended, with whichever of its streams starts first, the
+    // sound stored before or after its first picture.
+    struct Case {
+        const char* name;
+        Part second;
+        // Part 2's first picture is stored before its sound.
+        bool pictureFirst;
+    };
+    const Case cases[] = {
+        {"its sound 0.12 s before its pictures, stored after the first picture",
+         {{{0.12, 1.0}}, {{0, 1.0}}, 1.4},
+         true},
+        {"its sound 0.12 s before its pictures, stored first",
+         {{{0.12, 1.0}}, {{0, 1.0}}, 1.4},
+         false},
+        {"both streams from its start, the sound stored first",
+         {{{0, 1.0}}, {{0, 1.0}}, 1.4, true},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Made> source = Source({{{{0, 0.72}}, kNone, 1.4}, c.second});
+        if (c.pictureFirst) {
+            const auto sound = std::find_if(source.begin(), source.end(), [](const Made& m) {
+                return m.packet.stream == kSoundStream;
+            });
+            const auto picture = std::find_if(
+                sound, source.end(), [](const Made& m) { return m.packet.stream == kPictures; });
+            std::rotate(sound, picture, picture + 1);
+        }
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 0);
+    }
+}
+
 TEST(SourceClock, AHoleAfterTheFirstPacketsStaysWhereTheNextPartStartsAlike) {
     // A hole in both streams right after their first packets; the first picture decodes 2 s
     // before it is shown, as an encoder that reorders times it across the hole. The next part's
@@ -804,6 +842,22 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         MoveTimes(source, {kPictures, 5, 5, -7.65});
         OnTheWrappingClock(source);
         SCOPED_TRACE("the last picture headers 7.65 s early, after as many right ones");
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 5);
+    }
+    // Two pictures, then five picture headers 31 s early (below the clock's zero), stored before
+    // the sound, whose packets then go on beside the two: the five after the jump, though coded
+    // as one stretch with the two and longer, are the wrong ones.
+    {
+        std::vector<Made> source = Source({{{{0, 0.28}}, {{0, 0.28}}, 1.4}});
+        PacketOf(source, kPictures, 0).packet.key = true;
+        std::stable_partition(source.begin(), source.end(), [](const Made& m) {
+            return m.packet.stream == kPictures && m.belongs < Us(1.4 + 0.16);
+        });
+        MoveTimes(source, {kPictures, 2, 5, -31.21});
+        OnTheWrappingClock(source);
+        SCOPED_TRACE("five picture headers 31 s early after two right ones, the sound after them");
         const Placed placed = Clock(source, /*breaks=*/true);
         ExpectInPlace(source, placed);
         EXPECT_EQ(Wrong(placed), 5);
