@@ -765,9 +765,11 @@ void SourceClock::Feed(std::size_t index) {
             }
         }
         // Where the file stands: as far as the stream's packets were shown (pictures decode in an
-        // order of their own).
+        // order of their own, within the half second it moves them: a picture shown further back
+        // than that left the place the ones before stood at, wrong times of theirs or its own).
         const std::int64_t shown = Shown(packet, time);
-        const std::int64_t at = stream.kind == ClockKind::Pictures && track.latest
+        const std::int64_t at = stream.kind == ClockKind::Pictures && track.latest &&
+                                        Distance(shown, *track.latest) <= Seconds(kReorder)
                                     ? std::max(*track.latest, shown)
                                     : shown;
         track.latest = at;

@@ -862,6 +862,18 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         ExpectInPlace(source, placed);
         EXPECT_EQ(Wrong(placed), 5);
     }
+    // A join whose clock starts where the first part's did, the new part's first four picture
+    // headers 11 s late: far from both clocks, they tell nothing of where the sound went, and the
+    // pictures after them, shown back on the new clock, do.
+    {
+        std::vector<Made> source = Source(
+            {{kWhole2, kWhole2, 1.4}, {{{0, 0.28}}, {{0, 0.288}}, 1.4, true}});
+        MoveTimes(source, {kPictures, 51, 4, 11.13});
+        SCOPED_TRACE("a short part's first picture headers 11 s late");
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 4);
+    }
     // The first sound packet 0.4 s late, and a picture amid the source 0.36 s early, where the
     // sound waits to be told: the picture comes back, so its jump is no jump of the source.
     {
