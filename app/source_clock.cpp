@@ -1104,11 +1104,19 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
             // packets that what follows them overlaps (sound is not heard twice, and more of it
             // went on from the jump), and a lone first picture that what follows decodes before
             // (no part is a picture long). As after any jump, a run as long as the jump or longer
-            // had its own times.
+            // had its own times, unless it is overlapped and, put back, starts with the other
+            // streams (within a frame and 20 ms) where as it stands it does not: a part's streams
+            // start together.
             const bool overlapped = q.jump == Jump::Back && q.covered > q.firstCovered &&
                                     (FindStream(q.stream)->kind == ClockKind::Sound ||
                                      q.firstPackets == 0);
-            if (q.firstCovered < Distance(q.to, q.from) && !othersJumpedAsFar &&
+            const std::int64_t slack = LengthOf(*FindStream(q.stream), first.packet) +
+                                       Seconds(kSoundSlack);
+            const bool startsWithThem = overlapped && partStart_ &&
+                                        Distance(Diff(q.to, q.firstCovered), *partStart_) <=
+                                            slack &&
+                                        Distance(Diff(q.from, q.firstCovered), *partStart_) > slack;
+            if ((q.firstCovered < Distance(q.to, q.from) || startsWithThem) && !othersJumpedAsFar &&
                 (!storedInPlace || overlapped)) {
                 PlaceRunAt(q.stream, *q.firstRun, q.index, q.to - q.firstCovered);
             } else {
@@ -1180,11 +1188,12 @@ void SourceClock::CameBack(const Question& q, std::size_t until, std::optional<s
                            bool othersBroke) {
     // Where a stream that stood nowhere (or was absent) stood is known only roughly: where it
     // came back to tells, as near as that rough place, unless another stream's clock started
-    // again meanwhile (what came back may be on the new clock) or it came back past a gap (a
-    // wrong time, then a hole). One that stood apart since a restart went as far as another
-    // stream that jumped to the same place.
+    // again meanwhile (what came back may be on the new clock; not where that stream came back
+    // from a jump alike: a stretch of another clock in both) or it came back past a gap (a wrong
+    // time, then a hole). One that stood apart since a restart went as far as another stream that
+    // jumped to the same place.
     std::int64_t at = q.crossed && alike ? Diff(q.to, *alike) : q.from;
-    if (q.rough && !othersBroke && until < entries_.size()) {
+    if (q.rough && (!othersBroke || alike) && until < entries_.size()) {
         if (const std::optional<std::int64_t> raw = JudgedTime(entries_[until].packet)) {
             const std::int64_t back = Diff(
                 Unwrapped(entries_[until].packet, *raw + offset_, q.from), q.covered);

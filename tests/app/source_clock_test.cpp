@@ -874,6 +874,17 @@ TEST(SourceClock, WhatTheFileStoresAroundAStreamsFirstAndLastPacketsTells) {
         ExpectInPlace(source, placed);
         EXPECT_EQ(Wrong(placed), 4);
     }
+    // The first sound header 0.1 s late over ten frames, longer than its step back to the sound
+    // after it, which overlaps them: put back, they start with the pictures, as they stand they
+    // do not, so they had the wrong time.
+    {
+        std::vector<Made> source = Source({{kWhole2, kWhole2, 1.4}});
+        MoveTimes(source, {kSoundStream, 0, 10, 0.1});
+        SCOPED_TRACE("the first sound header 0.1 s late over ten frames");
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 10);
+    }
     // The first sound packet 0.4 s late, and a picture amid the source 0.36 s early, where the
     // sound waits to be told: the picture comes back, so its jump is no jump of the source.
     {
@@ -1251,6 +1262,28 @@ TEST(SourceClock, AShortStretchOfAnotherClockFollowsOnInEveryStream) {
             MoveTime(made, -0.024);
             made.belongs -= kSound;
         }
+        ExpectInPlace(source, Clock(source, /*breaks=*/true));
+    }
+    // A splice after a part without sound, the sound absent since the restart before it: its
+    // first packet in the splice stored after three pictures, it stood only roughly where the
+    // source did, and where it comes back tells where it was, the pictures having come back from
+    // the same jump.
+    {
+        std::vector<Made> source = Source({{kWhole2, kWhole2, 1.4},
+                                           {kWhole2, kNone, 1.4},
+                                           {{{0, 0.36}}, {{0, 0.36}}, 1.4 + 2.04 + 421},
+                                           {{{0, 0.4}}, {{0, 0.408}}, 1.4 + 2.04 + 0.36}});
+        const auto inSplice = [](const Made& m) { return *m.packet.dts > Us(400); };
+        const auto sound = std::find_if(source.begin(), source.end(), [&](const Made& m) {
+            return m.packet.stream == kSoundStream && inSplice(m);
+        });
+        const auto pictures = std::find_if(source.begin(), source.end(), [&](const Made& m) {
+            return m.packet.stream == kPictures && inSplice(m);
+        });
+        std::stable_partition(sound, pictures + 6, [](const Made& m) {
+            return m.packet.stream == kPictures && *m.packet.dts < Us(1.4 + 2.04 + 421 + 0.12);
+        });
+        SCOPED_TRACE("a splice after a part without sound, its sound stored after three pictures");
         ExpectInPlace(source, Clock(source, /*breaks=*/true));
     }
     // The splice's last two pictures come after a part without pictures that follows it, as a
