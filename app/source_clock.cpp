@@ -707,7 +707,10 @@ void SourceClock::Feed(std::size_t index) {
         // It jumped again elsewhere: the stretch since the jump was one of its own (a short part;
         // each start of a clock is followed, as by the ffmpeg program), unless another stream came
         // back from the same jump (a stretch of another clock, whose sound was coded apart; what
-        // follows it is asked about afresh), or the stream made the stretch alone and
+        // follows it is asked about afresh), or it is one packet that started a clock again and
+        // leaves by a restart to where another stream started that clock, within 0.25 s (no part
+        // is a packet long: it had the wrong time, and the clock starts again with the packet after
+        // it), or the stream made the stretch alone and
         // - only the clock starting again explains leaving it, where from the place the stream
         //   stood a gap does, and the other streams did not go where it went (a wrong time, then
         //   a hole);
@@ -730,8 +733,10 @@ void SourceClock::Feed(std::size_t index) {
         // After a stream's first packets that the file tells had a wrong time, the stretch is the
         // stream's own: it was due where that run, put back, goes on.
         const bool firstRunWrong = q.firstRun && StoredInPlace() == false;
+        const bool loneRestart = q.jump == Jump::Restart && q.packets == 0 && leaves &&
+                                 OthersStartedAgainNear(time, Seconds(kAlike));
         const bool splice =
-            ReturnedAlike().has_value() ||
+            ReturnedAlike().has_value() || loneRestart ||
             (alone && !firstRunWrong &&
              ((leaves && !Breaking(stream, packet, back) && stayed.value_or(true)) ||
               (q.wrapped && stayed.value_or(true)) ||

@@ -731,6 +731,12 @@ TEST(SourceClock, WrongTimesBesideAJoinAreToldFromTheJoinAndItsHoles) {
           {{{0, 0.6}}, {{0, 0.6}}, 1.4},
           {kWhole2, kWhole2, 1.4 + 0.6 + 20.44}},
          {{kSoundStream, 156, 31, 12.82}}},
+        // The new part's first picture header 0.26 s late at a join to a clock of its own: the
+        // pictures after it step back to where the sound started the new clock, so it alone had
+        // the wrong time, and the clock started again with them.
+        {"the first picture after a join 0.26 s late",
+         {{kWhole2, kWhole2, 100}, {kWhole2, kWhole2, 5000}},
+         {{kPictures, 51, 1, 0.26}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
