@@ -1369,15 +1369,20 @@ std::int64_t SourceClock::RestartMove(const Question& q) const {
 std::optional<std::int64_t> SourceClock::FirstRestartMove() const {
     // A stream's first packets that lie back from where the source stands by more than a restart
     // steps, where another stream's clock started again to their place while the question waited
-    // (stored after them), start that new clock: a part whose sound starts before its pictures,
-    // stored before them. The source's offset moves at them, as at a restart from where it
-    // stands.
+    // (stored right after them, none of its old clock's packets between), start that new clock: a
+    // part whose sound starts before its pictures, stored before them. The source's offset moves at
+    // them, as at a restart from where it stands.
     const Question& q = *question_;
     if (!settings_.breaks || !position_ || (q.jump != Jump::First && !q.firstRun)) return {};
     const std::size_t first = q.firstRun ? *q.firstRun : q.index;
     const std::int64_t start = q.firstRun ? Diff(q.from, q.firstCovered) : q.to;
+    // The other stream's first packet after them is already on the new clock: where packets of
+    // its old clock were stored after them, they lie among the old clock's, stored late.
+    const bool startedThere = std::any_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
+        return StartedAgain(t) && !t.oldEnd && Distance(*t.jumpedTo, start) <= Seconds(kAlike);
+    });
     if (!Breaking(*FindStream(q.stream), entries_[first].packet, Diff(start, *position_)) ||
-        !OthersStartedAgainNear(start, Seconds(kAlike))) {
+        !startedThere) {
         return {};
     }
     Question restart = q;

@@ -271,6 +271,25 @@ TEST(SourceClock, APartAfterAPartWithoutSoundStartsWithItsEarliestStream) {
          {{{0, 1.0}}, {{0, 1.0}}, 1.4, true},
          false},
     };
+    // The first part's sound, ending early, is stored 0.34 s behind its pictures, some of which
+    // come after it: it lies among the first part's packets, and stays there, though the next
+    // part's clock starts where its sound does.
+    {
+        std::vector<Made> source = Source(
+            {{{{0, 0.52}}, {{0, 0.216}}, 1.4}, {{{0, 1.24}}, kNone, 1.4}});
+        const auto second = std::find_if(source.begin(), source.end(),
+                                         [](const Made& m) { return m.belongs >= Us(1.92); });
+        std::stable_sort(source.begin(), second, [](const Made& a, const Made& b) {
+            const auto stored = [](const Made& m) {
+                return *m.packet.dts + (m.packet.stream == kSoundStream ? Us(0.34) : 0);
+            };
+            return stored(a) < stored(b);
+        });
+        SCOPED_TRACE("the first part's sound stored late, then a part without sound");
+        const Placed placed = Clock(source, /*breaks=*/true);
+        ExpectInPlace(source, placed);
+        EXPECT_EQ(Wrong(placed), 0);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Made> source = Source({{{{0, 0.72}}, kNone, 1.4}, c.second});
