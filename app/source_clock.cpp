@@ -887,9 +887,11 @@ bool SourceClock::OthersBroke() const {
                        [&](const Track& t) { return t.brokeAgain || StartedAgain(t); });
 }
 
-bool SourceClock::OthersStartedAgainNear(std::int64_t at, std::int64_t within) const {
+bool SourceClock::OthersStartedAgainNear(std::int64_t at, std::int64_t within,
+                                         bool straightAway) const {
     return std::any_of(question_->tracks.begin(), question_->tracks.end(), [&](const Track& t) {
-        return StartedAgain(t) && Distance(*t.jumpedTo, at) <= within;
+        return StartedAgain(t) && Distance(*t.jumpedTo, at) <= within &&
+               !(straightAway && t.oldEnd);
     });
 }
 
@@ -1056,7 +1058,7 @@ void SourceClock::Answer(Outcome outcome, std::size_t until) {
     const bool alike = Alike();
     // Another stream went onto the same new clock, whatever it left (streams that ended apart,
     // a part whose sound starts early): the whole source started again there.
-    const bool othersWentThere = OthersOnNewClock();
+    const bool othersWentThere = OthersOnNewClock(q);
     const std::optional<std::int64_t> returnedAlike = ReturnedAlike();
     const bool othersBroke = OthersBroke();
     const bool othersJumpedAsFar = std::any_of(
@@ -1249,9 +1251,9 @@ bool SourceClock::WentOn(const Question& q, const Track& track) const {
     return !track.leftTo || (q.leftTo && Distance(*track.leftTo, *q.leftTo) <= Seconds(kAlike));
 }
 
-bool SourceClock::OthersOnNewClock() const {
-    return std::any_of(question_->tracks.begin(), question_->tracks.end(),
-                       [&](const Track& track) { return OnNewClock(*question_, track); });
+bool SourceClock::OthersOnNewClock(const Question& q) const {
+    return std::any_of(q.tracks.begin(), q.tracks.end(),
+                       [&](const Track& track) { return OnNewClock(q, track); });
 }
 
 std::int64_t SourceClock::RestartMove(const Question& q) const {
@@ -1264,10 +1266,7 @@ std::int64_t SourceClock::RestartMove(const Question& q) const {
     // A restart no other stream made with it (their packets after it went on along the clock it
     // left, or elsewhere, or none came): the new clock is the asked stream's own (a wrong time
     // that stood), and nothing ended where the others went.
-    if (std::none_of(q.tracks.begin(), q.tracks.end(),
-                     [&](const Track& track) { return OnNewClock(q, track); })) {
-        return clamped(dueMove);
-    }
+    if (!OthersOnNewClock(q)) return clamped(dueMove);
     // Sound is coded in frames: an encoder pads its last one with silence past the content and
     // starts its first before it (its delay). Within a frame of the pictures, sound counts as
     // ending and starting with them.
@@ -1378,11 +1377,8 @@ std::optional<std::int64_t> SourceClock::FirstRestartMove() const {
     const std::int64_t start = q.firstRun ? Diff(q.from, q.firstCovered) : q.to;
     // The other stream's first packet after them is already on the new clock: where packets of
     // its old clock were stored after them, they lie among the old clock's, stored late.
-    const bool startedThere = std::any_of(q.tracks.begin(), q.tracks.end(), [&](const Track& t) {
-        return StartedAgain(t) && !t.oldEnd && Distance(*t.jumpedTo, start) <= Seconds(kAlike);
-    });
     if (!Breaking(*FindStream(q.stream), entries_[first].packet, Diff(start, *position_)) ||
-        !startedThere) {
+        !OthersStartedAgainNear(start, Seconds(kAlike), /*straightAway=*/true)) {
         return {};
     }
     Question restart = q;

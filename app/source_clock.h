@@ -336,7 +336,9 @@ private:
     // The track's first jump while the question waits was one only a restart explains; where
     // another stream's was, to within `within` of at.
     bool StartedAgain(const Track& track) const;
-    bool OthersStartedAgainNear(std::int64_t at, std::int64_t within) const;
+    // straightAway: its first packet met after the asked one was already on the new clock.
+    bool OthersStartedAgainNear(std::int64_t at, std::int64_t within,
+                                bool straightAway = false) const;
     // Whether the other streams' packets around the one asked about stayed where its stream stood
     // (true) or went where it jumped (false); none when nothing tells.
     std::optional<bool> OthersStayed() const;
@@ -375,7 +377,7 @@ private:
     // The stream's first packet after the jump asked about lies on its new clock, as files store
     // their streams; OthersOnNewClock: some other stream's does.
     bool OnNewClock(const Question& question, const Track& track) const;
-    bool OthersOnNewClock() const;
+    bool OthersOnNewClock(const Question& question) const;
     // The stream's packets went on from its first one on the new clock, as far as the asked
     // stream's did.
     bool WentOn(const Question& question, const Track& track) const;
